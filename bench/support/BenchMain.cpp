@@ -1,0 +1,108 @@
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace ldxbench {
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string unit;
+    Headline figure;
+};
+
+std::vector<Entry>& headlines()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
+std::unique_ptr<QTemporaryDir>& scratch()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+// Prints the usual console table and keeps every run for the headlines.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    explicit CollectingReporter(Results& results) : m_results(results) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            Results::Run& r = m_results.runs[run.benchmark_name()];
+            r.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [key, c] : run.counters)
+                r.counters[key] = c.value;
+        }
+    }
+
+private:
+    Results& m_results;
+};
+
+} // namespace
+
+double Results::seconds(const std::string& name) const
+{
+    auto it = runs.find(name);
+    return it == runs.end() ? 0.0 : it->second.seconds;
+}
+
+double Results::counter(const std::string& name, const std::string& key) const
+{
+    auto it = runs.find(name);
+    if (it == runs.end())
+        return 0.0;
+    auto c = it->second.counters.find(key);
+    return c == it->second.counters.end() ? 0.0 : c->second;
+}
+
+bool Results::has(const std::string& name) const { return runs.count(name) != 0; }
+
+int registerHeadline(const char* name, const char* unit, Headline figure)
+{
+    headlines().push_back({name, unit, std::move(figure)});
+    return int(headlines().size());
+}
+
+std::string scratchFolder()
+{
+    if (!scratch())
+        scratch() = std::make_unique<QTemporaryDir>();
+    return scratch()->path().toStdString();
+}
+
+} // namespace ldxbench
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("TZ"))
+        setenv("TZ", "Europe/Berlin", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ldxbench::Results results;
+    ldxbench::CollectingReporter reporter(results);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const auto& h : ldxbench::headlines()) {
+        const double value = h.figure(results);
+        std::printf("BENCH %s %.4g %s\n", h.name.c_str(), value, h.unit.c_str());
+    }
+    std::fflush(stdout);
+    ldxbench::scratch().reset();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Shared main of the benchmarks. A benchmark file registers its Google
+// Benchmark functions as usual and its headline figures with LDX_HEADLINE;
+// after the run each headline prints one line "BENCH <name> <value> <unit>".
+//
+//   LDX_HEADLINE("money.mul_vs_double", "ratio", [](const ldxbench::Results& r) {
+//       return r.seconds("BM_MoneyMul") / r.seconds("BM_DoubleMul");
+//   });
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace ldxbench {
+
+class Results {
+public:
+    // Real time per iteration, in seconds, of the benchmark run with that name
+    // (the full name, e.g. "BM_Open/100000"); 0 when it did not run.
+    double seconds(const std::string& name) const;
+    // A user counter of that run; 0 when missing.
+    double counter(const std::string& name, const std::string& counter) const;
+    bool has(const std::string& name) const;
+
+    struct Run {
+        double seconds = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Run> runs;
+};
+
+using Headline = std::function<double(const Results&)>;
+
+int registerHeadline(const char* name, const char* unit, Headline figure);
+
+// Folder for scratch data of a benchmark (removed at exit).
+std::string scratchFolder();
+
+} // namespace ldxbench
+
+#define LDX_BENCH_CONCAT2(a, b) a##b
+#define LDX_BENCH_CONCAT(a, b) LDX_BENCH_CONCAT2(a, b)
+#define LDX_HEADLINE(name, unit, ...)                                                           \
+    static int LDX_BENCH_CONCAT(ldx_headline_, __LINE__) =                                      \
+        ::ldxbench::registerHeadline(name, unit, __VA_ARGS__)

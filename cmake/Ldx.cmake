@@ -1,0 +1,72 @@
+# Build helpers shared by every folder.
+#
+# Layers:
+#   controls  - object libraries that make up the shared library ZqControls2
+#               (platform layers, shared services, binding and widget controls)
+#   main      - static libraries of the main program (core, ledger, screens)
+#   reports   - object libraries of the shared library LDXReports
+#   updater   - static libraries of ZqUpdate
+#
+# Every target links ldx_common, so all of them compile with the same flags
+# and can share the one precompiled Qt header.
+
+add_library(ldx_common INTERFACE)
+target_link_libraries(ldx_common INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport)
+target_compile_options(ldx_common INTERFACE -Wall -Wextra)
+target_include_directories(ldx_common INTERFACE
+  ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+
+set_property(GLOBAL PROPERTY LDX_CONTROLS_OBJECTS "")
+set_property(GLOBAL PROPERTY LDX_REPORTS_OBJECTS "")
+set_property(GLOBAL PROPERTY LDX_MAIN_LIBS "")
+set_property(GLOBAL PROPERTY LDX_UPDATER_LIBS "")
+
+function(ldx_use_pch target)
+  if(TARGET ldx_pch AND NOT "${target}" STREQUAL "ldx_pch")
+    target_precompile_headers(${target} REUSE_FROM ldx_pch)
+  endif()
+endfunction()
+
+# ldx_library(<name> LAYER controls|main|reports|updater SOURCES ... [DEPS ...])
+function(ldx_library name)
+  cmake_parse_arguments(A "" "LAYER" "SOURCES;DEPS" ${ARGN})
+  if(A_LAYER STREQUAL "controls" OR A_LAYER STREQUAL "reports")
+    add_library(${name} OBJECT ${A_SOURCES})
+    string(TOUPPER "${A_LAYER}" up)
+    set_property(GLOBAL APPEND PROPERTY LDX_${up}_OBJECTS ${name})
+  elseif(A_LAYER STREQUAL "main" OR A_LAYER STREQUAL "updater")
+    add_library(${name} STATIC ${A_SOURCES})
+    string(TOUPPER "${A_LAYER}" up)
+    set_property(GLOBAL APPEND PROPERTY LDX_${up}_LIBS ${name})
+    # The main program and the updater use the control library as a whole.
+    list(APPEND A_DEPS ZqControls2)
+  else()
+    message(FATAL_ERROR "ldx_library(${name}): unknown LAYER '${A_LAYER}'")
+  endif()
+  target_link_libraries(${name} PUBLIC ldx_common ${A_DEPS})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  ldx_use_pch(${name})
+endfunction()
+
+# ldx_test(<name> SOURCES ... [DEPS ...])
+# One executable per test folder; each gtest case becomes a ctest test,
+# discovered when ctest runs so the database settings of the run apply.
+function(ldx_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
+  ldx_use_pch(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# ldx_bench(<name> SOURCES ... [DEPS ...])
+function(ldx_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ldx_common ldx_bench_support ${A_DEPS})
+  ldx_use_pch(${name})
+endfunction()

@@ -1,0 +1,7 @@
+#include "LDXReports.h"
+
+#include "LdxVersion.h"
+
+namespace LDXReports {
+QString LibraryVersion() { return QStringLiteral(LDX_VERSION_TEXT); }
+}

@@ -1,0 +1,247 @@
+#include "Money.h"
+
+#include "LdxError.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void raiseOverflow()
+{
+    throw LdxError(LdxError::Overflow, QStringLiteral("Money"), QStringLiteral("Overflow"));
+}
+
+int64_t checked(__int128 value)
+{
+    if (value > std::numeric_limits<int64_t>::max() || value < std::numeric_limits<int64_t>::min())
+        raiseOverflow();
+    return int64_t(value);
+}
+
+// numerator / denominator rounded halves away from zero (denominator > 0).
+__int128 divideRounded(__int128 numerator, __int128 denominator)
+{
+    __int128 q = numerator / denominator;
+    __int128 r = numerator % denominator;
+    if (r < 0)
+        r = -r;
+    if (r * 2 >= denominator)
+        q += numerator < 0 ? -1 : 1;
+    return q;
+}
+
+constexpr int64_t pow10(int n)
+{
+    int64_t v = 1;
+    while (n-- > 0)
+        v *= 10;
+    return v;
+}
+
+void checkDecimals(int decimals)
+{
+    if (decimals < 0 || decimals > Money::Decimals)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("Money"),
+                       QStringLiteral("Invalid procedure call or argument"));
+}
+
+} // namespace
+
+Money Money::fromInt(int64_t units)
+{
+    return fromRaw(checked(__int128(units) * Scale));
+}
+
+Money Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        raiseOverflow();
+    const double scaled = value * double(Scale);
+    // 2^63 is exactly representable; anything at or past it does not fit.
+    if (scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0)
+        raiseOverflow();
+    return fromRaw(std::llround(scaled));
+}
+
+std::optional<Money> Money::tryFromString(QStringView text, QChar decimalSeparator,
+                                          QChar groupSeparator)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    __int128 raw = 0;
+    int fraction = 0;        // decimals taken into raw
+    bool digits = false;     // at least one digit seen
+    bool inFraction = false;
+    bool roundUp = false;    // first dropped decimal was 5 or more
+    bool dropped = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+            const int d = c.unicode() - u'0';
+            if (inFraction && fraction == Decimals) {
+                if (!dropped)
+                    roundUp = d >= 5;
+                dropped = true;
+                continue;
+            }
+            raw = raw * 10 + d;
+            if (raw > (__int128(1) << 64))
+                raiseOverflow();
+            if (inFraction)
+                ++fraction;
+        } else if (c == decimalSeparator && !inFraction) {
+            inFraction = true;
+        } else if (!groupSeparator.isNull() && c == groupSeparator && !inFraction && digits) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    for (; fraction < Decimals; ++fraction)
+        raw *= 10;
+    if (roundUp)
+        raw += 1;
+    return fromRaw(checked(negative ? -raw : raw));
+}
+
+Money Money::fromString(QStringView text, QChar decimalSeparator, QChar groupSeparator)
+{
+    if (auto m = tryFromString(text, decimalSeparator, groupSeparator))
+        return *m;
+    throw LdxError(LdxError::TypeMismatch, QStringLiteral("Money"),
+                   QStringLiteral("Type mismatch: '%1' is not a number").arg(text.toString()));
+}
+
+Money Money::fromVariant(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        throw LdxError(94, QStringLiteral("Money"), QStringLiteral("Invalid use of Null"));
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return fromInt(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = value.toULongLong();
+        if (u > qulonglong(std::numeric_limits<int64_t>::max()))
+            raiseOverflow();
+        return fromInt(int64_t(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(value.toDouble());
+    case QMetaType::QString:
+        return fromString(value.toString());
+    case QMetaType::QByteArray:
+        return fromString(QString::fromLatin1(value.toByteArray()));
+    default:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>();
+        throw LdxError(LdxError::TypeMismatch, QStringLiteral("Money"),
+                       QStringLiteral("Type mismatch"));
+    }
+}
+
+Money Money::roundTo(int decimals, bool bankers) const
+{
+    checkDecimals(decimals);
+    const int64_t factor = pow10(Decimals - decimals);
+    if (factor == 1)
+        return *this;
+    int64_t q = m_raw / factor;
+    const int64_t r = m_raw % factor;
+    const int64_t twice = (r < 0 ? -r : r) * 2;
+    const int step = m_raw < 0 ? -1 : 1;
+    if (twice > factor || (twice == factor && (!bankers || (q % 2) != 0)))
+        q += step;
+    return fromRaw(checked(__int128(q) * factor));
+}
+
+Money Money::round(int decimals) const { return roundTo(decimals, false); }
+Money Money::roundBankers(int decimals) const { return roundTo(decimals, true); }
+
+QString Money::toString(int decimals, QChar decimalSeparator) const
+{
+    const Money r = round(decimals);
+    const __int128 v = r.m_raw;
+    const unsigned __int128 a = v < 0 ? -v : v;
+    const uint64_t whole = uint64_t(a / Scale);
+    const uint64_t frac = uint64_t(a % Scale) / uint64_t(pow10(Decimals - decimals));
+    QString s;
+    if (v < 0)
+        s += u'-';
+    s += QString::number(whole);
+    if (decimals > 0) {
+        s += decimalSeparator;
+        s += QStringLiteral("%1").arg(frac, decimals, 10, QLatin1Char('0'));
+    }
+    return s;
+}
+
+QString Money::toPlainString(QChar decimalSeparator) const
+{
+    QString s = toString(Decimals, decimalSeparator);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(decimalSeparator))
+        s.chop(1);
+    return s;
+}
+
+Money Money::abs() const { return m_raw < 0 ? -*this : *this; }
+
+Money Money::operator-() const { return fromRaw(checked(-__int128(m_raw))); }
+Money Money::operator+(Money o) const { return fromRaw(checked(__int128(m_raw) + o.m_raw)); }
+Money Money::operator-(Money o) const { return fromRaw(checked(__int128(m_raw) - o.m_raw)); }
+
+Money Money::operator*(Money o) const
+{
+    return fromRaw(checked(divideRounded(__int128(m_raw) * o.m_raw, Scale)));
+}
+
+Money Money::operator*(int64_t factor) const
+{
+    return fromRaw(checked(__int128(m_raw) * factor));
+}
+
+Money Money::operator/(Money divisor) const
+{
+    if (divisor.m_raw == 0)
+        throw LdxError(11, QStringLiteral("Money"), QStringLiteral("Division by zero"));
+    __int128 n = __int128(m_raw) * Scale;
+    __int128 d = divisor.m_raw;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return fromRaw(checked(divideRounded(n, d)));
+}
+
+Money Money::operator/(int64_t divisor) const
+{
+    if (divisor == 0)
+        throw LdxError(11, QStringLiteral("Money"), QStringLiteral("Division by zero"));
+    __int128 n = m_raw;
+    __int128 d = divisor;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return fromRaw(checked(divideRounded(n, d)));
+}
