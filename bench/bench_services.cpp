@@ -1,8 +1,9 @@
 // Shared services: the CSV reader against a plain getline split loop over
-// the same 50 MB file.
+// the same 50 MB file; translation lookups in a small and a 5,000-key table.
 #include "BenchMain.h"
 
 #include "services/clsCSVFile.h"
+#include "services/clsLanguage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,37 @@ void BM_GetlineSplit(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * QFile(QString::fromStdString(csvPath())).size());
 }
 BENCHMARK(BM_GetlineSplit)->Unit(benchmark::kMillisecond);
+
+// A language file of `keys` keys, looked up in a scattered order.
+void BM_LanguageLookup(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    const std::string path = ldxbench::scratchFolder() + "/lang" + std::to_string(keys) + ".csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Key,English,German\n";
+        for (int i = 0; i < keys; ++i)
+            out << "Key" << i << ",English text " << i << ",Deutscher Text " << i << "\n";
+    }
+    clsLanguage lang;
+    lang.LanguageInitialise(langGerman, QString::fromStdString(path));
+    std::vector<QString> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.push_back(QStringLiteral("Key%1").arg(int((int64_t(i) * 7919) % keys)));
+    size_t n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lang.LGS(ids[n], QString(), tsColon));
+        n = (n + 1) % ids.size();
+    }
+}
+BENCHMARK(BM_LanguageLookup)->Arg(50)->Arg(5000);
+
+LDX_HEADLINE("services.lgs_lookup_5000_keys", "ns", [](const ldxbench::Results& r) {
+    return r.seconds("BM_LanguageLookup/5000") * 1e9;
+});
+LDX_HEADLINE("services.lgs_5000_vs_50_keys", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_LanguageLookup/5000") / r.seconds("BM_LanguageLookup/50");
+});
 
 LDX_HEADLINE("services.csv_read_vs_getline", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_CsvReader") / r.seconds("BM_GetlineSplit");

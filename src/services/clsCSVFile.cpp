@@ -89,10 +89,13 @@ void clsCSVFile::OpenCSV(const QString& CSVFile, int32_t LockMode)
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(m_file.errorString());
     // Exclusive keeps every other reader out; shared admits other shared readers.
+    // Files built into the program (Qt resources) have no handle and no lock.
     const int fd = m_file.handle();
-    if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        fail(QStringLiteral("The file is locked by another process."));
-    m_lockFd = fd;
+    if (fd >= 0) {
+        if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+            fail(QStringLiteral("The file is locked by another process."));
+        m_lockFd = fd;
+    }
 
     m_open = true;
     m_recordCount = -1;
