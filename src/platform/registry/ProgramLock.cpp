@@ -19,6 +19,17 @@ QString lockPath(const QString& programPath)
     return dir + u'/' + fi.fileName() + u'-' + QString::fromLatin1(hash) + QStringLiteral(".lock");
 }
 
+std::unique_ptr<QLockFile> acquire(const QString& programPath)
+{
+    const QString path = lockPath(programPath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
 QString heldBy(const QString& programPath)
 {
     const QString path = lockPath(programPath);

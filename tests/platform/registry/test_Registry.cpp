@@ -120,3 +120,41 @@ TEST(RegistryPaths, XdgFoldersWithoutOverride)
 }
 
 } // namespace
+
+#include "platform/registry/ProgramLock.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+
+namespace {
+
+TEST(ProgramLockTest, HeldWhileAcquiredAndStaleLocksDoNotCount)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/QLA_LDX");
+    const QString other = dir.path() + QStringLiteral("/sub/QLA_LDX");
+    EXPECT_NE(ProgramLock::lockPath(program), ProgramLock::lockPath(other)); // per installed copy
+    EXPECT_TRUE(ProgramLock::heldBy(program).isEmpty());
+    {
+        auto lock = ProgramLock::acquire(program);
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(ProgramLock::heldBy(program),
+                  QStringLiteral("the lock file %1 is held by process %2")
+                      .arg(ProgramLock::lockPath(program))
+                      .arg(QCoreApplication::applicationPid()));
+        EXPECT_FALSE(ProgramLock::acquire(program));
+        EXPECT_TRUE(ProgramLock::heldBy(other).isEmpty());
+    }
+    EXPECT_TRUE(ProgramLock::heldBy(program).isEmpty());
+
+    // A lock file left by a process that no longer runs.
+    {
+        QFile f(ProgramLock::lockPath(program));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2147483000\nQLA_LDX\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    EXPECT_TRUE(ProgramLock::heldBy(program).isEmpty());
+    EXPECT_TRUE(ProgramLock::acquire(program));
+}
+
+} // namespace
