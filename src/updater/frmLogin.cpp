@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TwipsPerPixel = 15;
@@ -33,20 +35,23 @@ QPainterPath rounded(const QRectF& r, qreal ellipse)
 
 QPixmap frmLogin::BackgroundPicture()
 {
-    // A small picture, stretched to the window: a dark title band fading
-    // into white, with a green rule over the status area.
+    // A small picture, stretched to the window: a dark title band that
+    // fades into white towards the maker's name, a pale body and a green
+    // rule over the status area.
     QImage img(216, 166, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     QLinearGradient band(0, 0, 216, 0);
     band.setColorAt(0, QColor(0x00, 0x49, 0x00));
-    band.setColorAt(1, QColor(0x3C, 0x8C, 0x3C));
-    p.fillRect(QRect(0, 0, 216, 11), band);
-    QLinearGradient body(0, 11, 0, 166);
+    band.setColorAt(0.55, QColor(0x2E, 0x7A, 0x2E));
+    band.setColorAt(0.8, QColor(0xEE, 0xF8, 0xEE));
+    band.setColorAt(1, QColor(0xEE, 0xF8, 0xEE));
+    p.fillRect(QRect(0, 0, 216, 16), band);
+    QLinearGradient body(0, 16, 0, 166);
     body.setColorAt(0, QColor(0xEE, 0xF8, 0xEE));
     body.setColorAt(0.55, Qt::white);
     body.setColorAt(1, QColor(0xE4, 0xF2, 0xE4));
-    p.fillRect(QRect(0, 11, 216, 155), body);
+    p.fillRect(QRect(0, 16, 216, 150), body);
     p.fillRect(QRect(12, 140, 192, 1), QColor(0x7F, 0xB8, 0x7F));
     return QPixmap::fromImage(img);
 }
@@ -99,12 +104,13 @@ QLabel* frmLogin::addLabel(int left, int top, int width, int height, const QStri
                            bool italic, const QColor& colour, Qt::Alignment alignment, bool wrap)
 {
     auto* label = new QLabel(this);
-    label->setGeometry(px(left), px(top), px(width), px(height));
     QFont f(family);
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);
     label->setFont(f);
+    // Tall enough for the font here, whose metrics differ from the original's.
+    label->setGeometry(px(left), px(top), px(width), std::max(px(height), label->fontMetrics().height()));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);

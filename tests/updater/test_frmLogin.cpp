@@ -44,7 +44,8 @@ TEST_F(ProgressWindow, DefaultsWithoutTextsAndTheWindowShape)
     EXPECT_TRUE(w.lblWindowTitle->text().isEmpty());
     EXPECT_EQ(w.size(), QSize(432, 332));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(w.lblStatus->geometry(), QRect(16, 304, 401, 13));
+    EXPECT_EQ(w.lblStatus->geometry().topLeft(), QPoint(16, 304));
+    EXPECT_EQ(w.lblStatus->width(), 401);
 
     w.show();
     const QImage shot = w.grab().toImage();
@@ -57,6 +58,7 @@ TEST_F(ProgressWindow, DefaultsWithoutTextsAndTheWindowShape)
     EXPECT_TRUE(w.mask().contains(QPoint(216, 166)));
     const QByteArray dir = qgetenv("LDX_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
+        w.lblWindowTitle->setText(QStringLiteral("Software update"));
         w.lblProductLongName->setText(QStringLiteral("Inventory and order processing"));
         w.SetStatus(QStringLiteral("Updating QLA_LDX..."));
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/updater-progress-window.png")));

@@ -153,3 +153,36 @@ TEST_F(AppPublic, CopiesGoThroughATemporaryFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppPublic, RegistryValuesAsTextAndAsDword)
+{
+    using Registry::Root;
+    const QString key = QStringLiteral("SOFTWARE\\Test");
+    Registry::setValue(Root::CurrentUser, key, QStringLiteral("n"), 3);
+    Registry::setValue(Root::CurrentUser, key, QStringLiteral("hex"), QStringLiteral("0x10"));
+    Registry::setValue(Root::CurrentUser, key, QStringLiteral("text"), QStringLiteral("longer than four bytes"));
+    Registry::setValue(Root::CurrentUser, key, QStringLiteral("big"), QStringLiteral("4294967295"));
+    EXPECT_EQ(modRegFunctions::ReadRegDword(Root::CurrentUser, key, QStringLiteral("n")), 3);
+    EXPECT_EQ(modRegFunctions::ReadRegDword(Root::CurrentUser, key, QStringLiteral("hex")), 16);
+    EXPECT_EQ(modRegFunctions::ReadRegDword(Root::CurrentUser, key, QStringLiteral("big")), -1); // 0xFFFFFFFF
+    EXPECT_EQ(modRegFunctions::ReadRegDword(Root::CurrentUser, key, QStringLiteral("missing")), 0);
+    EXPECT_EQ(modRegFunctions::ReadRegDword(Root::CurrentUser, key, QStringLiteral("text")), -1);
+    EXPECT_EQ(modRegFunctions::ReadRegString(Root::CurrentUser, key, QStringLiteral("n")), QStringLiteral("3"));
+    EXPECT_EQ(modRegFunctions::ReadRegString(Root::CurrentUser, QStringLiteral("SOFTWARE\\None"), QStringLiteral("n")),
+              QString());
+}
+
+TEST_F(AppPublic, SpecialFoldersFromSettingsWithDefaults)
+{
+    using namespace modRegFunctions;
+    EXPECT_EQ(GetSpecialFolder(SystemFolder), path(QStringLiteral("system/")));
+    EXPECT_EQ(GetSpecialFolder(FontsFolder), path(QStringLiteral("fonts/")));
+    EXPECT_EQ(GetSpecialFolder(99), QString());
+    Registry::deleteValue(Registry::Root::LocalMachine, FoldersKey, QStringLiteral("System"));
+    EXPECT_EQ(GetSpecialFolder(SystemFolder), QStringLiteral("/usr/local/lib/"));
+    EXPECT_EQ(GetTempFolder(), QDir::tempPath() + u'/');
+}
+
+} // namespace

@@ -176,6 +176,27 @@ TEST_F(UpdateMainRun, WithoutVersionListNothingRestartsAndNoErrorBox)
     EXPECT_TRUE(answers.asked[0].prompt.endsWith(QStringLiteral(", Force Update=False")));
 }
 
+TEST_F(UpdateMainRun, DebugModeAppendsTheLogToTheTemporaryFolder)
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+    write(QStringLiteral("tmp/ZqUpdate.log"), "earlier run\n");
+    const QString line = QStringLiteral("/prog \"%1\"").arg(path(QStringLiteral("install/QLA_LDX")));
+    modMain::UpdateMain(line + QStringLiteral(" /norun"), path(QStringLiteral("update")));
+    EXPECT_EQ(read(QStringLiteral("tmp/ZqUpdate.log")), QByteArray("earlier run\n")); // without /debug: no file
+    modMain::UpdateMain(line + QStringLiteral(" /debug"), path(QStringLiteral("update")));
+    const QStringList lines = QString::fromUtf8(read(QStringLiteral("tmp/ZqUpdate.log"))).split(u'\n', Qt::SkipEmptyParts);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("earlier run"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Preparing to update QLA_LDX, ")));
+    EXPECT_EQ(lines[2], QStringLiteral("Failed to read version file."));
+}
+
 TEST_F(UpdateMainRun, AWindowThatCannotLoadEndsTheStartWithTheErrorBox)
 {
     writeVersionList("1.0.0.0 F x a.so [QLA_LDX]a.so\n");
