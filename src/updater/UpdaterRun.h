@@ -22,7 +22,6 @@ struct UpdateEntry {
     QString DestinationPath;
     QString BackupPath;   // set while the old file lies in its ".bak"
     bool Update = false;
-    bool Created = false; // copied to a destination that did not exist before
 };
 
 // The run settings and work list of one start of the updater.

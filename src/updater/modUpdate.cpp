@@ -106,8 +106,8 @@ void rollBack(UpdaterRun& run, const QString& pendingError)
             registerOld(run, e, modRegister::UnregisterAction);
         } catch (const LdxError&) {
         }
-        if (PathExists(e.DestinationPath) && !QFile::remove(e.DestinationPath))
-            run.AppendLog(QStringLiteral("Roll-back: could not delete ") + dq(e.DestinationPath));
+        // The rename replaces the new file in one step, so a failure leaves
+        // one of the two in place, never neither.
         QString why;
         if (!moveFile(e.BackupPath, e.DestinationPath, &why)) {
             run.AppendLog(QStringLiteral("Roll-back: could not move %1 back to %2 (%3)")
@@ -170,6 +170,8 @@ bool applyEntry(UpdaterRun& run, UpdateEntry& e)
         run.LogStep(move);
         QString why;
         if (!moveFile(e.DestinationPath, e.BackupPath, &why)) {
+            // The old file is still in place: nothing to restore for this entry.
+            e.BackupPath.clear();
             if (isRegisteredKind(e.FileType) || e.FileType == KindAssembly) {
                 run.LogStep((e.FileType == KindAssembly ? QStringLiteral("reregister original .NET ")
                                                         : QStringLiteral("reregister original "))
@@ -178,7 +180,6 @@ bool applyEntry(UpdaterRun& run, UpdateEntry& e)
             }
             run.LogStep(move);
             run.AppendLog(QStringLiteral("move failed: ") + why);
-            e.BackupPath.clear();
             return false;
         }
         VersionManifest::setVersion(e.DestinationPath, std::nullopt);
@@ -199,7 +200,6 @@ bool applyEntry(UpdaterRun& run, UpdateEntry& e)
         return false;
     }
     if (e.BackupPath.isEmpty()) {
-        e.Created = true;
         run.LeftBehind << QStringLiteral("new file ") + dq(e.DestinationPath);
     }
     VersionManifest::setVersion(e.DestinationPath, modAppPublic::GetFileVersion(run.NewFilePath(e)));

@@ -70,6 +70,27 @@ TEST_F(UpdateRun, AFailedThirdCopyRestoresTheFirstTwoFromTheirBackups)
     EXPECT_TRUE(modUpdate::ReadUpdatedAt(QStringLiteral("QLA_LDX")).isEmpty());
 }
 
+TEST_F(UpdateRun, AFailedMoveAsideKeepsTheOldFileAndRollsBackTheOthers)
+{
+    write(QStringLiteral("install/b.so"), "old b", QStringLiteral("1.0.0.0"));
+    write(QStringLiteral("install/a.so"), "old a", QStringLiteral("1.0.0.0"));
+    write(QStringLiteral("install/a.so.bak/keep"), "a folder where the backup should go");
+    write(QStringLiteral("update/a.so"), "new", QStringLiteral("2.0.0.0"));
+    write(QStringLiteral("update/b.so"), "new", QStringLiteral("2.0.0.0"));
+    writeVersionList("2.0.0.0 D R b.so [QLA_LDX]b.so\n2.0.0.0 D R a.so [QLA_LDX]a.so\n");
+
+    EXPECT_FALSE(modUpdate::RunUpdate(run));
+
+    const QString move = QStringLiteral("move \"%1\" to \"%1.bak\"").arg(installed("a.so"));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("An error occurred while updating QLA_LDX.\n\nFailed to ") + move});
+    EXPECT_EQ(logCount(move), 2);
+    EXPECT_EQ(logCount(QStringLiteral("reregister original \"%1\" (failed to %2)").arg(installed("a.so"), move)), 1);
+    EXPECT_EQ(read(QStringLiteral("install/a.so")), QByteArray("old a"));
+    EXPECT_EQ(read(QStringLiteral("install/b.so")), QByteArray("old b"));
+    EXPECT_EQ(read(QStringLiteral("install/a.so.bak/keep")), QByteArray("a folder where the backup should go"));
+    EXPECT_EQ(versionOf("b.so"), FileVersion::parse(QStringLiteral("1.0.0.0")));
+}
+
 // New files, installer runs and removed ".oca" files stay after a roll-back,
 // and the log says so; a removed file comes back.
 TEST_F(UpdateRun, TheLogListsWhatARollBackLeaves)
