@@ -33,7 +33,8 @@ QJsonObject parseOne(const QString& file)
 
 const Certificate& certificate()
 {
-    static QTemporaryDir dir;
+    // Not under TMPDIR: tests point that at folders of their own.
+    static QTemporaryDir dir(QStringLiteral("/tmp/ldx-mail-cert-XXXXXX"));
     static Certificate c = [] {
         Certificate r{dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem"))};
         QProcess p;

@@ -7,12 +7,27 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 // Helpers of the mail tests: a loopback SMTP server (Debian's aiosmtpd),
 // a throw-away TLS certificate, and Python's email package as the parser
 // that message files must satisfy.
 namespace mailtest {
+
+// Names a parameterised case after its "label" member.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        std::string n = info.param.label;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    }
+};
 
 // Parses message files; one object per file (see parse_mail.py).
 QJsonArray parseMail(const QStringList& files);

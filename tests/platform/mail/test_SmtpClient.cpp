@@ -86,13 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SmtpSession, ::testing::Values(
     SessionCase{"untrusted certificate", "starttls", "", Security::StartTls, "", "", false, false, "certificate"},
     SessionCase{"login never in clear", "none", "user:secret", Security::None, "user", "secret", true, false,
                 "encrypted"}),
-    [](const auto& info) {
-        std::string n = info.param.label;
-        for (char& ch : n)
-            if (!isalnum(uchar(ch)))
-                ch = '_';
-        return n;
-    });
+    mailtest::CaseName());
 
 TEST(SmtpClient, RefusedRecipientFailsTheWholeMail)
 {
