@@ -72,7 +72,9 @@ struct SmtpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(qMax(1, settings.timeoutSeconds)));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(qMax(1, settings.timeoutSeconds) * 4));
+        // A stalled server ends the transfer; a slow large upload does not.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(qMax(1, settings.timeoutSeconds)));
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Impl::debug);
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);

@@ -12,5 +12,5 @@ struct SmtpSettings {
     QString user; // empty: no authentication
     QString password;
     QString caFile; // extra trusted certificates (PEM); empty: the system's
-    int timeoutSeconds = 30;
+    int timeoutSeconds = 30; // to connect, and longest silence of the server
 };

@@ -27,8 +27,12 @@ public:
     virtual QString mailFolder() = 0;
 };
 
-// Settings from the settings files of the user and the machine. The SMTP
-// password is taken only from a file that no one but its owner can read.
+// Settings from the settings store: the send method and the default mail
+// program under their registry keys, the rest as values of the user's key
+// "Software\Zq Zezaziv\Email" ("SMTP Port", "SMTP Security" none|starttls|tls,
+// "SMTP User", "SMTP Password", "SMTP CA File", "SMTP Timeout",
+// "Mail Program", "MAPI Program", "Mail Folder"). The SMTP password is taken
+// only from a store file that no one but its owner can read or write.
 class clsEmailSettings : public IEmailSettings {
 public:
     QString sendMethodText() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTcpServer>
 
 namespace {
 
@@ -118,6 +119,22 @@ TEST(SmtpClient, UnreachableServerAndLostConnection)
     server.stop();
     EXPECT_FALSE(client.send(QStringLiteral("s@example.test"), {QStringLiteral("r@example.test")}, message("x")));
     EXPECT_FALSE(client.errorText().isEmpty());
+}
+
+// A server that takes the connection and then says nothing.
+TEST(SmtpClient, SilentServerTimesOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = silent.serverPort();
+    s.security = Security::None;
+    s.timeoutSeconds = 1;
+    SmtpClient client;
+    EXPECT_FALSE(client.connect(s));
+    EXPECT_TRUE(client.errorText().contains(QStringLiteral("Timeout"), Qt::CaseInsensitive))
+        << client.errorText().toStdString();
 }
 
 TEST(SmtpClient, HostNamesThatAreNoHostAreRefused)
