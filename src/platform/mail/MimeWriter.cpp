@@ -9,6 +9,10 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 namespace MimeWriter {
 
 namespace {
@@ -158,42 +162,57 @@ QByteArray quotedPrintable(const QByteArray& text)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
-    const QList<QByteArray> lines = text.split('\n');
-    for (int li = 0; li < lines.size(); ++li) {
-        QByteArray line = lines[li];
-        if (line.endsWith('\r'))
-            line.chop(1);
+    out.reserve(text.size() + text.size() / 8 + 16);
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = eol ? eol : end;
+        if (lineEnd > p && lineEnd[-1] == '\r' && eol)
+            --lineEnd;
         int col = 0;
-        for (int i = 0; i < line.size(); ++i) {
-            const auto c = uchar(line[i]);
-            const bool last = i == line.size() - 1;
-            QByteArray enc;
-            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
-                enc = QByteArray(1, char(c));
-            else
-                enc = QByteArray("=") + hex[c >> 4] + hex[c & 15];
+        for (const char* c = p; c < lineEnd; ++c) {
+            const auto ch = uchar(*c);
+            const bool last = c + 1 == lineEnd;
+            const bool literal = (ch >= 33 && ch <= 126 && ch != '=') || ((ch == ' ' || ch == '\t') && !last);
+            const int width = literal ? 1 : 3;
             // Keep room for a soft break "=" at the end of the line.
-            if (col + enc.size() > (last ? 76 : 75)) {
-                out += "=\r\n";
+            if (col + width > (last ? 76 : 75)) {
+                out.append("=\r\n", 3);
                 col = 0;
             }
-            out += enc;
-            col += int(enc.size());
+            if (literal) {
+                out.append(char(ch));
+            } else {
+                const char enc[3] = {'=', hex[ch >> 4], hex[ch & 15]};
+                out.append(enc, 3);
+            }
+            col += width;
         }
-        if (li < lines.size() - 1)
-            out += CRLF;
+        if (!eol)
+            break;
+        out.append("\r\n", 2);
+        p = eol + 1;
     }
     return out;
 }
 
-QByteArray base64Lines(const QByteArray& data)
+// Base64 in lines of 76 characters, read and encoded in whole lines.
+void appendBase64Lines(QByteArray& out, QFile& file)
 {
-    const QByteArray b = data.toBase64();
-    QByteArray out;
-    out.reserve(b.size() + b.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b.size(); i += 76)
-        out += b.mid(i, 76) + CRLF;
-    return out;
+    const qint64 size = file.size();
+    out.reserve(out.size() + (size + 2) / 3 * 4 + (size / 57 + 1) * 2 + 16);
+    constexpr qint64 Chunk = 57 * 1024; // 1024 lines of 76 characters
+    while (true) {
+        const QByteArray raw = file.read(Chunk);
+        if (raw.isEmpty())
+            break;
+        const QByteArray b = raw.toBase64();
+        for (qsizetype i = 0; i < b.size(); i += 76) {
+            out.append(b.constData() + i, qMin<qsizetype>(76, b.size() - i));
+            out.append("\r\n", 2);
+        }
+    }
 }
 
 QByteArray newBoundary()
@@ -203,11 +222,12 @@ QByteArray newBoundary()
            QByteArray::number(QRandomGenerator::global()->generate(), 16);
 }
 
-QByteArray textPart(const QString& body, const char* subtype)
+void appendTextPart(QByteArray& out, const QString& body, const char* subtype)
 {
-    return QByteArray("Content-Type: text/") + subtype + "; charset=utf-8" + CRLF +
-           "Content-Transfer-Encoding: quoted-printable" + CRLF + CRLF + quotedPrintable(normaliseLines(body)) +
-           CRLF;
+    out += QByteArray("Content-Type: text/") + subtype + "; charset=utf-8" + CRLF +
+           "Content-Transfer-Encoding: quoted-printable" + CRLF + CRLF;
+    out += quotedPrintable(normaliseLines(body));
+    out += CRLF;
 }
 
 // A parameter value: quoted when ASCII, else RFC 2231 (UTF-8, percent-encoded).
@@ -219,31 +239,33 @@ QByteArray parameter(const char* name, const QString& value)
     return QByteArray(name) + "*=UTF-8''" + v.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
 }
 
-QByteArray attachmentPart(const MailAttachment& a)
+void appendAttachmentPart(QByteArray& out, const MailAttachment& a)
 {
     QFile f(a.path);
     if (!f.open(QIODevice::ReadOnly))
         throw LdxError(LdxError::GeneralError, QStringLiteral("MimeWriter"),
                        QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, f.errorString()));
-    const QByteArray data = f.readAll();
     const QString name = a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name;
     static const QMimeDatabase db;
     QString type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     if (type.isEmpty())
         type = QStringLiteral("application/octet-stream");
-    return "Content-Type: " + type.toLatin1() + "; " + parameter("name", name) + CRLF +
+    out += "Content-Type: " + type.toLatin1() + "; " + parameter("name", name) + CRLF +
            "Content-Disposition: attachment; " + parameter("filename", name) + CRLF +
-           "Content-Transfer-Encoding: base64" + CRLF + CRLF + base64Lines(data);
+           "Content-Transfer-Encoding: base64" + CRLF + CRLF;
+    appendBase64Lines(out, f);
 }
 
-QByteArray multipart(const char* subtype, const QList<QByteArray>& parts)
+// A multipart body: its header, then each part written by its function.
+void appendMultipart(QByteArray& out, const char* subtype, const std::vector<std::function<void()>>& parts)
 {
     const QByteArray boundary = newBoundary();
-    QByteArray out = QByteArray("Content-Type: multipart/") + subtype + "; boundary=\"" + boundary + '"' + CRLF +
-                     CRLF;
-    for (const QByteArray& p : parts)
-        out += "--" + boundary + CRLF + p;
-    return out + "--" + boundary + "--" + CRLF;
+    out += QByteArray("Content-Type: multipart/") + subtype + "; boundary=\"" + boundary + '"' + CRLF + CRLF;
+    for (const auto& part : parts) {
+        out += "--" + boundary + CRLF;
+        part();
+    }
+    out += "--" + boundary + "--" + CRLF;
 }
 
 QByteArray rfc5322Date(const QDateTime& when)
@@ -306,21 +328,25 @@ QByteArray write(const MailMessage& m, const Options& options)
         head += "X-Unsent: 1" + CRLF;
     head += "MIME-Version: 1.0" + CRLF;
 
-    QByteArray body;
-    if (!m.htmlBody.isEmpty() && !m.textBody.isEmpty())
-        body = multipart("alternative", {textPart(m.textBody, "plain"), textPart(m.htmlBody, "html")});
-    else if (!m.htmlBody.isEmpty())
-        body = textPart(m.htmlBody, "html");
-    else
-        body = textPart(m.textBody, "plain");
-
-    if (!m.attachments.isEmpty()) {
-        QList<QByteArray> parts{body};
+    QByteArray& out = head;
+    auto body = [&] {
+        if (!m.htmlBody.isEmpty() && !m.textBody.isEmpty())
+            appendMultipart(out, "alternative", {[&] { appendTextPart(out, m.textBody, "plain"); },
+                                                 [&] { appendTextPart(out, m.htmlBody, "html"); }});
+        else if (!m.htmlBody.isEmpty())
+            appendTextPart(out, m.htmlBody, "html");
+        else
+            appendTextPart(out, m.textBody, "plain");
+    };
+    if (m.attachments.isEmpty()) {
+        body();
+    } else {
+        std::vector<std::function<void()>> parts{body};
         for (const MailAttachment& a : m.attachments)
-            parts << attachmentPart(a);
-        body = multipart("mixed", parts);
+            parts.push_back([&out, &a] { appendAttachmentPart(out, a); });
+        appendMultipart(out, "mixed", parts);
     }
-    return head + body;
+    return head;
 }
 
 } // namespace MimeWriter

@@ -22,7 +22,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray allBytes()
 {
     QByteArray b;
-    for (int r = 0; r < 40; ++r)
+    for (int r = 0; r < 300; ++r) // more than one read chunk
         for (int i = 0; i < 256; ++i)
             b += char(i);
     return b;
