@@ -34,6 +34,12 @@ clsEmail::clsEmail(std::shared_ptr<IEmailSettings> settings)
 
 clsEmail::~clsEmail() = default;
 
+clsEmail& clsEmail::Default()
+{
+    static clsEmail instance;
+    return instance;
+}
+
 void clsEmail::warn(const QString& text) const
 {
     MessageRoutine::show({text, MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});

@@ -23,6 +23,9 @@ public:
     clsEmail(const clsEmail&) = delete;
     clsEmail& operator=(const clsEmail&) = delete;
 
+    // The instance of clients that make none of their own (made on first use).
+    static clsEmail& Default();
+
     bool Email(const QString& Subject, const QString& MsgText, const QString& AttachName, const QString& AttachPath,
                const QString& LotusSuccessMessage = QString(), const QString& ToAddr = QString(),
                bool AutoSend = false, bool IncludeSignature = false);

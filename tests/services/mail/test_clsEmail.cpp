@@ -62,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(Table, EmailChoice, ::testing::Values(
     ChoiceCase{"unknown method 7", 7, "", "", true, false, 7, {}}),
     mailtest::CaseName());
 
+// The default instance keeps its state between uses; own instances have theirs.
+TEST(EmailInstances, DefaultInstanceIsMadeOnceAndKeepsItsState)
+{
+    clsEmail::Default().Email_SetSendMethod(ESM_SMTP);
+    EXPECT_EQ(&clsEmail::Default(), &clsEmail::Default());
+    EXPECT_EQ(clsEmail::Default().SendMethod(), ESM_SMTP);
+    clsEmail own(std::make_shared<FakeEmailSettings>());
+    EXPECT_EQ(own.SendMethod(), ESM_Auto);
+    EXPECT_EQ(own.GetEmailLog(), QString());
+}
+
 class EmailClient : public EmailTest {};
 
 // Outlook's rules without AutoSend: a draft message file with the
