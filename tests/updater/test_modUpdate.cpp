@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QLockFile>
+#include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -241,6 +244,36 @@ TEST_F(UpdateRun, ARunningProgramIsRetriedElevenTimesThenReported)
     EXPECT_EQ(logLines().back(), QStringLiteral("OkToUpdate=False."));
     EXPECT_EQ(read(QStringLiteral("install/a.so")), QByteArray("old"));
     EXPECT_FALSE(QFile::exists(installed("a.so.bak")));
+}
+
+// A program that runs without holding its lock is found by its busy file.
+TEST_F(UpdateRun, ARunningProgramWithoutItsLockIsFoundToo)
+{
+    QFile::remove(run.ProgramPath);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UPDATER_PROBE), run.ProgramPath));
+    write(QStringLiteral("update/a.so"), "new", QStringLiteral("2.0.0.0"));
+    writeVersionList("2.0.0.0 D x a.so [QLA_LDX]a.so\n");
+    // The program blocks opening the pipe until the test reads it.
+    const QString fifo = path(QStringLiteral("running.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZQ_PROBE_OUT"), fifo);
+    program.setProcessEnvironment(env);
+    program.start(run.ProgramPath, {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    EXPECT_FALSE(modUpdate::RunUpdate(run));
+
+    EXPECT_EQ(waits.size(), 10u);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(answers.asked[0].prompt.contains(QStringLiteral("Is it still running? (Text file busy).")))
+        << answers.asked[0].prompt.toStdString();
+    EXPECT_FALSE(QFile::exists(installed("a.so")));
+    QFile pipe(fifo);
+    ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+    pipe.readAll();
+    EXPECT_TRUE(program.waitForFinished());
 }
 
 TEST_F(UpdateRun, AProgramReleasedAfterTwoPointEightSecondsPassesAtTheSeventhAttempt)
