@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
+
+namespace ado {
+class Connection;
+}
 
 // Value and field-type helpers of the library's database unit.
 //
@@ -10,6 +16,21 @@
 // holding no value (QVariant(QMetaType), as the data layer gives for a
 // database NULL, or a nullptr) is Null.
 namespace modDatabase {
+
+// --- The shared connection --------------------------------------------------
+ado::Connection* GetSharedConnection();
+void SetSharedConnection(ado::Connection* connection);
+// The server's date and time, read at most once a second: within a second of
+// the last read every call returns that value unchanged. Raises the
+// missing-object error (91) without a shared connection.
+QDateTime GetServerDateTime();
+int GetServerType();
+// By the provider ("SQLOLEDB.1", "MSDAORA.1", or "MSDataShape.1" with its
+// "Data Provider"), compared exactly.
+int GetConnectionServerType(const ado::Connection& connection);
+// Replaces the monotonic clock (milliseconds) the server-time cache ages by;
+// an empty function restores the steady clock (tests).
+void SetServerTimeClock(std::function<qint64()> clock);
 
 bool IsEmpty(const QVariant& value);
 bool IsNull(const QVariant& value);
