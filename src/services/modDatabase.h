@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
 namespace ado {
 class Connection;
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
 }
 
-// Value and field-type helpers of the library's database unit.
+// The library's database unit: the shared connection, the server's time and
+// kind, and the value and field-type helpers of its controls (those of the
+// data layer).
 //
 // Values: an invalid QVariant is Empty (never assigned); a valid QVariant
 // holding no value (QVariant(QMetaType), as the data layer gives for a
@@ -34,7 +40,7 @@ void SetServerTimeClock(std::function<qint64()> clock);
 
 bool IsEmpty(const QVariant& value);
 bool IsNull(const QVariant& value);
-// The Null value (a null text).
+// The Null value.
 QVariant Null();
 
 // ADO field type numbers.
@@ -53,5 +59,8 @@ QString NullToString(const QVariant& value);
 // value (texts without regard to case unless CaseSensitive); values of
 // different types compare by their texts, exactly.
 bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensitive);
+
+// A clone with the source's lock type, filter and sort and its own current row.
+ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source);
 
 } // namespace modDatabase
