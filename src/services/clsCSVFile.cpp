@@ -6,6 +6,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -34,11 +35,8 @@ void replaceInto(std::string& out, const char* s, size_t n, const char* from, si
 
 void assignAscii(QString& dst, const char* bytes, size_t length)
 {
-    if (dst.size() != qsizetype(length))
-        dst.resize(qsizetype(length));
-    auto* d = reinterpret_cast<char16_t*>(dst.data());
-    for (size_t i = 0; i < length; ++i)
-        d[i] = static_cast<unsigned char>(bytes[i]);
+    // Reuses the slot's buffer when it is large enough.
+    dst = QLatin1StringView(bytes, qsizetype(length));
 }
 
 bool isAscii(const char* bytes, size_t length)
@@ -92,9 +90,11 @@ void clsCSVFile::OpenCSV(const QString& CSVFile, int32_t LockMode)
     // Files built into the program (Qt resources) have no handle and no lock.
     const int fd = m_file.handle();
     if (fd >= 0) {
-        if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        // File systems without locks (ENOLCK and the like) are read unlocked.
+        if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            m_lockFd = fd;
+        else if (errno == EWOULDBLOCK)
             fail(QStringLiteral("The file is locked by another process."));
-        m_lockFd = fd;
     }
 
     m_open = true;
