@@ -362,6 +362,8 @@ QVariant callFunction(const Node& n, const ExpressionContext& ctx)
     }
     if (f == QLatin1String("totext")) {
         const QVariant v = arg(n, 0, ctx);
+        if (n.args.size() > 1 && (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime))
+            return v.toDate().toString(ReportValue::toText(arg(n, 1, ctx)));
         if (n.args.size() > 1 && ReportValue::isNumber(v))
             return ReportValue::toMoney(v).toString(int(ReportValue::toMoney(arg(n, 1, ctx)).round(0).raw()
                                                         / Money::Scale));

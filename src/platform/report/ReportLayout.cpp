@@ -87,8 +87,8 @@ public:
         if (!src)
             return {};
         const int f = fieldIndex(*t, name);
-        const int row = t->Name().compare(m_doc.DetailTable(), Qt::CaseInsensitive) == 0 ? detailRow : 0;
-        if (row >= src->rowCount())
+        const int row = rowOf(*t);
+        if (row < 0 || row >= src->rowCount())
             return {};
         return src->value(row, f);
     }
@@ -149,6 +149,31 @@ public:
     }
 
 private:
+    // The detail table is at the current row, a linked table at the row its key
+    // names (-1 when none matches), any other table at its first row.
+    int rowOf(const ReportDocument::Table& t) const
+    {
+        if (t.Name().compare(m_doc.DetailTable(), Qt::CaseInsensitive) == 0)
+            return detailRow;
+        for (const ReportLink& link : m_doc.Template().links) {
+            if (link.toTable.compare(t.Name(), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString key = ReportValue::toText(field(link.fromTable, link.fromField));
+            const QString cacheKey = t.Name().toLower() + u'.' + link.toField.toLower();
+            auto it = m_index.find(cacheKey);
+            if (it == m_index.end()) {
+                QHash<QString, int> rows;
+                const ReportDataSource* src = t.DataSource();
+                const int f = fieldIndex(t, link.toField);
+                for (int r = src->rowCount() - 1; r >= 0; --r)
+                    rows.insert(ReportValue::toText(src->value(r, f)), r);
+                it = m_index.insert(cacheKey, rows);
+            }
+            return it->value(key, -1);
+        }
+        return 0;
+    }
+
     // The report's field name, then its database column, looked up in the source.
     int fieldIndex(const ReportDocument::Table& t, const QString& name) const
     {
@@ -165,6 +190,7 @@ private:
 
     const ReportDocument& m_doc;
     mutable int m_depth = 0;
+    mutable QHash<QString, QHash<QString, int>> m_index;  // linked table rows by key
 };
 
 struct Band {
@@ -444,12 +470,22 @@ private:
             return {};
         const ReportDataSource* src = t->DataSource();
         const int f = src->fieldIndex(o.field);
-        const int m = o.matchField.isEmpty() ? -1 : src->fieldIndex(o.matchField);
-        if (f < 0 || (!o.matchField.isEmpty() && m < 0))
-            fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, f < 0 ? o.field : o.matchField));
-        for (int r = 0; r < src->rowCount(); ++r)
-            if (m < 0 || ReportValue::toText(src->value(r, m)) == o.matchValue)
+        if (f < 0)
+            fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, o.field));
+        std::vector<std::pair<int, QString>> match;
+        for (const auto& [name, value] : o.match) {
+            const int m = src->fieldIndex(name);
+            if (m < 0)
+                fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, name));
+            match.emplace_back(m, value);
+        }
+        for (int r = 0; r < src->rowCount(); ++r) {
+            bool all = true;
+            for (const auto& [m, value] : match)
+                all = all && ReportValue::toText(src->value(r, m)) == value;
+            if (all)
                 return m_doc.Picture(src, r, f);
+        }
         return {};
     }
 

@@ -112,8 +112,13 @@ ReportObject readObject(QXmlStreamReader& xml)
         o.kind = ReportObject::Image;
         o.table = attr(xml, "table");
         o.field = attr(xml, "field");
-        o.matchField = attr(xml, "matchField");
-        o.matchValue = attr(xml, "matchValue");
+        // match="DOCUMENT_TYPE=1;DOCUMENT_HEADER=0"
+        for (const QString& term : attr(xml, "match").split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = term.indexOf(u'=');
+            if (eq <= 0)
+                fail(xml, QStringLiteral("an image match is Field=Value, not '%1'").arg(term));
+            o.match.emplace_back(term.left(eq).trimmed(), term.mid(eq + 1).trimmed());
+        }
     } else if (tag == QLatin1String("subreport")) {
         o.kind = ReportObject::Subreport;
         o.subreport = attr(xml, "name");
@@ -175,6 +180,16 @@ std::shared_ptr<ReportTemplate> readReport(QXmlStreamReader& xml)
                 xml.skipCurrentElement();
             }
             t->tables.push_back(std::move(table));
+        } else if (tag == QLatin1String("link")) {
+            auto split = [&](const char* name) {
+                const QStringList parts = attr(xml, name).split(u'.');
+                if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+                    fail(xml, QStringLiteral("a link's %1 is Table.Field").arg(QLatin1String(name)));
+                return parts;
+            };
+            const QStringList from = split("from"), to = split("to");
+            t->links.push_back({from[0], from[1], to[0], to[1]});
+            xml.skipCurrentElement();
         } else if (tag == QLatin1String("parameter")) {
             t->parameters.push_back({attr(xml, "name"), attr(xml, "type", QStringLiteral("string"))});
             xml.skipCurrentElement();

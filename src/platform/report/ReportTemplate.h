@@ -46,8 +46,10 @@ struct ReportObject {
     QColor fill;                 // Box fill (invalid: none)
     ReportFormat format;
     QString subreport;           // Subreport: its name
-    // Image: the picture field of a table, from the first row whose matchField equals matchValue.
-    QString table, field, matchField, matchValue;
+    // Image: the picture field of a table, from the first row whose fields
+    // hold the given values (all of them).
+    QString table, field;
+    std::vector<std::pair<QString, QString>> match;
 };
 
 struct ReportSection {
@@ -93,6 +95,12 @@ struct ReportFormulaDefinition {
     std::shared_ptr<const ReportExpression> expression;
 };
 
+// A table read row by row through a key: a field of `toTable` is read from
+// the row whose `toField` equals `fromTable.fromField` of the current row.
+struct ReportLink {
+    QString fromTable, fromField, toTable, toField;
+};
+
 struct ReportTemplate {
     QString name;
     QString title;
@@ -102,6 +110,7 @@ struct ReportTemplate {
     QMarginsF margins{36, 36, 36, 36};  // points
     QString detailTable;         // the table whose rows the details section repeats
     std::vector<ReportTableDefinition> tables;
+    std::vector<ReportLink> links;
     std::vector<ReportParameterDefinition> parameters;
     std::vector<ReportFormulaDefinition> formulas;
     std::vector<ReportGroup> groups;
