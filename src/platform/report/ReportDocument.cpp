@@ -15,6 +15,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -186,13 +187,37 @@ QSizeF ReportDocument::PageSizePoints() const
     return s;
 }
 
+// Letterhead pictures are the same bytes in document after document: decoded
+// pictures are kept process-wide by their bytes (a few at a time).
+static QImage decodePicture(const QByteArray& bytes)
+{
+    struct Entry {
+        QByteArray bytes;
+        QImage image;
+    };
+    static QMutex mutex;
+    static std::vector<Entry> recent;
+    QMutexLocker lock(&mutex);
+    for (size_t i = 0; i < recent.size(); ++i) {
+        if (recent[i].bytes == bytes) {
+            std::rotate(recent.begin(), recent.begin() + long(i), recent.begin() + long(i) + 1);
+            return recent.front().image;
+        }
+    }
+    QImage image = QImage::fromData(bytes);
+    recent.insert(recent.begin(), Entry{bytes, image});
+    if (recent.size() > 16)
+        recent.pop_back();
+    return image;
+}
+
 QImage ReportDocument::Picture(const ReportDataSource* source, int row, int field) const
 {
     const QString key = QStringLiteral("%1/%2/%3").arg(quintptr(source)).arg(row).arg(field);
     auto it = m_pictures.constFind(key);
     if (it != m_pictures.constEnd())
         return *it;
-    const QImage image = QImage::fromData(source->value(row, field).toByteArray());
+    const QImage image = decodePicture(source->value(row, field).toByteArray());
     m_pictures.insert(key, image);
     return image;
 }

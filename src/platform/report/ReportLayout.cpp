@@ -31,6 +31,17 @@ const QImage& measureDevice()
     return image;
 }
 
+// Metrics per font, kept for the thread's lifetime (fonts of templates are few).
+const QFontMetricsF& metrics(const QFont& font)
+{
+    thread_local QHash<QString, QFontMetricsF> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, QFontMetricsF(font, &measureDevice()));
+    return *it;
+}
+
 QFont makeFont(const ReportObject& o)
 {
     QFont f(o.fontFamily);
@@ -337,6 +348,7 @@ private:
     {
         for (auto& item : band.items) {
             item.rect.translate(m_left, m_y);
+            item.origin += QPointF(m_left, m_y);
             m_pages.back().items.push_back(std::move(item));
         }
         m_y += band.height;
@@ -381,6 +393,7 @@ private:
             if (auto b = build(s)) {
                 for (auto& item : b->items) {
                     item.rect.translate(m_left, y);
+                    item.origin += QPointF(m_left, y);
                     m_pages.back().items.push_back(std::move(item));
                 }
             }
@@ -416,14 +429,12 @@ private:
                 }
                 item.font = makeFont(o);
                 item.flags = textFlags(o);
-                if (o.canGrow && !item.text.isEmpty()) {
-                    QFontMetricsF fm(item.font, &measureDevice());
-                    const qreal k = MeasureDpi / 72.0;
-                    const QRectF r = fm.boundingRect(QRectF(0, 0, o.rect.width() * k, 1e9), item.flags, item.text);
-                    item.rect.setHeight(std::max(o.rect.height(), r.height() / k));
-                }
                 if (item.text.isEmpty())
                     continue;
+                if (o.canGrow)
+                    grow(item);
+                else
+                    placeLine(item);
                 break;
             }
             case ReportObject::Line:
@@ -448,6 +459,7 @@ private:
                 Band b = inner.runInline(o.rect.width());
                 for (auto& subItem : b.items) {
                     subItem.rect.translate(o.rect.topLeft());
+                    subItem.origin += o.rect.topLeft();
                     band.items.push_back(std::move(subItem));
                 }
                 band.height = std::max(band.height, o.rect.top() + b.height);
@@ -461,6 +473,41 @@ private:
         if (s.suppressIfBlank && fields > 0 && blank == fields)
             return std::nullopt;
         return band;
+    }
+
+    // Wrapped text: the item grows to the height its lines need.
+    static void grow(PageItem& item)
+    {
+        const QFontMetricsF& fm = metrics(item.font);
+        const qreal k = MeasureDpi / 72.0;
+        const QRectF r = fm.boundingRect(QRectF(0, 0, item.rect.width() * k, 1e9), item.flags, item.text);
+        item.rect.setHeight(std::max(item.rect.height(), r.height() / k));
+    }
+
+    // One line of text: cut to the object's width and aligned in it, so that
+    // painting draws it from a point without laying it out again.
+    static void placeLine(PageItem& item)
+    {
+        const QFontMetricsF& fm = metrics(item.font);
+        const qreal k = MeasureDpi / 72.0;
+        const qreal width = item.rect.width() * k;
+        qreal advance = fm.horizontalAdvance(item.text);
+        while (advance > width && !item.text.isEmpty()) {
+            item.text.chop(1);
+            advance = fm.horizontalAdvance(item.text);
+        }
+        qreal x = item.rect.left();
+        if (item.flags & Qt::AlignRight)
+            x = item.rect.right() - advance / k;
+        else if (item.flags & Qt::AlignHCenter)
+            x = item.rect.left() + (item.rect.width() - advance / k) / 2;
+        qreal baseline = item.rect.top() + fm.ascent() / k;
+        if (item.flags & Qt::AlignBottom)
+            baseline = item.rect.bottom() - fm.descent() / k;
+        else if (item.flags & Qt::AlignVCenter)
+            baseline = item.rect.top() + (item.rect.height() - fm.height() / k) / 2 + fm.ascent() / k;
+        item.origin = QPointF(x, baseline);
+        item.placed = true;
     }
 
     QImage picture(const ReportObject& o) const
@@ -526,7 +573,10 @@ void paint(QPainter& painter, const ReportPage& page, qreal scale)
         case PageItem::Text:
             painter.setFont(item.font);
             painter.setPen(item.color);
-            painter.drawText(scaled(item.rect), item.flags, item.text);
+            if (item.placed)
+                painter.drawText(item.origin * scale, item.text);
+            else
+                painter.drawText(scaled(item.rect), item.flags, item.text);
             break;
         case PageItem::Line:
             painter.setPen(QPen(item.color, item.penWidth * scale));

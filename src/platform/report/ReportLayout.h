@@ -17,6 +17,9 @@ struct PageItem {
     Kind kind = Text;
     QRectF rect;
     QString text;
+    // Single-line text is placed once at layout: drawn from its baseline origin.
+    bool placed = false;
+    QPointF origin;
     QFont font;
     int flags = 0;
     QColor color;
