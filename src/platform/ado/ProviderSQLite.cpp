@@ -262,8 +262,7 @@ public:
 
     bool isConnectionLost(const QSqlError& error) const override
     {
-        if (error.type() == QSqlError::ConnectionError)
-            return true;
+        // Qt reports every failed step as a ConnectionError: only the code tells.
         const int code = error.nativeErrorCode().toInt() & 0xff;
         return code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     }

@@ -260,6 +260,7 @@ private:
 
     QString conv(int b, int e);
     QString conv(QPair<int, int> r) { return conv(r.first, r.second); }
+    QString arg(QPair<int, int> r) { return conv(r.first, r.second).trimmed(); }
     int emitWord(int i, int e, QString& out);
     int emitFunction(int i, int open, int e, QString& out);
     void statement(int b, int e);
@@ -352,7 +353,8 @@ int Rewriter::emitWord(int i, int e, QString& out)
         || (w == u"START" && isWord(next, "WITH")))
         unsupported(w + u' ' + m_t[next].text.toUpper());
     if (w == u"SYSDATE") {
-        out += sysdate();
+        // SQLite takes an expression as a column default only in parentheses.
+        out += m_ddlTypes && sqlite() ? u'(' + sysdate() + u')' : sysdate();
         return i + 1;
     }
     if (w == u"MINUS") {
@@ -417,22 +419,22 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
     if (w == u"TO_NUMBER") {
         if (args.size() != 1)
             unsupported(QStringLiteral("TO_NUMBER with a format"));
-        out += QStringLiteral("CAST(") + conv(args[0]) + QStringLiteral(" AS NUMERIC)");
+        out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS NUMERIC)");
     } else if (w == u"DECODE") {
         if (args.size() < 3)
             unsupported(QStringLiteral("DECODE with fewer than three arguments"));
         const qsizetype before = m_result.parameterNames.size();
-        const QString subject = conv(args[0]);
+        const QString subject = arg(args[0]);
         if (m_result.parameterNames.size() != before && args.size() > 4)
             unsupported(QStringLiteral("a parameter as the first argument of DECODE"));
         const QString op = sqlite() ? QStringLiteral(" IS ") : QStringLiteral(" IS NOT DISTINCT FROM ");
         out += QStringLiteral("CASE");
         int k = 1;
         for (; k + 1 < args.size(); k += 2)
-            out += QStringLiteral(" WHEN (") + subject + u')' + op + u'(' + conv(args[k]) + QStringLiteral(") THEN ")
-                   + conv(args[k + 1]);
+            out += QStringLiteral(" WHEN (") + subject + u')' + op + u'(' + arg(args[k]) + QStringLiteral(") THEN ")
+                   + arg(args[k + 1]);
         if (k < args.size())
-            out += QStringLiteral(" ELSE ") + conv(args[k]);
+            out += QStringLiteral(" ELSE ") + arg(args[k]);
         out += QStringLiteral(" END");
     } else if (w == u"TO_DATE") {
         if (args.size() != 2)
@@ -452,19 +454,19 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
             }
         }
         if (sqlite())
-            out += QStringLiteral("TO_DATE(") + conv(args[0]) + u',' + conv(args[1]) + u')';
+            out += QStringLiteral("TO_DATE(") + arg(args[0]) + QStringLiteral(", ") + arg(args[1]) + u')';
         else
-            out += QStringLiteral("CAST(to_timestamp(") + conv(args[0]) + u',' + conv(args[1])
+            out += QStringLiteral("CAST(to_timestamp(") + arg(args[0]) + QStringLiteral(", ") + arg(args[1])
                    + QStringLiteral(") AS TIMESTAMP(0))");
     } else { // TO_CHAR
         if (args.size() == 1) {
-            out += QStringLiteral("CAST(") + conv(args[0]) + QStringLiteral(" AS TEXT)");
+            out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS TEXT)");
         } else if (args.size() == 2) {
             const int f = single(args[1]);
             if (f >= 0 && m_t[f].kind == T::String)
                 dateFormat(unquote(m_t[f].text));
-            out += (sqlite() ? QStringLiteral("TO_CHAR(") : QStringLiteral("to_char(")) + conv(args[0]) + u','
-                   + conv(args[1]) + u')';
+            out += (sqlite() ? QStringLiteral("TO_CHAR(") : QStringLiteral("to_char(")) + arg(args[0])
+                   + QStringLiteral(", ") + arg(args[1]) + u')';
         } else {
             unsupported(QStringLiteral("TO_CHAR with more than two arguments"));
         }
@@ -588,7 +590,7 @@ void Rewriter::statement(int b, int e)
                 chainEnd(n, e, &parts);
                 m_result.statements.append(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(parts));
                 m_result.parameterCounts.append(0);
-                add(QStringLiteral("CREATE VIEW ") + conv(w + 1, e));
+                add(QStringLiteral("CREATE VIEW ") + conv(sig(w + 1, e), e));
             } else {
                 add(conv(b, e));
             }
