@@ -133,6 +133,7 @@ signals:
 private:
     struct Prepared {
         QSqlQuery query;
+        bool ready = false; // false while the query is in use
     };
     void requireOpen(const char* member) const;
     [[noreturn]] void raise(const Error& error, const QString& commandText, bool notify);

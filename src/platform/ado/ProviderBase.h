@@ -41,6 +41,8 @@ public:
     // Values every back end binds the same way: Money as exact text, booleans
     // as 0/1, dates as "yyyy-MM-dd HH:mm:ss" text.
     static QVariant commonBindValue(const QVariant& value);
+    // "yyyy-MM-dd HH:mm:ss", the form dates are stored and bound in.
+    static QString storedDateText(QDate date, QTime time);
 };
 
 std::unique_ptr<ProviderBase> makeSQLiteProvider();

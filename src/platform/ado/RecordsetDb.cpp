@@ -136,7 +136,20 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
                                           have ? q.value(i) : QVariant()));
         }
     }
-    // Nullability and keys from the base table.
+    std::vector<int> inferred;
+    for (int i = 0; i < n; ++i)
+        if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
+            inferred.push_back(i);
+    while (have) {
+        if (cancel && *cancel)
+            break;
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] = q.value(i);
+        store->appendBaseRow(values);
+        have = q.next();
+    }
+    // Nullability and keys from the base table (after the rows: on PostgreSQL
+    // another statement on the connection would end the row-by-row read).
     QString schema, table;
     if (connection && singleBaseTable(select, &schema, &table)) {
         store->uniqueSchema = schema;
@@ -151,21 +164,9 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
                 if (info->notNull.contains(col))
                     f.attributes &= ~(adFldIsNullable | adFldMayBeNull);
                 if (info->keyColumns.contains(col))
-                    f.attributes |= adFldKeyColumn;
+                    f.attributes = (f.attributes | adFldKeyColumn) & ~(adFldIsNullable | adFldMayBeNull);
             }
         }
-    }
-    std::vector<int> inferred;
-    for (int i = 0; i < n; ++i)
-        if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
-            inferred.push_back(i);
-    while (have) {
-        if (cancel && *cancel)
-            break;
-        for (int i = 0; i < n; ++i)
-            values[size_t(i)] = q.value(i);
-        store->appendBaseRow(values);
-        have = q.next();
     }
     // Text expressions: the longest value as the defined size.
     for (int i : inferred) {

@@ -101,9 +101,16 @@ TEST(ConnectionsFile, RegisterAliasReplacesItsEntry)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sub/connections.ini"));
-    ado::ConnectionsFile::registerAlias({QStringLiteral("A"), QStringLiteral("sqlite"), QStringLiteral("a.db")}, file);
-    ado::ConnectionsFile::registerAlias({QStringLiteral("B"), QStringLiteral("sqlite"), QStringLiteral("b.db")}, file);
-    ado::ConnectionsFile::registerAlias({QStringLiteral("a"), QStringLiteral("sqlite"), QStringLiteral("/x/a2.db")}, file);
+    auto entry = [](const char* alias, const char* path) {
+        ado::DataSource d;
+        d.alias = QString::fromLatin1(alias);
+        d.driver = QStringLiteral("sqlite");
+        d.path = QString::fromLatin1(path);
+        return d;
+    };
+    ado::ConnectionsFile::registerAlias(entry("A", "a.db"), file);
+    ado::ConnectionsFile::registerAlias(entry("B", "b.db"), file);
+    ado::ConnectionsFile::registerAlias(entry("a", "/x/a2.db"), file);
     const auto all = ado::ConnectionsFile::read(file);
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].path, u"/x/a2.db");
@@ -215,9 +222,13 @@ TEST_P(ConnectionTest, OpenFailuresCarryTheProviderErrors)
 TEST_P(ConnectionTest, RefusedOpenIsTheGeneralErrorWithoutTheLogin)
 {
     const QString file = QDir(db->workFolder()).filePath(QStringLiteral("bad.ini"));
-    ado::DataSource bad{QStringLiteral("BAD"), QStringLiteral("sqlite"), db->workFolder() + QStringLiteral("/missing.db")};
-    if (postgres())
-        bad = {QStringLiteral("BAD"), QStringLiteral("postgresql"), {}, db->host(), db->port(), QStringLiteral("no_such_db_x")};
+    ado::DataSource bad;
+    bad.alias = QStringLiteral("BAD");
+    bad.driver = postgres() ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    bad.path = db->workFolder() + QStringLiteral("/missing.db");
+    bad.host = db->host();
+    bad.port = db->port();
+    bad.dbname = QStringLiteral("no_such_db_x");
     ado::ConnectionsFile::registerAlias(bad, file);
     qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
     ado::Connection other;
@@ -228,8 +239,9 @@ TEST_P(ConnectionTest, RefusedOpenIsTheGeneralErrorWithoutTheLogin)
     EXPECT_EQ(e.number(), ProviderGeneral);
     EXPECT_TRUE(e.description().contains(postgres() ? u"no_such_db_x" : u"missing.db")) << e.description().toStdString();
     EXPECT_FALSE(e.description().contains(u"Pw-9f3k"));
-    if (postgres())
+    if (postgres()) {
         EXPECT_FALSE(e.description().contains(db->user())) << e.description().toStdString();
+    }
 }
 
 TEST_P(ConnectionTest, ExecuteCompleteReportsEveryStatement)

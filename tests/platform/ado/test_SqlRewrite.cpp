@@ -119,11 +119,13 @@ TEST(SqlRewrite, EveryConstructOnBothDialects)
 {
     for (const DialectCase& c : dialectCases) {
         SCOPED_TRACE(c.oracle);
-        if (c.sqlite)
+        if (c.sqlite) {
             EXPECT_EQ(joined(rewriteOracleSql(QString::fromUtf8(c.oracle), Dialect::SQLite)).toStdString(), c.sqlite);
-        if (c.postgresql)
+        }
+        if (c.postgresql) {
             EXPECT_EQ(joined(rewriteOracleSql(QString::fromUtf8(c.oracle), Dialect::PostgreSQL)).toStdString(),
                       c.postgresql);
+        }
     }
 }
 
