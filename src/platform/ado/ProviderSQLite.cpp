@@ -159,8 +159,6 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    if (argc == 1)
-        return resultText(ctx, argText(argv[0]));
     bool ok = false;
     const QString fmt = qtFormatOrError(ctx, argText(argv[1]), &ok);
     if (!ok)
@@ -215,8 +213,8 @@ bool registerFunctions(sqlite3* db, QString* error)
         {"nls_upper", 1, fnUpper, true},  {"nls_lower", 1, fnLower, true},
         {"lpad", 2, fnLpad, true},        {"lpad", 3, fnLpad, true},
         {"rpad", 2, fnRpad, true},        {"rpad", 3, fnRpad, true},
-        {"chr", 1, fnChr, true},          {"to_char", 1, fnToChar, true},
-        {"to_char", 2, fnToChar, true},   {"to_date", 2, fnToDate, true},
+        {"chr", 1, fnChr, true},          {"to_char", 2, fnToChar, true},
+        {"to_date", 2, fnToDate, true},
         {"concat", -1, fnConcat, true},
     };
     bool first = true;
