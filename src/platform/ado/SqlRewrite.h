@@ -25,6 +25,7 @@
 //   User_Tables                       derived table of own tables   derived table of schema kvn
 //   { ts 'x' } / { d 'x' }            'x'                           TIMESTAMP 'x'
 //   MINUS                             EXCEPT                        EXCEPT
+//   ROWNUM in a select list           ROW_NUMBER() OVER () [AS ROWNUM] (number in the order of the FROM part)
 //   Begin s1; s2; End;                the statements s1, s2 in order
 //   ? and :name parameters            ? (names listed in order)     ?
 // Date formats (TO_DATE/TO_CHAR): yyyy, yy, mm, dd, hh24, hh, mi, ss, and any
@@ -32,7 +33,8 @@
 // On SQLite dates are stored as text 'yyyy-mm-dd hh:mm:ss'.
 //
 // Oracle constructs not converted fail with an LdxError (adErrCommandText)
-// naming the construct and the statement: "(+)" outer joins, ROWNUM, ROWID,
+// naming the construct and the statement: "(+)" outer joins, ROWNUM outside
+// a select list, ROWID,
 // CONNECT BY, PRIOR, DECLARE, EXECUTE IMMEDIATE, ":=", MERGE, NVL2, ADD_MONTHS,
 // TRUNC, INSTR, SYSTIMESTAMP, "%TYPE"/"%ROWTYPE", DBMS_ packages, and the
 // data types listed below as not supported.

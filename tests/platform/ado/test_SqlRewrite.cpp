@@ -121,6 +121,10 @@ const DialectCase dialectCases[] = {
     {"UPDATE KVN.T1 SET AMT = ?, D = SYSDATE WHERE ID = ?;", "UPDATE T1 SET AMT = ?, D = datetime('now','localtime') WHERE ID = ?",
      "UPDATE KVN.T1 SET AMT = ?, D = LOCALTIMESTAMP(0) WHERE ID = ?", {QVariant::fromValue(Money::fromRaw(123456789)), 3},
      nullptr},
+    {"SELECT Rownum, B.NAME FROM (SELECT NAME FROM KVN.T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     "SELECT ROW_NUMBER() OVER () AS ROWNUM, B.NAME FROM (SELECT NAME FROM T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     "SELECT ROW_NUMBER() OVER () AS ROWNUM, B.NAME FROM (SELECT NAME FROM KVN.T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     {}, "1"},
     {"SELECT TO_NUMBER('12') + 1 FROM DUAL", "SELECT CAST('12' AS NUMERIC) + 1", "SELECT CAST('12' AS NUMERIC) + 1", {}, "13"},
 };
 
@@ -191,6 +195,7 @@ TEST(SqlRewrite, UnknownConstructsFailWithTheStatement)
     const char* const bad[] = {
         "SELECT A.X FROM A, B WHERE A.ID = B.ID(+)",
         "SELECT X FROM A WHERE ROWNUM <= 10",
+        "SELECT X FROM (SELECT X FROM A WHERE ROWNUM < 3)",
         "SELECT X FROM A CONNECT BY PRIOR ID = PARENT_ID",
         "DECLARE n NUMBER; BEGIN NULL; END;",
         "Begin x := 1; End;",
