@@ -574,17 +574,24 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
         out += QStringLiteral("COALESCE");
         return i + 1;
     }
-    if ((w == u"NLS_UPPER" || w == u"NLS_LOWER") && !sqlite()) {
-        out += w.mid(4);
+    const bool caseFunction = w == u"NLS_UPPER" || w == u"NLS_LOWER" || w == u"UPPER" || w == u"LOWER";
+    if (caseFunction && sqlite()) {
+        // The connection's own UPPER/LOWER know every alphabet.
+        out += m_t[i].text;
         return i + 1;
     }
-    if (w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
+    if (!caseFunction && w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
         out += m_t[i].text;
         return i + 1;
     }
     const int close = matchParen(open, e);
     const auto args = splitArgs(open, close);
-    if (w == u"TO_NUMBER") {
+    if (caseFunction) {
+        // Letter case by Unicode rules whatever the database's locale.
+        if (args.size() != 1)
+            unsupported(w + QStringLiteral(" with more than one argument"));
+        out += w.right(5) + QStringLiteral("(") + arg(args[0]) + QStringLiteral(" COLLATE \"und-x-icu\")");
+    } else if (w == u"TO_NUMBER") {
         if (args.size() != 1)
             unsupported(QStringLiteral("TO_NUMBER with a format"));
         out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS NUMERIC)");

@@ -15,7 +15,7 @@
 //   TO_CHAR(expr)                     CAST(expr AS TEXT)            CAST(expr AS TEXT)
 //   TO_CHAR(date,'fmt')               TO_CHAR(date,'fmt') (function) to_char(date,'fmt')
 //   NVL(a,b)                          COALESCE(a,b)                 COALESCE(a,b)
-//   NLS_UPPER(x) / NLS_LOWER(x)       NLS_UPPER(x) (Unicode fn)     UPPER(x) / LOWER(x)
+//   [NLS_]UPPER(x) / [NLS_]LOWER(x)   the same (Unicode functions)  UPPER(x COLLATE "und-x-icu") / LOWER(...)
 //   DECODE(a,b1,r1,...[,d])           CASE WHEN a IS b1 THEN r1 ... ELSE d END (IS NOT DISTINCT FROM on PG)
 //   LPAD/RPAD/CHR/SUBSTR/LENGTH       functions of the connection   native
 //   a || b || c                       NULLIF(CONCAT(a, b, c), '')   (Null operands read as empty text;

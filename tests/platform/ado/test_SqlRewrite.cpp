@@ -68,7 +68,12 @@ const DialectCase dialectCases[] = {
     {"SELECT TO_CHAR(D, 'dd/mm/yyyy') FROM KVN.T1 WHERE ID = 2", "SELECT TO_CHAR(D, 'dd/mm/yyyy') FROM T1 WHERE ID = 2",
      "SELECT to_char(D, 'dd/mm/yyyy') FROM KVN.T1 WHERE ID = 2", {}, "29/02/2024"},
     {"SELECT NLS_UPPER(NAME) FROM KVN.T1 WHERE ID = 2", "SELECT NLS_UPPER(NAME) FROM T1 WHERE ID = 2",
-     "SELECT UPPER(NAME) FROM KVN.T1 WHERE ID = 2", {}, "ÄRGER"},
+     "SELECT UPPER(NAME COLLATE \"und-x-icu\") FROM KVN.T1 WHERE ID = 2", {}, "ÄRGER"},
+    {"SELECT Lower(NAME) || NLS_LOWER('ÉTÉ') || UPPER('straße ö') FROM KVN.T1 WHERE ID = 2",
+     "SELECT NULLIF(CONCAT(Lower(NAME), NLS_LOWER('ÉTÉ'), UPPER('straße ö')), '') FROM T1 WHERE ID = 2",
+     "SELECT NULLIF(CONCAT(LOWER(NAME COLLATE \"und-x-icu\"), LOWER('ÉTÉ' COLLATE \"und-x-icu\"), UPPER('straße ö' COLLATE "
+     "\"und-x-icu\")), '') FROM KVN.T1 WHERE ID = 2",
+     {}, "ärgerétéSTRASSE Ö"},
     {"SELECT DECODE(ID, 1, 'one', 2, 'two', 'other') FROM KVN.T1 WHERE ID = 2",
      "SELECT CASE WHEN (ID) IS (1) THEN 'one' WHEN (ID) IS (2) THEN 'two' ELSE 'other' END FROM T1 WHERE ID = 2",
      "SELECT CASE WHEN (ID) IS NOT DISTINCT FROM (1) THEN 'one' WHEN (ID) IS NOT DISTINCT FROM (2) THEN 'two' ELSE 'other' END FROM KVN.T1 WHERE ID = 2",
