@@ -334,7 +334,8 @@ TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
     insert.Parameters()[3].Value = QDate(2024, 2, 29);
     insert.Parameters()[4].Value = true;
     EXPECT_EQ(insert.Execute(), 1);
-    EXPECT_EQ(insert.Execute({2, QVariant(), QVariant(), QVariant(), false}), 1); // Nulls
+    // Nulls; empty text is Null as well, as Oracle stores it.
+    EXPECT_EQ(insert.Execute({2, QString(""), QVariant(), QVariant(), false}), 1);
 
     ado::Command byName(cn.get(), QStringLiteral("SELECT NAME, PRICE, TO_CHAR(DUE, 'yyyymmdd'), FLAG FROM KVN.ITEMS "
                                                  "WHERE ID = :Id OR (ID = :id + 1 AND NAME IS NULL) ORDER BY ID"));
