@@ -22,6 +22,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         return m_grid->textDisplay(row, index.column());
     case Qt::EditRole:
         return m_grid->textMatrix(row, index.column());
+    case Qt::ToolTipRole: // the grid's own tooltip (set from its mouse-move handler)
+        return m_grid->toolTip().isEmpty() ? QVariant() : QVariant(m_grid->toolTip());
     default:
         return {};
     }
