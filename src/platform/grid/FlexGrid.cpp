@@ -1318,11 +1318,15 @@ void FlexGrid::sortRows(int c, int setting)
         node[size_t(d)] = a && a->subtotal;
         Key& k = keys[size_t(d)];
         k.text = rawText(r, c);
-        k.num = k.text.toDouble(&k.isNum);
+        k.isNum = false;
+        if (numeric || generic)
+            k.num = k.text.toDouble(&k.isNum);
         if (numeric && !k.isNum) {
             k.num = 0;
             k.isNum = true;
         }
+        if (cs == Qt::CaseInsensitive)
+            k.text = k.text.toCaseFolded();
     }
     auto less = [&](int x, int y) {
         const Key& a = keys[size_t(x)];
@@ -1333,7 +1337,7 @@ void FlexGrid::sortRows(int c, int setting)
         else if (generic && a.isNum != b.isNum)
             cmp = a.isNum ? -1 : 1;
         else
-            cmp = a.text.compare(b.text, cs);
+            cmp = a.text.compare(b.text, Qt::CaseSensitive);
         return desc ? cmp > 0 : cmp < 0;
     };
     std::vector<int> order(static_cast<size_t>(n));
