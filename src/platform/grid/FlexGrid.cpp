@@ -33,6 +33,17 @@ public:
     void refreshGeometries() { updateGeometries(); }
 };
 
+// Rows of the grid; its width is the room of the frozen part, which covers it.
+class RowSpacer : public QHeaderView {
+public:
+    explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    int room = 0;
+    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 [[noreturn]] void outOfRange(const char* member)
 {
     throw LdxError(9, QStringLiteral("FlexGrid.") + QLatin1String(member),
@@ -81,6 +92,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
     m_delegate = new FlexGridDelegate(this);
     m_header = new FlexGridHeader(this, this);
     setHorizontalHeader(m_header);
+    setVerticalHeader(new RowSpacer(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -90,7 +102,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
     setItemDelegate(m_delegate);
     setShowGrid(false);
     setWordWrap(false);
-    setHorizontalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerItem);
     setVerticalScrollMode(ScrollPerItem);
     setEditTriggers(NoEditTriggers);
     setSelectionSetting(SelectionFree);
@@ -509,8 +521,17 @@ void FlexGrid::setTopRow(int r)
 {
     if (r < m_fixedRows || r >= rows())
         return;
-    int c = std::max(currentIndex().column(), 0);
-    scrollTo(m_model->index(r - m_fixedRows, c), PositionAtTop);
+    scrollTo(m_model->index(r - m_fixedRows, scrollColumn(currentIndex().column())), PositionAtTop);
+}
+
+int FlexGrid::scrollColumn(int preferred) const
+{
+    if (preferred >= 0 && preferred < cols() && !isColumnHidden(preferred))
+        return preferred;
+    for (int c = 0; c < cols(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return std::max(preferred, 0);
 }
 
 int FlexGrid::bottomRow() const
@@ -602,7 +623,7 @@ void FlexGrid::showCell(int r, int c)
 {
     if (r < m_fixedRows || r >= rows() || c < 0 || c >= cols())
         return;
-    scrollTo(m_model->index(r - m_fixedRows, c), EnsureVisible);
+    scrollTo(m_model->index(r - m_fixedRows, scrollColumn(c)), EnsureVisible);
 }
 
 bool FlexGrid::isSelected(int r) const
@@ -721,7 +742,7 @@ void FlexGrid::setColHidden(int c, bool hidden)
     if (c < 0 || c >= cols())
         outOfRange("ColHidden");
     m_cols[size_t(c)].hidden = hidden;
-    setColumnHidden(c, hidden);
+    setColumnHidden(c, hidden || c < m_fixedCols + m_frozenCols);
     syncFrozen();
 }
 
@@ -940,13 +961,19 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
                 continue; // a caption across columns does not widen one of them
             QString t = textDisplay(r, c);
             t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            const CellStyle* st = a ? cellStyle(r, c) : nullptr;
+            QFont f = font();
+            if (st && st->bold >= 0)
+                f.setBold(st->bold);
+            const QFontMetrics cellFm = st ? QFontMetrics(f) : fm;
+            int cw = 0;
             for (const QString& line : t.split(u'\n'))
-                w = std::max(w, fm.horizontalAdvance(line));
-            if (a) {
-                const auto it = a->styles.constFind(c);
-                if (it != a->styles.constEnd() && !it->picture.isNull())
-                    w += it->picture.width() + 2;
-            }
+                cw = std::max(cw, cellFm.horizontalAdvance(line));
+            if (st && !st->picture.isNull())
+                cw += st->picture.width() + 2;
+            if (a && a->subtotal && c == m_outlineCol)
+                cw += 14 + a->outlineLevel * 10; // the outline button
+            w = std::max(w, cw);
         }
         widths.push_back(w + 8 + extraSpace);
     }
@@ -1440,6 +1467,22 @@ LDX_COLOR_SETTER(setGridColor, m_gridColor)
 LDX_COLOR_SETTER(setGridColorFixed, m_gridColorFixed)
 #undef LDX_COLOR_SETTER
 
+QColor FlexGrid::backColorBkg() const
+{
+    return viewport()->palette().color(QPalette::Base);
+}
+
+void FlexGrid::setBackColorBkg(const QColor& c)
+{
+    for (QWidget* w : {viewport(), m_frozenView ? m_frozenView->viewport() : nullptr}) {
+        if (!w)
+            continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, c);
+        w->setPalette(p);
+    }
+}
+
 void FlexGrid::setGridLines(int style)
 {
     m_gridLines = style;
@@ -1686,7 +1729,7 @@ void FlexGrid::syncColumns()
     for (int c = 0; c < cols(); ++c) {
         const Column& col = m_cols[size_t(c)];
         setColumnWidth(c, col.width < 0 ? DefaultColWidth : col.width);
-        setColumnHidden(c, col.hidden);
+        setColumnHidden(c, col.hidden || c < m_fixedCols + m_frozenCols);
     }
 }
 
@@ -1734,9 +1777,22 @@ void FlexGrid::headerChanged()
 void FlexGrid::syncFrozen()
 {
     const int n = std::min(m_fixedCols + m_frozenCols, cols());
+    // The scrolling part shows the other columns; the frozen part sits in the
+    // room the row spacer keeps at the left.
+    for (int c = 0; c < cols(); ++c) {
+        const bool hide = m_cols[size_t(c)].hidden || c < n;
+        if (isColumnHidden(c) != hide)
+            setColumnHidden(c, hide);
+    }
+    auto* spacer = static_cast<RowSpacer*>(verticalHeader());
     if (n <= 0) {
         if (m_frozenView)
             m_frozenView->hide();
+        if (spacer->isVisible() || spacer->room) {
+            spacer->room = 0;
+            spacer->hide();
+            updateGeometries();
+        }
         return;
     }
     if (!m_frozenView) {
@@ -1765,6 +1821,7 @@ void FlexGrid::syncFrozen()
         v->setSelectionMode(selectionMode());
         v->setMouseTracking(true);
         v->viewport()->installEventFilter(this);
+        v->viewport()->setPalette(viewport()->palette());
         connect(v->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
     }
@@ -1787,6 +1844,11 @@ void FlexGrid::syncFrozen()
             v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
+    if (spacer->room != width || !spacer->isVisible()) {
+        spacer->room = width;
+        spacer->show();
+        updateGeometries();
+    }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
     v->refreshGeometries();

@@ -15,7 +15,7 @@
 class FlexGridModel;
 class FlexGridHeader;
 class FlexGridDelegate;
-class QPainter;
+#include <QPainter>
 
 // Everything a grid holds, for the spreadsheet export and for printing.
 struct FlexGridSnapshot {
@@ -208,6 +208,8 @@ public:
     void setBackColorFrozen(const QColor& c);
     QColor backColorSel() const { return m_backColorSel; }
     void setBackColorSel(const QColor& c);
+    QColor backColorBkg() const;
+    void setBackColorBkg(const QColor& c); // the area behind the cells
     QColor gridColor() const { return m_gridColor; }
     void setGridColor(const QColor& c);
     QColor gridColorFixed() const { return m_gridColorFixed; }
@@ -357,6 +359,7 @@ private:
     void headerChanged();
     void resetModel();
     bool tryMoveTo(int row, int col);
+    int scrollColumn(int preferred) const; // a column the scrolling part shows
     void sortRows(int col, int setting);
     void parseComboList(Column& c);
     QString comboDisplay(const Column& c, const QString& raw) const;
