@@ -63,6 +63,8 @@ struct ArrowCase {
     int x; // left edge of the arrow
 };
 
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.what; }
+
 class SortArrowTable : public ::testing::TestWithParam<ArrowCase> {};
 
 TEST_P(SortArrowTable, PlacesTheArrowBesideTheCaption)

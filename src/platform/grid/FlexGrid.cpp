@@ -3,6 +3,7 @@
 #include "FlexGridDelegate.h"
 #include "FlexGridHeader.h"
 #include "FlexGridModel.h"
+#include "RecordsetSource.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -1642,6 +1643,8 @@ void FlexGrid::setDataSource(FlexDataSource* source)
     if (m_source)
         m_source->setListener(nullptr);
     m_source = source;
+    if (m_ownedSource && m_ownedSource.get() != source)
+        m_ownedSource.reset();
     m_map.clear();
     m_virtual.clear();
     m_recordAttrs.clear();
@@ -1653,6 +1656,15 @@ void FlexGrid::setDataSource(FlexDataSource* source)
     }
     m_lastRow = m_lastCol = -1;
     resetModel();
+}
+
+void FlexGrid::setDataSource(const std::shared_ptr<ado::Recordset>& recordset)
+{
+    std::unique_ptr<FlexDataSource> adapter;
+    if (recordset)
+        adapter = std::make_unique<RecordsetSource>(recordset);
+    setDataSource(adapter.get());
+    m_ownedSource = std::move(adapter);
 }
 
 void FlexGrid::sourceReset()

@@ -12,6 +12,9 @@
 
 #include <vector>
 
+namespace ado {
+class Recordset;
+}
 class FlexGridModel;
 class FlexGridHeader;
 class FlexGridDelegate;
@@ -246,6 +249,8 @@ public:
     // Binds the grid to `source` (nullptr unbinds). Columns become the fields,
     // keyed by field name; row 0 holds the field names when there is a fixed row.
     void setDataSource(FlexDataSource* source);
+    // Binds to a recordset (its own filter and sort); the grid keeps it while bound.
+    void setDataSource(const std::shared_ptr<ado::Recordset>& recordset);
 
     FlexGridSnapshot snapshot() const;
     FlexGridModel* flexModel() const { return m_model; }
@@ -379,6 +384,7 @@ private:
     std::vector<Row> m_rows;       // every row unbound; the fixed rows when bound
     std::vector<Column> m_cols;
     FlexDataSource* m_source = nullptr;
+    std::unique_ptr<FlexDataSource> m_ownedSource; // a recordset's adapter
     std::vector<int> m_map;        // bound: data row -> record, or -(virtual + 1); empty = identity
     std::vector<Row> m_virtual;    // bound: rows the grid added itself (subtotals)
     QHash<int, RowAttr> m_recordAttrs; // bound: attributes per record
