@@ -1965,7 +1965,6 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
             emit beforeRowColChange(row(), col(), r, i.column(), cancel);
             if (cancel)
                 return;
-            m_moving = false;
         }
     }
     QTableView::mousePressEvent(event);

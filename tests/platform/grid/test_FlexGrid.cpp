@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -434,6 +435,57 @@ TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
     QObject::connect(&g, &FlexGrid::beforeEdit, [](int, int, bool& cancel) { cancel = true; });
     g.editCell();
     EXPECT_FALSE(g.isEditing());
+}
+
+TEST(FlexGridEdit, ComboCellsStoreTheCodeAndCellButtonsReport)
+{
+    FlexGrid g;
+    fill(g, 2, 3);
+    g.setEditable(2);
+    g.resize(300, 200);
+    g.show();
+    g.setColComboList(1, "#1;Active|#2;Inactive");
+    g.setTextMatrix(1, 1, "1");
+    g.setRow(1);
+    g.setCol(1);
+    g.editCell();
+    auto* combo = g.findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), "Active");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.textMatrix(1, 1), "2");
+    EXPECT_EQ(g.textDisplay(1, 1), "Inactive");
+
+    std::vector<std::pair<int, int>> clicks;
+    QObject::connect(&g, &FlexGrid::cellButtonClick, [&](int r, int c) { clicks.emplace_back(r, c); });
+    g.setColComboList(2, "...");
+    g.setRow(2);
+    g.setCol(2);
+    g.editCell();
+    auto* line = g.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(line->actions().isEmpty());
+    line->actions().first()->trigger();
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 2}}));
+}
+
+TEST(FlexGridSelection, ListBoxSelectionApartFromTheCurrentRow)
+{
+    FlexGrid g;
+    fill(g, 4, 2);
+    g.setSelectionSetting(FlexGrid::SelectionListBox);
+    g.setIsSelected(2, true);
+    g.setIsSelected(4, true);
+    g.setRow(3);
+    EXPECT_TRUE(g.isSelected(2));
+    EXPECT_FALSE(g.isSelected(3));
+    EXPECT_TRUE(g.isSelected(4));
+    EXPECT_EQ(g.row(), 3);
+    g.setIsSelected(2, false);
+    EXPECT_FALSE(g.isSelected(2));
 }
 
 class PaintCounter : public QObject {
