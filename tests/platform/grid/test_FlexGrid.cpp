@@ -391,14 +391,20 @@ TEST(FlexGridBinding, OutlineOverBoundRowsKeepsTheRecordsetUntouched)
     EXPECT_EQ(src->currentRecord(), 1);
 }
 
-TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
+// An editable grid on screen.
+void editable(FlexGrid& g, int dataRows, int cols)
 {
-    FlexGrid g;
-    fill(g, 3, 2);
+    fill(g, dataRows, cols);
     g.setEditable(2);
     g.resize(300, 200);
     g.show();
     g.setFocus();
+}
+
+TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
+{
+    FlexGrid g;
+    editable(g, 3, 2);
     std::vector<QString> events;
     bool refuse = true;
     QObject::connect(&g, &FlexGrid::startEdit, [&](int r, int c, bool&) { events.push_back(QStringLiteral("start %1,%2").arg(r).arg(c)); });
@@ -440,10 +446,7 @@ TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
 TEST(FlexGridEdit, ComboCellsStoreTheCodeAndCellButtonsReport)
 {
     FlexGrid g;
-    fill(g, 2, 3);
-    g.setEditable(2);
-    g.resize(300, 200);
-    g.show();
+    editable(g, 2, 3);
     g.setColComboList(1, "#1;Active|#2;Inactive");
     g.setTextMatrix(1, 1, "1");
     g.setRow(1);
