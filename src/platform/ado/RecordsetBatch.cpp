@@ -22,6 +22,10 @@ namespace {
 
 constexpr int MaxInsertRows = 500;
 constexpr int MaxInsertValues = 30000;
+// Qt's SQLite driver looks each parameter's name up in a list (cost grows with
+// the square of the parameters of a statement): short statements there
+// (measured best near 240 values a statement).
+constexpr int MaxInsertValuesSQLite = 240;
 
 struct BatchTarget {
     QString table;                 // as written in statements
@@ -85,6 +89,41 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
+// "Insert Into T (a, b) Values (?, ?), (?, ?) [Returning k]" for rows rows.
+QString insertStatement(const RowStore& s, const QString& table, const std::vector<int>& cols,
+                        const std::vector<int>& readBack, size_t rows)
+{
+    QString sql = QStringLiteral("Insert Into ") + table;
+    if (cols.empty()) {
+        sql += QStringLiteral(" Default Values");
+    } else {
+        QString tuple = QStringLiteral("(");
+        sql += QStringLiteral(" (");
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (k) {
+                sql += QStringLiteral(", ");
+                tuple += QStringLiteral(", ");
+            }
+            sql += s.fields[size_t(cols[k])].name;
+            tuple += u'?';
+        }
+        tuple += u')';
+        sql += QStringLiteral(") Values ");
+        sql.reserve(sql.size() + qsizetype(rows) * (tuple.size() + 2));
+        for (size_t r = 0; r < rows; ++r) {
+            if (r)
+                sql += QStringLiteral(", ");
+            sql += tuple;
+        }
+    }
+    if (!readBack.empty()) {
+        sql += QStringLiteral(" Returning ");
+        for (size_t k = 0; k < readBack.size(); ++k)
+            sql += (k ? QStringLiteral(", ") : QString()) + s.fields[size_t(readBack[k])].name;
+    }
+    return sql;
+}
+
 } // namespace
 
 void Recordset::UpdateBatch(int affectRecords)
@@ -104,10 +143,14 @@ void Recordset::UpdateBatch(int affectRecords)
     const BatchTarget t = targetOf(s, conn, "UpdateBatch");
 
     const bool ownTransaction = !conn.inTransaction();
+    // Inside the caller's transaction the rows' state is kept for a rollback.
     std::vector<RowSnapshot> before;
-    before.reserve(rows.size());
-    for (uint32_t row : rows)
-        before.push_back(s.snapshot(row));
+    if (!ownTransaction) {
+        before.reserve(rows.size());
+        for (uint32_t row : rows)
+            before.push_back(s.snapshot(row));
+    }
+    std::vector<std::pair<uint32_t, int>> readBackCells;
     if (ownTransaction)
         conn.BeginTrans();
 
@@ -161,6 +204,7 @@ void Recordset::UpdateBatch(int affectRecords)
         for (uint32_t row : rows)
             if ((s.rows[row].status & RecNew) && !(s.rows[row].status & RecDeleted))
                 inserts.push_back(row);
+        QString lastSignature, lastSql;
         size_t i = 0;
         while (i < inserts.size()) {
             const RowEdit& e0 = *s.rows[inserts[i]].edit;
@@ -173,58 +217,34 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(cols, k))
                     readBack.push_back(k);
             const int perRow = std::max<int>(1, int(cols.size()));
-            const size_t limit = size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
+            const int maxValues = conn.backend() == Backend::SQLite ? MaxInsertValuesSQLite : MaxInsertValues;
+            const size_t limit = size_t(std::max(1, std::min(MaxInsertRows, maxValues / perRow)));
             size_t j = i;
-            while (j < inserts.size() && j - i < limit) {
-                const RowEdit& e = *s.rows[inserts[j]].edit;
-                bool same = true;
-                for (int c : t.writable)
-                    if (bool(e.assigned[size_t(c)]) != contains(cols, c)) {
-                        same = false;
-                        break;
-                    }
-                if (!same)
-                    break;
+            while (j < inserts.size() && j - i < limit && s.rows[inserts[j]].edit->assigned == e0.assigned)
                 ++j;
-            }
-            QString head = QStringLiteral("Insert Into ") + t.table + QStringLiteral(" (");
-            QString tuple = QStringLiteral("(");
-            for (size_t k = 0; k < cols.size(); ++k) {
-                if (k) {
-                    head += QStringLiteral(", ");
-                    tuple += QStringLiteral(", ");
-                }
-                head += s.fields[size_t(cols[k])].name;
-                tuple += u'?';
-            }
-            tuple += u')';
-            QString sql = cols.empty() ? QStringLiteral("Insert Into ") + t.table + QStringLiteral(" Default Values")
-                                       : head + QStringLiteral(") Values ");
-            QVariantList values;
-            values.reserve(qsizetype((j - i) * cols.size()));
-            for (size_t r = i; r < j; ++r) {
-                if (!cols.empty()) {
-                    if (r > i)
-                        sql += QStringLiteral(", ");
-                    sql += tuple;
-                }
-                for (int c : cols)
-                    values << s.value(inserts[r], c);
-                if (cols.empty())
-                    break;
-            }
             if (cols.empty())
                 j = i + 1;
-            if (!readBack.empty()) {
-                sql += QStringLiteral(" Returning ");
-                for (size_t k = 0; k < readBack.size(); ++k)
-                    sql += (k ? QStringLiteral(", ") : QString()) + s.fields[size_t(readBack[k])].name;
+            // Full chunks share one statement text.
+            QString signature = QString::number(j - i) + u':';
+            for (int c : cols)
+                signature += QString::number(c) + u',';
+            if (signature != lastSignature) {
+                lastSignature = signature;
+                lastSql = insertStatement(s, t.table, cols, readBack, j - i);
             }
+            QVariantList values;
+            values.reserve(qsizetype((j - i) * cols.size()));
+            for (size_t r = i; r < j; ++r)
+                for (int c : cols)
+                    values << s.value(inserts[r], c);
+            const QString& sql = lastSql;
             QSqlQuery q = conn.run(sql, values);
             if (!readBack.empty()) {
                 for (size_t r = i; r < j && q.next(); ++r)
-                    for (size_t k = 0; k < readBack.size(); ++k)
+                    for (size_t k = 0; k < readBack.size(); ++k) {
                         s.setValue(inserts[r], readBack[k], coerceToField(q.value(int(k)), s.fields[size_t(readBack[k])]));
+                        readBackCells.emplace_back(inserts[r], readBack[k]);
+                    }
             }
             for (size_t r = i; r < j; ++r)
                 accepted.push_back(inserts[r]);
@@ -238,8 +258,11 @@ void Recordset::UpdateBatch(int affectRecords)
                 conn.RollbackTrans();
             } catch (...) {
             }
-            for (size_t k = before.size(); k-- > 0;)
-                s.restore(std::move(before[k]));
+            // Nothing was accepted; only the keys read back are undone.
+            for (const auto& [row, col] : readBackCells) {
+                s.setValue(row, col, nullVariant());
+                s.rows[row].edit->assigned[size_t(col)] = 0;
+            }
         } else {
             // The statements already sent stay in the caller's transaction.
             auto journal = std::make_shared<BatchJournal>();

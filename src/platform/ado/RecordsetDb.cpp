@@ -125,7 +125,6 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
             stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     }
-    std::vector<QVariant> values(static_cast<size_t>(n));
     bool have = q.next();
     for (int i = 0; i < n; ++i) {
         if (backend == Backend::PostgreSQL) {
@@ -144,8 +143,8 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         if (cancel && *cancel)
             break;
         for (int i = 0; i < n; ++i)
-            values[size_t(i)] = q.value(i);
-        store->appendBaseRow(values);
+            store->columns[size_t(i)].append(q.value(i));
+        store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         have = q.next();
     }
     // Nullability and keys from the base table (after the rows: on PostgreSQL

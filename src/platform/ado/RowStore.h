@@ -96,6 +96,8 @@ struct RowEdit {
     std::vector<QVariant> original;  // used when hasOriginal
     std::vector<uint8_t> assigned;   // fields given a value (new rows)
     bool hasOriginal = false;
+    // The originals equal the current values (an accepted row, until its next edit).
+    bool originalIsCurrent = false;
 };
 
 struct Row {
