@@ -166,6 +166,27 @@ TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
     EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "third");
 }
 
+TEST_P(RecordsetDb, ChangedDatesAndAmountsMatchTheirStoredOriginals)
+{
+    // The original date and amount go into the statement's condition: they must
+    // compare equal to what the database holds, or every save would conflict.
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    for (int round = 0; round < 2; ++round) {
+        rs->MoveFirst();
+        rs->Fields("UPDATED_AT").setValue(QDateTime(QDate(2025, 6, 1 + round), QTime(8, 15, 0)));
+        rs->Fields("PRICE").setValue(QVariant::fromValue(Money::fromString(round ? u"7.0001" : u"2.25")));
+        rs->MoveNext();
+        rs->Fields("PRICE").setValue(QVariant::fromValue(Money::fromString(u"9999999.9999")));
+        rs->Update();
+        EXPECT_NO_THROW(rs->UpdateBatch()) << "round " << round;
+    }
+    auto back = openRs("Select ITEM_ID, PRICE, UPDATED_AT From KVN.ITEMS Order By ITEM_ID", adLockReadOnly);
+    EXPECT_EQ(back->Fields("PRICE").Value().value<Money>(), Money::fromString(u"7.0001"));
+    EXPECT_EQ(back->Fields("UPDATED_AT").Value().toDateTime(), QDateTime(QDate(2025, 6, 2), QTime(8, 15, 0)));
+    back->MoveNext();
+    EXPECT_EQ(back->Fields("PRICE").Value().value<Money>(), Money::fromString(u"9999999.9999"));
+}
+
 TEST_P(RecordsetDb, ConflictsWithSecondConnectionAndLastOneWins)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
@@ -291,6 +312,7 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
 
     Recordset back;
     back.OpenStream(stream);
+    EXPECT_THROW(back.UpdateBatch(), LdxError); // disconnected
     back.setActiveConnection(conn.get());
     back.Resync(adAffectAll, adResyncUnderlyingValues);
     back.MoveFirst();
