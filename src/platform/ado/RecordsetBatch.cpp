@@ -77,7 +77,8 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
             sql += QStringLiteral(" And ");
         first = false;
         const QVariant orig = s.original(row, c);
-        if (orig.isNull()) {
+        // Empty text is stored as Null (as Oracle does).
+        if (orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty())) {
             sql += s.fields[size_t(c)].name + QStringLiteral(" Is Null");
         } else {
             sql += s.fields[size_t(c)].name + QStringLiteral(" = ?");

@@ -235,13 +235,16 @@ void Recordset::Requery(int options)
     std::shared_ptr<RowStore> old = m_store;
     m_open = false;
     openFromDatabase(m_source, m_sourceValues, async);
-    if (async)
+    if (async) {
+        m_async->into = old;
         return;
+    }
     // Clones keep sharing the rows: the shared store takes the new rows.
     if (old.use_count() > 1) {
+        const uint64_t seen = old->generation;
         *old = std::move(*m_store);
         m_store = old;
-        ++m_store->generation;
+        m_store->generation = seen + 1; // views of the clones rebuild
     }
     reregisterChapter(*this);
     if (!unique.isEmpty()) {

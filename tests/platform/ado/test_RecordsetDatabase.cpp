@@ -438,6 +438,17 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     EXPECT_EQ(clone->RecordCount(), 4);
     clone->Find("CODE = 'd'");
     EXPECT_FALSE(clone->Eof());
+    // An asynchronous requery hands the clones the new rows as well.
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 1)");
+    rs->Requery(adAsyncExecute);
+    QEventLoop loop;
+    QObject::connect(rs.get(), &Recordset::FetchComplete, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (rs->State() & (adStateExecuting | adStateFetching))
+        loop.exec();
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(clone->RecordCount(), 5);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);
