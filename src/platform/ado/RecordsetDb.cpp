@@ -147,6 +147,9 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         have = q.next();
     }
+    for (Column& c : store->columns)
+        c.shrink();
+    store->rows.shrink_to_fit();
     // Nullability and keys from the base table (after the rows: on PostgreSQL
     // another statement on the connection would end the row-by-row read).
     QString schema, table;

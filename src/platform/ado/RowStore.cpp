@@ -308,6 +308,16 @@ QVariant Column::get(uint32_t row, int adoType) const
     return QVariant();
 }
 
+void Column::shrink()
+{
+    m_null.shrink_to_fit();
+    m_int.shrink_to_fit();
+    m_real.shrink_to_fit();
+    m_offset.shrink_to_fit();
+    m_text.shrink_to_fit();
+    m_variant.shrink_to_fit();
+}
+
 size_t Column::bytes() const
 {
     return m_null.capacity() + m_int.capacity() * 8 + m_real.capacity() * 8 + m_offset.capacity() * 4

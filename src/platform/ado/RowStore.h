@@ -55,6 +55,8 @@ public:
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
+    // Gives back spare capacity (after a load).
+    void shrink();
     size_t bytes() const;
 
     // Direct access for fast scans.

@@ -124,7 +124,9 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     const QStringList expected = {
         "Delete From KVN.ITEMS Where ITEM_ID = ?",
         "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
-        "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?), (?, ?) Returning ITEM_ID",
+        // SQLite: one prepared single-row statement for both rows.
+        sqlite() ? "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?) Returning ITEM_ID"
+                 : "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?), (?, ?) Returning ITEM_ID",
     };
     QStringList sent;
     for (const QString& s : *sql)
