@@ -1,0 +1,69 @@
+#include "SchemaBuilder.h"
+
+#include "SqlScript.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace SchemaBuilder {
+
+QStringList schemaScripts()
+{
+    QStringList list;
+    const QDir dir(QStringLiteral(":/db/schema"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        list << dir.filePath(name);
+    return list;
+}
+
+QString demoScript() { return QStringLiteral(":/db/demo/demo.sql"); }
+
+namespace {
+
+void runStatements(ado::Connection& connection, const QString& resourcePath)
+{
+    for (const QString& statement : SqlScript::load(resourcePath)) {
+        try {
+            connection.Execute(statement);
+        } catch (const LdxError& e) {
+            throw LdxError(e.number(), QStringLiteral("ldx-db"),
+                           QStringLiteral("%1: %2\nStatement: %3")
+                               .arg(QFileInfo(resourcePath).fileName(), e.description(), statement.left(400)));
+        }
+    }
+}
+
+void runInTransaction(ado::Connection& connection, const QStringList& scripts)
+{
+    connection.BeginTrans();
+    try {
+        for (const QString& script : scripts)
+            runStatements(connection, script);
+    } catch (...) {
+        connection.RollbackTrans();
+        throw;
+    }
+    connection.CommitTrans();
+}
+
+} // namespace
+
+void runScript(ado::Connection& connection, const QString& resourcePath)
+{
+    runInTransaction(connection, {resourcePath});
+}
+
+void createSchema(ado::Connection& connection) { runInTransaction(connection, schemaScripts()); }
+
+void loadDemo(ado::Connection& connection) { runScript(connection, demoScript()); }
+
+void restartSequence(ado::Connection& connection, const QString& sequence, qint64 nextValue)
+{
+    connection.Execute(QStringLiteral("DROP SEQUENCE KVN.%1").arg(sequence));
+    connection.Execute(QStringLiteral("CREATE SEQUENCE KVN.%1 START WITH %2").arg(sequence).arg(nextValue));
+}
+
+} // namespace SchemaBuilder
