@@ -32,6 +32,8 @@ qint64 scalar(ado::Connection& c, const QString& sql, const QVariantList& values
     return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
 }
 
+QVariant mv(Money m) { return QVariant::fromValue(m); }
+
 QString digits(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
 
 QString fixed(std::initializer_list<std::pair<int, QString>> fields, int width)
@@ -49,6 +51,23 @@ struct ProductStock {
     Money cost;
 };
 
+class BulkLoadCache {
+public:
+    explicit BulkLoadCache(ado::Connection& c) : m_c(c)
+    {
+        if (m_c.backend() == ado::Backend::SQLite)
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -1048576"));
+    }
+    ~BulkLoadCache()
+    {
+        if (m_c.backend() == ado::Backend::SQLite)
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
+    }
+
+private:
+    ado::Connection& m_c;
+};
+
 } // namespace
 
 GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
@@ -64,6 +83,9 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
     const QString co = o.company;
     const QVariant vco(co);
 
+    // SQLite: a page cache that holds the whole transaction, so that the
+    // indexes of a large ledger are not spilled to the log again and again.
+    BulkLoadCache cache(c);
     c.BeginTrans();
     try {
         if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control WHERE Company = ?"), {vco}) > 0)
@@ -90,7 +112,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 krtg01.add({co + account + QStringLiteral("00"), QStringLiteral("Customer %1").arg(account),
                             QStringLiteral("Customer %1:Hauptstraße %2:Hamburg").arg(account).arg(j % 200 + 1),
                             QStringLiteral("2%1").arg(j % 10000, 4, 10, QChar(u'0')), QStringLiteral("DE"), 1,
-                            QStringLiteral("00"), QStringLiteral("30"), Money::fromInt(50 + j % 10 * 25).toVariant(),
+                            QStringLiteral("00"), QStringLiteral("30"), mv(Money::fromInt(50 + j % 10 * 25)),
                             QStringLiteral("00")});
             }
             krtg01.flush();
@@ -103,7 +125,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             par.add({u'0' + co + QStringLiteral("T40ADM00"), fixed({{1, QStringLiteral("Administrator")}}, 30)});
             par.add({u'0' + co + QStringLiteral("550EUR00"),
                      fixed({{1, QStringLiteral("Euro")}, {26, QStringLiteral("D")}, {65, QStringLiteral("00")}}, 66)});
-            par.add({u'0' + co + QStringLiteral("930 30 00"),
+            par.add({u'0' + co + QStringLiteral("93030 00"),
                      fixed({{1, QStringLiteral("30 days net")}, {22, QStringLiteral(" 30")}}, 30)});
             par.add({u'0' + co + QStringLiteral("TA00DE00"), fixed({{1, QStringLiteral("Germany")}}, 32)});
             par.flush();
@@ -211,11 +233,11 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 s.whQty.assign(o.warehouses, Money());
                 s.whValue.assign(o.warehouses, Money());
                 prod.add({vco, code, QStringLiteral("Product %1").arg(code), firstGroup + p % groups, 1,
-                          Money::fromRaw((p % 50 + 1) * 1000).toVariant(), QStringLiteral("EUR"), s.cost.toVariant(),
+                          mv(Money::fromRaw((p % 50 + 1) * 1000)), QStringLiteral("EUR"), mv(s.cost),
                           priceDate});
-                price.add({vco, code, QStringLiteral("A"), priceDate, (s.cost * Money::fromRaw(18000)).round(2).toVariant(),
+                price.add({vco, code, QStringLiteral("A"), priceDate, mv((s.cost * Money::fromRaw(18000)).round(2)),
                            userId, priceDate});
-                price.add({vco, code, QStringLiteral("B"), priceDate, (s.cost * Money::fromRaw(15000)).round(2).toVariant(),
+                price.add({vco, code, QStringLiteral("B"), priceDate, mv((s.cost * Money::fromRaw(15000)).round(2)),
                            userId, priceDate});
             }
             prod.flush();
@@ -234,8 +256,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                                QStringLiteral("STOCK_QTY"), QStringLiteral("STOCK_VALUE"), QStringLiteral("WAC"),
                                QStringLiteral("Warehouse_Qty"), QStringLiteral("WAREHOUSE_VALUE"),
                                QStringLiteral("UPDATED_AT"), QStringLiteral("UPDATED_BY")},
-                              400);
-            const QVariant zero = Money().toVariant();
+                              250);
+            const QVariant zero = mv(Money());
             QVariantList row;
             row.reserve(16);
             for (qint64 i = 0; i < o.ledgerRows; ++i) {
@@ -270,10 +292,10 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                     s.wac = s.value / s.qty;
                 row.clear();
                 row << firstLedgerId + i << vco << codes[p] << type << firstWarehouse + w
-                    << (receipt ? qty.toVariant() : zero) << (receipt ? value.toVariant() : zero)
-                    << (receipt ? zero : qty.toVariant()) << (receipt ? zero : value.toVariant())
-                    << s.qty.toVariant() << s.value.toVariant() << s.wac.toVariant() << s.whQty[w].toVariant()
-                    << s.whValue[w].toVariant() << start.addSecs(i * 30) << userId;
+                    << (receipt ? mv(qty) : zero) << (receipt ? mv(value) : zero)
+                    << (receipt ? zero : mv(qty)) << (receipt ? zero : mv(value))
+                    << mv(s.qty) << mv(s.value) << mv(s.wac) << mv(s.whQty[w])
+                    << mv(s.whValue[w]) << start.addSecs(i * 30) << userId;
                 ledger.add(row);
             }
             ledger.flush();

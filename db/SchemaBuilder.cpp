@@ -8,18 +8,36 @@
 #include <QDir>
 #include <QFileInfo>
 
+// The scripts live in the resources of this static library; the resource
+// initialiser must be declared outside any namespace.
+static void initResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ldx_db);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace SchemaBuilder {
 
 QStringList schemaScripts()
 {
+    initResources();
     QStringList list;
     const QDir dir(QStringLiteral(":/db/schema"));
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         list << dir.filePath(name);
+    if (list.isEmpty())
+        throw LdxError(LdxError::GeneralError, QStringLiteral("ldx-db"), QStringLiteral("The schema scripts are missing."));
     return list;
 }
 
-QString demoScript() { return QStringLiteral(":/db/demo/demo.sql"); }
+QString demoScript()
+{
+    initResources();
+    return QStringLiteral(":/db/demo/demo.sql");
+}
 
 namespace {
 
