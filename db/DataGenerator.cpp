@@ -147,6 +147,13 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             tax.add({vco, QStringLiteral("04"), QStringLiteral("Export 0%"), 0, QStringLiteral(" ")});
             tax.flush();
             result.rows += tax.rowsSent();
+
+            BulkInsert credit(c, QStringLiteral("QLAView.T51_VIEW_ALL_CO"),
+                              {QStringLiteral("T51_CO"), QStringLiteral("T51_CREDIT_TYPE"), QStringLiteral("T51_DESCRIPTION")});
+            credit.add({vco, QStringLiteral("00"), QStringLiteral("Standard Credit")});
+            credit.add({vco, QStringLiteral("99"), QStringLiteral("Credit Hold")});
+            credit.flush();
+            result.rows += credit.rowsSent();
         }
 
         // Own parameter rows, the administrator and the masters.

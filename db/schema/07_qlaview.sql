@@ -41,7 +41,8 @@ CREATE VIEW QLAView.VL_PROJECTS AS
   FROM QLAView.Project_Master;
 
 -- Company details for the credit-note documents: the company's own account
--- record (company + "000000000"), its VAT field (extension record "50") and
+-- record (company + "000000000"), its VAT number (extension record "50":
+-- the number in 1-15, the country prefix in 19-20, shown prefix first) and
 -- the home currency and date format of its company parameter record.
 CREATE VIEW QLAView.T90_VIEW AS
   SELECT SUBSTR(G.G01_DBKey, 1, 3) AS T90_CO,
@@ -50,7 +51,7 @@ CREATE VIEW QLAView.T90_VIEW AS
          G.Postcode AS T90_POSTCODE,
          G.Country AS T90_COUNTRY,
          G.Telephone AS T90_TELEPHONE,
-         RTRIM(SUBSTR(V.Tovir_Data, 1, 15)) AS T90_VAT_NUMBER,
+         SUBSTR(V.Tovir_Data, 19, 2) || RTRIM(SUBSTR(V.Tovir_Data, 1, 15)) AS T90_VAT_NUMBER,
          SUBSTR(P.PAR_DATA, 50, 3) AS T90_CURRENCY,
          SUBSTR(P.PAR_DATA, 58, 1) AS T90_DATE_FORMAT
   FROM VOLMAR.KRTG01 G
