@@ -117,7 +117,7 @@ TEST(Tool, CreatesADemoDatabaseAndAnAliasTheDataLayerOpens)
     EXPECT_TRUE(r.output.contains(QStringLiteral("does not exist"))) << r.output.toStdString();
 }
 
-TEST(Tool, PostgresDatabaseIsCreatedOnceAndDroppedAfterAFailure)
+TEST(Tool, PostgresRefusesAnExistingDatabaseAndASecondGeneration)
 {
     if (!ldxtest::postgresAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
