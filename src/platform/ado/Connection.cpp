@@ -48,7 +48,15 @@ Connection::~Connection()
 
 QString Connection::ConnectionString() const
 {
-    return m_connectionString;
+    if (!m_open)
+        return m_connectionString;
+    // Once open, the string no longer shows a password.
+    QStringList parts = m_connectionString.split(u';', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& p) {
+        return p.section(u'=', 0, 0).trimmed().compare(u"Password", Qt::CaseInsensitive) == 0
+               || p.section(u'=', 0, 0).trimmed().compare(u"Pwd", Qt::CaseInsensitive) == 0;
+    });
+    return parts.isEmpty() ? QString() : parts.join(u';') + u';';
 }
 
 void Connection::setConnectionString(const QString& text)
@@ -267,9 +275,9 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
         // A prepared statement is taken out of the cache while in use and put
         // back when it returned no rows (a query's rows belong to the caller).
         auto it = m_preparedCache.find(sql);
-        if (it != m_preparedCache.end()) {
+        if (it != m_preparedCache.end() && it->second.ready) {
             query = std::move(it->second.query);
-            m_preparedCache.erase(it);
+            it->second.ready = false;
         } else {
             query = QSqlQuery(database());
             query.setForwardOnly(true);
@@ -294,7 +302,9 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     if (!values.isEmpty()) {
         if (m_preparedCache.size() >= 512)
             m_preparedCache.clear();
-        m_preparedCache.insert_or_assign(sql, Prepared{std::move(query)});
+        Prepared& slot = m_preparedCache[sql];
+        slot.query = std::move(query);
+        slot.ready = true;
     }
     return QSqlQuery();
 }
@@ -327,7 +337,8 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
     for (int i = 0; i < rw->statements.size(); ++i) {
         const int count = rw->parameterCounts.value(i);
         qint64 affected = 0;
-        last = runOne(rw->statements[i], oracleSql, count ? values.mid(used, count) : QVariantList(), notify, &affected);
+        const bool all = used == 0 && count == values.size();
+        last = runOne(rw->statements[i], oracleSql, all ? values : values.mid(used, count), notify, &affected);
         used += count;
         if (affected >= 0) {
             total += affected;

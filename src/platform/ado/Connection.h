@@ -51,6 +51,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // --- ADO members ---------------------------------------------------------
+    // As set; once open without its "Password" part.
     QString ConnectionString() const;
     // Parses "key=value;..." into the properties; raises adErrObjectOpen when open.
     void setConnectionString(const QString& text);
@@ -109,7 +110,7 @@ public:
     qint64 lastRecordsAffected() const { return m_lastAffected; }
 
     // The value as the back end's driver should bind it (Money as exact text,
-    // dates as the back end stores them, Null as a typed null).
+    // dates as the back end stores them, Null and empty text as a typed null).
     QVariant bindValue(const QVariant& value) const;
 
     // Converts a driver error: fills Errors with it and returns the LdxError to
@@ -133,6 +134,7 @@ signals:
 private:
     struct Prepared {
         QSqlQuery query;
+        bool ready = false; // false while the query is in use
     };
     void requireOpen(const char* member) const;
     [[noreturn]] void raise(const Error& error, const QString& commandText, bool notify);

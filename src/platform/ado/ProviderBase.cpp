@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstdio>
+
 namespace ado {
 
 QString ProviderBase::scrub(QString text, const QString& user, const QString& password)
@@ -37,17 +39,31 @@ Error ProviderBase::toError(const QSqlError& error, const QString& user, const Q
     return e;
 }
 
+QString ProviderBase::storedDateText(QDate date, QTime time)
+{
+    // Formatting by hand: QDateTime::toString with a pattern costs a microsecond a value.
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(buf, n);
+}
+
 QVariant ProviderBase::commonBindValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return value.isValid() ? value : QVariant(QMetaType(QMetaType::QString));
     switch (value.metaType().id()) {
+    case QMetaType::QString:
+        // Oracle stores empty text as Null.
+        return value.toString().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : value;
     case QMetaType::Bool:
         return QVariant(value.toBool() ? 1 : 0);
     case QMetaType::QDate:
-        return QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-    case QMetaType::QDateTime:
-        return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return QVariant(storedDateText(value.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime: {
+        const QDateTime d = value.toDateTime();
+        return QVariant(storedDateText(d.date(), d.time()));
+    }
     default:
         break;
     }

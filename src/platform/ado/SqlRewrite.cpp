@@ -148,9 +148,23 @@ const QSet<QString>& clauseWords()
     return s;
 }
 
+// Words that may stand before '(' without being a function.
+const QSet<QString>& operatorWords()
+{
+    static const QSet<QString> s{QStringLiteral("AND"),   QStringLiteral("OR"),     QStringLiteral("NOT"),
+                                 QStringLiteral("WHEN"),  QStringLiteral("THEN"),   QStringLiteral("ELSE"),
+                                 QStringLiteral("SELECT"), QStringLiteral("IN"),    QStringLiteral("EXISTS"),
+                                 QStringLiteral("AS"),    QStringLiteral("BY"),     QStringLiteral("VALUES"),
+                                 QStringLiteral("SET"),   QStringLiteral("CASE"),   QStringLiteral("FROM"),
+                                 QStringLiteral("ANY"),   QStringLiteral("ALL"),    QStringLiteral("SOME"),
+                                 QStringLiteral("DISTINCT"), QStringLiteral("IS"),  QStringLiteral("LIKE"),
+                                 QStringLiteral("BETWEEN"), QStringLiteral("RETURN")};
+    return s;
+}
+
 const QSet<QString>& unsupportedWords()
 {
-    static const QSet<QString> s{QStringLiteral("ROWNUM"),      QStringLiteral("ROWID"),   QStringLiteral("PRIOR"),
+    static const QSet<QString> s{QStringLiteral("ROWID"),   QStringLiteral("PRIOR"),
                                  QStringLiteral("SYSTIMESTAMP"), QStringLiteral("DECLARE"), QStringLiteral("MERGE"),
                                  QStringLiteral("NVL2"),        QStringLiteral("ADD_MONTHS"), QStringLiteral("TRUNC"),
                                  QStringLiteral("INSTR"),       QStringLiteral("LONG"),    QStringLiteral("RAW"),
@@ -258,8 +272,18 @@ private:
         return sqlite() ? quote(text) : QStringLiteral("TIMESTAMP ") + quote(text);
     }
 
+    struct ConcatChain {
+        QList<QPair<int, int>> operands;
+    };
+    int matchParenBack(int close, int b) const;
+    int prevSig(int i, int b) const;
+    int operandStart(int j, int b) const;
+    int operandEnd(int j, int e) const;
+    QList<ConcatChain> concatChains(int b, int e) const;
     QString conv(int b, int e);
+    QString convClauses(int b, int e);
     QString conv(QPair<int, int> r) { return conv(r.first, r.second); }
+    QString arg(QPair<int, int> r) { return conv(r.first, r.second).trimmed(); }
     int emitWord(int i, int e, QString& out);
     int emitFunction(int i, int open, int e, QString& out);
     void statement(int b, int e);
@@ -277,14 +301,140 @@ private:
     Dialect m_d;
     QList<Token> m_t;
     bool m_ddlTypes = false;
+    QString m_clause; // the last clause keyword of the current part
     RewrittenSql m_result;
 };
 
+int Rewriter::matchParenBack(int close, int b) const
+{
+    int depth = 0;
+    for (int i = close; i >= b; --i) {
+        if (isPunct(i, ")"))
+            ++depth;
+        else if (isPunct(i, "(") && --depth == 0)
+            return i;
+    }
+    unsupported(QStringLiteral("unbalanced parentheses"));
+}
+
+int Rewriter::prevSig(int i, int b) const
+{
+    --i;
+    while (i >= b && (m_t[i].kind == T::Space || m_t[i].kind == T::Comment))
+        --i;
+    return i;
+}
+
+// Start of the operand that ends at token j: a literal, parameter, (dotted)
+// name, function call or parenthesised expression.
+int Rewriter::operandStart(int j, int b) const
+{
+    if (j < b)
+        unsupported(QStringLiteral("'||' without a left operand"));
+    const Token& t = m_t[j];
+    if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
+        return j;
+    if (t.kind == T::Word || t.kind == T::Quoted) {
+        if (isWord(j, "END"))
+            unsupported(QStringLiteral("CASE ... END as an operand of '||' (put it in parentheses)"));
+        while (j - 2 >= b && isPunct(j - 1, ".") && (m_t[j - 2].kind == T::Word || m_t[j - 2].kind == T::Quoted))
+            j -= 2;
+        return j;
+    }
+    if (isPunct(j, ")")) {
+        const int open = matchParenBack(j, b);
+        const int name = prevSig(open, b);
+        if (name >= b && m_t[name].kind == T::Word && !clauseWords().contains(upper(name))
+            && !operatorWords().contains(upper(name)))
+            return operandStart(name, b);
+        return open;
+    }
+    unsupported(QStringLiteral("'%1' before '||' (write parentheses)").arg(t.text));
+}
+
+// Index after the operand that starts at token j.
+int Rewriter::operandEnd(int j, int e) const
+{
+    if (j >= e)
+        unsupported(QStringLiteral("'||' without a right operand"));
+    const Token& t = m_t[j];
+    if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
+        return j + 1;
+    if (isPunct(j, "("))
+        return matchParen(j, e) + 1;
+    if (t.kind == T::Word || t.kind == T::Quoted) {
+        if (isWord(j, "CASE"))
+            unsupported(QStringLiteral("CASE ... END as an operand of '||' (put it in parentheses)"));
+        while (j + 2 < e && isPunct(j + 1, ".") && (m_t[j + 2].kind == T::Word || m_t[j + 2].kind == T::Quoted))
+            j += 2;
+        const int open = sig(j + 1, e);
+        return isPunct(open, "(") && t.kind == T::Word ? matchParen(open, e) + 1 : j + 1;
+    }
+    unsupported(QStringLiteral("'%1' after '||' (write parentheses)").arg(t.text));
+}
+
+// The '||' chains at the top level of [b, e): Oracle reads a Null operand as
+// empty text, so a chain becomes NULLIF(CONCAT(...), '') (empty is Null there).
+QList<Rewriter::ConcatChain> Rewriter::concatChains(int b, int e) const
+{
+    QList<ConcatChain> chains;
+    for (int i = b; i < e; ++i) {
+        if (isPunct(i, "(")) {
+            i = matchParen(i, e);
+            continue;
+        }
+        if (!isPunct(i, "||"))
+            continue;
+        const int leftEnd = prevSig(i, b);
+        const int leftStart = operandStart(leftEnd, b);
+        const int rightStart = sig(i + 1, e);
+        const int rightEnd = operandEnd(rightStart, e);
+        if (!chains.isEmpty() && chains.last().operands.last().first == leftStart) {
+            chains.last().operands.append({rightStart, rightEnd});
+        } else {
+            chains.append(ConcatChain{{{leftStart, leftEnd + 1}, {rightStart, rightEnd}}});
+        }
+        i = rightEnd - 1;
+    }
+    for (const ConcatChain& c : chains) {
+        const int before = prevSig(c.operands.first().first, b), after = sig(c.operands.last().second, e);
+        for (int k : {before, after})
+            if (k >= b && k < e && m_t[k].kind == T::Punct && QStringLiteral("+-*/").contains(m_t[k].text))
+                unsupported(QStringLiteral("'||' next to '%1' (write parentheses)").arg(m_t[k].text));
+    }
+    return chains;
+}
+
 QString Rewriter::conv(int b, int e)
 {
+    // Each parenthesised part (a subquery) has its own clauses.
+    const QString outerClause = m_clause;
+    m_clause.clear();
+    QString out = convClauses(b, e);
+    m_clause = outerClause;
+    return out;
+}
+
+QString Rewriter::convClauses(int b, int e)
+{
     QString out;
+    const QList<ConcatChain> chains = concatChains(b, e);
+    qsizetype nextChain = 0;
     int i = b;
     while (i < e) {
+        if (nextChain < chains.size() && chains[nextChain].operands.first().first == i) {
+            QStringList parts;
+            for (const auto& op : chains[nextChain].operands) {
+                // CONCAT takes any type: a parameter needs one (|| converts to text).
+                const int only = single(op);
+                parts.append(only >= 0 && m_t[only].kind == T::Param ? QStringLiteral("CAST(") + arg(op) + QStringLiteral(" AS TEXT)")
+                                                                      : arg(op));
+            }
+            out += QStringLiteral("NULLIF(CONCAT(") + parts.join(QStringLiteral(", ")) + QStringLiteral("), '')");
+            i = chains[nextChain].operands.last().second;
+            ++nextChain;
+            continue;
+        }
         const Token& t = m_t[i];
         switch (t.kind) {
         case T::Word:
@@ -299,6 +449,11 @@ QString Rewriter::conv(int b, int e)
                 const int a = sig(i + 1, e);
                 if (isPunct(a, "+") && isPunct(sig(a + 1, e), ")"))
                     unsupported(QStringLiteral("the outer join (+) (write LEFT JOIN)"));
+                // Each parenthesised part is converted on its own (its '||' chains).
+                const int close = matchParen(i, e);
+                out += u'(' + conv(i + 1, close) + u')';
+                i = close + 1;
+                continue;
             } else if (t.text == u":=" || t.text == u"=>") {
                 unsupported(QStringLiteral("'%1'").arg(t.text));
             } else if (t.text == u"%") {
@@ -348,11 +503,26 @@ int Rewriter::emitWord(int i, int e, QString& out)
     const int next = sig(i + 1, e);
     if (unsupportedWords().contains(w))
         unsupported(w);
+    static const QSet<QString> clauses{QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"),
+                                       QStringLiteral("HAVING"), QStringLiteral("ON"),    QStringLiteral("GROUP"),
+                                       QStringLiteral("ORDER"),  QStringLiteral("SET"),   QStringLiteral("VALUES")};
+    if (clauses.contains(w))
+        m_clause = w;
+    if (w == u"ROWNUM") {
+        // The row number as a selected column; as a condition it has no equivalent.
+        if (m_clause != u"SELECT")
+            unsupported(QStringLiteral("ROWNUM outside the select list"));
+        out += QStringLiteral("ROW_NUMBER() OVER ()");
+        if (next >= e || isPunct(next, ",") || isWord(next, "FROM"))
+            out += QStringLiteral(" AS ROWNUM");
+        return i + 1;
+    }
     if ((w == u"CONNECT" && isWord(next, "BY")) || (w == u"EXECUTE" && isWord(next, "IMMEDIATE"))
         || (w == u"START" && isWord(next, "WITH")))
         unsupported(w + u' ' + m_t[next].text.toUpper());
     if (w == u"SYSDATE") {
-        out += sysdate();
+        // SQLite takes an expression as a column default only in parentheses.
+        out += m_ddlTypes && sqlite() ? u'(' + sysdate() + u')' : sysdate();
         return i + 1;
     }
     if (w == u"MINUS") {
@@ -404,35 +574,42 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
         out += QStringLiteral("COALESCE");
         return i + 1;
     }
-    if ((w == u"NLS_UPPER" || w == u"NLS_LOWER") && !sqlite()) {
-        out += w.mid(4);
+    const bool caseFunction = w == u"NLS_UPPER" || w == u"NLS_LOWER" || w == u"UPPER" || w == u"LOWER";
+    if (caseFunction && sqlite()) {
+        // The connection's own UPPER/LOWER know every alphabet.
+        out += m_t[i].text;
         return i + 1;
     }
-    if (w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
+    if (!caseFunction && w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
         out += m_t[i].text;
         return i + 1;
     }
     const int close = matchParen(open, e);
     const auto args = splitArgs(open, close);
-    if (w == u"TO_NUMBER") {
+    if (caseFunction) {
+        // Letter case by Unicode rules whatever the database's locale.
+        if (args.size() != 1)
+            unsupported(w + QStringLiteral(" with more than one argument"));
+        out += w.right(5) + QStringLiteral("(") + arg(args[0]) + QStringLiteral(" COLLATE \"und-x-icu\")");
+    } else if (w == u"TO_NUMBER") {
         if (args.size() != 1)
             unsupported(QStringLiteral("TO_NUMBER with a format"));
-        out += QStringLiteral("CAST(") + conv(args[0]) + QStringLiteral(" AS NUMERIC)");
+        out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS NUMERIC)");
     } else if (w == u"DECODE") {
         if (args.size() < 3)
             unsupported(QStringLiteral("DECODE with fewer than three arguments"));
         const qsizetype before = m_result.parameterNames.size();
-        const QString subject = conv(args[0]);
+        const QString subject = arg(args[0]);
         if (m_result.parameterNames.size() != before && args.size() > 4)
             unsupported(QStringLiteral("a parameter as the first argument of DECODE"));
         const QString op = sqlite() ? QStringLiteral(" IS ") : QStringLiteral(" IS NOT DISTINCT FROM ");
         out += QStringLiteral("CASE");
         int k = 1;
         for (; k + 1 < args.size(); k += 2)
-            out += QStringLiteral(" WHEN (") + subject + u')' + op + u'(' + conv(args[k]) + QStringLiteral(") THEN ")
-                   + conv(args[k + 1]);
+            out += QStringLiteral(" WHEN (") + subject + u')' + op + u'(' + arg(args[k]) + QStringLiteral(") THEN ")
+                   + arg(args[k + 1]);
         if (k < args.size())
-            out += QStringLiteral(" ELSE ") + conv(args[k]);
+            out += QStringLiteral(" ELSE ") + arg(args[k]);
         out += QStringLiteral(" END");
     } else if (w == u"TO_DATE") {
         if (args.size() != 2)
@@ -452,19 +629,19 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
             }
         }
         if (sqlite())
-            out += QStringLiteral("TO_DATE(") + conv(args[0]) + u',' + conv(args[1]) + u')';
+            out += QStringLiteral("TO_DATE(") + arg(args[0]) + QStringLiteral(", ") + arg(args[1]) + u')';
         else
-            out += QStringLiteral("CAST(to_timestamp(") + conv(args[0]) + u',' + conv(args[1])
+            out += QStringLiteral("CAST(to_timestamp(") + arg(args[0]) + QStringLiteral(", ") + arg(args[1])
                    + QStringLiteral(") AS TIMESTAMP(0))");
     } else { // TO_CHAR
         if (args.size() == 1) {
-            out += QStringLiteral("CAST(") + conv(args[0]) + QStringLiteral(" AS TEXT)");
+            out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS TEXT)");
         } else if (args.size() == 2) {
             const int f = single(args[1]);
             if (f >= 0 && m_t[f].kind == T::String)
                 dateFormat(unquote(m_t[f].text));
-            out += (sqlite() ? QStringLiteral("TO_CHAR(") : QStringLiteral("to_char(")) + conv(args[0]) + u','
-                   + conv(args[1]) + u')';
+            out += (sqlite() ? QStringLiteral("TO_CHAR(") : QStringLiteral("to_char(")) + arg(args[0])
+                   + QStringLiteral(", ") + arg(args[1]) + u')';
         } else {
             unsupported(QStringLiteral("TO_CHAR with more than two arguments"));
         }
@@ -588,7 +765,7 @@ void Rewriter::statement(int b, int e)
                 chainEnd(n, e, &parts);
                 m_result.statements.append(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(parts));
                 m_result.parameterCounts.append(0);
-                add(QStringLiteral("CREATE VIEW ") + conv(w + 1, e));
+                add(QStringLiteral("CREATE VIEW ") + conv(sig(w + 1, e), e));
             } else {
                 add(conv(b, e));
             }
