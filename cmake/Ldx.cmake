@@ -70,3 +70,17 @@ function(ldx_bench name)
   target_link_libraries(${name} PRIVATE ldx_common ldx_bench_support ${A_DEPS})
   ldx_use_pch(${name})
 endfunction()
+
+# ldx_version_manifest(<target>)
+# After each build, the target's file is listed with the project version in
+# the version manifest of its output folder (the updater compares it).
+function(ldx_version_manifest target)
+  set(v "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  if(NOT "${PROJECT_VERSION_TWEAK}" STREQUAL "")
+    set(v "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=$<TARGET_FILE_DIR:${target}> -DNAME=$<TARGET_FILE_NAME:${target}>
+            -DVERSION=${v} -P ${CMAKE_SOURCE_DIR}/cmake/WriteVersionManifest.cmake
+    VERBATIM)
+endfunction()

@@ -1,16 +1,30 @@
-#include <QCoreApplication>
+#include "frmLogin.h"
+#include "modMain.h"
+
+#include <QApplication>
 #include <QTextStream>
 
 #include "LdxVersion.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--version"))) {
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args == QStringList{QStringLiteral("--version")}) {
         QTextStream(stdout) << "ZqUpdate " << LDX_VERSION_TEXT << Qt::endl;
         return 0;
     }
-    QTextStream(stderr) << "ZqUpdate " << LDX_VERSION_TEXT
-                        << ": the updater is not built yet; only --version works." << Qt::endl;
-    return 2;
+    modMain::Hooks hooks;
+    hooks.showWindow = [](UpdaterRun& run) -> std::function<void()> {
+        auto* window = new frmLogin(run.LanguageNo, run.UpdateFolder, run.GetProgramBaseName());
+        run.StatusLine = [window](const QString& text) { window->SetStatus(text); };
+        window->show();
+        QCoreApplication::processEvents();
+        return [window, &run] {
+            run.StatusLine = nullptr;
+            delete window;
+        };
+    };
+    return modMain::UpdateMain(modMain::CommandLineFromArguments(args), QCoreApplication::applicationDirPath(), hooks);
 }

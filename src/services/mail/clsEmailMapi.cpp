@@ -1,0 +1,94 @@
+#include "clsEmailMapi.h"
+
+#include "clsEmailSettings.h"
+#include "platform/base/LdxError.h"
+#include "platform/mail/MailProgram.h"
+
+#include <QDir>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <optional>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QByteArray ansi(const QString& text)
+{
+    QStringEncoder enc("windows-1252");
+    if (!enc.isValid())
+        return text.toLatin1();
+    QByteArray b = enc.encode(text);
+    return enc.hasError() ? text.toLatin1() : b;
+}
+
+} // namespace
+
+clsEmailMapi::clsEmailMapi(IEmailSettings& settings) : m_settings(settings) {}
+
+QByteArray clsEmailMapi::DescriptionFile(const EmailRequest& mail)
+{
+    QString t;
+    if (!mail.ToAddr.isEmpty())
+        for (const QString& r : mail.ToAddr.split(QLatin1Char(';')))
+            t += QStringLiteral("<AddrTo>") + r + CRLF;
+    if (!mail.Subject.isEmpty())
+        t += QStringLiteral("<Subject>") + mail.Subject + CRLF;
+    if (!mail.MsgText.isEmpty())
+        for (const QString& line : mail.MsgText.split(CRLF))
+            t += QStringLiteral("<Message>") + line + CRLF;
+    if (!mail.StagedPath.isEmpty())
+        t += QStringLiteral("<Attachment>") + QDir::toNativeSeparators(mail.StagedPath) + QStringLiteral("<Name>") +
+             mail.AttachName + CRLF;
+    if (mail.AutoSend)
+        t += QStringLiteral("<AutoSend>True") + CRLF;
+    return ansi(t);
+}
+
+bool clsEmailMapi::Send(const EmailRequest& mail, std::unique_ptr<QTemporaryDir> staging, QString& log)
+{
+    std::optional<LdxError> pending;
+    auto fail = [&](const QString& description) {
+        if (!pending)
+            pending.emplace(LdxError::GeneralError, QString(), description);
+    };
+
+    log += CRLF + QStringLiteral("Use MAPI");
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ffXXXXXX.tmp"));
+    file.setAutoRemove(false); // the file stays after use
+    if (file.open()) {
+        m_lastFile = file.fileName();
+        log += CRLF + QStringLiteral("MAPI Description file opened:- ") + m_lastFile;
+        const QByteArray content = DescriptionFile(mail);
+        if (file.write(content) != content.size() || !file.flush())
+            fail(QStringLiteral("The description file could not be written: ") + file.errorString());
+        file.close();
+        log += CRLF + QStringLiteral("MAPI Description file Closed");
+    } else {
+        fail(QStringLiteral("The description file could not be created: ") + file.errorString());
+    }
+
+    const QString program = m_settings.descriptionFileProgram();
+    const QStringList arguments{m_lastFile};
+    log += CRLF + QStringLiteral("MAPI:- Start Zq MAPI Email from:-") + program + QLatin1Char(' ') + m_lastFile;
+    bool started = false;
+    if (!pending) {
+        QString error;
+        if (MailProgram* run = MailProgram::start(program, arguments, &error)) {
+            started = true;
+            if (staging) {
+                // The program may read the attachment after the wait.
+                staging->setAutoRemove(false);
+                run->removeWhenEnded(staging->path());
+            }
+            run->waitForExit(waitMilliseconds);
+        } else {
+            fail(error);
+        }
+    }
+    if (pending)
+        throw *pending;
+    return started;
+}
