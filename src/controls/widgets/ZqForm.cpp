@@ -109,7 +109,7 @@ int ZqForm::MsgBoxZqStd(int style, const QString& SubVar1, const QString& SubVar
         if (s.style != style)
             continue;
         const bool subs = style >= ZqMsg_Fail_Update;
-        prompt = ZqHost::GetLanguageString(QLatin1String(s.key), QLatin1String(s.text), ZqHost::tsNone,
+        prompt = ZqHost::GetLanguageString(QLatin1String(s.key), QLatin1String(s.text), 0,
                                            subs ? SubVar1 : QString(), subs ? SubVar2 : QString());
         if (style == ZqMsg_ChangedItemDeletedElsewhere)
             prompt += QLatin1String("\r\n\r\n") +

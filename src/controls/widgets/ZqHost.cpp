@@ -1,6 +1,7 @@
 #include "ZqHost.h"
 
 #include "platform/dialogs/MessageRoutine.h"
+#include "services/clsLanguage.h"
 
 #include <QApplication>
 
@@ -8,46 +9,20 @@ namespace ZqHost {
 
 namespace {
 
-LanguageLookup& lookup()
-{
-    static LanguageLookup l;
-    return l;
-}
-
 TraceHook& traceHook()
 {
     static TraceHook h;
     return h;
 }
 
-const char* suffixText(int suffix)
-{
-    switch (suffix) {
-    case tsColon: return ":";
-    case tsEllipsis: return "...";
-    case tsSpace: return " ";
-    default: return "";
-    }
-}
-
 } // namespace
 
-void setLanguageLookup(LanguageLookup l) { lookup() = std::move(l); }
 void setTraceHook(TraceHook h) { traceHook() = std::move(h); }
 
 QString GetLanguageString(const QString& StringId, const QString& DefaultString, int Suffix,
                           const QString& SubVar1, const QString& SubVar2)
 {
-    if (lookup())
-        return lookup()(StringId, DefaultString, Suffix, SubVar1, SubVar2);
-    // No language table: the default text with its suffix and substitutions.
-    QString text = DefaultString + QLatin1String(suffixText(Suffix));
-    if (!SubVar1.isEmpty()) {
-        text.replace(QLatin1String("%1"), SubVar1);
-        if (!SubVar2.isEmpty())
-            text.replace(QLatin1String("%2"), SubVar2);
-    }
-    return text;
+    return ::GetLanguageString(StringId, DefaultString, Suffix, SubVar1, SubVar2);
 }
 
 void TraceToHost(const QString& TraceString, float TimeTaken)
