@@ -132,7 +132,10 @@ void ZqText::setLocked(bool v)
 void ZqText::setMaxLength(int v)
 {
     m_maxLength = v;
+    // A shorter limit cuts the box's text, which is no typing (and may be the hint).
+    m_suppressing = true;
     m_txt->setMaxLength(v > 0 ? v : 32767);
+    m_suppressing = false;
     propertyChanged("MaxLength");
 }
 
