@@ -1,17 +1,64 @@
 #include "NumberEdit.h"
 
 #include <QFocusEvent>
-#include <QLineEdit>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
 
-NumberEdit::NumberEdit(QWidget* parent) : QAbstractSpinBox(parent)
+NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
-    setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setKeyboardTracking(true);
     setHorizontalAlignment(1);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    updateValidator();
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {m_up, m_down}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setCursor(Qt::ArrowCursor);
+        b->hide();
+    }
+    connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_value = parse(text, m_dec, m_group);
         emit Change();
     });
+}
+
+void NumberEdit::updateValidator()
+{
+    // An optional sign or bracket, digits and group characters, one decimal point.
+    const QString dec = QRegularExpression::escape(QString(m_dec)), group = QRegularExpression::escape(QString(m_group));
+    const QString re = QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(group, dec);
+    delete validator();
+    setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
+}
+
+void NumberEdit::placeSpin()
+{
+    const bool shown = m_spinCode == 1;
+    const int w = shown ? std::min(16, height() / 2 + 4) : 0;
+    setTextMargins(0, 0, w, 0);
+    const int h = height() / 2;
+    m_up->setGeometry(width() - w - 1, 1, w, h - 1);
+    m_down->setGeometry(width() - w - 1, h, w, height() - h - 1);
+    m_up->setVisible(shown);
+    m_down->setVisible(shown);
+}
+
+void NumberEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    placeSpin();
+}
+
+void NumberEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (m_spinCode == 1 && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        stepBy(e->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 std::optional<Money> NumberEdit::value() const { return m_value; }
@@ -40,21 +87,23 @@ void NumberEdit::setDisplayPattern(const QString& p)
 void NumberEdit::setDecimalChar(QChar c)
 {
     m_dec = c;
+    updateValidator();
     showValue();
 }
 
 void NumberEdit::setGroupChar(QChar c)
 {
     m_group = c;
+    updateValidator();
     showValue();
 }
 
-QString NumberEdit::displayText() const { return lineEdit()->text(); }
+QString NumberEdit::displayText() const { return text(); }
 
 void NumberEdit::setSpinVisibility(int code)
 {
     m_spinCode = code;
-    setButtonSymbols(code == 1 ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+    placeSpin();
 }
 
 void NumberEdit::setHorizontalAlignment(int v)
@@ -65,7 +114,7 @@ void NumberEdit::setHorizontalAlignment(int v)
 
 void NumberEdit::showValue()
 {
-    lineEdit()->setText(format(m_value, m_editing ? m_editPattern : m_displayPattern, m_dec, m_group));
+    setText(format(m_value, m_editing ? m_editPattern : m_displayPattern, m_dec, m_group));
 }
 
 namespace {
@@ -157,17 +206,9 @@ std::optional<Money> NumberEdit::parse(const QString& text, QChar dec, QChar gro
     return negative ? -*m : *m;
 }
 
-QValidator::State NumberEdit::validate(QString& input, int&) const
-{
-    for (QChar c : input)
-        if (!(c.isDigit() || c == m_dec || c == m_group || c == u'-' || c == u'(' || c == u')' || c == u' '))
-            return QValidator::Invalid;
-    return QValidator::Acceptable;
-}
-
 void NumberEdit::stepBy(int steps)
 {
-    if (!m_spinEnabled || isReadOnly())
+    if (!m_spinEnabled || isReadOnly() || m_spinCode != 1)
         return;
     setValue(m_value.value_or(Money()) + Money::fromInt(steps));
     if (steps > 0)
@@ -176,27 +217,21 @@ void NumberEdit::stepBy(int steps)
         emit SpinDown();
 }
 
-QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
-{
-    if (!m_spinEnabled || isReadOnly() || m_spinCode != 1)
-        return StepNone;
-    return StepUpEnabled | StepDownEnabled;
-}
-
 void NumberEdit::focusInEvent(QFocusEvent* e)
 {
     m_editing = true;
     showValue();
-    QAbstractSpinBox::focusInEvent(e);
-    lineEdit()->selectAll();
+    QLineEdit::focusInEvent(e);
+    // The whole value is selected once the focus change has settled.
+    QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent* e)
 {
-    m_value = parse(lineEdit()->text(), m_dec, m_group);
+    m_value = parse(text(), m_dec, m_group);
     bool cancel = false;
     emit Validate(cancel);
-    QAbstractSpinBox::focusOutEvent(e);
+    QLineEdit::focusOutEvent(e);
     if (cancel) {
         // Focus stays in the box.
         QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);

@@ -2,7 +2,7 @@
 
 #include "platform/base/Money.h"
 
-#include <QAbstractSpinBox>
+#include <QLineEdit>
 
 #include <optional>
 
@@ -15,7 +15,7 @@
 // separated by ";": positive; negative; zero; Null. A missing negative section
 // shows a minus before the positive one; an empty zero section shows zero
 // blank; the Null section "{}" shows Null blank (as does a missing one).
-class NumberEdit : public QAbstractSpinBox {
+class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit NumberEdit(QWidget* parent = nullptr);
@@ -53,14 +53,14 @@ public:
     // 0 none, 1 a single frame.
     int borderStyle() const { return hasFrame() ? 1 : 0; }
     void setBorderStyle(int v) { setFrame(v != 0); }
+    // One step of the spin button (1 up, -1 down).
+    void stepBy(int steps);
 
-    QLineEdit* edit() const { return lineEdit(); }
+    QLineEdit* edit() { return this; }
 
     static QString format(std::optional<Money> v, const QString& pattern, QChar dec, QChar group);
     static std::optional<Money> parse(const QString& text, QChar dec, QChar group);
 
-    void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
 
 signals:
     void Change();
@@ -69,12 +69,18 @@ signals:
     void Validate(bool& Cancel);
 
 protected:
-    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void showValue();
+    void updateValidator();
+    void placeSpin();
+
+    class QToolButton* m_up;
+    class QToolButton* m_down;
 
     std::optional<Money> m_value;
     Money m_min, m_max;

@@ -41,7 +41,8 @@ private:
     bool m_changed = true;
 };
 
-// The ordered keyed collection of a side bar's tasks.
+// The ordered keyed collection of a side bar's tasks. Clear destroys the
+// tasks: pointers from Item are valid until then.
 class Tasks : public QObject {
     Q_OBJECT
 public:

@@ -348,6 +348,16 @@ void ZqLabel::mouseMoveEvent(QMouseEvent* e)
         SetLinkState(inside, m_pressed);
 }
 
+void ZqLabel::enterEvent(QEnterEvent*)
+{
+    if (!m_enabled)
+        return;
+    if (m_style == lsHyperlink)
+        setCursor(Qt::PointingHandCursor);
+    if (!m_hover)
+        SetLinkState(true, m_pressed);
+}
+
 void ZqLabel::leaveEvent(QEvent*)
 {
     if (m_enabled && m_hover)

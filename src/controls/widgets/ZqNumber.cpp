@@ -21,7 +21,7 @@ ZqNumber::ZqNumber(QWidget* parent) : ZqControlBase(parent), m_box(new NumberEdi
     m_box->setObjectName(QStringLiteral("c1Number"));
     setFocusProxy(m_box);
     auto* keys = new InnerEvents(m_box);
-    auto* mouse = new InnerEvents(m_box->edit());
+    auto* mouse = keys;
     connect(keys, &InnerEvents::KeyDown, this, &ZqNumber::innerKeyDown);
     connect(keys, &InnerEvents::KeyPress, this, &ZqNumber::innerKeyPress);
     connect(keys, &InnerEvents::KeyUp, this, &ZqNumber::KeyUp);

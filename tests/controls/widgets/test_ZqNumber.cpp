@@ -233,6 +233,29 @@ TEST(ZqNumber, RangeCheckOnLeaving)
     }
 }
 
+TEST(ZqNumber, TypingEditsTheValue)
+{
+    LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QWidget window;
+    auto* n = new ZqNumber(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    n->resize(120, 24);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    n->setValue(7);
+    n->c1Number()->setFocus();
+    QCoreApplication::processEvents();
+    QSignalSpy changes(n, &ZqNumber::Change);
+    QTest::keyClicks(n->c1Number(), QStringLiteral("1234.5"));
+    EXPECT_EQ(n->Value().value<Money>(), M("1234.5"));
+    EXPECT_GE(changes.count(), 1);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(n->DisplayText(), QStringLiteral("1,234.50"));
+}
+
 TEST(ZqNumber, ReadOnlyLookAndEnabled)
 {
     ZqNumber n;
