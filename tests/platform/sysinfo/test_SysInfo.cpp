@@ -1,5 +1,7 @@
 #include "platform/sysinfo/SysInfo.h"
 
+#include "LocaleGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,14 +15,7 @@
 
 namespace {
 
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const char* name) : m_saved(QLocale()) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~LocaleGuard() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
+using ldxtest::LocaleGuard;
 
 TEST(SysInfo, SessionFacts)
 {
