@@ -1,0 +1,412 @@
+#include "Connection.h"
+
+#include "LoginStore.h"
+#include "ProviderBase.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace ado {
+
+namespace {
+
+const QString SourceOpen = QStringLiteral("Connection.Open");
+
+QString providerBaseName(const QString& provider)
+{
+    const qsizetype dot = provider.indexOf(u'.');
+    return (dot < 0 ? provider : provider.left(dot)).trimmed();
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("ldx_ado_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isDdl(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head.startsWith(u"CREATE") || head.startsWith(u"DROP") || head.startsWith(u"ALTER");
+}
+
+} // namespace
+
+
+Connection::Connection(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<ado::Error>();
+}
+
+Connection::~Connection()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+QString Connection::ConnectionString() const
+{
+    return m_connectionString;
+}
+
+void Connection::setConnectionString(const QString& text)
+{
+    if (m_open)
+        throw LdxError(errors::adErrObjectOpen, QStringLiteral("Connection.ConnectionString"),
+                       QStringLiteral("Operation is not allowed when the object is open."));
+    m_connectionString = text;
+    m_properties.clear();
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        setProperties(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+}
+
+QString Connection::Provider() const
+{
+    return m_open && !m_versionedProvider.isEmpty() ? m_versionedProvider : Properties(QStringLiteral("Provider"));
+}
+
+QString Connection::Properties(const QString& name) const
+{
+    for (const auto& kv : m_properties)
+        if (kv.first.compare(name, Qt::CaseInsensitive) == 0)
+            return kv.second;
+    return {};
+}
+
+bool Connection::hasProperty(const QString& name) const
+{
+    for (const auto& kv : m_properties)
+        if (kv.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Connection::setProperties(const QString& name, const QString& value)
+{
+    for (auto& kv : m_properties)
+        if (kv.first.compare(name, Qt::CaseInsensitive) == 0) {
+            kv.second = value;
+            return;
+        }
+    m_properties.append({name, value});
+}
+
+ObjectStateEnum Connection::State() const
+{
+    return m_open ? adStateOpen : adStateClosed;
+}
+
+void Connection::Open()
+{
+    if (m_open)
+        throw LdxError(errors::adErrObjectOpen, SourceOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    m_errors.Clear();
+    auto failWith = [&](const Error& e) {
+        if (!m_errors.Count())
+            m_errors.append(e);
+        const Error first = m_errors.Item(0);
+        throw LdxError(first.Number, first.Source, first.Description);
+    };
+
+    const QString provider = Properties(QStringLiteral("Provider"));
+    QString dataProvider = providerBaseName(provider);
+    if (dataProvider.compare(u"MSDataShape", Qt::CaseInsensitive) == 0)
+        dataProvider = providerBaseName(Properties(QStringLiteral("Data Provider")));
+
+    if (dataProvider.compare(u"SQLOLEDB", Qt::CaseInsensitive) == 0) {
+        sqlServerOpenErrors(m_errors);
+        failWith({});
+    }
+    if (dataProvider.compare(u"MSDAORA", Qt::CaseInsensitive) != 0)
+        failWith(Error{errors::adErrProviderNotFound,
+                       QStringLiteral("Provider cannot be found. It may not be properly installed."),
+                       QStringLiteral("ADODB.Connection"), {}, 0});
+
+    const QString alias = Properties(QStringLiteral("Data Source"));
+    if (alias.isEmpty())
+        failWith(Error{errors::adErrProviderGeneral, QStringLiteral("Data Source not specified."),
+                       QStringLiteral("ADODB.Connection"), {}, 0});
+    DataSource source;
+    try {
+        source = ConnectionsFile::resolve(alias);
+    } catch (const LdxError& e) {
+        failWith(Error::fromLdxError(e));
+    }
+    std::unique_ptr<ProviderBase> backend =
+        source.driver == u"sqlite" ? makeSQLiteProvider() : makePostgreSQLProvider();
+
+    const QString name = nextConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend->qtDriver(), name);
+        if (!db.isValid()) {
+            m_errors.append(Error{errors::adErrProviderGeneral,
+                                  QStringLiteral("The Qt Sql driver %1 is not installed.").arg(backend->qtDriver()),
+                                  backend->name(), {}, 0});
+        } else {
+            ok = backend->open(db, source, Properties(QStringLiteral("User Id")), Properties(QStringLiteral("Password")),
+                               m_errors);
+            if (!ok)
+                db.close();
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(name);
+        failWith({});
+    }
+    m_connectionName = name;
+    m_provider = std::move(backend);
+    m_backend = m_provider->backend();
+    m_open = true;
+    m_inTransaction = false;
+    m_versionedProvider = provider.contains(u'.') ? provider : provider + QStringLiteral(".1");
+}
+
+void Connection::Close()
+{
+    if (!m_open)
+        return;
+    if (m_inTransaction) {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_inTransaction = false;
+    }
+    m_preparedCache.clear();
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    m_open = false;
+    m_provider.reset();
+    m_backend = Backend::None;
+    m_versionedProvider.clear();
+}
+
+void Connection::requireOpen(const char* member) const
+{
+    if (!m_open)
+        throw LdxError(errors::adErrObjectClosed, QString::fromLatin1(member),
+                       QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QSqlDatabase Connection::database() const
+{
+    return m_open ? QSqlDatabase::database(m_connectionName, false) : QSqlDatabase();
+}
+
+sqlite3* Connection::sqliteHandle() const
+{
+    return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
+}
+
+const RewrittenSql& Connection::rewrite(const QString& oracleSql)
+{
+    requireOpen("Connection.Execute");
+    auto it = m_rewriteCache.constFind(oracleSql);
+    if (it != m_rewriteCache.constEnd())
+        return *it;
+    // Statements with literal values rarely repeat: keep the cache bounded.
+    if (m_rewriteCache.size() >= 4096)
+        m_rewriteCache.clear();
+    return *m_rewriteCache.insert(oracleSql, rewriteOracleSql(oracleSql, m_provider->dialect()));
+}
+
+QVariant Connection::bindValue(const QVariant& value) const
+{
+    return m_provider ? m_provider->bindValue(value) : ProviderBase::commonBindValue(value);
+}
+
+bool Connection::isConnectionLost(const QSqlError& error) const
+{
+    return m_provider && m_provider->isConnectionLost(error);
+}
+
+LdxError Connection::providerError(const QSqlError& error, const QString& statement)
+{
+    Q_UNUSED(statement);
+    m_errors.Clear();
+    const Error e = m_provider ? m_provider->toError(error, Properties(QStringLiteral("User Id")),
+                                                     Properties(QStringLiteral("Password")))
+                               : Error{errors::adErrProviderGeneral, error.text(), QStringLiteral("ADODB.Connection"), {}, 0};
+    m_errors.append(e);
+    return e.toLdxError();
+}
+
+void Connection::notifyExecuteComplete(qint64 recordsAffected, const ado::Error& error, const QString& commandText)
+{
+    emit ExecuteComplete(recordsAffected, error, error.isError() ? adStatusErrorsOccurred : adStatusOK, commandText);
+}
+
+void Connection::raise(const Error& error, const QString& commandText, bool notify)
+{
+    if (notify)
+        notifyExecuteComplete(-1, error, commandText);
+    throw error.toLdxError();
+}
+
+QSqlQuery Connection::runOne(const QString& sql, const QString& original, const QVariantList& values, bool notify,
+                             qint64* affected)
+{
+    QSqlQuery query;
+    if (values.isEmpty()) {
+        query = QSqlQuery(database());
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            providerError(query.lastError(), original);
+            raise(m_errors.Item(0), original, notify);
+        }
+    } else {
+        // A prepared statement is taken out of the cache while in use and put
+        // back when it returned no rows (a query's rows belong to the caller).
+        auto it = m_preparedCache.find(sql);
+        if (it != m_preparedCache.end() && it->second.ready) {
+            query = std::move(it->second.query);
+            it->second.ready = false;
+        } else {
+            query = QSqlQuery(database());
+            query.setForwardOnly(true);
+            if (!query.prepare(sql)) {
+                providerError(query.lastError(), original);
+                raise(m_errors.Item(0), original, notify);
+            }
+        }
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, m_provider->bindValue(values[i]));
+        if (!query.exec()) {
+            providerError(query.lastError(), original);
+            raise(m_errors.Item(0), original, notify);
+        }
+    }
+    if (query.isSelect()) {
+        *affected = -1;
+        return query;
+    }
+    *affected = query.numRowsAffected();
+    query.finish();
+    if (!values.isEmpty()) {
+        if (m_preparedCache.size() >= 512)
+            m_preparedCache.clear();
+        Prepared& slot = m_preparedCache[sql];
+        slot.query = std::move(query);
+        slot.ready = true;
+    }
+    return QSqlQuery();
+}
+
+QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
+{
+    requireOpen("Connection.Execute");
+    const RewrittenSql* rw = nullptr;
+    try {
+        rw = &rewrite(oracleSql);
+    } catch (const LdxError& e) {
+        m_errors.Clear();
+        m_errors.append(Error::fromLdxError(e));
+        raise(m_errors.Item(0), oracleSql, notify);
+    }
+    if (values.size() != rw->parameterNames.size()) {
+        m_errors.Clear();
+        m_errors.append(Error{errors::adErrParameterMissing,
+                              QStringLiteral("The statement has %1 parameters but %2 values were given: %3")
+                                  .arg(rw->parameterNames.size())
+                                  .arg(values.size())
+                                  .arg(oracleSql),
+                              QStringLiteral("Connection.Execute"), {}, 0});
+        raise(m_errors.Item(0), oracleSql, notify);
+    }
+    QSqlQuery last;
+    qint64 total = 0;
+    bool any = false;
+    int used = 0;
+    for (int i = 0; i < rw->statements.size(); ++i) {
+        const int count = rw->parameterCounts.value(i);
+        qint64 affected = 0;
+        const bool all = used == 0 && count == values.size();
+        last = runOne(rw->statements[i], oracleSql, all ? values : values.mid(used, count), notify, &affected);
+        used += count;
+        if (affected >= 0) {
+            total += affected;
+            any = true;
+        }
+        if (isDdl(rw->statements[i]))
+            m_preparedCache.clear();
+    }
+    if (notify)
+        notifyExecuteComplete(rw->returnsRows || !any ? -1 : total, Error{}, oracleSql);
+    m_lastAffected = rw->returnsRows || !any ? -1 : total;
+    return last;
+}
+
+qint64 Connection::Execute(const QString& commandText, int options)
+{
+    const QString sql = (options & 0xff) == adCmdTable ? QStringLiteral("SELECT * FROM ") + commandText : commandText;
+    run(sql);
+    return m_lastAffected;
+}
+
+void Connection::execControl(const QString& sql, const char* member)
+{
+    requireOpen(member);
+    QSqlQuery q(database());
+    if (!q.exec(sql)) {
+        const LdxError e = providerError(q.lastError(), sql);
+        notifyExecuteComplete(-1, m_errors.Item(0), sql);
+        throw LdxError(e.number(), QString::fromLatin1(member), e.description());
+    }
+}
+
+int Connection::BeginTrans()
+{
+    requireOpen("Connection.BeginTrans");
+    if (m_inTransaction)
+        throw LdxError(errors::adErrTransactionExists, QStringLiteral("Connection.BeginTrans"),
+                       QStringLiteral("Only one transaction can be active on this session."));
+    execControl(m_provider->beginStatement(), "Connection.BeginTrans");
+    m_inTransaction = true;
+    return 1;
+}
+
+void Connection::CommitTrans()
+{
+    requireOpen("Connection.CommitTrans");
+    if (!m_inTransaction)
+        throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
+                       QStringLiteral("No transaction is active."));
+    try {
+        execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
+    } catch (...) {
+        m_inTransaction = m_provider->transactionOpenAfterFailedCommit(database());
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void Connection::RollbackTrans()
+{
+    requireOpen("Connection.RollbackTrans");
+    if (!m_inTransaction)
+        throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.RollbackTrans"),
+                       QStringLiteral("No transaction is active."));
+    m_inTransaction = false;
+    execControl(QStringLiteral("ROLLBACK"), "Connection.RollbackTrans");
+}
+
+std::unique_ptr<Connection> Connection::openSibling() const
+{
+    auto sibling = std::make_unique<Connection>();
+    sibling->m_connectionString = m_connectionString;
+    sibling->m_properties = m_properties;
+    sibling->m_cursorLocation = m_cursorLocation;
+    sibling->Open();
+    return sibling;
+}
+
+} // namespace ado

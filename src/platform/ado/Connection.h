@@ -1,0 +1,159 @@
+#pragma once
+
+// A database connection in the shape callers know from ADO: a connection
+// string with properties, Open/Close/State, Execute, transactions, the Errors
+// of the last failure and an execute-complete notification.
+//
+// Connection strings:
+//   "Provider=MSDataShape;Data Provider=MSDAORA;Data Source=ALIAS;" (or the same
+//   without the shaping provider) opens the database that ALIAS names in the
+//   connections file (see ConnectionsFile.h); "User Id" and "Password" are taken
+//   from the properties (set them after the connection string) or the string.
+//   "Data Provider=SQLOLEDB" (or "Provider=SQLOLEDB") is recognised and fails to
+//   open: no SQL Server driver is installed here.
+// After a successful open, Provider reads with its version ("MSDataShape.1",
+// "MSDAORA.1"), as the type tests of the shared connection expect.
+//
+// Every statement goes through the Oracle-dialect rewrite of the back end
+// (SqlRewrite.h); the rewrite of a text is cached, and statements with bound
+// parameters are prepared once per text.
+
+#include "AdoTypes.h"
+#include "Errors.h"
+#include "SqlRewrite.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+class QSqlError;
+
+namespace ado {
+
+class ProviderBase;
+
+enum class Backend { None, SQLite, PostgreSQL, SQLServer };
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // --- ADO members ---------------------------------------------------------
+    QString ConnectionString() const;
+    // Parses "key=value;..." into the properties; raises adErrObjectOpen when open.
+    void setConnectionString(const QString& text);
+    // The "Provider" of the connection string (with its version once open).
+    QString Provider() const;
+    // Dynamic properties, names compared without letter case ("Data Source",
+    // "Initial Catalog", "Data Provider", "User Id", "Password"). Unknown names
+    // read as empty text.
+    QString Properties(const QString& name) const;
+    bool hasProperty(const QString& name) const;
+    void setProperties(const QString& name, const QString& value);
+
+    CursorLocationEnum CursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(CursorLocationEnum location) { m_cursorLocation = location; }
+
+    // Raises LdxError (the first provider error) and fills Errors on failure.
+    void Open();
+    void Close();
+    ObjectStateEnum State() const;
+
+    // Runs a statement (or a Begin ... End; block) written in the Oracle dialect;
+    // returns the number of rows affected (-1 when the statement returns rows).
+    qint64 Execute(const QString& commandText, int options = adCmdText);
+
+    // Transactions: one level (a nested BeginTrans raises adErrTransactionExists).
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool inTransaction() const { return m_inTransaction; }
+
+    ado::Errors& Errors() { return m_errors; }
+    const ado::Errors& Errors() const { return m_errors; }
+
+    // --- Hooks for recordsets and commands -----------------------------------
+    Backend backend() const { return m_backend; }
+    // The open Qt Sql connection (invalid while closed).
+    QSqlDatabase database() const;
+    // The SQLite handle (for sqlite3_column_decltype); null on other back ends.
+    sqlite3* sqliteHandle() const;
+
+    // The statement rewritten for this back end (cached by text). Raises
+    // LdxError with the statement in its text for an unknown construct.
+    const RewrittenSql& rewrite(const QString& oracleSql);
+
+    // Runs one Oracle-dialect statement with positional values. A statement that
+    // returns rows gives its executed, forward-only query, positioned before its
+    // first row and owned by the caller; other statements give an inactive query
+    // (the count is lastRecordsAffected()). Values may be Money, dates, Null (an
+    // invalid or null QVariant) and plain values. Parameterised statements that
+    // return no rows stay prepared, once per text. A block runs its statements in
+    // order. On failure fills Errors, notifies ExecuteComplete with the error
+    // (when notify) and raises it.
+    QSqlQuery run(const QString& oracleSql, const QVariantList& values = {}, bool notify = true);
+
+    // Rows affected by the last run (-1 for a query).
+    qint64 lastRecordsAffected() const { return m_lastAffected; }
+
+    // The value as the back end's driver should bind it (Money as exact text,
+    // dates as the back end stores them, Null as a typed null).
+    QVariant bindValue(const QVariant& value) const;
+
+    // Converts a driver error: fills Errors with it and returns the LdxError to
+    // raise (lost or refused connections: 0x80004005 with the driver's text).
+    LdxError providerError(const QSqlError& error, const QString& statement);
+    // True when the error means the connection is gone.
+    bool isConnectionLost(const QSqlError& error) const;
+
+    // Sends ExecuteComplete (status adStatusOK when error.Number is 0).
+    void notifyExecuteComplete(qint64 recordsAffected, const ado::Error& error, const QString& commandText);
+
+    // A new open connection with the same settings, owned by the caller and
+    // used on the calling thread (asynchronous opens on a worker thread).
+    std::unique_ptr<Connection> openSibling() const;
+
+signals:
+    // After every statement or recordset run on the connection.
+    void ExecuteComplete(qint64 RecordsAffected, const ado::Error& pError, int adStatus,
+                         const QString& CommandText);
+
+private:
+    struct Prepared {
+        QSqlQuery query;
+        bool ready = false; // false while the query is in use
+    };
+    void requireOpen(const char* member) const;
+    [[noreturn]] void raise(const Error& error, const QString& commandText, bool notify);
+    QSqlQuery runOne(const QString& sql, const QString& original, const QVariantList& values,
+                     bool notify, qint64* affected);
+    void execControl(const QString& sql, const char* member);
+
+    QString m_connectionString;
+    QList<QPair<QString, QString>> m_properties;
+    CursorLocationEnum m_cursorLocation = adUseServer;
+    Backend m_backend = Backend::None;
+    bool m_open = false;
+    bool m_inTransaction = false;
+    qint64 m_lastAffected = -1;
+    QString m_versionedProvider;
+    QString m_connectionName;
+    std::unique_ptr<ProviderBase> m_provider;
+    ado::Errors m_errors;
+    QHash<QString, RewrittenSql> m_rewriteCache;
+    std::unordered_map<QString, Prepared> m_preparedCache;
+};
+
+} // namespace ado

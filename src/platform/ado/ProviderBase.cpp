@@ -1,0 +1,72 @@
+#include "ProviderBase.h"
+
+#include "platform/base/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cstdio>
+
+namespace ado {
+
+QString ProviderBase::scrub(QString text, const QString& user, const QString& password)
+{
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("***"));
+    if (!user.isEmpty())
+        text.replace(user, QStringLiteral("***"));
+    return text;
+}
+
+Error ProviderBase::toError(const QSqlError& error, const QString& user, const QString& password) const
+{
+    Error e;
+    if (isConnectionLost(error))
+        e.Number = errors::adErrProviderGeneral;
+    else if (isIntegrityError(error))
+        e.Number = errors::adErrIntegrity;
+    else
+        e.Number = errors::adErrCommandText;
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified error");
+    e.Description = scrub(text, user, password);
+    e.Source = name();
+    e.SQLState = error.nativeErrorCode();
+    e.NativeError = error.nativeErrorCode().toInt();
+    return e;
+}
+
+QString ProviderBase::storedDateText(QDate date, QTime time)
+{
+    // Formatting by hand: QDateTime::toString with a pattern costs a microsecond a value.
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(buf, n);
+}
+
+QVariant ProviderBase::commonBindValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return value.isValid() ? value : QVariant(QMetaType(QMetaType::QString));
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        return QVariant(storedDateText(value.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime: {
+        const QDateTime d = value.toDateTime();
+        return QVariant(storedDateText(d.date(), d.time()));
+    }
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toVariant();
+    return value;
+}
+
+} // namespace ado

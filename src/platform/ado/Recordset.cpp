@@ -1,0 +1,841 @@
+#include "Recordset.h"
+
+#include "RecordsetAsync.h"
+#include "RecordsetFilter.h"
+#include "RecordsetHelpers.h"
+#include "RecordsetJournal.h"
+#include "RecordsetShape.h"
+
+#include "platform/base/LdxError.h"
+
+#include <algorithm>
+
+namespace ado {
+
+namespace {
+
+[[noreturn]] void raise(int number, const char* member, const QString& text)
+{
+    throw LdxError(number, QStringLiteral("Recordset.%1").arg(QLatin1String(member)), text);
+}
+
+const QString NoCurrentText = QStringLiteral(
+    "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+
+} // namespace
+
+// ---- Field ---------------------------------------------------------------
+
+QString Field::Name() const { return m_rs->m_store->fields[size_t(m_index)].name; }
+
+QVariant Field::Value() const
+{
+    const uint32_t row = m_rs->currentRow();
+    if (m_rs->m_store->fields[size_t(m_index)].type == adChapter)
+        return QVariant::fromValue(chapter());
+    return m_rs->m_store->value(row, m_index);
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_rs->requireUpdatable("Value");
+    const uint32_t row = m_rs->currentRow();
+    const FieldInfo& info = m_rs->m_store->fields[size_t(m_index)];
+    if (info.type == adChapter)
+        raise(errors::adErrFeatureNotAvailable, "Value", QStringLiteral("A chapter field cannot be assigned."));
+    const QVariant v = coerceToField(value, info);
+    m_rs->beginEdit();
+    m_rs->m_store->setValue(row, m_index, v);
+}
+
+QVariant Field::OriginalValue() const
+{
+    m_rs->syncJournal();
+    return m_rs->m_store->original(m_rs->currentRow(), m_index);
+}
+
+QVariant Field::UnderlyingValue() const { return OriginalValue(); }
+
+int Field::Type() const { return m_rs->m_store->fields[size_t(m_index)].type; }
+int Field::DefinedSize() const { return m_rs->m_store->fields[size_t(m_index)].definedSize; }
+int Field::Precision() const { return m_rs->m_store->fields[size_t(m_index)].precision; }
+int Field::NumericScale() const { return m_rs->m_store->fields[size_t(m_index)].numericScale; }
+int Field::Attributes() const { return m_rs->m_store->fields[size_t(m_index)].attributes; }
+
+int Field::ActualSize() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    return IsTextType(Type()) ? int(v.toString().size()) : DefinedSize();
+}
+
+QVariant Field::Properties(const QString& name) const
+{
+    if (name.compare(u"Optimize", Qt::CaseInsensitive) == 0)
+        return m_rs->m_store->isIndexed(m_index);
+    if (name.compare(u"BASECOLUMNNAME", Qt::CaseInsensitive) == 0)
+        return Name();
+    throw LdxError(errors::adErrItemNotFound, QStringLiteral("Field.Properties"),
+                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                                  "ordinal. (%1)")
+                       .arg(name));
+}
+
+void Field::setProperties(const QString& name, const QVariant& value)
+{
+    if (name.compare(u"Optimize", Qt::CaseInsensitive) != 0)
+        Properties(name); // raises
+    m_rs->m_store->setIndexed(m_index, value.toBool());
+}
+
+RecordsetPtr Field::chapter() const { return chapterOf(*m_rs, m_index); }
+
+// ---- Fields --------------------------------------------------------------
+
+int Fields::Count() const { return m_rs->m_store ? m_rs->m_store->fieldCount() : 0; }
+
+Field& Fields::Item(int index)
+{
+    if (index < 0 || index >= Count())
+        throw LdxError(errors::adErrItemNotFound, QStringLiteral("Fields.Item"),
+                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                                      "ordinal. (%1)")
+                           .arg(index));
+    auto& objs = m_rs->m_fieldObjects;
+    if (objs.size() < size_t(Count()))
+        for (int i = int(objs.size()); i < Count(); ++i)
+            objs.emplace_back(new Field(m_rs, i));
+    return *objs[size_t(index)];
+}
+
+int Fields::indexOf(const QString& name) const { return m_rs->m_store ? m_rs->m_store->fieldIndex(name) : -1; }
+
+Field& Fields::Item(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw LdxError(errors::adErrItemNotFound, QStringLiteral("Fields.Item"),
+                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                                      "ordinal. (%1)")
+                           .arg(name));
+    return Item(i);
+}
+
+void Fields::Append(const QString& name, int type, int definedSize, int attributes)
+{
+    if (m_rs->m_open)
+        throw LdxError(errors::adErrObjectOpen, QStringLiteral("Fields.Append"),
+                       QStringLiteral("Operation is not allowed when the object is open."));
+    if (!m_rs->m_store)
+        m_rs->m_store = std::make_shared<RowStore>();
+    if (indexOf(name) >= 0)
+        throw LdxError(errors::adErrInvalidArgument, QStringLiteral("Fields.Append"),
+                       QStringLiteral("A field named %1 already exists.").arg(name));
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.definedSize = definedSize;
+    f.attributes = attributes ? attributes : (adFldUpdatable | adFldIsNullable | adFldMayBeNull);
+    if (type == adNumeric || type == adDecimal) {
+        f.precision = 19;
+        f.numericScale = 4;
+    }
+    m_rs->m_store->addField(f);
+}
+
+// ---- Recordset: life cycle -----------------------------------------------
+
+Recordset::Recordset(QObject* parent) : QObject(parent) {}
+
+Recordset::~Recordset() { Cancel(); }
+
+void Recordset::requireOpen(const char* member) const
+{
+    if (!m_open)
+        raise(errors::adErrObjectClosed, member, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void Recordset::requireCurrent(const char* member) const
+{
+    requireOpen(member);
+    refreshView();
+    if (m_currentDeleted || m_pos < 0 || m_pos >= qsizetype(m_view.size()))
+        raise(errors::adErrNoCurrentRecord, member, NoCurrentText);
+}
+
+void Recordset::requireUpdatable(const char* member) const
+{
+    requireOpen(member);
+    if (m_lockType == adLockReadOnly)
+        raise(errors::adErrFeatureNotAvailable, member,
+              QStringLiteral("Current Recordset does not support updating. This may be a limitation of the provider, "
+                             "or of the selected locktype."));
+}
+
+uint32_t Recordset::currentRow() const
+{
+    requireCurrent("Fields");
+    return m_view[size_t(m_pos)];
+}
+
+int Recordset::State() const { return m_async ? m_async->state.load() : m_state; }
+
+void Recordset::finishOpen()
+{
+    if (!m_store)
+        m_store = std::make_shared<RowStore>();
+    m_open = true;
+    m_state = adStateOpen;
+    m_fieldObjects.clear();
+    m_filter = 0;
+    m_filterExpr.reset();
+    m_sort.clear();
+    m_editMode = adEditNone;
+    m_editSnapshot.reset();
+    rebuildView(false);
+    m_pos = m_view.empty() ? 0 : 0;
+    m_currentDeleted = false;
+    notifyMove(adRsnMoveFirst);
+}
+
+void Recordset::Open(const QString& source, Connection* activeConnection, CursorTypeEnum cursorType,
+                     LockTypeEnum lockType, int options)
+{
+    if (m_open)
+        raise(errors::adErrObjectOpen, "Open", QStringLiteral("Operation is not allowed when the object is open."));
+    if (cursorType != adOpenUnspecified)
+        m_cursorType = cursorType;
+    if (lockType != adLockUnspecified)
+        m_lockType = lockType;
+    if (activeConnection)
+        m_connection = activeConnection;
+    m_source = source;
+    m_sourceValues.clear();
+    if (source.trimmed().isEmpty() && !m_connection) {
+        // Fabricated: the appended fields, no rows.
+        if (m_lockType == adLockUnspecified)
+            m_lockType = adLockBatchOptimistic;
+        if (m_cursorType == adOpenUnspecified)
+            m_cursorType = adOpenStatic;
+        finishOpen();
+        return;
+    }
+    if (m_lockType == adLockUnspecified)
+        m_lockType = adLockReadOnly;
+    if (m_cursorType == adOpenUnspecified)
+        m_cursorType = adOpenForwardOnly;
+    openFromDatabase(source, {}, options);
+}
+
+void Recordset::Close()
+{
+    if (!m_open && !m_async)
+        raise(errors::adErrObjectClosed, "Close", QStringLiteral("Operation is not allowed when the object is closed."));
+    Cancel();
+    m_open = false;
+    m_state = adStateClosed;
+    m_view.clear();
+    m_posOf.clear();
+    m_posValid = false;
+    m_fieldObjects.clear();
+    m_fixedRows.reset();
+    // The rows stay with the clones that share them; the fields stay for a reopen.
+    if (m_store && m_store.use_count() > 1) {
+        auto fresh = std::make_shared<RowStore>();
+        for (FieldInfo f : m_store->fields)
+            fresh->addField(f);
+        m_store = fresh;
+    } else if (m_store) {
+        auto fields = m_store->fields;
+        m_store = std::make_shared<RowStore>();
+        for (const FieldInfo& f : fields)
+            if (f.writable || true)
+                m_store->addField(f);
+    }
+    m_filter = 0;
+    m_filterExpr.reset();
+    m_sort.clear();
+    m_editMode = adEditNone;
+    m_editSnapshot.reset();
+}
+
+void Recordset::setActiveConnection(Connection* connection) { m_connection = connection; }
+
+QVariant Recordset::Properties(const QString& name) const
+{
+    if (name.compare(u"Unique Table", Qt::CaseInsensitive) == 0)
+        return m_store ? m_store->uniqueTable : QString();
+    if (name.compare(u"Unique Schema", Qt::CaseInsensitive) == 0)
+        return m_store ? m_store->uniqueSchema : QString();
+    if (name.compare(u"Unique Catalog", Qt::CaseInsensitive) == 0)
+        return QString();
+    throw LdxError(errors::adErrItemNotFound, QStringLiteral("Recordset.Properties"),
+                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                                  "ordinal. (%1)")
+                       .arg(name));
+}
+
+void Recordset::setProperties(const QString& name, const QVariant& value)
+{
+    if (!m_store)
+        m_store = std::make_shared<RowStore>();
+    if (name.compare(u"Unique Table", Qt::CaseInsensitive) == 0) {
+        // "SCHEMA.TABLE" sets both.
+        const QString t = value.toString().trimmed();
+        const qsizetype dot = t.indexOf(u'.');
+        if (dot > 0) {
+            m_store->uniqueSchema = t.left(dot);
+            m_store->uniqueTable = t.mid(dot + 1);
+        } else {
+            m_store->uniqueTable = t;
+        }
+        return;
+    }
+    if (name.compare(u"Unique Schema", Qt::CaseInsensitive) == 0) {
+        m_store->uniqueSchema = value.toString().trimmed();
+        return;
+    }
+    if (name.compare(u"Unique Catalog", Qt::CaseInsensitive) == 0)
+        return;
+    Properties(name); // raises
+}
+
+// ---- the view ------------------------------------------------------------
+
+void Recordset::refreshView() const
+{
+    if (!m_open || !m_store)
+        return;
+    if (!m_store->journals.empty())
+        resolveJournals(*m_store, true);
+    if (m_viewGeneration != m_store->generation)
+        rebuildView(true);
+}
+
+void Recordset::rebuildView(bool keepPosition) const
+{
+    uint32_t keep = 0;
+    bool haveKeep = false;
+    if (keepPosition && m_pos >= 0 && m_pos < qsizetype(m_view.size()) && !m_currentDeleted) {
+        keep = m_view[size_t(m_pos)];
+        haveKeep = true;
+    }
+    const bool atEnd = m_pos >= qsizetype(m_view.size());
+    const RowStore& s = *m_store;
+    const int group = m_filter.metaType().id() == QMetaType::QString ? -1 : m_filter.toInt();
+    m_view.clear();
+    auto consider = [&](uint32_t row) {
+        const uint32_t st = s.rows[row].status;
+        if (st & RecGone)
+            return;
+        switch (group) {
+        case adFilterNone:
+        case adFilterFetchedRecords:
+            if (st & RecDeleted)
+                return;
+            break;
+        case adFilterPendingRecords:
+            if (!(st & (RecNew | RecModified | RecDeleted)))
+                return;
+            break;
+        case adFilterConflictingRecords:
+            if (!(st & RecConcurrencyViolation))
+                return;
+            break;
+        case adFilterAffectedRecords:
+            if (st & RecDeleted)
+                return;
+            break;
+        default: // criteria text
+            if (st & RecDeleted)
+                return;
+            if (m_filterExpr && !m_filterExpr->matches(s, row))
+                return;
+            break;
+        }
+        m_view.push_back(row);
+    };
+    if (m_fixedRows) {
+        for (uint32_t row : *m_fixedRows)
+            consider(row);
+    } else {
+        for (uint32_t row = 0; row < s.rows.size(); ++row)
+            consider(row);
+    }
+    if (!m_sort.isEmpty())
+        sortRows(m_view, parseSort(m_sort, s), s);
+    m_viewGeneration = s.generation;
+    m_posValid = false;
+    m_currentDeleted = false;
+    if (haveKeep) {
+        const int p = positionOf(keep);
+        if (p >= 0) {
+            m_pos = p;
+            return;
+        }
+    }
+    m_pos = atEnd && keepPosition ? qsizetype(m_view.size()) : (m_view.empty() ? 0 : std::min<qsizetype>(std::max<qsizetype>(m_pos, 0), qsizetype(m_view.size())));
+    if (!keepPosition)
+        m_pos = 0;
+}
+
+int Recordset::positionOf(uint32_t row) const
+{
+    if (!m_posValid) {
+        m_posOf.assign(m_store->rows.size(), -1);
+        for (size_t i = 0; i < m_view.size(); ++i)
+            m_posOf[m_view[i]] = int32_t(i);
+        m_posValid = true;
+    }
+    if (row >= m_posOf.size())
+        return -1;
+    return m_posOf[row];
+}
+
+void Recordset::attachStore(std::shared_ptr<RowStore> store, std::vector<uint32_t> rows, bool fixedRows)
+{
+    m_store = std::move(store);
+    m_fixedRows = fixedRows ? std::make_shared<const std::vector<uint32_t>>(std::move(rows)) : nullptr;
+    finishOpen();
+}
+
+// ---- position ------------------------------------------------------------
+
+bool Recordset::BOF() const
+{
+    requireOpen("BOF");
+    refreshView();
+    return m_view.empty() || (m_pos < 0 && !m_currentDeleted);
+}
+
+bool Recordset::Eof() const
+{
+    requireOpen("EOF");
+    refreshView();
+    return m_view.empty() || (m_pos >= qsizetype(m_view.size()) && !m_currentDeleted);
+}
+
+void Recordset::implicitUpdate()
+{
+    if (m_editMode != adEditNone)
+        Update();
+}
+
+void Recordset::moveTo(qsizetype pos, int reason)
+{
+    m_currentDeleted = false;
+    m_pos = std::clamp<qsizetype>(pos, -1, qsizetype(m_view.size()));
+    notifyMove(reason);
+}
+
+void Recordset::MoveFirst()
+{
+    requireOpen("MoveFirst");
+    implicitUpdate();
+    refreshView();
+    moveTo(0, adRsnMoveFirst);
+}
+
+void Recordset::MoveLast()
+{
+    requireOpen("MoveLast");
+    implicitUpdate();
+    refreshView();
+    moveTo(m_view.empty() ? 0 : qsizetype(m_view.size()) - 1, adRsnMoveLast);
+}
+
+void Recordset::MoveNext()
+{
+    requireOpen("MoveNext");
+    implicitUpdate();
+    refreshView();
+    if (m_currentDeleted) {
+        // The row after a deleted one already holds its place.
+        moveTo(m_pos, adRsnMoveNext);
+        return;
+    }
+    if (m_pos >= qsizetype(m_view.size()))
+        raise(errors::adErrNoCurrentRecord, "MoveNext", NoCurrentText);
+    moveTo(m_pos + 1, adRsnMoveNext);
+}
+
+void Recordset::MovePrevious()
+{
+    requireOpen("MovePrevious");
+    implicitUpdate();
+    refreshView();
+    if (m_pos < 0 && !m_currentDeleted)
+        raise(errors::adErrNoCurrentRecord, "MovePrevious", NoCurrentText);
+    moveTo(m_pos - 1, adRsnMovePrevious);
+}
+
+void Recordset::Move(int numRecords, const QVariant& start)
+{
+    requireOpen("Move");
+    implicitUpdate();
+    refreshView();
+    qsizetype from = m_pos;
+    if (start.isValid() && !start.isNull()) {
+        if (start.metaType().id() == QMetaType::Int && start.toInt() == adBookmarkFirst)
+            from = 0;
+        else if (start.metaType().id() == QMetaType::Int && start.toInt() == adBookmarkLast)
+            from = qsizetype(m_view.size()) - 1;
+        else if (!(start.metaType().id() == QMetaType::Int && start.toInt() == adBookmarkCurrent))
+            from = positionOf(uint32_t(start.toDouble() - 1));
+    }
+    moveTo(from + numRecords, adRsnMove);
+}
+
+QVariant Recordset::Bookmark() const
+{
+    const uint32_t row = currentRow();
+    return QVariant(double(row) + 1);
+}
+
+void Recordset::setBookmark(const QVariant& bookmark)
+{
+    requireOpen("Bookmark");
+    implicitUpdate();
+    refreshView();
+    bool ok = false;
+    const double d = bookmark.toDouble(&ok);
+    const int p = ok && d >= 1 ? positionOf(uint32_t(d - 1)) : -1;
+    if (p < 0)
+        raise(errors::adErrInvalidArgument, "Bookmark",
+              QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
+                             "one another."));
+    moveTo(p, adRsnMove);
+}
+
+int Recordset::CompareBookmarks(const QVariant& a, const QVariant& b) const
+{
+    bool oka = false, okb = false;
+    const double x = a.toDouble(&oka), y = b.toDouble(&okb);
+    if (!oka || !okb)
+        return adCompareNotComparable;
+    refreshView();
+    const int pa = positionOf(uint32_t(x - 1)), pb = positionOf(uint32_t(y - 1));
+    if (x == y)
+        return adCompareEqual;
+    if (pa < 0 || pb < 0)
+        return adCompareNotEqual;
+    return pa < pb ? adCompareLessThan : adCompareGreaterThan;
+}
+
+int Recordset::AbsolutePosition() const
+{
+    requireOpen("AbsolutePosition");
+    refreshView();
+    if (m_view.empty() || (m_pos < 0 && !m_currentDeleted))
+        return adPosBOF;
+    if (m_pos >= qsizetype(m_view.size()))
+        return adPosEOF;
+    return int(m_pos) + 1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    requireOpen("AbsolutePosition");
+    implicitUpdate();
+    refreshView();
+    if (position < 1 || position > int(m_view.size()))
+        raise(errors::adErrInvalidArgument, "AbsolutePosition",
+              QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
+                             "one another."));
+    moveTo(position - 1, adRsnMove);
+}
+
+int Recordset::RecordCount() const
+{
+    requireOpen("RecordCount");
+    refreshView();
+    return int(m_view.size());
+}
+
+// ---- views ---------------------------------------------------------------
+
+RecordsetPtr Recordset::Clone(LockTypeEnum lockType) const
+{
+    requireOpen("Clone");
+    auto rs = std::make_shared<Recordset>();
+    rs->m_store = m_store;
+    rs->m_fixedRows = m_fixedRows;
+    rs->m_connection = m_connection;
+    rs->m_source = m_source;
+    rs->m_sourceValues = m_sourceValues;
+    rs->m_cursorType = m_cursorType;
+    rs->m_lockType = lockType == adLockUnspecified ? m_lockType : lockType;
+    rs->finishOpen();
+    return rs;
+}
+
+void Recordset::setFilter(const QVariant& filter)
+{
+    requireOpen("Filter");
+    implicitUpdate();
+    const bool isText = filter.metaType().id() == QMetaType::QString;
+    if (isText && filter.toString().trimmed().isEmpty()) {
+        m_filter = 0;
+        m_filterExpr.reset();
+    } else if (isText) {
+        m_filterExpr = CompiledFilter::parse(filter.toString(), *m_store);
+        m_filter = filter;
+    } else {
+        const int group = filter.isNull() ? 0 : filter.toInt();
+        if (group != adFilterNone && group != adFilterPendingRecords && group != adFilterAffectedRecords
+            && group != adFilterFetchedRecords && group != adFilterConflictingRecords)
+            raise(errors::adErrInvalidArgument, "Filter",
+                  QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
+                                 "with one another."));
+        m_filter = group;
+        m_filterExpr.reset();
+    }
+    rebuildView(false);
+    moveTo(0, adRsnMove);
+}
+
+void Recordset::setSort(const QString& sort)
+{
+    requireOpen("Sort");
+    implicitUpdate();
+    if (!sort.trimmed().isEmpty())
+        parseSort(sort, *m_store); // raises on unknown names before anything changes
+    m_sort = sort.trimmed();
+    rebuildView(false);
+    moveTo(0, adRsnMove);
+}
+
+void Recordset::Find(const QString& criteria, int skipRecords, int searchDirection, const QVariant& start)
+{
+    requireOpen("Find");
+    implicitUpdate();
+    refreshView();
+    const auto expr = CompiledFilter::parse(criteria, *m_store);
+    const Criterion* c = expr->single();
+    if (!c)
+        raise(errors::adErrInvalidArgument, "Find",
+              QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
+                             "one another. (Find takes one comparison: %1)")
+                  .arg(criteria));
+    const bool forward = searchDirection != adSearchBackward;
+    qsizetype from = m_currentDeleted ? m_pos : m_pos;
+    if (start.isValid() && !start.isNull()) {
+        const int id = start.metaType().id();
+        if (id == QMetaType::Int && start.toInt() == adBookmarkFirst)
+            from = 0;
+        else if (id == QMetaType::Int && start.toInt() == adBookmarkLast)
+            from = qsizetype(m_view.size()) - 1;
+        else if (!(id == QMetaType::Int && start.toInt() == adBookmarkCurrent))
+            from = positionOf(uint32_t(start.toDouble() - 1));
+    }
+    from += forward ? skipRecords : -skipRecords;
+    const qsizetype n = qsizetype(m_view.size());
+    // An indexed field answers equality from its index.
+    if (c->op == Criterion::Eq && m_store->isIndexed(c->col)) {
+        QVariant key = c->literalNull ? QVariant() : c->literal;
+        const CellKind kind = m_store->columns[size_t(c->col)].kind();
+        if (!c->literalNull && kind != CellKind::Text && kind != CellKind::Variant)
+            key = c->number;
+        if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
+            key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
+        const auto* hits = m_store->indexLookup(c->col, RowStore::indexKey(key));
+        qsizetype best = forward ? n : -1;
+        for (uint32_t row : *hits) {
+            const int p = positionOf(row);
+            if (p < 0)
+                continue;
+            if (forward && p >= from && p < best)
+                best = p;
+            if (!forward && p <= from && p > best)
+                best = p;
+        }
+        moveTo(best, adRsnMove);
+        return;
+    }
+    if (forward) {
+        for (qsizetype p = std::max<qsizetype>(from, 0); p < n; ++p)
+            if (criterionMatches(*c, *m_store, m_view[size_t(p)])) {
+                moveTo(p, adRsnMove);
+                return;
+            }
+        moveTo(n, adRsnMove);
+    } else {
+        for (qsizetype p = std::min<qsizetype>(from, n - 1); p >= 0; --p)
+            if (criterionMatches(*c, *m_store, m_view[size_t(p)])) {
+                moveTo(p, adRsnMove);
+                return;
+            }
+        moveTo(-1, adRsnMove);
+    }
+}
+
+// ---- editing -------------------------------------------------------------
+
+void Recordset::beginEdit()
+{
+    if (m_editMode != adEditNone)
+        return;
+    m_editSnapshot = std::make_unique<RowSnapshot>(m_store->snapshot(currentRow()));
+    m_editMode = adEditInProgress;
+}
+
+void Recordset::AddNew()
+{
+    requireUpdatable("AddNew");
+    implicitUpdate();
+    refreshView();
+    const uint64_t before = m_store->generation;
+    const uint32_t row = m_store->appendNewRow();
+    // This view takes the row at its end at once; other views see it when they refresh.
+    if (m_viewGeneration == before) {
+        m_view.push_back(row);
+        if (m_posValid) {
+            m_posOf.resize(m_store->rows.size(), -1);
+            m_posOf[row] = int32_t(m_view.size() - 1);
+        }
+        m_viewGeneration = m_store->generation;
+    } else {
+        rebuildView(false);
+        if (positionOf(row) < 0) {
+            m_view.push_back(row);
+            m_posValid = false;
+        }
+    }
+    m_editMode = adEditAdd;
+    m_editSnapshot.reset();
+    moveTo(positionOf(row), adRsnAddNew);
+}
+
+void Recordset::Update()
+{
+    requireOpen("Update");
+    m_editMode = adEditNone;
+    m_editSnapshot.reset();
+}
+
+void Recordset::CancelUpdate()
+{
+    requireOpen("CancelUpdate");
+    if (m_editMode == adEditAdd) {
+        const uint32_t row = m_view[size_t(m_pos)];
+        m_editMode = adEditNone;
+        m_store->revertRow(row);
+        rebuildView(false);
+        moveTo(qsizetype(m_view.size()) - 1, adRsnUndoAddNew);
+        return;
+    }
+    if (m_editMode == adEditInProgress && m_editSnapshot) {
+        m_store->restore(std::move(*m_editSnapshot));
+        m_editSnapshot.reset();
+    }
+    m_editMode = adEditNone;
+}
+
+void Recordset::Delete(int affectRecords)
+{
+    requireUpdatable("Delete");
+    if (affectRecords == adAffectGroup || affectRecords == adAffectAll) {
+        for (uint32_t row : affectedRows(affectRecords)) {
+            Row& r = m_store->rows[row];
+            if (r.status & RecNew)
+                m_store->revertRow(row);
+            else
+                r.status = (r.status & ~(RecModified | RecUnmodified)) | RecDeleted;
+        }
+        m_editMode = adEditNone;
+        ++m_store->generation;
+        rebuildView(false);
+        moveTo(0, adRsnDelete);
+        return;
+    }
+    const uint32_t row = currentRow();
+    m_editMode = adEditNone;
+    m_editSnapshot.reset();
+    Row& r = m_store->rows[row];
+    if (r.status & RecNew) {
+        m_store->revertRow(row);
+    } else {
+        r.status = (r.status & ~RecUnmodified) | RecDeleted;
+        ++m_store->generation;
+    }
+    // The deleted row stays current until the next move; the row after it takes its place.
+    const qsizetype pos = m_pos;
+    m_view.erase(m_view.begin() + pos);
+    m_posValid = false;
+    m_viewGeneration = m_store->generation;
+    m_pos = pos;
+    m_currentDeleted = true;
+    m_currentRowId = row;
+    notifyMove(adRsnDelete);
+}
+
+int Recordset::Status() const
+{
+    syncJournal();
+    if (m_currentDeleted)
+        return int(m_store->rows[m_currentRowId].status & ~RecGone);
+    return int(m_store->rows[currentRow()].status & ~RecGone);
+}
+
+std::vector<uint32_t> Recordset::affectedRows(int affect) const
+{
+    std::vector<uint32_t> rows;
+    refreshView();
+    if (affect == adAffectCurrent) {
+        if (m_currentDeleted)
+            rows.push_back(m_currentRowId);
+        else
+            rows.push_back(currentRow());
+        return rows;
+    }
+    if (affect == adAffectGroup) {
+        // The rows the filter shows, with the deleted ones of the same filter.
+        for (uint32_t row : m_view)
+            rows.push_back(row);
+        if (m_fixedRows || m_filterExpr) {
+            auto within = [&](uint32_t row) {
+                return (!m_fixedRows || std::find(m_fixedRows->begin(), m_fixedRows->end(), row) != m_fixedRows->end())
+                       && (!m_filterExpr || m_filterExpr->matches(*m_store, row));
+            };
+            for (uint32_t row = 0; row < m_store->rows.size(); ++row)
+                if ((m_store->rows[row].status & RecDeleted) && !(m_store->rows[row].status & RecGone) && within(row))
+                    rows.push_back(row);
+        } else {
+            for (uint32_t row = 0; row < m_store->rows.size(); ++row)
+                if ((m_store->rows[row].status & RecDeleted) && !(m_store->rows[row].status & RecGone))
+                    rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
+    if (m_fixedRows && affect != adAffectAllChapters) {
+        return *m_fixedRows;
+    }
+    for (uint32_t row = 0; row < m_store->rows.size(); ++row)
+        if (!(m_store->rows[row].status & RecGone))
+            rows.push_back(row);
+    return rows;
+}
+
+void Recordset::CancelBatch(int affectRecords)
+{
+    requireOpen("CancelBatch");
+    syncJournal();
+    if (m_editMode == adEditAdd)
+        CancelUpdate();
+    m_editMode = adEditNone;
+    m_editSnapshot.reset();
+    for (uint32_t row : affectedRows(affectRecords)) {
+        if (m_store->isPending(row))
+            m_store->revertRow(row);
+        m_store->rows[row].status &= ~RecConcurrencyViolation;
+    }
+    ++m_store->generation;
+    rebuildView(true);
+    if (m_pos >= qsizetype(m_view.size()) && !m_view.empty())
+        m_pos = 0;
+}
+
+} // namespace ado

@@ -1,0 +1,296 @@
+#pragma once
+
+// A client-side recordset in the shape callers know from ADO. All rows live in
+// memory in a RowStore shared with every clone; each Recordset object is a
+// view with its own position, filter and sort. Edits go to the shared rows at
+// once and stay pending until UpdateBatch writes them (see RecordsetBatch.cpp).
+
+#include "AdoTypes.h"
+#include "Connection.h"
+#include "RowStore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace ado {
+
+class Connection;
+class Command;
+class Recordset;
+class CompiledFilter;
+struct AsyncOpen;
+struct ShapeState;
+
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+enum FieldAttributeEnum {
+    adFldMayDefer = 0x2,
+    adFldUpdatable = 0x4,
+    adFldUnknownUpdatable = 0x8,
+    adFldFixed = 0x10,
+    adFldIsNullable = 0x20,
+    adFldMayBeNull = 0x40,
+    adFldLong = 0x80,
+    adFldRowID = 0x100,
+    adFldKeyColumn = 0x8000,
+};
+
+enum AffectEnum { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3, adAffectAllChapters = 4 };
+enum ResyncEnum { adResyncUnderlyingValues = 1, adResyncAllValues = 2 };
+enum EditModeEnum { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
+enum SearchDirectionEnum { adSearchForward = 1, adSearchBackward = -1 };
+enum BookmarkEnum { adBookmarkCurrent = 0, adBookmarkFirst = 1, adBookmarkLast = 2 };
+enum PositionEnum { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
+enum CompareEnum { adCompareLessThan = 0, adCompareEqual = 1, adCompareGreaterThan = 2, adCompareNotEqual = 3, adCompareNotComparable = 4 };
+enum FilterGroupEnum {
+    adFilterNone = 0,
+    adFilterPendingRecords = 1,
+    adFilterAffectedRecords = 2,
+    adFilterFetchedRecords = 3,
+    adFilterConflictingRecords = 5,
+};
+enum RecordStatusEnum {
+    adRecOK = 0,
+    adRecNew = 0x1,
+    adRecModified = 0x2,
+    adRecDeleted = 0x4,
+    adRecUnmodified = 0x8,
+    adRecConcurrencyViolation = 0x800,
+    adRecDBDeleted = 0x40000,
+};
+enum EventReasonEnum {
+    adRsnAddNew = 1,
+    adRsnDelete = 2,
+    adRsnUpdate = 3,
+    adRsnUndoUpdate = 4,
+    adRsnUndoAddNew = 5,
+    adRsnRequery = 7,
+    adRsnResynch = 8,
+    adRsnClose = 9,
+    adRsnMove = 10,
+    adRsnMoveFirst = 12,
+    adRsnMoveNext = 13,
+    adRsnMovePrevious = 14,
+    adRsnMoveLast = 15,
+};
+
+namespace errors {
+constexpr int adErrNoCurrentRecord = int(0x800A0BCDu);     // BOF or EOF, or the row is deleted
+constexpr int adErrFeatureNotAvailable = int(0x800A0CB3u); // not supported by the lock type
+constexpr int adErrRowConflict = int(0x80040E38u);         // batch row changed or deleted elsewhere
+constexpr int adErrNoBaseTable = int(0x80004005u);         // no base table to write to
+} // namespace errors
+
+// One column of the current row of a recordset.
+class Field {
+public:
+    QString Name() const;
+    QVariant Value() const;
+    // Coerces to the field's type; raises when the row cannot take it.
+    void setValue(const QVariant& value);
+    QVariant OriginalValue() const;
+    QVariant UnderlyingValue() const;
+    int Type() const;
+    int DefinedSize() const;
+    int ActualSize() const;
+    int Precision() const;
+    int NumericScale() const;
+    int Attributes() const;
+    // "Optimize" (an index on demand); other names raise adErrItemNotFound.
+    QVariant Properties(const QString& name) const;
+    void setProperties(const QString& name, const QVariant& value);
+    bool isNull() const { return Value().isNull(); }
+    // The child rows of a chapter field (type 136) for the current row.
+    RecordsetPtr chapter() const;
+
+private:
+    friend class Recordset;
+    friend class Fields;
+    Field(Recordset* rs, int index) : m_rs(rs), m_index(index) {}
+    Recordset* m_rs;
+    int m_index;
+};
+
+class Fields {
+public:
+    int Count() const;
+    Field& Item(int index);
+    Field& Item(const QString& name);
+    Field& operator[](int index) { return Item(index); }
+    Field& operator[](const QString& name) { return Item(name); }
+    // Fabricated recordsets, before Open: a field of a type and size.
+    void Append(const QString& name, int type, int definedSize = 0, int attributes = 0);
+    // -1 when there is no such field (names ignore letter case).
+    int indexOf(const QString& name) const;
+
+private:
+    friend class Recordset;
+    explicit Fields(Recordset* rs) : m_rs(rs) {}
+    Recordset* m_rs;
+};
+
+class Recordset : public QObject {
+    Q_OBJECT
+public:
+    explicit Recordset(QObject* parent = nullptr);
+    ~Recordset() override;
+
+    // --- opening -------------------------------------------------------------
+    // Command text (a SELECT in the Oracle dialect, or a SHAPE command) on a
+    // connection; without a connection (and empty text) opens a fabricated
+    // recordset on the appended fields. Options: adAsyncExecute/adAsyncFetch*
+    // open on a worker thread (State shows executing/fetching until done).
+    void Open(const QString& source = QString(), Connection* activeConnection = nullptr,
+              CursorTypeEnum cursorType = adOpenUnspecified, LockTypeEnum lockType = adLockUnspecified,
+              int options = adCmdText);
+    // Opens the result of a command (its text and parameters).
+    void Open(Command& command, CursorTypeEnum cursorType = adOpenStatic, LockTypeEnum lockType = adLockReadOnly);
+    // Opens a recordset saved with Save, with its pending changes.
+    void OpenStream(const QByteArray& stream);
+    void Save(QByteArray& stream) const;
+    void Close();
+    // Reads the rows again with the same text; pending changes are lost.
+    void Requery(int options = -1);
+    // Stops an asynchronous open.
+    void Cancel();
+    int State() const;
+
+    Connection* ActiveConnection() const { return m_connection; }
+    void setActiveConnection(Connection* connection);
+    QString Source() const { return m_source; }
+
+    CursorTypeEnum CursorType() const { return m_cursorType; }
+    void setCursorType(CursorTypeEnum type) { m_cursorType = type; }
+    LockTypeEnum LockType() const { return m_lockType; }
+    void setLockType(LockTypeEnum type) { m_lockType = type; }
+    CursorLocationEnum CursorLocation() const { return adUseClient; }
+    void setCursorLocation(CursorLocationEnum) {}
+
+    // "Unique Table", "Unique Schema" (the base table batches write to).
+    QVariant Properties(const QString& name) const;
+    void setProperties(const QString& name, const QVariant& value);
+
+    // --- fields --------------------------------------------------------------
+    ado::Fields& Fields() { return m_fields; }
+    Field& Fields(int index) { return m_fields.Item(index); }
+    Field& Fields(const QString& name) { return m_fields.Item(name); }
+
+    // --- position ------------------------------------------------------------
+    bool BOF() const;
+    bool Eof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(int numRecords, const QVariant& start = QVariant());
+    QVariant Bookmark() const;
+    void setBookmark(const QVariant& bookmark);
+    int CompareBookmarks(const QVariant& a, const QVariant& b) const;
+    int AbsolutePosition() const;
+    void setAbsolutePosition(int position);
+    int RecordCount() const;
+
+    // --- views ---------------------------------------------------------------
+    RecordsetPtr Clone(LockTypeEnum lockType = adLockUnspecified) const;
+    // Text criteria, or a FilterGroupEnum number (0 = none).
+    QVariant Filter() const { return m_filter; }
+    void setFilter(const QVariant& filter);
+    QString Sort() const { return m_sort; }
+    void setSort(const QString& sort);
+    // One comparison "Field op literal"; forward or backward from the current
+    // row (or from start), after skipping skipRecords rows. EOF/BOF when none.
+    void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
+              const QVariant& start = QVariant());
+
+    // --- editing -------------------------------------------------------------
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    int EditMode() const { return m_editMode; }
+    void Delete(int affectRecords = adAffectCurrent);
+    void UpdateBatch(int affectRecords = adAffectAll);
+    void CancelBatch(int affectRecords = adAffectAll);
+    void Resync(int affectRecords = adAffectAll, int resyncValues = adResyncAllValues);
+    // Status bits of the current row.
+    int Status() const;
+
+    // --- internals for the layer ---------------------------------------------
+    RowStore& store() { return *m_store; }
+    const RowStore& store() const { return *m_store; }
+    std::shared_ptr<RowStore> sharedStore() const { return m_store; }
+    // The row number in the store of the current row; raises without one.
+    uint32_t currentRow() const;
+    // Shares rows with another store (chapters, clones, shape children).
+    void attachStore(std::shared_ptr<RowStore> store, std::vector<uint32_t> rows = {}, bool fixedRows = false);
+    // Loads the rows of an executed query (declared types on SQLite).
+    void loadQuery(QSqlQuery& query, Connection* connection, Backend backend, const QString& select);
+    // Bytes held by the rows (values, edits, indexes).
+    size_t memoryBytes() const { return m_store ? m_store->bytes() : 0; }
+    // Brings this view up to date with changes made through other views.
+    void refreshView() const;
+
+signals:
+    void MoveComplete(int adReason);
+    void FetchComplete();
+
+private:
+    friend class Field;
+    friend class ado::Fields;
+    friend void applyShape(Recordset&, const struct ShapeSpec&);
+    friend struct AsyncOpen;
+    void requireOpen(const char* member) const;
+    void requireCurrent(const char* member) const;
+    void requireUpdatable(const char* member) const;
+    void rebuildView(bool keepPosition) const;
+    void moveTo(qsizetype pos, int reason);
+    void implicitUpdate();
+    void beginEdit();
+    void notifyMove(int reason) { emit MoveComplete(reason); }
+    int positionOf(uint32_t row) const;
+    std::vector<uint32_t> affectedRows(int affect) const;
+    void finishOpen();
+    void openFromDatabase(const QString& text, const QVariantList& values, int options);
+    void syncJournal() const;
+
+    std::shared_ptr<RowStore> m_store;
+    ado::Fields m_fields{this};
+    mutable std::vector<std::unique_ptr<Field>> m_fieldObjects;
+    QPointer<Connection> m_connection;
+    QString m_source;
+    QVariantList m_sourceValues;
+    CursorTypeEnum m_cursorType = adOpenUnspecified;
+    LockTypeEnum m_lockType = adLockUnspecified;
+    bool m_open = false;
+    int m_state = adStateClosed;
+
+    // The view.
+    mutable std::vector<uint32_t> m_view;
+    mutable uint64_t m_viewGeneration = 0;
+    mutable std::vector<int32_t> m_posOf; // row -> index in m_view, -1 when absent
+    mutable bool m_posValid = false;
+    mutable qsizetype m_pos = -1;         // -1 BOF, m_view.size() EOF
+    mutable bool m_currentDeleted = false;
+    mutable uint32_t m_currentRowId = 0;  // valid when m_currentDeleted
+    // Fixed rows of a chapter (child recordset): only these rows are seen.
+    std::shared_ptr<const std::vector<uint32_t>> m_fixedRows;
+    QVariant m_filter{0};
+    std::shared_ptr<const CompiledFilter> m_filterExpr;
+    QString m_sort;
+
+    // Editing.
+    int m_editMode = adEditNone;
+    std::unique_ptr<RowSnapshot> m_editSnapshot;
+
+    std::unique_ptr<AsyncOpen> m_async;
+};
+
+} // namespace ado
+
+Q_DECLARE_METATYPE(ado::RecordsetPtr)

@@ -1,0 +1,33 @@
+#pragma once
+
+// Asynchronous open: the statement runs on a worker thread over its own
+// connection (a sibling of the recordset's); the rows are handed to the
+// recordset's thread when all are read. State shows executing, then fetching;
+// closing or destroying the recordset cancels the read and waits for the thread.
+
+#include "Errors.h"
+#include "Recordset.h"
+#include "RecordsetShape.h"
+
+#include <QThread>
+
+#include <atomic>
+
+namespace ado {
+
+struct AsyncOpen {
+    QThread* thread = nullptr;
+    std::atomic<int> state{adStateExecuting};
+    std::atomic<bool> cancel{false};
+    ~AsyncOpen();
+
+    static void start(Recordset& rs, const QString& text, const QVariantList& values);
+    static void deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Error& error, const ShapeSpec* spec,
+                        const QString& select);
+};
+
+// Rows of an executed query, read until the end (or until cancel is set).
+std::shared_ptr<RowStore> loadRows(QSqlQuery& query, Connection* connection, Backend backend, const QString& select,
+                                   const std::atomic<bool>* cancel = nullptr);
+
+} // namespace ado

@@ -1,0 +1,268 @@
+// Opening a recordset from the database, Requery and Resync.
+#include "Recordset.h"
+
+#include "Command.h"
+#include "Connection.h"
+#include "RecordsetAsync.h"
+#include "RecordsetHelpers.h"
+#include "RecordsetJournal.h"
+#include "RecordsetShape.h"
+#include "RecordsetTable.h"
+
+#include "platform/base/LdxError.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// "NUMERIC(19,4)" -> 19, 4
+void sizeOf(const QString& decl, int* a, int* b)
+{
+    const qsizetype open = decl.indexOf(u'(');
+    if (open < 0)
+        return;
+    const QStringList parts = decl.mid(open + 1).remove(u')').split(u',');
+    if (!parts.isEmpty())
+        *a = parts[0].trimmed().toInt();
+    if (parts.size() > 1)
+        *b = parts[1].trimmed().toInt();
+}
+
+FieldInfo fieldFromDecl(const QString& name, const QString& declared, const QVariant& sample)
+{
+    FieldInfo f;
+    f.name = name;
+    f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
+    const QString d = declared.trimmed().toUpper();
+    int a = 0, b = 0;
+    sizeOf(d, &a, &b);
+    if (d.isEmpty()) {
+        // An expression: its type from the first row's value.
+        f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
+        switch (sample.metaType().id()) {
+        case QMetaType::LongLong: case QMetaType::Int: f.type = adInteger; f.definedSize = 4; break;
+        case QMetaType::Double: f.type = adDouble; f.definedSize = 8; break;
+        case QMetaType::QString: f.type = adVarChar; break;
+        default: f.type = isNullValue(sample) || !sample.isValid() ? adVariant : adVarChar; break;
+        }
+        return f;
+    }
+    if (d.startsWith(u"BIGINT")) { f.type = adBigInt; f.definedSize = 8; }
+    else if (d.startsWith(u"SMALLINT")) { f.type = adSmallInt; f.definedSize = 2; }
+    else if (d.contains(u"INT")) { f.type = adInteger; f.definedSize = 4; }
+    else if (d.startsWith(u"NUMERIC") || d.startsWith(u"DECIMAL") || d.startsWith(u"NUMBER")) {
+        f.type = adNumeric; f.precision = a ? a : 38; f.numericScale = b; f.definedSize = 19;
+    }
+    else if (d.startsWith(u"NCHAR") || d.startsWith(u"CHAR")) { f.type = adChar; f.definedSize = a ? a : 1; }
+    else if (d.contains(u"CHAR")) { f.type = adVarChar; f.definedSize = a; }
+    else if (d.startsWith(u"TEXT") || d.startsWith(u"CLOB")) { f.type = adLongVarChar; f.definedSize = 2147483647; f.attributes |= adFldLong; }
+    else if (d.startsWith(u"REAL") || d.startsWith(u"DOUBLE") || d.startsWith(u"FLOAT")) { f.type = adDouble; f.definedSize = 8; }
+    else if (d.startsWith(u"DATE") || d.startsWith(u"TIMESTAMP") || d.startsWith(u"DATETIME")) { f.type = adDBTimeStamp; f.definedSize = 16; }
+    else if (d.startsWith(u"BOOL")) { f.type = adBoolean; f.definedSize = 2; }
+    else if (d.startsWith(u"BLOB") || d.startsWith(u"BYTEA")) { f.type = adLongVarBinary; f.definedSize = 2147483647; f.attributes |= adFldLong; }
+    else { f.type = adVariant; }
+    return f;
+}
+
+FieldInfo fieldFromPostgres(const QSqlField& qf)
+{
+    FieldInfo f;
+    f.name = qf.name();
+    f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const int oid = qf.typeID();
+    QT_WARNING_POP
+    switch (oid) {
+    case 16: f.type = adBoolean; f.definedSize = 2; break;
+    case 20: f.type = adBigInt; f.definedSize = 8; break;
+    case 21: f.type = adSmallInt; f.definedSize = 2; break;
+    case 23: case 26: f.type = adInteger; f.definedSize = 4; break;
+    case 700: f.type = adSingle; f.definedSize = 4; break;
+    case 701: f.type = adDouble; f.definedSize = 8; break;
+    case 1700:
+        f.type = adNumeric; f.definedSize = 19;
+        f.precision = qf.length() > 0 ? qf.length() : 38;
+        f.numericScale = qf.precision() > 0 ? qf.precision() : 0;
+        break;
+    case 25: f.type = adLongVarChar; f.definedSize = 2147483647; f.attributes |= adFldLong; break;
+    case 1043: f.type = adVarChar; f.definedSize = qf.length() > 0 ? qf.length() : 0; break;
+    case 1042: f.type = adChar; f.definedSize = qf.length() > 0 ? qf.length() : 1; break;
+    case 1082: f.type = adDBDate; f.definedSize = 6; break;
+    case 1083: f.type = adDBTime; f.definedSize = 6; break;
+    case 1114: case 1184: f.type = adDBTimeStamp; f.definedSize = 16; break;
+    case 17: f.type = adLongVarBinary; f.definedSize = 2147483647; f.attributes |= adFldLong; break;
+    default:
+        switch (qf.metaType().id()) {
+        case QMetaType::Int: f.type = adInteger; break;
+        case QMetaType::LongLong: f.type = adBigInt; break;
+        case QMetaType::Double: f.type = adDouble; break;
+        case QMetaType::QString: f.type = adVarChar; break;
+        default: f.type = adVariant; break;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
+                                   const std::atomic<bool>* cancel)
+{
+    auto store = std::make_shared<RowStore>();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    sqlite3_stmt* stmt = nullptr;
+    if (backend == Backend::SQLite) {
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    std::vector<QVariant> values(static_cast<size_t>(n));
+    bool have = q.next();
+    for (int i = 0; i < n; ++i) {
+        if (backend == Backend::PostgreSQL) {
+            store->addField(fieldFromPostgres(rec.field(i)));
+        } else {
+            const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            store->addField(fieldFromDecl(rec.fieldName(i), decl ? QString::fromUtf8(decl) : QString(),
+                                          have ? q.value(i) : QVariant()));
+        }
+    }
+    std::vector<int> inferred;
+    for (int i = 0; i < n; ++i)
+        if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
+            inferred.push_back(i);
+    while (have) {
+        if (cancel && *cancel)
+            break;
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] = q.value(i);
+        store->appendBaseRow(values);
+        have = q.next();
+    }
+    // Nullability and keys from the base table (after the rows: on PostgreSQL
+    // another statement on the connection would end the row-by-row read).
+    QString schema, table;
+    if (connection && singleBaseTable(select, &schema, &table)) {
+        store->uniqueSchema = schema;
+        store->uniqueTable = table;
+        if (auto info = tableInfo(*connection, schema, table)) {
+            for (FieldInfo& f : store->fields) {
+                const QString col = f.name.toLower();
+                if (!info->columns.contains(col)) {
+                    f.attributes = (f.attributes & ~adFldUpdatable) | adFldUnknownUpdatable;
+                    continue;
+                }
+                if (info->notNull.contains(col))
+                    f.attributes &= ~(adFldIsNullable | adFldMayBeNull);
+                if (info->keyColumns.contains(col))
+                    f.attributes = (f.attributes | adFldKeyColumn) & ~(adFldIsNullable | adFldMayBeNull);
+            }
+        }
+    }
+    // Text expressions: the longest value as the defined size.
+    for (int i : inferred) {
+        int longest = 0;
+        for (uint32_t r = 0; r < store->baseRows; ++r)
+            if (!store->columns[size_t(i)].isNull(r))
+                longest = std::max(longest, int(store->columns[size_t(i)].textAt(r).size()));
+        store->fields[size_t(i)].definedSize = std::max(longest, 1);
+    }
+    return store;
+}
+
+void Recordset::loadQuery(QSqlQuery& q, Connection* connection, Backend backend, const QString& select)
+{
+    m_store = loadRows(q, connection, backend, select);
+}
+
+void Recordset::openFromDatabase(const QString& text, const QVariantList& values, int options)
+{
+    Connection* conn = m_connection;
+    if (!conn || conn->State() != adStateOpen)
+        throw LdxError(errors::adErrObjectClosed, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("Operation is not allowed on an object referencing a closed or invalid "
+                                      "connection."));
+    m_sourceValues = values;
+    if (options & (adAsyncExecute | adAsyncFetch | adAsyncFetchNonBlocking)) {
+        AsyncOpen::start(*this, text, values);
+        return;
+    }
+    if (isShapeCommand(text)) {
+        openShape(*this, text);
+        finishOpen();
+        return;
+    }
+    QSqlQuery q = conn->run(text, values);
+    loadQuery(q, conn, conn->backend(), text);
+    finishOpen();
+}
+
+void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum lockType)
+{
+    if (m_open)
+        throw LdxError(errors::adErrObjectOpen, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("Operation is not allowed when the object is open."));
+    m_cursorType = cursorType;
+    m_lockType = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    m_connection = command.ActiveConnection();
+    m_source = command.CommandText();
+    openFromDatabase(command.CommandText(), command.boundValues(), adCmdText);
+}
+
+void Recordset::Requery(int options)
+{
+    requireOpen("Requery");
+    if (!m_connection)
+        throw LdxError(errors::adErrObjectClosed, QStringLiteral("Recordset.Requery"),
+                       QStringLiteral("Operation is not allowed on an object referencing a closed or invalid "
+                                      "connection."));
+    const QString filterText = m_filter.metaType().id() == QMetaType::QString ? m_filter.toString() : QString();
+    const QVariant filter = m_filter;
+    const QString sort = m_sort;
+    std::vector<bool> optimized;
+    for (const FieldInfo& f : m_store->fields)
+        optimized.push_back(f.optimize);
+    const QString unique = m_store->uniqueTable, uniqueSchema = m_store->uniqueSchema;
+    const int async = options > 0 ? (options & (adAsyncExecute | adAsyncFetch | adAsyncFetchNonBlocking)) : 0;
+    std::shared_ptr<RowStore> old = m_store;
+    m_open = false;
+    openFromDatabase(m_source, m_sourceValues, async);
+    if (async)
+        return;
+    // Clones keep sharing the rows: the shared store takes the new rows.
+    if (old.use_count() > 1) {
+        *old = std::move(*m_store);
+        m_store = old;
+        ++m_store->generation;
+    }
+    reregisterChapter(*this);
+    if (!unique.isEmpty()) {
+        m_store->uniqueTable = unique;
+        m_store->uniqueSchema = uniqueSchema;
+    }
+    for (size_t i = 0; i < optimized.size() && i < m_store->fields.size(); ++i)
+        if (optimized[i])
+            m_store->setIndexed(int(i), true);
+    if (filter.metaType().id() == QMetaType::QString || filter.toInt() != 0)
+        setFilter(filter);
+    if (!sort.isEmpty())
+        setSort(sort);
+    notifyMove(adRsnRequery);
+}
+
+void Recordset::syncJournal() const
+{
+    if (m_store && !m_store->journals.empty() && resolveJournals(*m_store, true))
+        rebuildView(true);
+}
+
+} // namespace ado

@@ -1,0 +1,535 @@
+#include "RecordsetFilter.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ado {
+
+namespace {
+
+constexpr int32_t ErrWrongArguments = int32_t(0x800A0BB9u);
+
+[[noreturn]] void fail(QStringView text, const QString& why)
+{
+    throw LdxError(ErrWrongArguments, QStringLiteral("Recordset.Filter"),
+                   QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
+                                  "with one another. (%1: %2)")
+                       .arg(why, text.toString()));
+}
+
+struct Token {
+    enum Kind { End, Name, Text, Number, Date, Op, LParen, RParen, And, Or, Like, Null, Is, Not } kind = End;
+    QString text;
+};
+
+class Lexer {
+public:
+    explicit Lexer(QStringView s) : m_s(s) {}
+    Token next()
+    {
+        while (m_i < m_s.size() && m_s[m_i].isSpace())
+            ++m_i;
+        Token t;
+        if (m_i >= m_s.size())
+            return t;
+        const QChar c = m_s[m_i];
+        if (c == u'(') { ++m_i; t.kind = Token::LParen; return t; }
+        if (c == u')') { ++m_i; t.kind = Token::RParen; return t; }
+        if (c == u'\'' || c == u'"') {
+            t.kind = Token::Text;
+            ++m_i;
+            for (;;) {
+                if (m_i >= m_s.size())
+                    fail(m_s, QStringLiteral("unterminated text"));
+                if (m_s[m_i] == c) {
+                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == c) {
+                        t.text += c;
+                        m_i += 2;
+                        continue;
+                    }
+                    ++m_i;
+                    break;
+                }
+                t.text += m_s[m_i++];
+            }
+            return t;
+        }
+        if (c == u'#') {
+            const qsizetype end = m_s.indexOf(u'#', m_i + 1);
+            if (end < 0)
+                fail(m_s, QStringLiteral("unterminated date"));
+            t.kind = Token::Date;
+            t.text = m_s.mid(m_i + 1, end - m_i - 1).toString();
+            m_i = end + 1;
+            return t;
+        }
+        if (c == u'[') {
+            const qsizetype end = m_s.indexOf(u']', m_i + 1);
+            if (end < 0)
+                fail(m_s, QStringLiteral("unterminated name"));
+            t.kind = Token::Name;
+            t.text = m_s.mid(m_i + 1, end - m_i - 1).toString();
+            m_i = end + 1;
+            return t;
+        }
+        if (c == u'<' || c == u'>' || c == u'=') {
+            t.kind = Token::Op;
+            t.text = c;
+            ++m_i;
+            if (m_i < m_s.size() && (m_s[m_i] == u'=' || (c == u'<' && m_s[m_i] == u'>')))
+                t.text += m_s[m_i++];
+            return t;
+        }
+        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < m_s.size() && (m_s[m_i + 1].isDigit() || m_s[m_i + 1] == u'.'))) {
+            const qsizetype start = m_i++;
+            while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == u'.' || m_s[m_i] == u'e' || m_s[m_i] == u'E'))
+                ++m_i;
+            t.kind = Token::Number;
+            t.text = m_s.mid(start, m_i - start).toString();
+            return t;
+        }
+        if (c.isLetter() || c == u'_') {
+            const qsizetype start = m_i;
+            while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == u'_' || m_s[m_i] == u'$'))
+                ++m_i;
+            t.text = m_s.mid(start, m_i - start).toString();
+            const QString up = t.text.toUpper();
+            if (up == u"AND") t.kind = Token::And;
+            else if (up == u"OR") t.kind = Token::Or;
+            else if (up == u"LIKE") t.kind = Token::Like;
+            else if (up == u"NULL") t.kind = Token::Null;
+            else if (up == u"IS") t.kind = Token::Is;
+            else if (up == u"NOT") t.kind = Token::Not;
+            else t.kind = Token::Name;
+            return t;
+        }
+        fail(m_s, QStringLiteral("unexpected character '%1'").arg(c));
+    }
+
+private:
+    QStringView m_s;
+    qsizetype m_i = 0;
+};
+
+QDateTime parseDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd.MM.yyyy HH:mm:ss",
+                                    "dd.MM.yyyy", "M/d/yyyy H:mm:ss", "M/d/yyyy", "dd/MM/yyyy"};
+    for (const char* f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt;
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+constexpr int64_t MsPerDay = 86400000;
+int64_t toMs(const QDateTime& dt) { return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay(); }
+
+class Parser {
+public:
+    Parser(QStringView text, const RowStore& store) : m_text(text), m_lex(text), m_store(store) { advance(); }
+
+    CompiledFilter::Node parseAll()
+    {
+        CompiledFilter::Node n = parseOr();
+        if (m_tok.kind != Token::End)
+            fail(m_text, QStringLiteral("unexpected '%1'").arg(m_tok.text));
+        return n;
+    }
+
+private:
+    void advance() { m_tok = m_lex.next(); }
+
+    CompiledFilter::Node parseOr()
+    {
+        CompiledFilter::Node first = parseAnd();
+        if (m_tok.kind != Token::Or)
+            return first;
+        CompiledFilter::Node n;
+        n.kind = CompiledFilter::Node::Or;
+        n.kids.push_back(std::move(first));
+        while (m_tok.kind == Token::Or) {
+            advance();
+            n.kids.push_back(parseAnd());
+        }
+        return n;
+    }
+
+    CompiledFilter::Node parseAnd()
+    {
+        CompiledFilter::Node first = parseTerm();
+        if (m_tok.kind != Token::And)
+            return first;
+        CompiledFilter::Node n;
+        n.kind = CompiledFilter::Node::And;
+        n.kids.push_back(std::move(first));
+        while (m_tok.kind == Token::And) {
+            advance();
+            n.kids.push_back(parseTerm());
+        }
+        return n;
+    }
+
+    CompiledFilter::Node parseTerm()
+    {
+        if (m_tok.kind == Token::LParen) {
+            advance();
+            CompiledFilter::Node n = parseOr();
+            if (m_tok.kind != Token::RParen)
+                fail(m_text, QStringLiteral("missing ')'"));
+            advance();
+            return n;
+        }
+        CompiledFilter::Node n;
+        n.leaf = parseComparison();
+        return n;
+    }
+
+    Criterion parseComparison()
+    {
+        if (m_tok.kind != Token::Name)
+            fail(m_text, QStringLiteral("field name expected"));
+        Criterion c;
+        c.col = m_store.fieldIndex(m_tok.text);
+        if (c.col < 0)
+            fail(m_text, QStringLiteral("unknown field '%1'").arg(m_tok.text));
+        advance();
+        if (m_tok.kind == Token::Is) {
+            advance();
+            bool negate = false;
+            if (m_tok.kind == Token::Not) {
+                negate = true;
+                advance();
+            }
+            if (m_tok.kind != Token::Null)
+                fail(m_text, QStringLiteral("Null expected"));
+            advance();
+            c.op = negate ? Criterion::Ne : Criterion::Eq;
+            c.literalNull = true;
+            return c;
+        }
+        if (m_tok.kind == Token::Like) {
+            c.op = Criterion::Like;
+        } else if (m_tok.kind == Token::Op) {
+            static const QHash<QString, Criterion::Op> ops{{"=", Criterion::Eq},  {"<>", Criterion::Ne},
+                                                           {"<", Criterion::Lt},  {"<=", Criterion::Le},
+                                                           {">", Criterion::Gt},  {">=", Criterion::Ge}};
+            const auto it = ops.constFind(m_tok.text);
+            if (it == ops.constEnd())
+                fail(m_text, QStringLiteral("unknown operator '%1'").arg(m_tok.text));
+            c.op = it.value();
+        } else {
+            fail(m_text, QStringLiteral("operator expected"));
+        }
+        advance();
+        switch (m_tok.kind) {
+        case Token::Null:
+            c.literalNull = true;
+            if (c.op != Criterion::Eq && c.op != Criterion::Ne)
+                fail(m_text, QStringLiteral("Null compares only with = or <>"));
+            break;
+        case Token::Text: c.literal = m_tok.text; break;
+        case Token::Number: {
+            bool ok = false;
+            const double d = m_tok.text.toDouble(&ok);
+            if (!ok)
+                fail(m_text, QStringLiteral("bad number '%1'").arg(m_tok.text));
+            c.literal = d;
+            c.text = m_tok.text;
+            break;
+        }
+        case Token::Date: {
+            const QDateTime dt = parseDate(m_tok.text);
+            if (!dt.isValid())
+                fail(m_text, QStringLiteral("bad date '%1'").arg(m_tok.text));
+            c.literal = dt;
+            break;
+        }
+        default:
+            fail(m_text, QStringLiteral("value expected"));
+        }
+        advance();
+        prepare(c);
+        return c;
+    }
+
+    void prepare(Criterion& c)
+    {
+        if (c.literalNull)
+            return;
+        const CellKind kind = cellKindForType(m_store.fields[size_t(c.col)].type);
+        if (c.op == Criterion::Like) {
+            QString p = c.literal.metaType().id() == QMetaType::QString ? c.literal.toString() : c.text;
+            if (p.startsWith(u'%') || p.startsWith(u'*')) {
+                c.anyStart = true;
+                p.remove(0, 1);
+            }
+            if (p.endsWith(u'%') || p.endsWith(u'*')) {
+                c.anyEnd = true;
+                p.chop(1);
+            }
+            if (p.contains(u'%') || p.contains(u'*'))
+                fail(m_text, QStringLiteral("wildcards only at the ends of a pattern"));
+            c.text = p;
+            return;
+        }
+        const int lit = c.literal.metaType().id();
+        switch (kind) {
+        case CellKind::Int: case CellKind::Real: case CellKind::Money: case CellKind::Bool: {
+            bool ok = false;
+            double d = 0;
+            if (lit == QMetaType::QString) {
+                const QString s = c.literal.toString().trimmed();
+                if (s.compare(u"true", Qt::CaseInsensitive) == 0) { d = 1; ok = true; }
+                else if (s.compare(u"false", Qt::CaseInsensitive) == 0) { d = 0; ok = true; }
+                else d = s.toDouble(&ok);
+            } else if (lit == QMetaType::Double) {
+                d = c.literal.toDouble();
+                ok = true;
+            }
+            c.literalUsable = ok;
+            c.number = d;
+            if (kind == CellKind::Bool)
+                c.number = d != 0 ? 1 : 0;
+            c.raw = ok ? Money::fromDouble(d).raw() : 0;
+            if (kind == CellKind::Money && ok && lit == QMetaType::QString)
+                c.raw = Money::fromString(c.literal.toString().trimmed()).raw();
+            else if (kind == CellKind::Money && ok && !c.text.isEmpty())
+                c.raw = Money::fromString(c.text).raw();
+            break;
+        }
+        case CellKind::Date: case CellKind::DateTime: {
+            QDateTime dt = lit == QMetaType::QDateTime ? c.literal.toDateTime() : parseDate(c.literal.toString());
+            c.literalUsable = dt.isValid();
+            if (dt.isValid())
+                c.raw = toMs(dt);
+            break;
+        }
+        default:
+            c.text = lit == QMetaType::QString ? c.literal.toString() : c.text;
+            if (lit == QMetaType::QDateTime)
+                c.text = c.literal.toDateTime().toString(Qt::ISODate);
+            break;
+        }
+    }
+
+    QStringView m_text;
+    Lexer m_lex;
+    const RowStore& m_store;
+    Token m_tok;
+};
+
+template <class T>
+bool compareOp(Criterion::Op op, T a, T b)
+{
+    switch (op) {
+    case Criterion::Eq: return a == b;
+    case Criterion::Ne: return a != b;
+    case Criterion::Lt: return a < b;
+    case Criterion::Le: return a <= b;
+    case Criterion::Gt: return a > b;
+    case Criterion::Ge: return a >= b;
+    case Criterion::Like: return false;
+    }
+    return false;
+}
+
+bool likeMatches(const Criterion& c, QStringView v)
+{
+    if (c.anyStart && c.anyEnd)
+        return v.contains(c.text, Qt::CaseInsensitive);
+    if (c.anyStart)
+        return v.endsWith(c.text, Qt::CaseInsensitive);
+    if (c.anyEnd)
+        return v.startsWith(c.text, Qt::CaseInsensitive);
+    return v.compare(c.text, Qt::CaseInsensitive) == 0;
+}
+
+bool textMatches(const Criterion& c, QStringView v)
+{
+    if (c.op == Criterion::Like)
+        return likeMatches(c, v);
+    return compareOp(c.op, v.compare(c.text, Qt::CaseInsensitive), 0);
+}
+
+// A value of a changed row, compared the slow way.
+bool variantMatches(const Criterion& c, const QVariant& v, CellKind kind)
+{
+    if (c.op == Criterion::Like)
+        return likeMatches(c, kind == CellKind::Money ? v.value<Money>().toPlainString() : v.toString());
+    switch (kind) {
+    case CellKind::Int: case CellKind::Real: case CellKind::Bool:
+        return c.literalUsable && compareOp(c.op, v.toDouble(), c.number);
+    case CellKind::Money:
+        return c.literalUsable && compareOp(c.op, v.value<Money>().raw(), c.raw);
+    case CellKind::Date:
+        return c.literalUsable && compareOp(c.op, toMs(QDateTime(v.toDate(), QTime(0, 0))), c.raw);
+    case CellKind::DateTime:
+        return c.literalUsable && compareOp(c.op, toMs(v.toDateTime()), c.raw);
+    default:
+        return textMatches(c, v.toString());
+    }
+}
+
+bool nodeMatches(const CompiledFilter::Node& n, const RowStore& store, uint32_t row)
+{
+    switch (n.kind) {
+    case CompiledFilter::Node::Leaf:
+        return criterionMatches(n.leaf, store, row);
+    case CompiledFilter::Node::And:
+        for (const auto& k : n.kids)
+            if (!nodeMatches(k, store, row))
+                return false;
+        return true;
+    case CompiledFilter::Node::Or:
+        for (const auto& k : n.kids)
+            if (nodeMatches(k, store, row))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool criterionMatches(const Criterion& c, const RowStore& store, uint32_t row)
+{
+    const bool isNull = store.isNull(row, c.col);
+    if (c.literalNull)
+        return c.op == Criterion::Eq ? isNull : !isNull;
+    if (isNull)
+        return false;
+    const Row& r = store.rows[row];
+    const Column& col = store.columns[size_t(c.col)];
+    const CellKind kind = col.kind();
+    if (r.edit || c.op == Criterion::Like || kind == CellKind::Variant || kind == CellKind::Chapter)
+        return variantMatches(c, store.value(row, c.col), kind);
+    switch (kind) {
+    case CellKind::Int: case CellKind::Bool:
+        return c.literalUsable && compareOp(c.op, double(col.intAt(r.base)), c.number);
+    case CellKind::Real:
+        return c.literalUsable && compareOp(c.op, col.realAt(r.base), c.number);
+    case CellKind::Money: case CellKind::Date: case CellKind::DateTime:
+        return c.literalUsable && compareOp(c.op, col.intAt(r.base), c.raw);
+    case CellKind::Text:
+        return textMatches(c, col.textAt(r.base));
+    default:
+        return false;
+    }
+}
+
+std::shared_ptr<const CompiledFilter> CompiledFilter::parse(QStringView text, const RowStore& store)
+{
+    auto f = std::make_shared<CompiledFilter>();
+    Parser p(text, store);
+    f->m_root = p.parseAll();
+    return f;
+}
+
+bool CompiledFilter::matches(const RowStore& store, uint32_t row) const { return nodeMatches(m_root, store, row); }
+
+const Criterion* CompiledFilter::single() const { return m_root.kind == Node::Leaf ? &m_root.leaf : nullptr; }
+
+// ---- Sort ----------------------------------------------------------------
+
+std::vector<SortKey> parseSort(QStringView text, const RowStore& store)
+{
+    std::vector<SortKey> keys;
+    for (QStringView part : text.split(u',', Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        bool desc = false;
+        QStringView name = part;
+        const qsizetype sp = part.lastIndexOf(u' ');
+        if (sp > 0 && !(part.endsWith(u']') && part.lastIndexOf(u'[') < sp)) {
+            const QStringView dir = part.mid(sp + 1);
+            if (dir.compare(u"desc", Qt::CaseInsensitive) == 0 || dir.compare(u"asc", Qt::CaseInsensitive) == 0) {
+                desc = dir.compare(u"desc", Qt::CaseInsensitive) == 0;
+                name = part.left(sp).trimmed();
+            }
+        }
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        const int col = store.fieldIndex(name);
+        if (col < 0)
+            throw LdxError(ErrWrongArguments, QStringLiteral("Recordset.Sort"),
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                                          "or ordinal. (%1)")
+                               .arg(name.toString()));
+        keys.push_back({col, desc});
+    }
+    return keys;
+}
+
+void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
+{
+    if (keys.empty() || rows.size() < 2)
+        return;
+    // Keys are extracted once per row: numbers as doubles, texts folded.
+    struct KeyData {
+        bool numeric = true;
+        std::vector<double> num;
+        std::vector<QString> text;
+        std::vector<uint8_t> null;
+    };
+    const uint32_t maxRow = *std::max_element(rows.begin(), rows.end());
+    std::vector<KeyData> data(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const int col = keys[k].col;
+        const CellKind kind = store.columns[size_t(col)].kind();
+        KeyData& d = data[k];
+        d.numeric = kind != CellKind::Text && kind != CellKind::Variant;
+        d.null.assign(maxRow + 1, 1);
+        if (d.numeric)
+            d.num.assign(maxRow + 1, 0);
+        else
+            d.text.resize(maxRow + 1);
+        for (uint32_t row : rows) {
+            const QVariant v = store.value(row, col);
+            if (v.isNull())
+                continue;
+            d.null[row] = 0;
+            if (!d.numeric) {
+                d.text[row] = v.toString();
+            } else if (kind == CellKind::Money) {
+                d.num[row] = double(v.value<Money>().raw());
+            } else if (kind == CellKind::Date) {
+                d.num[row] = double(v.toDate().toJulianDay());
+            } else if (kind == CellKind::DateTime) {
+                d.num[row] = double(toMs(v.toDateTime()));
+            } else {
+                d.num[row] = v.toDouble();
+            }
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const KeyData& d = data[k];
+            int cmp;
+            if (d.null[a] || d.null[b])
+                cmp = int(d.null[b]) - int(d.null[a]);
+            else if (d.numeric)
+                cmp = d.num[a] < d.num[b] ? -1 : (d.num[a] > d.num[b] ? 1 : 0);
+            else {
+                cmp = d.text[a].compare(d.text[b], Qt::CaseInsensitive);
+                cmp = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+            }
+            if (cmp != 0)
+                return keys[k].descending ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+}
+
+} // namespace ado

@@ -1,0 +1,62 @@
+#pragma once
+
+// The criteria texts of Filter and Find: comparisons (=, <>, <, >, <=, >=,
+// Like with % or * at either end of the pattern), AND-groups joined by OR,
+// parentheses, quoted texts with '' for a quote, numbers, #dates#, Null.
+// Text compares ignoring case.
+
+#include "RowStore.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+struct Criterion {
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like };
+    int col = -1;
+    Op op = Eq;
+    bool literalNull = false;
+    QVariant literal;     // as written (text, number or date)
+    // The literal converted for the field's kind.
+    QString text;         // text fields and Like patterns (without wildcards)
+    double number = 0;    // numeric fields
+    int64_t raw = 0;      // Money fields (x 10,000), dates (ms)
+    bool literalUsable = true; // false when the literal has no reading for the field
+    bool anyStart = false, anyEnd = false; // Like wildcards
+};
+
+class CompiledFilter {
+public:
+    // Raises LdxError (3001, "Arguments are of the wrong type…") on a text that
+    // does not parse or names an unknown field.
+    static std::shared_ptr<const CompiledFilter> parse(QStringView text, const RowStore& store);
+    bool matches(const RowStore& store, uint32_t row) const;
+    // The single comparison of a Find criterion (null when the text has more).
+    const Criterion* single() const;
+
+    struct Node {
+        enum Kind { Leaf, And, Or } kind = Leaf;
+        Criterion leaf;
+        std::vector<Node> kids;
+    };
+
+private:
+    Node m_root;
+};
+
+bool criterionMatches(const Criterion& c, const RowStore& store, uint32_t row);
+
+// Sort text "a, [b] Desc": the columns and directions; raises on unknown names.
+struct SortKey {
+    int col;
+    bool descending;
+};
+std::vector<SortKey> parseSort(QStringView text, const RowStore& store);
+// Stable sort of row numbers by the keys (Null first ascending, text ignoring case).
+void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store);
+
+} // namespace ado

@@ -1,0 +1,174 @@
+#include "RecordsetHelpers.h"
+
+#include "platform/base/LdxError.h"
+
+namespace ado {
+
+namespace {
+
+bool isEmpty(const QVariant& v) { return !v.isValid(); }
+
+QString textOf(const QVariant& v)
+{
+    if (v.metaType().id() == qMetaTypeId<Money>())
+        return v.value<Money>().toPlainString();
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
+{
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) && isNullValue(b);
+    if (isEmpty(a) || isEmpty(b))
+        return isEmpty(a) && isEmpty(b);
+    if (a.metaType() == b.metaType()) {
+        if (a.metaType().id() == QMetaType::QString)
+            return a.toString().compare(b.toString(), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        return a == b;
+    }
+    return textOf(a) == textOf(b);
+}
+
+[[noreturn]] void typeMismatch(const QVariant& v)
+{
+    throw LdxError(LdxError::TypeMismatch, QStringLiteral("modDatabase"),
+                   QStringLiteral("Type mismatch (%1)").arg(v.toString()));
+}
+
+} // namespace
+
+bool ValuesEqual(const QVariant& a, const QVariant& b) { return compareValues(a, b, true); }
+bool ValuesMatch(const QVariant& a, const QVariant& b, bool caseSensitive) { return compareValues(a, b, caseSensitive); }
+
+bool IsStringFieldType(int t)
+{
+    return t == 8 || t == 129 || t == 130 || (t >= 200 && t <= 203);
+}
+
+bool IsShortStringFieldType(int t) { return t == 8 || t == 129 || t == 130 || t == 200 || t == 202; }
+
+bool IsNumericFieldType(int t)
+{
+    return (t >= 2 && t <= 6) || t == 14 || (t >= 16 && t <= 21) || t == 131 || t == 139;
+}
+
+Money NullToCurrency(const QVariant& value)
+{
+    if (value.isNull())
+        return Money();
+    return Money::fromVariant(value);
+}
+
+int32_t NullToLong(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    if (value.metaType().id() == qMetaTypeId<Money>())
+        return int32_t(value.value<Money>().round(0).raw() / Money::Scale);
+    bool ok = false;
+    const double d = value.metaType().id() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                                 : value.toDouble(&ok);
+    if (!ok)
+        typeMismatch(value);
+    if (d > 2147483647.0 || d < -2147483648.0)
+        throw LdxError(LdxError::Overflow, QStringLiteral("modDatabase"), QStringLiteral("Overflow"));
+    // Halves to even, as the platform's integer conversion does.
+    return int32_t(std::nearbyint(d));
+}
+
+QString NullToString(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return textOf(value);
+}
+
+int NullToBoolean(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString s = value.toString().trimmed();
+        if (s.compare(u"true", Qt::CaseInsensitive) == 0)
+            return 1;
+        if (s.compare(u"false", Qt::CaseInsensitive) == 0)
+            return 0;
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (!ok)
+            typeMismatch(value);
+        return d != 0 ? 1 : 0;
+    }
+    if (value.metaType().id() == qMetaTypeId<Money>())
+        return value.value<Money>().isZero() ? 0 : 1;
+    return value.toBool() ? 1 : 0;
+}
+
+QVariant BlankToNull(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return nullVariant();
+    return text;
+}
+
+Money BlankToCurrency(const QVariant& value)
+{
+    if (value.isNull())
+        return Money();
+    if (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return Money();
+    return Money::fromVariant(value);
+}
+
+QVariant BlankToNullCurrency(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return nullVariant();
+    return QVariant::fromValue(Money::fromString(text));
+}
+
+QString SQLTimestamp(const QDateTime& date)
+{
+    return QStringLiteral("{ ts '") + date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("' }");
+}
+
+bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
+{
+    if (!rs)
+        return false;
+    const RecordsetPtr clone = rs->Clone();
+    const int count = clone->RecordCount();
+    if (expectedCount >= 0 && expectedCount != count)
+        return true;
+    if (count == 0)
+        return false;
+    const int fields = clone->Fields().Count();
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+        if (skipLast && clone->AbsolutePosition() == count)
+            break;
+        for (int i = 0; i < fields; ++i) {
+            Field& f = clone->Fields(i);
+            if (f.Type() == adChapter)
+                continue;
+            if (!ValuesEqual(f.Value(), f.OriginalValue()))
+                return true;
+        }
+    }
+    return false;
+}
+
+RecordsetPtr CloneRecordsetView(const Recordset& source)
+{
+    RecordsetPtr clone = source.Clone(source.LockType());
+    const QVariant filter = source.Filter();
+    const bool noFilter = filter.metaType().id() != QMetaType::QString && filter.toInt() == adFilterNone;
+    if (!noFilter)
+        clone->setFilter(filter);
+    if (!source.Sort().isEmpty())
+        clone->setSort(source.Sort());
+    return clone;
+}
+
+} // namespace ado

@@ -1,0 +1,106 @@
+#include "RecordsetJournal.h"
+
+#include "Connection.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// Commit and rollback events of one SQLite handle, in order.
+struct HookState {
+    std::vector<uint8_t> events; // 1 commit, 2 rollback
+};
+
+QMutex hookMutex;
+QHash<sqlite3*, HookState*> hookStates;
+
+int onCommit(void* p)
+{
+    static_cast<HookState*>(p)->events.push_back(1);
+    return 0;
+}
+
+void onRollback(void* p) { static_cast<HookState*>(p)->events.push_back(2); }
+
+HookState* hooksFor(sqlite3* db)
+{
+    QMutexLocker lock(&hookMutex);
+    HookState*& st = hookStates[db];
+    if (!st) {
+        st = new HookState;
+        sqlite3_commit_hook(db, onCommit, st);
+        sqlite3_rollback_hook(db, onRollback, st);
+    }
+    return st;
+}
+
+int64_t pgScalar(Connection& connection, const QString& sql, QString* text = nullptr)
+{
+    QSqlQuery q(connection.database());
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    if (text)
+        *text = q.value(0).toString();
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+int64_t transactionToken(Connection& connection)
+{
+    if (connection.backend() == Backend::SQLite)
+        return int64_t(hooksFor(connection.sqliteHandle())->events.size());
+    return pgScalar(connection, QStringLiteral("SELECT txid_current()"));
+}
+
+TransactionOutcome transactionOutcome(Connection& connection, int64_t token, bool cheapOnly)
+{
+    if (connection.backend() == Backend::SQLite) {
+        HookState* st = hooksFor(connection.sqliteHandle());
+        if (int64_t(st->events.size()) <= token)
+            return TransactionOutcome::Open;
+        return st->events[size_t(token)] == 1 ? TransactionOutcome::Committed : TransactionOutcome::RolledBack;
+    }
+    if (connection.inTransaction()) {
+        if (cheapOnly)
+            return TransactionOutcome::Open;
+        if (pgScalar(connection, QStringLiteral("SELECT txid_current_if_assigned()")) == token)
+            return TransactionOutcome::Open;
+    }
+    QString status;
+    pgScalar(connection, QStringLiteral("SELECT txid_status(%1)").arg(token), &status);
+    if (status == u"committed")
+        return TransactionOutcome::Committed;
+    if (status == u"in progress")
+        return TransactionOutcome::Open;
+    return TransactionOutcome::RolledBack;
+}
+
+bool resolveJournals(RowStore& store, bool cheapOnly)
+{
+    bool restored = false;
+    for (size_t i = store.journals.size(); i-- > 0;) {
+        BatchJournal& j = *store.journals[i];
+        TransactionOutcome outcome = TransactionOutcome::RolledBack;
+        if (j.connection)
+            outcome = transactionOutcome(*j.connection, j.token, cheapOnly);
+        if (outcome == TransactionOutcome::Open)
+            continue;
+        if (outcome == TransactionOutcome::RolledBack) {
+            for (size_t k = j.rows.size(); k-- > 0;)
+                store.restore(std::move(j.rows[k]));
+            ++store.generation;
+            restored = true;
+        }
+        store.journals.erase(store.journals.begin() + qsizetype(i));
+    }
+    return restored;
+}
+
+} // namespace ado

@@ -1,0 +1,39 @@
+#pragma once
+
+// Batches sent inside a caller's transaction are accepted into the rows at
+// once (so a second send in the same transaction does not repeat them), with
+// the rows' earlier state kept here. When the transaction turns out rolled
+// back, every row gets that state back and its changes are pending again.
+//
+// The outcome is read from the back end: SQLite through commit and rollback
+// hooks on the connection's handle, PostgreSQL through the transaction id.
+
+#include "RowStore.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <vector>
+
+namespace ado {
+
+class Connection;
+
+struct BatchJournal {
+    QPointer<Connection> connection;
+    int64_t token = 0;
+    std::vector<RowSnapshot> rows;
+};
+
+enum class TransactionOutcome { Open, Committed, RolledBack };
+
+// A token of the connection's current transaction (call inside it).
+int64_t transactionToken(Connection& connection);
+// What became of that transaction. With cheapOnly, a PostgreSQL transaction
+// that may still be open is reported Open without asking the server.
+TransactionOutcome transactionOutcome(Connection& connection, int64_t token, bool cheapOnly);
+
+// Resolves the journals of a store; true when rows were restored.
+bool resolveJournals(RowStore& store, bool cheapOnly);
+
+} // namespace ado

@@ -1,0 +1,184 @@
+// Save and OpenStream: a recordset with its fields, rows and pending changes
+// as bytes (in place of a persisted stream), so a caller can keep it across a
+// rolled-back save and reopen it.
+#include "Recordset.h"
+
+#include "RecordsetJournal.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace ado {
+
+namespace {
+
+constexpr quint32 Magic = 0x4c445852; // "LDXR"
+constexpr quint16 Version = 1;
+
+enum Tag : quint8 { TNull, TInt, TLong, TReal, TMoney, TBool, TDate, TDateTime, TText, TBytes, TEmpty };
+
+void writeValue(QDataStream& out, const QVariant& v)
+{
+    if (!v.isValid()) {
+        out << quint8(TEmpty);
+        return;
+    }
+    if (v.isNull()) {
+        out << quint8(TNull);
+        return;
+    }
+    const int id = v.metaType().id();
+    if (id == qMetaTypeId<Money>())
+        out << quint8(TMoney) << qint64(v.value<Money>().raw());
+    else if (id == QMetaType::Int)
+        out << quint8(TInt) << qint32(v.toInt());
+    else if (id == QMetaType::LongLong)
+        out << quint8(TLong) << qint64(v.toLongLong());
+    else if (id == QMetaType::Double || id == QMetaType::Float)
+        out << quint8(TReal) << v.toDouble();
+    else if (id == QMetaType::Bool)
+        out << quint8(TBool) << v.toBool();
+    else if (id == QMetaType::QDate)
+        out << quint8(TDate) << qint64(v.toDate().toJulianDay());
+    else if (id == QMetaType::QDateTime)
+        out << quint8(TDateTime) << qint64(v.toDateTime().date().toJulianDay())
+            << qint32(v.toDateTime().time().msecsSinceStartOfDay());
+    else if (id == QMetaType::QByteArray)
+        out << quint8(TBytes) << v.toByteArray();
+    else
+        out << quint8(TText) << v.toString();
+}
+
+QVariant readValue(QDataStream& in)
+{
+    quint8 tag = 0;
+    in >> tag;
+    switch (tag) {
+    case TEmpty: return QVariant();
+    case TNull: return nullVariant();
+    case TMoney: { qint64 r; in >> r; return QVariant::fromValue(Money::fromRaw(r)); }
+    case TInt: { qint32 x; in >> x; return int(x); }
+    case TLong: { qint64 x; in >> x; return qlonglong(x); }
+    case TReal: { double d; in >> d; return d; }
+    case TBool: { bool b; in >> b; return b; }
+    case TDate: { qint64 j; in >> j; return QDate::fromJulianDay(j); }
+    case TDateTime: {
+        qint64 j; qint32 ms;
+        in >> j >> ms;
+        return QDateTime(QDate::fromJulianDay(j), QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case TBytes: { QByteArray b; in >> b; return b; }
+    case TText: { QString s; in >> s; return s; }
+    default:
+        in.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+}
+
+} // namespace
+
+void Recordset::Save(QByteArray& stream) const
+{
+    requireOpen("Save");
+    syncJournal();
+    const RowStore& s = *m_store;
+    stream.clear();
+    QDataStream out(&stream, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << Magic << Version << s.uniqueSchema << s.uniqueTable << qint32(m_lockType) << qint32(m_cursorType)
+        << m_source;
+    out << qint32(s.fieldCount());
+    for (const FieldInfo& f : s.fields)
+        out << f.name << qint32(f.type) << qint32(f.definedSize) << qint32(f.precision) << qint32(f.numericScale)
+            << qint32(f.attributes) << f.optimize << f.writable;
+    quint32 count = 0;
+    for (const Row& r : s.rows)
+        count += (r.status & RecGone) ? 0 : 1;
+    out << count;
+    for (uint32_t row = 0; row < s.rows.size(); ++row) {
+        const Row& r = s.rows[row];
+        if (r.status & RecGone)
+            continue;
+        out << quint32(r.status);
+        for (int c = 0; c < s.fieldCount(); ++c) {
+            writeValue(out, s.original(row, c));
+            writeValue(out, s.value(row, c));
+            out << bool(r.edit && r.edit->assigned[size_t(c)]);
+        }
+    }
+}
+
+void Recordset::OpenStream(const QByteArray& stream)
+{
+    if (m_open)
+        throw LdxError(errors::adErrObjectOpen, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("Operation is not allowed when the object is open."));
+    QDataStream in(stream);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (magic != Magic || version != Version)
+        throw LdxError(errors::adErrInvalidArgument, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("The stream holds no saved recordset."));
+    auto store = std::make_shared<RowStore>();
+    qint32 lock = 0, cursor = 0, fields = 0;
+    in >> store->uniqueSchema >> store->uniqueTable >> lock >> cursor >> m_source >> fields;
+    std::vector<bool> optimized;
+    for (qint32 i = 0; i < fields && in.status() == QDataStream::Ok; ++i) {
+        FieldInfo f;
+        qint32 type, size, prec, scale, attr;
+        in >> f.name >> type >> size >> prec >> scale >> attr >> f.optimize >> f.writable;
+        f.type = type;
+        f.definedSize = size;
+        f.precision = prec;
+        f.numericScale = scale;
+        f.attributes = attr;
+        optimized.push_back(f.optimize);
+        f.optimize = false;
+        store->addField(f);
+    }
+    quint32 count = 0;
+    in >> count;
+    std::vector<QVariant> orig(static_cast<size_t>(fields)), cur(static_cast<size_t>(fields));
+    std::vector<uint8_t> assigned(static_cast<size_t>(fields));
+    for (quint32 k = 0; k < count && in.status() == QDataStream::Ok; ++k) {
+        quint32 status = 0;
+        in >> status;
+        for (qint32 c = 0; c < fields; ++c) {
+            orig[size_t(c)] = readValue(in);
+            cur[size_t(c)] = readValue(in);
+            bool a = false;
+            in >> a;
+            assigned[size_t(c)] = a;
+        }
+        uint32_t row;
+        if (status & RecNew) {
+            row = store->appendNewRow();
+        } else {
+            store->appendBaseRow(orig);
+            row = uint32_t(store->rows.size() - 1);
+        }
+        if (status & (RecNew | RecModified)) {
+            RowEdit& e = store->editOf(row);
+            e.current = cur;
+            e.assigned = assigned;
+        }
+        store->rows[row].status = status;
+    }
+    if (in.status() != QDataStream::Ok)
+        throw LdxError(errors::adErrInvalidArgument, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("The saved recordset is damaged."));
+    for (size_t i = 0; i < optimized.size(); ++i)
+        if (optimized[i])
+            store->setIndexed(int(i), true);
+    m_store = store;
+    m_lockType = LockTypeEnum(lock);
+    m_cursorType = CursorTypeEnum(cursor);
+    finishOpen();
+}
+
+} // namespace ado

@@ -1,0 +1,651 @@
+#include "RecordsetShape.h"
+
+#include "Connection.h"
+#include "RecordsetHelpers.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace ado {
+
+namespace {
+
+[[noreturn]] void shapeError(const QString& text, const QString& why)
+{
+    throw LdxError(errors::adErrCommandText, QStringLiteral("Recordset.Open"),
+                   QStringLiteral("Shape command: %1: %2").arg(why, text));
+}
+
+// Splits at top-level commas (outside parentheses, braces and quotes).
+QStringList splitTop(const QString& s)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString cur;
+    for (QChar c : s) {
+        if (!quote.isNull()) {
+            cur += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(' || c == u'{')
+            ++depth;
+        else if (c == u')' || c == u'}')
+            --depth;
+        else if (c == u',' && depth == 0) {
+            parts << cur.trimmed();
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty())
+        parts << cur.trimmed();
+    return parts;
+}
+
+// Index of the parenthesis closing the one at open.
+qsizetype closing(const QString& s, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// "... ) AS name" -> name
+QString aliasAfter(const QString& item, qsizetype close)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*as\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(item.mid(close + 1));
+    if (!m.hasMatch())
+        shapeError(item, QStringLiteral("\"AS name\" expected"));
+    return m.captured(1);
+}
+
+// ---- CALC expressions ------------------------------------------------------
+
+struct Expr {
+    enum Kind { Literal, FieldRef, Unary, Binary, IIf } kind = Literal;
+    QVariant value;
+    int field = -1;
+    QString op;
+    std::vector<Expr> args;
+};
+
+class ExprParser {
+public:
+    ExprParser(const QString& text, const RowStore& store) : m_s(text), m_store(store) {}
+    Expr parse()
+    {
+        Expr e = parseOr();
+        skip();
+        if (m_i < m_s.size())
+            shapeError(m_s, QStringLiteral("unexpected text in CALC"));
+        return e;
+    }
+
+private:
+    void skip()
+    {
+        while (m_i < m_s.size() && m_s[m_i].isSpace())
+            ++m_i;
+    }
+    bool word(const char* w)
+    {
+        skip();
+        const QString ww = QString::fromLatin1(w);
+        if (m_s.mid(m_i, ww.size()).compare(ww, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype end = m_i + ww.size();
+        if (end < m_s.size() && (m_s[end].isLetterOrNumber() || m_s[end] == u'_'))
+            return false;
+        m_i = end;
+        return true;
+    }
+    bool sym(const char* w)
+    {
+        skip();
+        const QString ww = QString::fromLatin1(w);
+        if (m_s.mid(m_i, ww.size()) != ww)
+            return false;
+        m_i += ww.size();
+        return true;
+    }
+    Expr bin(const QString& op, Expr a, Expr b)
+    {
+        Expr e;
+        e.kind = Expr::Binary;
+        e.op = op;
+        e.args.push_back(std::move(a));
+        e.args.push_back(std::move(b));
+        return e;
+    }
+    Expr parseOr()
+    {
+        Expr e = parseAnd();
+        while (word("or"))
+            e = bin(QStringLiteral("or"), std::move(e), parseAnd());
+        return e;
+    }
+    Expr parseAnd()
+    {
+        Expr e = parseNot();
+        while (word("and"))
+            e = bin(QStringLiteral("and"), std::move(e), parseNot());
+        return e;
+    }
+    Expr parseNot()
+    {
+        if (word("not")) {
+            Expr e;
+            e.kind = Expr::Unary;
+            e.op = QStringLiteral("not");
+            e.args.push_back(parseNot());
+            return e;
+        }
+        return parseCompare();
+    }
+    Expr parseCompare()
+    {
+        Expr e = parseConcat();
+        for (const char* op : {"<=", ">=", "<>", "=", "<", ">"})
+            if (sym(op))
+                return bin(QString::fromLatin1(op), std::move(e), parseConcat());
+        return e;
+    }
+    Expr parseConcat()
+    {
+        Expr e = parseAdd();
+        while (sym("&"))
+            e = bin(QStringLiteral("&"), std::move(e), parseAdd());
+        return e;
+    }
+    Expr parseAdd()
+    {
+        Expr e = parseMul();
+        for (;;) {
+            if (sym("+"))
+                e = bin(QStringLiteral("+"), std::move(e), parseMul());
+            else if (sym("-"))
+                e = bin(QStringLiteral("-"), std::move(e), parseMul());
+            else
+                return e;
+        }
+    }
+    Expr parseMul()
+    {
+        Expr e = parseUnary();
+        for (;;) {
+            if (sym("*"))
+                e = bin(QStringLiteral("*"), std::move(e), parseUnary());
+            else if (sym("/"))
+                e = bin(QStringLiteral("/"), std::move(e), parseUnary());
+            else
+                return e;
+        }
+    }
+    Expr parseUnary()
+    {
+        if (sym("-")) {
+            Expr e;
+            e.kind = Expr::Unary;
+            e.op = QStringLiteral("-");
+            e.args.push_back(parseUnary());
+            return e;
+        }
+        return parsePrimary();
+    }
+    Expr parsePrimary()
+    {
+        skip();
+        if (m_i >= m_s.size())
+            shapeError(m_s, QStringLiteral("value expected in CALC"));
+        const QChar c = m_s[m_i];
+        if (c == u'(') {
+            ++m_i;
+            Expr e = parseOr();
+            if (!sym(")"))
+                shapeError(m_s, QStringLiteral("missing ')' in CALC"));
+            return e;
+        }
+        if (c == u'"' || c == u'\'') {
+            QString text;
+            ++m_i;
+            while (m_i < m_s.size()) {
+                if (m_s[m_i] == c) {
+                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == c) {
+                        text += c;
+                        m_i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += m_s[m_i++];
+            }
+            ++m_i;
+            Expr e;
+            e.value = text;
+            return e;
+        }
+        if (c.isDigit() || c == u'.') {
+            const qsizetype start = m_i;
+            while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == u'.'))
+                ++m_i;
+            const QString num = m_s.mid(start, m_i - start);
+            Expr e;
+            if (num.contains(u'.'))
+                e.value = num.toDouble();
+            else
+                e.value = num.toInt();
+            return e;
+        }
+        if (c.isLetter() || c == u'_' || c == u'[') {
+            QString name;
+            if (c == u'[') {
+                const qsizetype end = m_s.indexOf(u']', m_i);
+                name = m_s.mid(m_i + 1, end - m_i - 1);
+                m_i = end + 1;
+            } else {
+                const qsizetype start = m_i;
+                while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == u'_'))
+                    ++m_i;
+                name = m_s.mid(start, m_i - start);
+            }
+            if (name.compare(u"iif", Qt::CaseInsensitive) == 0 && sym("(")) {
+                Expr e;
+                e.kind = Expr::IIf;
+                e.args.push_back(parseOr());
+                for (int k = 0; k < 2; ++k) {
+                    if (!sym(","))
+                        shapeError(m_s, QStringLiteral("IIf takes three arguments"));
+                    e.args.push_back(parseOr());
+                }
+                if (!sym(")"))
+                    shapeError(m_s, QStringLiteral("missing ')' after IIf"));
+                return e;
+            }
+            if (name.compare(u"null", Qt::CaseInsensitive) == 0)
+                return Expr{Expr::Literal, nullVariant(), -1, {}, {}};
+            if (name.compare(u"true", Qt::CaseInsensitive) == 0)
+                return Expr{Expr::Literal, true, -1, {}, {}};
+            if (name.compare(u"false", Qt::CaseInsensitive) == 0)
+                return Expr{Expr::Literal, false, -1, {}, {}};
+            Expr e;
+            e.kind = Expr::FieldRef;
+            e.field = m_store.fieldIndex(name);
+            if (e.field < 0)
+                shapeError(m_s, QStringLiteral("unknown field '%1' in CALC").arg(name));
+            return e;
+        }
+        shapeError(m_s, QStringLiteral("unexpected '%1' in CALC").arg(c));
+    }
+
+    QString m_s;
+    qsizetype m_i = 0;
+    const RowStore& m_store;
+};
+
+bool asNumber(const QVariant& v, double* d)
+{
+    if (v.metaType().id() == qMetaTypeId<Money>()) {
+        *d = v.value<Money>().toDouble();
+        return true;
+    }
+    if (v.metaType().id() == QMetaType::Bool) {
+        *d = v.toBool() ? -1 : 0;
+        return true;
+    }
+    bool ok = false;
+    *d = v.toDouble(&ok);
+    return ok;
+}
+
+bool isNumericValue(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double || id == qMetaTypeId<Money>()
+           || id == QMetaType::Bool;
+}
+
+QVariant numberResult(double d)
+{
+    if (d == std::floor(d) && std::abs(d) < 2e9)
+        return int(d);
+    return d;
+}
+
+QVariant eval(const Expr& e, const RowStore& s, uint32_t row)
+{
+    switch (e.kind) {
+    case Expr::Literal:
+        return e.value;
+    case Expr::FieldRef:
+        return s.value(row, e.field);
+    case Expr::IIf: {
+        const QVariant cond = eval(e.args[0], s, row);
+        double d = 0;
+        const bool truth = !cond.isNull() && asNumber(cond, &d) && d != 0;
+        return eval(e.args[truth ? 1 : 2], s, row);
+    }
+    case Expr::Unary: {
+        const QVariant a = eval(e.args[0], s, row);
+        if (a.isNull())
+            return nullVariant();
+        double d = 0;
+        asNumber(a, &d);
+        if (e.op == u"not")
+            return d == 0;
+        return numberResult(-d);
+    }
+    case Expr::Binary: {
+        const QVariant a = eval(e.args[0], s, row);
+        const QVariant b = eval(e.args[1], s, row);
+        if (e.op == u"&")
+            return NullToString(a) + NullToString(b);
+        if (e.op == u"and" || e.op == u"or") {
+            double x = 0, y = 0;
+            const bool ta = !a.isNull() && asNumber(a, &x) && x != 0;
+            const bool tb = !b.isNull() && asNumber(b, &y) && y != 0;
+            return e.op == u"and" ? (ta && tb) : (ta || tb);
+        }
+        if (a.isNull() || b.isNull())
+            return nullVariant();
+        double x = 0, y = 0;
+        const bool numeric = (isNumericValue(a) || isNumericValue(b)) && asNumber(a, &x) && asNumber(b, &y);
+        if (e.op == u"+" && !numeric)
+            return a.toString() + b.toString();
+        if (e.op == u"+" || e.op == u"-" || e.op == u"*" || e.op == u"/") {
+            if (!numeric)
+                shapeError(e.op, QStringLiteral("CALC arithmetic on text"));
+            if (e.op == u"+") return numberResult(x + y);
+            if (e.op == u"-") return numberResult(x - y);
+            if (e.op == u"*") return numberResult(x * y);
+            if (y == 0)
+                return nullVariant();
+            return x / y;
+        }
+        int cmp;
+        if (numeric)
+            cmp = x < y ? -1 : (x > y ? 1 : 0);
+        else
+            cmp = a.toString().compare(b.toString());
+        if (e.op == u"=") return cmp == 0;
+        if (e.op == u"<>") return cmp != 0;
+        if (e.op == u"<") return cmp < 0;
+        if (e.op == u">") return cmp > 0;
+        if (e.op == u"<=") return cmp <= 0;
+        return cmp >= 0;
+    }
+    }
+    return nullVariant();
+}
+
+// ---- named chapters of a connection ---------------------------------------
+
+QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>>& registry()
+{
+    static QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>> r;
+    return r;
+}
+
+void registerChapter(Connection* c, const QString& name, const std::shared_ptr<RowStore>& store)
+{
+    if (!c)
+        return;
+    auto& r = registry();
+    if (!r.contains(c))
+        QObject::connect(c, &QObject::destroyed, [c] { registry().remove(c); });
+    r[c][name.toCaseFolded()] = store;
+}
+
+// A column built for every base row of a freshly loaded store.
+void fillColumn(RowStore& s, const FieldInfo& info, const std::function<QVariant(uint32_t)>& valueOf)
+{
+    s.addField(info);
+    Column col(cellKindForType(info.type));
+    col.reserve(s.baseRows);
+    std::vector<QVariant> byBase(s.baseRows);
+    for (uint32_t row = 0; row < s.rows.size(); ++row)
+        byBase[s.rows[row].base] = valueOf(row);
+    for (const QVariant& v : byBase)
+        col.append(v);
+    s.columns.back() = std::move(col);
+}
+
+} // namespace
+
+bool isShapeCommand(const QString& text) { return text.trimmed().startsWith(u"shape", Qt::CaseInsensitive); }
+
+ShapeSpec parseShape(const QString& text)
+{
+    ShapeSpec spec;
+    const qsizetype open = text.indexOf(u'{');
+    const qsizetype close = text.lastIndexOf(u'}');
+    if (open < 0 || close < open)
+        shapeError(text, QStringLiteral("{select} expected"));
+    spec.select = text.mid(open + 1, close - open - 1).trimmed();
+    const QString rest = text.mid(close + 1).trimmed();
+    static const QRegularExpression head(
+        QStringLiteral("^as\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:append\\s+(.*))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = head.match(rest);
+    if (!m.hasMatch())
+        shapeError(text, QStringLiteral("\"AS chapter [APPEND ...]\" expected"));
+    spec.chapterName = m.captured(1);
+    static const QRegularExpression relate(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+relate\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+to\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyRef(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)\\s*$"));
+    for (const QString& item : splitTop(m.captured(2))) {
+        ShapeItem it;
+        if (item.startsWith(u'(')) {
+            const qsizetype c = closing(item, 0);
+            const auto r = relate.match(item.mid(1, c - 1));
+            if (c < 0 || !r.hasMatch())
+                shapeError(text, QStringLiteral("\"(chapter RELATE a TO b)\" expected in '%1'").arg(item));
+            it.kind = ShapeItem::Relate;
+            it.chapter = r.captured(1);
+            it.parentCol = r.captured(2);
+            it.childCol = r.captured(3);
+            it.name = aliasAfter(item, c);
+        } else if (item.startsWith(u"any", Qt::CaseInsensitive) || item.startsWith(u"calc", Qt::CaseInsensitive)) {
+            const bool any = item.startsWith(u"any", Qt::CaseInsensitive);
+            const qsizetype o = item.indexOf(u'(');
+            const qsizetype c = o < 0 ? -1 : closing(item, o);
+            if (c < 0 || item.left(o).trimmed().compare(any ? u"any" : u"calc", Qt::CaseInsensitive) != 0)
+                shapeError(text, QStringLiteral("bad item '%1'").arg(item));
+            const QString inner = item.mid(o + 1, c - o - 1);
+            it.name = aliasAfter(item, c);
+            if (any) {
+                const auto r = anyRef.match(inner);
+                if (!r.hasMatch())
+                    shapeError(text, QStringLiteral("ANY(alias.column) expected in '%1'").arg(item));
+                it.kind = ShapeItem::Any;
+                it.chapter = r.captured(1);
+                it.childCol = r.captured(2);
+            } else {
+                it.kind = ShapeItem::Calc;
+                it.expression = inner.trimmed();
+            }
+        } else {
+            shapeError(text, QStringLiteral("unknown item '%1'").arg(item));
+        }
+        spec.items.push_back(it);
+    }
+    return spec;
+}
+
+void openShape(Recordset& rs, const QString& text)
+{
+    const ShapeSpec spec = parseShape(text);
+    Connection* conn = rs.ActiveConnection();
+    QSqlQuery q = conn->run(spec.select);
+    rs.loadQuery(q, conn, conn->backend(), spec.select);
+    applyShape(rs, spec);
+}
+
+void applyShape(Recordset& rs, const ShapeSpec& spec)
+{
+    RowStore& s = rs.store();
+    Connection* conn = rs.ActiveConnection();
+    // Relations first: ANY items name their aliases.
+    QHash<QString, ChapterRelation> relations;
+    for (const ShapeItem& it : spec.items) {
+        if (it.kind != ShapeItem::Relate)
+            continue;
+        auto child = namedChapter(conn, it.chapter);
+        if (!child)
+            shapeError(spec.chapterName, QStringLiteral("no chapter named %1 is open on the connection").arg(it.chapter));
+        ChapterRelation rel{child, s.fieldIndex(it.parentCol), child->fieldIndex(it.childCol)};
+        if (rel.parentCol < 0 || rel.childCol < 0)
+            shapeError(spec.chapterName, QStringLiteral("unknown column in %1 RELATE %2 TO %3")
+                                             .arg(it.chapter, it.parentCol, it.childCol));
+        relations.insert(it.name.toCaseFolded(), rel);
+    }
+    for (const ShapeItem& it : spec.items) {
+        if (it.kind == ShapeItem::Relate) {
+            FieldInfo f;
+            f.name = it.name;
+            f.type = adChapter;
+            f.definedSize = 8;
+            f.writable = false;
+            f.attributes = adFldUnknownUpdatable;
+            s.addField(f);
+            s.chapters.insert(s.fieldCount() - 1, relations.value(it.name.toCaseFolded()));
+        } else if (it.kind == ShapeItem::Any) {
+            const auto rel = relations.constFind(it.chapter.toCaseFolded());
+            if (rel == relations.constEnd())
+                shapeError(spec.chapterName, QStringLiteral("ANY names an unknown relation %1").arg(it.chapter));
+            const RowStore& child = *rel->child;
+            const int childCol = child.fieldIndex(it.childCol);
+            if (childCol < 0)
+                shapeError(spec.chapterName, QStringLiteral("unknown column %1.%2").arg(it.chapter, it.childCol));
+            // The first related row wins (insert keeps the last: walk backwards).
+            QHash<QString, uint32_t> first;
+            for (uint32_t r = uint32_t(child.rows.size()); r-- > 0;)
+                if (!(child.rows[r].status & (RecGone | RecDeleted)))
+                    first.insert(RowStore::indexKey(child.value(r, rel->childCol)), r);
+            FieldInfo f = child.fields[size_t(childCol)];
+            f.name = it.name;
+            f.writable = false;
+            f.optimize = false;
+            f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
+            const int parentCol = rel->parentCol;
+            fillColumn(s, f, [&](uint32_t row) {
+                const QVariant key = s.value(row, parentCol);
+                if (key.isNull())
+                    return nullVariant();
+                const auto hit = first.constFind(RowStore::indexKey(key));
+                return hit == first.constEnd() ? nullVariant() : child.value(hit.value(), childCol);
+            });
+        } else {
+            const Expr expr = ExprParser(it.expression, s).parse();
+            std::vector<QVariant> values(s.rows.size());
+            bool allInt = true, allNum = true, allText = true;
+            int longest = 1;
+            for (uint32_t row = 0; row < s.rows.size(); ++row) {
+                values[row] = eval(expr, s, row);
+                const QVariant& v = values[row];
+                if (v.isNull())
+                    continue;
+                const int id = v.metaType().id();
+                allInt &= id == QMetaType::Int;
+                allNum &= isNumericValue(v);
+                allText &= id == QMetaType::QString;
+                if (id == QMetaType::QString)
+                    longest = std::max(longest, int(v.toString().size()));
+            }
+            FieldInfo f;
+            f.name = it.name;
+            f.writable = false;
+            f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
+            // A plain column copy keeps the column's type.
+            const int src = s.fieldIndex(it.expression);
+            if (src >= 0) {
+                f.type = s.fields[size_t(src)].type;
+                f.definedSize = s.fields[size_t(src)].definedSize;
+                f.precision = s.fields[size_t(src)].precision;
+                f.numericScale = s.fields[size_t(src)].numericScale;
+            } else if (allInt) {
+                f.type = adInteger;
+                f.definedSize = 4;
+            } else if (allNum) {
+                f.type = adDouble;
+                f.definedSize = 8;
+            } else if (allText) {
+                f.type = adVarWChar;
+                f.definedSize = longest;
+            } else {
+                f.type = adVariant;
+            }
+            fillColumn(s, f, [&](uint32_t row) { return values[row]; });
+        }
+    }
+    s.shapeName = spec.chapterName;
+    registerChapter(conn, spec.chapterName, rs.sharedStore());
+}
+
+std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& name)
+{
+    const auto& r = registry();
+    const auto it = r.constFind(connection);
+    if (it == r.constEnd())
+        return nullptr;
+    return it->value(name.toCaseFolded()).lock();
+}
+
+void reregisterChapter(Recordset& rs)
+{
+    if (!rs.store().shapeName.isEmpty())
+        registerChapter(rs.ActiveConnection(), rs.store().shapeName, rs.sharedStore());
+}
+
+RecordsetPtr chapterOf(Recordset& rs, int col)
+{
+    const RowStore& s = rs.store();
+    const auto it = s.chapters.constFind(col);
+    if (it == s.chapters.constEnd())
+        return nullptr;
+    const ChapterRelation& rel = it.value();
+    const QString key = RowStore::indexKey(s.value(rs.currentRow(), rel.parentCol));
+    std::vector<uint32_t> rows;
+    if (const auto* hits = rel.child->indexLookup(rel.childCol, key)) {
+        rows = *hits;
+        std::sort(rows.begin(), rows.end());
+    } else {
+        for (uint32_t r = 0; r < rel.child->rows.size(); ++r)
+            if (!rel.child->isGone(r) && RowStore::indexKey(rel.child->value(r, rel.childCol)) == key)
+                rows.push_back(r);
+    }
+    auto child = std::make_shared<Recordset>();
+    child->setLockType(rs.LockType());
+    child->setActiveConnection(rs.ActiveConnection());
+    child->attachStore(rel.child, std::move(rows), true);
+    return child;
+}
+
+} // namespace ado

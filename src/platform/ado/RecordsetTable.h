@@ -1,0 +1,29 @@
+#pragma once
+
+// What a batch needs to know of a recordset's base table: the single table of
+// a SELECT, its columns, key and nullability (read once per connection).
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ado {
+
+class Connection;
+
+struct TableInfo {
+    QString name;            // as the statements write it ("KVN.Orders")
+    QStringList columns;     // folded to lower case
+    QStringList keyColumns;  // folded to lower case
+    QStringList notNull;     // folded to lower case
+};
+
+// The one base table of a SELECT (schema and table), empty when the statement
+// reads more than one table, a derived table or no table.
+bool singleBaseTable(const QString& select, QString* schema, QString* table);
+
+// Columns and key of schema.table; null when the table is unknown.
+std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table);
+
+} // namespace ado

@@ -1,0 +1,554 @@
+#include "RowStore.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+
+namespace ado {
+
+namespace {
+
+constexpr int32_t ErrMultipleStep = int32_t(0x80040E21u);
+
+QVariant mismatch(const FieldInfo& field)
+{
+    throw LdxError(ErrMultipleStep, QStringLiteral("Field.Value"),
+                   QStringLiteral("Multiple-step operation generated errors. Check each status value. (field %1)")
+                       .arg(field.name));
+}
+
+constexpr int64_t MsPerDay = 86400000;
+
+int64_t dateTimeToMs(const QDateTime& dt)
+{
+    return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime msToDateTime(int64_t ms)
+{
+    int64_t day = ms / MsPerDay;
+    int64_t rest = ms % MsPerDay;
+    if (rest < 0) {
+        rest += MsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" or with a "T".
+QDateTime parseDateTimeText(const QString& text)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dt.isValid())
+        return dt;
+    QString t = text.trimmed();
+    if (t.size() > 10 && t[10] == u' ')
+        t[10] = u'T';
+    dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (dt.isValid())
+        return dt;
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+bool isIntType(int t) { return t == 2 || t == 3 || t == 16 || t == 17 || t == 18; }
+
+} // namespace
+
+CellKind cellKindForType(int t)
+{
+    switch (t) {
+    case 2: case 3: case 16: case 17: case 18: case 19: case 20: case 21:
+        return CellKind::Int;
+    case 4: case 5:
+        return CellKind::Real;
+    case 6: case 14: case 131: case 139:
+        return CellKind::Money;
+    case 11:
+        return CellKind::Bool;
+    case 133:
+        return CellKind::Date;
+    case 7: case 134: case 135:
+        return CellKind::DateTime;
+    case 8: case 129: case 130: case 200: case 201: case 202: case 203:
+        return CellKind::Text;
+    case 136:
+        return CellKind::Chapter;
+    default:
+        return CellKind::Variant;
+    }
+}
+
+QVariant coerceToField(const QVariant& value, const FieldInfo& field)
+{
+    if (!value.isValid() || value.isNull())
+        return nullVariant();
+    const int id = value.metaType().id();
+    switch (cellKindForType(field.type)) {
+    case CellKind::Int: {
+        if (id == QMetaType::QString) {
+            bool ok = false;
+            const qlonglong v = value.toString().trimmed().toLongLong(&ok);
+            if (!ok)
+                return mismatch(field);
+            return isIntType(field.type) ? QVariant(int(v)) : QVariant(v);
+        }
+        if (id == qMetaTypeId<Money>()) {
+            const Money m = value.value<Money>().round(0);
+            return isIntType(field.type) ? QVariant(int(m.raw() / Money::Scale)) : QVariant(qlonglong(m.raw() / Money::Scale));
+        }
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            return mismatch(field);
+        const qlonglong v = id == QMetaType::Double || id == QMetaType::Float ? qlonglong(std::llround(d)) : value.toLongLong();
+        return isIntType(field.type) ? QVariant(int(v)) : QVariant(v);
+    }
+    case CellKind::Real: {
+        if (id == qMetaTypeId<Money>())
+            return value.value<Money>().toDouble();
+        bool ok = false;
+        const double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        return ok ? QVariant(d) : mismatch(field);
+    }
+    case CellKind::Money:
+        try {
+            return QVariant::fromValue(Money::fromVariant(value));
+        } catch (const LdxError&) {
+            return mismatch(field);
+        }
+    case CellKind::Bool:
+        if (id == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(u"true", Qt::CaseInsensitive) == 0)
+                return true;
+            if (s.compare(u"false", Qt::CaseInsensitive) == 0)
+                return false;
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            return ok ? QVariant(d != 0) : mismatch(field);
+        }
+        return value.toBool();
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (id == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else if (id == QMetaType::QString)
+            dt = parseDateTimeText(value.toString());
+        if (!dt.isValid())
+            return mismatch(field);
+        if (field.type == 133)
+            return dt.date();
+        return dt;
+    }
+    case CellKind::Text:
+        if (id == qMetaTypeId<Money>())
+            return value.value<Money>().toPlainString();
+        return value.toString();
+    case CellKind::Variant:
+    case CellKind::Chapter:
+        return value;
+    }
+    return value;
+}
+
+// ---- Column --------------------------------------------------------------
+
+void Column::reserve(size_t rows)
+{
+    m_null.reserve(rows);
+    switch (m_kind) {
+    case CellKind::Real: m_real.reserve(rows); break;
+    case CellKind::Text: m_offset.reserve(rows + 1); break;
+    case CellKind::Variant: case CellKind::Chapter: m_variant.reserve(rows); break;
+    default: m_int.reserve(rows); break;
+    }
+}
+
+void Column::appendNull()
+{
+    m_null.push_back(1);
+    switch (m_kind) {
+    case CellKind::Real: m_real.push_back(0); break;
+    case CellKind::Text: m_offset.push_back(uint32_t(m_text.size())); break;
+    case CellKind::Variant: case CellKind::Chapter: m_variant.emplace_back(); break;
+    default: m_int.push_back(0); break;
+    }
+}
+
+void Column::append(const QVariant& value)
+{
+    if (value.isNull()) {
+        appendNull();
+        return;
+    }
+    m_null.push_back(0);
+    const int id = value.metaType().id();
+    switch (m_kind) {
+    case CellKind::Int:
+        m_int.push_back(value.toLongLong());
+        return;
+    case CellKind::Real:
+        m_real.push_back(value.toDouble());
+        return;
+    case CellKind::Money:
+        if (id == qMetaTypeId<Money>())
+            m_int.push_back(value.value<Money>().raw());
+        else if (id == QMetaType::QString)
+            m_int.push_back(Money::fromString(value.toString()).raw());
+        else if (id == QMetaType::Double || id == QMetaType::Float)
+            m_int.push_back(Money::fromDouble(value.toDouble()).raw());
+        else
+            m_int.push_back(Money::fromInt(value.toLongLong()).raw());
+        return;
+    case CellKind::Bool:
+        m_int.push_back(id == QMetaType::QString ? (value.toString().toDouble() != 0 || value.toString().compare(u"true", Qt::CaseInsensitive) == 0) : value.toBool());
+        return;
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (id == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else
+            dt = parseDateTimeText(value.toString());
+        if (!dt.isValid()) {
+            m_null.back() = 1;
+            m_int.push_back(0);
+        } else {
+            m_int.push_back(dateTimeToMs(dt));
+        }
+        return;
+    }
+    case CellKind::Text: {
+        if (id == QMetaType::QString) {
+            const QString& s = *static_cast<const QString*>(value.constData());
+            m_text.insert(m_text.end(), s.utf16(), s.utf16() + s.size());
+        } else {
+            const QString s = value.toString();
+            m_text.insert(m_text.end(), s.utf16(), s.utf16() + s.size());
+        }
+        m_offset.push_back(uint32_t(m_text.size()));
+        return;
+    }
+    case CellKind::Variant:
+    case CellKind::Chapter:
+        m_variant.push_back(value);
+        return;
+    }
+}
+
+QVariant Column::get(uint32_t row, int adoType) const
+{
+    if (m_null[row])
+        return nullVariant();
+    switch (m_kind) {
+    case CellKind::Int:
+        return isIntType(adoType) ? QVariant(int(m_int[row])) : QVariant(qlonglong(m_int[row]));
+    case CellKind::Real:
+        return m_real[row];
+    case CellKind::Money:
+        return QVariant::fromValue(Money::fromRaw(m_int[row]));
+    case CellKind::Bool:
+        return m_int[row] != 0;
+    case CellKind::Date:
+        return msToDateTime(m_int[row]).date();
+    case CellKind::DateTime:
+        return msToDateTime(m_int[row]);
+    case CellKind::Text:
+        return textAt(row).toString();
+    case CellKind::Variant:
+    case CellKind::Chapter:
+        return m_variant[row];
+    }
+    return QVariant();
+}
+
+size_t Column::bytes() const
+{
+    return m_null.capacity() + m_int.capacity() * 8 + m_real.capacity() * 8 + m_offset.capacity() * 4
+           + m_text.capacity() * 2 + m_variant.capacity() * sizeof(QVariant);
+}
+
+// ---- RowStore ------------------------------------------------------------
+
+int RowStore::fieldIndex(QStringView name) const
+{
+    const auto it = m_byName.constFind(name.toString().toCaseFolded());
+    return it == m_byName.constEnd() ? -1 : it.value();
+}
+
+void RowStore::addField(const FieldInfo& info)
+{
+    const int col = int(fields.size());
+    fields.push_back(info);
+    m_byName.insert(info.name.toCaseFolded(), col);
+    columns.emplace_back(cellKindForType(info.type));
+    // New columns of a loaded store start Null for every row.
+    Column& c = columns.back();
+    for (uint32_t i = 0; i < baseRows; ++i)
+        c.appendNull();
+    for (Row& r : rows)
+        if (r.edit) {
+            r.edit->current.push_back(nullVariant());
+            r.edit->original.push_back(nullVariant());
+            r.edit->assigned.push_back(0);
+        }
+    if (info.optimize)
+        setIndexed(col, true);
+}
+
+void RowStore::reserve(size_t n)
+{
+    rows.reserve(n);
+    for (Column& c : columns)
+        c.reserve(n);
+}
+
+RowEdit& RowStore::editOf(uint32_t row)
+{
+    Row& r = rows[row];
+    if (!r.edit) {
+        r.edit = std::make_unique<RowEdit>();
+        const size_t n = fields.size();
+        r.edit->current.resize(n);
+        r.edit->assigned.assign(n, 0);
+        for (size_t c = 0; c < n; ++c)
+            r.edit->current[c] = columns[c].get(r.base, fields[c].type);
+    }
+    return *r.edit;
+}
+
+QVariant RowStore::value(uint32_t row, int col) const
+{
+    const Row& r = rows[row];
+    if (r.edit)
+        return r.edit->current[size_t(col)];
+    return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
+}
+
+bool RowStore::isNull(uint32_t row, int col) const
+{
+    const Row& r = rows[row];
+    if (r.edit)
+        return r.edit->current[size_t(col)].isNull();
+    return columns[size_t(col)].isNull(r.base);
+}
+
+QVariant RowStore::original(uint32_t row, int col) const
+{
+    const Row& r = rows[row];
+    if (r.edit && r.edit->hasOriginal)
+        return r.edit->original[size_t(col)];
+    if (r.status & RecNew && !(r.edit && r.edit->hasOriginal))
+        return nullVariant();
+    return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
+}
+
+void RowStore::setValue(uint32_t row, int col, const QVariant& value)
+{
+    const bool indexed = isIndexed(col);
+    if (indexed)
+        indexRemove(col, row);
+    RowEdit& e = editOf(row);
+    e.current[size_t(col)] = value;
+    e.assigned[size_t(col)] = 1;
+    Row& r = rows[row];
+    if (!(r.status & (RecNew | RecDeleted)))
+        r.status = (r.status & ~RecUnmodified) | RecModified;
+    if (indexed)
+        indexAdd(col, row);
+}
+
+void RowStore::setOriginal(uint32_t row, const std::vector<QVariant>& values)
+{
+    RowEdit& e = editOf(row);
+    e.original = values;
+    e.original.resize(fields.size());
+    e.hasOriginal = true;
+}
+
+uint32_t RowStore::appendNewRow()
+{
+    Row r;
+    // Base values of a new row are Null.
+    r.base = baseRows++;
+    for (Column& c : columns)
+        c.appendNull();
+    r.status = RecNew;
+    rows.push_back(std::move(r));
+    const uint32_t row = uint32_t(rows.size() - 1);
+    editOf(row);
+    indexRow(row, true);
+    ++generation;
+    return row;
+}
+
+void RowStore::appendBaseRow(const std::vector<QVariant>& values)
+{
+    Row r;
+    r.base = baseRows++;
+    for (size_t c = 0; c < columns.size(); ++c)
+        columns[c].append(c < values.size() ? values[c] : QVariant());
+    rows.push_back(std::move(r));
+}
+
+void RowStore::revertRow(uint32_t row)
+{
+    Row& r = rows[row];
+    if (r.status & RecNew) {
+        indexRow(row, false);
+        r.status = RecGone;
+        ++generation;
+        return;
+    }
+    const bool wasDeleted = r.status & RecDeleted;
+    indexRow(row, false);
+    if (r.edit) {
+        if (r.edit->hasOriginal) {
+            r.edit->current = r.edit->original;
+            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+        } else {
+            r.edit.reset();
+        }
+    }
+    r.status = RecUnmodified;
+    indexRow(row, true);
+    if (wasDeleted)
+        ++generation;
+}
+
+void RowStore::acceptRow(uint32_t row)
+{
+    Row& r = rows[row];
+    if (r.status & RecDeleted) {
+        indexRow(row, false);
+        r.status = RecGone;
+        r.edit.reset();
+        ++generation;
+        return;
+    }
+    if (r.edit) {
+        r.edit->original = r.edit->current;
+        r.edit->hasOriginal = true;
+        std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+    }
+    r.status = RecUnmodified;
+}
+
+RowSnapshot RowStore::snapshot(uint32_t row) const
+{
+    const Row& r = rows[row];
+    return RowSnapshot{row, r.status, r.edit ? std::make_unique<RowEdit>(*r.edit) : nullptr};
+}
+
+void RowStore::restore(RowSnapshot&& snap)
+{
+    Row& r = rows[snap.row];
+    if (!(r.status & RecGone))
+        indexRow(snap.row, false);
+    const bool visibilityChanged = (r.status & (RecGone | RecDeleted)) != (snap.status & (RecGone | RecDeleted));
+    r.status = snap.status;
+    r.edit = std::move(snap.edit);
+    if (!(r.status & RecGone))
+        indexRow(snap.row, true);
+    if (visibilityChanged)
+        ++generation;
+}
+
+// ---- indexes -------------------------------------------------------------
+
+QString RowStore::indexKey(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("\x01N");
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return QLatin1Char('S') + v.toString().toCaseFolded();
+    case QMetaType::QDate:
+        return QLatin1Char('D') + QString::number(QDateTime(v.toDate(), QTime(0, 0)).toMSecsSinceEpoch());
+    case QMetaType::QDateTime:
+        return QLatin1Char('D') + QString::number(v.toDateTime().toMSecsSinceEpoch());
+    default:
+        if (v.metaType().id() == qMetaTypeId<Money>())
+            return QLatin1Char('#') + QString::number(v.value<Money>().toDouble(), 'g', 17);
+        return QLatin1Char('#') + QString::number(v.toDouble(), 'g', 17);
+    }
+}
+
+void RowStore::setIndexed(int col, bool on)
+{
+    if (indexes.size() < fields.size())
+        indexes.resize(fields.size());
+    fields[size_t(col)].optimize = on;
+    if (!on) {
+        indexes[size_t(col)].reset();
+        return;
+    }
+    if (indexes[size_t(col)])
+        return;
+    indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+    for (uint32_t row = 0; row < rows.size(); ++row)
+        if (!isGone(row))
+            indexAdd(col, row);
+}
+
+void RowStore::indexRow(uint32_t row, bool add)
+{
+    for (size_t c = 0; c < indexes.size(); ++c)
+        if (indexes[c]) {
+            if (add)
+                indexAdd(int(c), row);
+            else
+                indexRemove(int(c), row);
+        }
+}
+
+void RowStore::indexAdd(int col, uint32_t row)
+{
+    (*indexes[size_t(col)])[indexKey(value(row, col))].push_back(row);
+}
+
+void RowStore::indexRemove(int col, uint32_t row)
+{
+    auto& map = *indexes[size_t(col)];
+    auto it = map.find(indexKey(value(row, col)));
+    if (it == map.end())
+        return;
+    auto& v = it.value();
+    v.erase(std::remove(v.begin(), v.end(), row), v.end());
+    if (v.empty())
+        map.erase(it);
+}
+
+const std::vector<uint32_t>* RowStore::indexLookup(int col, const QString& key) const
+{
+    if (!isIndexed(col))
+        return nullptr;
+    static const std::vector<uint32_t> none;
+    const auto& map = *indexes[size_t(col)];
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? &none : &it.value();
+}
+
+size_t RowStore::bytes() const
+{
+    size_t total = rows.capacity() * sizeof(Row);
+    for (const Column& c : columns)
+        total += c.bytes();
+    for (const Row& r : rows)
+        if (r.edit)
+            total += sizeof(RowEdit) + (r.edit->current.capacity() + r.edit->original.capacity()) * sizeof(QVariant);
+    return total;
+}
+
+} // namespace ado

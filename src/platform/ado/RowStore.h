@@ -1,0 +1,184 @@
+#pragma once
+
+// The rows of a recordset, shared by the recordset and all its clones: the
+// values as read in typed columns (compact, scanned fast by filters), the
+// edits of changed and new rows, row status bits, and on-demand indexes of
+// the fields marked "Optimize".
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+// Null as the layer hands it out (a typed null); an invalid QVariant is Empty.
+inline QVariant nullVariant() { return QVariant::fromValue(nullptr); }
+inline bool isNullValue(const QVariant& v) { return v.isValid() && v.isNull(); }
+
+struct RowStore;
+
+// A chapter field: the rows of a child store whose column matches the parent's.
+struct ChapterRelation {
+    std::shared_ptr<RowStore> child;
+    int parentCol = -1;
+    int childCol = -1;
+};
+
+// How a column keeps its values.
+enum class CellKind : uint8_t { Int, Real, Money, Bool, Date, DateTime, Text, Variant, Chapter };
+
+CellKind cellKindForType(int adoType);
+
+struct FieldInfo {
+    QString name;
+    int type = 200;
+    int definedSize = 0;
+    int precision = 0;
+    int numericScale = 0;
+    int attributes = 0;
+    bool optimize = false;
+    // False for columns that are not written back (shape columns, chapters).
+    bool writable = true;
+};
+
+// One column of values as read.
+class Column {
+public:
+    explicit Column(CellKind kind) : m_kind(kind) {}
+    CellKind kind() const { return m_kind; }
+    void append(const QVariant& value);
+    void appendNull();
+    bool isNull(uint32_t row) const { return m_null[row] != 0; }
+    QVariant get(uint32_t row, int adoType) const;
+    void reserve(size_t rows);
+    size_t bytes() const;
+
+    // Direct access for fast scans.
+    int64_t intAt(uint32_t row) const { return m_int[row]; }
+    double realAt(uint32_t row) const { return m_real[row]; }
+    QStringView textAt(uint32_t row) const
+    {
+        return QStringView(m_text.data() + m_offset[row], qsizetype(m_offset[row + 1] - m_offset[row]));
+    }
+
+private:
+    CellKind m_kind;
+    std::vector<uint8_t> m_null;
+    std::vector<int64_t> m_int;    // Int, Money (raw), Bool, Date (julian day), DateTime (ms)
+    std::vector<double> m_real;
+    std::vector<uint32_t> m_offset{0};
+    std::vector<char16_t> m_text;
+    std::vector<QVariant> m_variant;
+};
+
+// Converts a value to the kind of a field; raises LdxError when it cannot.
+QVariant coerceToField(const QVariant& value, const FieldInfo& field);
+
+// Row status bits (RecordStatusEnum).
+enum : uint32_t {
+    RecOK = 0,
+    RecNew = 0x1,
+    RecModified = 0x2,
+    RecDeleted = 0x4,
+    RecUnmodified = 0x8,
+    RecConcurrencyViolation = 0x800,
+    RecDBDeleted = 0x40000,
+    // Internal: the row left the recordset (accepted delete, cancelled add).
+    RecGone = 0x80000000u,
+};
+
+struct RowEdit {
+    std::vector<QVariant> current;
+    std::vector<QVariant> original;  // used when hasOriginal
+    std::vector<uint8_t> assigned;   // fields given a value (new rows)
+    bool hasOriginal = false;
+};
+
+struct Row {
+    uint32_t base = 0;
+    uint32_t status = RecUnmodified;
+    std::unique_ptr<RowEdit> edit;
+};
+
+// Row state kept to undo a batch sent inside a transaction that is rolled back.
+struct RowSnapshot {
+    uint32_t row;
+    uint32_t status;
+    std::unique_ptr<RowEdit> edit;
+};
+
+// Rows of a batch sent inside a transaction, kept to undo it on a rollback.
+struct BatchJournal;
+
+struct RowStore {
+    std::vector<FieldInfo> fields;
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+    // Bumped when rows appear or leave, so that every view rebuilds.
+    uint64_t generation = 1;
+    // Entries in every column.
+    uint32_t baseRows = 0;
+    QString uniqueTable;
+    QString uniqueSchema;
+    // Batches sent in transactions that have not ended yet.
+    std::vector<std::shared_ptr<BatchJournal>> journals;
+    // The chapter name of a shaped recordset.
+    QString shapeName;
+    // Chapter fields by column.
+    QHash<int, ChapterRelation> chapters;
+
+    int fieldCount() const { return int(fields.size()); }
+    // Case-insensitive; -1 when there is no such field.
+    int fieldIndex(QStringView name) const;
+    void addField(const FieldInfo& info);
+    void reserve(size_t rows);
+
+    QVariant value(uint32_t row, int col) const;
+    QVariant original(uint32_t row, int col) const;
+    bool isNull(uint32_t row, int col) const;
+    // Writes a value (already coerced) into a row, marking it modified.
+    void setValue(uint32_t row, int col, const QVariant& value);
+    // Sets the original values of a row (resync, accepted batch).
+    void setOriginal(uint32_t row, const std::vector<QVariant>& values);
+    // A new empty row (status new); returns its number.
+    uint32_t appendNewRow();
+    // A row of read values (status unmodified).
+    void appendBaseRow(const std::vector<QVariant>& values);
+    // Drops the edits of a row: values back to the originals.
+    void revertRow(uint32_t row);
+    // Marks the row accepted by the database: values become the originals.
+    void acceptRow(uint32_t row);
+    bool isGone(uint32_t row) const { return rows[row].status & RecGone; }
+    bool isPending(uint32_t row) const
+    {
+        const uint32_t s = rows[row].status;
+        return !(s & RecGone) && (s & (RecNew | RecModified | RecDeleted));
+    }
+
+    RowSnapshot snapshot(uint32_t row) const;
+    void restore(RowSnapshot&& snap);
+
+    // "Optimize": an equality index of one field.
+    bool isIndexed(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
+    void setIndexed(int col, bool on);
+    // Rows whose value equals key (see indexKey); null when not indexed.
+    const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
+    static QString indexKey(const QVariant& value);
+
+    size_t bytes() const;
+
+    RowEdit& editOf(uint32_t row);
+
+private:
+    void indexRemove(int col, uint32_t row);
+    void indexRow(uint32_t row, bool add);
+    void indexAdd(int col, uint32_t row);
+    std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
+    QHash<QString, int> m_byName;
+};
+
+} // namespace ado

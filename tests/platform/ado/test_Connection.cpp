@@ -1,0 +1,359 @@
+// Connections: alias resolution, the login file, open failures, execute-complete
+// on a lost connection, transactions across schemas, commands with parameters.
+
+#include "ConnectionFixture.h"
+
+#include "platform/ado/Command.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int32_t ProviderGeneral = int32_t(0x80004005u);
+
+// Records every ExecuteComplete of a connection.
+struct CompleteRecorder {
+    struct Event {
+        qint64 affected;
+        ado::Error error;
+        int status;
+    };
+    explicit CompleteRecorder(ado::Connection& cn)
+    {
+        QObject::connect(&cn, &ado::Connection::ExecuteComplete, &cn,
+                         [this](qint64 n, const ado::Error& e, int status, const QString&) { events.push_back({n, e, status}); });
+    }
+    std::vector<Event> events;
+};
+
+void writeFile(const QString& path, const QByteArray& text, int mode)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// The error of a failed call, or a failure when it did not fail.
+template <class F>
+LdxError errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const LdxError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return LdxError(0, {}, {});
+}
+
+TEST(ConnectionsFile, ResolvesAliasesAndReportsBadEntries)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("connections.ini"));
+    writeFile(file,
+              "# test\n[Demo]\ndriver=sqlite\npath=data/demo.db\n\n[ABS]\ndriver=SQLite\npath=/srv/x.db\n"
+              "[Live]\ndriver=postgresql\nhost=db1\nport=5433\ndbname=ldx\noptions=connect_timeout=5\n"
+              "[NOPATH]\ndriver=sqlite\n[NODB]\ndriver=postgresql\nhost=h\n[ODD]\ndriver=oracle\n"
+              "[BADPORT]\ndriver=postgresql\ndbname=x\nport=99999\n",
+              0644);
+    const ado::DataSource demo = ado::ConnectionsFile::resolve(QStringLiteral("DEMO"), file);
+    EXPECT_EQ(demo.driver, u"sqlite");
+    EXPECT_EQ(demo.path, QDir(dir.path()).filePath(QStringLiteral("data/demo.db")));
+    EXPECT_EQ(ado::ConnectionsFile::resolve(QStringLiteral("abs"), file).path, u"/srv/x.db");
+    const ado::DataSource live = ado::ConnectionsFile::resolve(QStringLiteral("live"), file);
+    EXPECT_EQ(live.host, u"db1");
+    EXPECT_EQ(live.port, 5433);
+    EXPECT_EQ(live.dbname, u"ldx");
+    EXPECT_EQ(live.options, u"connect_timeout=5");
+
+    const struct {
+        const char* alias;
+        const char* text;
+    } failures[] = {{"NOPE", "is not listed"}, {"NOPATH", "has no path"}, {"NODB", "has no dbname"},
+                    {"ODD", "unknown driver 'oracle'"}, {"BADPORT", "invalid port"}};
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.alias);
+        const LdxError e = errorOf([&] { ado::ConnectionsFile::resolve(QString::fromLatin1(c.alias), file); });
+        EXPECT_EQ(e.number(), ProviderGeneral);
+        EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.text))) << e.description().toStdString();
+    }
+    const LdxError missing = errorOf([&] { ado::ConnectionsFile::resolve(QStringLiteral("X"), dir.filePath("none.ini")); });
+    EXPECT_TRUE(missing.description().contains(u"does not exist"));
+
+    writeFile(file, "driver=sqlite\n", 0644);
+    EXPECT_TRUE(errorOf([&] { ado::ConnectionsFile::resolve(QStringLiteral("X"), file); }).description().contains(u"line 1"));
+}
+
+TEST(ConnectionsFile, RegisterAliasReplacesItsEntry)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sub/connections.ini"));
+    auto entry = [](const char* alias, const char* path) {
+        ado::DataSource d;
+        d.alias = QString::fromLatin1(alias);
+        d.driver = QStringLiteral("sqlite");
+        d.path = QString::fromLatin1(path);
+        return d;
+    };
+    ado::ConnectionsFile::registerAlias(entry("A", "a.db"), file);
+    ado::ConnectionsFile::registerAlias(entry("B", "b.db"), file);
+    ado::ConnectionsFile::registerAlias(entry("a", "/x/a2.db"), file);
+    const auto all = ado::ConnectionsFile::read(file);
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].path, u"/x/a2.db");
+    EXPECT_EQ(all[1].path, QDir(dir.filePath(QStringLiteral("sub"))).filePath(QStringLiteral("b.db")));
+}
+
+TEST(LoginStore, ReadsOnlyAnOwnerOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("login.ini"));
+    EXPECT_TRUE(ado::LoginStore::oracleLogin(file).userId.isEmpty()); // no file: no login
+
+    const QByteArray text = "[Oracle]\nUser Id=kvn\nPassword=s3cret=x\n[SQLServer]\nUser Id=sa\nPassword=pw2\n";
+    for (int mode : {0644, 0640, 0604, 0620, 0602}) {
+        SCOPED_TRACE(mode);
+        writeFile(file, text, mode);
+        const LdxError e = errorOf([&] { ado::LoginStore::oracleLogin(file); });
+        EXPECT_EQ(e.number(), LdxError::GeneralError);
+        EXPECT_TRUE(e.description().contains(u"chmod 600")) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(u"s3cret"));
+    }
+    for (int mode : {0600, 0400}) {
+        writeFile(file, text, mode);
+        const ado::DatabaseLogin oracle = ado::LoginStore::oracleLogin(file);
+        EXPECT_EQ(oracle.userId, u"kvn");
+        EXPECT_EQ(oracle.password, u"s3cret=x");
+        EXPECT_EQ(ado::LoginStore::sqlServerLogin(file).userId, u"sa");
+    }
+
+    const QString written = dir.filePath(QStringLiteral("new/login.ini"));
+    ado::LoginStore::write({QStringLiteral("u1"), QStringLiteral("p1")}, {QStringLiteral("u2"), QStringLiteral("p2")}, written);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ado::LoginStore::sqlServerLogin(written).password, u"p2");
+}
+
+class ConnectionTest : public ::testing::TestWithParam<ldxtest::Backend> {
+protected:
+    void SetUp() override
+    {
+        db = ldxtest::makeDatabase(GetParam());
+        ASSERT_TRUE(db);
+        cn = adotest::openConnection(*db);
+    }
+    bool postgres() const { return GetParam() == ldxtest::Backend::PostgreSQL; }
+    void createTables()
+    {
+        for (const char* ddl : {"CREATE SCHEMA KVN", "CREATE SCHEMA VOLMAR",
+                                "CREATE TABLE KVN.ITEMS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), "
+                                "PRICE NUMERIC(19,4), DUE DATE, FLAG SMALLINT)",
+                                "CREATE TABLE VOLMAR.KRTG01 (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(30))"})
+            cn->Execute(QString::fromLatin1(ddl));
+    }
+    qint64 count(ado::Connection& c, const char* table)
+    {
+        return adotest::firstValue(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+    }
+
+    std::unique_ptr<ldxtest::TestDatabase> db;
+    std::unique_ptr<ado::Connection> cn;
+};
+
+TEST_P(ConnectionTest, OpensTheAliasAndReportsItsProvider)
+{
+    EXPECT_EQ(cn->State(), ado::adStateOpen);
+    EXPECT_EQ(cn->Provider(), u"MSDataShape.1");
+    EXPECT_EQ(cn->Properties(QStringLiteral("data provider")), u"MSDAORA");
+    EXPECT_EQ(cn->Properties(QStringLiteral("Data Source")), u"TESTDB");
+    EXPECT_EQ(cn->backend(), postgres() ? ado::Backend::PostgreSQL : ado::Backend::SQLite);
+    EXPECT_EQ(cn->sqliteHandle() != nullptr, !postgres());
+    cn->Close();
+    EXPECT_EQ(cn->State(), ado::adStateClosed);
+    EXPECT_EQ(cn->Provider(), u"MSDataShape");
+    EXPECT_EQ(errorOf([&] { cn->Execute(QStringLiteral("SELECT 1 FROM DUAL")); }).number(), int32_t(0x800A0E78u));
+    cn->Open(); // reopens with the same settings
+    EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT 2 FROM DUAL")).toInt(), 2);
+}
+
+TEST_P(ConnectionTest, OpenFailuresCarryTheProviderErrors)
+{
+    adotest::writeConnectionsFile(*db);
+    const struct {
+        const char* connectionString;
+        int32_t number;
+        const char* text;
+    } cases[] = {
+        {"Provider=MSDataShape;Data Provider=MSDAORA;Data Source=NOWHERE;", ProviderGeneral,
+         "The data source 'NOWHERE' is not listed in the connections file"},
+        {"Provider=MSDataShape;Data Provider=MSDAORA;", ProviderGeneral, "Data Source not specified."},
+        {"Provider=MSDataShape;Data Provider=SQLOLEDB;Data Source=srv;Initial Catalog=ldx;", ProviderGeneral,
+         "No SQL Server driver is installed"},
+        {"Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=ldx;", ProviderGeneral, "No SQL Server driver is installed"},
+        {"Provider=Jet;Data Source=x;", int32_t(0x800A0E7Au), "Provider cannot be found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connectionString);
+        ado::Connection other;
+        other.setConnectionString(QString::fromLatin1(c.connectionString));
+        const LdxError e = errorOf([&] { other.Open(); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_TRUE(e.description().startsWith(QString::fromLatin1(c.text))) << e.description().toStdString();
+        ASSERT_EQ(other.Errors().Count(), 1);
+        EXPECT_EQ(other.Errors().Item(0).Description, e.description());
+        EXPECT_EQ(other.State(), ado::adStateClosed);
+    }
+}
+
+TEST_P(ConnectionTest, RefusedOpenIsTheGeneralErrorWithoutTheLogin)
+{
+    const QString file = QDir(db->workFolder()).filePath(QStringLiteral("bad.ini"));
+    ado::DataSource bad;
+    bad.alias = QStringLiteral("BAD");
+    bad.driver = postgres() ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    bad.path = db->workFolder() + QStringLiteral("/missing.db");
+    bad.host = db->host();
+    bad.port = db->port();
+    bad.dbname = QStringLiteral("no_such_db_x");
+    ado::ConnectionsFile::registerAlias(bad, file);
+    qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
+    ado::Connection other;
+    other.setConnectionString(adotest::shapedConnectionString(QStringLiteral("BAD")));
+    other.setProperties(QStringLiteral("User Id"), db->user());
+    other.setProperties(QStringLiteral("Password"), QStringLiteral("Pw-9f3k"));
+    const LdxError e = errorOf([&] { other.Open(); });
+    EXPECT_EQ(e.number(), ProviderGeneral);
+    EXPECT_TRUE(e.description().contains(postgres() ? u"no_such_db_x" : u"missing.db")) << e.description().toStdString();
+    EXPECT_FALSE(e.description().contains(u"Pw-9f3k"));
+    if (postgres()) {
+        EXPECT_FALSE(e.description().contains(db->user())) << e.description().toStdString();
+    }
+}
+
+TEST_P(ConnectionTest, ExecuteCompleteReportsEveryStatement)
+{
+    CompleteRecorder rec(*cn);
+    auto& spy = rec.events;
+    createTables();
+    spy.clear();
+    EXPECT_EQ(cn->Execute(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (1, 'a')")), 1);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0].affected, 1);
+    EXPECT_EQ(spy[0].status, ado::adStatusOK);
+    EXPECT_FALSE(spy[0].error.isError());
+
+    const LdxError e = errorOf([&] { cn->Execute(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (1, 'dup')")); });
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy[1].status, ado::adStatusErrorsOccurred);
+    EXPECT_EQ(spy[1].error.Number, int32_t(0x80040E2Fu));
+    EXPECT_EQ(e.number(), int32_t(0x80040E2Fu));
+    EXPECT_EQ(cn->Errors().Count(), 1);
+
+    errorOf([&] { cn->Execute(QStringLiteral("SELECT * FROM KVN.NO_SUCH_TABLE")); });
+    EXPECT_EQ(spy.back().error.Number, int32_t(0x80040E14u));
+    // A statement the rewrite refuses is reported the same way.
+    errorOf([&] { cn->Execute(QStringLiteral("SELECT ID FROM KVN.ITEMS WHERE ROWNUM < 2")); });
+    EXPECT_EQ(spy.back().status, ado::adStatusErrorsOccurred);
+    EXPECT_TRUE(spy.back().error.Description.contains(u"ROWNUM"));
+}
+
+TEST_P(ConnectionTest, LostConnectionIsTheGeneralError)
+{
+    if (!postgres())
+        GTEST_SKIP() << "a SQLite file cannot be taken away from its connection";
+    const qint64 pid = adotest::firstValue(*cn, QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toLongLong();
+    auto killer = cn->openSibling();
+    // Waits until the server process has ended.
+    EXPECT_TRUE(adotest::firstValue(*killer, QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid}).toBool());
+    CompleteRecorder rec(*cn);
+    auto& spy = rec.events;
+    const LdxError e = errorOf([&] { cn->Execute(QStringLiteral("SELECT 1 FROM DUAL")); });
+    EXPECT_EQ(e.number(), ProviderGeneral);
+    EXPECT_FALSE(e.description().isEmpty());
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0].status, ado::adStatusErrorsOccurred);
+    EXPECT_EQ(spy[0].error.Number, ProviderGeneral);
+}
+
+TEST_P(ConnectionTest, TransactionsCoverEverySchema)
+{
+    createTables();
+    auto other = cn->openSibling();
+    cn->BeginTrans();
+    EXPECT_TRUE(cn->inTransaction());
+    cn->Execute(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (1, 'kvn row')"));
+    cn->Execute(QStringLiteral("INSERT INTO VOLMAR.KRTG01 (ID, TITLE) VALUES (1, 'volmar row')"));
+    EXPECT_EQ(count(*cn, "KVN.ITEMS"), 1);
+    cn->RollbackTrans();
+    EXPECT_EQ(count(*cn, "KVN.ITEMS"), 0);
+    EXPECT_EQ(count(*cn, "VOLMAR.KRTG01"), 0);
+
+    cn->BeginTrans();
+    EXPECT_EQ(errorOf([&] { cn->BeginTrans(); }).number(), int32_t(0x8004D013u));
+    cn->Execute(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (2, 'kvn row')"));
+    cn->Execute(QStringLiteral("INSERT INTO VOLMAR.KRTG01 (ID, TITLE) VALUES (2, 'volmar row')"));
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), 0); // not visible before the commit
+    cn->CommitTrans();
+    EXPECT_FALSE(cn->inTransaction());
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), 1);
+    EXPECT_EQ(count(*other, "VOLMAR.KRTG01"), 1);
+    EXPECT_EQ(errorOf([&] { cn->CommitTrans(); }).number(), int32_t(0x8004D00Eu));
+    EXPECT_EQ(errorOf([&] { cn->RollbackTrans(); }).number(), int32_t(0x8004D00Eu));
+}
+
+TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
+{
+    createTables();
+    ado::Command insert(cn.get(), QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME, PRICE, DUE, FLAG) VALUES (?, ?, ?, ?, ?)"));
+    for (const char* name : {"ID", "NAME", "PRICE", "DUE", "FLAG"})
+        insert.Parameters().Append(ado::Command::CreateParameter(QString::fromLatin1(name)));
+    insert.Parameters()[0].Value = 1;
+    insert.Parameters()[1].Value = QStringLiteral("O'Brien; --");
+    insert.Parameters()[2].Value = QVariant::fromValue(Money::fromString(u"12345678.9876"));
+    insert.Parameters()[3].Value = QDate(2024, 2, 29);
+    insert.Parameters()[4].Value = true;
+    EXPECT_EQ(insert.Execute(), 1);
+    EXPECT_EQ(insert.Execute({2, QVariant(), QVariant(), QVariant(), false}), 1); // Nulls
+
+    ado::Command byName(cn.get(), QStringLiteral("SELECT NAME, PRICE, TO_CHAR(DUE, 'yyyymmdd'), FLAG FROM KVN.ITEMS "
+                                                 "WHERE ID = :Id OR (ID = :id + 1 AND NAME IS NULL) ORDER BY ID"));
+    byName.Parameters().Append(ado::Command::CreateParameter(QStringLiteral("ID"), ado::adInteger, ado::adParamInput, 0, 1));
+    QSqlQuery q = byName.executeQuery();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u"O'Brien; --");
+    EXPECT_EQ(Money::fromVariant(q.value(1)), Money::fromString(u"12345678.9876"));
+    EXPECT_EQ(q.value(2).toString(), u"20240229");
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_FALSE(q.next());
+
+    ado::Command missing(cn.get(), QStringLiteral("SELECT NAME FROM KVN.ITEMS WHERE ID = :Id AND NAME = :Name"));
+    missing.Parameters().Append(ado::Command::CreateParameter(QStringLiteral("Id")));
+    EXPECT_EQ(errorOf([&] { missing.executeQuery(); }).number(), int32_t(0x80040E10u));
+    EXPECT_EQ(errorOf([&] { missing.Parameters().Item(QStringLiteral("Name")); }).number(), int32_t(0x800A0CC1u));
+    // The same prepared statement runs again with new values.
+    for (int id = 10; id < 20; ++id)
+        insert.Execute({id, QStringLiteral("n%1").arg(id), QVariant::fromValue(Money::fromInt(id)), QDate(2024, 1, 1), 0});
+    EXPECT_EQ(count(*cn, "KVN.ITEMS"), 12);
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);
+
+} // namespace

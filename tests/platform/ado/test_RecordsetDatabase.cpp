@@ -1,0 +1,421 @@
+// Recordsets over the database, on SQLite and PostgreSQL: opening, field
+// metadata, batch writes and their statements, conflicts with a second
+// connection, resync, transactions, persistence, shaping, asynchronous open.
+#include "RecordsetFixture.h"
+
+#include "platform/ado/Command.h"
+#include "platform/ado/RecordsetHelpers.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QEventLoop>
+#include <QSqlQuery>
+#include <QTimer>
+
+using namespace ado;
+
+namespace {
+
+class RecordsetDb : public RecordsetDbTest {
+protected:
+    void SetUp() override
+    {
+        RecordsetDbTest::SetUp();
+        ASSERT_TRUE(conn);
+        exec("CREATE TABLE KVN.ITEMS (ITEM_ID INTEGER PRIMARY KEY, CODE VARCHAR(20) NOT NULL, QTY INTEGER, "
+             "PRICE NUMERIC(19,4), NOTE VARCHAR(250), UPDATED_AT DATE)");
+        exec("CREATE SEQUENCE KVN.ITEM_SEQ START WITH 100");
+        if (!sqlite()) {
+            QSqlQuery q(conn->database());
+            ASSERT_TRUE(q.exec("ALTER TABLE kvn.items ALTER COLUMN item_id SET DEFAULT nextval('kvn.item_seq')"));
+        }
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, PRICE, NOTE, UPDATED_AT) VALUES "
+             "(1, 'A', 5, 1.5, 'first', TO_DATE('2024-01-31 10:20:30', 'yyyy-mm-dd hh24:mi:ss'))");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, PRICE, NOTE) VALUES (2, 'B', 0, 1234567.8912, NULL)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, PRICE, NOTE) VALUES (3, 'C', NULL, 0.0001, 'third')");
+    }
+
+    // ITEM_ID -> "CODE/QTY" of the table, read on a fresh connection.
+    QMap<int, QString> table()
+    {
+        QMap<int, QString> out;
+        auto other = open();
+        QSqlQuery q = other->run("SELECT ITEM_ID, CODE, QTY FROM KVN.ITEMS ORDER BY ITEM_ID");
+        while (q.next())
+            out.insert(q.value(0).toInt(), q.value(1).toString() + "/" + (q.value(2).isNull() ? "-" : q.value(2).toString()));
+        return out;
+    }
+
+    int count(const QString& where = "1=1")
+    {
+        QSqlQuery q = conn->run("SELECT COUNT(*) FROM KVN.ITEMS WHERE " + where);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+} // namespace
+
+TEST_P(RecordsetDb, OpensWithFieldMetadataAndBaseTable)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID", adLockReadOnly);
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Properties("Unique Table").toString(), "ITEMS");
+    EXPECT_EQ(rs->Properties("Unique Schema").toString(), "KVN");
+    struct Meta { const char* name; int type; int size; int nullable; };
+    const std::vector<Meta> meta = {
+        {"Item_Id", adInteger, 4, 0}, {"code", adVarChar, 20, 0}, {"QTY", adInteger, 4, adFldIsNullable},
+        {"Note", adVarChar, 250, adFldIsNullable}, {"UPDATED_AT", adDBTimeStamp, 16, adFldIsNullable},
+    };
+    for (const Meta& m : meta) {
+        Field& f = rs->Fields(m.name);
+        EXPECT_EQ(f.Type(), m.type) << m.name;
+        EXPECT_EQ(f.DefinedSize(), m.size) << m.name;
+        EXPECT_EQ(f.Attributes() & adFldIsNullable, m.nullable) << m.name;
+    }
+    EXPECT_EQ(rs->Fields("PRICE").Type(), adNumeric);
+    EXPECT_EQ(rs->Fields("PRICE").Precision(), 19);
+    EXPECT_EQ(rs->Fields("PRICE").NumericScale(), 4);
+    EXPECT_EQ(rs->Fields("ITEM_ID").Attributes() & adFldKeyColumn, adFldKeyColumn);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("PRICE").Value().value<Money>(), Money::fromString(u"1234567.8912"));
+    EXPECT_TRUE(isNullValue(rs->Fields("NOTE").Value()));
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("UPDATED_AT").Value().toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30)));
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    EXPECT_THROW(rs->Fields("QTY").setValue(1), LdxError);
+
+    // A join names no single base table; an expression column gets its type from its values.
+    auto join = openRs("Select A.CODE, B.QTY, 'x' || A.CODE As TAG From KVN.ITEMS A INNER JOIN KVN.ITEMS B ON "
+                       "B.ITEM_ID = A.ITEM_ID");
+    EXPECT_EQ(join->Properties("Unique Table").toString(), "");
+    EXPECT_TRUE(IsStringFieldType(join->Fields("TAG").Type()));
+    join->setProperties("Unique Table", "KVN.ITEMS");
+    EXPECT_EQ(join->Properties("Unique Schema").toString(), "KVN");
+}
+
+TEST_P(RecordsetDb, FromCommandWithParameters)
+{
+    Command cmd(conn.get(), "Select CODE From KVN.ITEMS Where QTY >= ? Order By CODE");
+    cmd.Parameters().Append(Command::CreateParameter("q", adInteger, adParamInput, 0, 1));
+    Recordset rs;
+    rs.Open(cmd);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(0).Value().toString(), "A");
+}
+
+TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    rs->MoveFirst();
+    rs->Fields("QTY").setValue(6);
+    rs->Update();
+    rs->MoveNext();
+    rs->Delete();
+    for (const char* code : {"N1", "N2"}) {
+        rs->AddNew();
+        rs->Fields("CODE").setValue(code);
+        rs->Fields("QTY").setValue(1);
+        rs->Update();
+    }
+    QStringList* sql = recordStatements();
+    rs->UpdateBatch();
+    const QStringList expected = {
+        "Delete From KVN.ITEMS Where ITEM_ID = ?",
+        "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
+        "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?), (?, ?) Returning ITEM_ID",
+    };
+    QStringList sent;
+    for (const QString& s : *sql)
+        if (!s.startsWith("BEGIN", Qt::CaseInsensitive) && !s.startsWith("COMMIT", Qt::CaseInsensitive))
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE");
+    EXPECT_EQ(sent, expected);
+    const QMap<int, QString> rows = table();
+    EXPECT_EQ(rows.value(1), "A/6");
+    EXPECT_FALSE(rows.contains(2));
+    EXPECT_EQ(rows.size(), 4);
+    // Keys the database gave are in the rows, which are clean now.
+    rs->MoveLast();
+    const int last = rs->Fields("ITEM_ID").Value().toInt();
+    EXPECT_EQ(rows.value(last), "N2/1");
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    EXPECT_EQ(rs->Fields("CODE").OriginalValue().toString(), "N2");
+    rs->setFilter(adFilterPendingRecords);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    // Nothing pending: nothing sent.
+    sql->clear();
+    rs->UpdateBatch();
+    EXPECT_TRUE(sql->isEmpty());
+}
+
+TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        rs->Fields("NOTE").setValue("n" + rs->Fields("CODE").Value().toString());
+    rs->MoveFirst();
+    rs->UpdateBatch(adAffectCurrent);
+    EXPECT_EQ(count("NOTE Like 'n%'"), 1);
+    auto group = rs->Clone();
+    group->setFilter("CODE = 'B'");
+    group->UpdateBatch(adAffectGroup);
+    EXPECT_EQ(count("NOTE Like 'n%'"), 2);
+    rs->CancelBatch();
+    rs->setFilter("CODE = 'C'");
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "third");
+}
+
+TEST_P(RecordsetDb, ConflictsWithSecondConnectionAndLastOneWins)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto other = open();
+    other->Execute("UPDATE KVN.ITEMS SET QTY = 50 WHERE ITEM_ID = 1");
+    other->Execute("DELETE FROM KVN.ITEMS WHERE ITEM_ID = 3");
+    rs->MoveFirst();
+    rs->Fields("QTY").setValue(7);
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(8);
+    rs->MoveNext();
+    rs->Delete();
+    try {
+        rs->UpdateBatch();
+        ADD_FAILURE() << "no conflict raised";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), errors::adErrRowConflict);
+    }
+    // The unaffected row went through; the others are marked and still pending.
+    EXPECT_EQ(table().value(2), "B/8");
+    EXPECT_EQ(table().value(1), "A/50");
+    rs->setFilter(adFilterConflictingRecords);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->setFilter(0);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Status() & adRecConcurrencyViolation, adRecConcurrencyViolation);
+    EXPECT_EQ(rs->Status() & adRecModified, adRecModified);
+    // Underlying values only: the pending change stays and a second send wins.
+    rs->Resync(adAffectAll, adResyncUnderlyingValues);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 7);
+    EXPECT_EQ(rs->Fields("QTY").UnderlyingValue().toInt(), 50);
+    EXPECT_EQ(rs->Status() & adRecConcurrencyViolation, 0);
+    rs->CancelBatch(adAffectAll);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 50);
+    rs->Fields("QTY").setValue(7);
+    rs->Update();
+    rs->UpdateBatch();
+    EXPECT_EQ(table().value(1), "A/7");
+}
+
+TEST_P(RecordsetDb, ResyncReportsRowsDeletedElsewhere)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto other = open();
+    other->Execute("UPDATE KVN.ITEMS SET NOTE = 'theirs', QTY = 9 WHERE ITEM_ID = 1");
+    other->Execute("DELETE FROM KVN.ITEMS WHERE ITEM_ID = 2");
+    rs->MoveFirst();
+    rs->Fields("NOTE").setValue("mine");
+    rs->Update();
+    rs->Resync(adAffectCurrent, adResyncAllValues);
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "theirs");
+    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 9);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    rs->MoveNext();
+    rs->Resync(adAffectCurrent, adResyncAllValues);
+    EXPECT_EQ(rs->Status() & adRecDBDeleted, adRecDBDeleted);
+}
+
+TEST_P(RecordsetDb, RolledBackBatchesArePendingAgainAndRetryWritesOnce)
+{
+    auto first = openRs("Select * From KVN.ITEMS Where 1=2");
+    auto second = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto third = openRs("Select * From KVN.ITEMS Where 1=2");
+    first->AddNew();
+    first->Fields("CODE").setValue("F1");
+    first->Update();
+    second->MoveFirst();
+    second->Fields("QTY").setValue(11);
+    second->Update();
+    second->AddNew(); // CODE is required: the database refuses this row
+    second->Fields("QTY").setValue(12);
+    second->Update();
+    third->AddNew();
+    third->Fields("CODE").setValue("T1");
+    third->Update();
+
+    conn->BeginTrans();
+    first->UpdateBatch();
+    EXPECT_FALSE(isNullValue(first->Fields("ITEM_ID").Value())); // key read back inside the transaction
+    EXPECT_EQ(first->Status(), adRecUnmodified);
+    EXPECT_THROW(second->UpdateBatch(), LdxError);
+    conn->RollbackTrans();
+    EXPECT_EQ(count(), 3);
+    // Every change is pending exactly as before the send.
+    EXPECT_EQ(first->Status(), adRecNew);
+    EXPECT_TRUE(isNullValue(first->Fields("ITEM_ID").Value()));
+    second->MoveFirst();
+    EXPECT_EQ(second->Status(), adRecModified);
+    EXPECT_EQ(second->Fields("QTY").OriginalValue().toInt(), 5);
+
+    second->MoveLast();
+    second->Fields("CODE").setValue("S1");
+    second->Update();
+    conn->BeginTrans();
+    first->UpdateBatch();
+    second->UpdateBatch();
+    third->UpdateBatch();
+    first->UpdateBatch(); // a second send in the same transaction sends nothing
+    conn->CommitTrans();
+    EXPECT_EQ(count(), 6);
+    EXPECT_EQ(count("CODE = 'F1'"), 1);
+    EXPECT_EQ(count("CODE = 'S1'"), 1);
+    EXPECT_EQ(count("CODE = 'T1'"), 1);
+    EXPECT_EQ(count("QTY = 11"), 1);
+    EXPECT_EQ(first->Status(), adRecUnmodified);
+    second->MoveFirst();
+    EXPECT_EQ(second->Fields("QTY").OriginalValue().toInt(), 11);
+}
+
+TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    rs->MoveFirst();
+    rs->Fields("QTY").setValue(42);
+    rs->Update();
+    QByteArray stream;
+    rs->Save(stream);
+    rs->Close();
+    auto other = open();
+    other->Execute("UPDATE KVN.ITEMS SET NOTE = 'changed' WHERE ITEM_ID = 1");
+
+    Recordset back;
+    back.OpenStream(stream);
+    back.setActiveConnection(conn.get());
+    back.Resync(adAffectAll, adResyncUnderlyingValues);
+    back.MoveFirst();
+    EXPECT_EQ(back.Fields("QTY").Value().toInt(), 42);
+    EXPECT_EQ(back.Fields("NOTE").Value().toString(), "changed");
+    EXPECT_TRUE(RecordsetHasChanges(&back, -1, false));
+    back.UpdateBatch();
+    EXPECT_EQ(table().value(1), "A/42");
+}
+
+TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
+{
+    exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, GROUP_NAME VARCHAR(30), SERVICE INTEGER)");
+    exec("CREATE TABLE KVN.PRODS (CODE VARCHAR(10) PRIMARY KEY, GROUP_ID INTEGER, KIND INTEGER, ACC VARCHAR(10))");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 'Tools', 0)");
+    exec("INSERT INTO KVN.GROUPS VALUES (2, 'Labour', 1)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P1', 1, 10, '4000')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P2', 2, 950, '4100')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P3', 9, 900, NULL)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P4', 1, 899, '4000')");
+    auto groups = openRs("SHAPE {Select * From KVN.GROUPS} as chapGroups");
+    auto prods = openRs("SHAPE {Select * From KVN.PRODS Order By CODE} as chapProds APPEND "
+                        "ANY(G.Group_Name) as GROUP_NAME, ANY(G.Service) as SERVICE, "
+                        "CALC(IIf(KIND<900, 2, 1)) as Sort, CALC(ACC) as Account_Name, "
+                        "CALC(IIf(GROUP_ID=1, 'own', IIf(SERVICE=1, 'service', 'other'))) as Label, "
+                        "(chapGroups RELATE Group_Id TO Group_Id) as G");
+    ASSERT_EQ(prods->RecordCount(), 4);
+    struct Row { const char* code; QVariant group; QVariant service; int sort; QVariant account; const char* label; int children; };
+    const std::vector<Row> expected = {
+        {"P1", "Tools", 0, 2, "4000", "own", 1},
+        {"P2", "Labour", 1, 1, "4100", "service", 1},
+        {"P3", nullVariant(), nullVariant(), 1, nullVariant(), "other", 0},
+        {"P4", "Tools", 0, 2, "4000", "own", 1},
+    };
+    prods->MoveFirst();
+    for (const Row& r : expected) {
+        ASSERT_FALSE(prods->Eof());
+        EXPECT_EQ(prods->Fields("CODE").Value().toString(), r.code);
+        EXPECT_TRUE(ValuesEqual(prods->Fields("GROUP_NAME").Value(), r.group)) << r.code;
+        EXPECT_TRUE(ValuesEqual(prods->Fields("Service").Value(), r.service)) << r.code;
+        EXPECT_EQ(prods->Fields("Sort").Value().toInt(), r.sort) << r.code;
+        EXPECT_TRUE(ValuesEqual(prods->Fields("ACCOUNT_NAME").Value(), r.account)) << r.code;
+        EXPECT_EQ(prods->Fields("Label").Value().toString(), r.label) << r.code;
+        EXPECT_EQ(prods->Fields("G").Type(), adChapter);
+        RecordsetPtr child = prods->Fields("G").chapter();
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->RecordCount(), r.children) << r.code;
+        prods->MoveNext();
+    }
+    EXPECT_EQ(prods->Fields("GROUP_NAME").Type(), groups->Fields("GROUP_NAME").Type());
+    // Sorting and filtering on shape columns; the batch writes base columns only.
+    prods->setSort("Sort, CODE Desc");
+    prods->MoveFirst();
+    EXPECT_EQ(prods->Fields("CODE").Value().toString(), "P3");
+    prods->setFilter("GROUP_NAME = 'tools'");
+    EXPECT_EQ(prods->RecordCount(), 2);
+    prods->Fields("KIND").setValue(1);
+    prods->Fields("Account_Name").setValue("Sales");
+    prods->UpdateBatch();
+    QSqlQuery q = conn->run("SELECT KIND FROM KVN.PRODS WHERE CODE = 'P4'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_FALSE(RecordsetHasChanges(prods.get(), -1, false));
+    // An unknown chapter fails the open.
+    Recordset bad;
+    EXPECT_THROW(bad.Open("SHAPE {Select * From KVN.PRODS} as chapX APPEND ANY(Z.A) as A, (chapNone RELATE A TO A) as Z",
+                          conn.get(), adOpenStatic, adLockReadOnly),
+                 LdxError);
+}
+
+TEST_P(RecordsetDb, AsynchronousOpenDeliversRowsToTheUiThread)
+{
+    for (int i = 10; i < 500; ++i)
+        exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (%1, 'X%1', %1)").arg(i));
+    int completes = 0;
+    QObject::connect(conn.get(), &Connection::ExecuteComplete,
+                     [&](qint64, const Error& e, int, const QString&) { completes += e.isError() ? 100 : 1; });
+    Recordset rs;
+    rs.Open("Select * From KVN.ITEMS Order By ITEM_ID", conn.get(), adOpenStatic, adLockBatchOptimistic,
+            adCmdText | adAsyncExecute | adAsyncFetchNonBlocking);
+    EXPECT_NE(rs.State() & (adStateExecuting | adStateFetching), 0);
+    completes = 0;
+    QEventLoop loop;
+    QObject::connect(&rs, &Recordset::FetchComplete, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (rs.State() & (adStateExecuting | adStateFetching))
+        loop.exec();
+    EXPECT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(rs.RecordCount(), 493);
+    EXPECT_EQ(completes, 1);
+    rs.MoveLast();
+    rs.Fields("QTY").setValue(1);
+    rs.UpdateBatch();
+    EXPECT_EQ(count("ITEM_ID = 499 And QTY = 1"), 1);
+
+    // A failing statement ends the open with the error; closing cancels a running open.
+    Recordset failing;
+    failing.Open("Select * From KVN.NO_SUCH_TABLE", conn.get(), adOpenStatic, adLockReadOnly, adAsyncExecute);
+    QEventLoop loop2;
+    QObject::connect(&failing, &Recordset::FetchComplete, &loop2, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop2, &QEventLoop::quit);
+    if (failing.State() != adStateClosed)
+        loop2.exec();
+    EXPECT_EQ(failing.State(), adStateClosed);
+    EXPECT_GE(completes, 100);
+    Recordset cancelled;
+    cancelled.Open("Select * From KVN.ITEMS", conn.get(), adOpenStatic, adLockReadOnly, adAsyncExecute);
+    cancelled.Close();
+    EXPECT_EQ(cancelled.State(), adStateClosed);
+}
+
+TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    rs->Fields("CODE").setProperties("Optimize", true);
+    auto clone = rs->Clone();
+    rs->setSort("QTY Desc");
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (4, 'D', 99)");
+    rs->Requery();
+    EXPECT_EQ(rs->Sort(), "QTY Desc");
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("CODE").Value().toString(), "D");
+    EXPECT_EQ(clone->RecordCount(), 4);
+    clone->Find("CODE = 'd'");
+    EXPECT_FALSE(clone->Eof());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);

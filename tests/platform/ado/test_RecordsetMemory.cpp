@@ -1,0 +1,413 @@
+// Recordsets without a database: fabricated rows, views, filters, sorting,
+// finding, clones, bookmarks, editing and persistence.
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetHelpers.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace ado;
+
+namespace {
+
+// Code (text 20, indexed on demand), Qty (integer), Price (money), Day (date and time).
+RecordsetPtr products(const std::vector<std::tuple<QVariant, QVariant, QVariant, QVariant>>& rows)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Code", adVarChar, 20);
+    rs->Fields().Append("Qty", adInteger);
+    rs->Fields().Append("Price", adNumeric);
+    rs->Fields().Append("Day", adDBTimeStamp);
+    rs->Open();
+    for (const auto& [code, qty, price, day] : rows) {
+        rs->AddNew();
+        rs->Fields("Code").setValue(code);
+        rs->Fields("Qty").setValue(qty);
+        rs->Fields("Price").setValue(price);
+        rs->Fields("Day").setValue(day);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    return rs;
+}
+
+RecordsetPtr sample()
+{
+    return products({
+        {"A1", 5, "1.50", QDateTime(QDate(2024, 1, 10), QTime(9, 0))},
+        {"b2", 0, "20", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+        {"O'Neil", -3, "0.0001", QDateTime(QDate(2023, 12, 31), QTime(23, 59))},
+        {"a10", QVariant(), QVariant(), QVariant()},
+        {"C3", 7, "1.5", QDateTime(QDate(2024, 1, 10), QTime(9, 0))},
+    });
+}
+
+QStringList codes(Recordset& rs)
+{
+    QStringList out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        out << rs.Fields("code").Value().toString();
+    return out;
+}
+
+} // namespace
+
+TEST(RecordsetMemory, FabricatedFieldsKeepTypesAndNull)
+{
+    auto rs = sample();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Fields().Count(), 4);
+    EXPECT_EQ(rs->Fields("CODE").Name(), "Code");
+    EXPECT_EQ(rs->Fields(0).DefinedSize(), 20);
+    EXPECT_EQ(rs->Fields("Price").Type(), adNumeric);
+    EXPECT_EQ(rs->Fields("Price").Value().value<Money>(), Money::fromString(u"1.5"));
+    EXPECT_EQ(rs->Fields("Qty").Value().metaType().id(), QMetaType::Int);
+    rs->MoveLast();
+    rs->MovePrevious();
+    EXPECT_TRUE(isNullValue(rs->Fields("Qty").Value()));
+    EXPECT_TRUE(isNullValue(rs->Fields("Day").Value()));
+    EXPECT_THROW(rs->Fields("Qty").setValue("abc"), LdxError);
+    EXPECT_THROW(rs->Fields("Nope"), LdxError);
+    // A new row has Null originals; its status is new.
+    EXPECT_TRUE(isNullValue(rs->Fields("Code").OriginalValue()));
+    EXPECT_EQ(rs->Status() & adRecNew, adRecNew);
+}
+
+struct FilterCase {
+    const char* filter;
+    QStringList expected;
+};
+
+TEST(RecordsetMemory, FilterGrammar)
+{
+    const std::vector<FilterCase> cases = {
+        {"Code = 'a1'", {"A1"}},                                   // text ignores case
+        {"Code = 'O''Neil'", {"O'Neil"}},                          // '' is a quote
+        {"Code Like 'a%'", {"A1", "a10"}},
+        {"Code LIKE '*1'", {"A1"}},
+        {"Code like '%1%'", {"A1", "a10"}},
+        {"Qty = 5", {"A1"}},
+        {"Qty <> 0", {"A1", "O'Neil", "C3"}},                      // Null fails <>
+        {"Qty >= 0 And Qty < 7", {"A1", "b2"}},
+        {"Qty = Null", {"a10"}},
+        {"Qty <> Null", {"A1", "b2", "O'Neil", "C3"}},
+        {"Price = 1.5", {"A1", "C3"}},
+        {"Price = '0.0001'", {"O'Neil"}},
+        {"Price > 1.5 Or Qty < 0", {"b2", "O'Neil"}},
+        {"(Code = 'A1' And Qty = 5) Or (Code = 'C3' And Qty = 7)", {"A1", "C3"}},
+        {"Day = #2024-01-10 09:00:00#", {"A1", "C3"}},
+        {"Day < #2024-01-01#", {"O'Neil"}},
+        {"[Code] = 'b2'", {"b2"}},
+        {"Code = 'zz'", {}},
+    };
+    auto rs = sample();
+    for (const FilterCase& c : cases) {
+        rs->setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(codes(*rs), c.expected) << c.filter;
+        EXPECT_EQ(rs->RecordCount(), c.expected.size()) << c.filter;
+    }
+    rs->setFilter(0);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    for (const char* bad : {"Code = 'x", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null"})
+        EXPECT_THROW(rs->setFilter(QString::fromUtf8(bad)), LdxError) << bad;
+}
+
+TEST(RecordsetMemory, PendingFilterShowsChangedRows)
+{
+    auto rs = sample();
+    // Fabricated rows are new; accept them as read.
+    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+        rs->store().acceptRow(r);
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(6);
+    rs->Update();
+    rs->MoveNext();
+    rs->Delete();
+    rs->setFilter(adFilterPendingRecords);
+    EXPECT_EQ(codes(*rs), QStringList({"A1", "b2"}));
+    rs->setFilter(adFilterNone);
+    EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST(RecordsetMemory, SortIsStableAndHonoursDirection)
+{
+    auto rs = products({{"x", 2, "1", {}}, {"y", 1, "1", {}}, {"z", 2, "3", {}}, {"w", QVariant(), "1", {}}, {"v", 1, "2", {}}});
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"Qty", {"w", "y", "v", "x", "z"}},                  // Null first, ties keep their order
+        {"Qty Desc", {"x", "z", "y", "v", "w"}},
+        {"[Qty] Asc, [Price] Desc", {"w", "v", "y", "z", "x"}},
+        {"Price, Code DESC", {"y", "x", "w", "v", "z"}},
+    };
+    for (const auto& [sort, expected] : cases) {
+        rs->setSort(QString::fromUtf8(sort));
+        EXPECT_EQ(codes(*rs), expected) << sort;
+    }
+    EXPECT_THROW(rs->setSort("Nope"), LdxError);
+    EXPECT_EQ(rs->Sort(), "Price, Code DESC");
+}
+
+TEST(RecordsetMemory, FindForwardBackwardSkipAndStart)
+{
+    auto rs = products({{"a", 1, "1", {}}, {"b", 2, "1", {}}, {"c", 1, "1", {}}, {"d", 2, "1", {}}});
+    for (bool indexed : {false, true}) {
+        rs->Fields("Qty").setProperties("Optimize", indexed);
+        EXPECT_EQ(rs->Fields("Qty").Properties("Optimize").toBool(), indexed);
+        rs->MoveFirst();
+        rs->Find("Qty = 2");
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "b");
+        rs->Find("Qty = 2"); // the current row matches: stays
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "b");
+        rs->Find("Qty = 2", 1);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "d");
+        rs->Find("Qty = 2", 1);
+        EXPECT_TRUE(rs->Eof());
+        rs->MoveLast();
+        rs->Find("Qty = 1", 0, adSearchBackward);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "c");
+        rs->Find("Qty = 1", 1, adSearchBackward);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
+        rs->Find("Qty = 1", 1, adSearchBackward);
+        EXPECT_TRUE(rs->BOF());
+        rs->Find("Code = 'C'", 0, adSearchForward, adBookmarkFirst);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "c");
+    }
+    // An edit moves the row in the index.
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(9);
+    rs->Update();
+    rs->MoveFirst();
+    rs->Find("Qty = 9");
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
+    EXPECT_THROW(rs->Find("Qty = 1 And Code = 'a'"), LdxError);
+}
+
+TEST(RecordsetMemory, ClonesShareRowsNotViews)
+{
+    auto rs = sample();
+    auto clone = rs->Clone();
+    clone->setFilter("Qty > 0");
+    clone->setSort("Code Desc");
+    EXPECT_EQ(codes(*clone), QStringList({"C3", "A1"}));
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Filter().toInt(), 0);
+    EXPECT_TRUE(rs->Sort().isEmpty());
+    // An edit through the clone is the original's row.
+    clone->MoveFirst();
+    clone->Fields("Code").setValue("C4");
+    clone->Update();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "C4");
+    // Rows added through one view reach the others; deleted ones leave them.
+    clone->AddNew();
+    clone->Fields("Code").setValue("N1");
+    clone->Update();
+    EXPECT_EQ(rs->RecordCount(), 6);
+    rs->MoveFirst();
+    rs->Delete();
+    rs->MoveNext();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    auto other = rs->Clone();
+    EXPECT_EQ(other->RecordCount(), 5);
+    // The view clone copies filter and sort; the source stays where it was.
+    rs->setFilter("Qty <> Null");
+    rs->setSort("Qty");
+    rs->MoveLast();
+    const QVariant here = rs->Bookmark();
+    auto view = CloneRecordsetView(*rs);
+    EXPECT_EQ(view->Filter().toString(), "Qty <> Null");
+    EXPECT_EQ(view->Sort(), "Qty");
+    view->MoveFirst();
+    EXPECT_EQ(rs->Bookmark(), here);
+    EXPECT_EQ(codes(*view), codes(*rs));
+}
+
+TEST(RecordsetMemory, BookmarksWorkAcrossClones)
+{
+    auto rs = sample();
+    rs->MoveNext();
+    rs->MoveNext();
+    const QVariant mark = rs->Bookmark();
+    auto clone = rs->Clone();
+    clone->setSort("Code");
+    clone->setBookmark(mark);
+    EXPECT_EQ(clone->Fields("Code").Value().toString(), "O'Neil");
+    EXPECT_EQ(clone->Bookmark(), mark);
+    rs->MoveFirst();
+    const QVariant first = rs->Bookmark();
+    EXPECT_EQ(rs->CompareBookmarks(first, mark), adCompareLessThan);
+    EXPECT_EQ(clone->CompareBookmarks(first, mark), adCompareLessThan); // "A1" < "O'Neil" sorted too
+    EXPECT_EQ(rs->CompareBookmarks(mark, mark), adCompareEqual);
+    // Self-assignment keeps the row; a filtered-out bookmark is refused.
+    rs->setBookmark(rs->Bookmark());
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    clone->setFilter("Code = 'b2'");
+    EXPECT_THROW(clone->setBookmark(mark), LdxError);
+}
+
+TEST(RecordsetMemory, PositionAndMoveComplete)
+{
+    auto rs = sample();
+    std::vector<int> moves;
+    QObject::connect(rs.get(), &Recordset::MoveComplete, [&](int reason) { moves.push_back(reason); });
+    rs->MoveFirst();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->BOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosBOF);
+    EXPECT_THROW(rs->Fields(0).Value(), LdxError);
+    EXPECT_THROW(rs->MovePrevious(), LdxError);
+    rs->setAbsolutePosition(5);
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "C3");
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+    rs->Move(-2);
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    rs->AddNew();
+    rs->CancelUpdate();
+    rs->MoveFirst();
+    rs->setBookmark(rs->Bookmark());
+    const std::vector<int> expected = {adRsnMoveFirst, adRsnMovePrevious, adRsnMove, adRsnMoveNext, adRsnMove,
+                                       adRsnAddNew, adRsnUndoAddNew, adRsnMoveFirst, adRsnMove};
+    EXPECT_EQ(moves, expected);
+    // An empty recordset is at BOF and EOF at once.
+    auto empty = products({});
+    EXPECT_TRUE(empty->BOF());
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST(RecordsetMemory, EditingModesAndCancel)
+{
+    auto rs = sample();
+    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+        rs->store().acceptRow(r);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->EditMode(), adEditNone);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    rs->Fields("Qty").setValue(50);
+    EXPECT_EQ(rs->EditMode(), adEditInProgress);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->Fields("Qty").Value().toInt(), 5);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    rs->Fields("Qty").setValue(51);
+    rs->MoveNext(); // moving saves the edit
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Fields("Qty").Value().toInt(), 51);
+    EXPECT_EQ(rs->Fields("Qty").OriginalValue().toInt(), 5);
+    EXPECT_EQ(rs->Status(), adRecModified);
+    rs->AddNew();
+    EXPECT_EQ(rs->EditMode(), adEditAdd);
+    rs->Fields("Code").setValue("new");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    // Deleting every row from the first, moving on after each.
+    auto clone = rs->Clone();
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext())
+        clone->Delete();
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->CancelBatch();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("Qty").Value().toInt(), 5);
+    EXPECT_TRUE(RecordsetHasChanges(rs.get(), -1, false) == false);
+    // A read-only recordset refuses changes.
+    auto ro = rs->Clone(adLockReadOnly);
+    ro->MoveFirst();
+    EXPECT_THROW(ro->Fields("Qty").setValue(1), LdxError);
+    EXPECT_THROW(ro->AddNew(), LdxError);
+}
+
+TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
+{
+    auto rs = sample();
+    for (uint32_t r = 0; r < 3; ++r)
+        rs->store().acceptRow(r);
+    rs->Fields("Code").setProperties("Optimize", true);
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(8);
+    rs->Update();
+    rs->MoveNext();
+    rs->Delete();
+    QByteArray stream;
+    rs->Save(stream);
+    Recordset back;
+    back.OpenStream(stream);
+    EXPECT_EQ(back.RecordCount(), 4);
+    back.MoveFirst();
+    EXPECT_EQ(back.Fields("Qty").Value().toInt(), 8);
+    EXPECT_EQ(back.Fields("Qty").OriginalValue().toInt(), 5);
+    EXPECT_EQ(back.Status(), adRecModified);
+    EXPECT_EQ(back.Fields("Price").Value().value<Money>(), Money::fromString(u"1.5"));
+    EXPECT_EQ(back.Fields("Day").Value().toDateTime(), QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+    EXPECT_TRUE(back.Fields("Code").Properties("Optimize").toBool());
+    back.setFilter(adFilterPendingRecords);
+    EXPECT_EQ(back.RecordCount(), 4); // modified, deleted and the two new rows
+    back.setFilter(0);
+    back.MoveLast();
+    EXPECT_EQ(back.Status() & adRecNew, adRecNew);
+    EXPECT_TRUE(RecordsetHasChanges(&back, -1, false));
+    Recordset bad;
+    EXPECT_THROW(bad.OpenStream("junk"), LdxError);
+}
+
+TEST(RecordsetHelpers, ValueComparisonsAndConverters)
+{
+    const QVariant null = nullVariant(), empty;
+    struct Case { QVariant a, b; bool equal, matchNoCase; };
+    const std::vector<Case> cases = {
+        {null, null, true, true},
+        {null, empty, false, false},
+        {empty, empty, true, true},
+        {5, "5", true, true},
+        {5, "5.0", false, false},
+        {"abc", "ABC", false, true},
+        {QVariant::fromValue(Money::fromString(u"1.5")), "1.5", true, true},
+        {2.5, 2.5, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValuesEqual(c.a, c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+        EXPECT_EQ(ValuesMatch(c.a, c.b, true), c.equal);
+        EXPECT_EQ(ValuesMatch(c.a, c.b, false), c.matchNoCase);
+    }
+    EXPECT_EQ(NullToCurrency(null), Money());
+    EXPECT_EQ(NullToCurrency("12.34"), Money::fromString(u"12.34"));
+    EXPECT_EQ(BlankToCurrency(QString("   ")), Money());
+    EXPECT_EQ(BlankToCurrency(null), Money());
+    EXPECT_TRUE(isNullValue(BlankToNullCurrency("  ")));
+    EXPECT_EQ(BlankToNullCurrency(" 3.5 ").value<Money>(), Money::fromString(u"3.5"));
+    EXPECT_THROW(NullToCurrency("abc"), LdxError);
+    EXPECT_THROW(NullToLong("abc"), LdxError);
+    EXPECT_EQ(NullToLong(null), 0);
+    EXPECT_EQ(NullToString(null), "");
+    EXPECT_EQ(NullToBoolean(true), 1);
+    EXPECT_EQ(NullToBoolean(null), 0);
+    EXPECT_TRUE(isNullValue(BlankToNull(" ")));
+    EXPECT_EQ(BlankToNull(" x ").toString(), " x ");
+    EXPECT_EQ(SQLTimestamp(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), "{ ts '2024-03-05 14:07:09' }");
+    for (int t : {8, 129, 130, 200, 201, 202, 203})
+        EXPECT_TRUE(IsStringFieldType(t)) << t;
+    EXPECT_FALSE(IsShortStringFieldType(201));
+    EXPECT_FALSE(IsStringFieldType(131));
+    for (int t : {2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21, 131, 139})
+        EXPECT_TRUE(IsNumericFieldType(t)) << t;
+    EXPECT_FALSE(IsNumericFieldType(7));
+}
+
+TEST(RecordsetHelpers, RecordsetHasChanges)
+{
+    auto rs = sample();
+    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+        rs->store().acceptRow(r);
+    EXPECT_FALSE(RecordsetHasChanges(rs.get(), -1, false));
+    EXPECT_TRUE(RecordsetHasChanges(rs.get(), 4, false));
+    EXPECT_FALSE(RecordsetHasChanges(nullptr, 3, false));
+    rs->MoveLast();
+    rs->Fields("Code").setValue("changed");
+    rs->Update();
+    EXPECT_TRUE(RecordsetHasChanges(rs.get(), -1, false));
+    EXPECT_FALSE(RecordsetHasChanges(rs.get(), 5, true)); // the last row is left out
+}
