@@ -48,7 +48,15 @@ Connection::~Connection()
 
 QString Connection::ConnectionString() const
 {
-    return m_connectionString;
+    if (!m_open)
+        return m_connectionString;
+    // Once open, the string no longer shows a password.
+    QStringList parts = m_connectionString.split(u';', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& p) {
+        return p.section(u'=', 0, 0).trimmed().compare(u"Password", Qt::CaseInsensitive) == 0
+               || p.section(u'=', 0, 0).trimmed().compare(u"Pwd", Qt::CaseInsensitive) == 0;
+    });
+    return parts.isEmpty() ? QString() : parts.join(u';') + u';';
 }
 
 void Connection::setConnectionString(const QString& text)

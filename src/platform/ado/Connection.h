@@ -51,6 +51,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // --- ADO members ---------------------------------------------------------
+    // As set; once open without its "Password" part.
     QString ConnectionString() const;
     // Parses "key=value;..." into the properties; raises adErrObjectOpen when open.
     void setConnectionString(const QString& text);

@@ -33,7 +33,11 @@ public:
         db.setDatabaseName(source.dbname);
         db.setUserName(user);
         db.setPassword(password);
-        db.setConnectOptions(source.options);
+        // An unreachable server fails after ten seconds unless the entry says otherwise.
+        db.setConnectOptions(source.options.contains(u"connect_timeout")
+                                 ? source.options
+                                 : (source.options.isEmpty() ? QString() : source.options + u';')
+                                       + QStringLiteral("connect_timeout=10"));
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open(user, password))
             return fail(db.lastError());

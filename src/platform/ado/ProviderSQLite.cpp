@@ -1,7 +1,7 @@
 // SQLite beneath a Connection: one file, WAL journal, a busy timeout,
 // BEGIN IMMEDIATE transactions, and the functions the Oracle dialect needs
 // registered on every connection (nextval/currval over the sequence table,
-// TO_CHAR, TO_DATE, NLS_UPPER, NLS_LOWER, LPAD, RPAD, CHR).
+// TO_CHAR, TO_DATE, NLS_UPPER, NLS_LOWER, LPAD, RPAD, CHR, CONCAT).
 
 #include "ProviderBase.h"
 
@@ -159,8 +159,6 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    if (argc == 1)
-        return resultText(ctx, argText(argv[0]));
     bool ok = false;
     const QString fmt = qtFormatOrError(ctx, argText(argv[1]), &ok);
     if (!ok)
@@ -189,6 +187,16 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+// CONCAT(...): the texts of the arguments that are not Null.
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QByteArray out;
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
+            out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 void destroyState(void* p) { delete static_cast<FunctionState*>(p); }
 
 bool registerFunctions(sqlite3* db, QString* error)
@@ -205,8 +213,9 @@ bool registerFunctions(sqlite3* db, QString* error)
         {"nls_upper", 1, fnUpper, true},  {"nls_lower", 1, fnLower, true},
         {"lpad", 2, fnLpad, true},        {"lpad", 3, fnLpad, true},
         {"rpad", 2, fnRpad, true},        {"rpad", 3, fnRpad, true},
-        {"chr", 1, fnChr, true},          {"to_char", 1, fnToChar, true},
-        {"to_char", 2, fnToChar, true},   {"to_date", 2, fnToDate, true},
+        {"chr", 1, fnChr, true},          {"to_char", 2, fnToChar, true},
+        {"to_date", 2, fnToDate, true},
+        {"concat", -1, fnConcat, true},
     };
     bool first = true;
     for (const Fn& f : fns) {

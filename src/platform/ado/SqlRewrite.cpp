@@ -148,6 +148,20 @@ const QSet<QString>& clauseWords()
     return s;
 }
 
+// Words that may stand before '(' without being a function.
+const QSet<QString>& operatorWords()
+{
+    static const QSet<QString> s{QStringLiteral("AND"),   QStringLiteral("OR"),     QStringLiteral("NOT"),
+                                 QStringLiteral("WHEN"),  QStringLiteral("THEN"),   QStringLiteral("ELSE"),
+                                 QStringLiteral("SELECT"), QStringLiteral("IN"),    QStringLiteral("EXISTS"),
+                                 QStringLiteral("AS"),    QStringLiteral("BY"),     QStringLiteral("VALUES"),
+                                 QStringLiteral("SET"),   QStringLiteral("CASE"),   QStringLiteral("FROM"),
+                                 QStringLiteral("ANY"),   QStringLiteral("ALL"),    QStringLiteral("SOME"),
+                                 QStringLiteral("DISTINCT"), QStringLiteral("IS"),  QStringLiteral("LIKE"),
+                                 QStringLiteral("BETWEEN"), QStringLiteral("RETURN")};
+    return s;
+}
+
 const QSet<QString>& unsupportedWords()
 {
     static const QSet<QString> s{QStringLiteral("ROWNUM"),      QStringLiteral("ROWID"),   QStringLiteral("PRIOR"),
@@ -258,6 +272,14 @@ private:
         return sqlite() ? quote(text) : QStringLiteral("TIMESTAMP ") + quote(text);
     }
 
+    struct ConcatChain {
+        QList<QPair<int, int>> operands;
+    };
+    int matchParenBack(int close, int b) const;
+    int prevSig(int i, int b) const;
+    int operandStart(int j, int b) const;
+    int operandEnd(int j, int e) const;
+    QList<ConcatChain> concatChains(int b, int e) const;
     QString conv(int b, int e);
     QString conv(QPair<int, int> r) { return conv(r.first, r.second); }
     QString arg(QPair<int, int> r) { return conv(r.first, r.second).trimmed(); }
@@ -281,11 +303,126 @@ private:
     RewrittenSql m_result;
 };
 
+int Rewriter::matchParenBack(int close, int b) const
+{
+    int depth = 0;
+    for (int i = close; i >= b; --i) {
+        if (isPunct(i, ")"))
+            ++depth;
+        else if (isPunct(i, "(") && --depth == 0)
+            return i;
+    }
+    unsupported(QStringLiteral("unbalanced parentheses"));
+}
+
+int Rewriter::prevSig(int i, int b) const
+{
+    --i;
+    while (i >= b && (m_t[i].kind == T::Space || m_t[i].kind == T::Comment))
+        --i;
+    return i;
+}
+
+// Start of the operand that ends at token j: a literal, parameter, (dotted)
+// name, function call or parenthesised expression.
+int Rewriter::operandStart(int j, int b) const
+{
+    if (j < b)
+        unsupported(QStringLiteral("'||' without a left operand"));
+    const Token& t = m_t[j];
+    if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
+        return j;
+    if (t.kind == T::Word || t.kind == T::Quoted) {
+        if (isWord(j, "END"))
+            unsupported(QStringLiteral("CASE ... END as an operand of '||' (put it in parentheses)"));
+        while (j - 2 >= b && isPunct(j - 1, ".") && (m_t[j - 2].kind == T::Word || m_t[j - 2].kind == T::Quoted))
+            j -= 2;
+        return j;
+    }
+    if (isPunct(j, ")")) {
+        const int open = matchParenBack(j, b);
+        const int name = prevSig(open, b);
+        if (name >= b && m_t[name].kind == T::Word && !clauseWords().contains(upper(name))
+            && !operatorWords().contains(upper(name)))
+            return operandStart(name, b);
+        return open;
+    }
+    unsupported(QStringLiteral("'%1' before '||' (write parentheses)").arg(t.text));
+}
+
+// Index after the operand that starts at token j.
+int Rewriter::operandEnd(int j, int e) const
+{
+    if (j >= e)
+        unsupported(QStringLiteral("'||' without a right operand"));
+    const Token& t = m_t[j];
+    if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
+        return j + 1;
+    if (isPunct(j, "("))
+        return matchParen(j, e) + 1;
+    if (t.kind == T::Word || t.kind == T::Quoted) {
+        if (isWord(j, "CASE"))
+            unsupported(QStringLiteral("CASE ... END as an operand of '||' (put it in parentheses)"));
+        while (j + 2 < e && isPunct(j + 1, ".") && (m_t[j + 2].kind == T::Word || m_t[j + 2].kind == T::Quoted))
+            j += 2;
+        const int open = sig(j + 1, e);
+        return isPunct(open, "(") && t.kind == T::Word ? matchParen(open, e) + 1 : j + 1;
+    }
+    unsupported(QStringLiteral("'%1' after '||' (write parentheses)").arg(t.text));
+}
+
+// The '||' chains at the top level of [b, e): Oracle reads a Null operand as
+// empty text, so a chain becomes NULLIF(CONCAT(...), '') (empty is Null there).
+QList<Rewriter::ConcatChain> Rewriter::concatChains(int b, int e) const
+{
+    QList<ConcatChain> chains;
+    for (int i = b; i < e; ++i) {
+        if (isPunct(i, "(")) {
+            i = matchParen(i, e);
+            continue;
+        }
+        if (!isPunct(i, "||"))
+            continue;
+        const int leftEnd = prevSig(i, b);
+        const int leftStart = operandStart(leftEnd, b);
+        const int rightStart = sig(i + 1, e);
+        const int rightEnd = operandEnd(rightStart, e);
+        if (!chains.isEmpty() && chains.last().operands.last().first == leftStart) {
+            chains.last().operands.append({rightStart, rightEnd});
+        } else {
+            chains.append(ConcatChain{{{leftStart, leftEnd + 1}, {rightStart, rightEnd}}});
+        }
+        i = rightEnd - 1;
+    }
+    for (const ConcatChain& c : chains) {
+        const int before = prevSig(c.operands.first().first, b), after = sig(c.operands.last().second, e);
+        for (int k : {before, after})
+            if (k >= b && k < e && m_t[k].kind == T::Punct && QStringLiteral("+-*/").contains(m_t[k].text))
+                unsupported(QStringLiteral("'||' next to '%1' (write parentheses)").arg(m_t[k].text));
+    }
+    return chains;
+}
+
 QString Rewriter::conv(int b, int e)
 {
     QString out;
+    const QList<ConcatChain> chains = concatChains(b, e);
+    qsizetype nextChain = 0;
     int i = b;
     while (i < e) {
+        if (nextChain < chains.size() && chains[nextChain].operands.first().first == i) {
+            QStringList parts;
+            for (const auto& op : chains[nextChain].operands) {
+                // CONCAT takes any type: a parameter needs one (|| converts to text).
+                const int only = single(op);
+                parts.append(only >= 0 && m_t[only].kind == T::Param ? QStringLiteral("CAST(") + arg(op) + QStringLiteral(" AS TEXT)")
+                                                                      : arg(op));
+            }
+            out += QStringLiteral("NULLIF(CONCAT(") + parts.join(QStringLiteral(", ")) + QStringLiteral("), '')");
+            i = chains[nextChain].operands.last().second;
+            ++nextChain;
+            continue;
+        }
         const Token& t = m_t[i];
         switch (t.kind) {
         case T::Word:
@@ -300,6 +437,11 @@ QString Rewriter::conv(int b, int e)
                 const int a = sig(i + 1, e);
                 if (isPunct(a, "+") && isPunct(sig(a + 1, e), ")"))
                     unsupported(QStringLiteral("the outer join (+) (write LEFT JOIN)"));
+                // Each parenthesised part is converted on its own (its '||' chains).
+                const int close = matchParen(i, e);
+                out += u'(' + conv(i + 1, close) + u')';
+                i = close + 1;
+                continue;
             } else if (t.text == u":=" || t.text == u"=>") {
                 unsupported(QStringLiteral("'%1'").arg(t.text));
             } else if (t.text == u"%") {

@@ -17,7 +17,11 @@
 //   NVL(a,b)                          COALESCE(a,b)                 COALESCE(a,b)
 //   NLS_UPPER(x) / NLS_LOWER(x)       NLS_UPPER(x) (Unicode fn)     UPPER(x) / LOWER(x)
 //   DECODE(a,b1,r1,...[,d])           CASE WHEN a IS b1 THEN r1 ... ELSE d END (IS NOT DISTINCT FROM on PG)
-//   LPAD/RPAD/CHR/SUBSTR/LENGTH/||    functions of the connection   native
+//   LPAD/RPAD/CHR/SUBSTR/LENGTH       functions of the connection   native
+//   a || b || c                       NULLIF(CONCAT(a, b, c), '')   (Null operands read as empty text;
+//                                     an empty result is Null, as on Oracle). Each operand must be a
+//                                     literal, parameter, name, function call or parenthesised
+//                                     expression; '||' next to + - * / needs parentheses.
 //   User_Tables                       derived table of own tables   derived table of schema kvn
 //   { ts 'x' } / { d 'x' }            'x'                           TIMESTAMP 'x'
 //   MINUS                             EXCEPT                        EXCEPT

@@ -187,6 +187,11 @@ TEST_P(ConnectionTest, OpensTheAliasAndReportsItsProvider)
     EXPECT_EQ(cn->Provider(), u"MSDataShape");
     EXPECT_EQ(errorOf([&] { cn->Execute(QStringLiteral("SELECT 1 FROM DUAL")); }).number(), int32_t(0x800A0E78u));
     cn->Open(); // reopens with the same settings
+    cn->Close();
+    cn->setConnectionString(adotest::shapedConnectionString() + QStringLiteral("User Id=%1;Password=Pw-77;").arg(db->user()));
+    cn->Open();
+    EXPECT_FALSE(cn->ConnectionString().contains(u"Pw-77")) << cn->ConnectionString().toStdString();
+    EXPECT_TRUE(cn->ConnectionString().startsWith(adotest::shapedConnectionString()));
     EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT 2 FROM DUAL")).toInt(), 2);
 }
 

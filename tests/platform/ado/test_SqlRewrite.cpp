@@ -50,8 +50,18 @@ const DialectCase dialectCases[] = {
      "SELECT ID FROM T1 WHERE D >= TO_DATE(?, 'yyyymmdd') ORDER BY ID",
      "SELECT ID FROM KVN.T1 WHERE D >= CAST(to_timestamp(?, 'yyyymmdd') AS TIMESTAMP(0)) ORDER BY ID",
      {QStringLiteral("20240201")}, "2"},
-    {"SELECT TO_CHAR(ID) || '/' || NAME FROM KVN.T1 WHERE ID = 1", "SELECT CAST(ID AS TEXT) || '/' || NAME FROM T1 WHERE ID = 1",
-     "SELECT CAST(ID AS TEXT) || '/' || NAME FROM KVN.T1 WHERE ID = 1", {}, "1/Alpha"},
+    {"SELECT TO_CHAR(ID) || '/' || NAME FROM KVN.T1 WHERE ID = 1",
+     "SELECT NULLIF(CONCAT(CAST(ID AS TEXT), '/', NAME), '') FROM T1 WHERE ID = 1",
+     "SELECT NULLIF(CONCAT(CAST(ID AS TEXT), '/', NAME), '') FROM KVN.T1 WHERE ID = 1", {}, "1/Alpha"},
+    // Oracle reads a Null operand of || as empty text, and empty text is Null.
+    {"SELECT 'n' || NAME || CHR(33) FROM KVN.T1 WHERE ID = 3", "SELECT NULLIF(CONCAT('n', NAME, CHR(33)), '') FROM T1 WHERE ID = 3",
+     "SELECT NULLIF(CONCAT('n', NAME, CHR(33)), '') FROM KVN.T1 WHERE ID = 3", {}, "n!"},
+    {"SELECT NAME || NAME FROM KVN.T1 WHERE ID = 3", "SELECT NULLIF(CONCAT(NAME, NAME), '') FROM T1 WHERE ID = 3",
+     "SELECT NULLIF(CONCAT(NAME, NAME), '') FROM KVN.T1 WHERE ID = 3", {}, "<null>"},
+    {"SELECT LPAD(T.NAME || (NVL(T.NAME, 'x') || :s), 12, '*') FROM KVN.T1 T WHERE ID = 1",
+     "SELECT LPAD(NULLIF(CONCAT(T.NAME, (NULLIF(CONCAT(COALESCE(T.NAME, 'x'), CAST(? AS TEXT)), ''))), ''), 12, '*') FROM T1 T WHERE ID = 1",
+     "SELECT LPAD(NULLIF(CONCAT(T.NAME, (NULLIF(CONCAT(COALESCE(T.NAME, 'x'), CAST(? AS TEXT)), ''))), ''), 12, '*') FROM KVN.T1 T WHERE ID = 1",
+     {QStringLiteral("?")}, "*AlphaAlpha?"},
     {"SELECT TO_CHAR(D, 'yyyymmdd hh24:mi:ss') FROM KVN.T1 WHERE ID = 1",
      "SELECT TO_CHAR(D, 'yyyymmdd hh24:mi:ss') FROM T1 WHERE ID = 1",
      "SELECT to_char(D, 'yyyymmdd hh24:mi:ss') FROM KVN.T1 WHERE ID = 1", {}, "20240131 10:30:00"},
@@ -67,13 +77,14 @@ const DialectCase dialectCases[] = {
      "SELECT CASE WHEN (NAME) IS (NULL) THEN 'none' ELSE NAME END FROM T1 WHERE ID = 3",
      "SELECT CASE WHEN (NAME) IS NOT DISTINCT FROM (NULL) THEN 'none' ELSE NAME END FROM KVN.T1 WHERE ID = 3", {}, "none"},
     {"SELECT LPAD(TO_CHAR(ID), 3, '0') || RPAD(NAME, 7, '.') FROM KVN.T1 WHERE ID = 1",
-     "SELECT LPAD(CAST(ID AS TEXT), 3, '0') || RPAD(NAME, 7, '.') FROM T1 WHERE ID = 1",
-     "SELECT LPAD(CAST(ID AS TEXT), 3, '0') || RPAD(NAME, 7, '.') FROM KVN.T1 WHERE ID = 1", {}, "001Alpha.."},
+     "SELECT NULLIF(CONCAT(LPAD(CAST(ID AS TEXT), 3, '0'), RPAD(NAME, 7, '.')), '') FROM T1 WHERE ID = 1",
+     "SELECT NULLIF(CONCAT(LPAD(CAST(ID AS TEXT), 3, '0'), RPAD(NAME, 7, '.')), '') FROM KVN.T1 WHERE ID = 1", {},
+     "001Alpha.."},
     {"SELECT LPAD(NAME, 3) FROM KVN.T1 WHERE ID = 1", "SELECT LPAD(NAME, 3) FROM T1 WHERE ID = 1",
      "SELECT LPAD(NAME, 3) FROM KVN.T1 WHERE ID = 1", {}, "Alp"},
     {"SELECT SUBSTR(NAME, 2, 3) || CHR(33) || LENGTH(NAME) FROM KVN.T1 WHERE ID = 1",
-     "SELECT SUBSTR(NAME, 2, 3) || CHR(33) || LENGTH(NAME) FROM T1 WHERE ID = 1",
-     "SELECT SUBSTR(NAME, 2, 3) || CHR(33) || LENGTH(NAME) FROM KVN.T1 WHERE ID = 1", {}, "lph!5"},
+     "SELECT NULLIF(CONCAT(SUBSTR(NAME, 2, 3), CHR(33), LENGTH(NAME)), '') FROM T1 WHERE ID = 1",
+     "SELECT NULLIF(CONCAT(SUBSTR(NAME, 2, 3), CHR(33), LENGTH(NAME)), '') FROM KVN.T1 WHERE ID = 1", {}, "lph!5"},
     {"SELECT Table_Name FROM User_Tables WHERE Table_Name = 'T1'",
      "SELECT Table_Name FROM (SELECT UPPER(name) AS TABLE_NAME FROM sqlite_master WHERE type = 'table' AND name NOT "
      "LIKE 'sqlite!_%' ESCAPE '!' AND UPPER(name) NOT LIKE 'VOLMAR!_%' ESCAPE '!' AND UPPER(name) NOT LIKE "
@@ -194,6 +205,8 @@ TEST(SqlRewrite, UnknownConstructsFailWithTheStatement)
         "CREATE TABLE A (X LONG)",
         "SELECT DBMS_RANDOM.VALUE FROM DUAL",
         "Begin UPDATE A SET X = 1",
+        "SELECT A + B || C FROM T",
+        "SELECT CASE WHEN A = 1 THEN 'x' END || B FROM T",
     };
     for (const char* sql : bad) {
         for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
@@ -213,6 +226,8 @@ class SqlRewriteOnDatabase : public ::testing::TestWithParam<ldxtest::Backend> {
 
 QString text(const QVariant& v)
 {
+    if (v.isNull())
+        return QStringLiteral("<null>");
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return v.toString();
