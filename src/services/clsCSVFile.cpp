@@ -6,6 +6,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -92,9 +93,11 @@ void clsCSVFile::OpenCSV(const QString& CSVFile, int32_t LockMode)
     // Files built into the program (Qt resources) have no handle and no lock.
     const int fd = m_file.handle();
     if (fd >= 0) {
-        if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        // File systems without locks (ENOLCK and the like) are read unlocked.
+        if (::flock(fd, (LockMode == LockExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            m_lockFd = fd;
+        else if (errno == EWOULDBLOCK)
             fail(QStringLiteral("The file is locked by another process."));
-        m_lockFd = fd;
     }
 
     m_open = true;

@@ -116,10 +116,6 @@ void clsLanguage::LanguageInitialise(int Language, const QString& LangFilePath)
 QString clsLanguage::LGS(const QString& StringId, const QString& DefaultString, int Suffix, const QString& SubVar1,
                          const QString& SubVar2, int LanguageCode)
 {
-    if (LanguageCode != langDefault && (LanguageCode < 0 || LanguageCode > 4))
-        throw LdxError(ErrItemNotFound, QStringLiteral("clsLanguage.LGS"),
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                      "ordinal."));
     QString result = DefaultString;
     if (m_hasTable) {
         // Forward from the current row, then once more from the first row:
@@ -133,6 +129,11 @@ QString clsLanguage::LGS(const QString& StringId, const QString& DefaultString, 
             const std::vector<int>& rows = *it;
             const auto at = std::lower_bound(rows.begin(), rows.end(), m_current);
             m_current = at != rows.end() ? *at : rows.front();
+            // Only a found row has its text column read.
+            if (LanguageCode != langDefault && (LanguageCode < 0 || LanguageCode > 4))
+                throw LdxError(ErrItemNotFound, QStringLiteral("clsLanguage.LGS"),
+                               QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                              "name or ordinal."));
             const Row& row = m_rows[size_t(m_current)];
             result = LanguageCode == langDefault ? row.text : row.texts[LanguageCode];
         }

@@ -1,166 +1,145 @@
 #include "modDatabase.h"
 
+#include "clsDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
-#include "platform/base/Money.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSqlQuery>
 
-#include <cmath>
-#include <limits>
 
 namespace modDatabase {
 
 namespace {
 
-[[noreturn]] void typeMismatch(const char* member)
+constexpr int32_t ErrObjectMissing = 91;
+
+[[noreturn]] void objectMissing(const char* member)
 {
-    throw LdxError(LdxError::TypeMismatch, QLatin1StringView(member), QStringLiteral("Type mismatch"));
+    throw LdxError(ErrObjectMissing, QLatin1StringView(member),
+                   QStringLiteral("Object variable or With block variable not set"));
 }
 
-bool isMoney(const QVariant& v) { return v.metaType() == QMetaType::fromType<Money>(); }
+struct SharedConnection {
+    QPointer<ado::Connection> connection;
+    // The last server-time read: on which open connection, when, what.
+    QString readOn;
+    qint64 readAt = 0;
+    QDateTime value;
+    std::function<qint64()> clock;
+};
 
-bool isNumber(const QVariant& v)
+SharedConnection& shared()
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return isMoney(v);
-    }
+    static SharedConnection s;
+    return s;
 }
 
-// The value's text as the old platform wrote it for comparisons.
-QString valueText(const QVariant& v)
+qint64 now()
 {
-    if (isMoney(v)) {
-        QString s = v.value<Money>().toString();
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        return s;
-    }
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    if (shared().clock)
+        return shared().clock();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString();
+    QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime::fromString(s, Qt::ISODate);
+    return d;
 }
 
 } // namespace
 
+ado::Connection* GetSharedConnection() { return shared().connection; }
+
+void SetSharedConnection(ado::Connection* connection) { shared().connection = connection; }
+
+void SetServerTimeClock(std::function<qint64()> clock) { shared().clock = std::move(clock); }
+
+QDateTime GetServerDateTime()
+{
+    SharedConnection& s = shared();
+    ado::Connection* cn = s.connection;
+    if (!cn)
+        objectMissing("clsDatabase.ServerDateTime");
+    // The connection's Qt name changes with every open, so a closed and
+    // reopened or replaced connection is read afresh.
+    const QString openName = cn->State() == ado::adStateOpen ? cn->database().connectionName() : QString();
+    const qint64 t = now();
+    if (!openName.isEmpty() && openName == s.readOn && t - s.readAt <= 1000)
+        return s.value;
+    const QString sql = GetConnectionServerType(*cn) == ST_SQLServer ? QStringLiteral("Select GetDate()")
+                                                                     : QStringLiteral("Select SysDate From Dual");
+    QSqlQuery q = cn->run(sql);
+    const QDateTime value = q.next() ? toDateTime(q.value(0)) : QDateTime();
+    s.value = value;
+    s.readOn = cn->database().connectionName();
+    s.readAt = t;
+    return value;
+}
+
+int GetServerType()
+{
+    ado::Connection* cn = shared().connection;
+    if (!cn)
+        objectMissing("clsDatabase.ServerType");
+    return GetConnectionServerType(*cn);
+}
+
+int GetConnectionServerType(const ado::Connection& connection)
+{
+    const QString provider = connection.Provider();
+    if (provider == QLatin1String("SQLOLEDB.1"))
+        return ST_SQLServer;
+    if (provider == QLatin1String("MSDAORA.1"))
+        return ST_Oracle;
+    if (provider == QLatin1String("MSDataShape.1")) {
+        const QString data = connection.Properties(QStringLiteral("Data Provider"));
+        if (data == QLatin1String("SQLOLEDB"))
+            return ST_SQLServer;
+        if (data == QLatin1String("MSDAORA"))
+            return ST_Oracle;
+    }
+    return ST_Unknown;
+}
+
 bool IsEmpty(const QVariant& value) { return !value.isValid(); }
 
-bool IsNull(const QVariant& value) { return value.isValid() && value.isNull(); }
+bool IsNull(const QVariant& value) { return ado::isNullValue(value); }
 
-QVariant Null() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant Null() { return ado::nullVariant(); }
 
-bool IsNumericFieldType(int fieldType)
-{
-    switch (fieldType) {
-    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17:
-    case 18: case 19: case 20: case 21: case 131: case 139:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsNumericFieldType(int fieldType) { return ado::IsNumericFieldType(fieldType); }
 
-bool IsShortStringFieldType(int fieldType)
-{
-    switch (fieldType) {
-    case 8: case 129: case 130: case 200: case 202:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsShortStringFieldType(int fieldType) { return ado::IsShortStringFieldType(fieldType); }
 
-bool IsStringFieldType(int fieldType) { return IsShortStringFieldType(fieldType) || fieldType == 201 || fieldType == 203; }
+bool IsStringFieldType(int fieldType) { return ado::IsStringFieldType(fieldType); }
 
-int NullToBoolean(const QVariant& value)
-{
-    if (IsNull(value) || IsEmpty(value))
-        return 0;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? 1 : 0;
-    if (isMoney(value))
-        return value.value<Money>().raw() != 0 ? 1 : 0;
-    if (isNumber(value))
-        return value.toDouble() != 0 ? 1 : 0;
-    if (value.typeId() == QMetaType::QString) {
-        const QString t = value.toString().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return 1;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return 0;
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (ok)
-            return d != 0 ? 1 : 0;
-    }
-    typeMismatch("NullToBoolean");
-}
+int NullToBoolean(const QVariant& value) { return ado::NullToBoolean(value); }
 
-int32_t NullToLong(const QVariant& value)
-{
-    if (IsNull(value) || IsEmpty(value))
-        return 0;
-    double d = 0;
-    if (value.typeId() == QMetaType::Bool) {
-        return value.toBool() ? -1 : 0;
-    } else if (isMoney(value)) {
-        d = value.value<Money>().toDouble();
-    } else if (isNumber(value)) {
-        d = value.toDouble();
-    } else if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        d = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            typeMismatch("NullToLong");
-    } else {
-        typeMismatch("NullToLong");
-    }
-    // Whole numbers round halves to even, as the old conversion did.
-    const double r = std::nearbyint(d);
-    if (!(r >= double(std::numeric_limits<int32_t>::min()) && r <= double(std::numeric_limits<int32_t>::max())))
-        throw LdxError(LdxError::Overflow, QStringLiteral("NullToLong"), QStringLiteral("Overflow"));
-    return int32_t(r);
-}
+int32_t NullToLong(const QVariant& value) { return ado::NullToLong(value); }
 
-QString NullToString(const QVariant& value)
-{
-    if (IsNull(value) || IsEmpty(value))
-        return {};
-    return valueText(value);
-}
+QString NullToString(const QVariant& value) { return ado::NullToString(value); }
 
 bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensitive)
 {
-    if (IsNull(Value1) || IsNull(Value2))
-        return IsNull(Value1) && IsNull(Value2);
-    if (IsEmpty(Value1) || IsEmpty(Value2))
-        return IsEmpty(Value1) && IsEmpty(Value2);
-    if (Value1.metaType() == Value2.metaType()) {
-        if (Value1.typeId() == QMetaType::QString && !CaseSensitive)
-            return Value1.toString().compare(Value2.toString(), Qt::CaseInsensitive) == 0;
-        if (isMoney(Value1))
-            return Value1.value<Money>() == Value2.value<Money>();
-        return Value1 == Value2;
-    }
-    return valueText(Value1) == valueText(Value2);
+    return ado::ValuesMatch(Value1, Value2, CaseSensitive);
 }
+
+ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source) { return ado::CloneRecordsetView(source); }
 
 } // namespace modDatabase

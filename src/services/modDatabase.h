@@ -1,19 +1,46 @@
 #pragma once
 
+#include <QDateTime>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
-// Value and field-type helpers of the library's database unit.
+#include <memory>
+
+namespace ado {
+class Connection;
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+}
+
+// The library's database unit: the shared connection, the server's time and
+// kind, and the value and field-type helpers of its controls (those of the
+// data layer).
 //
 // Values: an invalid QVariant is Empty (never assigned); a valid QVariant
 // holding no value (QVariant(QMetaType), as the data layer gives for a
 // database NULL, or a nullptr) is Null.
 namespace modDatabase {
 
+// --- The shared connection --------------------------------------------------
+ado::Connection* GetSharedConnection();
+void SetSharedConnection(ado::Connection* connection);
+// The server's date and time, read at most once a second: within a second of
+// the last read every call returns that value unchanged. Raises the
+// missing-object error (91) without a shared connection.
+QDateTime GetServerDateTime();
+int GetServerType();
+// By the provider ("SQLOLEDB.1", "MSDAORA.1", or "MSDataShape.1" with its
+// "Data Provider"), compared exactly.
+int GetConnectionServerType(const ado::Connection& connection);
+// Replaces the monotonic clock (milliseconds) the server-time cache ages by;
+// an empty function restores the steady clock (tests).
+void SetServerTimeClock(std::function<qint64()> clock);
+
 bool IsEmpty(const QVariant& value);
 bool IsNull(const QVariant& value);
-// The Null value (a null text).
+// The Null value.
 QVariant Null();
 
 // ADO field type numbers.
@@ -32,5 +59,8 @@ QString NullToString(const QVariant& value);
 // value (texts without regard to case unless CaseSensitive); values of
 // different types compare by their texts, exactly.
 bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensitive);
+
+// A clone with the source's lock type, filter and sort and its own current row.
+ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source);
 
 } // namespace modDatabase

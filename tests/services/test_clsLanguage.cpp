@@ -161,8 +161,9 @@ TEST(Language, LoadFailures)
     lang.LanguageInitialise(langGerman, files.write("limits.csv", limits));
     EXPECT_EQ(lang.LGS(QString(50, 'k'), "").size(), 500);
 
+    EXPECT_EQ(lang.LGS("Missing", "d", tsNone, {}, {}, 5), "d"); // no row, no column read
     try {
-        lang.LGS("A", "", tsNone, {}, {}, 5);
+        lang.LGS(QString(50, 'k'), "", tsNone, {}, {}, 5);
         ADD_FAILURE() << "no error";
     } catch (const LdxError& e) {
         EXPECT_EQ(e.number(), 3265);

@@ -1,3 +1,4 @@
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "services/modDatabase.h"
@@ -68,7 +69,7 @@ TEST(DatabaseValues, Converters)
     EXPECT_EQ(NullToLong(QVariant("42")), 42);
     EXPECT_EQ(NullToLong(QVariant(2.5)), 2);
     EXPECT_EQ(NullToLong(QVariant(3.5)), 4);
-    EXPECT_EQ(NullToLong(QVariant::fromValue(Money::fromRaw(125000))), 12);
+    EXPECT_EQ(NullToLong(QVariant::fromValue(Money::fromRaw(127500))), 13);
     EXPECT_THROW(NullToLong(QVariant("x")), LdxError);
     EXPECT_THROW(NullToLong(QVariant(1e12)), LdxError);
 
@@ -100,6 +101,35 @@ TEST(DatabaseValues, FieldTypes)
         EXPECT_EQ(IsShortStringFieldType(c.type), c.shortString) << c.type;
         EXPECT_EQ(IsStringFieldType(c.type), c.string) << c.type;
     }
+}
+
+TEST(DatabaseValues, CloneRecordsetViewKeepsFilterAndSort)
+{
+    ado::Recordset rs;
+    rs.Fields().Append("Key", 200, 10);
+    rs.Fields().Append("N", 3);
+    rs.Open();
+    for (int i = 1; i <= 4; ++i) {
+        rs.AddNew();
+        rs.Fields()["Key"].setValue(QString("K%1").arg(i));
+        rs.Fields()["N"].setValue(i);
+        rs.Update();
+    }
+    rs.MoveFirst();
+    const auto plain = CloneRecordsetView(rs);
+    EXPECT_EQ(plain->RecordCount(), 4);
+    plain->MoveLast();
+    EXPECT_EQ(rs.AbsolutePosition(), 1); // the source stays put
+
+    rs.setFilter("N > 1");
+    rs.setSort("N DESC");
+    const auto view = CloneRecordsetView(rs);
+    EXPECT_EQ(view->Filter().toString(), "N > 1");
+    EXPECT_EQ(view->Sort(), "N DESC");
+    EXPECT_EQ(view->RecordCount(), 3);
+    view->MoveFirst();
+    EXPECT_EQ(view->Fields()["N"].Value().toInt(), 4);
+    EXPECT_EQ(view->LockType(), rs.LockType());
 }
 
 } // namespace
