@@ -110,7 +110,7 @@ public:
     qint64 lastRecordsAffected() const { return m_lastAffected; }
 
     // The value as the back end's driver should bind it (Money as exact text,
-    // dates as the back end stores them, Null as a typed null).
+    // dates as the back end stores them, Null and empty text as a typed null).
     QVariant bindValue(const QVariant& value) const;
 
     // Converts a driver error: fills Errors with it and returns the LdxError to

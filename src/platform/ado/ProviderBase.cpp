@@ -53,6 +53,9 @@ QVariant ProviderBase::commonBindValue(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return value.isValid() ? value : QVariant(QMetaType(QMetaType::QString));
     switch (value.metaType().id()) {
+    case QMetaType::QString:
+        // Oracle stores empty text as Null.
+        return value.toString().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : value;
     case QMetaType::Bool:
         return QVariant(value.toBool() ? 1 : 0);
     case QMetaType::QDate:

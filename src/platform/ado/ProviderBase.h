@@ -39,7 +39,7 @@ public:
     Error toError(const QSqlError& error, const QString& user = {}, const QString& password = {}) const;
     static QString scrub(QString text, const QString& user, const QString& password);
     // Values every back end binds the same way: Money as exact text, booleans
-    // as 0/1, dates as "yyyy-MM-dd HH:mm:ss" text.
+    // as 0/1, dates as "yyyy-MM-dd HH:mm:ss" text, empty text as Null (as Oracle).
     static QVariant commonBindValue(const QVariant& value);
     // "yyyy-MM-dd HH:mm:ss", the form dates are stored and bound in.
     static QString storedDateText(QDate date, QTime time);

@@ -1,7 +1,8 @@
 // SQLite beneath a Connection: one file, WAL journal, a busy timeout,
 // BEGIN IMMEDIATE transactions, and the functions the Oracle dialect needs
 // registered on every connection (nextval/currval over the sequence table,
-// TO_CHAR, TO_DATE, NLS_UPPER, NLS_LOWER, LPAD, RPAD, CHR, CONCAT).
+// TO_CHAR, TO_DATE, NLS_UPPER, NLS_LOWER, LPAD, RPAD, CHR, CONCAT, and UPPER
+// and LOWER for every alphabet).
 
 #include "ProviderBase.h"
 
@@ -211,6 +212,7 @@ bool registerFunctions(sqlite3* db, QString* error)
     static const Fn fns[] = {
         {"nextval", 1, fnNextval, false}, {"currval", 1, fnCurrval, false},
         {"nls_upper", 1, fnUpper, true},  {"nls_lower", 1, fnLower, true},
+        {"upper", 1, fnUpper, true},      {"lower", 1, fnLower, true},
         {"lpad", 2, fnLpad, true},        {"lpad", 3, fnLpad, true},
         {"rpad", 2, fnRpad, true},        {"rpad", 3, fnRpad, true},
         {"chr", 1, fnChr, true},          {"to_char", 2, fnToChar, true},

@@ -164,7 +164,7 @@ const QSet<QString>& operatorWords()
 
 const QSet<QString>& unsupportedWords()
 {
-    static const QSet<QString> s{QStringLiteral("ROWNUM"),      QStringLiteral("ROWID"),   QStringLiteral("PRIOR"),
+    static const QSet<QString> s{QStringLiteral("ROWID"),   QStringLiteral("PRIOR"),
                                  QStringLiteral("SYSTIMESTAMP"), QStringLiteral("DECLARE"), QStringLiteral("MERGE"),
                                  QStringLiteral("NVL2"),        QStringLiteral("ADD_MONTHS"), QStringLiteral("TRUNC"),
                                  QStringLiteral("INSTR"),       QStringLiteral("LONG"),    QStringLiteral("RAW"),
@@ -281,6 +281,7 @@ private:
     int operandEnd(int j, int e) const;
     QList<ConcatChain> concatChains(int b, int e) const;
     QString conv(int b, int e);
+    QString convClauses(int b, int e);
     QString conv(QPair<int, int> r) { return conv(r.first, r.second); }
     QString arg(QPair<int, int> r) { return conv(r.first, r.second).trimmed(); }
     int emitWord(int i, int e, QString& out);
@@ -300,6 +301,7 @@ private:
     Dialect m_d;
     QList<Token> m_t;
     bool m_ddlTypes = false;
+    QString m_clause; // the last clause keyword of the current part
     RewrittenSql m_result;
 };
 
@@ -405,6 +407,16 @@ QList<Rewriter::ConcatChain> Rewriter::concatChains(int b, int e) const
 
 QString Rewriter::conv(int b, int e)
 {
+    // Each parenthesised part (a subquery) has its own clauses.
+    const QString outerClause = m_clause;
+    m_clause.clear();
+    QString out = convClauses(b, e);
+    m_clause = outerClause;
+    return out;
+}
+
+QString Rewriter::convClauses(int b, int e)
+{
     QString out;
     const QList<ConcatChain> chains = concatChains(b, e);
     qsizetype nextChain = 0;
@@ -491,6 +503,20 @@ int Rewriter::emitWord(int i, int e, QString& out)
     const int next = sig(i + 1, e);
     if (unsupportedWords().contains(w))
         unsupported(w);
+    static const QSet<QString> clauses{QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"),
+                                       QStringLiteral("HAVING"), QStringLiteral("ON"),    QStringLiteral("GROUP"),
+                                       QStringLiteral("ORDER"),  QStringLiteral("SET"),   QStringLiteral("VALUES")};
+    if (clauses.contains(w))
+        m_clause = w;
+    if (w == u"ROWNUM") {
+        // The row number as a selected column; as a condition it has no equivalent.
+        if (m_clause != u"SELECT")
+            unsupported(QStringLiteral("ROWNUM outside the select list"));
+        out += QStringLiteral("ROW_NUMBER() OVER ()");
+        if (next >= e || isPunct(next, ",") || isWord(next, "FROM"))
+            out += QStringLiteral(" AS ROWNUM");
+        return i + 1;
+    }
     if ((w == u"CONNECT" && isWord(next, "BY")) || (w == u"EXECUTE" && isWord(next, "IMMEDIATE"))
         || (w == u"START" && isWord(next, "WITH")))
         unsupported(w + u' ' + m_t[next].text.toUpper());
@@ -548,17 +574,24 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
         out += QStringLiteral("COALESCE");
         return i + 1;
     }
-    if ((w == u"NLS_UPPER" || w == u"NLS_LOWER") && !sqlite()) {
-        out += w.mid(4);
+    const bool caseFunction = w == u"NLS_UPPER" || w == u"NLS_LOWER" || w == u"UPPER" || w == u"LOWER";
+    if (caseFunction && sqlite()) {
+        // The connection's own UPPER/LOWER know every alphabet.
+        out += m_t[i].text;
         return i + 1;
     }
-    if (w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
+    if (!caseFunction && w != u"DECODE" && w != u"TO_DATE" && w != u"TO_CHAR" && w != u"TO_NUMBER") {
         out += m_t[i].text;
         return i + 1;
     }
     const int close = matchParen(open, e);
     const auto args = splitArgs(open, close);
-    if (w == u"TO_NUMBER") {
+    if (caseFunction) {
+        // Letter case by Unicode rules whatever the database's locale.
+        if (args.size() != 1)
+            unsupported(w + QStringLiteral(" with more than one argument"));
+        out += w.right(5) + QStringLiteral("(") + arg(args[0]) + QStringLiteral(" COLLATE \"und-x-icu\")");
+    } else if (w == u"TO_NUMBER") {
         if (args.size() != 1)
             unsupported(QStringLiteral("TO_NUMBER with a format"));
         out += QStringLiteral("CAST(") + arg(args[0]) + QStringLiteral(" AS NUMERIC)");

@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 constexpr int32_t ProviderGeneral = int32_t(0x80004005u);
@@ -332,7 +334,8 @@ TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
     insert.Parameters()[3].Value = QDate(2024, 2, 29);
     insert.Parameters()[4].Value = true;
     EXPECT_EQ(insert.Execute(), 1);
-    EXPECT_EQ(insert.Execute({2, QVariant(), QVariant(), QVariant(), false}), 1); // Nulls
+    // Nulls; empty text is Null as well, as Oracle stores it.
+    EXPECT_EQ(insert.Execute({2, QString(""), QVariant(), QVariant(), false}), 1);
 
     ado::Command byName(cn.get(), QStringLiteral("SELECT NAME, PRICE, TO_CHAR(DUE, 'yyyymmdd'), FLAG FROM KVN.ITEMS "
                                                  "WHERE ID = :Id OR (ID = :id + 1 AND NAME IS NULL) ORDER BY ID"));
@@ -357,6 +360,26 @@ TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
     for (int id = 10; id < 20; ++id)
         insert.Execute({id, QStringLiteral("n%1").arg(id), QVariant::fromValue(Money::fromInt(id)), QDate(2024, 1, 1), 0});
     EXPECT_EQ(count(*cn, "KVN.ITEMS"), 12);
+}
+
+TEST_P(ConnectionTest, SiblingOnAWorkerThreadHasTheDialectFunctions)
+{
+    cn->Execute(QStringLiteral("CREATE SCHEMA KVN"));
+    cn->Execute(QStringLiteral("CREATE SEQUENCE KVN.W_SEQ START WITH 3"));
+    QString result;
+    std::thread worker([&] {
+        try {
+            auto own = cn->openSibling();
+            result = adotest::firstValue(*own, QStringLiteral("SELECT LPAD(TO_CHAR(KVN.W_SEQ.NEXTVAL), 3, '0') || "
+                                                              "NLS_UPPER('ä') FROM DUAL"))
+                         .toString();
+        } catch (const LdxError& e) {
+            result = e.description();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(result, u"003Ä");
+    EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT KVN.W_SEQ.NEXTVAL FROM DUAL")).toInt(), 4);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);

@@ -68,7 +68,12 @@ const DialectCase dialectCases[] = {
     {"SELECT TO_CHAR(D, 'dd/mm/yyyy') FROM KVN.T1 WHERE ID = 2", "SELECT TO_CHAR(D, 'dd/mm/yyyy') FROM T1 WHERE ID = 2",
      "SELECT to_char(D, 'dd/mm/yyyy') FROM KVN.T1 WHERE ID = 2", {}, "29/02/2024"},
     {"SELECT NLS_UPPER(NAME) FROM KVN.T1 WHERE ID = 2", "SELECT NLS_UPPER(NAME) FROM T1 WHERE ID = 2",
-     "SELECT UPPER(NAME) FROM KVN.T1 WHERE ID = 2", {}, "ÄRGER"},
+     "SELECT UPPER(NAME COLLATE \"und-x-icu\") FROM KVN.T1 WHERE ID = 2", {}, "ÄRGER"},
+    {"SELECT Lower(NAME) || NLS_LOWER('ÉTÉ') || UPPER('straße ö') FROM KVN.T1 WHERE ID = 2",
+     "SELECT NULLIF(CONCAT(Lower(NAME), NLS_LOWER('ÉTÉ'), UPPER('straße ö')), '') FROM T1 WHERE ID = 2",
+     "SELECT NULLIF(CONCAT(LOWER(NAME COLLATE \"und-x-icu\"), LOWER('ÉTÉ' COLLATE \"und-x-icu\"), UPPER('straße ö' COLLATE "
+     "\"und-x-icu\")), '') FROM KVN.T1 WHERE ID = 2",
+     {}, "ärgerétéSTRASSE Ö"},
     {"SELECT DECODE(ID, 1, 'one', 2, 'two', 'other') FROM KVN.T1 WHERE ID = 2",
      "SELECT CASE WHEN (ID) IS (1) THEN 'one' WHEN (ID) IS (2) THEN 'two' ELSE 'other' END FROM T1 WHERE ID = 2",
      "SELECT CASE WHEN (ID) IS NOT DISTINCT FROM (1) THEN 'one' WHEN (ID) IS NOT DISTINCT FROM (2) THEN 'two' ELSE 'other' END FROM KVN.T1 WHERE ID = 2",
@@ -121,6 +126,10 @@ const DialectCase dialectCases[] = {
     {"UPDATE KVN.T1 SET AMT = ?, D = SYSDATE WHERE ID = ?;", "UPDATE T1 SET AMT = ?, D = datetime('now','localtime') WHERE ID = ?",
      "UPDATE KVN.T1 SET AMT = ?, D = LOCALTIMESTAMP(0) WHERE ID = ?", {QVariant::fromValue(Money::fromRaw(123456789)), 3},
      nullptr},
+    {"SELECT Rownum, B.NAME FROM (SELECT NAME FROM KVN.T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     "SELECT ROW_NUMBER() OVER () AS ROWNUM, B.NAME FROM (SELECT NAME FROM T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     "SELECT ROW_NUMBER() OVER () AS ROWNUM, B.NAME FROM (SELECT NAME FROM KVN.T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
+     {}, "1"},
     {"SELECT TO_NUMBER('12') + 1 FROM DUAL", "SELECT CAST('12' AS NUMERIC) + 1", "SELECT CAST('12' AS NUMERIC) + 1", {}, "13"},
 };
 
@@ -191,6 +200,7 @@ TEST(SqlRewrite, UnknownConstructsFailWithTheStatement)
     const char* const bad[] = {
         "SELECT A.X FROM A, B WHERE A.ID = B.ID(+)",
         "SELECT X FROM A WHERE ROWNUM <= 10",
+        "SELECT X FROM (SELECT X FROM A WHERE ROWNUM < 3)",
         "SELECT X FROM A CONNECT BY PRIOR ID = PARENT_ID",
         "DECLARE n NUMBER; BEGIN NULL; END;",
         "Begin x := 1; End;",
