@@ -24,13 +24,11 @@ const std::string& csvPath()
     static const std::string path = [] {
         const std::string p = ldxbench::scratchFolder() + "/bench.csv";
         std::ofstream out(p, std::ios::binary);
-        std::string line;
         for (int i = 0; i < CsvRecords; ++i) {
-            line = "K" + std::to_string(i) + ",Product description number " + std::to_string(i % 977)
-                   + "," + std::to_string(i % 13) + ".50,EUR,Warehouse " + std::to_string(i % 7);
-            line += (i % 10 == 0) ? ",\"Smith, \"\"Jr\"\"\"" : ",Smith and Sons Ltd";
-            line += ",2026-12-15,A,01234567890\r\n";
-            out << line;
+            out << 'K' << i << ",Product description number " << i % 977 << ',' << i % 13 << ".50,EUR,Warehouse "
+                << i % 7;
+            out << ((i % 10 == 0) ? ",\"Smith, \"\"Jr\"\"\"" : ",Smith and Sons Ltd");
+            out << ",2026-12-15,A,01234567890\r\n";
         }
         return p;
     }();

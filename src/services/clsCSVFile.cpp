@@ -35,11 +35,8 @@ void replaceInto(std::string& out, const char* s, size_t n, const char* from, si
 
 void assignAscii(QString& dst, const char* bytes, size_t length)
 {
-    if (dst.size() != qsizetype(length))
-        dst.resize(qsizetype(length));
-    auto* d = reinterpret_cast<char16_t*>(dst.data());
-    for (size_t i = 0; i < length; ++i)
-        d[i] = static_cast<unsigned char>(bytes[i]);
+    // Reuses the slot's buffer when it is large enough.
+    dst = QLatin1StringView(bytes, qsizetype(length));
 }
 
 bool isAscii(const char* bytes, size_t length)

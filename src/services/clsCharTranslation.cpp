@@ -3,6 +3,7 @@
 #include "modCodePage.h"
 #include "modDatabase.h"
 #include "modSharedInstances.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 namespace {
@@ -23,6 +24,14 @@ constexpr Pair Pairs[] = {
     {241, 183}, {242, 202}, {243, 198}, {244, 194}, {245, 234}, {246, 206}, {248, 214}, {249, 203},
     {250, 199}, {251, 195}, {252, 207}};
 static_assert(sizeof(Pairs) / sizeof(Pairs[0]) == 59);
+
+// SQLite and PostgreSQL hold UTF-8 texts: nothing to translate there,
+// whatever mode the host set.
+bool sharedDatabaseIsUtf8()
+{
+    const ado::Connection* cn = modDatabase::GetSharedConnection();
+    return cn && (cn->backend() == ado::Backend::SQLite || cn->backend() == ado::Backend::PostgreSQL);
+}
 
 } // namespace
 
@@ -45,7 +54,7 @@ QString clsCharTranslation::CharTranslateStr(const QString& Data, bool SavingToD
 {
     if (Data.isEmpty())
         return {};
-    if (m_mode == ctmNoTranslation)
+    if (m_mode == ctmNoTranslation || (m_mode == ctmANSItoRoman9 && sharedDatabaseIsUtf8()))
         return Data;
     if (m_mode != ctmANSItoRoman9)
         return {};

@@ -10,7 +10,8 @@ enum CharTranslationModes : int { ctmNoTranslation = 0, ctmANSItoRoman9 = 1 };
 
 // Translates texts between the ANSI code page (Windows-1252) of the program
 // and the HP Roman-9 character set an Oracle database holds its texts in.
-// SQLite and PostgreSQL hold UTF-8: the host sets ctmNoTranslation there.
+// While the shared connection is SQLite or PostgreSQL (UTF-8 texts) no
+// text is translated, whatever the mode.
 class clsCharTranslation {
 public:
     clsCharTranslation();

@@ -100,7 +100,12 @@ void clsLanguage::LanguageInitialise(int Language, const QString& LangFilePath)
                     || std::any_of(std::begin(row.texts), std::end(row.texts),
                                    [](const QString& t) { return t.size() > MaxTextLength; }))
                     tooLong(QStringLiteral("text of ") + row.key);
-                m_index[row.key].push_back(int(m_rows.size()));
+                const int number = int(m_rows.size());
+                const auto it = m_index.find(row.key);
+                if (it == m_index.end())
+                    m_index.insert(row.key, KeyRows{number, {}});
+                else
+                    it->later.push_back(number);
                 m_rows.push_back(std::move(row));
             }
         }
@@ -126,9 +131,13 @@ QString clsLanguage::LGS(const QString& StringId, const QString& DefaultString, 
         if (it == m_index.constEnd()) {
             m_current = int(m_rows.size());
         } else {
-            const std::vector<int>& rows = *it;
-            const auto at = std::lower_bound(rows.begin(), rows.end(), m_current);
-            m_current = at != rows.end() ? *at : rows.front();
+            const KeyRows& rows = *it;
+            if (rows.first >= m_current || rows.later.empty()) {
+                m_current = rows.first;
+            } else {
+                const auto at = std::lower_bound(rows.later.begin(), rows.later.end(), m_current);
+                m_current = at != rows.later.end() ? *at : rows.first;
+            }
             // Only a found row has its text column read.
             if (LanguageCode != langDefault && (LanguageCode < 0 || LanguageCode > 4))
                 throw LdxError(ErrItemNotFound, QStringLiteral("clsLanguage.LGS"),

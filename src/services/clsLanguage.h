@@ -56,7 +56,11 @@ private:
 
     std::vector<Row> m_rows;
     // Key -> row numbers in file order (duplicate keys keep every row).
-    QHash<QString, std::vector<int>> m_index;
+    struct KeyRows {
+        int first = 0;
+        std::vector<int> later;
+    };
+    QHash<QString, KeyRows> m_index;
     bool m_hasTable = false;
     int m_current = 0;
     int m_activeLanguage = -1;

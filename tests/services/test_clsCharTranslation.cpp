@@ -1,3 +1,5 @@
+#include "ConnectionFixture.h"
+
 #include "platform/base/LdxError.h"
 #include "services/clsCharTranslation.h"
 #include "services/modCodePage.h"
@@ -88,6 +90,24 @@ TEST(CharTranslation, ModesAndValues)
     EXPECT_EQ(saved.toString(), ansi({207}));
     EXPECT_THROW(t.CharTranslateVar(QVariant(QVariantList{1, 2})), LdxError);
 }
+
+class CharTranslationOnUtf8 : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+TEST_P(CharTranslationOnUtf8, NothingIsTranslated)
+{
+    auto database = ldxtest::makeDatabase(GetParam());
+    ASSERT_TRUE(database);
+    auto cn = adotest::openConnection(*database);
+    clsCharTranslation t;
+    const QString name = u("M\xC3\xBCller");
+    modDatabase::SetSharedConnection(cn.get());
+    EXPECT_EQ(t.CharTranslateStr(name, true), name);
+    EXPECT_EQ(t.CharTranslateStr(ansi({207}), false), ansi({207}));
+    modDatabase::SetSharedConnection(nullptr);
+    EXPECT_EQ(t.CharTranslateStr(name, true), ansi({'M', 207, 'l', 'l', 'e', 'r'}));
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(CharTranslationOnUtf8);
 
 TEST(CharTranslation, RegistersAsShared)
 {
