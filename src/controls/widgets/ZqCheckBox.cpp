@@ -4,6 +4,7 @@
 #include "Twips.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -100,6 +101,10 @@ void ZqCheckBox::setMaskColor(OleColor v)
 void ZqCheckBox::setMousePointer(int v)
 {
     m_mousePointer = v;
+    if (v == 99 && !m_mouseIcon.isNull())
+        m_box->setCursor(QCursor(m_mouseIcon));
+    else
+        m_box->unsetCursor();
     propertyChanged("MousePointer");
 }
 
@@ -114,6 +119,26 @@ void ZqCheckBox::setPicture(const QPixmap& v)
     m_picture = v;
     m_box->setIcon(QIcon(v));
     propertyChanged("Picture");
+}
+
+void ZqCheckBox::setDisabledPicture(const QPixmap& v)
+{
+    m_disabledPicture = v;
+    propertyChanged("DisabledPicture");
+}
+
+void ZqCheckBox::setDownPicture(const QPixmap& v)
+{
+    m_downPicture = v;
+    propertyChanged("DownPicture");
+}
+
+void ZqCheckBox::setMouseIcon(const QPixmap& v)
+{
+    m_mouseIcon = v;
+    if (m_mousePointer == 99 && !v.isNull())
+        m_box->setCursor(QCursor(v));
+    propertyChanged("MouseIcon");
 }
 
 QString ZqCheckBox::ToolTipText() const { return m_box->toolTip(); }
@@ -228,7 +253,10 @@ void ZqCheckBox::ReadProperties(const QVariantMap& bag)
     setCaption(PropertyBag::read(bag, "Caption", QStringLiteral("ZqCheckBox")).toString());
     setCausesValidation(PropertyBag::read(bag, "CausesValidation", true).toBool());
     setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
+    setDisabledPicture(PropertyBag::read(bag, "DisabledPicture", QPixmap()).value<QPixmap>());
+    setDownPicture(PropertyBag::read(bag, "DownPicture", QPixmap()).value<QPixmap>());
     setMaskColor(PropertyBag::read(bag, "MaskColor", 0xC0C0C0u).toUInt());
+    setMouseIcon(PropertyBag::read(bag, "MouseIcon", QPixmap()).value<QPixmap>());
     setMousePointer(PropertyBag::read(bag, "MousePointer", 0).toInt());
     setOLEDropMode(PropertyBag::read(bag, "OLEDropMode", 0).toInt());
     setPicture(PropertyBag::read(bag, "Picture", QPixmap()).value<QPixmap>());
@@ -252,7 +280,12 @@ QVariantMap ZqCheckBox::WriteProperties() const
     PropertyBag::write(bag, "Caption", Caption(), QStringLiteral("ZqCheckBox"));
     PropertyBag::write(bag, "CausesValidation", m_causesValidation, true);
     PropertyBag::write(bag, "DataField", m_dataField, QString());
+    for (const auto& [name, pic] : {std::pair{"DisabledPicture", &m_disabledPicture}, std::pair{"DownPicture", &m_downPicture}})
+        if (!pic->isNull())
+            bag.insert(QLatin1String(name), *pic);
     PropertyBag::write(bag, "MaskColor", m_maskColor, 0xC0C0C0u);
+    if (!m_mouseIcon.isNull())
+        bag.insert("MouseIcon", m_mouseIcon);
     PropertyBag::write(bag, "MousePointer", m_mousePointer, 0);
     PropertyBag::write(bag, "OLEDropMode", m_oleDropMode, 0);
     if (!m_picture.isNull())

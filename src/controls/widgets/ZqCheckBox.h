@@ -25,6 +25,9 @@ class ZqCheckBox : public ZqControlBase {
     Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
     Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
     Q_PROPERTY(QPixmap Picture READ Picture WRITE setPicture)
+    Q_PROPERTY(QPixmap DisabledPicture READ DisabledPicture WRITE setDisabledPicture)
+    Q_PROPERTY(QPixmap DownPicture READ DownPicture WRITE setDownPicture)
+    Q_PROPERTY(QPixmap MouseIcon READ MouseIcon WRITE setMouseIcon)
     Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
     Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
     Q_PROPERTY(int Value READ Value WRITE setValue)
@@ -57,6 +60,13 @@ public:
     void setOLEDropMode(int v);
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap& v);
+    // Kept and saved; a plain check box draws only Picture.
+    QPixmap DisabledPicture() const { return m_disabledPicture; }
+    void setDisabledPicture(const QPixmap& v);
+    QPixmap DownPicture() const { return m_downPicture; }
+    void setDownPicture(const QPixmap& v);
+    QPixmap MouseIcon() const { return m_mouseIcon; }
+    void setMouseIcon(const QPixmap& v);
     QString ToolTipText() const;
     void setToolTipText(const QString& v);
     bool UseMaskColor() const { return m_useMaskColor; }
@@ -98,7 +108,7 @@ private:
     int m_alignment = 0, m_appearance = 1, m_mousePointer = 0, m_oleDropMode = 0, m_whatsThis = 0;
     bool m_causesValidation = true, m_useMaskColor = false, m_threeState = true;
     QString m_dataField;
-    QPixmap m_picture;
+    QPixmap m_picture, m_disabledPicture, m_downPicture, m_mouseIcon;
     int m_next = 1;
     bool m_updating = false, m_hasFocus = false;
     int m_marginX, m_marginY; // twips
