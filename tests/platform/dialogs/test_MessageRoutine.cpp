@@ -16,7 +16,9 @@ TEST(MessageRoutine, ScriptedAnswersAndRecordedPrompts)
     EXPECT_EQ(MessageRoutine::show({QStringLiteral("Save changes?"),
                                     MessageRoutine::YesNo | MessageRoutine::Question, QStringLiteral("T")}),
               MessageRoutine::No);
-    EXPECT_EQ(MessageRoutine::show({QStringLiteral("Done.")}), MessageRoutine::OK);
+    MessageRoutine::Request done;
+    done.prompt = QStringLiteral("Done.");
+    EXPECT_EQ(MessageRoutine::show(done), MessageRoutine::OK);
     ASSERT_EQ(answers.asked.size(), 2u);
     EXPECT_EQ(answers.asked[0].prompt, QStringLiteral("Save changes?"));
     EXPECT_EQ(answers.asked[0].style, MessageRoutine::YesNo | MessageRoutine::Question);

@@ -1,0 +1,102 @@
+#include "RecordsetSource.h"
+
+RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
+{
+    rebuild();
+    connect(m_rs.get(), &ado::Recordset::MoveComplete, this, &RecordsetSource::moved);
+}
+
+RecordsetSource::Signature RecordsetSource::signature() const
+{
+    return {m_rs->Filter(), m_rs->Sort(), m_rs->store().generation, m_rs->RecordCount()};
+}
+
+void RecordsetSource::rebuild()
+{
+    m_rows.clear();
+    m_identity = false;
+    const bool open = m_rs->State() & ado::adStateOpen;
+    const QVariant filter = open ? m_rs->Filter() : QVariant();
+    const bool filtered = !filter.isNull() && filter != QVariant(0);
+    if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == m_rs->store().rows.size()) {
+        // Every row of the store in its own order: positions are row numbers.
+        m_identity = true;
+        m_count = m_rs->RecordCount();
+    } else if (open) {
+        // A clone with the same filter and sort walks the rows in the view's
+        // order without moving the recordset itself.
+        ado::RecordsetPtr walk = m_rs->Clone();
+        if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
+            walk->setFilter(m_rs->Filter());
+        if (!m_rs->Sort().isEmpty())
+            walk->setSort(m_rs->Sort());
+        m_rows.reserve(size_t(walk->RecordCount()));
+        for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
+            m_rows.push_back(walk->currentRow());
+        m_count = int(m_rows.size());
+    } else {
+        m_count = 0;
+    }
+    m_signature = m_rs->State() & ado::adStateOpen ? signature() : Signature{};
+}
+
+void RecordsetSource::moved(int)
+{
+    if (m_moving)
+        return;
+    if (!(m_rs->State() & ado::adStateOpen) || signature() != m_signature) {
+        rebuild();
+        notifyReset();
+        return;
+    }
+    const int current = currentRecord();
+    if (current >= 0)
+        notifyRecordChanged(current); // an update arrives as a move as well
+    notifyCurrentChanged(current);
+}
+
+int RecordsetSource::fieldCount() const
+{
+    return m_rs->State() & ado::adStateOpen ? m_rs->store().fieldCount() : 0;
+}
+
+QString RecordsetSource::fieldName(int field) const
+{
+    return m_rs->store().fields[size_t(field)].name;
+}
+
+int RecordsetSource::fieldType(int field) const
+{
+    return m_rs->store().fields[size_t(field)].type;
+}
+
+QVariant RecordsetSource::value(int record, int field) const
+{
+    return m_rs->store().value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
+}
+
+bool RecordsetSource::setValue(int record, int field, const QVariant& value)
+{
+    if (!m_rs->store().fields[size_t(field)].writable)
+        return false;
+    moveTo(record);
+    m_rs->Fields(field).setValue(value);
+    m_rs->Update();
+    notifyRecordChanged(record);
+    return true;
+}
+
+int RecordsetSource::currentRecord() const
+{
+    const int pos = m_rs->AbsolutePosition();
+    return pos >= 1 ? pos - 1 : -1;
+}
+
+void RecordsetSource::moveTo(int record)
+{
+    if (record == currentRecord())
+        return;
+    m_moving = true;
+    m_rs->setAbsolutePosition(record + 1);
+    m_moving = false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FlexDataSource.h"
+
+#include "platform/ado/Recordset.h"
+
+#include <QObject>
+
+#include <vector>
+
+// A recordset as the records of a grid: the rows of the recordset's own view
+// (its filter and sort), read from its shared row store without copying
+// values. Every MoveComplete of the recordset tells the grid whether the
+// view changed (filter, sort, rows added or removed) or only the position.
+class RecordsetSource : public QObject, public FlexDataSource {
+    Q_OBJECT
+public:
+    explicit RecordsetSource(ado::RecordsetPtr recordset);
+
+    const ado::RecordsetPtr& recordset() const { return m_rs; }
+
+    int recordCount() const override { return m_count; }
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    int fieldType(int field) const override;
+    QVariant value(int record, int field) const override;
+    bool setValue(int record, int field, const QVariant& value) override;
+    int currentRecord() const override;
+    void moveTo(int record) override;
+
+private:
+    struct Signature {
+        QVariant filter;
+        QString sort;
+        uint64_t generation = 0;
+        int count = -1;
+        bool operator==(const Signature&) const = default;
+    };
+    Signature signature() const;
+    void rebuild();
+    void moved(int reason);
+
+    ado::RecordsetPtr m_rs;
+    std::vector<uint32_t> m_rows; // store row of each position of the view
+    bool m_identity = false;      // positions are store rows (no filter, sort or removed rows)
+    int m_count = 0;
+    Signature m_signature;
+    bool m_moving = false;
+};

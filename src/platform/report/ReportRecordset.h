@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ReportDataSource.h"
+
+#include <memory>
+
+namespace ado {
+class Recordset;
+}
+
+// The rows of a recordset as a report table: its current filter and sort,
+// chapter fields left out. The rows are copied, so the report sees the data
+// as it was when bound and the recordset keeps its position.
+std::shared_ptr<ReportDataSource> makeReportSource(const ado::Recordset& recordset);
