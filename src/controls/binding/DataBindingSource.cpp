@@ -256,9 +256,19 @@ bool DataBindingSource::CurrentRecordValid() const
     }
 }
 
+namespace {
+DataBindingSource::CharTranslator& translator()
+{
+    static DataBindingSource::CharTranslator t;
+    return t;
+}
+} // namespace
+
+void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
+
 QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
 {
-    if (modDatabase::IsNumericFieldType(fieldType) || !modDatabase::GetSharedConnection() || !GetSharedCharTranslation())
+    if (modDatabase::IsNumericFieldType(fieldType) || !modDatabase::GetSharedConnection())
         return value;
     try {
         if (modDatabase::GetServerType() != ST_Oracle)
@@ -266,6 +276,8 @@ QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool
     } catch (const LdxError&) {
         return value;
     }
+    if (translator())
+        return translator()(value, savingToDB);
     const clsCharTranslation* translation = GetSharedCharTranslation();
     return translation ? translation->CharTranslateVar(value, savingToDB) : value;
 }

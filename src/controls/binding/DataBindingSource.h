@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -71,6 +72,12 @@ public:
     void CancelBatch();
     void Delete();
     QVariant Resync(int AffectRecords = ado::adAffectAll, int ResyncValues = ado::adResyncAllValues);
+
+    // The character translation of values on an Oracle-type connection: the
+    // shared service's CharTranslateVar unless replaced (an empty function
+    // restores it).
+    using CharTranslator = std::function<QVariant(const QVariant& value, bool savingToDB)>;
+    static void setCharTranslator(CharTranslator translator);
 
     // --- state, for hosts and tests ------------------------------------------
     QWidget* ParentForm() const { return m_parentForm; }

@@ -164,45 +164,75 @@ TEST_P(Binding, KindsByTypeNameAndTheirEditability)
     EXPECT_THROW(dbs->BoundControlEditable(1, 1), LdxError);
 }
 
-TEST_P(Binding, BlankTextSavesNullOnANullableFieldAndEmptyTextOnANonNullOne)
+TEST_P(Binding, BlankTextIsNullForANullableFieldAndEmptyTextForANonNullOne)
 {
     bind();
     dbs->Edit();
     note->setText("   ");
     code->setText("");
-    QVariant cur, orig;
-    EXPECT_TRUE(dbs->DataFieldChanged("NOTE", &cur, &orig));
+    id->setText("");
+    QVariant cur;
+    EXPECT_TRUE(dbs->DataFieldChanged("NOTE", &cur));
     EXPECT_TRUE(modDatabase::IsNull(cur));
-    EXPECT_TRUE(dbs->Save());
-    EXPECT_TRUE(modDatabase::IsNull(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1")));
-    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "");
-    dbs->Edit();
+    EXPECT_TRUE(dbs->DataFieldChanged("CODE", &cur));
+    EXPECT_EQ(cur.metaType().id(), QMetaType::QString);
+    EXPECT_EQ(cur.toString(), "");
+    EXPECT_TRUE(dbs->DataFieldChanged("ORDER_ID", &cur));
+    EXPECT_TRUE(modDatabase::IsNull(cur)); // a blank number is no value, not text
+
+    // The back end stores empty text as Null, as Oracle does: the non-null
+    // field refuses it, the save says so and nothing is written.
+    id->setText("1");
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_TRUE(askedContains("Unable to save the record."));
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "first   ");
+
+    rs->CancelBatch();
+    code->setText("A1");
     note->setText("tail   ");
     EXPECT_TRUE(dbs->Save());
     EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "tail");
+    dbs->Edit();
+    note->setText("");
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_TRUE(modDatabase::IsNull(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1")));
 }
 
 TEST_P(Binding, TranslationOnlyForTextFieldsBothWays)
 {
-    const QString stored = QString::fromLatin1("M\xCFller"); // Roman-9 of "Müller"
-    conn->Execute("UPDATE KVN.ORDERS SET NOTE = '" + stored + "' WHERE ORDER_ID = 1");
-    GetSharedCharTranslation()->CharTranslateSetMode(ctmANSItoRoman9);
+    // A stand-in translation: "{" in the database is "<" on the screen.
+    std::vector<QVariant> passed;
+    DataBindingSource::setCharTranslator([&passed](const QVariant& v, bool saving) {
+        passed.push_back(v);
+        if (v.metaType().id() != QMetaType::QString)
+            return v;
+        QString s = v.toString();
+        return QVariant(saving ? s.replace('<', '{').replace('>', '}') : s.replace('{', '<').replace('}', '>'));
+    });
+    conn->Execute("UPDATE KVN.ORDERS SET NOTE = '{b}' WHERE ORDER_ID = 1");
     QStringList read;
     QObject::connect(dbs, &DataBindingSource::DataReadFromSource, [&read](const QString& f, QVariant& v, int) {
         if (f.toUpper() == "NOTE" || f.toUpper() == "QTY")
             read << v.toString();
     });
     bind();
-    EXPECT_EQ(note->text(), QString::fromUtf8("Müller"));
-    EXPECT_EQ(read, QStringList({QString::fromUtf8("Müller"), "5"}));
+    EXPECT_EQ(note->text(), "<b>");
+    EXPECT_EQ(read, QStringList({"<b>", "5"})); // the host sees the value translated
     dbs->Edit();
-    note->setText(QString::fromUtf8("Müller Straße"));
+    note->setText("<i>");
     qty->setValue(QVariant::fromValue(Money::fromInt(6)));
     EXPECT_TRUE(dbs->Save());
-    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(),
-              GetSharedCharTranslation()->CharTranslateStr(QString::fromUtf8("Müller Straße"), true));
+    DataBindingSource::setCharTranslator({});
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "{i}");
     EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 6);
-    EXPECT_EQ(note->text(), QString::fromUtf8("Müller Straße"));
+    EXPECT_EQ(note->text(), "<i>");
+    // Values of number fields never pass the translation.
+    ASSERT_FALSE(passed.empty());
+    for (const QVariant& v : passed)
+        EXPECT_TRUE(v.metaType().id() == QMetaType::QString || modDatabase::IsNull(v)
+                    || v.metaType().id() == QMetaType::QDateTime)
+            << v.typeName();
 }
 
 TEST_P(Binding, ChangeDetectionComparesWithoutSideEffects)
