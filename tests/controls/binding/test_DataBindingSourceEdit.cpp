@@ -226,4 +226,51 @@ TEST_P(Editing, AfterARollbackASecondSaveWritesTheRowsAgain)
     EXPECT_EQ(pendingRows(), 0);
 }
 
+TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
+{
+    bind();
+    auto other = adotest::openConnection(*db);
+    other->Execute("UPDATE KVN.ORDERS SET NOTE = 'theirs', QTY = 8 WHERE ORDER_ID = 1");
+    dbs->RSCurrentStateStore();
+    dbs->RSCurrentStateRestore();
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_FALSE(dbs->Resync().isValid());
+    EXPECT_EQ(note->text(), "theirs");
+    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(8));
+
+    dbs->Delete();
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 1);
+    EXPECT_EQ(code->text(), "B2");
+    dbs->Delete(); // the only row: nothing left to show
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 0);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(code->text(), "");
+    EXPECT_TRUE(qty->ValueIsNull());
+    EXPECT_EQ(done->Value(), 0);
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
+{
+    dbs->setAutoSaveBatch(false);
+    bind();
+    dbs->Edit();
+    note->setText("kept");
+    ASSERT_TRUE(dbs->Save());
+    rs->MoveNext();
+    dbs->Add();
+    code->setText("C3");
+    dbs->Cancel(); // the new row goes, the earlier change stays pending
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(pendingRows(), 1);
+    rs->MoveFirst();
+    dbs->Edit();
+    note->setText("typed");
+    dbs->Cancel(); // the controls show the row again
+    EXPECT_EQ(note->text(), "kept");
+    EXPECT_EQ(pendingRows(), 1);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
