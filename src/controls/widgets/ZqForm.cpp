@@ -1,9 +1,12 @@
 #include "ZqForm.h"
 
 #include "ZqControlBase.h"
-#include "ZqHost.h"
 
 #include "platform/dialogs/MessageRoutine.h"
+#include "services/clsLanguage.h"
+#include "services/clsPublic.h"
+#include "services/modPublic.h"
+#include "services/modSharedInstances.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,10 +20,12 @@ ZqForm::ZqForm(QWidget* host, const QVariantMap& bag) : QObject(host), m_host(ho
     m_hostName = host->objectName();
     trace(QStringLiteral("Controls Initialising"));
     host->installEventFilter(this);
-    m_fontToApply = ZqHost::GetDefaultFont();
+    // A copy: later changes of the library's default font do not reach it.
+    clsPublic* pub = GetSharedPublic();
+    m_fontToApply = pub ? pub->GetDefaultFont() : QApplication::font();
 }
 
-void ZqForm::trace(const QString& text) const { ZqHost::TraceToHost(m_hostName + u'\t' + text, 0.0f); }
+void ZqForm::trace(const QString& text) const { modPublic::TraceToHost(m_hostName + u'\t' + text, 0.0f); }
 
 void ZqForm::setAutoApplyFont(bool v)
 {
@@ -56,7 +61,7 @@ QString ZqForm::title(const QString& Title) const
     if (!Title.trimmed().isEmpty())
         return Title;
     const QString caption = m_host ? m_host->windowTitle().trimmed() : QString();
-    const QString app = ZqHost::GetLanguageString(QStringLiteral("LitAppNameLong"), QString());
+    const QString app = GetLanguageString(QStringLiteral("LitAppNameLong"), QString());
     return app.isEmpty() ? caption : app + QLatin1String(" - [") + caption + u']';
 }
 
@@ -109,11 +114,11 @@ int ZqForm::MsgBoxZqStd(int style, const QString& SubVar1, const QString& SubVar
         if (s.style != style)
             continue;
         const bool subs = style >= ZqMsg_Fail_Update;
-        prompt = ZqHost::GetLanguageString(QLatin1String(s.key), QLatin1String(s.text), 0,
+        prompt = GetLanguageString(QLatin1String(s.key), QLatin1String(s.text), 0,
                                            subs ? SubVar1 : QString(), subs ? SubVar2 : QString());
         if (style == ZqMsg_ChangedItemDeletedElsewhere)
             prompt += QLatin1String("\r\n\r\n") +
-                      ZqHost::GetLanguageString(QStringLiteral("MsgItemChgDiscarded"),
+                      GetLanguageString(QStringLiteral("MsgItemChgDiscarded"),
                                                 QStringLiteral("Your changes have been discarded."));
         buttons = s.buttons;
     }

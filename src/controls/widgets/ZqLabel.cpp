@@ -1,7 +1,7 @@
 #include "ZqLabel.h"
 
 #include "Twips.h"
-#include "ZqHost.h"
+#include "services/clsLanguage.h"
 
 #include "platform/base/LdxError.h"
 
@@ -103,7 +103,7 @@ void ZqLabel::setCaption(const QString& v)
 
 void ZqLabel::translate()
 {
-    m_caption = ZqHost::GetLanguageString(m_langId, QString(), m_suffix);
+    m_caption = GetLanguageString(m_langId, QString(), m_suffix);
     m_measured = false;
     repaintWhenLoaded();
 }

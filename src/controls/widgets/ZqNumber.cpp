@@ -2,7 +2,7 @@
 
 #include "InnerEvents.h"
 #include "NumberEdit.h"
-#include "ZqHost.h"
+#include "services/modPublic.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -285,7 +285,7 @@ void ZqNumber::innerValidate(bool& Cancel)
     if (!v || m_box->isReadOnly())
         return;
     if (*v < m_box->minValue() || *v > m_box->maxValue()) {
-        ZqHost::ShowMessage(QStringLiteral("Value beyond acceptable range."), 48);
+        modPublic::ShowMessage(QStringLiteral("Value beyond acceptable range."), 48);
         Cancel = true;
     }
 }

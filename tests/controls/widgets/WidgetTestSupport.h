@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/widgets/ZqHost.h"
 #include "services/clsLanguage.h"
+#include "services/modPublic.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -34,13 +34,13 @@ public:
     clsLanguage language;
 };
 
-// Records every trace line of the controls.
-struct TraceRecorder {
-    TraceRecorder()
-    {
-        ZqHost::setTraceHook([this](const QString& line, float) { lines.push_back(line); });
-    }
-    ~TraceRecorder() { ZqHost::setTraceHook({}); }
+// A host main window that records every trace line of the controls.
+class TraceRecorder : public QObject {
+    Q_OBJECT
+public:
+    TraceRecorder() { modPublic::SetHostMainWindow(this); }
+    ~TraceRecorder() override { modPublic::SetHostMainWindow(nullptr); }
+    Q_INVOKABLE void TraceFromZqControls2(const QString& line, float) { lines.push_back(line); }
     std::vector<QString> lines;
 };
 
