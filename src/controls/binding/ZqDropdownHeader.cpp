@@ -10,7 +10,7 @@
 
 ZqDropdownHeader::ZqDropdownHeader(QWidget* parent) : QWidget(parent)
 {
-    m_prefix = QStringLiteral(" ") + GetLanguageString(QStringLiteral("zqdd0001"), QStringLiteral("Sorted By")) + QStringLiteral(": ");
+    m_prefix = u' ' + GetLanguageString(QStringLiteral("zqdd0001"), QStringLiteral("Sorted By"), tsColon) + u' ';
     m_label = new QLabel(QStringLiteral("ZqDropdown Header"), this);
     m_arrow = new QLabel(QString(QChar(0x25BE)), this);
     const QPalette pal = palette();

@@ -4,6 +4,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
 
 using namespace ado;
 
 namespace {
+
+// The library's texts from its built-in language file, before any control exists.
+struct LanguageEnvironment : ::testing::Environment {
+    void SetUp() override { GetSharedLanguage()->LanguageInitialise(0, DefaultLanguageFile()); }
+};
+const auto* const kLanguage = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment);
 
 // Code (text), Name (text), Town (text), Qty (integer).
 RecordsetPtr customers(const std::vector<std::tuple<QString, QString, QString, int>>& rows)
@@ -270,7 +279,7 @@ TEST_F(Fixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
     dd.SortByHeader(1);
     EXPECT_EQ(dd.listRecordset()->Sort(), "Name, Code, Town");
     EXPECT_EQ(dd.header()->SortedColIndex(), 1);
-    EXPECT_TRUE(dd.header()->labelText().endsWith(": Name")) << dd.header()->labelText().toStdString();
+    EXPECT_EQ(dd.header()->labelText(), " Sorted By: Name");
     EXPECT_EQ(dd.CursorCol(), 1);
     EXPECT_EQ(dd.grid()->textMatrix(0, 1), "Alpha Ltd");
     EXPECT_TRUE(dd.BoundValue().isNull());
@@ -352,4 +361,36 @@ TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
     QTest::keyClick(&dd, Qt::Key_Home);
     EXPECT_EQ(dd.BoundValue().toString(), "5");
     EXPECT_EQ(clicks.count(), 2);
+}
+
+// An open dropdown with its header strip and a typed filter, as the user sees
+// it: the closed box with the list below. With LDX_SCREENSHOT_DIR set the
+// picture is saved there as dropdown-open.png.
+TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBox)
+{
+    QWidget form;
+    form.resize(420, 260);
+    form.setAutoFillBackground(true);
+    auto* d = new ZqDropdown(&form);
+    d->setGeometry(12, 12, 220, 22);
+    d->setColumnCaptions("Code;Name;Town;Qty");
+    d->setAllowSorting(true);
+    d->setAllowFilter(true);
+    d->setRowSource(sample());
+    d->setBoundValue("B2");
+    form.show();
+    d->DropdownShow();
+    d->SortByHeader(1);
+    d->filterBox()->setText("b");
+    ASSERT_EQ(d->ListCount(), 2);
+    QPixmap shot(form.size());
+    form.render(&shot);
+    {
+        QPainter p(&shot);
+        QWidget* list = d->listWindow();
+        p.drawPixmap(list->geometry().topLeft() - form.geometry().topLeft(), list->grab());
+    }
+    EXPECT_FALSE(shot.isNull());
+    if (const char* dir = std::getenv("LDX_SCREENSHOT_DIR"))
+        shot.save(QString::fromLocal8Bit(dir) + "/dropdown-open.png");
 }
