@@ -388,7 +388,7 @@ int ZqDropdown::calcListWidth()
     }
     int w = sum + 2 * m_frame->frameWidth();
     if (m_visibleRows < ListCount())
-        w += GetVScrollWidth();
+        w += TwipsToPixels(GetVScrollWidth());
     return w >= width() + 6 ? w : width();
 }
 
@@ -550,14 +550,7 @@ void ZqDropdown::gridMouseMoved(int button, int shift, int x, int y)
 
 void ZqDropdown::gridBeforeRowColChange(int, int, int newRow, int newCol, bool& cancel)
 {
-    if (!m_enabled || m_readOnly) {
-        cancel = true;
-        return;
-    }
-    if (newRow >= 0 && newCol != m_cursorCol && m_cursorCol < m_grid->cols()) {
-        cancel = true;
-        m_grid->select(newRow, m_cursorCol);
-    }
+    keepCursorColumn(newRow, newCol, m_enabled && !m_readOnly, cancel);
 }
 
 void ZqDropdown::gridFilterData(int, int col, QString& value, int direction, bool& changed)

@@ -213,6 +213,7 @@ void ZqDropdownCore::rebindCommon()
     m_grid->setDataSource(m_rsList);
     m_firstVisible = -1;
     SetGridFromValue(QVariant(), 0);
+    clearGridRow(); // nothing selected: no highlighted row either
 }
 
 void ZqDropdownCore::rebindList()
@@ -463,6 +464,18 @@ void ZqDropdownCore::SetGridFromValue(const QVariant& newValue, int reason)
 void ZqDropdownCore::clearGridRow()
 {
     m_grid->setCurrentIndex(QModelIndex());
+}
+
+void ZqDropdownCore::keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel)
+{
+    if (!allowed) {
+        cancel = true;
+        return;
+    }
+    if (newRow >= 0 && newCol != m_cursorCol && m_cursorCol < m_grid->cols()) {
+        cancel = true;
+        m_grid->select(newRow, m_cursorCol);
+    }
 }
 
 void ZqDropdownCore::CommitListSelection(int reason)

@@ -91,6 +91,8 @@ public:
     static QString CriterionLiteral(const QVariant& value, bool quote);
     // Quotes a typed text for a Like pattern (apostrophes doubled).
     static QString QuoteText(const QString& text);
+    // The system metrics come in twips (15 a pixel).
+    static int TwipsToPixels(int twips) { return (twips + 7) / 15; }
 
 protected:
     [[noreturn]] void fail(const QString& member, const QString& message) const;
@@ -111,6 +113,8 @@ protected:
     bool findBoundRow(const QString& key, const QVariant& value);
     void moveBeforeFirst(ado::Recordset& rs) const;
     void clearGridRow();
+    // The cursor stays in the cursor column; no moves at all when not allowed.
+    void keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel);
     void invalidateFirstVisible() { m_firstVisible = -1; }
 
     QString m_className;
