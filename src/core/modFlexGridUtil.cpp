@@ -1,0 +1,58 @@
+#include "modFlexGridUtil.h"
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/clsFlexGridUtil.h"
+
+namespace modFlexGridUtil {
+
+void SetFGColumns(FlexGrid& grid, const QString& keys, const QString& separator)
+{
+    clsFlexGridUtil::SetFGColumns(grid, keys, separator);
+}
+
+void SetFGColumnCaptions(FlexGrid& grid, const QString& captions, const QString& separator)
+{
+    clsFlexGridUtil::SetFGColumnCaptions(grid, captions, separator);
+}
+
+void SetFGToolTip(const QWidget& window, FlexGrid& grid)
+{
+    clsFlexGridUtil::SetFGToolTip(window, grid);
+}
+
+void AutoSizeColumns(FlexGrid& grid, int first, int last, bool equal, int extraSpace, int minimum, int maximum)
+{
+    if (last < first)
+        last = first;
+    grid.autoSize(first, last, equal, extraSpace);
+    if (minimum + maximum <= 0)
+        return;
+    for (int c = first; c <= last; ++c) {
+        const int w = grid.colWidth(c);
+        if (minimum > 0 && w < minimum)
+            grid.setColWidth(c, minimum);
+        else if (maximum > 0 && w > maximum)
+            grid.setColWidth(c, maximum);
+    }
+}
+
+void RetainColumnWidths(FlexGrid& grid, std::unique_ptr<ColumnWidthMemory>& memory, bool userResize, int col)
+{
+    if (!memory)
+        memory = std::make_unique<ColumnWidthMemory>();
+    const int first = userResize ? col : 0;
+    const int last = userResize ? col : grid.cols() - 1;
+    for (int c = first; c <= last; ++c) {
+        const QString key = grid.colKey(c).toLower();
+        const int current = grid.colWidth(c);
+        auto it = memory->widths.find(key);
+        if (it == memory->widths.end())
+            memory->widths.insert(key, current);
+        else if (userResize || current >= it.value())
+            it.value() = current;
+        else
+            grid.setColWidth(c, it.value());
+    }
+}
+
+} // namespace modFlexGridUtil

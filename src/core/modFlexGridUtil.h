@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class FlexGrid;
+class QWidget;
+
+// Column routines of the screens' grids: columns from key lists, captions,
+// tooltips for truncated cells, auto-size within limits, and column widths
+// remembered across refreshes.
+namespace modFlexGridUtil {
+
+// Widths remembered per column key (keys compare ignoring case; columns with
+// the same or an empty key share one width).
+struct ColumnWidthMemory {
+    QHash<QString, int> widths;
+};
+
+void SetFGColumns(FlexGrid& grid, const QString& keys, const QString& separator = QStringLiteral(";"));
+void SetFGColumnCaptions(FlexGrid& grid, const QString& captions, const QString& separator = QStringLiteral(";"));
+void SetFGToolTip(const QWidget& window, FlexGrid& grid);
+// Sizes columns first..last to their contents, then keeps each within
+// minimum and maximum (0 = no limit).
+void AutoSizeColumns(FlexGrid& grid, int first, int last, bool equal, int extraSpace, int minimum, int maximum);
+// After a refresh (userResize false) no column becomes narrower than it was
+// made before; after the user resized `col` (userResize true) its width is
+// remembered as it is now. The memory is created on first use.
+void RetainColumnWidths(FlexGrid& grid, std::unique_ptr<ColumnWidthMemory>& memory, bool userResize, int col = -1);
+
+} // namespace modFlexGridUtil

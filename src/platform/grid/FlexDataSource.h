@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// What a grid needs of a recordset it is bound to: records by position (in
+// the recordset's own filter and sort), field names and types, the current
+// record, and notifications when the records change. The recordset layer
+// implements it; the grid reads values on demand and copies no cells.
+class FlexDataSource {
+public:
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The set of records or their order changed (requery, filter, sort, add, delete).
+        virtual void sourceReset() = 0;
+        // One record's values changed.
+        virtual void sourceRecordChanged(int record) = 0;
+        // The current record moved (by the recordset itself).
+        virtual void sourceCurrentChanged(int record) = 0;
+    };
+
+    virtual ~FlexDataSource() = default;
+
+    virtual int recordCount() const = 0;
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int field) const = 0;
+    // The field's data type as a type code (2-6, 14, 20 numbers, 7 and 133-135 dates, 11 boolean, 8/129/130/200-203 text).
+    virtual int fieldType(int field) const = 0;
+    virtual QVariant value(int record, int field) const = 0;
+    // Writes an edited cell back; false when the field cannot be written.
+    virtual bool setValue(int record, int field, const QVariant& value) = 0;
+    virtual int currentRecord() const = 0;
+    virtual void moveTo(int record) = 0;
+
+    void setListener(Listener* listener) { m_listener = listener; }
+    Listener* listener() const { return m_listener; }
+
+protected:
+    void notifyReset() const
+    {
+        if (m_listener)
+            m_listener->sourceReset();
+    }
+    void notifyRecordChanged(int record) const
+    {
+        if (m_listener)
+            m_listener->sourceRecordChanged(record);
+    }
+    void notifyCurrentChanged(int record) const
+    {
+        if (m_listener)
+            m_listener->sourceCurrentChanged(record);
+    }
+
+private:
+    Listener* m_listener = nullptr;
+};

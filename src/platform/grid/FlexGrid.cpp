@@ -1,0 +1,2089 @@
+#include "FlexGrid.h"
+
+#include "FlexGridDelegate.h"
+#include "FlexGridHeader.h"
+#include "FlexGridModel.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+#include "platform/base/vbFormat.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolTip>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int DefaultColWidth = 64;
+
+// The frozen part: a second view over the same model showing the first columns.
+class FrozenView : public QTableView {
+public:
+    using QTableView::QTableView;
+    void refreshGeometries() { updateGeometries(); }
+};
+
+// Rows of the grid; its width is the room of the frozen part, which covers it.
+class RowSpacer : public QHeaderView {
+public:
+    explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    int room = 0;
+    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+[[noreturn]] void outOfRange(const char* member)
+{
+    throw LdxError(9, QStringLiteral("FlexGrid.") + QLatin1String(member),
+                   QStringLiteral("Subscript out of range"));
+}
+
+QColor toColor(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QColor)
+        return v.value<QColor>();
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok)
+        return {};
+    const quint32 bgr = quint32(n);
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+int shiftState(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+bool sameText(const QString& a, const QString& b, int compare)
+{
+    if (compare == 0)
+        return a == b;
+    if (compare == 1)
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool FlexGrid::RowAttr::isDefault() const
+{
+    return styles.isEmpty() && !data.isValid() && height < 0 && outlineLevel == 0 && !hidden && !subtotal &&
+           !collapsed && !merge;
+}
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
+{
+    m_rows.resize(1);
+    m_backColorFixed = palette().color(QPalette::Button);
+    m_model = new FlexGridModel(this);
+    m_delegate = new FlexGridDelegate(this);
+    m_header = new FlexGridHeader(this, this);
+    setHorizontalHeader(m_header);
+    setVerticalHeader(new RowSpacer(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 5);
+    m_header->setDefaultSectionSize(DefaultColWidth);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setShowGrid(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(ScrollPerItem);
+    setVerticalScrollMode(ScrollPerItem);
+    setEditTriggers(NoEditTriggers);
+    setSelectionSetting(SelectionFree);
+    setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int) {
+        if (!m_scrollTips)
+            return;
+        emit beforeScrollTip(topRow());
+        if (!m_scrollTipText.isEmpty())
+            QToolTip::showText(QCursor::pos(), m_scrollTipText, verticalScrollBar());
+    });
+}
+
+FlexGrid::~FlexGrid()
+{
+    if (m_source)
+        m_source->setListener(nullptr);
+}
+
+// --- row storage --------------------------------------------------------------
+
+int FlexGrid::dataRows() const
+{
+    if (m_source)
+        return m_map.empty() ? m_source->recordCount() : int(m_map.size());
+    return std::max(0, int(m_rows.size()) - m_fixedRows);
+}
+
+int FlexGrid::recordOf(int d) const
+{
+    if (!m_source)
+        return -1;
+    if (m_map.empty())
+        return d;
+    return m_map[size_t(d)] >= 0 ? m_map[size_t(d)] : -1;
+}
+
+FlexGrid::Row* FlexGrid::ownRow(int r)
+{
+    return const_cast<Row*>(std::as_const(*this).ownRow(r));
+}
+
+const FlexGrid::Row* FlexGrid::ownRow(int r) const
+{
+    if (!m_source || r < m_fixedRows)
+        return &m_rows[size_t(r)];
+    if (m_map.empty())
+        return nullptr;
+    const int m = m_map[size_t(r - m_fixedRows)];
+    return m < 0 ? &m_virtual[size_t(-m - 1)] : nullptr;
+}
+
+const FlexGrid::RowAttr* FlexGrid::attr(int r) const
+{
+    if (const Row* own = ownRow(r))
+        return &own->attr;
+    const auto it = m_recordAttrs.constFind(recordOf(r - m_fixedRows));
+    return it == m_recordAttrs.constEnd() ? nullptr : &it.value();
+}
+
+FlexGrid::RowAttr& FlexGrid::attrRef(int r)
+{
+    if (Row* own = ownRow(r))
+        return own->attr;
+    return m_recordAttrs[recordOf(r - m_fixedRows)];
+}
+
+QString FlexGrid::sourceText(int record, int field) const
+{
+    if (field < 0)
+        return {};
+    const QVariant v = m_source->value(record, field);
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        if (v.userType() == qMetaTypeId<Money>())
+            return v.value<Money>().toPlainString();
+        return v.toString();
+    }
+}
+
+QString FlexGrid::rawText(int r, int c) const
+{
+    if (const Row* own = ownRow(r))
+        return own->cells.value(c);
+    return sourceText(recordOf(r - m_fixedRows), m_cols[size_t(c)].field);
+}
+
+bool FlexGrid::filterConnected() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&FlexGrid::filterData);
+    return isSignalConnected(signal);
+}
+
+QString FlexGrid::comboDisplay(const Column& c, const QString& raw) const
+{
+    const int at = int(c.comboCodes.indexOf(raw.trimmed()));
+    return at < 0 ? raw : c.comboTexts[at];
+}
+
+QString FlexGrid::displayFor(int r, int c, const QString& raw) const
+{
+    QString value = raw;
+    bool changed = false;
+    if (filterConnected())
+        emit const_cast<FlexGrid*>(this)->filterData(r, c, value, ToDisplay, changed);
+    if (changed || r < m_fixedRows)
+        return value;
+    const Column& col = m_cols[size_t(c)];
+    if (!col.format.isEmpty() && !value.isEmpty())
+        value = vbFormat(value, col.format);
+    if (!col.comboCodes.isEmpty())
+        value = comboDisplay(col, value);
+    return value;
+}
+
+void FlexGrid::writeText(int r, int c, const QString& text)
+{
+    if (Row* own = ownRow(r)) {
+        while (own->cells.size() <= c)
+            own->cells.append(QString());
+        own->cells[c] = text;
+        return;
+    }
+    QString value = text;
+    bool changed = false;
+    emit filterData(r, c, value, ToData, changed);
+    const int record = recordOf(r - m_fixedRows);
+    const int field = m_cols[size_t(c)].field;
+    if (field < 0 || !m_source->setValue(record, field, value))
+        throw LdxError(LdxError::GeneralError, QStringLiteral("FlexGrid.TextMatrix"),
+                       QStringLiteral("The field cannot be updated."));
+}
+
+void FlexGrid::materializeMap()
+{
+    if (m_source && m_map.empty()) {
+        m_map.resize(size_t(m_source->recordCount()));
+        std::iota(m_map.begin(), m_map.end(), 0);
+    }
+}
+
+void FlexGrid::insertDataRow(int r, const QStringList& cells)
+{
+    const int d = r - m_fixedRows;
+    m_model->beginInsertRows({}, d, d);
+    if (m_source) {
+        materializeMap();
+        m_virtual.push_back(Row{cells, {}});
+        m_map.insert(m_map.begin() + d, -int(m_virtual.size()));
+    } else {
+        m_rows.insert(m_rows.begin() + r, Row{cells, {}});
+    }
+    m_model->endInsertRows();
+}
+
+// --- shape ---------------------------------------------------------------------
+
+int FlexGrid::rows() const
+{
+    return m_source ? m_fixedRows + dataRows() : int(m_rows.size());
+}
+
+void FlexGrid::setRows(int n)
+{
+    if (n < 0)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("FlexGrid.Rows"),
+                       QStringLiteral("Invalid Rows value"));
+    if (m_source || n == rows())
+        return;
+    if (n < m_fixedRows) {
+        m_fixedRows = n;
+        m_rows.resize(size_t(n));
+        resetModel();
+        return;
+    }
+    const int oldData = dataRows(), newData = n - m_fixedRows;
+    if (newData > oldData) {
+        m_model->beginInsertRows({}, oldData, newData - 1);
+        m_rows.resize(size_t(n));
+        m_model->endInsertRows();
+    } else {
+        m_model->beginRemoveRows({}, newData, oldData - 1);
+        m_rows.resize(size_t(n));
+        m_model->endRemoveRows();
+    }
+    syncHiddenRows();
+}
+
+int FlexGrid::cols() const
+{
+    return int(m_cols.size());
+}
+
+void FlexGrid::setCols(int n)
+{
+    if (n < 0)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("FlexGrid.Cols"),
+                       QStringLiteral("Invalid Cols value"));
+    if (m_source || n == cols())
+        return;
+    m_cols.resize(size_t(n));
+    for (auto* rowsOf : {&m_rows, &m_virtual})
+        for (Row& row : *rowsOf)
+            if (row.cells.size() > n)
+                row.cells.resize(n);
+    if (m_fixedCols > n)
+        m_fixedCols = n;
+    resetModel();
+}
+
+void FlexGrid::setFixedRows(int n)
+{
+    if (n < 0)
+        outOfRange("FixedRows");
+    if (n == m_fixedRows)
+        return;
+    if (m_source) {
+        m_rows.resize(size_t(n));
+        if (n > 0)
+            for (size_t c = 0; c < m_cols.size(); ++c)
+                writeText(0, int(c), m_cols[c].key);
+    } else if (int(m_rows.size()) < n) {
+        m_rows.resize(size_t(n));
+    }
+    m_fixedRows = n;
+    resetModel();
+}
+
+void FlexGrid::setFixedCols(int n)
+{
+    if (n < 0 || n > cols())
+        outOfRange("FixedCols");
+    m_fixedCols = n;
+    syncFrozen();
+    viewport()->update();
+}
+
+void FlexGrid::setFrozenCols(int n)
+{
+    if (n < 0 || n > cols())
+        outOfRange("FrozenCols");
+    m_frozenCols = n;
+    syncFrozen();
+    viewport()->update();
+}
+
+QString FlexGrid::textMatrix(int r, int c) const
+{
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
+        outOfRange("TextMatrix");
+    return rawText(r, c);
+}
+
+QString FlexGrid::textDisplay(int r, int c) const
+{
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
+        outOfRange("TextDisplay");
+    return displayFor(r, c, rawText(r, c));
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString& text)
+{
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
+        outOfRange("TextMatrix");
+    writeText(r, c, text);
+    if (r < m_fixedRows) {
+        headerChanged();
+    } else {
+        const QModelIndex i = m_model->index(r - m_fixedRows, c);
+        emit m_model->dataChanged(i, i);
+    }
+}
+
+void FlexGrid::addItem(const QString& tabText, int r)
+{
+    if (r < 0)
+        r = rows();
+    if (r > rows())
+        outOfRange("AddItem");
+    const QStringList cells = tabText.split(u'\t');
+    if (r < m_fixedRows) {
+        m_rows.insert(m_rows.begin() + r, Row{cells, {}});
+        if (!m_source)
+            ++m_fixedRows;
+        resetModel();
+        return;
+    }
+    insertDataRow(r, cells);
+    syncHiddenRows();
+}
+
+void FlexGrid::removeItem(int r)
+{
+    if (r < m_fixedRows || r >= rows())
+        outOfRange("RemoveItem");
+    const int d = r - m_fixedRows;
+    m_model->beginRemoveRows({}, d, d);
+    if (m_source) {
+        materializeMap();
+        m_map.erase(m_map.begin() + d);
+    } else {
+        m_rows.erase(m_rows.begin() + r);
+    }
+    m_model->endRemoveRows();
+    syncHiddenRows();
+}
+
+void FlexGrid::clear()
+{
+    for (auto* rowsOf : {&m_rows, &m_virtual})
+        for (Row& row : *rowsOf) {
+            row.cells.clear();
+            row.attr.styles.clear();
+        }
+    for (RowAttr& a : m_recordAttrs)
+        a.styles.clear();
+    if (m_source)
+        for (size_t c = 0; c < m_cols.size() && m_fixedRows > 0; ++c)
+            m_rows[0].cells.append(m_cols[c].key);
+    headerChanged();
+    viewport()->update();
+}
+
+bool FlexGrid::rowHidden(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowHidden");
+    const RowAttr* a = attr(r);
+    return a && a->hidden;
+}
+
+void FlexGrid::setRowHidden(int r, bool hidden)
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowHidden");
+    attrRef(r).hidden = hidden;
+    if (r < m_fixedRows)
+        headerChanged();
+    else
+        syncHiddenRows();
+}
+
+int FlexGrid::rowHeight(int r) const
+{
+    const RowAttr* a = r >= 0 && r < rows() ? attr(r) : nullptr;
+    if (a && a->height >= 0)
+        return a->height;
+    if (r >= 0 && r < m_fixedRows) {
+        if (a && a->hidden)
+            return 0;
+        int lines = 1;
+        for (const QString& t : m_rows[size_t(r)].cells) {
+            QString s = t;
+            s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            lines = std::max(lines, int(s.count(u'\n')) + 1);
+        }
+        return lines * fontMetrics().lineSpacing() + 5;
+    }
+    return verticalHeader()->defaultSectionSize();
+}
+
+void FlexGrid::setRowHeight(int r, int pixels)
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowHeight");
+    attrRef(r).height = pixels;
+    if (r < m_fixedRows) {
+        headerChanged();
+        return;
+    }
+    for (QTableView* v : {static_cast<QTableView*>(this), m_frozenView})
+        if (v)
+            v->setRowHeight(r - m_fixedRows, pixels);
+}
+
+QVariant FlexGrid::rowData(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowData");
+    const RowAttr* a = attr(r);
+    return a ? a->data : QVariant();
+}
+
+void FlexGrid::setRowData(int r, const QVariant& data)
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowData");
+    attrRef(r).data = data;
+}
+
+bool FlexGrid::rowIsVisible(int r) const
+{
+    if (r < m_fixedRows)
+        return r >= 0;
+    if (r >= rows())
+        return false;
+    const int y = rowViewportPosition(r - m_fixedRows);
+    return !isRowHidden(r - m_fixedRows) && y >= 0 && y < viewport()->height();
+}
+
+int FlexGrid::topRow() const
+{
+    const int mr = rowAt(0);
+    return mr < 0 ? m_fixedRows : mr + m_fixedRows;
+}
+
+void FlexGrid::setTopRow(int r)
+{
+    if (r < m_fixedRows || r >= rows())
+        return;
+    scrollTo(m_model->index(r - m_fixedRows, scrollColumn(currentIndex().column())), PositionAtTop);
+}
+
+int FlexGrid::scrollColumn(int preferred) const
+{
+    if (preferred >= 0 && preferred < cols() && !isColumnHidden(preferred))
+        return preferred;
+    for (int c = 0; c < cols(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return std::max(preferred, 0);
+}
+
+int FlexGrid::bottomRow() const
+{
+    const int mr = rowAt(viewport()->height() - 1);
+    return mr < 0 ? rows() - 1 : mr + m_fixedRows;
+}
+
+int FlexGrid::row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + m_fixedRows : m_lastRow;
+}
+
+int FlexGrid::col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : m_lastCol;
+}
+
+void FlexGrid::setRow(int r)
+{
+    if (r < 0 || r >= rows())
+        outOfRange("Row");
+    tryMoveTo(r, std::max(col(), m_fixedCols));
+}
+
+void FlexGrid::setCol(int c)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("Col");
+    tryMoveTo(std::max(row(), m_fixedRows), c);
+}
+
+bool FlexGrid::tryMoveTo(int r, int c)
+{
+    if (r < m_fixedRows || r >= rows() || c < 0 || c >= cols())
+        return false;
+    const int oldR = row(), oldC = col();
+    if (oldR == r && oldC == c && currentIndex().isValid())
+        return true;
+    bool cancel = false;
+    emit beforeRowColChange(oldR, oldC, r, c, cancel);
+    if (cancel)
+        return false;
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (m_selectionMode == SelectionByRow || m_selectionMode == SelectionListBox)
+        flags |= QItemSelectionModel::Rows;
+    if (m_selectionMode == SelectionListBox)
+        flags = QItemSelectionModel::NoUpdate;
+    selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, c), flags);
+    return true;
+}
+
+int FlexGrid::rowSel() const
+{
+    const QItemSelection s = selectionModel()->selection();
+    if (s.isEmpty())
+        return row();
+    const QItemSelectionRange& last = s.last();
+    return (last.top() + m_fixedRows == row() ? last.bottom() : last.top()) + m_fixedRows;
+}
+
+int FlexGrid::colSel() const
+{
+    const QItemSelection s = selectionModel()->selection();
+    if (s.isEmpty())
+        return col();
+    const QItemSelectionRange& last = s.last();
+    return last.left() == col() ? last.right() : last.left();
+}
+
+void FlexGrid::select(int r1, int c1, int r2, int c2)
+{
+    if (r2 < 0)
+        r2 = r1;
+    if (c2 < 0)
+        c2 = c1;
+    if (!tryMoveTo(r1, c1))
+        return;
+    if (r2 < m_fixedRows || r2 >= rows() || c2 < 0 || c2 >= cols())
+        outOfRange("Select");
+    QItemSelection sel(m_model->index(std::min(r1, r2) - m_fixedRows, std::min(c1, c2)),
+                       m_model->index(std::max(r1, r2) - m_fixedRows, std::max(c1, c2)));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void FlexGrid::showCell(int r, int c)
+{
+    if (r < m_fixedRows || r >= rows() || c < 0 || c >= cols())
+        return;
+    scrollTo(m_model->index(r - m_fixedRows, scrollColumn(c)), EnsureVisible);
+}
+
+bool FlexGrid::isSelected(int r) const
+{
+    if (r < m_fixedRows || r >= rows())
+        return false;
+    return selectionModel()->isRowSelected(r - m_fixedRows, {});
+}
+
+void FlexGrid::setIsSelected(int r, bool selected)
+{
+    if (r < m_fixedRows || r >= rows())
+        outOfRange("IsSelected");
+    selectionModel()->select(m_model->index(r - m_fixedRows, 0),
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                 QItemSelectionModel::Rows);
+}
+
+void FlexGrid::setSelectionSetting(int mode)
+{
+    m_selectionMode = mode;
+    switch (mode) {
+    case SelectionByRow:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(SingleSelection);
+        break;
+    case SelectionByColumn:
+        setSelectionBehavior(SelectColumns);
+        setSelectionMode(SingleSelection);
+        break;
+    case SelectionListBox:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(MultiSelection);
+        break;
+    default:
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(ExtendedSelection);
+        break;
+    }
+}
+
+// --- columns ---------------------------------------------------------------------
+
+QString FlexGrid::colKey(int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColKey");
+    return m_cols[size_t(c)].key;
+}
+
+void FlexGrid::setColKey(int c, const QString& key)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColKey");
+    m_cols[size_t(c)].key = key;
+}
+
+int FlexGrid::colIndex(const QString& key) const
+{
+    for (size_t c = 0; c < m_cols.size(); ++c)
+        if (m_cols[c].key.compare(key, Qt::CaseInsensitive) == 0)
+            return int(c);
+    return -1;
+}
+
+void FlexGrid::setColPosition(int c, int position)
+{
+    if (c < 0 || c >= cols() || position < 0 || position >= cols())
+        outOfRange("ColPosition");
+    if (c == position)
+        return;
+    auto move = [c, position](auto& list) {
+        auto item = std::move(list[c]);
+        list.erase(list.begin() + c);
+        list.insert(list.begin() + position, std::move(item));
+    };
+    auto remapStyles = [&](RowAttr& a) {
+        if (a.styles.isEmpty())
+            return;
+        QHash<int, CellStyle> moved;
+        for (auto it = a.styles.begin(); it != a.styles.end(); ++it) {
+            int k = it.key();
+            if (k == c)
+                k = position;
+            else if (c < position && k > c && k <= position)
+                --k;
+            else if (c > position && k >= position && k < c)
+                ++k;
+            moved.insert(k, it.value());
+        }
+        a.styles = moved;
+    };
+    move(m_cols);
+    for (auto* rowsOf : {&m_rows, &m_virtual})
+        for (Row& row : *rowsOf) {
+            while (row.cells.size() < cols())
+                row.cells.append(QString());
+            QString t = row.cells.takeAt(c);
+            row.cells.insert(position, t);
+            remapStyles(row.attr);
+        }
+    for (RowAttr& a : m_recordAttrs)
+        remapStyles(a);
+    resetModel();
+}
+
+bool FlexGrid::colHidden(int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColHidden");
+    return m_cols[size_t(c)].hidden;
+}
+
+void FlexGrid::setColHidden(int c, bool hidden)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColHidden");
+    m_cols[size_t(c)].hidden = hidden;
+    setColumnHidden(c, hidden || c < m_fixedCols + m_frozenCols);
+    syncFrozen();
+}
+
+int FlexGrid::colWidth(int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColWidth");
+    const int w = m_cols[size_t(c)].width;
+    return w < 0 ? DefaultColWidth : w;
+}
+
+void FlexGrid::setColWidth(int c, int pixels)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColWidth");
+    m_cols[size_t(c)].width = std::max(0, pixels);
+    setColumnWidth(c, m_cols[size_t(c)].width);
+    if (m_frozenView)
+        m_frozenView->setColumnWidth(c, m_cols[size_t(c)].width);
+    syncFrozen();
+}
+
+int FlexGrid::colLeft(int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColLeft");
+    return m_header->sectionPosition(c);
+}
+
+#define LDX_COL_PROPERTY(Type, getter, setter, member, name)                                          \
+    Type FlexGrid::getter(int c) const                                                                \
+    {                                                                                                 \
+        if (c < 0 || c >= cols())                                                                     \
+            outOfRange(name);                                                                         \
+        return m_cols[size_t(c)].member;                                                              \
+    }
+
+LDX_COL_PROPERTY(int, colAlignment, setColAlignment, alignment, "ColAlignment")
+LDX_COL_PROPERTY(QString, colFormat, setColFormat, format, "ColFormat")
+LDX_COL_PROPERTY(int, colDataType, setColDataType, dataType, "ColDataType")
+LDX_COL_PROPERTY(QString, colComboList, setColComboList, comboList, "ColComboList")
+LDX_COL_PROPERTY(int, colSort, setColSort, sort, "ColSort")
+LDX_COL_PROPERTY(bool, mergeCol, setMergeCol, merge, "MergeCol")
+#undef LDX_COL_PROPERTY
+
+void FlexGrid::setColAlignment(int c, int alignment)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColAlignment");
+    m_cols[size_t(c)].alignment = alignment;
+    viewport()->update();
+    headerChanged();
+}
+
+void FlexGrid::setColFormat(int c, const QString& format)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColFormat");
+    m_cols[size_t(c)].format = format;
+    viewport()->update();
+}
+
+void FlexGrid::setColDataType(int c, int type)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColDataType");
+    m_cols[size_t(c)].dataType = type;
+}
+
+void FlexGrid::parseComboList(Column& c)
+{
+    c.comboCodes.clear();
+    c.comboTexts.clear();
+    c.comboItems.clear();
+    c.comboButton = c.comboList == QLatin1String("...");
+    if (c.comboList.isEmpty() || c.comboButton)
+        return;
+    for (const QString& item : c.comboList.split(u'|')) {
+        if (item.startsWith(u'#')) {
+            const int semi = int(item.indexOf(u';'));
+            const QString code = semi < 0 ? item.mid(1) : item.mid(1, semi - 1);
+            QString text = semi < 0 ? code : item.mid(semi + 1);
+            text = text.section(u'\t', 0, 0);
+            c.comboCodes << code.trimmed();
+            c.comboTexts << text;
+        } else {
+            c.comboItems << item;
+        }
+    }
+}
+
+void FlexGrid::setColComboList(int c, const QString& list)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColComboList");
+    m_cols[size_t(c)].comboList = list;
+    parseComboList(m_cols[size_t(c)]);
+    viewport()->update();
+}
+
+void FlexGrid::setColSort(int c, int order)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColSort");
+    m_cols[size_t(c)].sort = order;
+}
+
+void FlexGrid::setMergeCol(int c, bool merge)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("MergeCol");
+    m_cols[size_t(c)].merge = merge;
+    headerChanged();
+    viewport()->update();
+}
+
+bool FlexGrid::mergeRow(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("MergeRow");
+    const RowAttr* a = attr(r);
+    return a && a->merge;
+}
+
+void FlexGrid::setMergeRow(int r, bool merge)
+{
+    if (r < 0 || r >= rows())
+        outOfRange("MergeRow");
+    attrRef(r).merge = merge;
+    headerChanged();
+}
+
+void FlexGrid::setMergeCells(int setting)
+{
+    m_mergeCells = setting;
+    headerChanged();
+    viewport()->update();
+}
+
+void FlexGrid::setMergeCompare(int compare)
+{
+    m_mergeCompare = compare;
+    headerChanged();
+}
+
+QRect FlexGrid::mergedRange(int r, int c) const
+{
+    QRect single(c, r, 1, 1);
+    if (m_mergeCells == MergeNever || r < 0 || c < 0 || r >= rows() || c >= cols())
+        return single;
+    const bool fixedRow = r < m_fixedRows;
+    if (m_mergeCells == MergeFixedOnly && !fixedRow && c >= m_fixedCols)
+        return single;
+    const QString text = rawText(r, c);
+    if (text.trimmed().isEmpty())
+        return single;
+    auto eq = [&](int rr, int cc) { return sameText(rawText(rr, cc), text, m_mergeCompare); };
+    // Horizontal run in a merging row.
+    auto runOf = [&](int rr, int& left, int& right) {
+        left = right = c;
+        const RowAttr* a = attr(rr);
+        if (!(a && a->merge))
+            return;
+        for (int k = c - 1; k >= 0; --k) {
+            if (m_cols[size_t(k)].hidden)
+                continue;
+            if (!eq(rr, k))
+                break;
+            left = k;
+        }
+        for (int k = c + 1; k < cols(); ++k) {
+            if (m_cols[size_t(k)].hidden)
+                continue;
+            if (!eq(rr, k))
+                break;
+            right = k;
+        }
+    };
+    int left, right;
+    runOf(r, left, right);
+    int top = r, bottom = r;
+    if (m_cols[size_t(c)].merge) {
+        const int lo = fixedRow ? 0 : m_fixedRows;
+        const int hi = fixedRow ? m_fixedRows - 1 : std::min(rows() - 1, r + 1000);
+        auto sameRun = [&](int rr) {
+            if (!eq(rr, c))
+                return false;
+            int l2, r2;
+            runOf(rr, l2, r2);
+            return l2 == left && r2 == right;
+        };
+        while (top - 1 >= std::max(lo, r - 1000) && sameRun(top - 1))
+            --top;
+        while (bottom + 1 <= hi && sameRun(bottom + 1))
+            ++bottom;
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
+{
+    if (c2 < c1)
+        c2 = c1;
+    if (c1 < 0 || c2 >= cols())
+        outOfRange("AutoSize");
+    const QFontMetrics fm = fontMetrics();
+    std::vector<int> widths;
+    for (int c = c1; c <= c2; ++c) {
+        int w = 0;
+        const int n = rows();
+        for (int r = 0; r < n; ++r) {
+            const RowAttr* a = attr(r);
+            if (a && a->hidden)
+                continue;
+            if (r < m_fixedRows && mergedRange(r, c).width() > 1)
+                continue; // a caption across columns does not widen one of them
+            QString t = textDisplay(r, c);
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            const CellStyle* st = a ? cellStyle(r, c) : nullptr;
+            QFont f = font();
+            if (st && st->bold >= 0)
+                f.setBold(st->bold);
+            const QFontMetrics cellFm = st ? QFontMetrics(f) : fm;
+            int cw = 0;
+            for (const QString& line : t.split(u'\n'))
+                cw = std::max(cw, cellFm.horizontalAdvance(line));
+            if (st && !st->picture.isNull())
+                cw += st->picture.width() + 2;
+            if (a && a->subtotal && c == m_outlineCol)
+                cw += 14 + a->outlineLevel * 10; // the outline button
+            w = std::max(w, cw);
+        }
+        widths.push_back(w + 8 + extraSpace);
+    }
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    for (int c = c1; c <= c2; ++c)
+        setColWidth(c, equal ? widest : widths[size_t(c - c1)]);
+}
+
+bool FlexGrid::extendLastCol() const
+{
+    return m_header->stretchLastSection();
+}
+
+void FlexGrid::setExtendLastCol(bool extend)
+{
+    m_header->setStretchLastSection(extend);
+}
+
+// --- cells -------------------------------------------------------------------------
+
+const FlexGrid::CellStyle* FlexGrid::cellStyle(int r, int c) const
+{
+    const RowAttr* a = attr(r);
+    if (!a || a->styles.isEmpty())
+        return nullptr;
+    const auto it = a->styles.constFind(c);
+    return it == a->styles.constEnd() ? nullptr : &it.value();
+}
+
+FlexGrid::CellStyle& FlexGrid::styleRef(int r, int c)
+{
+    return attrRef(r).styles[c];
+}
+
+bool FlexGrid::isNumericType(int t) const
+{
+    return (t >= 2 && t <= 7) || t == 14 || t == 20;
+}
+
+int FlexGrid::effectiveAlignment(int r, int c) const
+{
+    if (const CellStyle* s = cellStyle(r, c); s && s->alignment >= 0)
+        return s->alignment;
+    const Column& col = m_cols[size_t(c)];
+    if (col.alignment != AlignGeneral)
+        return col.alignment;
+    if (r < m_fixedRows || !col.comboList.isEmpty())
+        return AlignLeftCenter;
+    if (isNumericType(col.dataType))
+        return AlignRightCenter;
+    bool numeric = false;
+    rawText(r, c).toDouble(&numeric);
+    return numeric ? AlignRightCenter : AlignLeftCenter;
+}
+
+QColor FlexGrid::cellBack(int r, int c, bool selected) const
+{
+    const CellStyle* s = cellStyle(r, c);
+    if (selected)
+        return m_backColorSel.isValid() ? m_backColorSel : palette().color(QPalette::Highlight);
+    if (s && s->back.isValid())
+        return s->back;
+    if (c < m_fixedCols)
+        return m_backColorFixed;
+    if (c < m_fixedCols + m_frozenCols && m_backColorFrozen.isValid())
+        return m_backColorFrozen;
+    if (m_backColorAlternate.isValid() && (r - m_fixedRows) % 2 == 1)
+        return m_backColorAlternate;
+    return m_backColor;
+}
+
+QVariant FlexGrid::cell(int property, int r, int c) const
+{
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
+        outOfRange("Cell");
+    const CellStyle* s = cellStyle(r, c);
+    switch (property) {
+    case CellText:
+        return rawText(r, c);
+    case CellTextDisplay:
+        return textDisplay(r, c);
+    case CellAlignment:
+        return s && s->alignment >= 0 ? s->alignment : m_cols[size_t(c)].alignment;
+    case CellPicture:
+        return s ? QVariant(s->picture) : QVariant();
+    case CellBackColor:
+        return s && s->back.isValid() ? s->back : cellBack(r, c, false);
+    case CellForeColor:
+        return s && s->fore.isValid() ? s->fore : m_foreColor;
+    case CellFontName:
+        return s && !s->fontName.isEmpty() ? s->fontName : font().family();
+    case CellFontSize:
+        return s && s->fontSize > 0 ? s->fontSize : font().pointSizeF();
+    case CellFontBold:
+        return s && s->bold >= 0 ? bool(s->bold) : font().bold();
+    case CellFontItalic:
+        return s && s->italic >= 0 ? bool(s->italic) : font().italic();
+    case CellFontUnderline:
+        return s && s->underline >= 0 ? bool(s->underline) : font().underline();
+    case CellFontStrikethru:
+        return s && s->strike >= 0 ? bool(s->strike) : font().strikeOut();
+    case CellData:
+        return s ? s->data : QVariant();
+    default:
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("FlexGrid.Cell"),
+                       QStringLiteral("Invalid property value"));
+    }
+}
+
+void FlexGrid::setCell(int property, int r1, int c1, int r2, int c2, const QVariant& value)
+{
+    if (r2 < 0)
+        r2 = r1;
+    if (c2 < 0)
+        c2 = c1;
+    if (r1 > r2)
+        std::swap(r1, r2);
+    if (c1 > c2)
+        std::swap(c1, c2);
+    if (r1 < 0 || r2 >= rows() || c1 < 0 || c2 >= cols())
+        outOfRange("Cell");
+    if (property == CellText) {
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                writeText(r, c, value.toString());
+    } else {
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c) {
+                CellStyle& s = styleRef(r, c);
+                switch (property) {
+                case CellAlignment: s.alignment = value.toInt(); break;
+                case CellPicture: s.picture = value.value<QPixmap>(); break;
+                case CellBackColor: s.back = toColor(value); break;
+                case CellForeColor: s.fore = toColor(value); break;
+                case CellFontName: s.fontName = value.toString(); break;
+                case CellFontSize: s.fontSize = value.toDouble(); break;
+                case CellFontBold: s.bold = value.toBool(); break;
+                case CellFontItalic: s.italic = value.toBool(); break;
+                case CellFontUnderline: s.underline = value.toBool(); break;
+                case CellFontStrikethru: s.strike = value.toBool(); break;
+                case CellData: s.data = value; break;
+                default:
+                    throw LdxError(LdxError::InvalidArgument, QStringLiteral("FlexGrid.Cell"),
+                                   QStringLiteral("Invalid property value"));
+                }
+            }
+    }
+    if (r1 < m_fixedRows)
+        headerChanged();
+    viewport()->update();
+    if (m_frozenView)
+        m_frozenView->viewport()->update();
+}
+
+void FlexGrid::setCellBorder(int r1, int c1, int r2, int c2, const QColor& color, int left, int top,
+                             int right, int bottom)
+{
+    if (r2 < 0)
+        r2 = r1;
+    if (c2 < 0)
+        c2 = c1;
+    if (r1 < 0 || r2 >= rows() || c1 < 0 || c2 >= cols())
+        outOfRange("CellBorder");
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            CellStyle& s = styleRef(r, c);
+            s.borderColor = color;
+            s.borderLeft = uchar(left);
+            s.borderTop = uchar(top);
+            s.borderRight = uchar(right);
+            s.borderBottom = uchar(bottom);
+        }
+    viewport()->update();
+}
+
+// --- outline -------------------------------------------------------------------------
+
+bool FlexGrid::isSubtotal(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("IsSubtotal");
+    const RowAttr* a = attr(r);
+    return a && a->subtotal;
+}
+
+void FlexGrid::setIsSubtotal(int r, bool subtotal)
+{
+    if (r < m_fixedRows || r >= rows())
+        outOfRange("IsSubtotal");
+    attrRef(r).subtotal = subtotal;
+    syncHiddenRows();
+    viewport()->update();
+}
+
+int FlexGrid::rowOutlineLevel(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("RowOutlineLevel");
+    const RowAttr* a = attr(r);
+    return a ? a->outlineLevel : 0;
+}
+
+void FlexGrid::setRowOutlineLevel(int r, int level)
+{
+    if (r < m_fixedRows || r >= rows())
+        outOfRange("RowOutlineLevel");
+    attrRef(r).outlineLevel = short(level);
+    syncHiddenRows();
+}
+
+int FlexGrid::isCollapsed(int r) const
+{
+    if (r < 0 || r >= rows())
+        outOfRange("IsCollapsed");
+    const RowAttr* a = attr(r);
+    return a && a->collapsed ? OutlineCollapsed : OutlineExpanded;
+}
+
+void FlexGrid::setIsCollapsed(int r, int state)
+{
+    if (r < m_fixedRows || r >= rows())
+        outOfRange("IsCollapsed");
+    attrRef(r).collapsed = state != OutlineExpanded;
+    syncHiddenRows();
+    viewport()->update();
+}
+
+void FlexGrid::setOutlineCol(int c)
+{
+    m_outlineCol = c;
+    viewport()->update();
+}
+
+void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& back, const QColor& fore,
+                        bool bold)
+{
+    if (groupOn < 0 || groupOn >= cols() || totalOn >= cols())
+        outOfRange("Subtotal");
+    const int n = dataRows();
+    // Entries of the new row order: >= 0 an existing data row, < 0 a new node (-(k + 1)).
+    std::vector<int> order;
+    std::vector<Row> nodes;
+    order.reserve(size_t(n) + 16);
+    if (function == SubtotalClear) {
+        for (int d = 0; d < n; ++d) {
+            const RowAttr* a = attr(d + m_fixedRows);
+            if (!(a && a->subtotal))
+                order.push_back(d);
+        }
+    } else {
+        QStringList prevKey;
+        bool havePrev = false;
+        int node = -1;
+        Money sum;
+        int count = 0;
+        auto closeNode = [&] {
+            if (node < 0 || totalOn < 0)
+                return;
+            Row& nr = nodes[size_t(node)];
+            while (nr.cells.size() <= totalOn)
+                nr.cells.append(QString());
+            nr.cells[totalOn] = function == SubtotalSum ? sum.toPlainString()
+                                : function == SubtotalCount ? QString::number(count)
+                                                            : QString();
+        };
+        for (int d = 0; d < n; ++d) {
+            const int r = d + m_fixedRows;
+            const RowAttr* a = attr(r);
+            if (a && a->subtotal) {
+                if (a->outlineLevel < groupOn)
+                    havePrev = false;
+                order.push_back(d);
+                continue;
+            }
+            QStringList key;
+            for (int c = 0; c <= groupOn; ++c)
+                key << rawText(r, c);
+            if (!havePrev || key != prevKey) {
+                closeNode();
+                Row nr;
+                nr.cells = key;
+                nr.attr.subtotal = true;
+                nr.attr.outlineLevel = short(groupOn);
+                for (int c = 0; c < cols() && (back.isValid() || fore.isValid() || bold); ++c) {
+                    CellStyle& s = nr.attr.styles[c];
+                    s.back = back;
+                    s.fore = fore;
+                    if (bold)
+                        s.bold = 1;
+                }
+                nodes.push_back(std::move(nr));
+                node = int(nodes.size()) - 1;
+                order.push_back(-int(nodes.size()));
+                prevKey = key;
+                havePrev = true;
+                sum = Money();
+                count = 0;
+            }
+            if (totalOn >= 0) {
+                if (auto v = Money::tryFromString(rawText(r, totalOn)))
+                    sum += *v;
+                ++count;
+            }
+            order.push_back(d);
+        }
+        closeNode();
+    }
+    if (m_source) {
+        materializeMap();
+        std::vector<int> map;
+        map.reserve(order.size());
+        for (int e : order) {
+            if (e >= 0) {
+                map.push_back(m_map[size_t(e)]);
+            } else {
+                m_virtual.push_back(std::move(nodes[size_t(-e - 1)]));
+                map.push_back(-int(m_virtual.size()));
+            }
+        }
+        m_map = std::move(map);
+    } else {
+        std::vector<Row> rowsNew;
+        rowsNew.reserve(size_t(m_fixedRows) + order.size());
+        for (int r = 0; r < m_fixedRows; ++r)
+            rowsNew.push_back(std::move(m_rows[size_t(r)]));
+        for (int e : order)
+            rowsNew.push_back(e >= 0 ? std::move(m_rows[size_t(e + m_fixedRows)]) : std::move(nodes[size_t(-e - 1)]));
+        m_rows = std::move(rowsNew);
+    }
+    resetModel();
+}
+
+// --- sorting and searching ----------------------------------------------------------------
+
+void FlexGrid::sort(int setting, int c)
+{
+    if (c < 0)
+        c = col();
+    if (setting == SortUseColSort && c >= 0) {
+        sortRows(c, m_cols[size_t(c)].sort);
+        return;
+    }
+    if (c < 0 || c >= cols())
+        outOfRange("Sort");
+    sortRows(c, setting);
+}
+
+void FlexGrid::sortRows(int c, int setting)
+{
+    if (setting == SortNone || c < 0 || c >= cols())
+        return;
+    const int n = dataRows();
+    struct Key {
+        double num;
+        bool isNum;
+        QString text;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    std::vector<bool> node(static_cast<size_t>(n));
+    const bool numeric = setting == SortNumericAscending || setting == SortNumericDescending;
+    const bool generic = setting == SortGenericAscending || setting == SortGenericDescending;
+    const bool desc = setting % 2 == 0;
+    const Qt::CaseSensitivity cs = (setting == SortStringAscending || setting == SortStringDescending)
+                                       ? Qt::CaseSensitive
+                                       : Qt::CaseInsensitive;
+    for (int d = 0; d < n; ++d) {
+        const int r = d + m_fixedRows;
+        const RowAttr* a = attr(r);
+        node[size_t(d)] = a && a->subtotal;
+        Key& k = keys[size_t(d)];
+        k.text = rawText(r, c);
+        k.isNum = false;
+        if (numeric || generic)
+            k.num = k.text.toDouble(&k.isNum);
+        if (numeric && !k.isNum) {
+            k.num = 0;
+            k.isNum = true;
+        }
+        if (cs == Qt::CaseInsensitive)
+            k.text = k.text.toCaseFolded();
+    }
+    auto less = [&](int x, int y) {
+        const Key& a = keys[size_t(x)];
+        const Key& b = keys[size_t(y)];
+        int cmp;
+        if ((numeric || generic) && a.isNum && b.isNum)
+            cmp = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
+        else if (generic && a.isNum != b.isNum)
+            cmp = a.isNum ? -1 : 1;
+        else
+            cmp = a.text.compare(b.text, Qt::CaseSensitive);
+        return desc ? cmp > 0 : cmp < 0;
+    };
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    // Outline rows stay where they are; the rows between them are sorted.
+    int start = 0;
+    for (int d = 0; d <= n; ++d) {
+        if (d == n || node[size_t(d)]) {
+            std::stable_sort(order.begin() + start, order.begin() + d, less);
+            start = d + 1;
+        }
+    }
+    if (m_source) {
+        materializeMap();
+        std::vector<int> map(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            map[i] = m_map[size_t(order[i])];
+        m_map = std::move(map);
+    } else {
+        std::vector<Row> sorted;
+        sorted.reserve(m_rows.size());
+        for (int r = 0; r < m_fixedRows; ++r)
+            sorted.push_back(std::move(m_rows[size_t(r)]));
+        for (int d : order)
+            sorted.push_back(std::move(m_rows[size_t(d + m_fixedRows)]));
+        m_rows = std::move(sorted);
+    }
+    resetModel();
+}
+
+int FlexGrid::findRow(const QString& text, int startRow, int c, bool caseSensitive, bool fullMatch) const
+{
+    if (c < 0)
+        c = std::max(col(), 0);
+    if (c >= cols())
+        outOfRange("FindRow");
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int n = rows();
+    for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < n; ++r) {
+        const QString t = rawText(r, c);
+        if (fullMatch ? t.compare(text, cs) == 0 : t.startsWith(text, cs))
+            return r;
+    }
+    return -1;
+}
+
+void FlexGrid::typeAhead(QChar ch)
+{
+    if (m_autoSearch == AutoSearchOff || cols() == 0)
+        return;
+    if (!m_searchClock.isValid() || m_searchClock.elapsed() > qint64(m_autoSearchDelay) * 1000)
+        m_search.clear();
+    m_search += ch;
+    m_searchClock.restart();
+    const int c = std::max(col(), 0);
+    const int start = m_autoSearch == AutoSearchFromCursor ? std::max(row(), m_fixedRows) : m_fixedRows;
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    for (int r = start; r < rows(); ++r) {
+        const RowAttr* a = attr(r);
+        if (a && a->hidden)
+            continue;
+        if (textDisplay(r, c).startsWith(m_search, cs)) {
+            if (tryMoveTo(r, c))
+                showCell(r, c);
+            return;
+        }
+    }
+}
+
+// --- appearance ------------------------------------------------------------------------------
+
+void FlexGrid::setRedraw(bool on)
+{
+    if (on == m_redraw)
+        return;
+    m_redraw = on;
+    setUpdatesEnabled(on);
+    if (on) {
+        updateGeometries();
+        syncFrozen();
+        viewport()->update();
+        m_header->viewport()->update();
+    }
+}
+
+#define LDX_COLOR_SETTER(setter, member)                                                              \
+    void FlexGrid::setter(const QColor& c)                                                            \
+    {                                                                                                 \
+        member = c;                                                                                   \
+        viewport()->update();                                                                         \
+        headerChanged();                                                                              \
+    }
+LDX_COLOR_SETTER(setBackColor, m_backColor)
+LDX_COLOR_SETTER(setForeColor, m_foreColor)
+LDX_COLOR_SETTER(setBackColorFixed, m_backColorFixed)
+LDX_COLOR_SETTER(setBackColorAlternate, m_backColorAlternate)
+LDX_COLOR_SETTER(setBackColorFrozen, m_backColorFrozen)
+LDX_COLOR_SETTER(setBackColorSel, m_backColorSel)
+LDX_COLOR_SETTER(setGridColor, m_gridColor)
+LDX_COLOR_SETTER(setGridColorFixed, m_gridColorFixed)
+#undef LDX_COLOR_SETTER
+
+QColor FlexGrid::backColorBkg() const
+{
+    return viewport()->palette().color(QPalette::Base);
+}
+
+void FlexGrid::setBackColorBkg(const QColor& c)
+{
+    for (QWidget* w : {viewport(), m_frozenView ? m_frozenView->viewport() : nullptr}) {
+        if (!w)
+            continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, c);
+        w->setPalette(p);
+    }
+}
+
+void FlexGrid::setGridLines(int style)
+{
+    m_gridLines = style;
+    viewport()->update();
+}
+
+void FlexGrid::setWordWrapCells(bool on)
+{
+    m_wordWrap = on;
+    viewport()->update();
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+void FlexGrid::setEditable(int mode)
+{
+    m_editable = mode;
+    if (mode == 0)
+        setEditTriggers(NoEditTriggers);
+    else if (mode == 1)
+        setEditTriggers(EditKeyPressed | AnyKeyPressed);
+    else
+        setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+}
+
+void FlexGrid::editCell()
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        QTableView::edit(i);
+}
+
+bool FlexGrid::isEditing() const
+{
+    return m_editor != nullptr;
+}
+
+QString FlexGrid::editText() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        return line->text();
+    if (auto* combo = qobject_cast<QComboBox*>(m_editor))
+        return combo->currentText();
+    return row() >= 0 && col() >= 0 ? textMatrix(row(), col()) : QString();
+}
+
+void FlexGrid::setEditText(const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        line->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(m_editor))
+        combo->setCurrentText(text);
+}
+
+int FlexGrid::editSelStart() const
+{
+    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    return line ? (line->hasSelectedText() ? line->selectionStart() : line->cursorPosition()) : 0;
+}
+
+void FlexGrid::setEditSelStart(int start)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
+        line->deselect();
+        line->setCursorPosition(start);
+    }
+}
+
+int FlexGrid::editSelLength() const
+{
+    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    return line ? line->selectionLength() : 0;
+}
+
+void FlexGrid::setEditSelLength(int length)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        line->setSelection(line->cursorPosition(), length);
+}
+
+bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!index.isValid() || (trigger != AllEditTriggers && !(trigger & editTriggers())) || m_editor)
+        return QTableView::edit(index, trigger, event);
+    const int r = index.row() + m_fixedRows, c = index.column();
+    const RowAttr* a = attr(r);
+    if (!m_editable || c < m_fixedCols || (a && a->subtotal))
+        return false;
+    bool cancel = false;
+    emit beforeEdit(r, c, cancel);
+    if (cancel)
+        return false;
+    emit startEdit(r, c, cancel);
+    if (cancel)
+        return false;
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (m_editor) { // our key filter runs before the delegate's
+        m_editor->removeEventFilter(this);
+        m_editor->installEventFilter(this);
+    }
+    return true;
+}
+
+void FlexGrid::commitData(QWidget* editor)
+{
+    if (editor == m_editor) {
+        bool cancel = false;
+        emit validateEdit(m_editRow, m_editCol, cancel);
+        if (cancel) {
+            m_keepEditor = true;
+            return;
+        }
+    }
+    QTableView::commitData(editor);
+}
+
+void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_keepEditor && editor == m_editor) {
+        m_keepEditor = false;
+        editor->setFocus();
+        return;
+    }
+    const bool ours = editor == m_editor;
+    const int r = m_editRow, c = m_editCol;
+    m_editor = nullptr;
+    QTableView::closeEditor(editor, hint);
+    if (ours)
+        emit afterEdit(r, c);
+}
+
+// --- binding -------------------------------------------------------------------------------------
+
+void FlexGrid::rebuildColumns()
+{
+    const int n = m_source->fieldCount();
+    m_cols.assign(size_t(n), Column());
+    for (int f = 0; f < n; ++f) {
+        Column& c = m_cols[size_t(f)];
+        c.key = m_source->fieldName(f);
+        c.field = f;
+        c.dataType = m_source->fieldType(f);
+    }
+    m_rows.assign(size_t(m_fixedRows), Row());
+    if (m_fixedRows > 0)
+        for (int f = 0; f < n; ++f)
+            m_rows[0].cells.append(m_cols[size_t(f)].key);
+    if (m_fixedCols > n)
+        m_fixedCols = n;
+    if (m_frozenCols > n)
+        m_frozenCols = n;
+}
+
+void FlexGrid::setDataSource(FlexDataSource* source)
+{
+    if (m_source)
+        m_source->setListener(nullptr);
+    m_source = source;
+    m_map.clear();
+    m_virtual.clear();
+    m_recordAttrs.clear();
+    if (m_source) {
+        m_source->setListener(this);
+        rebuildColumns();
+    } else {
+        m_rows.resize(size_t(m_fixedRows));
+    }
+    m_lastRow = m_lastCol = -1;
+    resetModel();
+}
+
+void FlexGrid::sourceReset()
+{
+    m_map.clear();
+    m_virtual.clear();
+    m_recordAttrs.clear();
+    if (m_source->fieldCount() != cols())
+        rebuildColumns();
+    resetModel();
+}
+
+void FlexGrid::sourceRecordChanged(int record)
+{
+    int d = record;
+    if (!m_map.empty())
+        d = int(std::find(m_map.begin(), m_map.end(), record) - m_map.begin());
+    if (d < 0 || d >= dataRows())
+        return;
+    emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
+}
+
+void FlexGrid::sourceCurrentChanged(int record)
+{
+    if (m_moving)
+        return;
+    int d = record;
+    if (!m_map.empty())
+        d = int(std::find(m_map.begin(), m_map.end(), record) - m_map.begin());
+    if (d < 0 || d >= dataRows() || cols() == 0)
+        return;
+    m_moving = true;
+    selectionModel()->setCurrentIndex(m_model->index(d, std::max(col(), 0)),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          (m_selectionMode == SelectionByRow ? QItemSelectionModel::Rows
+                                                                             : QItemSelectionModel::NoUpdate));
+    m_moving = false;
+}
+
+// --- view plumbing -------------------------------------------------------------------------------
+
+void FlexGrid::resetModel()
+{
+    const int r = row(), c = col();
+    m_model->beginResetModel();
+    m_model->endResetModel();
+    m_header->setVisible(m_fixedRows > 0);
+    syncColumns();
+    syncHiddenRows();
+    headerChanged();
+    // Keep the cursor where it was (or on the bound record) without events.
+    int target = r;
+    if (m_source && r < 0) {
+        const int rec = m_source->currentRecord();
+        target = rec >= 0 && rec < dataRows() ? rec + m_fixedRows : -1;
+        if (!m_map.empty())
+            target = -1;
+    }
+    if (target >= m_fixedRows && target < rows() && cols() > 0) {
+        m_moving = true;
+        selectionModel()->setCurrentIndex(m_model->index(target - m_fixedRows, std::clamp(c, 0, cols() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        m_moving = false;
+        m_lastRow = target;
+        m_lastCol = std::clamp(c, 0, cols() - 1);
+    } else if (target >= rows()) {
+        m_lastRow = -1;
+    }
+    syncFrozen();
+}
+
+void FlexGrid::syncColumns()
+{
+    for (int c = 0; c < cols(); ++c) {
+        const Column& col = m_cols[size_t(c)];
+        setColumnWidth(c, col.width < 0 ? DefaultColWidth : col.width);
+        setColumnHidden(c, col.hidden || c < m_fixedCols + m_frozenCols);
+    }
+}
+
+void FlexGrid::syncHiddenRows()
+{
+    const int n = dataRows();
+    const bool plain = m_source && m_map.empty() && m_recordAttrs.isEmpty();
+    int hideBelow = -1;
+    for (int d = 0; d < n; ++d) {
+        const RowAttr* a = plain ? nullptr : attr(d + m_fixedRows);
+        bool hidden = false;
+        if (a) {
+            if (a->subtotal && hideBelow >= 0 && a->outlineLevel <= hideBelow)
+                hideBelow = -1;
+            hidden = a->hidden || hideBelow >= 0;
+            if (a->subtotal && !hidden && a->collapsed)
+                hideBelow = a->outlineLevel;
+            if (a->height >= 0 && rowHeight(d + m_fixedRows) != QTableView::rowHeight(d)) {
+                QTableView::setRowHeight(d, a->height);
+                if (m_frozenView)
+                    m_frozenView->setRowHeight(d, a->height);
+            }
+        } else {
+            hidden = hideBelow >= 0;
+        }
+        if (isRowHidden(d) != hidden) {
+            QTableView::setRowHidden(d, hidden);
+            if (m_frozenView)
+                m_frozenView->setRowHidden(d, hidden);
+        }
+    }
+}
+
+void FlexGrid::headerChanged()
+{
+    updateGeometries();
+    m_header->viewport()->update();
+    if (m_frozenView) {
+        static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
+        m_frozenHeader->viewport()->update();
+    }
+    syncFrozen();
+}
+
+void FlexGrid::syncFrozen()
+{
+    const int n = std::min(m_fixedCols + m_frozenCols, cols());
+    // The scrolling part shows the other columns; the frozen part sits in the
+    // room the row spacer keeps at the left.
+    for (int c = 0; c < cols(); ++c) {
+        const bool hide = m_cols[size_t(c)].hidden || c < n;
+        if (isColumnHidden(c) != hide)
+            setColumnHidden(c, hide);
+    }
+    auto* spacer = static_cast<RowSpacer*>(verticalHeader());
+    if (n <= 0) {
+        if (m_frozenView)
+            m_frozenView->hide();
+        if (spacer->isVisible() || spacer->room) {
+            spacer->room = 0;
+            spacer->hide();
+            updateGeometries();
+        }
+        return;
+    }
+    if (!m_frozenView) {
+        auto* v = new FrozenView(this);
+        m_frozenView = v;
+        m_frozenHeader = new FlexGridHeader(this, v);
+        v->setHorizontalHeader(m_frozenHeader);
+        v->setModel(m_model);
+        QItemSelectionModel* own = v->selectionModel();
+        v->setSelectionModel(selectionModel());
+        delete own;
+        v->setItemDelegate(m_delegate);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setMinimumSectionSize(1);
+        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        v->setShowGrid(false);
+        v->setWordWrap(false);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setFocusPolicy(Qt::NoFocus);
+        v->setEditTriggers(NoEditTriggers);
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollMode(ScrollPerItem);
+        v->setSelectionBehavior(selectionBehavior());
+        v->setSelectionMode(selectionMode());
+        v->setMouseTracking(true);
+        v->viewport()->installEventFilter(this);
+        v->viewport()->setPalette(viewport()->palette());
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
+    }
+    auto* v = static_cast<FrozenView*>(m_frozenView);
+    if (v->model() && v->horizontalHeader()->count() != cols())
+        v->refreshGeometries();
+    int width = 0;
+    for (int c = 0; c < cols(); ++c) {
+        const bool hide = c >= n || m_cols[size_t(c)].hidden;
+        if (v->isColumnHidden(c) != hide)
+            v->setColumnHidden(c, hide);
+        const int w = m_cols[size_t(c)].width < 0 ? DefaultColWidth : m_cols[size_t(c)].width;
+        if (v->columnWidth(c) != w)
+            v->setColumnWidth(c, w);
+        if (!hide)
+            width += w;
+    }
+    for (int d = 0; d < dataRows() && v->verticalHeader()->count() == dataRows(); ++d)
+        if (v->isRowHidden(d) != isRowHidden(d))
+            v->setRowHidden(d, isRowHidden(d));
+    v->horizontalHeader()->setVisible(m_fixedRows > 0);
+    v->setSelectionBehavior(selectionBehavior());
+    if (spacer->room != width || !spacer->isVisible()) {
+        spacer->room = width;
+        spacer->show();
+        updateGeometries();
+    }
+    const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
+    v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
+    v->refreshGeometries();
+    v->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    v->show();
+    v->raise();
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    syncFrozen();
+}
+
+void FlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    const QModelIndex cur = currentIndex();
+    if (!next.isValid() || next == cur)
+        return next;
+    bool cancel = false;
+    emit beforeRowColChange(row(), col(), next.row() + m_fixedRows, next.column(), cancel);
+    return cancel ? cur : next;
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    const int r = current.isValid() ? current.row() + m_fixedRows : -1;
+    const int c = current.isValid() ? current.column() : -1;
+    if (m_moving) {
+        m_lastRow = r;
+        m_lastCol = c;
+        return;
+    }
+    const int oldR = m_lastRow, oldC = m_lastCol;
+    m_lastRow = r;
+    m_lastCol = c;
+    if (m_source && r >= m_fixedRows) {
+        const int rec = recordOf(r - m_fixedRows);
+        if (rec >= 0 && rec != m_source->currentRecord()) {
+            m_moving = true;
+            m_source->moveTo(rec);
+            m_moving = false;
+        }
+    }
+    if (oldR != r || oldC != c)
+        emit afterRowColChange(oldR, oldC, r, c);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key();
+    emit keyDown(key, shiftState(event->modifiers()));
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty()) {
+        int ascii = text[0].unicode();
+        emit keyPress(ascii);
+        if (ascii == 0) {
+            event->accept();
+            return;
+        }
+        if (m_autoSearch != AutoSearchOff && text[0].isPrint()) {
+            typeAhead(text[0]);
+            event->accept();
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && m_tabBehavior == TabControls) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex i = indexAt(pos);
+    m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
+    m_mouseCol = i.isValid() ? i.column() : -1;
+    if (i.isValid()) {
+        const int r = i.row() + m_fixedRows;
+        const RowAttr* a = attr(r);
+        if (a && a->subtotal && i.column() == m_outlineCol) {
+            const QRect cell = visualRect(i);
+            const int x = cell.left() + 2 + a->outlineLevel * 10;
+            if (pos.x() >= x && pos.x() < x + 10)
+                setIsCollapsed(r, a->collapsed ? OutlineExpanded : OutlineCollapsed);
+        }
+        if (i != currentIndex()) {
+            bool cancel = false;
+            emit beforeRowColChange(row(), col(), r, i.column(), cancel);
+            if (cancel)
+                return;
+            m_moving = false;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex i = indexAt(pos);
+    m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
+    m_mouseCol = i.isValid() ? i.column() : -1;
+    emit mouseMoved(int(event->buttons()), shiftState(event->modifiers()), pos.x(), pos.y());
+    QTableView::mouseMoveEvent(event);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    emit click();
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_editor && watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int key = ke->key();
+        emit keyDownEdit(m_editRow, m_editCol, key, shiftState(ke->modifiers()));
+        if (key == 0)
+            return true;
+        const QString text = ke->text();
+        if (!text.isEmpty() && text[0].isPrint()) {
+            int ascii = text[0].unicode();
+            emit keyPressEdit(m_editRow, m_editCol, ascii);
+            if (ascii == 0)
+                return true;
+            if (ascii != text[0].unicode()) {
+                if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+                    line->insert(QString(QChar(ascii)));
+                return true;
+            }
+        }
+        return false;
+    }
+    if (m_frozenView && watched == m_frozenView->viewport()) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
+            if (i.isValid() && i != currentIndex()) {
+                bool cancel = false;
+                emit beforeRowColChange(row(), col(), i.row() + m_fixedRows, i.column(), cancel);
+                if (cancel)
+                    return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
+            m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
+            m_mouseCol = i.isValid() ? i.column() : -1;
+            emit mouseMoved(int(me->buttons()), shiftState(me->modifiers()), int(me->position().x()),
+                            int(me->position().y()));
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            emit click();
+            break;
+        case QEvent::MouseButtonDblClick:
+            emit dblClick();
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// --- snapshot ------------------------------------------------------------------------------------------
+
+FlexGridSnapshot FlexGrid::snapshot() const
+{
+    FlexGridSnapshot s;
+    s.rows = rows();
+    s.cols = cols();
+    s.fixedRows = m_fixedRows;
+    s.fixedCols = m_fixedCols;
+    s.tag = m_tag;
+    for (const Column& c : m_cols)
+        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, c.width < 0 ? DefaultColWidth : c.width,
+                             c.hidden});
+    s.text.reserve(size_t(s.rows));
+    s.display.reserve(size_t(s.rows));
+    for (int r = 0; r < s.rows; ++r) {
+        QStringList raw, shown;
+        for (int c = 0; c < s.cols; ++c) {
+            raw << rawText(r, c);
+            shown << displayFor(r, c, raw.back());
+        }
+        s.text.push_back(raw);
+        s.display.push_back(shown);
+        const RowAttr* a = attr(r);
+        s.rowInfo.push_back({a && a->hidden, a && a->subtotal, a ? int(a->outlineLevel) : 0});
+        if (a)
+            for (auto it = a->styles.constBegin(); it != a->styles.constEnd(); ++it) {
+                const CellStyle& cs = it.value();
+                s.styles.push_back({r, it.key(), cs.back, cs.fore, cs.alignment, cs.bold > 0, cs.strike > 0});
+            }
+    }
+    if (m_mergeCells != MergeNever) {
+        const int lastRow = m_mergeCells == MergeFixedOnly ? m_fixedRows : s.rows;
+        QSet<quint64> seen;
+        for (int r = 0; r < lastRow; ++r)
+            for (int c = 0; c < s.cols; ++c) {
+                if (m_cols[size_t(c)].hidden)
+                    continue;
+                const QRect m = mergedRange(r, c);
+                if (m.width() * m.height() <= 1)
+                    continue;
+                const quint64 key = (quint64(m.top()) << 32) | quint64(m.left());
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    s.merges.push_back(m);
+                }
+            }
+    }
+    return s;
+}

@@ -1,0 +1,400 @@
+#pragma once
+
+#include "FlexDataSource.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QRect>
+#include <QTableView>
+
+#include <vector>
+
+class FlexGridModel;
+class FlexGridHeader;
+class FlexGridDelegate;
+#include <QPainter>
+
+// Everything a grid holds, for the spreadsheet export and for printing.
+struct FlexGridSnapshot {
+    struct Column {
+        QString key, format;
+        int alignment = 0, dataType = 0, width = 0;
+        bool hidden = false;
+    };
+    struct Row {
+        bool hidden = false, subtotal = false;
+        int outlineLevel = 0;
+    };
+    struct Style {
+        int row = 0, col = 0;
+        QColor back, fore;
+        int alignment = -1;
+        bool bold = false, strike = false;
+    };
+    int rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
+    QString tag;
+    std::vector<QStringList> text;    // raw cell texts, [row][col]
+    std::vector<QStringList> display; // what the grid shows
+    std::vector<Column> columns;
+    std::vector<Row> rowInfo;
+    std::vector<Style> styles;        // cells with their own colours, alignment or font
+    std::vector<QRect> merges;        // merged ranges: left = col, top = row (inclusive)
+};
+
+// The grid component of every list and line grid: rows and columns of text
+// cells, fixed header rows with merged captions, frozen columns, per-cell
+// styles, an outline, sorting, searching, editing, and binding to a
+// recordset without copying it. Row and column numbers count the fixed rows
+// and columns, as the screens address them.
+class FlexGrid : public QTableView, private FlexDataSource::Listener {
+    Q_OBJECT
+public:
+    enum Alignment { // ColAlignment / cell alignment codes
+        AlignLeftTop = 0, AlignLeftCenter = 1, AlignLeftBottom = 2,
+        AlignCenterTop = 3, AlignCenterCenter = 4, AlignCenterBottom = 5,
+        AlignRightTop = 6, AlignRightCenter = 7, AlignRightBottom = 8, AlignGeneral = 9
+    };
+    enum CellProperty { // Cell() settings
+        CellText = 0, CellAlignment = 2, CellPicture = 3, CellBackColor = 6, CellForeColor = 7,
+        CellFontName = 11, CellFontSize = 12, CellFontBold = 13, CellFontItalic = 14,
+        CellFontUnderline = 15, CellFontStrikethru = 16, CellTextDisplay = 19, CellData = 20
+    };
+    enum SortSetting {
+        SortNone = 0, SortGenericAscending = 1, SortGenericDescending = 2,
+        SortNumericAscending = 3, SortNumericDescending = 4,
+        SortStringNoCaseAscending = 5, SortStringNoCaseDescending = 6,
+        SortStringAscending = 7, SortStringDescending = 8, SortUseColSort = 10
+    };
+    enum MergeSetting { MergeNever = 0, MergeFree = 1, MergeRestrictRows = 2, MergeRestrictColumns = 3,
+                        MergeRestrictAll = 4, MergeFixedOnly = 5 };
+    enum OutlineState { OutlineExpanded = 0, OutlineSubtotals = 1, OutlineCollapsed = 2 };
+    enum SubtotalFunction { SubtotalNone = 0, SubtotalClear = 1, SubtotalSum = 2, SubtotalCount = 4 };
+    enum SelectionSetting { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2, SelectionListBox = 3 };
+    enum AutoSearchSetting { AutoSearchOff = 0, AutoSearchFromTop = 1, AutoSearchFromCursor = 2 };
+    enum DataDirection { ToDisplay = 0, ToData = 1 };
+    enum TabSetting { TabControls = 0, TabCells = 1 };
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // --- shape -----------------------------------------------------------
+    int rows() const;
+    void setRows(int rows);
+    int cols() const;
+    void setCols(int cols);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int rows);
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int cols);
+    int frozenCols() const { return m_frozenCols; }
+    void setFrozenCols(int cols);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    QString textDisplay(int row, int col) const; // formatted text as shown
+    // Inserts a row from tab-separated text at `row` (the end when -1).
+    void addItem(const QString& tabText, int row = -1);
+    void removeItem(int row);
+    void clear(); // texts and styles of every cell, shape kept
+
+    bool rowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int pixels);
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant& data);
+    bool rowIsVisible(int row) const;
+    int topRow() const;
+    void setTopRow(int row);
+    int bottomRow() const;
+    int row() const;
+    void setRow(int row);
+    int col() const;
+    void setCol(int col);
+    int rowSel() const;
+    int colSel() const;
+    int mouseRow() const { return m_mouseRow; }
+    int mouseCol() const { return m_mouseCol; }
+    void select(int row1, int col1, int row2 = -1, int col2 = -1);
+    void showCell(int row, int col);
+    bool isSelected(int row) const;
+    void setIsSelected(int row, bool selected);
+    int selectionSetting() const { return m_selectionMode; }
+    void setSelectionSetting(int mode);
+
+    // --- columns ----------------------------------------------------------
+    QString colKey(int col) const;
+    void setColKey(int col, const QString& key);
+    int colIndex(const QString& key) const; // case-insensitive; -1 when none
+    // Moves column `col` to `position` (its cells, key and settings go with it).
+    void setColPosition(int col, int position);
+    bool colHidden(int col) const;
+    void setColHidden(int col, bool hidden);
+    int colWidth(int col) const; // pixels
+    void setColWidth(int col, int pixels);
+    int colLeft(int col) const;
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    QString colFormat(int col) const;
+    void setColFormat(int col, const QString& format);
+    int colDataType(int col) const;
+    void setColDataType(int col, int type);
+    QString colComboList(int col) const;
+    void setColComboList(int col, const QString& list);
+    int colSort(int col) const;
+    void setColSort(int col, int order);
+    bool mergeCol(int col) const;
+    void setMergeCol(int col, bool merge);
+    bool mergeRow(int row) const;
+    void setMergeRow(int row, bool merge);
+    int mergeCells() const { return m_mergeCells; }
+    void setMergeCells(int setting);
+    // How merged neighbours compare: 0 exactly, 1 ignoring case, 2 trimmed and ignoring case.
+    int mergeCompare() const { return m_mergeCompare; }
+    void setMergeCompare(int compare);
+    // Fits the widths of columns col1..col2 to their contents (equal: one width for all).
+    void autoSize(int col1, int col2 = -1, bool equal = false, int extraSpace = 0);
+    bool extendLastCol() const;
+    void setExtendLastCol(bool extend);
+
+    // --- cells -------------------------------------------------------------
+    QVariant cell(int property, int row, int col) const;
+    void setCell(int property, int row1, int col1, int row2, int col2, const QVariant& value);
+    void setCellBorder(int row1, int col1, int row2, int col2, const QColor& color, int left, int top,
+                       int right, int bottom);
+
+    // --- outline -----------------------------------------------------------
+    bool isSubtotal(int row) const;
+    void setIsSubtotal(int row, bool subtotal);
+    int rowOutlineLevel(int row) const;
+    void setRowOutlineLevel(int row, int level);
+    int isCollapsed(int row) const;
+    void setIsCollapsed(int row, int state);
+    // Inserts outline rows above each group of equal values in columns 0..groupOn;
+    // SubtotalClear removes them. Sum and count fill column totalOn.
+    void subtotal(int function, int groupOn = 0, int totalOn = -1, const QColor& back = {},
+                  const QColor& fore = {}, bool bold = false);
+    int outlineCol() const { return m_outlineCol; }
+    void setOutlineCol(int col);
+
+    // --- sorting and searching ------------------------------------------------
+    // Sorts the data rows by `col` (the current column when -1) with `setting`.
+    void sort(int setting, int col = -1);
+    int findRow(const QString& text, int startRow = -1, int col = -1, bool caseSensitive = false,
+                bool fullMatch = true) const;
+    int autoSearch() const { return m_autoSearch; }
+    void setAutoSearch(int setting) { m_autoSearch = setting; }
+    int autoSearchDelay() const { return m_autoSearchDelay; }
+    void setAutoSearchDelay(int seconds) { m_autoSearchDelay = seconds; }
+    void typeAhead(QChar ch); // the type-ahead search with one more character
+    bool explorerBarSort() const { return m_explorerSort; }
+    void setExplorerBarSort(bool on) { m_explorerSort = on; }
+
+    // --- appearance -----------------------------------------------------------
+    bool redraw() const { return m_redraw; }
+    void setRedraw(bool on);
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& c);
+    QColor foreColor() const { return m_foreColor; }
+    void setForeColor(const QColor& c);
+    QColor backColorFixed() const { return m_backColorFixed; }
+    void setBackColorFixed(const QColor& c);
+    QColor backColorAlternate() const { return m_backColorAlternate; }
+    void setBackColorAlternate(const QColor& c);
+    QColor backColorFrozen() const { return m_backColorFrozen; }
+    void setBackColorFrozen(const QColor& c);
+    QColor backColorSel() const { return m_backColorSel; }
+    void setBackColorSel(const QColor& c);
+    QColor backColorBkg() const;
+    void setBackColorBkg(const QColor& c); // the area behind the cells
+    QColor gridColor() const { return m_gridColor; }
+    void setGridColor(const QColor& c);
+    QColor gridColorFixed() const { return m_gridColorFixed; }
+    void setGridColorFixed(const QColor& c);
+    int gridLines() const { return m_gridLines; }
+    void setGridLines(int style); // 0 none, other values: lines
+    bool wordWrapCells() const { return m_wordWrap; }
+    void setWordWrapCells(bool on);
+    QString scrollTipText() const { return m_scrollTipText; }
+    void setScrollTipText(const QString& text) { m_scrollTipText = text; }
+    bool scrollTips() const { return m_scrollTips; }
+    void setScrollTips(bool on) { m_scrollTips = on; }
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    // --- editing --------------------------------------------------------------
+    int editable() const { return m_editable; }
+    void setEditable(int mode); // 0 off, 1 by keys, 2 by keys and mouse
+    void editCell();
+    bool isEditing() const;
+    QString editText() const;
+    void setEditText(const QString& text);
+    int editSelStart() const;
+    void setEditSelStart(int start);
+    int editSelLength() const;
+    void setEditSelLength(int length);
+    int editMaxLength() const { return m_editMaxLength; }
+    void setEditMaxLength(int length) { m_editMaxLength = length; }
+    int tabBehavior() const { return m_tabBehavior; }
+    void setTabBehavior(int setting) { m_tabBehavior = setting; }
+
+    // --- binding ---------------------------------------------------------------
+    FlexDataSource* dataSource() const { return m_source; }
+    // Binds the grid to `source` (nullptr unbinds). Columns become the fields,
+    // keyed by field name; row 0 holds the field names when there is a fixed row.
+    void setDataSource(FlexDataSource* source);
+
+    FlexGridSnapshot snapshot() const;
+    FlexGridModel* flexModel() const { return m_model; }
+
+    // Merged range that contains the cell (the cell alone when not merged).
+    QRect mergedRange(int row, int col) const;
+
+signals:
+    void click();
+    void dblClick();
+    void keyDown(int& key, int shift);
+    void keyPress(int& keyAscii);
+    void mouseMoved(int button, int shift, int x, int y);
+    void beforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void afterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void beforeSort(int col, int& order);
+    void afterSort(int col, int& order);
+    void beforeScrollTip(int row);
+    void beforeEdit(int row, int col, bool& cancel);
+    void startEdit(int row, int col, bool& cancel);
+    void keyDownEdit(int row, int col, int& key, int shift);
+    void keyPressEdit(int row, int col, int& keyAscii);
+    void validateEdit(int row, int col, bool& cancel);
+    void afterEdit(int row, int col);
+    void cellButtonClick(int row, int col);
+    void comboCloseUp(int row, int col, bool& finishEdit);
+    void afterUserResize(int row, int col);
+    // Every value between the data (recordset or cells) and the display passes
+    // here: direction ToDisplay on its way to the screen, ToData on its way back.
+    void filterData(int row, int col, QString& value, int direction, bool& changed);
+    // After a cell is drawn: draw over it and set done.
+    void drawCell(QPainter* painter, int row, int col, const QRect& rect, bool& done);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class FlexGridModel;
+    friend class FlexGridHeader;
+    friend class FlexGridDelegate;
+
+    struct CellStyle {
+        QColor back, fore, borderColor;
+        int alignment = -1;
+        QString fontName;
+        double fontSize = 0;
+        signed char bold = -1, italic = -1, underline = -1, strike = -1;
+        unsigned char borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
+        QPixmap picture;
+        QVariant data;
+    };
+    struct RowAttr {
+        QHash<int, CellStyle> styles;
+        QVariant data;
+        int height = -1;
+        short outlineLevel = 0;
+        bool hidden = false, subtotal = false, collapsed = false, merge = false;
+        bool isDefault() const;
+    };
+    struct Row {
+        QStringList cells;
+        RowAttr attr;
+    };
+    struct Column {
+        QString key, format, comboList;
+        QStringList comboCodes, comboTexts; // "#code;text" items
+        QStringList comboItems;             // plain items
+        bool comboButton = false;           // "..." list: a cell button
+        int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
+        bool hidden = false, merge = false;
+    };
+
+    // Data row access; `d` counts data rows (grid row - fixedRows).
+    int dataRows() const;
+    int recordOf(int d) const;          // bound record, or -1 for an own row
+    Row* ownRow(int gridRow);
+    const Row* ownRow(int gridRow) const;
+    const RowAttr* attr(int gridRow) const;
+    RowAttr& attrRef(int gridRow);
+    QString rawText(int gridRow, int col) const;
+    QString sourceText(int record, int field) const;
+    QString displayFor(int gridRow, int col, const QString& raw) const;
+    void writeText(int gridRow, int col, const QString& text);
+    void materializeMap();
+    void insertDataRow(int gridRow, const QStringList& cells);
+    int modelRow(int gridRow) const { return gridRow - m_fixedRows; }
+
+    const CellStyle* cellStyle(int row, int col) const;
+    CellStyle& styleRef(int row, int col);
+    int effectiveAlignment(int row, int col) const;
+    bool isNumericType(int type) const;
+    QColor cellBack(int row, int col, bool selected) const;
+
+    void rebuildColumns();
+    void syncHiddenRows();
+    void syncColumns();
+    void syncFrozen();
+    void updateFixedHeight();
+    void headerChanged();
+    void resetModel();
+    bool tryMoveTo(int row, int col);
+    int scrollColumn(int preferred) const; // a column the scrolling part shows
+    void sortRows(int col, int setting);
+    void parseComboList(Column& c);
+    QString comboDisplay(const Column& c, const QString& raw) const;
+    bool filterConnected() const;
+
+    // FlexDataSource::Listener
+    void sourceReset() override;
+    void sourceRecordChanged(int record) override;
+    void sourceCurrentChanged(int record) override;
+
+    FlexGridModel* m_model = nullptr;
+    FlexGridHeader* m_header = nullptr;
+    FlexGridDelegate* m_delegate = nullptr;
+    QTableView* m_frozenView = nullptr;
+    FlexGridHeader* m_frozenHeader = nullptr;
+
+    std::vector<Row> m_rows;       // every row unbound; the fixed rows when bound
+    std::vector<Column> m_cols;
+    FlexDataSource* m_source = nullptr;
+    std::vector<int> m_map;        // bound: data row -> record, or -(virtual + 1); empty = identity
+    std::vector<Row> m_virtual;    // bound: rows the grid added itself (subtotals)
+    QHash<int, RowAttr> m_recordAttrs; // bound: attributes per record
+
+    int m_fixedRows = 1, m_fixedCols = 0, m_frozenCols = 0;
+    int m_mergeCompare = 0;
+    int m_mergeCells = MergeNever, m_outlineCol = 0, m_selectionMode = SelectionFree;
+    int m_autoSearch = AutoSearchOff, m_autoSearchDelay = 2, m_editable = 0, m_editMaxLength = 0;
+    int m_tabBehavior = TabControls, m_gridLines = 1;
+    int m_mouseRow = -1, m_mouseCol = -1, m_lastRow = -1, m_lastCol = -1;
+    int m_editRow = -1, m_editCol = -1;
+    bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
+    bool m_moving = false, m_keepEditor = false;
+    QString m_scrollTipText, m_tag, m_search;
+    QElapsedTimer m_searchClock;
+    QColor m_backColor{Qt::white}, m_foreColor{Qt::black}, m_backColorFixed, m_backColorAlternate,
+        m_backColorFrozen, m_backColorSel, m_gridColor{192, 192, 192}, m_gridColorFixed{128, 128, 128};
+    QWidget* m_editor = nullptr;
+};

@@ -1,0 +1,219 @@
+#include "FlexGridDelegate.h"
+
+#include "FlexGrid.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+
+FlexGridDelegate::FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+namespace {
+
+Qt::Alignment qtAlignment(int code)
+{
+    Qt::Alignment h = code <= 2 ? Qt::AlignLeft : code <= 5 ? Qt::AlignHCenter : Qt::AlignRight;
+    const int v = code % 3;
+    return h | (v == 0 ? Qt::AlignTop : v == 1 ? Qt::AlignVCenter : Qt::AlignBottom);
+}
+
+} // namespace
+
+void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& rect, int row, int col,
+                                 bool selected, bool fixed, const QString& textIn)
+{
+    const auto* st = g->cellStyle(row, col);
+    QColor back = fixed ? (st && st->back.isValid() ? st->back : g->m_backColorFixed)
+                        : g->cellBack(row, col, selected);
+    p->fillRect(rect, back);
+
+    QFont font = g->font();
+    if (st) {
+        if (!st->fontName.isEmpty())
+            font.setFamily(st->fontName);
+        if (st->fontSize > 0)
+            font.setPointSizeF(st->fontSize);
+        if (st->bold >= 0)
+            font.setBold(st->bold);
+        if (st->italic >= 0)
+            font.setItalic(st->italic);
+        if (st->underline >= 0)
+            font.setUnderline(st->underline);
+        if (st->strike >= 0)
+            font.setStrikeOut(st->strike);
+    }
+    const FlexGrid::RowAttr* ra = fixed ? nullptr : g->attr(row);
+    QRect textRect = rect.adjusted(3, 1, -3, -1);
+    if (ra && ra->subtotal && col == g->m_outlineCol) {
+        const int x = rect.left() + 2 + ra->outlineLevel * 10;
+        const QRect box(x, rect.center().y() - 4, 9, 9);
+        p->setPen(g->m_gridColorFixed);
+        p->setBrush(Qt::white);
+        p->drawRect(box);
+        p->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+        if (ra->collapsed)
+            p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        textRect.setLeft(box.right() + 4);
+    }
+    if (st && !st->picture.isNull()) {
+        const QPixmap& pm = st->picture;
+        const QPoint at(textRect.left(), rect.top() + (rect.height() - pm.height()) / 2);
+        p->drawPixmap(at, pm);
+        if (!textIn.isEmpty())
+            textRect.setLeft(at.x() + pm.width() + 2);
+    }
+    if (!textIn.isEmpty()) {
+        QString text = textIn;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        p->setFont(font);
+        QColor fore = st && st->fore.isValid() ? st->fore : g->m_foreColor;
+        if (selected && !fixed)
+            fore = g->palette().color(QPalette::HighlightedText);
+        if (st && st->fore.isValid() && selected && !fixed)
+            fore = st->fore;
+        p->setPen(fore);
+        int flags = int(qtAlignment(g->effectiveAlignment(row, col)));
+        if (g->m_wordWrap || text.contains(u'\n'))
+            flags |= Qt::TextWordWrap;
+        const QString shown = (flags & Qt::TextWordWrap)
+                                  ? text
+                                  : p->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+        p->drawText(textRect, flags, shown);
+    }
+    if (g->m_gridLines) {
+        p->setPen(fixed ? g->m_gridColorFixed : g->m_gridColor);
+        p->drawLine(rect.topRight(), rect.bottomRight());
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    if (st && st->borderColor.isValid()) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(st->borderColor);
+        if (st->borderLeft)
+            p->drawRect(QRect(rect.left(), rect.top(), st->borderLeft, rect.height()));
+        if (st->borderTop)
+            p->drawRect(QRect(rect.left(), rect.top(), rect.width(), st->borderTop));
+        if (st->borderRight)
+            p->drawRect(QRect(rect.right() - st->borderRight + 1, rect.top(), st->borderRight, rect.height()));
+        if (st->borderBottom)
+            p->drawRect(QRect(rect.left(), rect.bottom() - st->borderBottom + 1, rect.width(), st->borderBottom));
+    }
+}
+
+void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    const int row = index.row() + m_grid->m_fixedRows;
+    const int col = index.column();
+    const bool fixedCol = col < m_grid->m_fixedCols;
+    QString text = m_grid->textDisplay(row, col);
+    // Merged cells below the first of their run show no text of their own.
+    if (!text.isEmpty() && m_grid->m_mergeCells >= FlexGrid::MergeFree &&
+        m_grid->m_mergeCells <= FlexGrid::MergeRestrictAll && m_grid->mergeCol(col) &&
+        row > m_grid->m_fixedRows && m_grid->textDisplay(row - 1, col) == text)
+        text.clear();
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) && !fixedCol;
+    paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, text);
+    bool done = false;
+    emit m_grid->drawCell(painter, row, col, option.rect, done);
+    painter->restore();
+}
+
+QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
+{
+    const int row = index.row() + m_grid->m_fixedRows;
+    const int col = index.column();
+    const auto& c = m_grid->m_cols[col];
+    QWidget* editor = nullptr;
+    if (!c.comboButton && (!c.comboTexts.isEmpty() || !c.comboItems.isEmpty())) {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(c.comboTexts.isEmpty() ? c.comboItems : c.comboTexts);
+        connect(combo, &QComboBox::activated, m_grid, [this, combo, row, col] {
+            bool finish = true;
+            emit m_grid->comboCloseUp(row, col, finish);
+            if (finish) {
+                emit const_cast<FlexGridDelegate*>(this)->commitData(combo);
+                emit const_cast<FlexGridDelegate*>(this)->closeEditor(combo);
+            }
+        });
+        editor = combo;
+    } else {
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        if (m_grid->m_editMaxLength > 0)
+            line->setMaxLength(m_grid->m_editMaxLength);
+        const int a = m_grid->effectiveAlignment(row, col);
+        line->setAlignment(a >= 6 && a <= 8 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (c.comboButton || c.dataType == 7) {
+            QAction* button = line->addAction(
+                m_grid->style()->standardIcon(c.dataType == 7 ? QStyle::SP_FileDialogDetailedView
+                                                              : QStyle::SP_ArrowDown),
+                QLineEdit::TrailingPosition);
+            const bool isDate = c.dataType == 7 && !c.comboButton;
+            connect(button, &QAction::triggered, m_grid, [this, line, row, col, isDate] {
+                emit m_grid->cellButtonClick(row, col);
+                if (!isDate)
+                    return;
+                auto* cal = new QCalendarWidget(line);
+                cal->setWindowFlags(Qt::Popup);
+                cal->setAttribute(Qt::WA_DeleteOnClose);
+                const QDate d = QDate::fromString(line->text(), Qt::ISODate);
+                if (d.isValid())
+                    cal->setSelectedDate(d);
+                connect(cal, &QCalendarWidget::clicked, line, [line, cal](QDate chosen) {
+                    line->setText(chosen.toString(Qt::ISODate));
+                    cal->close();
+                });
+                cal->move(line->mapToGlobal(QPoint(0, line->height())));
+                cal->show();
+            });
+        }
+        editor = line;
+    }
+    editor->installEventFilter(m_grid);
+    m_grid->m_editor = editor;
+    m_grid->m_editRow = row;
+    m_grid->m_editCol = col;
+    connect(editor, &QObject::destroyed, m_grid, [g = m_grid, editor] {
+        if (g->m_editor == editor)
+            g->m_editor = nullptr;
+    });
+    return editor;
+}
+
+void FlexGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString raw = index.data(Qt::EditRole).toString();
+    const auto& c = m_grid->m_cols[index.column()];
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int at = c.comboCodes.isEmpty() ? int(c.comboItems.indexOf(raw)) : int(c.comboCodes.indexOf(raw));
+        combo->setCurrentIndex(at);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(raw);
+        line->selectAll();
+    }
+}
+
+void FlexGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
+{
+    const auto& c = m_grid->m_cols[index.column()];
+    QString value;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int at = combo->currentIndex();
+        value = c.comboCodes.isEmpty() ? combo->currentText() : c.comboCodes.value(at);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        value = line->text();
+    }
+    model->setData(index, value, Qt::EditRole);
+}
+
+void FlexGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const
+{
+    editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class FlexGrid;
+
+// Paints the data cells (colours, fonts, borders, pictures, merges, outline
+// buttons, owner draw) and makes the cell editors (text, combo list, cell button).
+class FlexGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit FlexGridDelegate(FlexGrid* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // Paints one cell's background, text, picture and borders (fixed or data).
+    static void paintCell(const FlexGrid* grid, QPainter* p, const QRect& rect, int row, int col,
+                          bool selected, bool fixed, const QString& text);
+
+private:
+    FlexGrid* m_grid;
+};

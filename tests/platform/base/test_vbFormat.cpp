@@ -1,0 +1,101 @@
+#include "platform/base/Money.h"
+#include "platform/base/vbFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+namespace {
+
+struct FormatCase {
+    QVariant value;
+    const char* pattern;
+    const char* expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.value.toString().toStdString() << " with \"" << c.pattern << "\"";
+}
+
+class VbFormatTable : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(VbFormatTable, FormatsLikeTheClassicFunction)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(vbFormat(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.expected));
+}
+
+const QDateTime When(QDate(2026, 12, 14), QTime(9, 5, 7));
+
+INSTANTIATE_TEST_SUITE_P(Numbers, VbFormatTable, ::testing::Values(
+    FormatCase{1234.5, ",0.00", "1,234.50"},
+    FormatCase{QString("1234567.891"), ",0.00", "1,234,567.89"},
+    FormatCase{-1234.5, ",0.00", "-1,234.50"},
+    FormatCase{0, ",0.00", "0.00"},
+    FormatCase{QString("2.675"), "0.00", "2.68"},
+    FormatCase{2.675, "0.00", "2.68"},
+    FormatCase{-2.675, "0.00", "-2.68"},
+    FormatCase{QString("-0.004"), "0.00", "0.00"},
+    FormatCase{1234567, "#,##0", "1,234,567"},
+    FormatCase{0, "#,##0", "0"},
+    FormatCase{0, "#,###", ""},
+    FormatCase{999.5, "#,###", "1,000"},
+    FormatCase{0.5, "#,###.00", ".50"},
+    FormatCase{12345.678, "#,###.00", "12,345.68"},
+    FormatCase{123, "000000", "000123"},
+    FormatCase{1234567, "000000", "1234567"},
+    FormatCase{7, "00", "07"},
+    FormatCase{24000123, "00-000000", "24-000123"},
+    FormatCase{123, "00-000000", "00-000123"},
+    FormatCase{0.25, ".00", ".25"},
+    FormatCase{12.5, ".00", "12.50"},
+    FormatCase{QString("123.455"), "000000000.00", "000000123.46"},
+    FormatCase{QString("-123.455"), "000000000.00", "-000000123.46"},
+    FormatCase{1.5, "0.000000", "1.500000"},
+    FormatCase{12345.6789, "##,##0.00", "12,345.68"},
+    FormatCase{-1234567.5, "###,###,##0.00", "-1,234,567.50"},
+    FormatCase{-1234, "###,###,##0(", "(1,234)"},
+    FormatCase{1234, "###,###,##0(", "1,234"},
+    FormatCase{-0.4, "###,###,##0(", "0"},
+    FormatCase{-12.345, "#,###,##0.00(", "(12.35)"},
+    FormatCase{-1.23456, "###,###,##0.0000(", "(1.2346)"},
+    FormatCase{-5, "#,##0;(#,##0)", "(5)"},
+    FormatCase{0, "#,##0;(#,##0);\"nil\"", "nil"},
+    FormatCase{0.125, "0.0%", "12.5%"},
+    FormatCase{1234.5, "Standard", "1,234.50"},
+    FormatCase{QVariant::fromValue(Money::fromString(u"1234.5678")), ",0.00", "1,234.57"},
+    FormatCase{QString("abc"), ",0.00", "abc"},
+    FormatCase{QVariant(), ",0.00", ""},
+    FormatCase{12.5, "", "12.5"},
+    FormatCase{1e20, "#,##0", "100,000,000,000,000,000,000"}));
+
+INSTANTIATE_TEST_SUITE_P(Dates, VbFormatTable, ::testing::Values(
+    FormatCase{When, "yyyymmdd", "20261214"},
+    FormatCase{When, "yymmdd", "261214"},
+    FormatCase{When, "yymmdd hh:nn:ss", "261214 09:05:07"},
+    FormatCase{When, "yyyy-mm-dd hh:nn:ss", "2026-12-14 09:05:07"},
+    FormatCase{When, "hh:mm:ss", "09:05:07"},
+    FormatCase{When, "dd/mm/yy", "14/12/26"},
+    FormatCase{When, "dd/mm/yy HH:mm", "14/12/26 09:05"},
+    FormatCase{When, "dd.mm.yy", "14.12.26"},
+    FormatCase{When, "d mmmm yyyy", "14 December 2026"},
+    FormatCase{When, "ddd dd mmm", "Mon 14 Dec"},
+    FormatCase{QDate(2026, 1, 2), "dd/mm/yyyy", "02/01/2026"},
+    FormatCase{QString("2026-12-14"), "dd/mm/yy", "14/12/26"},
+    FormatCase{When, "h:nn AM/PM", "9:05 AM"}));
+
+INSTANTIATE_TEST_SUITE_P(Text, VbFormatTable, ::testing::Values(
+    FormatCase{QString("1234567"), "@.@@@@@@", "1.234567"},
+    FormatCase{QString("12345"), "@.@@@@@@", " . 12345"},
+    FormatCase{QString("123456789"), "@.@@@@@@", "123.456789"},
+    FormatCase{QString("ab"), "!@@@@", "ab  "},
+    FormatCase{QString("Ab"), ">@@", "AB"},
+    FormatCase{QString("Ab"), "<&&&", "ab"}));
+
+TEST(VbFormat, WritesTheGivenSeparators)
+{
+    EXPECT_EQ(vbFormat(1234.5, ",0.00", u',', u'.'), "1.234,50");
+}
+
+} // namespace

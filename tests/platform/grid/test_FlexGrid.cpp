@@ -1,0 +1,540 @@
+#include "MemorySource.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// A grid of `rows` data rows under one fixed row, cells "r<row>c<col>".
+void fill(FlexGrid& g, int dataRows, int cols)
+{
+    g.setCols(cols);
+    g.setRows(1 + dataRows);
+    for (int c = 0; c < cols; ++c) {
+        g.setTextMatrix(0, c, QStringLiteral("H%1").arg(c));
+        for (int r = 1; r <= dataRows; ++r)
+            g.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+    }
+}
+
+QStringList column(const FlexGrid& g, int c, bool display = false)
+{
+    QStringList out;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        out << (display ? g.textDisplay(r, c) : g.textMatrix(r, c));
+    return out;
+}
+
+TEST(FlexGridShape, RowsColsAddItemRemoveItem)
+{
+    FlexGrid g;
+    fill(g, 3, 3);
+    EXPECT_EQ(g.rows(), 4);
+    EXPECT_EQ(g.cols(), 3);
+    EXPECT_EQ(g.model()->rowCount(), 3);
+
+    g.addItem(QStringLiteral("a\tb\tc"));
+    g.addItem(QStringLiteral("x\ty"), 1); // inserted as the first data row, third cell empty
+    EXPECT_EQ(g.rows(), 6);
+    EXPECT_EQ(g.textMatrix(1, 0), "x");
+    EXPECT_EQ(g.textMatrix(1, 2), "");
+    EXPECT_EQ(g.textMatrix(5, 2), "c");
+    EXPECT_EQ(g.textMatrix(2, 0), "r1c0");
+
+    g.removeItem(1);
+    EXPECT_EQ(g.textMatrix(1, 0), "r1c0");
+    EXPECT_EQ(g.rows(), 5);
+
+    g.setRows(2); // shrinking drops rows from the end
+    EXPECT_EQ(g.textMatrix(1, 1), "r1c1");
+    EXPECT_EQ(g.model()->rowCount(), 1);
+
+    EXPECT_THROW(g.textMatrix(2, 0), LdxError);
+    EXPECT_THROW(g.setTextMatrix(0, 3, "x"), LdxError);
+    EXPECT_THROW(g.removeItem(0), LdxError); // fixed rows are not items
+}
+
+TEST(FlexGridShape, KeysPositionsAndHiddenColumns)
+{
+    FlexGrid g;
+    fill(g, 2, 4);
+    const QStringList keys{"Code", "Name", "Price", "Status"};
+    for (int c = 0; c < 4; ++c)
+        g.setColKey(c, keys[c]);
+    g.setCell(FlexGrid::CellBackColor, 1, 2, 1, 2, QColor(Qt::yellow));
+    EXPECT_EQ(g.colIndex("price"), 2);
+    EXPECT_EQ(g.colIndex("Missing"), -1);
+
+    g.setColPosition(g.colIndex("Price"), 0); // cells, key and styles move together
+    EXPECT_EQ(g.colKey(0), "Price");
+    EXPECT_EQ(g.colKey(1), "Code");
+    EXPECT_EQ(g.textMatrix(1, 0), "r1c2");
+    EXPECT_EQ(g.textMatrix(0, 0), "H2");
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 1, 0).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_NE(g.cell(FlexGrid::CellBackColor, 1, 3).value<QColor>(), QColor(Qt::yellow));
+
+    g.setColPosition(0, 3); // and back to the end
+    EXPECT_EQ(g.colKey(3), "Price");
+    EXPECT_EQ(g.colKey(0), "Code");
+
+    g.setColHidden(1, true);
+    EXPECT_TRUE(g.colHidden(1));
+    EXPECT_TRUE(g.isColumnHidden(1));
+    g.setColWidth(0, 123);
+    EXPECT_EQ(g.colWidth(0), 123);
+    EXPECT_EQ(g.columnWidth(0), 123);
+}
+
+TEST(FlexGridShape, RowHidingAndCursor)
+{
+    FlexGrid g;
+    fill(g, 5, 2);
+    g.setRowHidden(2, true);
+    EXPECT_TRUE(g.rowHidden(2));
+    EXPECT_TRUE(g.isRowHidden(1)); // model row of grid row 2
+    g.setRowHidden(2, false);
+    EXPECT_FALSE(g.isRowHidden(1));
+
+    std::vector<std::array<int, 4>> after;
+    QObject::connect(&g, &FlexGrid::afterRowColChange, [&](int r0, int c0, int r1, int c1) {
+        after.push_back({r0, c0, r1, c1});
+    });
+    bool refuse = false;
+    QObject::connect(&g, &FlexGrid::beforeRowColChange, [&](int, int, int, int, bool& cancel) { cancel = refuse; });
+    g.setRow(3);
+    EXPECT_EQ(g.row(), 3);
+    refuse = true;
+    g.setRow(4);
+    EXPECT_EQ(g.row(), 3);
+    refuse = false;
+    g.setCol(1);
+    EXPECT_EQ(g.col(), 1);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1], (std::array<int, 4>{3, 0, 3, 1}));
+
+    g.select(2, 0, 4, 1);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.rowSel(), 4);
+    EXPECT_EQ(g.colSel(), 1);
+}
+
+TEST(FlexGridMerge, TwoRowHeaderMergesEqualNeighbours)
+{
+    FlexGrid g;
+    g.setCols(4);
+    g.setFixedRows(2);
+    g.setRows(4);
+    const QStringList top{"Code", "Stock", "stock ", "Value"};
+    const QStringList second{"Code", "Book", "Physical", "Value"};
+    for (int c = 0; c < 4; ++c) {
+        g.setTextMatrix(0, c, top[c]);
+        g.setTextMatrix(1, c, second[c]);
+        g.setMergeCol(c, true);
+        g.setTextMatrix(2, c, "same");
+        g.setTextMatrix(3, c, "same");
+    }
+    g.setMergeRow(0, true);
+    g.setMergeCells(FlexGrid::MergeFixedOnly);
+
+    // Exact comparison: "Stock" and "stock " differ.
+    EXPECT_EQ(g.mergedRange(0, 1), QRect(1, 0, 1, 1));
+    g.setMergeCompare(2);
+    EXPECT_EQ(g.mergedRange(0, 1), QRect(QPoint(1, 0), QPoint(2, 0)));
+    EXPECT_EQ(g.mergedRange(0, 2), QRect(QPoint(1, 0), QPoint(2, 0)));
+    EXPECT_EQ(g.mergedRange(1, 0), QRect(QPoint(0, 0), QPoint(0, 1))); // "Code" two rows high
+    EXPECT_EQ(g.mergedRange(1, 1), QRect(1, 1, 1, 1));
+    EXPECT_EQ(g.mergedRange(2, 0), QRect(0, 2, 1, 1)); // data rows do not merge in fixed-only mode
+
+    g.setMergeCells(FlexGrid::MergeFree);
+    EXPECT_EQ(g.mergedRange(3, 0), QRect(QPoint(0, 2), QPoint(0, 3)));
+}
+
+TEST(FlexGridOutline, SubtotalNodesCollapseAndClear)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    for (const char* line : {"A\tx\t1.5", "A\ty\t2", "B\tz\t4", "B\tw\t-1"})
+        g.addItem(QString::fromLatin1(line));
+    g.subtotal(FlexGrid::SubtotalSum, 0, 2, QColor(230, 255, 230));
+    // Node above each group, level 0, sum in column 2.
+    EXPECT_EQ(column(g, 0), (QStringList{"A", "A", "A", "B", "B", "B"}));
+    EXPECT_TRUE(g.isSubtotal(1));
+    EXPECT_TRUE(g.isSubtotal(4));
+    EXPECT_FALSE(g.isSubtotal(2));
+    EXPECT_EQ(g.textMatrix(1, 2), "3.5");
+    EXPECT_EQ(g.textMatrix(4, 2), "3");
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 1, 1).value<QColor>(), QColor(230, 255, 230));
+
+    g.setIsCollapsed(1, FlexGrid::OutlineCollapsed);
+    EXPECT_EQ(g.isCollapsed(1), FlexGrid::OutlineCollapsed);
+    EXPECT_TRUE(g.isRowHidden(1));
+    EXPECT_TRUE(g.isRowHidden(2));
+    EXPECT_FALSE(g.isRowHidden(3)); // the next node stays
+    EXPECT_FALSE(g.isRowHidden(4));
+    g.setIsCollapsed(1, FlexGrid::OutlineExpanded);
+    EXPECT_FALSE(g.isRowHidden(1));
+
+    // A second level inside the first.
+    g.subtotal(FlexGrid::SubtotalNone, 1);
+    EXPECT_EQ(g.rows(), 1 + 6 + 4);
+    EXPECT_EQ(g.rowOutlineLevel(2), 1);
+    EXPECT_TRUE(g.isSubtotal(2));
+
+    g.subtotal(FlexGrid::SubtotalClear);
+    EXPECT_EQ(column(g, 1), (QStringList{"x", "y", "z", "w"}));
+}
+
+TEST(FlexGridDisplay, ColFormatAndCodeToTextLists)
+{
+    FlexGrid g;
+    fill(g, 3, 3);
+    g.setTextMatrix(1, 0, "1234.5");
+    g.setTextMatrix(2, 0, "-12");
+    g.setTextMatrix(3, 0, "");
+    g.setColFormat(0, ",0.00");
+    EXPECT_EQ(column(g, 0, true), (QStringList{"1,234.50", "-12.00", ""}));
+    EXPECT_EQ(g.textMatrix(1, 0), "1234.5"); // the cell keeps its text
+
+    g.setColFormat(1, "@.@@@@@@");
+    g.setTextMatrix(1, 1, "1234567");
+    EXPECT_EQ(g.textDisplay(1, 1), "1.234567");
+
+    g.setColComboList(2, "#1;Active|#2;Inactive");
+    g.setTextMatrix(1, 2, "1");
+    g.setTextMatrix(2, 2, "2");
+    g.setTextMatrix(3, 2, "3");
+    EXPECT_EQ(column(g, 2, true), (QStringList{"Active", "Inactive", "3"}));
+    EXPECT_EQ(g.cell(FlexGrid::CellTextDisplay, 1, 2).toString(), "Active");
+    EXPECT_EQ(g.cell(FlexGrid::CellText, 1, 2).toString(), "1");
+}
+
+TEST(FlexGridSearch, FindRowAndTypeAhead)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(1);
+    for (const char* name : {"Apple", "apricot", "Banana", "apple"})
+        g.addItem(QString::fromLatin1(name) + "\tx");
+    struct Case {
+        const char* text;
+        int start;
+        bool caseSensitive, full;
+        int expected;
+    } cases[] = {
+        {"apple", -1, false, true, 1},  {"apple", -1, true, true, 4}, {"apple", 2, false, true, 4},
+        {"AP", -1, false, false, 1},    {"ap", 2, true, false, 2},    {"Cherry", -1, false, false, -1},
+        {"Apple", 5, false, true, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.findRow(c.text, c.start, 0, c.caseSensitive, c.full), c.expected) << c.text << " from " << c.start;
+
+    g.setAutoSearch(FlexGrid::AutoSearchFromTop);
+    g.setRow(3);
+    g.setCol(0);
+    QTest::keyClicks(&g, "apr");
+    EXPECT_EQ(g.row(), 2);
+    QTest::keyClicks(&g, "x"); // "aprx" matches nothing: the cursor stays
+    EXPECT_EQ(g.row(), 2);
+}
+
+TEST(FlexGridSort, OrdersAndEvents)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(1);
+    for (const char* line : {"10\tb", "9\tB", "100\ta", "x\tc", "9\tA"})
+        g.addItem(QString::fromLatin1(line));
+    struct Case {
+        int setting, col;
+        QStringList expected;
+    } cases[] = {
+        {FlexGrid::SortGenericAscending, 0, {"9", "9", "10", "100", "x"}},
+        {FlexGrid::SortGenericDescending, 0, {"x", "100", "10", "9", "9"}},
+        {FlexGrid::SortStringAscending, 0, {"10", "100", "9", "9", "x"}},
+        {FlexGrid::SortNumericAscending, 0, {"x", "9", "9", "10", "100"}},
+    };
+    g.sort(FlexGrid::SortGenericAscending, 0);
+    EXPECT_EQ(column(g, 1).join(""), "BAbac"); // stable: equal keys keep their order
+    for (const Case& c : cases) {
+        g.sort(c.setting, c.col);
+        EXPECT_EQ(column(g, 0), c.expected) << "setting " << c.setting;
+    }
+    g.sort(FlexGrid::SortStringNoCaseAscending, 1);
+    EXPECT_EQ(column(g, 1).join("").toLower(), "aabbc");
+    g.setColSort(1, FlexGrid::SortStringDescending);
+    g.sort(FlexGrid::SortUseColSort, 1);
+    EXPECT_EQ(column(g, 1).join(""), "cbaBA");
+
+    // Header click with the explorer bar: the window may cancel with order 0.
+    g.resize(300, 200);
+    g.show();
+    g.setExplorerBarSort(true);
+    int sorts = 0;
+    bool refuse = true;
+    QObject::connect(&g, &FlexGrid::beforeSort, [&](int, int& order) {
+        if (refuse)
+            order = 0;
+    });
+    QObject::connect(&g, &FlexGrid::afterSort, [&](int, int&) { ++sorts; });
+    const QPoint header(g.columnViewportPosition(1) + 10, 5);
+    QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(sorts, 0);
+    EXPECT_EQ(column(g, 1).first(), "c");
+    refuse = false;
+    QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(sorts, 1);
+    EXPECT_EQ(column(g, 1).join("").toLower(), "aabbc");
+}
+
+std::unique_ptr<MemorySource> products(int n)
+{
+    auto src = std::make_unique<MemorySource>(QStringList{"Product_Code", "Product_Name", "Price"},
+                                              std::vector<int>{8, 8, 5});
+    for (int i = 0; i < n; ++i)
+        src->addRecord({QStringLiteral("P%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Name %1").arg(i), 1.5 * i});
+    return src;
+}
+
+TEST(FlexGridBinding, FollowsTheRecordsetAndMovesItsRecord)
+{
+    auto src = products(5);
+    src->moveFromOutside(2);
+    FlexGrid g;
+    g.setDataSource(src.get());
+    EXPECT_EQ(g.rows(), 6);
+    EXPECT_EQ(g.cols(), 3);
+    EXPECT_EQ(g.colKey(1), "Product_Name");
+    EXPECT_EQ(g.colIndex("PRICE"), 2); // keys match whatever case the database gives
+    EXPECT_EQ(g.textMatrix(0, 0), "Product_Code");
+    EXPECT_EQ(g.textMatrix(3, 1), "Name 2");
+    EXPECT_EQ(g.row(), 3); // on the recordset's current record
+
+    g.setRow(5);
+    EXPECT_EQ(src->currentRecord(), 4);
+    src->moveFromOutside(0);
+    EXPECT_EQ(g.row(), 1);
+
+    src->change(1, 1, "Renamed");
+    EXPECT_EQ(g.textMatrix(2, 1), "Renamed");
+    src->removeRecord(0);
+    EXPECT_EQ(g.rows(), 5);
+    EXPECT_EQ(g.textMatrix(1, 1), "Renamed");
+
+    // Sorting the grid reorders its rows only; the cursor still moves the right record.
+    g.sort(FlexGrid::SortGenericDescending, 2);
+    EXPECT_EQ(g.textMatrix(1, 0), "P004");
+    g.setRow(4);
+    EXPECT_EQ(src->currentRecord(), 0);
+    EXPECT_EQ(src->recordCount(), 4);
+
+    // Edits go back to the record.
+    g.setTextMatrix(1, 1, "Edited");
+    EXPECT_EQ(src->value(3, 1).toString(), "Edited");
+
+    g.setDataSource(nullptr);
+    EXPECT_EQ(g.rows(), 1);
+}
+
+TEST(FlexGridBinding, EveryValuePassesTheDataFilter)
+{
+    auto src = products(3);
+    FlexGrid g;
+    std::vector<std::tuple<int, int, QString, int>> seen;
+    QObject::connect(&g, &FlexGrid::filterData, [&](int r, int c, QString& value, int direction, bool& changed) {
+        seen.emplace_back(r, c, value, direction);
+        if (c == 1 && direction == FlexGrid::ToDisplay) {
+            value = value.toUpper();
+            changed = true;
+        }
+        if (direction == FlexGrid::ToData)
+            value = value.trimmed();
+    });
+    g.setDataSource(src.get());
+    g.setColFormat(2, ",0.00");
+    const FlexGridSnapshot s = g.snapshot();
+    // Each data cell once, with the raw value; the handler's value is shown as given.
+    int displayed = 0;
+    for (auto& [r, c, v, dir] : seen)
+        displayed += r >= 1 && dir == FlexGrid::ToDisplay;
+    EXPECT_EQ(displayed, 9);
+    EXPECT_EQ(s.display[2][1], "NAME 1");
+    EXPECT_EQ(s.display[3][2], "3.00"); // unchanged by the handler: the format applies
+    seen.clear();
+    g.setTextMatrix(1, 1, "  Typed  ");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(std::get<3>(seen.front()), FlexGrid::ToData);
+    EXPECT_EQ(src->value(0, 1).toString(), "Typed");
+}
+
+TEST(FlexGridBinding, OutlineOverBoundRowsKeepsTheRecordsetUntouched)
+{
+    auto src = std::make_unique<MemorySource>(QStringList{"Group", "Item"}, std::vector<int>{8, 8});
+    for (const char* g : {"A", "A", "B"})
+        src->addRecord({QString::fromLatin1(g), QStringLiteral("i")});
+    FlexGrid g;
+    g.setDataSource(src.get());
+    g.subtotal(FlexGrid::SubtotalNone, 0);
+    EXPECT_EQ(g.rows(), 1 + 3 + 2);
+    EXPECT_TRUE(g.isSubtotal(1));
+    EXPECT_EQ(src->recordCount(), 3);
+    g.setRow(3); // second record of group A
+    EXPECT_EQ(src->currentRecord(), 1);
+}
+
+TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
+{
+    FlexGrid g;
+    fill(g, 3, 2);
+    g.setEditable(2);
+    g.resize(300, 200);
+    g.show();
+    g.setFocus();
+    std::vector<QString> events;
+    bool refuse = true;
+    QObject::connect(&g, &FlexGrid::startEdit, [&](int r, int c, bool&) { events.push_back(QStringLiteral("start %1,%2").arg(r).arg(c)); });
+    QObject::connect(&g, &FlexGrid::validateEdit, [&](int, int, bool& cancel) {
+        events.push_back("validate " + g.editText());
+        cancel = refuse;
+    });
+    QObject::connect(&g, &FlexGrid::afterEdit, [&](int, int) { events.push_back("after"); });
+    QObject::connect(&g, &FlexGrid::keyPressEdit, [&](int, int, int& ascii) {
+        if (ascii == 'x')
+            ascii = 0; // refused characters vanish
+    });
+    g.setRow(2);
+    g.setCol(1);
+    g.editCell();
+    ASSERT_TRUE(g.isEditing());
+    auto* editor = g.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "4x2");
+    EXPECT_EQ(g.editText(), "42");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits on a queued call
+    EXPECT_TRUE(g.isEditing()); // refused: still open, cell unchanged
+    EXPECT_EQ(g.textMatrix(2, 1), "r2c1");
+    refuse = false;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.textMatrix(2, 1), "42");
+    EXPECT_EQ(events, (std::vector<QString>{"start 2,1", "validate 42", "validate 42", "after"}));
+
+    // A cancelled start opens nothing.
+    QObject::connect(&g, &FlexGrid::beforeEdit, [](int, int, bool& cancel) { cancel = true; });
+    g.editCell();
+    EXPECT_FALSE(g.isEditing());
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(FlexGridRedraw, NoPaintingWhileOff)
+{
+    FlexGrid g;
+    fill(g, 3, 2);
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    PaintCounter counter;
+    g.viewport()->installEventFilter(&counter);
+    g.horizontalHeader()->viewport()->installEventFilter(&counter);
+    g.viewport()->repaint();
+    ASSERT_GT(counter.paints, 0);
+
+    counter.paints = 0;
+    g.setRedraw(false);
+    auto src = products(50);
+    g.setDataSource(src.get());
+    g.setCell(FlexGrid::CellBackColor, 1, 0, 3, 1, QColor(Qt::green));
+    g.viewport()->repaint();
+    g.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    g.setRedraw(true);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+}
+
+TEST(FlexGridSnapshot, MergesHiddenColumnsSubtotalsAndTag)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setFixedRows(2);
+    g.setRows(2);
+    g.setTag("Stock");
+    for (int c = 0; c < 3; ++c)
+        g.setMergeCol(c, true);
+    g.setMergeRow(0, true);
+    g.setMergeCells(FlexGrid::MergeFixedOnly);
+    const QStringList top{"Code", "Stock", "Stock"}, second{"Code", "Book", "Physical"};
+    for (int c = 0; c < 3; ++c) {
+        g.setTextMatrix(0, c, top[c]);
+        g.setTextMatrix(1, c, second[c]);
+    }
+    g.addItem("A\t1\t2");
+    g.addItem("A\t3\t4");
+    g.setColFormat(1, "0.00");
+    g.subtotal(FlexGrid::SubtotalSum, 0, 1, QColor(230, 255, 230));
+    g.setColHidden(2, true);
+
+    const FlexGridSnapshot s = g.snapshot();
+    EXPECT_EQ(s.tag, "Stock");
+    EXPECT_EQ(s.rows, 5);
+    EXPECT_EQ(s.fixedRows, 2);
+    EXPECT_TRUE(s.columns[2].hidden);
+    EXPECT_EQ(s.columns[1].format, "0.00");
+    EXPECT_TRUE(s.rowInfo[2].subtotal);
+    EXPECT_FALSE(s.rowInfo[3].subtotal);
+    EXPECT_EQ(s.text[2][1], "4");
+    EXPECT_EQ(s.display[2][1], "4.00");
+    // "Code" two rows high; the "Stock" span lies over a hidden column and is not listed.
+    ASSERT_EQ(s.merges.size(), 1u);
+    EXPECT_EQ(s.merges[0], QRect(QPoint(0, 0), QPoint(0, 1)));
+    g.setColHidden(2, false);
+    EXPECT_EQ(g.snapshot().merges.size(), 2u);
+    bool greenRow = false;
+    for (const auto& st : s.styles)
+        greenRow = greenRow || (st.row == 2 && st.back == QColor(230, 255, 230));
+    EXPECT_TRUE(greenRow);
+}
+
+TEST(FlexGridFrozen, FrozenColumnsShowInTheirOwnPart)
+{
+    FlexGrid g;
+    fill(g, 20, 6);
+    g.resize(240, 200);
+    g.show();
+    g.setFrozenCols(2);
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    EXPECT_EQ(frozen->width(), g.colWidth(0) + g.colWidth(1));
+    g.setTopRow(10);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), g.verticalScrollBar()->value());
+    EXPECT_EQ(g.topRow(), 10);
+    g.setFrozenCols(0);
+    EXPECT_FALSE(frozen->isVisible());
+}
+
+} // namespace
