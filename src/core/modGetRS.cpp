@@ -290,24 +290,16 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
         table->Name = key;
         table->rs = std::make_shared<ado::Recordset>();
         const QString command = ShapeCommandForKey(key, sharedCompany);
-        if (g_forceSynchronous) {
+        if (synchronous) {
+            // On the shared connection itself: it sees the caller's own transaction.
             table->rs->Open(command, cn, ado::adOpenStatic, lockType, ado::adCmdText);
         } else {
             table->rs->Open(command, cn, ado::adOpenStatic, lockType, 81);
-            if (asynchronous) {
-                // Kept at once, so later requests wait for this load.
-                c.byKey.insert(upper, table.get());
-                c.entries.push_back(std::move(table));
-                traceTag("GetRS (DBGet/Async) - ", key, timer);
-                return nullptr;
-            }
-            modDatabase::WaitForRecordset(*table->rs);
-            if (table->rs->State() == ado::adStateClosed) {
-                const ado::Errors& errors = cn->Errors();
-                throw errors.Count() ? errors.Item(0).toLdxError()
-                                     : LdxError(LdxError::ProviderError, QStringLiteral("GetRS"),
-                                                QStringLiteral("The recordset ") + key + QStringLiteral(" could not be opened."));
-            }
+            // Kept at once, so later requests wait for this load.
+            c.byKey.insert(upper, table.get());
+            c.entries.push_back(std::move(table));
+            traceTag("GetRS (DBGet/Async) - ", key, timer);
+            return nullptr;
         }
         // Kept only once the open has succeeded.
         ado::RecordsetPtr clone = table->rs->Clone();

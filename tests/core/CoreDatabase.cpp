@@ -7,6 +7,8 @@
 #include "core/modGetRS.h"
 #include "core/modTrace.h"
 #include "platform/ado/LoginStore.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
 
 #include <QFile>
 
@@ -26,6 +28,8 @@ CoreDatabase::CoreDatabase(ldxtest::Backend backend, bool demo)
     modDatabase::SetSharedConnection(m_cn.get());
     modGetRS::SetGetRSCompany(QStringLiteral("001"));
     modGetRS::SetForceSynchronous(false);
+    if (GetSharedLanguage()->ActiveLanguage() < 0)
+        GetSharedLanguage()->LanguageInitialise(0, QString());
     m_trace = m_db->workFolder() + QStringLiteral("/trace/session.ldx");
     modTrace::SetTraceFilePath(m_trace);
     modTrace::ResetTraceState();
