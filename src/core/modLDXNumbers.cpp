@@ -26,13 +26,14 @@ QString yearDigits()
     return QString::number(modDatabase::GetServerDateTime().date().year() % 100).rightJustified(2, u'0');
 }
 
-// Increment forms (SQL Server and Oracle) of a 6-digit counter.
+// Increment forms (SQL Server and Oracle) of a 6-digit counter. The Oracle
+// forms convert explicitly, as PostgreSQL adds no text to number casts.
 QString sixDigitIncrement(const QString& column, bool sqlServer)
 {
     if (sqlServer)
         return column + QStringLiteral(" = RIGHT(REPLICATE('0', 6) + CAST(CAST(Substr(") + column
                + QStringLiteral(", 1, 6) AS INTEGER) + 1 AS VARCHAR), 6)");
-    return column + QStringLiteral(" = LPad(Substr(") + column + QStringLiteral(", 1, 6) + 1, 6, '0')");
+    return column + QStringLiteral(" = LPad(To_Char(To_Number(Substr(") + column + QStringLiteral(", 1, 6)) + 1), 6, '0')");
 }
 
 QString yearIncrement(const QString& column, bool sqlServer)
@@ -41,8 +42,8 @@ QString yearIncrement(const QString& column, bool sqlServer)
         return column + QStringLiteral(" = RIGHT(REPLICATE('0', 2) + Substr(") + column
                + QStringLiteral(", 1, 2), 2) || RIGHT(REPLICATE('0', 6) + CAST(CAST(Substr(") + column
                + QStringLiteral(", 3, 6) AS INTEGER) + 1 AS VARCHAR), 6)");
-    return column + QStringLiteral(" = LPad(Substr(") + column + QStringLiteral(", 1, 2), 2, '0') || LPad(Substr(")
-           + column + QStringLiteral(", 3, 6) + 1, 6, '0')");
+    return column + QStringLiteral(" = LPad(Substr(") + column + QStringLiteral(", 1, 2), 2, '0') || LPad(To_Char(To_Number(Substr(")
+           + column + QStringLiteral(", 3, 6)) + 1), 6, '0')");
 }
 
 QString reset(const QString& column, const QString& value, int width, bool sqlServer)
@@ -50,7 +51,7 @@ QString reset(const QString& column, const QString& value, int width, bool sqlSe
     if (sqlServer)
         return column + QStringLiteral(" = RIGHT(REPLICATE('0', ") + QString::number(width) + QStringLiteral(") + '")
                + value + QStringLiteral("', ") + QString::number(width) + u')';
-    return column + QStringLiteral(" = LPad(") + value + QStringLiteral(", ") + QString::number(width)
+    return column + QStringLiteral(" = LPad('") + value + QStringLiteral("', ") + QString::number(width)
            + QStringLiteral(", '0')");
 }
 
