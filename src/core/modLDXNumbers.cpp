@@ -189,7 +189,7 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
                 resets << reset(QStringLiteral("Invoice_Number"), **invoiceNumber, 6, sqlServer);
             }
         }
-        rs->Close();
+        rs.reset(); // the clone is closed, the cached row stays
         if (!resets.isEmpty())
             modDatabase::ExecuteSQL(shared(), controlUpdate(resets.join(QStringLiteral(", "))));
     });
@@ -211,7 +211,7 @@ bool AllocatePONumber(QString& poNumber, bool raiseErrors)
         } else {
             poNumber = counter;
         }
-        rs->Close();
+        rs.reset(); // the clone is closed, the cached row stays
         if (!resetSql.isEmpty())
             modDatabase::ExecuteSQL(shared(), controlUpdate(resetSql));
     });
@@ -226,7 +226,7 @@ bool AllocateReturnNumber(QString& returnNumber, QDateTime& returnDate, bool rai
         const QString counter = text(*rs, "Return_Number");
         const bool wrap = !belowWrap(counter);
         returnNumber = wrap ? QStringLiteral("000001") : counter;
-        rs->Close();
+        rs.reset(); // the clone is closed, the cached row stays
         if (wrap)
             modDatabase::ExecuteSQL(shared(), controlUpdate(reset(QStringLiteral("Return_Number"), returnNumber, 6, sqlServer)));
         returnDate = modDatabase::GetServerDateTime();
@@ -253,7 +253,7 @@ QString AllocateVoucherNumber(bool other)
         result = QStringLiteral("000001");
         needsReset = true;
     }
-    rs->Close();
+    rs.reset(); // the clone is closed, the cached row stays
     if (needsReset)
         modDatabase::ExecuteSQL(shared(), controlUpdate(column + QStringLiteral(" = '000001'")));
     return result;

@@ -67,19 +67,21 @@ QString Trace(const QString& message, float seconds)
         ++s.repeatCount;
         return message;
     }
+    const QString last = s.lastMessage;
+    const int32_t repeats = s.repeatCount;
+    s.repeatCount = 0;
+    s.lastMessage = message;
+    // Without a file (or in a development run) nothing is written: the text is not built.
+    if (s.path.isEmpty() || modAppPublic::GetRunMode() == 2)
+        return message;
+
     const QDateTime now = QDateTime::currentDateTime();
     QString text;
-    if (s.repeatCount > 0)
-        text = linePrefix(now) + QString::number(s.repeatCount) + QStringLiteral(" x\t") + oneLine(s.lastMessage)
-               + QStringLiteral("\r\n");
+    if (repeats > 0)
+        text = linePrefix(now) + QString::number(repeats) + QStringLiteral(" x\t") + oneLine(last) + QStringLiteral("\r\n");
     text += linePrefix(now) + oneLine(message);
     if (seconds > 0.1f)
         text += QStringLiteral("\tTime taken: ") + QLocale().toString(double(seconds), 'f', 2);
-    s.repeatCount = 0;
-    s.lastMessage = message;
-
-    if (modAppPublic::GetRunMode() == 2 || s.path.isEmpty())
-        return message;
     const QString folder = modAppPublic::FolderFromPath(s.path);
     if (!folder.isEmpty())
         modAppPublic::FolderExists(folder, true);

@@ -3,9 +3,11 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modLDXSettings.h"
+#include "core/modTrace.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,39 @@ TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
     EXPECT_FALSE(modLDX::ZugferdSupported());
     s.cn().Execute(QStringLiteral("Drop Table KVN.VERSION"));
     EXPECT_FALSE(modLDX::ZugferdSupported()) << "a missing version table answers false";
+}
+
+// A cache hit costs a clone, not a query.
+TEST_P(CoreRecordsetCache, AHitCostsFarLessThanALoad)
+{
+    CoreDatabase s(GetParam(), false);
+    s.cn().Execute(QStringLiteral("Create Table KVN.Many_Rows (Id INTEGER NOT NULL PRIMARY KEY, Company CHAR(3), Name VARCHAR(40))"));
+    s.cn().BeginTrans();
+    for (int block = 0; block < 50; ++block) {
+        QStringList values;
+        for (int i = 0; i < 100; ++i) {
+            const int id = block * 100 + i;
+            values << QStringLiteral("(%1, '001', 'Row %1')").arg(id);
+        }
+        s.cn().Execute(QStringLiteral("Insert Into KVN.Many_Rows (Id, Company, Name) Values ") + values.join(u','));
+    }
+    s.cn().CommitTrans();
+    modTrace::SetTraceFilePath(QString());
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(modGetRS::GetRS(QStringLiteral("Many_Rows"))->RecordCount(), 5000);
+    const qint64 load = timer.nsecsElapsed();
+    constexpr int Hits = 10000;
+    timer.restart();
+    for (int i = 0; i < Hits; ++i)
+        ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Many_Rows")));
+    const qint64 hits = timer.nsecsElapsed();
+    EXPECT_LT(hits / Hits, load / 100) << "one hit " << hits / Hits << " ns, one load " << load << " ns";
+    modTrace::SetTraceFilePath(s.tracePath());
+    modTrace::Trace(QStringLiteral("marker")); // writes the repeat count of the hits
+    modGetRS::GetRS(QStringLiteral("Many_Rows"));
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("\t9999 x\tGetRS (Cached)      - Many_Rows")).size(), 1);
+    EXPECT_TRUE(s.traceLines().last().endsWith(QStringLiteral("\tGetRS (Cached)      - Many_Rows")));
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CoreRecordsetCache);
