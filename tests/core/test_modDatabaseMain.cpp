@@ -172,6 +172,26 @@ TEST_P(CoreDataAccess, DialectAndInterfaceNamesOnTheOracleSide)
     s.cn().setProperties(QStringLiteral("Data Provider"), QStringLiteral("MSDAORA"));
 }
 
+TEST_P(CoreDataAccess, StreamRestoreKeepsPendingEditsAndChangesAreSeen)
+{
+    CoreDatabase s(GetParam());
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select * From KVN.Control Where Company = '001'"), &s.cn(), ado::adOpenStatic,
+            ado::adLockBatchOptimistic);
+    EXPECT_FALSE(modDatabase::RecordsetHasChanges(&rs, -1, false));
+    EXPECT_TRUE(modDatabase::RecordsetHasChanges(&rs, 2, false)) << "another row count";
+    rs.Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).setValue(QStringLiteral("pending"));
+    EXPECT_TRUE(modDatabase::RecordsetHasChanges(&rs, -1, false));
+    EXPECT_FALSE(modDatabase::RecordsetHasChanges(&rs, -1, true)) << "the last row is left out";
+    QByteArray stream;
+    rs.Save(stream);
+    modDatabase::RestoreRecordsetFromStream(&rs, &stream);
+    EXPECT_EQ(rs.ActiveConnection(), &s.cn());
+    EXPECT_EQ(rs.Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value().toString(), QStringLiteral("pending"));
+    EXPECT_TRUE(modDatabase::RecordsetHasChanges(&rs, -1, false));
+    modDatabase::RestoreRecordsetFromStream(nullptr, &stream); // nothing to do
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(CoreDataAccess);
 
 TEST(CoreConvertSQL, SevenBlindReplacements)
