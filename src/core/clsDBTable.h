@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+
+// One entry of the named recordset cache.
+class clsDBTable {
+public:
+    QString Name;
+    ado::RecordsetPtr rs;
+};

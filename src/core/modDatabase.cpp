@@ -1,0 +1,277 @@
+#include "modDatabase.h"
+
+#include "modTrace.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+
+namespace modDatabase {
+
+namespace {
+
+const QString kProgramTitle = QStringLiteral("QLA-LDX");
+const QString kBreak = QStringLiteral("\r\n");
+
+QString g_ownSchema;
+// The error of the last failed open, for the standard connection message.
+LdxError g_lastError(0, QString(), QString());
+
+void showCritical(const QString& text)
+{
+    modTrace::Trace(text);
+    MessageRoutine::Request request;
+    request.prompt = text;
+    request.style = MessageRoutine::Critical;
+    request.title = kProgramTitle;
+    MessageRoutine::show(request);
+}
+
+bool failStart(const QString& reason)
+{
+    showCritical(QStringLiteral("Unable to start ") + kProgramTitle + QStringLiteral(".") + kBreak + kBreak + reason);
+    return false;
+}
+
+QString replaceProviderKeys(const QString& text)
+{
+    QString result = text;
+    result.replace(QStringLiteral("Provider="), QStringLiteral("Data Provider="), Qt::CaseInsensitive);
+    return QStringLiteral("Provider=MSDataShape;") + result;
+}
+
+float elapsedSeconds(const QElapsedTimer& timer)
+{
+    return float(timer.nsecsElapsed() / 1e9);
+}
+
+struct InterfaceNames {
+    QString schema, invoiceHeader, invoiceDetail, invoiceTotals, grniDetail, grniProduct, grniFreight;
+};
+
+InterfaceNames& interfaceNames()
+{
+    static InterfaceNames names;
+    return names;
+}
+
+QString keptName(QString& slot, const char* sqlServer, const char* oracle)
+{
+    if (slot.isEmpty())
+        slot = QString::fromLatin1(IsSQLServer() ? sqlServer : oracle);
+    return slot;
+}
+
+} // namespace
+
+const QString& OwnSchema()
+{
+    return g_ownSchema;
+}
+
+bool OpenConnection(std::unique_ptr<ado::Connection>& connection, const QString& connectionString)
+{
+    if (connection && connection->State() != ado::adStateClosed)
+        connection->Close();
+    connection = std::make_unique<ado::Connection>();
+
+    QString text = connectionString;
+    if (text.contains(QStringLiteral("Provider=MSDAORA"), Qt::CaseSensitive)) {
+        text = replaceProviderKeys(text);
+        g_ownSchema = QStringLiteral("KVN");
+    } else if (text.contains(QStringLiteral("Provider=SQLOLEDB"), Qt::CaseSensitive)) {
+        text.replace(u'_', u' ');
+        text = replaceProviderKeys(text);
+        g_ownSchema = QStringLiteral("LDX");
+    }
+    connection->setConnectionString(text);
+    const QString provider = connection->Provider();
+    if (provider != QLatin1String("MSDataShape")) {
+        if (provider == QLatin1String("SQLOLEDB") && connection->Properties(QStringLiteral("Initial Catalog")).isEmpty())
+            return failStart(QStringLiteral("Initial Catalog not specified."));
+    } else {
+        if (connection->Properties(QStringLiteral("Data Source")).isEmpty())
+            return failStart(QStringLiteral("Data Source not specified."));
+        try {
+            const bool sqlServer = connection->Properties(QStringLiteral("Data Provider"))
+                                       .compare(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) == 0;
+            const ado::DatabaseLogin login =
+                sqlServer ? ado::LoginStore::sqlServerLogin() : ado::LoginStore::oracleLogin();
+            if (!login.userId.isEmpty())
+                connection->setProperties(QStringLiteral("User Id"), login.userId);
+            if (!login.password.isEmpty())
+                connection->setProperties(QStringLiteral("Password"), login.password);
+        } catch (const LdxError& e) {
+            return failStart(e.description());
+        }
+    }
+    try {
+        connection->Open();
+    } catch (const LdxError& e) {
+        g_lastError = e;
+        QString message;
+        ShowConnectionError(message, connection.get());
+        return false;
+    }
+    connection->setCursorLocation(ado::adUseClient);
+    return true;
+}
+
+void ShowConnectionError(QString& text, ado::Connection* connection)
+{
+    if (text.isEmpty()) {
+        const QString head = QStringLiteral("Unable to initiate connection to the database at this time.");
+        if (!connection) {
+            text = head + kBreak + kBreak
+                   + QStringLiteral("Failed to create a connection object.  Microsoft Data Access Components "
+                                    "version 2.5 or newer may not be installed on your machine.");
+        } else if (connection->State() == ado::adStateOpen) {
+            text = head + kBreak + kBreak + QStringLiteral("Error '") + QString::number(g_lastError.number())
+                   + QStringLiteral("':  ") + g_lastError.description();
+        } else {
+            const QString provider = connection->Provider();
+            if (provider == QLatin1String("SQLOLEDB"))
+                text = QStringLiteral("Unable to connect to the ") + connection->Properties(QStringLiteral("Initial Catalog"))
+                       + QStringLiteral(" database on \"") + connection->Properties(QStringLiteral("Data Source"))
+                       + QStringLiteral("\".") + kBreak + kBreak;
+            else if (!provider.startsWith(QLatin1String("MSDataShape")))
+                text = QStringLiteral("Unable to connect to the ") + provider + QStringLiteral(" database.") + kBreak + kBreak;
+            else
+                text = QStringLiteral("Unable to connect to the database.") + kBreak
+                       + connection->Properties(QStringLiteral("Data Source")) + kBreak + kBreak;
+            const ado::Errors& errors = connection->Errors();
+            if (errors.Count() <= 1) {
+                text += errors.Count() == 1 ? errors.Item(0).Description : g_lastError.description();
+            } else {
+                for (int i = errors.Count() - 1; i >= 0; --i) {
+                    text += QStringLiteral(" - ") + errors.Item(i).Description;
+                    if (i != 0)
+                        text += kBreak;
+                }
+            }
+        }
+    }
+    showCritical(text);
+}
+
+QVariant DBGetField(const QString& sql, ado::Connection* connection)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ado::Connection* cn = connection ? connection : GetSharedConnection();
+    QVariant result;
+    {
+        ado::Recordset rs;
+        rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+        if (!rs.BOF() && !rs.Eof())
+            result = rs.Fields(0).Value();
+        rs.Close();
+    }
+    modTrace::Trace(QStringLiteral("DBGetField: ") + sql, elapsedSeconds(timer));
+    return result;
+}
+
+qint64 ExecuteSQL(ado::Connection* connection, const QString& sql, int options)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!connection)
+        throw LdxError(91, QStringLiteral("ExecuteSQL"), QStringLiteral("Object variable or With block variable not set"));
+    const qint64 affected = connection->Execute(sql, options == 0 ? ado::adCmdText : options);
+    modTrace::Trace(QStringLiteral("Execute SQL: ") + sql, elapsedSeconds(timer));
+    return affected;
+}
+
+void WaitForRecordset(ado::Recordset& rs, bool busyPointer)
+{
+    const auto busy = [&rs] { return (rs.State() & (ado::adStateExecuting | ado::adStateFetching)) != 0; };
+    if (!busy())
+        return;
+    clsPublic* pub = busyPointer ? GetSharedPublic() : nullptr;
+    if (pub)
+        pub->SetMousePointer(11);
+    QPointer<ado::Recordset> guard(&rs);
+    while (guard && busy()) {
+        QEventLoop loop;
+        QObject::connect(&rs, &ado::Recordset::FetchComplete, &loop, &QEventLoop::quit);
+        if (busy())
+            loop.exec();
+    }
+    if (pub)
+        pub->SetMousePointer(-1);
+}
+
+void RestoreRecordsetFromStream(ado::Recordset* rs, const QByteArray* stream)
+{
+    if (!rs || !stream)
+        return;
+    if (rs->State() != ado::adStateClosed)
+        rs->Close();
+    QCoreApplication::processEvents();
+    rs->OpenStream(*stream);
+    rs->setActiveConnection(GetSharedConnection());
+    rs->Resync(ado::adAffectAll, ado::adResyncUnderlyingValues);
+}
+
+QString SQLRemoveBlankLines(const QString& expression)
+{
+    return QStringLiteral("Replace(") + expression
+           + QStringLiteral(", Chr(13)||Chr(10)||Chr(13)||Chr(10), Chr(13)||Chr(10))");
+}
+
+bool IsSQLServer()
+{
+    ado::Connection* cn = GetSharedConnection();
+    if (!cn)
+        throw LdxError(91, QStringLiteral("IsSQLServer"), QStringLiteral("Object variable or With block variable not set"));
+    if (!cn->hasProperty(QStringLiteral("Data Provider")))
+        throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("IsSQLServer"),
+                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return cn->Properties(QStringLiteral("Data Provider")).compare(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConvertSQLForSQLServer(const QString& sql)
+{
+    static const std::pair<QString, QString> replacements[] = {
+        {QStringLiteral("SUBSTR("), QStringLiteral("SUBSTRING(")},
+        {QStringLiteral("NLS_UPPER("), QStringLiteral("UPPER(")},
+        {QStringLiteral("||"), QStringLiteral("+")},
+        {QStringLiteral("NVL"), QStringLiteral("ISNULL")},
+        {QStringLiteral("LENGTH("), QStringLiteral("LEN(")},
+        {QStringLiteral("TO_CHAR("), QStringLiteral("CONVERT(varchar,")},
+        {QStringLiteral("CHR("), QStringLiteral("CHAR(")},
+    };
+    QString result = sql;
+    for (const auto& [from, to] : replacements)
+        result.replace(from, to, Qt::CaseInsensitive);
+    return result;
+}
+
+QString ConvertSQL(const QString& sql)
+{
+    return IsSQLServer() ? ConvertSQLForSQLServer(sql) : sql;
+}
+
+QString GetInterfaceSchema() { return keptName(interfaceNames().schema, "ZAROV", "KVN"); }
+QString GetInvoiceHeaderTable() { return keptName(interfaceNames().invoiceHeader, "TRANS_INV_HEADER", "TRANS_INVOICE_HEADER"); }
+QString GetInvoiceDetailTable() { return keptName(interfaceNames().invoiceDetail, "TRANS_INV_DETAIL", "TRANS_INVOICE_DETAIL"); }
+QString GetInvoiceTotalsTable() { return keptName(interfaceNames().invoiceTotals, "TRANS_INV_TOTALS", "TRANS_INVOICE_TOTALS"); }
+QString GetGRNIDetailTable() { return keptName(interfaceNames().grniDetail, "TRANS_GRN_DETAIL", "TRANS_GRNI_DETAIL"); }
+QString GetGRNIProductTable() { return keptName(interfaceNames().grniProduct, "TRANS_GRN_PRODUCT", "TRANS_GRNI_PRODUCT"); }
+QString GetGRNIFreightTable() { return keptName(interfaceNames().grniFreight, "TRANS_GRN_FRGHT", "TRANS_GRNI_FREIGHT"); }
+
+Money ScaleInterfaceAmount(Money amount)
+{
+    return IsSQLServer() ? amount * int64_t(100) : amount;
+}
+
+} // namespace modDatabase

@@ -1,0 +1,34 @@
+#pragma once
+
+// The named recordset cache: one recordset per table or fixed query for the
+// session, opened on the shared connection at its first request and served
+// as clones (own filter, sort and position; edits reach the cached rows).
+
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+
+namespace modGetRS {
+
+// A clone of the cached recordset of the key (any letter case); null when the
+// key is loaded for the first time asynchronously. Lock type and shared
+// company matter only at the first load.
+ado::RecordsetPtr GetRS(const QString& key, bool requery = false, bool asynchronous = false,
+                        ado::LockTypeEnum lockType = ado::adLockBatchOptimistic,
+                        const QString& sharedCompany = QString());
+QString SetGetRSCompany(const QString& company);
+QString GetRSCompany();
+void ClearRecordsetCache();
+
+// Makes every open and requery synchronous (set by the accounting client).
+void SetForceSynchronous(bool on);
+bool ForceSynchronous();
+
+// The statement a key is opened with, before ConvertSQL and shaping.
+QString StatementForKey(const QString& key, const QString& sharedCompany = QString());
+// The full command: the converted statement wrapped in its SHAPE clause.
+QString ShapeCommandForKey(const QString& key, const QString& sharedCompany = QString());
+// True when the key is in the cache.
+bool IsCached(const QString& key);
+
+} // namespace modGetRS

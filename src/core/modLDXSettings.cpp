@@ -1,0 +1,128 @@
+#include "modLDXSettings.h"
+
+#include "modDatabase.h"
+#include "modGetRS.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QSqlDatabase>
+
+namespace modLDX {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kEdgePixels = 2; // a three-dimensional window edge
+int32_t g_productCodeWidth = 0;
+
+// The switch row of the property, or null when there is none.
+ado::RecordsetPtr applicationRow(const QString& property)
+{
+    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Application"), false, false, ado::adLockBatchOptimistic);
+    QString quoted = property;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    rs->setFilter(QStringLiteral("Property='") + quoted + u'\'');
+    if (rs->BOF() || rs->Eof())
+        return nullptr;
+    return rs;
+}
+
+bool toBoolean(const QVariant& value)
+{
+    if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))
+        throw LdxError(94, QStringLiteral("GetApplicationSetting"), QStringLiteral("Invalid use of Null"));
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    if (ok)
+        return number != 0;
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw LdxError(LdxError::TypeMismatch, QStringLiteral("GetApplicationSetting"), QStringLiteral("Type mismatch"));
+}
+
+QVariant controlValue(const char* column)
+{
+    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic);
+    return rs->Fields(QLatin1String(column)).Value();
+}
+
+} // namespace
+
+int32_t GetSystemType()
+{
+    ado::RecordsetPtr rs = applicationRow(QStringLiteral("System Type"));
+    if (!rs)
+        return 0;
+    const QVariant value = rs->Fields(QStringLiteral("Value")).Value();
+    if (modDatabase::IsNull(value))
+        throw LdxError(94, QStringLiteral("GetSystemType"), QStringLiteral("Invalid use of Null"));
+    return modDatabase::NullToLong(value);
+}
+
+bool GetApplicationSetting(const QString& property, QString& info)
+{
+    ado::RecordsetPtr rs = applicationRow(property);
+    if (!rs)
+        return false;
+    const bool value = toBoolean(rs->Fields(QStringLiteral("Value")).Value());
+    info = modDatabase::NullToString(rs->Fields(QStringLiteral("Info")).Value());
+    return value;
+}
+
+bool GetApplicationSetting(const QString& property)
+{
+    QString info;
+    return GetApplicationSetting(property, info);
+}
+
+int32_t GetProductCodeType()
+{
+    return modDatabase::NullToLong(controlValue("Product_Code_Type"));
+}
+
+int32_t GetProductCodeMax()
+{
+    return modDatabase::NullToLong(controlValue("Product_Code_Max"));
+}
+
+int32_t GetProductCodeWidth(const QFont& font)
+{
+    if (g_productCodeWidth != 0)
+        return g_productCodeWidth;
+    const int32_t type = GetProductCodeType();
+    if (type != 0 && type != 1)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("GetProductCodeWidth"),
+                       QStringLiteral("Invalid procedure call or argument"));
+    const QString sample(GetProductCodeMax(), type == 0 ? u'0' : u'A');
+    const QFontMetrics metrics(font);
+    g_productCodeWidth = metrics.horizontalAdvance(sample) * kTwipsPerPixel + 4 * kEdgePixels * kTwipsPerPixel;
+    return g_productCodeWidth;
+}
+
+bool ZugferdSupported()
+{
+    QVariant count;
+    try {
+        count = modDatabase::DBGetField(QStringLiteral("SELECT COUNT(*) FROM ") + modDatabase::OwnSchema()
+                                        + QStringLiteral(".VERSION WHERE VERSION_NUMBER = 125"));
+    } catch (const LdxError&) {
+        const ado::Connection* cn = modDatabase::GetSharedConnection();
+        const QStringList tables = cn ? cn->database().tables() : QStringList();
+        for (const QString& table : tables)
+            if (table.section(u'.', -1).compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0)
+                throw;
+        return false;
+    }
+    const QString text = modDatabase::NullToString(count).trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return !text.isEmpty() && ok && value == 1;
+}
+
+} // namespace modLDX

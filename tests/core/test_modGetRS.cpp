@@ -1,0 +1,241 @@
+#include "CoreDatabase.h"
+
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXSettings.h"
+#include "core/modTrace.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using coretest::CoreDatabase;
+
+class CoreRecordsetCache : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+// Loads the keys in the start-up's order, so every chapter exists before it is related to.
+TEST_P(CoreRecordsetCache, EveryKeyOpensWithTheColumnsItsUsersRead)
+{
+    CoreDatabase s(GetParam());
+    struct Key {
+        const char* key;
+        QStringList columns;
+    } keys[] = {
+        {"QLA_Users", {"QLA_USER_ID", "QLA_USER_NAME"}},
+        {"Users", {"User_Id", "QLA_User_Name", "MAINTAIN_ORDERS"}},
+        {"Control", {"Order_Number", "Invoice_Number", "Product_Code_Type"}},
+        {"Application", {"Property", "Value", "Info"}},
+        {"Product_Groups", {"Product_Group_Name", "Account_Name", "VAT_Type_Inland", "VAT_Type_EC", "VAT_Type_Non_EC"}},
+        {"PO_Buyers", {"User_Id", "QLA_User_Id", "QLA_User_Name"}},
+        {"Warehouses", {"Warehouse_Id"}},
+        {"Products", {"Product_Code", "PRODUCT_GROUP_NAME", "SERVICE", "Stock_Accounts_Id"}},
+        {"Customers", {"Account", "Account_Name", "Status"}},
+        {"CustomersActive", {"Account", "Account_Name"}},
+        {"Suppliers", {"Account", "Account_Name"}},
+        {"Countries", {"Name", "Code", "Home_Country", "Sort"}},
+        {"Languages", {"LANGUAGE_ID", "LANGUAGE_NAME"}},
+        {"Issue_Units", {"ISSUE_UNIT_ID", "ISSUE_UNIT_NAME"}},
+        {"Stock_Adjustment_Types", {"ADJUSTMENT_TYPE_ID", "ADJUSTMENT_TYPE", "Sort"}},
+        {"Product_Group_Stk_Accs", {"Account_Name", "Adjustment_Type", "Sort"}},
+        {"Order_Methods", {"ORDER_METHOD_ID", "ORDER_METHOD_NAME"}},
+        {"Sales_Order_Statuses", {"STATUS_ID", "STATUS_NAME"}},
+        {"Return_Reasons", {"RETURN_REASON_ID", "RETURN_REASON"}},
+        {"Product_Prices", {"Product_Code", "Price_Band", "Sales_Price"}},
+        {"Product_Price_Bands", {"Price_Band"}},
+        {"Pick_Groups_Detail", {"PICK_GROUP_NAME", "PRODUCT_GROUP_NAME"}},
+        {"Buyers", {"Buyer_Id", "Buyer_Name"}},
+        {"Delivery_Addresses", {"Company"}},
+        {"Freight_Charges", {"Company"}},
+        {"Supplier_Contacts", {"Company"}},
+        {"User_Types", {}},
+        {"Warehouses_Active", {"Warehouse_Id"}},
+        {"QLA_COMPANY", {"QLA_CO_CURRENCY", "QLA_DECIMAL_POINT", "QLA_DATE_FORMAT"}},
+        {"QLA_SHARED_TABLES", {"QLA_TABLE_ID", "QLA_COMPANY"}},
+        {"QLA_COST_CENTRES", {"Cost_Centre_Title", "Cost_Centre"}},
+        {"QLA_COUNTRIES", {"QLA_COUNTRY", "QLA_COUNTRY_NAME"}},
+        {"QLA_CURRENCIES", {"QLA_CURRENCY", "QLA_CURRENCY_NAME", "QLA_CURRENCY_CODE", "QLA_CURRENCY_CONV_FACTOR"}},
+        {"QLA_EXCHANGE_RATES", {"QLA_CURRENCY", "QLA_EXCHANGE_RATE", "QLA_START_DATE", "QLA_ENTRY_CODE"}},
+        {"QLA_NOMINAL_NAMES", {"Account_Name", "Account"}},
+        {"QLA_PAYMENT_TERMS", {"QLA_PAY_TERMS_CODE", "QLA_PAY_TERMS_DAYS", "QLA_PAY_TERMS_NAME"}},
+        {"QLA_PROJECTS", {"Project_Title", "Project"}},
+        {"QLA_TAX_TYPES", {"Tax_Code", "Tax_Name", "Tax_Rate"}},
+    };
+    for (const Key& k : keys) {
+        ado::RecordsetPtr rs;
+        try {
+            rs = modGetRS::GetRS(QLatin1String(k.key), false, false,
+                                 QLatin1String(k.key) == u"QLA_TAX_TYPES" ? ado::adLockReadOnly : ado::adLockBatchOptimistic);
+        } catch (const LdxError& e) {
+            ADD_FAILURE() << k.key << ": " << e.description().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(rs) << k.key;
+        for (const QString& c : k.columns)
+            EXPECT_GE(rs->Fields().indexOf(c), 0) << k.key << " lacks " << c.toStdString();
+        EXPECT_TRUE(modGetRS::IsCached(QLatin1String(k.key)));
+    }
+    // Company filtering: company rows of 001 only.
+    for (const char* key : {"Control", "Application", "Products", "Customers", "Warehouses"}) {
+        ado::RecordsetPtr rs = modGetRS::GetRS(QLatin1String(key));
+        ASSERT_GT(rs->RecordCount(), 0) << key;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            EXPECT_EQ(modDatabase::NullToString(rs->Fields(QStringLiteral("Company")).Value()).trimmed(), QStringLiteral("001")) << key;
+    }
+    // The home country sorts first.
+    ado::RecordsetPtr countries = modGetRS::GetRS(QStringLiteral("countries"));
+    countries->setFilter(QStringLiteral("Sort = 1"));
+    ASSERT_EQ(countries->RecordCount(), 1);
+    EXPECT_EQ(modDatabase::NullToString(countries->Fields(QStringLiteral("Code")).Value()).trimmed(), QStringLiteral("DE"));
+}
+
+TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
+{
+    CoreDatabase s(GetParam());
+    ado::RecordsetPtr a = modGetRS::GetRS(QStringLiteral("Control"));
+    ado::RecordsetPtr b = modGetRS::GetRS(QStringLiteral("control"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->sharedStore(), b->sharedStore()) << "one cached row store";
+    EXPECT_TRUE(modGetRS::ShapeCommandForKey(QStringLiteral("Control")).contains(QStringLiteral("} as chapControl")));
+    // A filter on one clone does not reach the next caller; an edit does.
+    a->setFilter(QStringLiteral("Company = 'XXX'"));
+    EXPECT_TRUE(a->Eof());
+    ado::RecordsetPtr c = modGetRS::GetRS(QStringLiteral("Control"));
+    EXPECT_EQ(c->RecordCount(), 1);
+    c->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).setValue(QStringLiteral("edited"));
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"))->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value().toString(),
+              QStringLiteral("edited"));
+    c->CancelBatch();
+
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Invoice_Number = '000042' Where Company = '001'"));
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"))->Fields(QStringLiteral("Invoice_Number")).Value().toString(),
+              QStringLiteral("000000")) << "served from the cache";
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"), true)->Fields(QStringLiteral("Invoice_Number")).Value().toString(),
+              QStringLiteral("000042"));
+    const QStringList lines = s.traceLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (DBAccess)    - Control")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Cached)      - control")).size(), 1);
+    EXPECT_GE(lines.filter(QStringLiteral("GetRS (Cached)      - Control")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 1);
+}
+
+TEST_P(CoreRecordsetCache, AsynchronousFirstLoadAndForcedSynchronous)
+{
+    CoreDatabase s(GetParam());
+    ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Product_Groups")));
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Products"), false, true), nullptr);
+    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+    ASSERT_TRUE(products);
+    EXPECT_GT(products->RecordCount(), 0);
+    const QStringList lines = s.traceLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (DBGet/Async) - Products")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Cached)      - Products")).size(), 1);
+
+    modGetRS::SetForceSynchronous(true);
+    ado::RecordsetPtr w = modGetRS::GetRS(QStringLiteral("Warehouses"), false, true);
+    ASSERT_TRUE(w) << "forced synchronous opens return the recordset";
+    EXPECT_GT(w->RecordCount(), 0);
+    modGetRS::SetForceSynchronous(false);
+}
+
+TEST_P(CoreRecordsetCache, SharedCompanyFailedKeysAndANewConnection)
+{
+    CoreDatabase s(GetParam());
+    EXPECT_TRUE(modGetRS::StatementForKey(QStringLiteral("QLA_CURRENCIES"), QStringLiteral("002"))
+                    .endsWith(QStringLiteral(" Where PAR_DBKEY Like '000255%'")));
+    EXPECT_TRUE(modGetRS::StatementForKey(QStringLiteral("QLA_CURRENCIES")).endsWith(QStringLiteral(" Where PAR_DBKEY Like '000155%'")));
+    ado::RecordsetPtr cur = modGetRS::GetRS(QStringLiteral("QLA_CURRENCIES"), false, false, ado::adLockBatchOptimistic,
+                                            QStringLiteral("002"));
+    ASSERT_TRUE(cur);
+
+    // A key that names no table fails, and is not kept: once the table exists it opens.
+    EXPECT_THROW(modGetRS::GetRS(QStringLiteral("No_Such_Table")), LdxError);
+    EXPECT_FALSE(modGetRS::IsCached(QStringLiteral("No_Such_Table")));
+    s.cn().Execute(QStringLiteral("Create Table KVN.No_Such_Table (Company CHAR(3))"));
+    EXPECT_TRUE(modGetRS::GetRS(QStringLiteral("No_Such_Table")));
+
+    // A new shared connection starts a new cache.
+    modGetRS::GetRS(QStringLiteral("Control"));
+    std::unique_ptr<ado::Connection> other = s.openOther();
+    modDatabase::SetSharedConnection(other.get());
+    ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
+    EXPECT_EQ(control->ActiveConnection(), other.get());
+    EXPECT_FALSE(modGetRS::IsCached(QStringLiteral("QLA_CURRENCIES")));
+    modGetRS::ClearRecordsetCache();
+    modDatabase::SetSharedConnection(&s.cn());
+}
+
+TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
+{
+    CoreDatabase s(GetParam());
+    s.cn().Execute(QStringLiteral("Update KVN.Application Set Value = 0, Info = 'B' Where Company = '001' And Property = 'Default Customer Price Band'"));
+    QString info = QStringLiteral("unchanged");
+    EXPECT_FALSE(modLDX::GetApplicationSetting(QStringLiteral("No Such Switch"), info));
+    EXPECT_EQ(info, QStringLiteral("unchanged"));
+    EXPECT_FALSE(modLDX::GetApplicationSetting(QStringLiteral("Default Customer Price Band"), info));
+    EXPECT_EQ(info, QStringLiteral("B"));
+    EXPECT_TRUE(modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info));
+    EXPECT_EQ(info, QStringLiteral("5"));
+    EXPECT_TRUE(modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"), info));
+    EXPECT_EQ(info, QString()) << "a null Info gives an empty text";
+
+    const int32_t systemType = modLDX::GetSystemType();
+    s.cn().Execute(QStringLiteral("Delete From KVN.Application Where Property = 'System Type'"));
+    modGetRS::GetRS(QStringLiteral("Application"), true);
+    EXPECT_EQ(modLDX::GetSystemType(), 0);
+    EXPECT_GE(systemType, 0);
+
+    EXPECT_EQ(modLDX::GetProductCodeType(), 1);
+    EXPECT_EQ(modLDX::GetProductCodeMax(), 12);
+    QFont font(QStringLiteral("Sans"), 10);
+    const int32_t width = modLDX::GetProductCodeWidth(font);
+    EXPECT_GT(width, 4 * 30);
+    EXPECT_EQ(modLDX::GetProductCodeWidth(QFont(QStringLiteral("Sans"), 30)), width) << "kept for the process";
+
+    EXPECT_TRUE(modLDX::ZugferdSupported());
+    s.cn().Execute(QStringLiteral("Delete From KVN.VERSION Where VERSION_NUMBER = 125"));
+    EXPECT_FALSE(modLDX::ZugferdSupported());
+    s.cn().Execute(QStringLiteral("Drop Table KVN.VERSION"));
+    EXPECT_FALSE(modLDX::ZugferdSupported()) << "a missing version table answers false";
+}
+
+// A cache hit costs a clone, not a query.
+TEST_P(CoreRecordsetCache, AHitCostsFarLessThanALoad)
+{
+    CoreDatabase s(GetParam(), false);
+    s.cn().Execute(QStringLiteral("Create Table KVN.Many_Rows (Id INTEGER NOT NULL PRIMARY KEY, Company CHAR(3), Name VARCHAR(40))"));
+    s.cn().BeginTrans();
+    for (int block = 0; block < 50; ++block) {
+        QStringList values;
+        for (int i = 0; i < 100; ++i) {
+            const int id = block * 100 + i;
+            values << QStringLiteral("(%1, '001', 'Row %1')").arg(id);
+        }
+        s.cn().Execute(QStringLiteral("Insert Into KVN.Many_Rows (Id, Company, Name) Values ") + values.join(u','));
+    }
+    s.cn().CommitTrans();
+    modTrace::SetTraceFilePath(QString());
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(modGetRS::GetRS(QStringLiteral("Many_Rows"))->RecordCount(), 5000);
+    const qint64 load = timer.nsecsElapsed();
+    constexpr int Hits = 10000;
+    timer.restart();
+    for (int i = 0; i < Hits; ++i)
+        ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Many_Rows")));
+    const qint64 hits = timer.nsecsElapsed();
+    EXPECT_LT(hits / Hits, load / 100) << "one hit " << hits / Hits << " ns, one load " << load << " ns";
+    modTrace::SetTraceFilePath(s.tracePath());
+    modTrace::Trace(QStringLiteral("marker")); // writes the repeat count of the hits
+    modGetRS::GetRS(QStringLiteral("Many_Rows"));
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("\t9999 x\tGetRS (Cached)      - Many_Rows")).size(), 1);
+    EXPECT_TRUE(s.traceLines().last().endsWith(QStringLiteral("\tGetRS (Cached)      - Many_Rows")));
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(CoreRecordsetCache);
+
+} // namespace

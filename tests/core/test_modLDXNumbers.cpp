@@ -1,0 +1,177 @@
+#include "CoreDatabase.h"
+#include "ConnectionFixture.h"
+
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXNumbers.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using coretest::CoreDatabase;
+
+QString yy()
+{
+    return QString::number(modDatabase::GetServerDateTime().date().year() % 100).rightJustified(2, u'0');
+}
+
+class CoreNumbers : public ::testing::TestWithParam<ldxtest::Backend> {
+protected:
+    void set(CoreDatabase& s, const QString& column, const QString& value)
+    {
+        s.cn().Execute(QStringLiteral("Update KVN.Control Set ") + column + QStringLiteral(" = ")
+                       + (value.isNull() ? QStringLiteral("NULL") : u'\'' + value + u'\'')
+                       + QStringLiteral(" Where Company = '001'"));
+    }
+    QString get(CoreDatabase& s, const QString& column)
+    {
+        return adotest::firstValue(s.cn(), QStringLiteral("Select ") + column + QStringLiteral(" From KVN.Control Where Company = '001'"))
+            .toString()
+            .trimmed();
+    }
+};
+
+TEST_P(CoreNumbers, OrderAndInvoiceNumbersWithYearChangeAndWrap)
+{
+    CoreDatabase s(GetParam());
+    modGetRS::GetRS(QStringLiteral("Control"));
+    const QString year = yy();
+    struct Case {
+        QString orderBefore, invoiceBefore;
+        bool order, invoice;
+        QString orderNumber, invoiceNumber, orderAfter, invoiceAfter;
+    } cases[] = {
+        {year + "000005", "000010", true, true, year + "000006", "000011", year + "000006", "000011"},
+        {"19000123", "000010", true, false, year + "000001", "", year + "000001", "000010"},
+        {year + "000005", "999998", false, true, "", "000001", year + "000005", "000001"},
+        {"19999999", "000001", true, true, year + "000001", "000002", year + "000001", "000002"},
+    };
+    for (const Case& c : cases) {
+        set(s, QStringLiteral("Order_Number"), c.orderBefore);
+        set(s, QStringLiteral("Invoice_Number"), c.invoiceBefore);
+        std::optional<QString> order, invoice;
+        if (c.order)
+            order = QStringLiteral("0");
+        if (c.invoice)
+            invoice = QStringLiteral("0");
+        s.cn().BeginTrans();
+        ASSERT_TRUE(modLDX::AllocateOrderNumber(&order, &invoice, true));
+        s.cn().CommitTrans();
+        if (c.order)
+            EXPECT_EQ(order.value_or(QString()), c.orderNumber) << c.orderBefore.toStdString();
+        if (c.invoice)
+            EXPECT_EQ(invoice.value_or(QString()), c.invoiceNumber) << c.invoiceBefore.toStdString();
+        EXPECT_EQ(get(s, QStringLiteral("Order_Number")), c.orderAfter);
+        EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), c.invoiceAfter);
+    }
+    EXPECT_EQ(modLDX::OrderNumberPrefix(QStringLiteral("06"), 1), QStringLiteral("05"));
+    EXPECT_EQ(modLDX::OrderNumberPrefix(QStringLiteral("06"), 2), QStringLiteral("06"));
+    EXPECT_EQ(modLDX::OrderNumberPrefix(QStringLiteral("07"), 1), QStringLiteral("07"));
+}
+
+TEST_P(CoreNumbers, AFullYearRangeFailsTheSaveInsteadOfIssuingANumberAgain)
+{
+    CoreDatabase s(GetParam());
+    set(s, QStringLiteral("Order_Number"), yy() + QStringLiteral("999999"));
+    set(s, QStringLiteral("PO_Number"), yy() + QStringLiteral("999999"));
+    std::optional<QString> order = QStringLiteral("0");
+    s.cn().BeginTrans();
+    try {
+        modLDX::AllocateOrderNumber(&order, nullptr, true);
+        ADD_FAILURE() << "no error";
+    } catch (const LdxError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("999999"))) << e.description().toStdString();
+    }
+    QString po;
+    EXPECT_FALSE(modLDX::AllocatePONumber(po, false));
+    s.cn().RollbackTrans();
+    EXPECT_EQ(get(s, QStringLiteral("Order_Number")), yy() + QStringLiteral("999999"));
+}
+
+TEST_P(CoreNumbers, PurchaseReturnAndVoucherNumbers)
+{
+    CoreDatabase s(GetParam());
+    set(s, QStringLiteral("PO_Number"), QStringLiteral("19000044"));
+    set(s, QStringLiteral("Return_Number"), QStringLiteral("999998"));
+    set(s, QStringLiteral("VOUCHER_NUMBER_OTHER"), QString());
+    set(s, QStringLiteral("VOUCHER_NUMBER_GRNI"), QStringLiteral("ABC"));
+    s.cn().BeginTrans();
+    QString po, ret;
+    QDateTime date;
+    ASSERT_TRUE(modLDX::AllocatePONumber(po, true));
+    EXPECT_EQ(po, yy() + QStringLiteral("000001"));
+    ASSERT_TRUE(modLDX::AllocatePONumber(po, true));
+    EXPECT_EQ(po, yy() + QStringLiteral("000002"));
+    ASSERT_TRUE(modLDX::AllocateReturnNumber(ret, date, true));
+    EXPECT_EQ(ret, QStringLiteral("000001"));
+    EXPECT_TRUE(date.isValid());
+    ASSERT_TRUE(modLDX::AllocateReturnNumber(ret, date, true));
+    EXPECT_EQ(ret, QStringLiteral("000002"));
+    EXPECT_EQ(modLDX::AllocateVoucherNumber(true), QStringLiteral("000001")) << "a null counter restarts";
+    EXPECT_EQ(modLDX::AllocateVoucherNumber(true), QStringLiteral("000002"));
+    EXPECT_EQ(modLDX::AllocateVoucherNumber(false), QStringLiteral("000001")) << "a counter that is no number restarts";
+    const int lock = adotest::firstValue(s.cn(), QStringLiteral("Select Update_To_Lock From KVN.Control Where Company = '001'")).toInt();
+    modLDX::LockControlRow();
+    EXPECT_EQ(adotest::firstValue(s.cn(), QStringLiteral("Select Update_To_Lock From KVN.Control Where Company = '001'")).toInt(), -lock);
+    s.cn().CommitTrans();
+    EXPECT_EQ(get(s, QStringLiteral("PO_Number")), yy() + QStringLiteral("000002"));
+    EXPECT_EQ(get(s, QStringLiteral("VOUCHER_NUMBER_GRNI")), QStringLiteral("000001"));
+    // The cache shows the row after the last increment.
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"))->Fields(QStringLiteral("Return_Number")).Value().toString().trimmed(),
+              QStringLiteral("000002"));
+}
+
+TEST_P(CoreNumbers, ARolledBackSaveGivesItsNumberBackAndTheLockHoldsUntilTheEnd)
+{
+    CoreDatabase s(GetParam());
+    set(s, QStringLiteral("Invoice_Number"), QStringLiteral("000100"));
+    std::optional<QString> invoice = QStringLiteral("0");
+    s.cn().BeginTrans();
+    ASSERT_TRUE(modLDX::AllocateOrderNumber(nullptr, &invoice, true));
+    EXPECT_EQ(*invoice, QStringLiteral("000101"));
+
+    // Another session cannot take the row (or, on SQLite, the database) meanwhile.
+    const QString name = QStringLiteral("core-numbers-other");
+    {
+        QSqlDatabase other = QSqlDatabase::database(s.db().openQtConnection(name));
+        QSqlQuery q(other);
+        if (GetParam() == ldxtest::Backend::PostgreSQL) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SET lock_timeout = '50ms'")));
+            EXPECT_FALSE(q.exec(QStringLiteral("UPDATE kvn.control SET update_to_lock = update_to_lock WHERE company = '001'")));
+            EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("lock"), Qt::CaseInsensitive)) << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+            EXPECT_FALSE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << q.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    s.cn().RollbackTrans();
+    EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), QStringLiteral("000100"));
+    s.cn().BeginTrans();
+    ASSERT_TRUE(modLDX::AllocateOrderNumber(nullptr, &invoice, true));
+    s.cn().CommitTrans();
+    EXPECT_EQ(*invoice, QStringLiteral("000101")) << "the next save draws the same number";
+}
+
+TEST_P(CoreNumbers, NoControlRowDrawsNoNumber)
+{
+    CoreDatabase s(GetParam());
+    modGetRS::SetGetRSCompany(QStringLiteral("999"));
+    std::optional<QString> order = QStringLiteral("0");
+    s.cn().BeginTrans();
+    EXPECT_THROW(modLDX::AllocateOrderNumber(&order, nullptr, true), LdxError);
+    EXPECT_FALSE(modLDX::AllocateOrderNumber(&order, nullptr, false));
+    s.cn().RollbackTrans();
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(CoreNumbers);
+
+} // namespace
