@@ -1,0 +1,31 @@
+#pragma once
+
+#include "modGraphics.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+// Reads and writes a control's saved properties: a value equal to its
+// default is not stored, and a missing entry reads as the default.
+namespace PropertyBag {
+QVariant read(const QVariantMap& bag, const QString& name, const QVariant& def);
+void write(QVariantMap& bag, const QString& name, const QVariant& value, const QVariant& def);
+} // namespace PropertyBag
+
+// Base of the library's widget controls: the change notice every setter of a
+// saved property sends to its container.
+class ZqControlBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZqControlBase(QWidget* parent = nullptr);
+
+    virtual void ReadProperties(const QVariantMap& bag) = 0;
+    virtual QVariantMap WriteProperties() const = 0;
+
+signals:
+    void PropertyChanged(const QString& name);
+
+protected:
+    void propertyChanged(const char* name) { emit PropertyChanged(QString::fromLatin1(name)); }
+    static void setColours(QWidget* w, OleColor back, OleColor fore);
+};
