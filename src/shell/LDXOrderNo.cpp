@@ -1,5 +1,7 @@
 #include "LDXOrderNo.h"
 
+#include "modKeyFilter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,19 +36,6 @@ void setPartState(QLineEdit* e, bool enable, bool forceDisable)
     e->setPalette(p);
 }
 
-bool isControlKey(const QKeyEvent* k)
-{
-    switch (k->key()) {
-    case Qt::Key_Backspace: case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
-    case Qt::Key_Escape: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete:
-        return true;
-    default:
-        break;
-    }
-    return k->modifiers() & Qt::ControlModifier &&
-           (k->key() == Qt::Key_C || k->key() == Qt::Key_V || k->key() == Qt::Key_X || k->key() == Qt::Key_Z);
-}
 
 } // namespace
 
@@ -234,10 +223,10 @@ bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (m_readOnly && !m_manual)
-            return !isControlKey(k) || k->key() == Qt::Key_Backspace;
+            return !IsEditingKey(k) || k->key() == Qt::Key_Backspace;
         const bool digit = k->text().size() == 1 && k->text().at(0).isDigit() &&
                            !(k->modifiers() & Qt::ControlModifier);
-        if (!digit && !isControlKey(k))
+        if (!digit && !IsEditingKey(k))
             return true; // swallowed without a sound
         if (k->key() == Qt::Key_Backspace && !m_manual && i > 0 && atStart) {
             QLineEdit* prev = m_parts[size_t(i - 1)];

@@ -5,6 +5,8 @@
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
+#include "modKeyFilter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,20 +15,6 @@ namespace {
 
 constexpr int NoLimit = 32767;
 
-bool isPassKey(const QKeyEvent* k)
-{
-    switch (k->key()) {
-    case Qt::Key_Backspace: case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
-    case Qt::Key_Escape: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete:
-        return true;
-    default:
-        break;
-    }
-    return k->text().isEmpty() || (k->modifiers() & Qt::ControlModifier &&
-                                   (k->key() == Qt::Key_C || k->key() == Qt::Key_V || k->key() == Qt::Key_X ||
-                                    k->key() == Qt::Key_Z));
-}
 
 bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -110,7 +98,7 @@ bool LDXProdCode::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_box || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    if (isPassKey(k))
+    if (IsEditingKey(k))
         return false;
     QChar c = k->text().size() == 1 ? filtered(m_type, k->text().at(0)) : QChar();
     if (!c.isNull() && m_type == 1 && isLead(c) && SelStart() == 0)
