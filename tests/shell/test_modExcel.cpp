@@ -186,6 +186,7 @@ FlexGrid* makeGrid()
         for (int c = 0; c < 3; ++c)
             g->setTextMatrix(r, c, Rows[size_t(r)][c]);
     g->setColHidden(0, true);
+    g->setColFormat(2, QStringLiteral("#,##0("));
     g->setTag(QStringLiteral("Products"));
     return g;
 }
@@ -211,6 +212,10 @@ TEST(ExportGridsToExcel, WritesTheWorkbookAndOpensIt)
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>7</v>")));  // a number cell
     EXPECT_FALSE(strings.contains(QStringLiteral("A1")));       // the hidden column is gone
     EXPECT_TRUE(strings.contains(QStringLiteral("Bolt")));
+    const QString styles = unzipMember(opened, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"_(#,##0_);(#,##0)\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FF808080\""))); // grey header band
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<col "))); // fitted widths
 }
 
 TEST(ExportGridsToExcel, FailureIsReportedAndLeavesNothing)
