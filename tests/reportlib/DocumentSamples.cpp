@@ -170,9 +170,10 @@ Tables salesReturn(int lines)
                  money(total), money(vatAmount), money(total + vatAmount)});
     auto vat = table("Company,Return_Number,VAT_Rate,Net_Amount,VAT_Amount");
     vat->addRow({QStringLiteral("001"), QStringLiteral("000038"), m("19"), money(total), money(vatAmount)});
-    auto t90 = table("T90_CO,T90_NAME,T90_ADDRESS,T90_VAT_REG_NO,T90_DATE_FORMAT");
+    auto t90 = table("T90_CO,T90_NAME,T90_NAME_ADDRESS,T90_POSTCODE,T90_VAT_NUMBER,T90_DATE_FORMAT");
     t90->addRow({QStringLiteral("001"), QStringLiteral("Hartmann Industriebedarf GmbH"),
-                 QStringLiteral("Hafenstraße 12, 28217 Bremen"), QStringLiteral("DE 812 345 678"), QStringLiteral("E")});
+                 QStringLiteral("Hartmann Industriebedarf GmbH:Hafenstraße 12:Bremen"), QStringLiteral("28217"),
+                 QStringLiteral("DE 812 345 678"), QStringLiteral("E")});
     t["Returns"] = ret;
     t["Return_Lines"] = lineTable;
     t["Return_VAT"] = vat;

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 #include <ostream>
@@ -13,6 +15,12 @@ class QTemporaryDir;
 namespace ldxtest {
 
 enum class Backend { SQLite, PostgreSQL };
+
+// What a new database holds: nothing, the schema with its fixed lookup rows,
+// or that plus the demo companies 001 and 002 (as `ldx-db create` / `ldx-db demo`
+// make them). Schema and demo databases are copies of a template built once:
+// SQLite files at build time, PostgreSQL template databases once per cluster.
+enum class Contents { Empty, Schema, Demo };
 
 // A fresh database for one test (SQLite: a file in its own temporary folder,
 // removed with the object; PostgreSQL: a new database on the run's throw-away
@@ -39,23 +47,50 @@ public:
     // The caller removes it with QSqlDatabase::removeDatabase.
     QString openQtConnection(const QString& connectionName) const;
 
+    Contents contents() const { return m_contents; }
+
+    // Writes a connections file in the work folder that names this database
+    // under `alias` (for the data layer's Connection) and returns its path.
+    QString writeConnectionsFile(const QString& alias = QStringLiteral("TEST")) const;
+
+    // The back end's name of a schema-qualified table: on SQLite "KVN.Users"
+    // is "Users" and "VOLMAR.KRTPAR" is "VOLMAR_KRTPAR"; PostgreSQL keeps it.
+    QString tableName(const QString& qualified) const;
+
+    // Helpers for the few rows a test needs, on a connection of the helper's
+    // own. Each fails the calling test on a database error.
+    // One row; values are bound (Money as exact text, dates as the data layer
+    // stores them). `table` is schema-qualified.
+    void insertRow(const QString& table, const QVariantMap& values) const;
+    // A statement in the back end's own SQL (use tableName for the names).
+    void exec(const QString& sql, const QVariantList& values = {}) const;
+    // The first column of the first row (invalid when there is none).
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    // What a session of a new company needs: its Control row with counters at
+    // zero, its accounting company record and parameter record, and the
+    // accounting user "ADM" registered as user `userId` with every right.
+    void addCompany(const QString& company, const QString& name, int userId) const;
+
 private:
-    friend std::unique_ptr<TestDatabase> makeDatabase(Backend);
+    friend std::unique_ptr<TestDatabase> makeDatabase(Backend, Contents);
     TestDatabase() = default;
+    QString helperConnection() const;
     Backend m_backend = Backend::SQLite;
+    Contents m_contents = Contents::Empty;
     QString m_name;
     QString m_host;
     int m_port = 0;
     QString m_user;
     std::unique_ptr<QTemporaryDir> m_dir;
+    mutable QString m_helperConnection;
 };
 
 // True when ./run test exported the settings of its PostgreSQL cluster.
 bool postgresAvailable();
 
-// Makes a fresh, empty database on the given back end. Fails the calling test
-// (and returns null) when the back end is not available.
-std::unique_ptr<TestDatabase> makeDatabase(Backend backend);
+// Makes a fresh database on the given back end, empty or from a template.
+// Fails the calling test (and returns null) when the back end is not available.
+std::unique_ptr<TestDatabase> makeDatabase(Backend backend, Contents contents = Contents::Empty);
 
 // The back ends a database test runs on: SQLite always, PostgreSQL when available.
 std::vector<Backend> backends();

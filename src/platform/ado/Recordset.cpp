@@ -241,17 +241,11 @@ void Recordset::Close()
     m_fieldObjects.clear();
     m_fixedRows.reset();
     // The rows stay with the clones that share them; the fields stay for a reopen.
-    if (m_store && m_store.use_count() > 1) {
+    if (m_store) {
         auto fresh = std::make_shared<RowStore>();
-        for (FieldInfo f : m_store->fields)
+        for (const FieldInfo& f : m_store->fields)
             fresh->addField(f);
         m_store = fresh;
-    } else if (m_store) {
-        auto fields = m_store->fields;
-        m_store = std::make_shared<RowStore>();
-        for (const FieldInfo& f : fields)
-            if (f.writable || true)
-                m_store->addField(f);
     }
     m_filter = 0;
     m_filterExpr.reset();

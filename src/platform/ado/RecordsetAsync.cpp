@@ -22,10 +22,18 @@ AsyncOpen::~AsyncOpen()
 void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Error& error, const ShapeSpec* spec,
                         const QString& select)
 {
+    const std::shared_ptr<RowStore> into = rs.m_async->into;
     rs.m_async.reset();
     Error failure = error;
     if (!failure.isError()) {
-        rs.m_store = std::move(rows);
+        if (into && into.use_count() > 1) {
+            const uint64_t seen = into->generation;
+            *into = std::move(*rows);
+            into->generation = seen + 1; // views of the clones rebuild
+            rs.m_store = into;
+        } else {
+            rs.m_store = std::move(rows);
+        }
         try {
             if (spec)
                 applyShape(rs, *spec);

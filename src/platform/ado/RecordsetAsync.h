@@ -19,6 +19,8 @@ struct AsyncOpen {
     QThread* thread = nullptr;
     std::atomic<int> state{adStateExecuting};
     std::atomic<bool> cancel{false};
+    // A requery: the rows shared with clones that take the new rows.
+    std::shared_ptr<RowStore> into;
     ~AsyncOpen();
 
     static void start(Recordset& rs, const QString& text, const QVariantList& values);

@@ -14,7 +14,10 @@
 
 #include "platform/base/LdxError.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace ado {
 
@@ -22,6 +25,91 @@ namespace {
 
 constexpr int MaxInsertRows = 500;
 constexpr int MaxInsertValues = 30000;
+
+// SQLite: new rows go through one prepared single-row statement on the raw
+// handle (no round trips to save; Qt's driver would look every parameter's
+// name up in a list, which makes long multi-row statements slow there).
+class SqliteInsert {
+public:
+    SqliteInsert(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
+    {
+        m_db = conn.sqliteHandle();
+        const QString sql = conn.rewrite(oracleSql).statements.value(0);
+        if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteInsert() { sqlite3_finalize(m_stmt); }
+    SqliteInsert(const SqliteInsert&) = delete;
+    SqliteInsert& operator=(const SqliteInsert&) = delete;
+
+    // Runs the statement with the values; returns the row it gives back (Returning).
+    QVariantList run(const QVariantList& values)
+    {
+        sqlite3_reset(m_stmt);
+        m_bound.clear();
+        for (int i = 0; i < values.size(); ++i) {
+            m_bound.push_back(m_conn.bindValue(values[i]));
+            const QVariant& v = m_bound.back();
+            int rc;
+            switch (v.isNull() ? QMetaType::UnknownType : v.metaType().id()) {
+            case QMetaType::UnknownType: rc = sqlite3_bind_null(m_stmt, i + 1); break;
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Bool: case QMetaType::UInt:
+            case QMetaType::Short: case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+                rc = sqlite3_bind_blob(m_stmt, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+                break;
+            }
+            default: {
+                if (v.metaType().id() != QMetaType::QString)
+                    m_bound.back() = v.toString();
+                const QString& t = *static_cast<const QString*>(m_bound.back().constData());
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+            }
+            }
+            if (rc != SQLITE_OK)
+                fail();
+        }
+        QVariantList out;
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            if (!out.isEmpty())
+                continue;
+            for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER: out << qlonglong(sqlite3_column_int64(m_stmt, c)); break;
+                case SQLITE_FLOAT: out << sqlite3_column_double(m_stmt, c); break;
+                case SQLITE_NULL: out << nullVariant(); break;
+                default:
+                    out << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, c)),
+                                              sqlite3_column_bytes16(m_stmt, c) / 2);
+                }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+        return out;
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        const QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
+                          QString::number(sqlite3_extended_errcode(m_db)));
+        const LdxError error = m_conn.providerError(e, m_text);
+        m_conn.notifyExecuteComplete(-1, Error::fromLdxError(error), m_text);
+        throw error;
+    }
+
+    Connection& m_conn;
+    QString m_text;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    std::vector<QVariant> m_bound;
+};
 
 struct BatchTarget {
     QString table;                 // as written in statements
@@ -73,7 +161,8 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
             sql += QStringLiteral(" And ");
         first = false;
         const QVariant orig = s.original(row, c);
-        if (orig.isNull()) {
+        // Empty text is stored as Null (as Oracle does).
+        if (orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty())) {
             sql += s.fields[size_t(c)].name + QStringLiteral(" Is Null");
         } else {
             sql += s.fields[size_t(c)].name + QStringLiteral(" = ?");
@@ -84,6 +173,41 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
 }
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// "Insert Into T (a, b) Values (?, ?), (?, ?) [Returning k]" for rows rows.
+QString insertStatement(const RowStore& s, const QString& table, const std::vector<int>& cols,
+                        const std::vector<int>& readBack, size_t rows)
+{
+    QString sql = QStringLiteral("Insert Into ") + table;
+    if (cols.empty()) {
+        sql += QStringLiteral(" Default Values");
+    } else {
+        QString tuple = QStringLiteral("(");
+        sql += QStringLiteral(" (");
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (k) {
+                sql += QStringLiteral(", ");
+                tuple += QStringLiteral(", ");
+            }
+            sql += s.fields[size_t(cols[k])].name;
+            tuple += u'?';
+        }
+        tuple += u')';
+        sql += QStringLiteral(") Values ");
+        sql.reserve(sql.size() + qsizetype(rows) * (tuple.size() + 2));
+        for (size_t r = 0; r < rows; ++r) {
+            if (r)
+                sql += QStringLiteral(", ");
+            sql += tuple;
+        }
+    }
+    if (!readBack.empty()) {
+        sql += QStringLiteral(" Returning ");
+        for (size_t k = 0; k < readBack.size(); ++k)
+            sql += (k ? QStringLiteral(", ") : QString()) + s.fields[size_t(readBack[k])].name;
+    }
+    return sql;
+}
 
 } // namespace
 
@@ -104,10 +228,14 @@ void Recordset::UpdateBatch(int affectRecords)
     const BatchTarget t = targetOf(s, conn, "UpdateBatch");
 
     const bool ownTransaction = !conn.inTransaction();
+    // Inside the caller's transaction the rows' state is kept for a rollback.
     std::vector<RowSnapshot> before;
-    before.reserve(rows.size());
-    for (uint32_t row : rows)
-        before.push_back(s.snapshot(row));
+    if (!ownTransaction) {
+        before.reserve(rows.size());
+        for (uint32_t row : rows)
+            before.push_back(s.snapshot(row));
+    }
+    std::vector<std::pair<uint32_t, int>> readBackCells;
     if (ownTransaction)
         conn.BeginTrans();
 
@@ -161,6 +289,7 @@ void Recordset::UpdateBatch(int affectRecords)
         for (uint32_t row : rows)
             if ((s.rows[row].status & RecNew) && !(s.rows[row].status & RecDeleted))
                 inserts.push_back(row);
+        QString lastSignature, lastSql;
         size_t i = 0;
         while (i < inserts.size()) {
             const RowEdit& e0 = *s.rows[inserts[i]].edit;
@@ -173,58 +302,53 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(cols, k))
                     readBack.push_back(k);
             const int perRow = std::max<int>(1, int(cols.size()));
-            const size_t limit = size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
+            const bool sqlite = conn.backend() == Backend::SQLite;
+            const size_t limit = sqlite ? inserts.size()
+                                        : size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
             size_t j = i;
-            while (j < inserts.size() && j - i < limit) {
-                const RowEdit& e = *s.rows[inserts[j]].edit;
-                bool same = true;
-                for (int c : t.writable)
-                    if (bool(e.assigned[size_t(c)]) != contains(cols, c)) {
-                        same = false;
-                        break;
-                    }
-                if (!same)
-                    break;
+            while (j < inserts.size() && j - i < limit && s.rows[inserts[j]].edit->assigned == e0.assigned)
                 ++j;
-            }
-            QString head = QStringLiteral("Insert Into ") + t.table + QStringLiteral(" (");
-            QString tuple = QStringLiteral("(");
-            for (size_t k = 0; k < cols.size(); ++k) {
-                if (k) {
-                    head += QStringLiteral(", ");
-                    tuple += QStringLiteral(", ");
-                }
-                head += s.fields[size_t(cols[k])].name;
-                tuple += u'?';
-            }
-            tuple += u')';
-            QString sql = cols.empty() ? QStringLiteral("Insert Into ") + t.table + QStringLiteral(" Default Values")
-                                       : head + QStringLiteral(") Values ");
-            QVariantList values;
-            values.reserve(qsizetype((j - i) * cols.size()));
-            for (size_t r = i; r < j; ++r) {
-                if (!cols.empty()) {
-                    if (r > i)
-                        sql += QStringLiteral(", ");
-                    sql += tuple;
-                }
-                for (int c : cols)
-                    values << s.value(inserts[r], c);
-                if (cols.empty())
-                    break;
-            }
             if (cols.empty())
                 j = i + 1;
-            if (!readBack.empty()) {
-                sql += QStringLiteral(" Returning ");
-                for (size_t k = 0; k < readBack.size(); ++k)
-                    sql += (k ? QStringLiteral(", ") : QString()) + s.fields[size_t(readBack[k])].name;
+            if (sqlite) {
+                SqliteInsert insert(conn, insertStatement(s, t.table, cols, readBack, 1));
+                QVariantList values;
+                for (size_t r = i; r < j; ++r) {
+                    values.clear();
+                    for (int c : cols)
+                        values << s.value(inserts[r], c);
+                    const QVariantList back = insert.run(values);
+                    for (size_t k = 0; k < readBack.size() && k < size_t(back.size()); ++k) {
+                        s.setValue(inserts[r], readBack[k], coerceToField(back[qsizetype(k)], s.fields[size_t(readBack[k])]));
+                        readBackCells.emplace_back(inserts[r], readBack[k]);
+                    }
+                    accepted.push_back(inserts[r]);
+                }
+                conn.notifyExecuteComplete(qint64(j - i), Error{}, insertStatement(s, t.table, cols, readBack, 1));
+                i = j;
+                continue;
             }
+            // Full chunks share one statement text.
+            QString signature = QString::number(j - i) + u':';
+            for (int c : cols)
+                signature += QString::number(c) + u',';
+            if (signature != lastSignature) {
+                lastSignature = signature;
+                lastSql = insertStatement(s, t.table, cols, readBack, j - i);
+            }
+            QVariantList values;
+            values.reserve(qsizetype((j - i) * cols.size()));
+            for (size_t r = i; r < j; ++r)
+                for (int c : cols)
+                    values << s.value(inserts[r], c);
+            const QString& sql = lastSql;
             QSqlQuery q = conn.run(sql, values);
             if (!readBack.empty()) {
                 for (size_t r = i; r < j && q.next(); ++r)
-                    for (size_t k = 0; k < readBack.size(); ++k)
+                    for (size_t k = 0; k < readBack.size(); ++k) {
                         s.setValue(inserts[r], readBack[k], coerceToField(q.value(int(k)), s.fields[size_t(readBack[k])]));
+                        readBackCells.emplace_back(inserts[r], readBack[k]);
+                    }
             }
             for (size_t r = i; r < j; ++r)
                 accepted.push_back(inserts[r]);
@@ -238,8 +362,11 @@ void Recordset::UpdateBatch(int affectRecords)
                 conn.RollbackTrans();
             } catch (...) {
             }
-            for (size_t k = before.size(); k-- > 0;)
-                s.restore(std::move(before[k]));
+            // Nothing was accepted; only the keys read back are undone.
+            for (const auto& [row, col] : readBackCells) {
+                s.setValue(row, col, nullVariant());
+                s.rows[row].edit->assigned[size_t(col)] = 0;
+            }
         } else {
             // The statements already sent stay in the caller's transaction.
             auto journal = std::make_shared<BatchJournal>();

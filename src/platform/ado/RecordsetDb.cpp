@@ -125,7 +125,6 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
             stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     }
-    std::vector<QVariant> values(static_cast<size_t>(n));
     bool have = q.next();
     for (int i = 0; i < n; ++i) {
         if (backend == Backend::PostgreSQL) {
@@ -144,10 +143,13 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         if (cancel && *cancel)
             break;
         for (int i = 0; i < n; ++i)
-            values[size_t(i)] = q.value(i);
-        store->appendBaseRow(values);
+            store->columns[size_t(i)].append(q.value(i));
+        store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         have = q.next();
     }
+    for (Column& c : store->columns)
+        c.shrink();
+    store->rows.shrink_to_fit();
     // Nullability and keys from the base table (after the rows: on PostgreSQL
     // another statement on the connection would end the row-by-row read).
     QString schema, table;
@@ -236,13 +238,16 @@ void Recordset::Requery(int options)
     std::shared_ptr<RowStore> old = m_store;
     m_open = false;
     openFromDatabase(m_source, m_sourceValues, async);
-    if (async)
+    if (async) {
+        m_async->into = old;
         return;
+    }
     // Clones keep sharing the rows: the shared store takes the new rows.
     if (old.use_count() > 1) {
+        const uint64_t seen = old->generation;
         *old = std::move(*m_store);
         m_store = old;
-        ++m_store->generation;
+        m_store->generation = seen + 1; // views of the clones rebuild
     }
     reregisterChapter(*this);
     if (!unique.isEmpty()) {

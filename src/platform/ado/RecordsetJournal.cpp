@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QSqlQuery>
 
+#include <deque>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -13,8 +15,20 @@ namespace ado {
 namespace {
 
 // Commit and rollback events of one SQLite handle, in order.
+// Only the recent events are kept: a journal older than them was resolved long
+// ago or belongs to a committed transaction.
 struct HookState {
-    std::vector<uint8_t> events; // 1 commit, 2 rollback
+    int64_t first = 0;          // number of the oldest kept event
+    std::deque<uint8_t> events; // 1 commit, 2 rollback
+    int64_t count() const { return first + int64_t(events.size()); }
+    void add(uint8_t e)
+    {
+        events.push_back(e);
+        if (events.size() > 65536) {
+            events.pop_front();
+            ++first;
+        }
+    }
 };
 
 QMutex hookMutex;
@@ -22,19 +36,22 @@ QHash<sqlite3*, HookState*> hookStates;
 
 int onCommit(void* p)
 {
-    static_cast<HookState*>(p)->events.push_back(1);
+    static_cast<HookState*>(p)->add(1);
     return 0;
 }
 
-void onRollback(void* p) { static_cast<HookState*>(p)->events.push_back(2); }
+void onRollback(void* p) { static_cast<HookState*>(p)->add(2); }
 
 HookState* hooksFor(sqlite3* db)
 {
     QMutexLocker lock(&hookMutex);
     HookState*& st = hookStates[db];
-    if (!st) {
+    if (!st)
         st = new HookState;
-        sqlite3_commit_hook(db, onCommit, st);
+    // Setting the hook again tells whether this handle has it (a closed
+    // connection's address may come back for a new one).
+    if (sqlite3_commit_hook(db, onCommit, st) != st) {
+        *st = HookState{};
         sqlite3_rollback_hook(db, onRollback, st);
     }
     return st;
@@ -55,7 +72,7 @@ int64_t pgScalar(Connection& connection, const QString& sql, QString* text = nul
 int64_t transactionToken(Connection& connection)
 {
     if (connection.backend() == Backend::SQLite)
-        return int64_t(hooksFor(connection.sqliteHandle())->events.size());
+        return hooksFor(connection.sqliteHandle())->count();
     return pgScalar(connection, QStringLiteral("SELECT txid_current()"));
 }
 
@@ -63,9 +80,12 @@ TransactionOutcome transactionOutcome(Connection& connection, int64_t token, boo
 {
     if (connection.backend() == Backend::SQLite) {
         HookState* st = hooksFor(connection.sqliteHandle());
-        if (int64_t(st->events.size()) <= token)
+        if (st->count() <= token)
             return TransactionOutcome::Open;
-        return st->events[size_t(token)] == 1 ? TransactionOutcome::Committed : TransactionOutcome::RolledBack;
+        if (token < st->first)
+            return TransactionOutcome::Committed;
+        return st->events[size_t(token - st->first)] == 1 ? TransactionOutcome::Committed
+                                                          : TransactionOutcome::RolledBack;
     }
     if (connection.inTransaction()) {
         if (cheapOnly)

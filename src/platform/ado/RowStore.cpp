@@ -40,6 +40,36 @@ QDateTime msToDateTime(int64_t ms)
     return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
+// "yyyy-MM-dd HH:mm:ss" (or with a "T") read without QDateTime; false for other texts.
+bool fastDateTimeMs(QStringView t, int64_t* ms)
+{
+    if (t.size() != 19 && t.size() != 10)
+        return false;
+    auto num = [&](int from, int len, int* out) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (t[4] != u'-' || t[7] != u'-' || !num(0, 4, &y) || !num(5, 2, &mo) || !num(8, 2, &d))
+        return false;
+    if (t.size() == 19
+        && ((t[10] != u' ' && t[10] != u'T') || t[13] != u':' || t[16] != u':' || !num(11, 2, &h) || !num(14, 2, &mi)
+            || !num(17, 2, &s) || h > 23 || mi > 59 || s > 59))
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    *ms = date.toJulianDay() * 86400000LL + ((h * 60 + mi) * 60 + s) * 1000LL;
+    return true;
+}
+
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" or with a "T".
 QDateTime parseDateTimeText(const QString& text)
 {
@@ -214,6 +244,11 @@ void Column::append(const QVariant& value)
         return;
     case CellKind::Date:
     case CellKind::DateTime: {
+        int64_t ms = 0;
+        if (id == QMetaType::QString && fastDateTimeMs(*static_cast<const QString*>(value.constData()), &ms)) {
+            m_int.push_back(ms);
+            return;
+        }
         QDateTime dt;
         if (id == QMetaType::QDateTime)
             dt = value.toDateTime();
@@ -271,6 +306,16 @@ QVariant Column::get(uint32_t row, int adoType) const
         return m_variant[row];
     }
     return QVariant();
+}
+
+void Column::shrink()
+{
+    m_null.shrink_to_fit();
+    m_int.shrink_to_fit();
+    m_real.shrink_to_fit();
+    m_offset.shrink_to_fit();
+    m_text.shrink_to_fit();
+    m_variant.shrink_to_fit();
 }
 
 size_t Column::bytes() const
@@ -347,6 +392,8 @@ bool RowStore::isNull(uint32_t row, int col) const
 QVariant RowStore::original(uint32_t row, int col) const
 {
     const Row& r = rows[row];
+    if (r.edit && r.edit->originalIsCurrent)
+        return r.edit->current[size_t(col)];
     if (r.edit && r.edit->hasOriginal)
         return r.edit->original[size_t(col)];
     if (r.status & RecNew && !(r.edit && r.edit->hasOriginal))
@@ -360,6 +407,10 @@ void RowStore::setValue(uint32_t row, int col, const QVariant& value)
     if (indexed)
         indexRemove(col, row);
     RowEdit& e = editOf(row);
+    if (e.originalIsCurrent) {
+        e.original = e.current;
+        e.originalIsCurrent = false;
+    }
     e.current[size_t(col)] = value;
     e.assigned[size_t(col)] = 1;
     Row& r = rows[row];
@@ -375,6 +426,7 @@ void RowStore::setOriginal(uint32_t row, const std::vector<QVariant>& values)
     e.original = values;
     e.original.resize(fields.size());
     e.hasOriginal = true;
+    e.originalIsCurrent = false;
 }
 
 uint32_t RowStore::appendNewRow()
@@ -414,7 +466,9 @@ void RowStore::revertRow(uint32_t row)
     const bool wasDeleted = r.status & RecDeleted;
     indexRow(row, false);
     if (r.edit) {
-        if (r.edit->hasOriginal) {
+        if (r.edit->originalIsCurrent) {
+            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+        } else if (r.edit->hasOriginal) {
             r.edit->current = r.edit->original;
             std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
         } else {
@@ -438,8 +492,8 @@ void RowStore::acceptRow(uint32_t row)
         return;
     }
     if (r.edit) {
-        r.edit->original = r.edit->current;
         r.edit->hasOriginal = true;
+        r.edit->originalIsCurrent = true;
         std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
     }
     r.status = RecUnmodified;

@@ -55,6 +55,8 @@ public:
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
+    // Gives back spare capacity (after a load).
+    void shrink();
     size_t bytes() const;
 
     // Direct access for fast scans.
@@ -96,6 +98,8 @@ struct RowEdit {
     std::vector<QVariant> original;  // used when hasOriginal
     std::vector<uint8_t> assigned;   // fields given a value (new rows)
     bool hasOriginal = false;
+    // The originals equal the current values (an accepted row, until its next edit).
+    bool originalIsCurrent = false;
 };
 
 struct Row {

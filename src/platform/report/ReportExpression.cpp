@@ -375,6 +375,8 @@ QVariant callFunction(const Node& n, const ExpressionContext& ctx)
         return ReportValue::toText(arg(n, 0, ctx)).toUpper();
     if (f == QLatin1String("lowercase"))
         return ReportValue::toText(arg(n, 0, ctx)).toLower();
+    if (f == QLatin1String("replace"))
+        return ReportValue::toText(arg(n, 0, ctx)).replace(ReportValue::toText(arg(n, 1, ctx)), ReportValue::toText(arg(n, 2, ctx)));
     if (f == QLatin1String("len"))
         return QVariant::fromValue(Money::fromInt(ReportValue::toText(arg(n, 0, ctx)).size()));
     auto count = [&](size_t i) { return int(ReportValue::toMoney(arg(n, i, ctx)).round(0).raw() / Money::Scale); };

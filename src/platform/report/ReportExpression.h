@@ -29,7 +29,7 @@ public:
 // A compiled formula in the report expression language:
 //   literals 12.5 "text" 'text' True False; references {Table.Field} {?Param} {@Formula};
 //   operators + - * / & = <> < > <= >= And Or Not and parentheses;
-//   functions IIf, IsNull, ToText, Trim, UpperCase, LowerCase, Left, Right, Mid, Len, Round,
+//   functions IIf, IsNull, ToText, Trim, UpperCase, LowerCase, Left, Right, Mid, Replace, Len, Round,
 //   Sum, Count, Maximum, Minimum, PageNumber, TotalPageCount, and user functions.
 // Numbers are Money values (four decimals, exact). Parse errors raise LdxError.
 class ReportExpression {

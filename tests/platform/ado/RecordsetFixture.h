@@ -1,8 +1,9 @@
 #pragma once
 
-// A fresh test database reached through a Connection (alias "RSTEST" in a
-// connections file of the test's own folder), with helpers to run SQL.
+// A fresh test database reached through a Connection, with the own schema
+// and helpers to open recordsets and record the statements sent.
 
+#include "ConnectionFixture.h"
 #include "TestDatabase.h"
 
 #include "platform/ado/Connection.h"
@@ -10,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QStringList>
 
-#include <cstdlib>
 #include <memory>
 
 class RecordsetDbTest : public ::testing::TestWithParam<ldxtest::Backend> {
@@ -22,35 +21,13 @@ protected:
     {
         db = ldxtest::makeDatabase(GetParam());
         ASSERT_TRUE(db);
-        const QString file = db->workFolder() + "/connections.ini";
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        if (GetParam() == ldxtest::Backend::SQLite) {
-            QFile touch(db->name()); // an empty file is an empty SQLite database
-            ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
-        }
-        if (GetParam() == ldxtest::Backend::SQLite)
-            f.write(QStringLiteral("[RSTEST]\ndriver=sqlite\npath=%1\n").arg(db->name()).toUtf8());
-        else
-            f.write(QStringLiteral("[RSTEST]\ndriver=postgresql\nhost=%1\nport=%2\ndbname=%3\n")
-                        .arg(db->host())
-                        .arg(db->port())
-                        .arg(db->name())
-                        .toUtf8());
-        f.close();
-        setenv("LDX_CONNECTIONS_FILE", file.toLocal8Bit().constData(), 1);
         conn = open();
         conn->Execute("CREATE SCHEMA KVN");
     }
 
     std::unique_ptr<ado::Connection> open() const
     {
-        auto c = std::make_unique<ado::Connection>();
-        QString cs = QStringLiteral("Provider=MSDataShape;Data Provider=MSDAORA;Data Source=RSTEST;");
-        if (GetParam() == ldxtest::Backend::PostgreSQL)
-            cs += QStringLiteral("User Id=%1;").arg(db->user());
-        c->setConnectionString(cs);
-        c->Open();
+        auto c = adotest::openConnection(*db);
         c->setCursorLocation(ado::adUseClient);
         return c;
     }

@@ -124,7 +124,9 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     const QStringList expected = {
         "Delete From KVN.ITEMS Where ITEM_ID = ?",
         "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
-        "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?), (?, ?) Returning ITEM_ID",
+        // SQLite: one prepared single-row statement for both rows.
+        sqlite() ? "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?) Returning ITEM_ID"
+                 : "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?), (?, ?) Returning ITEM_ID",
     };
     QStringList sent;
     for (const QString& s : *sql)
@@ -164,6 +166,27 @@ TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
     rs->CancelBatch();
     rs->setFilter("CODE = 'C'");
     EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "third");
+}
+
+TEST_P(RecordsetDb, ChangedDatesAndAmountsMatchTheirStoredOriginals)
+{
+    // The original date and amount go into the statement's condition: they must
+    // compare equal to what the database holds, or every save would conflict.
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    for (int round = 0; round < 2; ++round) {
+        rs->MoveFirst();
+        rs->Fields("UPDATED_AT").setValue(QDateTime(QDate(2025, 6, 1 + round), QTime(8, 15, 0)));
+        rs->Fields("PRICE").setValue(QVariant::fromValue(Money::fromString(round ? u"7.0001" : u"2.25")));
+        rs->MoveNext();
+        rs->Fields("PRICE").setValue(QVariant::fromValue(Money::fromString(u"9999999.9999")));
+        rs->Update();
+        EXPECT_NO_THROW(rs->UpdateBatch()) << "round " << round;
+    }
+    auto back = openRs("Select ITEM_ID, PRICE, UPDATED_AT From KVN.ITEMS Order By ITEM_ID", adLockReadOnly);
+    EXPECT_EQ(back->Fields("PRICE").Value().value<Money>(), Money::fromString(u"7.0001"));
+    EXPECT_EQ(back->Fields("UPDATED_AT").Value().toDateTime(), QDateTime(QDate(2025, 6, 2), QTime(8, 15, 0)));
+    back->MoveNext();
+    EXPECT_EQ(back->Fields("PRICE").Value().value<Money>(), Money::fromString(u"9999999.9999"));
 }
 
 TEST_P(RecordsetDb, ConflictsWithSecondConnectionAndLastOneWins)
@@ -291,6 +314,7 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
 
     Recordset back;
     back.OpenStream(stream);
+    EXPECT_THROW(back.UpdateBatch(), LdxError); // disconnected
     back.setActiveConnection(conn.get());
     back.Resync(adAffectAll, adResyncUnderlyingValues);
     back.MoveFirst();
@@ -416,6 +440,17 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     EXPECT_EQ(clone->RecordCount(), 4);
     clone->Find("CODE = 'd'");
     EXPECT_FALSE(clone->Eof());
+    // An asynchronous requery hands the clones the new rows as well.
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 1)");
+    rs->Requery(adAsyncExecute);
+    QEventLoop loop;
+    QObject::connect(rs.get(), &Recordset::FetchComplete, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (rs->State() & (adStateExecuting | adStateFetching))
+        loop.exec();
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(clone->RecordCount(), 5);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);

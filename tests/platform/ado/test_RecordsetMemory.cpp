@@ -2,6 +2,7 @@
 // finding, clones, bookmarks, editing and persistence.
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetShape.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -410,4 +411,41 @@ TEST(RecordsetHelpers, RecordsetHasChanges)
     rs->Update();
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), -1, false));
     EXPECT_FALSE(RecordsetHasChanges(rs.get(), 5, true)); // the last row is left out
+}
+
+TEST(RecordsetShape, ParsesTheCacheShapeClauses)
+{
+    struct Case {
+        const char* clause;
+        QStringList items; // kind:name:chapter-or-expression
+    };
+    const std::vector<Case> cases = {
+        {" APPEND ANY(PickG.Pick_Group_Name) as PICK_GROUP_NAME, (chapPick_Groups RELATE Pick_Group_Id TO Pick_Group_Id) "
+         "as PickG, ANY(ProdG.Product_Group_Name) as PRODUCT_GROUP_NAME, (chapProduct_Groups RELATE Product_Group_Id TO "
+         "Product_Group_Id) as ProdG",
+         {"any:PICK_GROUP_NAME:PickG", "relate:PickG:chapPick_Groups", "any:PRODUCT_GROUP_NAME:ProdG",
+          "relate:ProdG:chapProduct_Groups"}},
+        {" APPEND CALC(Revenue_Account) as Account_Name, CALC(Cost_Centre) as Cost_Centre_Title",
+         {"calc:Account_Name:Revenue_Account", "calc:Cost_Centre_Title:Cost_Centre"}},
+        {" APPEND CALC(IIf(ADJUSTMENT_TYPE_ID<900, 2, 1)) as Sort", {"calc:Sort:IIf(ADJUSTMENT_TYPE_ID<900, 2, 1)"}},
+        {" APPEND ANY(CP.Country_Code) as Home_Country, CALC(IIf(Code=Home_Country, 1, IIf(Status=1, 2, 3))) as Sort, "
+         "(chapControl RELATE Company TO Company) as CP",
+         {"any:Home_Country:CP", "calc:Sort:IIf(Code=Home_Country, 1, IIf(Status=1, 2, 3))", "relate:CP:chapControl"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        const ShapeSpec spec = parseShape(QStringLiteral("SHAPE {Select * From KVN.X Where A = '{}'} as chapKey")
+                                          + QString::fromUtf8(c.clause));
+        EXPECT_EQ(spec.select, "Select * From KVN.X Where A = '{}'");
+        EXPECT_EQ(spec.chapterName, "chapKey");
+        QStringList got;
+        for (const ShapeItem& it : spec.items) {
+            const char* kind = it.kind == ShapeItem::Any ? "any" : it.kind == ShapeItem::Relate ? "relate" : "calc";
+            got << QStringLiteral("%1:%2:%3").arg(kind, it.name, it.kind == ShapeItem::Calc ? it.expression : it.chapter);
+        }
+        EXPECT_EQ(got, c.items) << c.clause;
+    }
+    for (const char* bad : {"SHAPE Select 1", "SHAPE {Select 1} chapX", "SHAPE {Select 1} as chapX APPEND FOO(A) as B",
+                            "SHAPE {Select 1} as chapX APPEND (chapY RELATE A) as Y", "SHAPE {Select 1} as chapX APPEND ANY(A) as B"})
+        EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
 }

@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReportExpressionTable, ::testing::Values(
     ExprCase{"UpperCase(Trim('  de '))", "DE"},
     ExprCase{"Left(\"Invoice\", 3) & Right(\"Invoice\", 2) & Mid(\"Invoice\", 3, 2)", "Invcevo"},
     ExprCase{"Len(\"abc\")", "3"},
+    ExprCase{"Replace(\"a:b:c\", \":\", \", \")", "a, b, c"},
     ExprCase{"Round(2.345, 2)", "2.35"},
     ExprCase{"Sum({Lines.Value})", "sum(Lines.Value)"},
     ExprCase{"twice('ab')", "abab"},

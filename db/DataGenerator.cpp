@@ -1,0 +1,324 @@
+#include "DataGenerator.h"
+
+#include "BulkInsert.h"
+#include "SchemaBuilder.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace DataGenerator {
+
+namespace {
+
+const QString Source = QStringLiteral("ldx-db generate");
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw LdxError(LdxError::InvalidArgument, Source, text);
+}
+
+qint64 scalar(ado::Connection& c, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q = c.run(sql, values, false);
+    return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
+}
+
+QVariant mv(Money m) { return QVariant::fromValue(m); }
+
+QString digits(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
+
+QString fixed(std::initializer_list<std::pair<int, QString>> fields, int width)
+{
+    QString s(width, u' ');
+    for (const auto& [pos, text] : fields)
+        s.replace(pos - 1, text.size(), text);
+    return s;
+}
+
+// Company and warehouse running figures of one product.
+struct ProductStock {
+    Money qty, value, wac;
+    std::vector<Money> whQty, whValue;
+    Money cost;
+};
+
+class BulkLoadCache {
+public:
+    explicit BulkLoadCache(ado::Connection& c) : m_c(c)
+    {
+        if (m_c.backend() == ado::Backend::SQLite)
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -1048576"));
+    }
+    ~BulkLoadCache()
+    {
+        if (m_c.backend() == ado::Backend::SQLite)
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
+    }
+
+private:
+    ado::Connection& m_c;
+};
+
+} // namespace
+
+GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
+{
+    if (!QRegularExpression(QStringLiteral("^[0-9A-Za-z]{3}$")).match(o.company).hasMatch())
+        fail(QStringLiteral("The company \"%1\" is not three letters or digits.").arg(o.company));
+    if (o.products < 1 || o.customers < 0 || o.ledgerRows < 0 || o.warehouses < 1 || o.warehouses > 99)
+        fail(QStringLiteral("--products must be at least 1, --warehouses 1 to 99, the other counts not negative."));
+
+    QElapsedTimer timer;
+    timer.start();
+    GeneratorResult result;
+    const QString co = o.company;
+    const QVariant vco(co);
+
+    // SQLite: a page cache that holds the whole transaction, so that the
+    // indexes of a large ledger are not spilled to the log again and again.
+    BulkLoadCache cache(c);
+    c.BeginTrans();
+    try {
+        if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control WHERE Company = ?"), {vco}) > 0)
+            fail(QStringLiteral("The company %1 exists already.").arg(co));
+        const qint64 userId = scalar(c, QStringLiteral("SELECT MAX(User_Id) FROM KVN.Users")) + 1;
+        const qint64 firstWarehouse = scalar(c, QStringLiteral("SELECT MAX(Warehouse_Id) FROM KVN.Warehouses")) + 1;
+        const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
+        const qint64 firstLedgerId = scalar(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1;
+        const int groups = 10;
+        const QDateTime start(QDate(2025, 1, 2), QTime(8, 0));
+
+        // Accounting records: company, user, nominal accounts, tax types.
+        {
+            BulkInsert krtg01(c, QStringLiteral("VOLMAR.KRTG01"),
+                              {QStringLiteral("G01_DBKey"), QStringLiteral("Account_Name"), QStringLiteral("Name_Address"),
+                               QStringLiteral("Postcode"), QStringLiteral("Country"), QStringLiteral("Status"),
+                               QStringLiteral("Currency_Code"), QStringLiteral("Payment_Terms"),
+                               QStringLiteral("CREDIT_LIMIT"), QStringLiteral("POSTINGS_LCP_LY")});
+            krtg01.add({co + QStringLiteral("000000000"), QStringLiteral("Benchmark Company %1").arg(co),
+                        QStringLiteral("Benchmark Company %1:Teststraße 1:Hamburg").arg(co), QStringLiteral("20095"),
+                        QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral(" "), QVariant(), QVariant()});
+            for (int j = 0; j < o.customers; ++j) {
+                const QString account = u'1' + digits(j + 1, 6);
+                krtg01.add({co + account + QStringLiteral("00"), QStringLiteral("Customer %1").arg(account),
+                            QStringLiteral("Customer %1:Hauptstraße %2:Hamburg").arg(account).arg(j % 200 + 1),
+                            QStringLiteral("2%1").arg(j % 10000, 4, 10, QChar(u'0')), QStringLiteral("DE"), 1,
+                            QStringLiteral("00"), QStringLiteral("30"), mv(Money::fromInt(50 + j % 10 * 25)),
+                            QStringLiteral("00")});
+            }
+            krtg01.flush();
+            result.rows += krtg01.rowsSent();
+
+            BulkInsert par(c, QStringLiteral("VOLMAR.KRTPAR"), {QStringLiteral("PAR_DBKEY"), QStringLiteral("PAR_DATA")});
+            par.add({u'0' + co + QStringLiteral("90000000"),
+                     fixed({{1, QStringLiteral("Benchmark %1").arg(co)}, {47, QStringLiteral("1")},
+                            {50, QStringLiteral("EUR")}, {58, QStringLiteral("E")}}, 66)});
+            par.add({u'0' + co + QStringLiteral("T40ADM00"), fixed({{1, QStringLiteral("Administrator")}}, 30)});
+            par.add({u'0' + co + QStringLiteral("550EUR00"),
+                     fixed({{1, QStringLiteral("Euro")}, {26, QStringLiteral("D")}, {65, QStringLiteral("00")}}, 66)});
+            par.add({u'0' + co + QStringLiteral("93030 00"),
+                     fixed({{1, QStringLiteral("30 days net")}, {22, QStringLiteral(" 30")}}, 30)});
+            par.add({u'0' + co + QStringLiteral("TA00DE00"), fixed({{1, QStringLiteral("Germany")}}, 32)});
+            par.flush();
+            result.rows += par.rowsSent();
+
+            BulkInsert nominal(c, QStringLiteral("VOLMAR.KRTG01N"),
+                               {QStringLiteral("G01_DBKey"), QStringLiteral("Account_Name"), QStringLiteral("Analysis_Rule")});
+            for (const auto& [account, name] : {std::pair{"3100000", "Stock"}, std::pair{"4000000", "Sales"},
+                                                std::pair{"5100000", "Cost of Sales"}})
+                nominal.add({co + QLatin1String(account) + QStringLiteral("00"), QLatin1String(name), QStringLiteral(" ")});
+            nominal.flush();
+            result.rows += nominal.rowsSent();
+
+            BulkInsert tax(c, QStringLiteral("QLAView.T91_View_All_Co"),
+                           {QStringLiteral("T91_Co"), QStringLiteral("T91_Tax_Type"), QStringLiteral("T91_Tax_Type_Name"),
+                            QStringLiteral("T91_Tax_Percent"), QStringLiteral("T91_USAGE")});
+            tax.add({vco, QStringLiteral("01"), QStringLiteral("Standard Rate 19%"), 19000, QStringLiteral(" ")});
+            tax.add({vco, QStringLiteral("03"), QStringLiteral("Intra-EC Supply 0%"), 0, QStringLiteral(" ")});
+            tax.add({vco, QStringLiteral("04"), QStringLiteral("Export 0%"), 0, QStringLiteral(" ")});
+            tax.flush();
+            result.rows += tax.rowsSent();
+
+            BulkInsert credit(c, QStringLiteral("QLAView.T51_VIEW_ALL_CO"),
+                              {QStringLiteral("T51_CO"), QStringLiteral("T51_CREDIT_TYPE"), QStringLiteral("T51_DESCRIPTION")});
+            credit.add({vco, QStringLiteral("00"), QStringLiteral("Standard Credit")});
+            credit.add({vco, QStringLiteral("99"), QStringLiteral("Credit Hold")});
+            credit.flush();
+            result.rows += credit.rowsSent();
+        }
+
+        // Own parameter rows, the administrator and the masters.
+        c.run(QStringLiteral("INSERT INTO KVN.Control (Company, Order_Number, Invoice_Number, PO_Number, Return_Number, "
+                             "VOUCHER_NUMBER_GRNI, VOUCHER_NUMBER_OTHER, Product_Code_Type, Product_Code_Max, "
+                             "Ledger1_Cust_Supp, Ledger7_Cust_Supp, Country_Code, VOUCHER_GROUP_INV, VOUCHER_GROUP_CN, "
+                             "VOUCHER_GROUP_COS, VOUCHER_GROUP_GRNI, VOUCHER_GROUP_OTHER, PAYMENT_TERMS_RULE) "
+                             "VALUES (?, '25000000', '000000', '25000000', '000000', '000000', '000000', 1, 10, "
+                             "1, 2, 'DE', 'IV', 'CN', 'CS', 'GR', 'ST', 2)"),
+              {vco}, false);
+        c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
+                             "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL) VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1)"),
+              {userId, vco}, false);
+        result.rows += 2;
+        {
+            BulkInsert app(c, QStringLiteral("KVN.Application"),
+                           {QStringLiteral("Company"), QStringLiteral("Property"), QStringLiteral("Value"), QStringLiteral("Info")});
+            for (const char* p : {"Picking Enabled", "Warehouses Enabled", "Stock Values Enabled", "Stock Values Posting"})
+                app.add({vco, QLatin1String(p), 1, QVariant()});
+            app.add({vco, QStringLiteral("System Type"), 2, QVariant()});
+            app.flush();
+            result.rows += app.rowsSent();
+
+            BulkInsert wh(c, QStringLiteral("KVN.Warehouses"),
+                          {QStringLiteral("Warehouse_Id"), QStringLiteral("Company"), QStringLiteral("Warehouse_Name"),
+                           QStringLiteral("Status")});
+            for (int w = 0; w < o.warehouses; ++w)
+                wh.add({firstWarehouse + w, vco, QStringLiteral("Warehouse %1").arg(w + 1), 1});
+            wh.flush();
+            result.rows += wh.rowsSent();
+
+            BulkInsert grp(c, QStringLiteral("KVN.Product_Groups"),
+                           {QStringLiteral("Company"), QStringLiteral("Product_Group_Id"), QStringLiteral("Product_Group_Name"),
+                            QStringLiteral("Revenue_Account"), QStringLiteral("VAT_Code_Internal"),
+                            QStringLiteral("VAT_Code_Intra_EC"), QStringLiteral("VAT_Code_Non_EC")});
+            BulkInsert acc(c, QStringLiteral("KVN.Product_Group_Stk_Accs"),
+                           {QStringLiteral("Company"), QStringLiteral("Product_Group_Id"),
+                            QStringLiteral("Adjustment_Type_Id"), QStringLiteral("Stock_Account")});
+            for (int g = 0; g < groups; ++g) {
+                grp.add({vco, firstGroup + g, QStringLiteral("Group %1").arg(g + 1), QStringLiteral("4000000"),
+                         QStringLiteral("01"), QStringLiteral("03"), QStringLiteral("04")});
+                acc.add({vco, firstGroup + g, 900, QStringLiteral("3100000")});
+                acc.add({vco, firstGroup + g, 901, QStringLiteral("5100000")});
+            }
+            grp.flush();
+            acc.flush();
+            result.rows += grp.rowsSent() + acc.rowsSent();
+
+            BulkInsert bands(c, QStringLiteral("KVN.Product_Price_Bands"),
+                             {QStringLiteral("Company"), QStringLiteral("Price_Band"), QStringLiteral("Band_Name")});
+            bands.add({vco, QStringLiteral("A"), QStringLiteral("Retail")});
+            bands.add({vco, QStringLiteral("B"), QStringLiteral("Trade")});
+            bands.flush();
+            result.rows += bands.rowsSent();
+
+            BulkInsert cust(c, QStringLiteral("KVN.Customers"),
+                            {QStringLiteral("Company"), QStringLiteral("Account"), QStringLiteral("Price_Band")});
+            for (int j = 0; j < o.customers; ++j)
+                cust.add({vco, u'1' + digits(j + 1, 6), j % 3 ? QStringLiteral("A") : QStringLiteral("B")});
+            cust.flush();
+            result.rows += cust.rowsSent();
+        }
+
+        // Products and prices; the cost price sets the opening value.
+        std::vector<ProductStock> stock(o.products);
+        QStringList codes;
+        codes.reserve(o.products);
+        {
+            BulkInsert prod(c, QStringLiteral("KVN.Products"),
+                            {QStringLiteral("Company"), QStringLiteral("Product_Code"), QStringLiteral("Product_Name"),
+                             QStringLiteral("Product_Group_Id"), QStringLiteral("Language_Id"),
+                             QStringLiteral("Unit_Weight"), QStringLiteral("PO_Currency"),
+                             QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date")});
+            BulkInsert price(c, QStringLiteral("KVN.Product_Prices"),
+                             {QStringLiteral("Company"), QStringLiteral("Product_Code"), QStringLiteral("Price_Band"),
+                              QStringLiteral("Start_Date"), QStringLiteral("Price"), QStringLiteral("UPDATED_BY"),
+                              QStringLiteral("UPDATED_AT")});
+            const QDateTime priceDate(QDate(2025, 1, 1), QTime(0, 0));
+            for (int p = 0; p < o.products; ++p) {
+                const QString code = u'P' + digits(p + 1, 7);
+                codes << code;
+                ProductStock& s = stock[p];
+                s.cost = Money::fromRaw((100 + (p * 37) % 9900) * 100);  // 1.00 to 99.99
+                s.whQty.assign(o.warehouses, Money());
+                s.whValue.assign(o.warehouses, Money());
+                prod.add({vco, code, QStringLiteral("Product %1").arg(code), firstGroup + p % groups, 1,
+                          mv(Money::fromRaw((p % 50 + 1) * 1000)), QStringLiteral("EUR"), mv(s.cost),
+                          priceDate});
+                price.add({vco, code, QStringLiteral("A"), priceDate, mv((s.cost * Money::fromRaw(18000)).round(2)),
+                           userId, priceDate});
+                price.add({vco, code, QStringLiteral("B"), priceDate, mv((s.cost * Money::fromRaw(15000)).round(2)),
+                           userId, priceDate});
+            }
+            prod.flush();
+            price.flush();
+            result.rows += prod.rowsSent() + price.rowsSent();
+        }
+
+        // The ledger: receipts and issues in turn over products and
+        // warehouses, each row carrying the running figures after it.
+        {
+            BulkInsert ledger(c, QStringLiteral("KVN.Stock_Ledger"),
+                              {QStringLiteral("Stock_Ledger_Id"), QStringLiteral("Company"), QStringLiteral("Product_Code"),
+                               QStringLiteral("Adjustment_Type_Id"), QStringLiteral("Warehouse_Id"),
+                               QStringLiteral("MOVEMENT_QTY_IN"), QStringLiteral("MOVEMENT_VALUE_IN"),
+                               QStringLiteral("MOVEMENT_QTY_OUT"), QStringLiteral("MOVEMENT_VALUE_OUT"),
+                               QStringLiteral("STOCK_QTY"), QStringLiteral("STOCK_VALUE"), QStringLiteral("WAC"),
+                               QStringLiteral("Warehouse_Qty"), QStringLiteral("WAREHOUSE_VALUE"),
+                               QStringLiteral("UPDATED_AT"), QStringLiteral("UPDATED_BY")},
+                              250);
+            const QVariant zero = mv(Money());
+            QVariantList row;
+            row.reserve(16);
+            for (qint64 i = 0; i < o.ledgerRows; ++i) {
+                const int p = int(i % o.products);
+                const int w = int((i / o.products) % o.warehouses);
+                ProductStock& s = stock[p];
+                const bool first = s.whQty[w].isZero() && s.whValue[w].isZero();
+                const Money issueQty = Money::fromInt(1 + i % 9);
+                const bool receipt = first || s.whQty[w] < issueQty * 2;
+                Money qty, value;
+                int type;
+                if (receipt) {
+                    type = first ? 50 : 10;
+                    qty = Money::fromInt(40 + (i % 7) * 10);
+                    // Purchase prices drift by up to 2 % either way.
+                    const Money price = (s.cost * Money::fromRaw(10000 + (i % 5 - 2) * 100)).round(2);
+                    value = (qty * price).round(2);
+                    s.qty += qty;
+                    s.value += value;
+                    s.whQty[w] += qty;
+                    s.whValue[w] += value;
+                } else {
+                    type = 901;
+                    qty = issueQty;
+                    value = (qty * s.wac).round(2);
+                    s.qty -= qty;
+                    s.value -= value;
+                    s.whQty[w] -= qty;
+                    s.whValue[w] -= value;
+                }
+                if (!s.qty.isZero() && !s.value.isZero() && s.value.sign() == s.qty.sign())
+                    s.wac = s.value / s.qty;
+                row.clear();
+                row << firstLedgerId + i << vco << codes[p] << type << firstWarehouse + w
+                    << (receipt ? mv(qty) : zero) << (receipt ? mv(value) : zero)
+                    << (receipt ? zero : mv(qty)) << (receipt ? zero : mv(value))
+                    << mv(s.qty) << mv(s.value) << mv(s.wac) << mv(s.whQty[w])
+                    << mv(s.whValue[w]) << start.addSecs(i * 30) << userId;
+                ledger.add(row);
+            }
+            ledger.flush();
+            result.ledgerRows = ledger.rowsSent();
+            result.rows += ledger.rowsSent();
+            SchemaBuilder::restartSequence(c, QStringLiteral("Stock_Ledger_Id_Seq"), firstLedgerId + o.ledgerRows);
+        }
+        c.CommitTrans();
+    } catch (...) {
+        if (c.inTransaction())
+            c.RollbackTrans();
+        throw;
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.ledgerRowsPerSecond = result.seconds > 0 ? result.ledgerRows / result.seconds : 0;
+    return result;
+}
+
+} // namespace DataGenerator

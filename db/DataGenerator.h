@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace ado {
+class Connection;
+}
+
+// A large, consistent data set for benchmarks: one new company with its
+// parameter rows, warehouses, product groups, products with prices,
+// customers, and a stock ledger whose running quantities, values and
+// weighted average costs follow from its movements, row by row.
+struct GeneratorOptions {
+    QString company = QStringLiteral("900");
+    int products = 1000;
+    int customers = 100;
+    qint64 ledgerRows = 100000;
+    int warehouses = 3;
+};
+
+struct GeneratorResult {
+    qint64 rows = 0;          // all rows written
+    qint64 ledgerRows = 0;
+    double seconds = 0;       // whole run, one transaction
+    double ledgerRowsPerSecond = 0;
+};
+
+namespace DataGenerator {
+
+// Writes everything in one transaction. Raises LdxError when the company
+// exists already or an option is out of range; nothing is written then.
+GeneratorResult generate(ado::Connection& connection, const GeneratorOptions& options);
+
+} // namespace DataGenerator

@@ -1,0 +1,13 @@
+-- Session event log, one row per session started by the accounting client.
+CREATE TABLE LOGS.EVENTS (
+  SESSION_NO VARCHAR(20),
+  USER_ID VARCHAR(3),
+  PROGNAME VARCHAR(3),
+  TERMINAL CHAR(3),
+  MENU_KEY CHAR(3),
+  SUSP_LEVEL CHAR(1),
+  START_END CHAR(1),
+  REC_TYPE INTEGER,
+  REASON CHAR(3),
+  DATA VARCHAR(100)
+);

@@ -1,0 +1,641 @@
+// Binding and display: finding the bound controls, showing a row, clearing,
+// reading values for saving, editability and change detection.
+#include "DataBindingSource.h"
+
+#include "modBoundControls.h"
+
+#include "controls/widgets/ZqControlBase.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsCharTranslation.h"
+#include "services/clsDatabase.h"
+#include "services/modDatabase.h"
+#include "services/modPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <QLocale>
+#include <QWidget>
+
+using modBoundControls::Kind;
+namespace bc = modBoundControls;
+
+namespace {
+
+const QString LibraryTitle = QStringLiteral("ZqControls2");
+const QString CrLf2 = QStringLiteral("\r\n\r\n");
+
+QString quoted(const QString& s) { return u'"' + s + u'"'; }
+
+// Text without its trailing blanks.
+QString trimRight(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// A check box shows no value as unticked: the value it then saves.
+QVariant UncheckedValue(int fieldType) { return fieldType == ado::adBoolean ? QVariant(false) : QVariant(0); }
+
+Kind kindOf(int k) { return static_cast<Kind>(k); }
+
+bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
+
+// Regional number text with the default two digits.
+QString regionalNumber(const QVariant& v)
+{
+    try {
+        const Money m = Money::fromVariant(v).round(2);
+        const QLocale loc;
+        const int64_t raw = m.raw() < 0 ? -m.raw() : m.raw();
+        const int64_t units = raw / Money::Scale;
+        const int64_t cents = (raw % Money::Scale) / 100;
+        return (m.raw() < 0 ? QStringLiteral("-") : QString()) + loc.toString(qlonglong(units)) + loc.decimalPoint()
+               + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+    } catch (const LdxError&) {
+        return v.toString();
+    }
+}
+
+QString generalDate(const QVariant& v)
+{
+    const QDateTime dt = v.toDateTime();
+    if (!dt.isValid())
+        return v.toString();
+    const QLocale loc;
+    QString s = loc.toString(dt.date(), QLocale::ShortFormat);
+    if (dt.time() != QTime(0, 0))
+        s += u' ' + loc.toString(dt.time(), QLocale::LongFormat);
+    return s;
+}
+
+} // namespace
+
+DataBindingSource::DataBindingSource(QObject* container) : QObject(container)
+{
+    setObjectName(QStringLiteral("DataBindingSource"));
+}
+
+DataBindingSource::~DataBindingSource() = default;
+
+void DataBindingSource::setAutoSaveBatch(bool v)
+{
+    m_autoSaveBatch = v;
+    emit PropertyChanged(QStringLiteral("AutoSaveBatch"));
+}
+
+void DataBindingSource::setAutoSetUpdated(bool v)
+{
+    m_autoSetUpdated = v;
+    emit PropertyChanged(QStringLiteral("AutoSetUpdated"));
+}
+
+void DataBindingSource::setAutoOverwriteChanges(bool v)
+{
+    m_autoOverwriteChanges = v;
+    emit PropertyChanged(QStringLiteral("AutoOverwriteChanges"));
+}
+
+void DataBindingSource::InitProperties()
+{
+    m_autoSaveBatch = m_autoSetUpdated = m_autoOverwriteChanges = true;
+}
+
+void DataBindingSource::ReadProperties(const QVariantMap& bag)
+{
+    m_autoSaveBatch = PropertyBag::read(bag, QStringLiteral("AutoSaveBatch"), true).toBool();
+    m_autoSetUpdated = PropertyBag::read(bag, QStringLiteral("AutoSetUpdated"), true).toBool();
+    m_autoOverwriteChanges = PropertyBag::read(bag, QStringLiteral("AutoOverwriteChanges"), true).toBool();
+}
+
+QVariantMap DataBindingSource::WriteProperties() const
+{
+    QVariantMap bag;
+    PropertyBag::write(bag, QStringLiteral("AutoSaveBatch"), m_autoSaveBatch, true);
+    PropertyBag::write(bag, QStringLiteral("AutoSetUpdated"), m_autoSetUpdated, true);
+    PropertyBag::write(bag, QStringLiteral("AutoOverwriteChanges"), m_autoOverwriteChanges, true);
+    return bag;
+}
+
+QString DataBindingSource::errorSource(const char* operation) const
+{
+    return LibraryTitle + QStringLiteral(".DataBindingSource.") + QLatin1String(operation);
+}
+
+QObject* DataBindingSource::BoundControl(int index) const
+{
+    if (index < 1 || index > int(m_bound.size()))
+        return nullptr;
+    return m_bound[size_t(index - 1)].control;
+}
+
+int DataBindingSource::ControlIndexOfField(int i) const
+{
+    if (i < 0 || i >= int(m_fieldMap.size()))
+        return 0;
+    const int k = m_fieldMap[size_t(i)];
+    return k < 0 ? -k : k;
+}
+
+QObject* DataBindingSource::ControlOfField(int i) const { return BoundControl(ControlIndexOfField(i)); }
+
+int DataBindingSource::KindOfField(int i) const
+{
+    const int k = ControlIndexOfField(i);
+    return k > 0 ? m_bound[size_t(k - 1)].kind : int(Kind::None);
+}
+
+// ---- setting the recordset and finding the controls ------------------------
+
+void DataBindingSource::setRecordset(ado::RecordsetPtr rs)
+{
+    if (m_moveConnection)
+        disconnect(m_moveConnection);
+    m_rs = std::move(rs);
+    if (m_rs)
+        m_moveConnection = connect(m_rs.get(), &ado::Recordset::MoveComplete, this,
+                                   &DataBindingSource::onMoveComplete, Qt::DirectConnection);
+    EnumerateBoundControls();
+    if (CurrentRecordValid())
+        DisplayRecord();
+}
+
+void DataBindingSource::releaseBound()
+{
+    m_bound.clear();
+    std::fill(m_fieldMap.begin(), m_fieldMap.end(), int16_t(0));
+}
+
+void DataBindingSource::EnumerateBoundControls()
+{
+    m_bound.clear();
+    if (!m_rs || !(m_rs->State() & ado::adStateOpen))
+        return;
+    QWidget* form = modPublic::GetParentForm(parent());
+    if (form != m_parentForm) {
+        if (m_unloadConnection)
+            disconnect(m_unloadConnection);
+        m_parentForm = form;
+        if (form)
+            m_unloadConnection = connect(form, &QObject::destroyed, this, [this] { releaseBound(); });
+    }
+    m_fieldMap.assign(size_t(m_rs->Fields().Count()), 0);
+    if (!form)
+        return;
+    if (m_sourceCount == 0) {
+        int16_t n = 0;
+        bc::WalkControls(form, [&n](QObject* c) {
+            if (modPublic::TypeName(c) == QLatin1String("DataBindingSource"))
+                ++n;
+        });
+        m_sourceCount = n;
+    }
+    const QString prefix = m_sourceCount >= 2 ? objectName() + u'.' : QString();
+    // Collected first: the walk cannot be left from inside with an error.
+    std::vector<QObject*> controls;
+    bc::WalkControls(form, [&controls](QObject* c) {
+        if (bc::KindOf(c) != Kind::None)
+            controls.push_back(c);
+    });
+    for (QObject* c : controls) {
+        const QString dataField = bc::DataField(c);
+        if (dataField.isEmpty())
+            continue;
+        if (m_sourceCount >= 2) {
+            if (!dataField.contains(u'.'))
+                throw LdxError(LdxError::GeneralError, errorSource("EnumerateBoundControls"),
+                               QStringLiteral("Control ") + quoted(bc::Name(c))
+                                   + QStringLiteral(" has a DataField specified but does not specify which "
+                                                    "DataBindingSource to use."));
+            if (!dataField.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+        }
+        m_bound.push_back({c, int(bc::KindOf(c))});
+        const int16_t k = int16_t(m_bound.size());
+        const QString name = ResolveFieldName(m_sourceCount >= 2 ? dataField.mid(prefix.size()) : dataField);
+        auto& fields = m_rs->Fields();
+        for (int i = 0; i < fields.Count(); ++i) {
+            if (fields.Item(i).Name().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            int16_t& e = m_fieldMap[size_t(i)];
+            if (e == 0)
+                e = k;
+            else if (e > 0)
+                e = int16_t(-e);
+        }
+    }
+}
+
+QString DataBindingSource::ResolveFieldName(const QString& name) const
+{
+    const qsizetype as = name.indexOf(QLatin1String(" as "), 0, Qt::CaseInsensitive);
+    if (as >= 0) {
+        const QString rest = name.mid(as + 4);
+        const qsizetype space = rest.indexOf(u' ');
+        return space >= 0 ? rest.left(space) : rest;
+    }
+    const QString table = m_rs->Properties(QStringLiteral("Unique Table")).toString();
+    if (!table.isEmpty() && name.startsWith(table + u'.', Qt::CaseInsensitive))
+        return name.mid(table.size() + 1);
+    return name;
+}
+
+// ---- display ---------------------------------------------------------------
+
+bool DataBindingSource::CurrentRecordValid() const
+{
+    try {
+        if (!m_rs || !(m_rs->State() & ado::adStateOpen) || m_rs->BOF() || m_rs->Eof())
+            return false;
+        return !(m_rs->Status() & (ado::adRecDeleted | ado::adRecDBDeleted));
+    } catch (const LdxError&) {
+        return false;
+    }
+}
+
+namespace {
+DataBindingSource::CharTranslator& translator()
+{
+    static DataBindingSource::CharTranslator t;
+    return t;
+}
+} // namespace
+
+void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
+
+QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
+{
+    if (modDatabase::IsNumericFieldType(fieldType) || !modDatabase::GetSharedConnection())
+        return value;
+    try {
+        if (modDatabase::GetServerType() != ST_Oracle)
+            return value;
+    } catch (const LdxError&) {
+        return value;
+    }
+    if (translator())
+        return translator()(value, savingToDB);
+    const clsCharTranslation* translation = GetSharedCharTranslation();
+    return translation ? translation->CharTranslateVar(value, savingToDB) : value;
+}
+
+void DataBindingSource::onMoveComplete(int)
+{
+    const bool ok = DisplayRecord();
+    if (!ok && !CurrentRecordValid())
+        ClearControls();
+    emit RecordMove(ok);
+}
+
+bool DataBindingSource::DisplayRecord()
+{
+    if (!CurrentRecordValid())
+        return false;
+    try {
+        if (m_bound.empty())
+            EnumerateBoundControls();
+    } catch (const LdxError& e) {
+        modPublic::ShowMessage(QStringLiteral("Unable to correctly display record.") + CrLf2 + e.description(),
+                               MessageRoutine::Exclamation);
+    }
+    if (!m_fieldsChecked) {
+        m_fieldsChecked = true;
+        const QString prefix = m_sourceCount >= 2 ? objectName() + u'.' : QString();
+        for (const Bound& b : m_bound) {
+            if (!b.control)
+                continue;
+            const QString dataField = bc::DataField(b.control);
+            QString name = dataField;
+            if (!prefix.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive))
+                name = name.mid(prefix.size());
+            // The name as the binding resolves it (alias, table prefix).
+            if (m_rs->Fields().indexOf(ResolveFieldName(name)) < 0)
+                modPublic::ShowMessage(QStringLiteral("Control '") + bc::Name(b.control)
+                                           + QStringLiteral("' is bound to invalid field '") + dataField
+                                           + QStringLiteral("'!"),
+                                       MessageRoutine::Exclamation);
+        }
+    }
+    const int n = m_rs->Fields().Count();
+    for (int i = 0; i < n; ++i)
+        DisplayField(i);
+    return true;
+}
+
+void DataBindingSource::DisplayField(int i)
+{
+    QString fieldName;
+    try {
+        ado::Field& f = m_rs->Fields(i);
+        fieldName = f.Name();
+        QVariant value = f.Value();
+        if (f.Type() != ado::adChapter)
+            value = Translate(value, f.Type(), false);
+        emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
+        QObject* c = ControlOfField(i);
+        if (!c)
+            return;
+        const Kind kind = kindOf(KindOfField(i));
+        switch (kind) {
+        case Kind::LDXProdCode:
+        case Kind::KVNProdCode:
+        case Kind::TextBox: {
+            if (kind == Kind::TextBox && bc::Get(c, kind, "MaxLength").toInt() == 0
+                && modDatabase::IsShortStringFieldType(f.Type()))
+                bc::Set(c, kind, "MaxLength", f.DefinedSize());
+            bc::Set(c, kind, "Text", trimRight(modDatabase::NullToString(value)));
+            break;
+        }
+        case Kind::ZqCheckBox:
+        case Kind::CheckBox:
+            bc::Set(c, kind, "Value",
+                    f.Type() == ado::adBoolean ? modDatabase::NullToBoolean(value) : int(modDatabase::NullToLong(value)));
+            break;
+        case Kind::TDBCombo:
+            bc::Set(c, kind, "BoundText", value);
+            break;
+        case Kind::ZqDropdown:
+            bc::Set(c, kind, "BoundValue", value);
+            break;
+        case Kind::ZqNumber:
+        case Kind::TDBNumber:
+        case Kind::TDBDate: {
+            const bool date = kind == Kind::TDBDate;
+            if (!isEmptyOrNull(value)) {
+                const QVariant lo = bc::Get(c, kind, date ? "MinDate" : "MinValue");
+                const QVariant hi = bc::Get(c, kind, date ? "MaxDate" : "MaxValue");
+                QVariant fixed;
+                if (date) {
+                    const QDateTime v = value.toDateTime();
+                    if (!isEmptyOrNull(lo) && v < lo.toDateTime())
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
+                        fixed = hi;
+                } else {
+                    const Money v = Money::fromVariant(value);
+                    if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
+                        fixed = hi;
+                }
+                if (fixed.isValid()) {
+                    auto fmt = date ? generalDate : regionalNumber;
+                    modPublic::ShowMessage(QStringLiteral("The field ") + quoted(fieldName)
+                                               + QStringLiteral(" contained an invalid value of ") + quoted(fmt(value))
+                                               + QStringLiteral(".") + CrLf2 + QStringLiteral("It has been changed to ")
+                                               + quoted(fmt(fixed)) + QStringLiteral("."),
+                                           MessageRoutine::Information);
+                    value = fixed;
+                }
+            }
+            bc::Set(c, kind, "Value", value);
+            break;
+        }
+        case Kind::None:
+            break;
+        }
+    } catch (const LdxError& e) {
+        modPublic::ShowMessage(QStringLiteral("Unable to correctly display the ") + quoted(fieldName)
+                                   + QStringLiteral(" field.") + CrLf2 + e.description(),
+                               MessageRoutine::Exclamation);
+    }
+}
+
+void DataBindingSource::ClearControls()
+{
+    try {
+        if (m_bound.empty())
+            EnumerateBoundControls();
+        for (size_t i = 0; i < m_fieldMap.size(); ++i) {
+            QObject* c = ControlOfField(int(i));
+            if (!c)
+                continue;
+            const Kind kind = kindOf(KindOfField(int(i)));
+            switch (kind) {
+            case Kind::LDXProdCode:
+            case Kind::KVNProdCode:
+            case Kind::TextBox:
+                bc::Set(c, kind, "Text", QString());
+                break;
+            case Kind::TDBCombo:
+                bc::Set(c, kind, "BoundText", QString());
+                break;
+            case Kind::ZqDropdown:
+                bc::Set(c, kind, "BoundValue", modDatabase::Null());
+                break;
+            case Kind::ZqNumber:
+            case Kind::TDBNumber:
+            case Kind::TDBDate:
+                bc::Set(c, kind, "Value", modDatabase::Null());
+                break;
+            case Kind::ZqCheckBox:
+            case Kind::CheckBox:
+                bc::Set(c, kind, "Value", 0);
+                break;
+            case Kind::None:
+                break;
+            }
+        }
+    } catch (const LdxError& e) {
+        modPublic::ShowMessage(QStringLiteral("Unable to display empty record.") + CrLf2 + e.description(),
+                               MessageRoutine::Exclamation);
+    }
+}
+
+// ---- reading the controls --------------------------------------------------
+
+QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
+{
+    ado::Field& f = m_rs->Fields(i);
+    QVariant value;
+    if (QObject* c = ControlOfField(i)) {
+        const Kind kind = kindOf(KindOfField(i));
+        switch (kind) {
+        case Kind::LDXProdCode:
+        case Kind::KVNProdCode:
+        case Kind::TextBox: {
+            const QString text = trimRight(bc::Get(c, kind, "Text").toString());
+            // A number field cannot hold empty text: blank is no value.
+            if (text.isEmpty() && ((f.Attributes() & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(f.Type())))
+                value = modDatabase::Null();
+            else
+                value = text;
+            break;
+        }
+        case Kind::ZqCheckBox:
+        case Kind::CheckBox:
+            value = bc::Get(c, kind, "Value");
+            // A check box on a yes/no field saves yes or no, so that an
+            // untouched box compares equal to the stored value.
+            if (f.Type() == ado::adBoolean)
+                value = value.toInt() != 0;
+            break;
+        case Kind::TDBNumber:
+        case Kind::TDBDate:
+            value = bc::Get(c, kind, "Value");
+            break;
+        case Kind::ZqNumber:
+            value = modDatabase::IsShortStringFieldType(f.Type()) ? bc::Get(c, kind, "DisplayText")
+                                                                  : bc::Get(c, kind, "Value");
+            break;
+        case Kind::TDBCombo:
+            value = bc::Get(c, kind, "BoundText");
+            break;
+        case Kind::ZqDropdown:
+            value = bc::Get(c, kind, "BoundValue");
+            break;
+        case Kind::None:
+            break;
+        }
+        if (!isEmptyOrNull(value) && modDatabase::IsNumericFieldType(f.Type())
+            && value.metaType().id() == QMetaType::QString)
+        {
+            const QLocale loc;
+            const QString group = loc.groupSeparator();
+            value = QVariant::fromValue(Money::fromString(value.toString(), loc.decimalPoint().at(0),
+                                                          group.isEmpty() ? QChar() : group.at(0)));
+        }
+    } else {
+        value = Translate(f.Value(), f.Type(), false);
+    }
+    emit DataSaveToSource(f.Name(), value, cancel);
+    return Translate(value, f.Type(), true);
+}
+
+// ---- editability and change detection --------------------------------------
+
+bool DataBindingSource::BoundControlEditable(int16_t RsFieldIndex, int16_t CtlIndex)
+{
+    if (CtlIndex != 0 && RsFieldIndex != 0)
+        throw LdxError(LdxError::GeneralError, QString(),
+                       QStringLiteral("BoundControlEditable may not be called with two non-Zero indexes."));
+    const int index = CtlIndex != 0 ? CtlIndex : ControlIndexOfField(RsFieldIndex);
+    QObject* c = BoundControl(index);
+    if (!c)
+        return false;
+    const Kind kind = kindOf(m_bound[size_t(index - 1)].kind);
+    if (!bc::Get(c, kind, "Enabled").toBool())
+        return false;
+    switch (kind) {
+    case Kind::LDXProdCode:
+    case Kind::KVNProdCode:
+    case Kind::TextBox:
+    case Kind::TDBCombo:
+        return !bc::Get(c, kind, "Locked").toBool();
+    case Kind::ZqDropdown:
+    case Kind::ZqNumber:
+    case Kind::TDBDate:
+    case Kind::TDBNumber:
+        return !bc::Get(c, kind, "ReadOnly").toBool();
+    default:
+        return true;
+    }
+}
+
+bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVariant& stored) const
+{
+    // Text boxes show a value without its trailing blanks (fixed-width
+    // columns come padded), so those blanks are no change of the user's.
+    if (bc::IsTextLike(kindOf(KindOfField(i)))
+        && fromControl.metaType().id() == QMetaType::QString && stored.metaType().id() == QMetaType::QString) {
+        return fromControl.toString() == trimRight(stored.toString());
+    }
+    return modDatabase::ValuesMatch(fromControl, stored, true);
+}
+
+QVariant DataBindingSource::ComparisonValue(int i) const
+{
+    ado::Field& f = m_rs->Fields(i);
+    // A value written but not yet confirmed by Update counts as not changed
+    // by the user: compare with the stored value, without dropping it.
+    if (m_rs->EditMode() == ado::adEditInProgress && !(m_rs->Status() & ado::adRecNew))
+        return f.OriginalValue();
+    return f.Value();
+}
+
+bool DataBindingSource::DataChanged()
+{
+    if (!CurrentRecordValid())
+        return false;
+    const int n = m_rs->Fields().Count();
+    if (m_rs->EditMode() != ado::adEditAdd) {
+        for (int i = 0; i < n; ++i) {
+            if (!BoundControlEditable(int16_t(i)))
+                continue;
+            bool cancel = false;
+            if (!SameValue(i, GetValueToSave(i, cancel), ComparisonValue(i)))
+                return true;
+        }
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!BoundControlEditable(int16_t(i)))
+            continue;
+        ado::Field& f = m_rs->Fields(i);
+        bool cancel = false;
+        QVariant current = GetValueToSave(i, cancel);
+        if (modDatabase::IsEmpty(current))
+            current = modDatabase::Null();
+        QVariant initial = f.OriginalValue();
+        if (modDatabase::IsEmpty(initial))
+            initial = modDatabase::Null();
+        initial = Translate(initial, f.Type(), false);
+        emit DataReadFromSource(f.Name(), initial, RDR_AddNewData);
+        const Kind kind = kindOf(KindOfField(i));
+        if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
+            && !modDatabase::IsNumericFieldType(f.Type()))
+            initial = QString();
+        if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
+            initial = UncheckedValue(f.Type());
+        bool ignored = false;
+        emit DataSaveToSource(f.Name(), initial, ignored);
+        initial = Translate(initial, f.Type(), true);
+        if (!SameValue(i, current, initial))
+            return true;
+    }
+    return false;
+}
+
+bool DataBindingSource::DataFieldChanged(const QString& DataField, QVariant* FieldValueCur, QVariant* FieldValueOrig)
+{
+    if (!CurrentRecordValid())
+        return false;
+    const int n = m_rs->Fields().Count();
+    int i = 0;
+    // Back ends that fold unquoted names answer them in lower case.
+    while (i < n && m_rs->Fields(i).Name().compare(DataField, Qt::CaseInsensitive) != 0)
+        ++i;
+    if (i == n)
+        return false;
+    ado::Field& f = m_rs->Fields(i);
+    bool cancel = false;
+    QVariant current = GetValueToSave(i, cancel);
+    QVariant initial;
+    if (m_rs->EditMode() == ado::adEditAdd) {
+        if (modDatabase::IsEmpty(current))
+            current = modDatabase::Null();
+        initial = f.OriginalValue();
+        if (modDatabase::IsEmpty(initial))
+            initial = modDatabase::Null();
+        QObject* c = ControlOfField(i);
+        if (c && kindOf(KindOfField(i)) == Kind::TextBox
+            && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
+            && !modDatabase::IsNumericFieldType(f.Type()))
+            initial = QString();
+        const Kind kind = c ? kindOf(KindOfField(i)) : Kind::None;
+        if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
+            initial = UncheckedValue(f.Type());
+    } else {
+        initial = ComparisonValue(i);
+    }
+    if (SameValue(i, current, initial))
+        return false;
+    if (FieldValueCur)
+        *FieldValueCur = current;
+    if (FieldValueOrig)
+        *FieldValueOrig = initial;
+    return true;
+}

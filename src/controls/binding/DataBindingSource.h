@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+enum ZqDataEditModes : int32_t { ZqDataViewOnly = 0, ZqDataEditing = 1, ZqDataAdding = 2 };
+enum EnumRetrieveDataReasons : int { RDR_DisplayData = 0, RDR_AddNewData = 1 };
+enum RecordEditStopReasons : int { resrSaved = 1, resrCancelled = 2 };
+
+// Binds the controls of its window that name a DataField to the current row
+// of a recordset: shows the row on every move, tells whether the user changed
+// a value, and writes the values back (Save, SaveBatch) with the updated-by
+// and updated-at stamps and the "Last one wins" rule for rows another user
+// changed meanwhile. It has no user interface; place it on the window.
+class DataBindingSource : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoSaveBatch READ AutoSaveBatch WRITE setAutoSaveBatch)
+    Q_PROPERTY(bool AutoSetUpdated READ AutoSetUpdated WRITE setAutoSetUpdated)
+    Q_PROPERTY(bool AutoOverwriteChanges READ AutoOverwriteChanges WRITE setAutoOverwriteChanges)
+    Q_PROPERTY(int EditMode READ EditMode)
+public:
+    // The control belongs to the window that (directly or through containers) holds it.
+    explicit DataBindingSource(QObject* container = nullptr);
+    ~DataBindingSource() override;
+
+    // --- settings ------------------------------------------------------------
+    bool AutoSaveBatch() const { return m_autoSaveBatch; }
+    void setAutoSaveBatch(bool v);
+    bool AutoSetUpdated() const { return m_autoSetUpdated; }
+    void setAutoSetUpdated(bool v);
+    // Indicates whether "Last one wins" rule will automatically overwrite other changes made to this record.
+    bool AutoOverwriteChanges() const { return m_autoOverwriteChanges; }
+    void setAutoOverwriteChanges(bool v);
+    void InitProperties();
+    void ReadProperties(const QVariantMap& bag);
+    QVariantMap WriteProperties() const;
+
+    // --- binding and display -------------------------------------------------
+    ado::RecordsetPtr Recordset() const { return m_rs; }
+    // Binds the window's controls and shows the current row; an enumeration
+    // error reaches the caller after the recordset has been replaced.
+    void setRecordset(ado::RecordsetPtr rs);
+    int EditMode() const { return m_editMode; }
+    // True when the user changed a bound, editable value of the current row.
+    bool DataChanged();
+    // One field (its exact name); on a change the two values are handed back.
+    bool DataFieldChanged(const QString& DataField, QVariant* FieldValueCur = nullptr,
+                          QVariant* FieldValueOrig = nullptr);
+    bool BoundControlEditable(int16_t RsFieldIndex = 0, int16_t CtlIndex = 0);
+    void RSCurrentStateStore() {}
+    void RSCurrentStateRestore() {}
+
+    // --- editing (DataBindingSourceEdit.cpp) ---------------------------------
+    void Add();
+    void Edit();
+    // False when the window's validation or a DataSaveToSource handler
+    // refused, or the row update or the batch failed.
+    bool Save();
+    bool SaveBatch();
+    void Cancel();
+    void CancelBatch();
+    void Delete();
+    QVariant Resync(int AffectRecords = ado::adAffectAll, int ResyncValues = ado::adResyncAllValues);
+
+    // The character translation of values on an Oracle-type connection: the
+    // shared service's CharTranslateVar unless replaced (an empty function
+    // restores it).
+    using CharTranslator = std::function<QVariant(const QVariant& value, bool savingToDB)>;
+    static void setCharTranslator(CharTranslator translator);
+
+    // --- state, for hosts and tests ------------------------------------------
+    QWidget* ParentForm() const { return m_parentForm; }
+    int BoundCount() const { return int(m_bound.size()); }
+    // 1-based, as the events and BoundControlEditable count them.
+    QObject* BoundControl(int index) const;
+    // The control that serves a field (nullptr when none).
+    QObject* ControlOfField(int fieldIndex) const;
+
+signals:
+    void PropertyChanged(const QString& name);
+    void DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+    void DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void RecordEditStart(int EditMode);
+    void RecordEditStop(int EditMode, int Reason); // published, never raised
+    void RecordMove(bool RecordIsValid);
+
+private:
+    struct Bound {
+        QPointer<QObject> control;
+        int kind = 0;
+    };
+    // Display side (DataBindingSource.cpp).
+    void EnumerateBoundControls();
+    QString ResolveFieldName(const QString& name) const;
+    bool DisplayRecord();
+    void DisplayField(int i);
+    void ClearControls();
+    bool CurrentRecordValid() const;
+    QVariant GetValueToSave(int i, bool& cancel);
+    QVariant Translate(const QVariant& value, int fieldType, bool savingToDB) const;
+    int ControlIndexOfField(int i) const;
+    // The kind (modBoundControls::Kind) of the control serving a field.
+    int KindOfField(int i) const;
+    void onMoveComplete(int reason);
+    void releaseBound();
+    QString errorSource(const char* operation) const;
+    // The value shown for comparing a not-added row (the pending value, or
+    // the stored one while the row is being edited).
+    QVariant ComparisonValue(int i) const;
+    // Change test of a value read from the controls against a row value.
+    bool SameValue(int i, const QVariant& fromControl, const QVariant& stored) const;
+    // Edit side (DataBindingSourceEdit.cpp).
+    bool PopulateRSFromControls();
+    bool ValidateParentForm();
+    void StampUpdated();
+
+    ado::RecordsetPtr m_rs;
+    QMetaObject::Connection m_moveConnection;
+    QPointer<QWidget> m_parentForm;
+    QMetaObject::Connection m_unloadConnection;
+    int m_editMode = ZqDataViewOnly;
+    int16_t m_sourceCount = 0;
+    std::vector<Bound> m_bound;
+    std::vector<int16_t> m_fieldMap;
+    bool m_fieldsChecked = false;
+    bool m_autoSaveBatch = true;
+    bool m_autoSetUpdated = true;
+    bool m_autoOverwriteChanges = true;
+};

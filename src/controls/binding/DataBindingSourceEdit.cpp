@@ -1,0 +1,288 @@
+// Editing: adding and editing rows, writing the controls into the row,
+// saving with the updated stamps, the batch with the "Last one wins" rule,
+// cancelling, deleting and refreshing.
+#include "DataBindingSource.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsZqUser.h"
+#include "services/modDatabase.h"
+#include "services/modPublic.h"
+
+#include <QMetaMethod>
+#include <QWidget>
+
+namespace {
+
+const QString CrLf2 = QStringLiteral("\r\n\r\n");
+constexpr int InvalidPropertyValue = 380;
+
+bool isUpdatedBy(const QString& name)
+{
+    return name.compare(u"UPDATED_BY", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedBy", Qt::CaseInsensitive) == 0;
+}
+
+bool isUpdatedAt(const QString& name)
+{
+    return name.compare(u"UPDATED_AT", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedAt", Qt::CaseInsensitive) == 0;
+}
+
+QString quoted(const QString& s) { return u'"' + s + u'"'; }
+
+void saveFailed(const QString& description)
+{
+    modPublic::ShowMessage(QStringLiteral("Unable to save the record.") + CrLf2 + description, MessageRoutine::Critical);
+}
+
+} // namespace
+
+void DataBindingSource::Add()
+{
+    if (m_editMode != ZqDataViewOnly)
+        throw LdxError(LdxError::GeneralError, errorSource("Add"),
+                       QStringLiteral("Save or Cancel the current changes first."));
+    emit RecordEditStart(ZqDataAdding);
+    m_rs->AddNew();
+    m_editMode = ZqDataAdding;
+}
+
+void DataBindingSource::Edit()
+{
+    if (m_editMode != ZqDataViewOnly)
+        throw LdxError(LdxError::GeneralError, errorSource("Edit"),
+                       QStringLiteral("Save or Cancel the current changes first."));
+    emit RecordEditStart(ZqDataEditing);
+    m_editMode = ZqDataEditing;
+}
+
+bool DataBindingSource::PopulateRSFromControls()
+{
+    const QString source = errorSource("PopulateRSFromControls");
+    if (!CurrentRecordValid())
+        throw LdxError(LdxError::GeneralError, source,
+                       QStringLiteral("The data cannot be saved because the current record is not valid."));
+    const int modeAtStart = m_rs->EditMode();
+    const int n = m_rs->Fields().Count();
+    std::vector<QVariant> fresh(static_cast<size_t>(n));
+    std::vector<bool> writable(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        if (!(m_rs->Fields(i).Attributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)))
+            continue;
+        writable[size_t(i)] = true;
+        bool cancel = false;
+        fresh[size_t(i)] = GetValueToSave(i, cancel);
+        if (cancel)
+            return false;
+    }
+    std::vector<int> changed;
+    for (int i = 0; i < n; ++i) {
+        if (!writable[size_t(i)])
+            continue;
+        ado::Field& f = m_rs->Fields(i);
+        if (SameValue(i, fresh[size_t(i)], f.Value()))
+            continue;
+        changed.push_back(i);
+        const QVariant& v = fresh[size_t(i)];
+        if (m_autoSetUpdated && !(f.Attributes() & ado::adFldIsNullable)
+            && (modDatabase::IsNull(v) || modDatabase::IsEmpty(v)) && !isUpdatedBy(f.Name()) && !isUpdatedAt(f.Name()))
+            throw LdxError(LdxError::GeneralError, source,
+                           QStringLiteral("Database field ") + quoted(f.Name()) + QStringLiteral(" is required."));
+    }
+    std::vector<std::pair<int, QVariant>> written;
+    for (int i : changed) {
+        ado::Field& f = m_rs->Fields(i);
+        const QVariant before = f.Value();
+        try {
+            f.setValue(fresh[size_t(i)]);
+        } catch (const LdxError& e) {
+            if (modeAtStart != ado::adEditNone) {
+                for (auto it = written.rbegin(); it != written.rend(); ++it)
+                    m_rs->Fields(it->first).setValue(it->second);
+            } else if (m_rs->EditMode() != ado::adEditNone) {
+                m_rs->CancelUpdate();
+            }
+            throw LdxError(LdxError::GeneralError, source,
+                           QStringLiteral("Unable to set database field ") + quoted(f.Name())
+                               + QStringLiteral(" to a new value: ") + e.description());
+        }
+        written.emplace_back(i, before);
+    }
+    return true;
+}
+
+bool DataBindingSource::ValidateParentForm()
+{
+    // A window that validates its controls offers ValidateControls(); a
+    // refusal is error 380 (or a false answer).
+    QWidget* form = m_parentForm;
+    if (!form)
+        return true;
+    const int index = form->metaObject()->indexOfMethod("ValidateControls()");
+    if (index < 0)
+        return true;
+    try {
+        const QMetaMethod m = form->metaObject()->method(index);
+        if (m.returnType() == QMetaType::Bool) {
+            bool ok = true;
+            m.invoke(form, Qt::DirectConnection, Q_RETURN_ARG(bool, ok));
+            return ok;
+        }
+        m.invoke(form, Qt::DirectConnection);
+    } catch (const LdxError& e) {
+        return e.number() != InvalidPropertyValue;
+    } catch (...) {
+    }
+    return true;
+}
+
+void DataBindingSource::StampUpdated()
+{
+    bool by = false, at = false;
+    for (int i = m_rs->Fields().Count() - 1; i >= 0 && !(by && at); --i) {
+        ado::Field& f = m_rs->Fields(i);
+        try {
+            if (!by && isUpdatedBy(f.Name())) {
+                by = true;
+                const auto user = modPublic::HostUser();
+                f.setValue(user ? user->UserId() : QVariant());
+            } else if (!at && isUpdatedAt(f.Name())) {
+                at = true;
+                f.setValue(modDatabase::GetServerDateTime());
+            }
+        } catch (const LdxError&) {
+            // A stamp that cannot be written is left out.
+        }
+    }
+}
+
+bool DataBindingSource::Save()
+{
+    if (!ValidateParentForm())
+        return false;
+    if (!PopulateRSFromControls())
+        return false;
+    if (m_rs->EditMode() != ado::adEditNone) {
+        if (m_autoSetUpdated)
+            StampUpdated();
+        try {
+            m_rs->Update();
+        } catch (const LdxError& e) {
+            saveFailed(e.description());
+            return false;
+        }
+    }
+    const bool result = m_autoSaveBatch ? SaveBatch() : true;
+    if (result) {
+        m_editMode = ZqDataViewOnly;
+        if (m_autoSaveBatch)
+            DisplayRecord();
+    }
+    return result;
+}
+
+bool DataBindingSource::SaveBatch()
+{
+    auto currentStatus = [this]() -> int {
+        try {
+            return m_rs->Status();
+        } catch (const LdxError&) {
+            return 0;
+        }
+    };
+    try {
+        m_rs->UpdateBatch(ado::adAffectAllChapters);
+        return true;
+    } catch (const LdxError& first) {
+        if (!m_autoOverwriteChanges)
+            return false;
+        if (!(currentStatus() & ado::adRecConcurrencyViolation)) {
+            saveFailed(first.description());
+            return false;
+        }
+    }
+    try {
+        m_rs->Resync(ado::adAffectCurrent, ado::adResyncUnderlyingValues);
+    } catch (const LdxError& e) {
+        saveFailed(e.description());
+        return false;
+    }
+    if (currentStatus() & ado::adRecDBDeleted) {
+        // The row is gone: its change is dropped, the other pending rows stay
+        // for the caller, and the save has not happened.
+        modPublic::ShowMessage(QStringLiteral("Another user has removed this record whilst you were editing it!") + CrLf2
+                                   + QStringLiteral("Your changes have been discarded."),
+                               MessageRoutine::Exclamation);
+        try {
+            m_rs->CancelBatch(ado::adAffectCurrent);
+        } catch (const LdxError& e) {
+            saveFailed(e.description());
+        }
+        return false;
+    }
+    try {
+        m_rs->UpdateBatch(ado::adAffectAll);
+        return true;
+    } catch (const LdxError& e) {
+        saveFailed(e.description());
+        return false;
+    }
+}
+
+void DataBindingSource::Cancel()
+{
+    if (m_autoSaveBatch) {
+        if (m_editMode == ZqDataAdding)
+            Delete();
+        CancelBatch();
+        return;
+    }
+    if (m_editMode == ZqDataAdding)
+        Delete();
+    else if (m_editMode == ZqDataEditing)
+        DisplayRecord();
+    m_editMode = ZqDataViewOnly;
+}
+
+void DataBindingSource::CancelBatch()
+{
+    m_rs->CancelBatch(ado::adAffectAll);
+    QVariant bookmark;
+    if (!m_rs->BOF() && !m_rs->Eof() && !(m_rs->Status() & (ado::adRecDeleted | ado::adRecDBDeleted)))
+        bookmark = m_rs->Bookmark();
+    m_rs->setSort(m_rs->Sort());
+    if (m_rs->RecordCount() > 0 && bookmark.isValid())
+        m_rs->setBookmark(bookmark);
+    if (m_rs->Eof() && !m_rs->BOF()) {
+        m_rs->MovePrevious();
+    } else if (m_rs->BOF() && !m_rs->Eof()) {
+        m_rs->MoveNext();
+    } else if (!m_rs->BOF() && !m_rs->Eof() && (m_rs->Status() & (ado::adRecDeleted | ado::adRecDBDeleted))) {
+        m_rs->MoveNext();
+        if (m_rs->Eof() && m_rs->RecordCount() > 0)
+            m_rs->MovePrevious();
+    } else {
+        DisplayRecord();
+    }
+    m_editMode = ZqDataViewOnly;
+}
+
+void DataBindingSource::Delete()
+{
+    m_rs->Delete(ado::adAffectCurrent);
+    if (!m_rs->Eof()) {
+        m_rs->MoveNext();
+        if (m_rs->Eof() && !m_rs->BOF())
+            m_rs->MovePrevious();
+    }
+    if (m_autoSaveBatch)
+        SaveBatch();
+}
+
+QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
+{
+    m_rs->Resync(AffectRecords, ResyncValues);
+    // Moving to the same row shows the refreshed values.
+    if (!m_rs->BOF() && !m_rs->Eof())
+        m_rs->setBookmark(m_rs->Bookmark());
+    return {};
+}

@@ -1,0 +1,739 @@
+#include "ZqDropdown.h"
+
+#include "ZqDropdownHeader.h"
+
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/vbFormat.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modPublic.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+
+using modPublic::FitTextWithEllipsis;
+using modPublic::GetVScrollWidth;
+using ado::NullToString;
+
+namespace {
+constexpr int kButtonWidth = 17;
+}
+
+ZqDropdown::ZqDropdown(QWidget* parent) : QWidget(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_frame->setLineWidth(1);
+    m_frame->hide();
+    m_header = new ZqDropdownHeader(m_frame);
+    m_header->hide();
+    m_filterBox = new QLineEdit(m_frame);
+    m_filterBox->hide();
+    m_grid->setParent(m_frame);
+    m_grid->setFrameStyle(QFrame::NoFrame);
+    m_grid->setGridLines(0);
+    m_grid->setAutoSearch(FlexGrid::AutoSearchFromTop);
+    m_grid->setExtendLastCol(true);
+    m_button = new QToolButton(this);
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    connect(m_button, &QToolButton::pressed, this, &ZqDropdown::DropdownShow);
+    connect(m_header, &ZqDropdownHeader::ColumnChosen, this, &ZqDropdown::SortByHeader);
+    connect(m_filterBox, &QLineEdit::textChanged, this, &ZqDropdown::ApplyFilterText);
+    connect(m_grid, &FlexGrid::keyDown, this, &ZqDropdown::gridKeyDown);
+    connect(m_grid, &FlexGrid::click, this, &ZqDropdown::gridClicked);
+    connect(m_grid, &FlexGrid::mouseMoved, this, &ZqDropdown::gridMouseMoved);
+    connect(m_grid, &FlexGrid::beforeRowColChange, this, &ZqDropdown::gridBeforeRowColChange);
+    connect(m_grid, &FlexGrid::filterData, this, &ZqDropdown::gridFilterData);
+    connect(m_grid, &FlexGrid::keyPress, this, [this](int& ascii) {
+        if (m_allowFilter && !m_readOnly && ascii >= 32) {
+            m_filterBox->setFocus();
+            m_filterBox->insert(QString(QChar(ascii)));
+            ascii = 0;
+        }
+    });
+    m_filterBox->installEventFilter(this);
+    resize(160, 21);
+    applyEnabledColours();
+}
+
+ZqDropdown::~ZqDropdown()
+{
+    removeWatch();
+}
+
+// --- properties ---------------------------------------------------------------------------
+
+void ZqDropdown::setAllowFilter(bool on)
+{
+    m_allowFilter = on;
+    if (on)
+        m_filterBox->setPlaceholderText(
+            GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
+    m_grid->setAutoSearch(on ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
+    updateFilterBoxVisibility();
+}
+
+void ZqDropdown::setAllowSorting(bool on)
+{
+    m_allowSorting = on;
+    m_header->setVisible(on);
+}
+
+void ZqDropdown::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    applyEnabledColours();
+    updateFilterBoxVisibility();
+    update();
+}
+
+void ZqDropdown::setEnabledFlag(bool on)
+{
+    m_enabled = on;
+    m_button->setEnabled(on);
+    setEnabled(on);
+    applyEnabledColours();
+    update();
+}
+
+void ZqDropdown::setButtonStyle(int style)
+{
+    if (style == m_buttonStyle)
+        return;
+    m_buttonStyle = style;
+    m_button->setVisible(style != ddbsButtonNotVisible);
+    placeButton();
+    update();
+}
+
+void ZqDropdown::updateFilterBoxVisibility()
+{
+    m_filterBox->setVisible(m_allowFilter && !m_readOnly);
+}
+
+void ZqDropdown::applyEnabledColours()
+{
+    QPalette p = palette();
+    const bool grey = !m_enabled || m_readOnly;
+    p.setColor(QPalette::Base, grey ? p.color(QPalette::Button) : QColor(Qt::white));
+    p.setColor(QPalette::Text, grey ? p.color(QPalette::ButtonText) : QColor(Qt::black));
+    setPalette(p);
+    m_grid->setBackColor(p.color(QPalette::Base));
+    m_grid->setForeColor(p.color(QPalette::Text));
+}
+
+void ZqDropdown::setColumnCaptions(const QString& c)
+{
+    ZqDropdownCore::setColumnCaptions(c);
+    if (!c.isEmpty())
+        m_header->SetColumns(c.split(m_separator));
+}
+
+void ZqDropdown::setColumnCaptionsLGS(const QString& c)
+{
+    ZqDropdownCore::setColumnCaptionsLGS(c);
+    if (c.isEmpty())
+        return;
+    QStringList parts = c.split(m_separator);
+    for (QString& part : parts)
+        part = GetLanguageString(part.trimmed(), QString());
+    m_header->SetColumns(parts);
+}
+
+void ZqDropdown::setSelectableItemsFilter(const QVariant& filter)
+{
+    if (m_rsList)
+        m_rsList->setFilter(filter);
+    const bool none = !filter.isValid() || filter.isNull() || filter.toString().isEmpty() || filter.toString() == u"0";
+    m_selectableFilter = none ? QString() : filter.toString();
+}
+
+void ZqDropdown::setSort(const QString& sort)
+{
+    if (m_allowSorting)
+        fail(QStringLiteral("Sort [PropertyLet]"), QStringLiteral("Sort may not be specified if AllowSorting is True."));
+    ZqDropdownCore::setSort(sort);
+    m_header->setSortedColIndex(-1);
+}
+
+void ZqDropdown::Clear()
+{
+    ZqDropdownCore::Clear();
+    update();
+}
+
+void ZqDropdown::rebindList()
+{
+    if (!m_rsBound)
+        return;
+    ZqDropdownCore::rebindList();
+    if (!m_selectableFilter.isEmpty())
+        m_rsList->setFilter(m_selectableFilter);
+    positionDropdownList();
+    if (m_allowSorting)
+        SortByHeader(0);
+    m_laidOut = false;
+}
+
+// --- the open list ---------------------------------------------------------------------------------
+
+void ZqDropdown::DropdownShow()
+{
+    if (!m_enabled || m_buttonStyle == ddbsButtonNotVisible)
+        return;
+    if (!m_open) {
+        m_open = true;
+        positionDropdownList();
+        SyncListPosition();
+        m_frame->show();
+        m_frame->raise();
+        m_grid->setFocus();
+        installWatch();
+    }
+    update();
+}
+
+void ZqDropdown::DropdownHide()
+{
+    if (m_open) {
+        removeWatch();
+        m_header->setMenuVisible(false);
+        m_header->menu()->hide();
+        m_frame->hide();
+        m_filterBox->setText(QString());
+        m_open = false;
+    }
+    if (m_hasFocus)
+        setFocus();
+    update();
+}
+
+int ZqDropdown::MsgBoxFromDropDown(const QString& prompt, int buttons, const QString& title)
+{
+    const bool watched = m_watching;
+    removeWatch();
+    MessageRoutine::Request r;
+    r.prompt = prompt;
+    r.style = buttons;
+    r.title = title;
+    r.owner = this;
+    const int answer = MessageRoutine::show(r);
+    if (watched && m_open)
+        installWatch();
+    return answer;
+}
+
+void ZqDropdown::installWatch()
+{
+    if (!m_watching) {
+        qApp->installEventFilter(this);
+        m_watching = true;
+    }
+}
+
+void ZqDropdown::removeWatch()
+{
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
+}
+
+bool ZqDropdown::insideList(QObject* target) const
+{
+    for (QObject* o = target; o; o = o->parent())
+        if (o == m_frame || o == m_header->menu())
+            return true;
+    return false;
+}
+
+bool ZqDropdown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filterBox && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp ||
+            k->key() == Qt::Key_PageDown) {
+            QApplication::sendEvent(m_grid, event);
+            return true;
+        }
+    }
+    if (!m_open || !m_watching)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (!watched->isWidgetType())
+            break;
+        if (insideList(watched)) {
+            if (m_header->MenuVisible() && !watched->parent() /* the menu */ == false &&
+                watched != m_header && watched->parent() != m_header)
+                m_header->setMenuVisible(false);
+            break;
+        }
+        if (watched == this || watched == m_button) // the control itself toggles
+            break;
+        DropdownHide();
+        return true; // swallowed: the window under the mouse never sees it
+    }
+    case QEvent::KeyPress: {
+        if (!watched->isWidgetType() || !insideList(watched))
+            break;
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->isAutoRepeat())
+            break;
+        if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (m_header->MenuVisible()) {
+                m_header->setMenuVisible(false);
+                break;
+            }
+            if (!m_committing) {
+                m_committing = true;
+                if (k->key() != Qt::Key_Escape && !m_readOnly)
+                    CommitListSelection(ddcrChangedByUser);
+                DropdownHide();
+                m_committing = false;
+            }
+            return true;
+        }
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            if (!m_readOnly)
+                CommitListSelection(ddcrChangedByUser);
+            DropdownHide();
+            QApplication::sendEvent(this, event);
+            return true;
+        }
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        DropdownHide();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect ZqDropdown::PlaceList(const QRect& r, const QRect& w, int height, int width)
+{
+    const int below = w.bottom() + 1 - (r.bottom() + 1), above = r.top() - w.top();
+    const int right = w.right() + 1 - r.left(), left = r.right() + 1 - w.left();
+    const int h = std::min(height, std::max(below, above));
+    const int top = h <= below ? r.bottom() + 1 : r.top() - h;
+    int x = r.left(), wd = width;
+    if (wd <= right)
+        x = r.left();
+    else if (wd <= left)
+        x = r.right() + 1 - wd;
+    else if (right > left)
+        wd = right;
+    else {
+        wd = left;
+        x = r.right() + 1 - wd;
+    }
+    return QRect(x, top, wd, h);
+}
+
+int ZqDropdown::calcListHeight(int available)
+{
+    const int border = m_frame->frameWidth();
+    int rowH = 0, body = 0;
+    const int rows = m_grid->rows();
+    if (rows > 0) {
+        rowH = m_grid->rowHeight(0);
+        if (rows < m_maxItems) {
+            m_visibleRows = rows;
+            body = rows * rowH;
+        } else {
+            m_visibleRows = m_maxItems;
+            body = m_maxItems * rowH + 1;
+        }
+    } else {
+        rowH = m_grid->fontMetrics().height() + 4;
+        m_visibleRows = 1;
+        body = rowH;
+    }
+    int h = body + 2 * border;
+    if (m_allowSorting)
+        h += m_header->height();
+    if (m_filterBox->isVisibleTo(m_frame))
+        h += m_filterBox->sizeHint().height();
+    if (h > available) {
+        m_visibleRows = rowH > 0 ? (available - 2 * border) / rowH : 0;
+        h = available;
+    }
+    return h;
+}
+
+int ZqDropdown::calcListWidth()
+{
+    int sum = 0;
+    m_firstVisible = -1;
+    for (int c = 0; c < m_grid->cols(); ++c) {
+        if (m_grid->colHidden(c))
+            continue;
+        if (m_firstVisible < 0)
+            m_firstVisible = c;
+        m_grid->autoSize(c);
+        sum += m_grid->colWidth(c);
+    }
+    int w = sum + 2 * m_frame->frameWidth();
+    if (m_visibleRows < ListCount())
+        w += TwipsToPixels(GetVScrollWidth());
+    return w >= width() + 6 ? w : width();
+}
+
+void ZqDropdown::positionDropdownList()
+{
+    const QRect r(mapToGlobal(QPoint(0, 0)), size());
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    const int below = work.bottom() - r.bottom(), above = r.top() - work.top();
+    const int h = calcListHeight(std::max(below, above));
+    const QRect g = PlaceList(r, work, h, calcListWidth());
+    m_frame->setGeometry(g);
+    const int b = m_frame->frameWidth();
+    int y = b;
+    if (m_allowSorting) {
+        m_header->setGeometry(b, y, g.width() - 2 * b, m_header->height());
+        y += m_header->height();
+    }
+    if (m_filterBox->isVisibleTo(m_frame)) {
+        const int fh = m_filterBox->sizeHint().height();
+        m_filterBox->setGeometry(b, y, g.width() - 2 * b, fh);
+        y += fh;
+    }
+    m_grid->setGeometry(b, y, g.width() - 2 * b, g.height() - y - b);
+    m_laidOut = true;
+}
+
+// --- typed filter and header sort --------------------------------------------------------------------
+
+QString ZqDropdown::BuildFilterText(const QString& typed) const
+{
+    if (typed.isEmpty())
+        return m_filter;
+    const QString pattern = QuoteText(typed.toLower());
+    QString bare = pattern;
+    bare.remove(u'%').remove(u'*');
+    QString result;
+    if (!bare.isEmpty()) {
+        const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + pattern + u'\''
+                                                           : u'\'' + pattern + QStringLiteral("%'");
+        for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c) {
+            if (m_grid->colHidden(c))
+                continue;
+            QString term = m_grid->colKey(c) + QStringLiteral(" Like ") + value;
+            if (!m_filter.isEmpty())
+                term = u'(' + m_filter + QStringLiteral(" AND ") + term + u')';
+            if (!result.isEmpty())
+                result += QStringLiteral(" OR ");
+            result += term;
+        }
+    }
+    return result.isEmpty() ? m_filter : result;
+}
+
+void ZqDropdown::ApplyFilterText(const QString& typed)
+{
+    if (!m_rsBound || !m_rsList)
+        return;
+    const QString target = BuildFilterText(typed);
+    const QVariant current = m_rsList->Filter();
+    const QString currentText = (!current.isValid() || current.isNull() || current.toString() == u"0")
+                                    ? QString()
+                                    : current.toString();
+    if (currentText == target)
+        return;
+    m_grid->setRedraw(false);
+    try {
+        m_rsList->setFilter(target.isEmpty() ? QVariant(0) : QVariant(target));
+    } catch (const LdxError&) {
+        // A pattern the recordset refuses (a wildcard inside the text):
+        // the list falls back to the base filter.
+        m_rsList->setFilter(m_filter.isEmpty() ? QVariant(0) : QVariant(m_filter));
+    }
+    SyncListPosition();
+    if (ListCount() > 0 && !m_grid->currentIndex().isValid())
+        m_grid->setRow(m_grid->fixedRows());
+    m_grid->setRedraw(true);
+}
+
+QString ZqDropdown::SortText(int k) const
+{
+    QStringList keys;
+    QString first;
+    int n = 0;
+    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c) {
+        if (m_grid->colHidden(c))
+            continue;
+        if (n++ == k)
+            first = m_grid->colKey(c);
+        else if (keys.size() < 2)
+            keys << m_grid->colKey(c);
+    }
+    if (first.isEmpty())
+        return {};
+    keys.prepend(first);
+    return keys.join(QStringLiteral(", "));
+}
+
+void ZqDropdown::SortByHeader(int k)
+{
+    if (!m_rsBound) {
+        m_header->setSortedColIndex(k);
+        return;
+    }
+    const QString sort = SortText(k);
+    if (sort.isEmpty() || m_rsList->Sort() == sort)
+        return;
+    m_rsList->setSort(sort);
+    SyncListPosition();
+    m_header->setSortedColIndex(k);
+    int n = 0;
+    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c)
+        if (!m_grid->colHidden(c) && n++ == k)
+            m_cursorCol = c;
+    if (m_grid->currentIndex().isValid() && m_grid->col() != m_cursorCol)
+        m_grid->setCol(m_cursorCol);
+}
+
+// --- grid handlers -----------------------------------------------------------------------------------
+
+void ZqDropdown::gridKeyDown(int& key, int shift)
+{
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && shift == 4) { // Alt alone
+        CommitListSelection(ddcrChangedByUser);
+        DropdownHide();
+        key = 0;
+        return;
+    }
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_allowNull && m_filterBox->text().isEmpty()) {
+        clearGridRow();
+        CommitListSelection(ddcrChangedByUser);
+        key = 0;
+        return;
+    }
+    if (!m_enabled || m_readOnly)
+        key = 0;
+}
+
+void ZqDropdown::gridClicked()
+{
+    if (!m_enabled || m_readOnly)
+        return;
+    CommitListSelection(ddcrChangedByUser);
+    DropdownHide();
+}
+
+void ZqDropdown::gridMouseMoved(int button, int shift, int x, int y)
+{
+    if (!m_enabled || m_readOnly)
+        return;
+    const QVariant state = QVariantList{button, shift, x, y};
+    if (state == m_lastMouse)
+        return;
+    m_lastMouse = state;
+    const int r = m_grid->mouseRow();
+    if (r >= m_grid->fixedRows() && ListCount() > 0 && r != m_grid->row())
+        m_grid->setRow(r);
+}
+
+void ZqDropdown::gridBeforeRowColChange(int, int, int newRow, int newCol, bool& cancel)
+{
+    keepCursorColumn(newRow, newCol, m_enabled && !m_readOnly, cancel);
+}
+
+void ZqDropdown::gridFilterData(int, int col, QString& value, int direction, bool& changed)
+{
+    if (direction != FlexGrid::ToDisplay)
+        return;
+    if (col >= 0 && col < m_grid->cols()) {
+        const int f = m_grid->colIndex(m_grid->colKey(col));
+        const int field = m_rsList ? m_rsList->Fields().indexOf(m_grid->colKey(col)) : -1;
+        Q_UNUSED(f);
+        if (field >= 0 && field < m_colFormats.size() && !m_colFormats[field].isEmpty()) {
+            value = vbFormat(value, m_colFormats[field]);
+            changed = true;
+        }
+    }
+}
+
+// --- the closed box ---------------------------------------------------------------------------------
+
+void ZqDropdown::placeButton()
+{
+    if (m_buttonStyle == ddbsButtonRightAligned)
+        m_button->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
+    else if (m_buttonStyle == ddbsButtonLeftAligned)
+        m_button->setGeometry(0, 0, kButtonWidth, height());
+}
+
+void ZqDropdown::resizeEvent(QResizeEvent*)
+{
+    placeButton();
+}
+
+void ZqDropdown::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRect area(1, 1, width() - 2, height() - 2);
+    if (m_buttonStyle == ddbsButtonLeftAligned)
+        area.setLeft(kButtonWidth + 1);
+    else if (m_buttonStyle == ddbsButtonRightAligned)
+        area.setRight(width() - kButtonWidth - 2);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const bool focused = m_hasFocus && !m_open;
+    const QColor back = focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    const QColor fore = focused ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text);
+    p.fillRect(area, back);
+    p.setPen(fore);
+    const bool selected = !BoundValue().isNull() && BoundValue().isValid();
+    const int first = FirstVisibleColumn();
+    QString text = Text();
+    if (selected && first >= 0 && first < m_colFormats.size() && !m_colFormats[first].isEmpty())
+        text = vbFormat(text, m_colFormats[first]);
+    QRect firstCell = area.adjusted(1, 0, 0, 0);
+    // A second cell: the bound column when visible and not the first, else
+    // the first visible column after it.
+    int second = -1;
+    const int bound = BoundColumnIndex();
+    if (selected && bound >= 0) {
+        if (!m_grid->colHidden(bound) && bound != first)
+            second = bound;
+        else
+            for (int c = bound + 1; c < m_grid->cols(); ++c)
+                if (!m_grid->colHidden(c)) {
+                    second = c;
+                    break;
+                }
+        if (second == first)
+            second = -1;
+    }
+    const QFontMetrics fm(font());
+    if (second >= 0) {
+        if (!m_laidOut)
+            positionDropdownList();
+        QString t2 = NullToString(ColValue(QString::number(second)));
+        if (second < m_colFormats.size() && !m_colFormats[second].isEmpty())
+            t2 = vbFormat(t2, m_colFormats[second]);
+        QRect cell2;
+        if (second == bound) {
+            cell2 = QRect(area.right() - m_grid->colWidth(second), area.top(), m_grid->colWidth(second), area.height());
+            firstCell.setRight(cell2.left() - 1);
+            p.drawText(cell2.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, t2);
+            p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft,
+                       FitTextWithEllipsis(font(), text, firstCell.width()));
+        } else {
+            const int x = area.left() + m_grid->colWidth(first);
+            cell2 = QRect(x, area.top(), area.right() - x, area.height());
+            firstCell.setRight(x - 1);
+            p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft, text);
+            if (!(m_buttonStyle == ddbsButtonRightAligned && x >= area.right()))
+                p.drawText(cell2, Qt::AlignVCenter | Qt::AlignLeft, FitTextWithEllipsis(font(), t2, cell2.width()));
+        }
+    } else {
+        p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft, FitTextWithEllipsis(font(), text, firstCell.width()));
+    }
+    Q_UNUSED(fm);
+    if (focused) {
+        p.setPen(QPen(fore, 1, Qt::DotLine));
+        p.drawRect(area.adjusted(0, 0, -1, -1));
+    }
+}
+
+// --- keys and mouse on the control -----------------------------------------------------------------------
+
+void ZqDropdown::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (m_open)
+            DropdownHide();
+        return;
+    }
+    if (m_open || !m_enabled || m_readOnly)
+        return;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        DropdownShow();
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        SyncListPosition();
+        if (ListCount() == 0)
+            return;
+        const int target = key == Qt::Key_Home ? m_grid->fixedRows() : m_grid->rows() - 1;
+        if (target != m_grid->row() || !m_grid->currentIndex().isValid()) {
+            m_grid->setRow(target);
+            CommitListSelection(ddcrChangedByUser);
+        }
+        return;
+    }
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (m_allowNull)
+            SetGridFromValue(QVariant(), ddcrChangedByUser);
+        return;
+    default:
+        break;
+    }
+    const QString t = event->text();
+    if (!t.isEmpty() && t[0].isPrint()) {
+        DropdownShow();
+        if (!m_open)
+            return;
+        if (m_allowFilter) {
+            m_filterBox->setFocus();
+            m_filterBox->insert(t);
+        } else {
+            m_grid->typeAhead(t[0]);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ZqDropdown::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        DropdownShow();
+}
+
+void ZqDropdown::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (m_open)
+        DropdownHide();
+    else
+        DropdownShow();
+}
+
+void ZqDropdown::focusInEvent(QFocusEvent*)
+{
+    m_hasFocus = true;
+    update();
+}
+
+void ZqDropdown::focusOutEvent(QFocusEvent*)
+{
+    // Focus moving into the open list keeps it open.
+    if (m_open && QApplication::focusWidget() && insideList(QApplication::focusWidget()))
+        return;
+    m_hasFocus = false;
+    if (m_open)
+        DropdownHide();
+    update();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ZqDropdownCore.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLineEdit;
+class QToolButton;
+class ZqDropdownHeader;
+
+enum ZqDropdownButtonStyles { ddbsButtonNotVisible = -1, ddbsButtonRightAligned = 0, ddbsButtonLeftAligned = 1 };
+enum ZqDropdownFilterModes { ddfmStartsWith = 0, ddfmEndsWith = 1 };
+
+// The multi-column combo: a closed box showing the selected row, a drop
+// button, and an open list floating as its own top-level window with an
+// optional header strip (sorting) and filter box. While the list is open an
+// application event filter watches every press and key: a press outside the
+// list closes it and is swallowed.
+class ZqDropdown : public QWidget, public ZqDropdownCore {
+    Q_OBJECT
+public:
+    explicit ZqDropdown(QWidget* parent = nullptr);
+    ~ZqDropdown() override;
+
+    bool AllowFilter() const { return m_allowFilter; }
+    void setAllowFilter(bool on);
+    bool AllowSorting() const { return m_allowSorting; }
+    void setAllowSorting(bool on);
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool on);
+    bool isEnabledFlag() const { return m_enabled; }
+    void setEnabledFlag(bool on);
+    int ButtonStyle() const { return m_buttonStyle; }
+    void setButtonStyle(int style);
+    int FilterMode() const { return m_filterMode; }
+    void setFilterMode(int mode) { m_filterMode = mode; }
+    QVariant SelectableItemsFilter() const { return m_selectableFilter; }
+    void setSelectableItemsFilter(const QVariant& filter);
+    void setSort(const QString& sort) override;
+    void setColumnCaptions(const QString& c) override;
+    void setColumnCaptionsLGS(const QString& c) override;
+    void Clear() override;
+
+    bool IsDropdownOpen() const { return m_open; }
+    void DropdownShow();
+    void DropdownHide();
+    int MsgBoxFromDropDown(const QString& prompt, int buttons = 0, const QString& title = {});
+
+    // The typed filter: the target filter for a text, and applying it.
+    QString BuildFilterText(const QString& typed) const;
+    void ApplyFilterText(const QString& typed);
+    QString SortText(int k) const;
+    void SortByHeader(int k);
+    int CursorCol() const { return m_cursorCol; }
+
+    // Where the open list goes: below the control when it fits, else above
+    // when it fits there, else in the larger room; width likewise.
+    static QRect PlaceList(const QRect& control, const QRect& work, int height, int width);
+
+    QFrame* listWindow() const { return m_frame; }
+    ZqDropdownHeader* header() const { return m_header; }
+    QLineEdit* filterBox() const { return m_filterBox; }
+    QToolButton* dropButton() const { return m_button; }
+
+signals:
+    void Click(int reason);
+    void Changed(int reason, const QVariant& oldValue, const QVariant& newValue);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void rebindList() override;
+    void raiseClick(int reason) override { emit Click(reason); }
+    void raiseChanged(int reason, const QVariant& o, const QVariant& n) override { emit Changed(reason, o, n); }
+    void redrawBox() override { update(); }
+    void columnsArranged() override { m_laidOut = false; update(); }
+
+private:
+    void positionDropdownList();
+    int calcListHeight(int available);
+    int calcListWidth();
+    void placeButton();
+    void applyEnabledColours();
+    void updateFilterBoxVisibility();
+    bool insideList(QObject* target) const;
+    void gridKeyDown(int& key, int shift);
+    void gridClicked();
+    void gridMouseMoved(int button, int shift, int x, int y);
+    void gridBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void gridFilterData(int row, int col, QString& value, int direction, bool& changed);
+    void installWatch();
+    void removeWatch();
+
+    QFrame* m_frame;
+    ZqDropdownHeader* m_header;
+    QLineEdit* m_filterBox;
+    QToolButton* m_button;
+    bool m_allowFilter = false, m_allowSorting = false, m_readOnly = false, m_enabled = true;
+    bool m_open = false, m_hasFocus = false, m_laidOut = false, m_committing = false, m_watching = false;
+    int m_buttonStyle = ddbsButtonRightAligned, m_filterMode = ddfmStartsWith, m_visibleRows = 1;
+    QVariant m_lastMouse;
+};

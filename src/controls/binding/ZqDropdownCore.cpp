@@ -1,0 +1,611 @@
+#include "ZqDropdownCore.h"
+
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
+#include "services/modSharedInstances.h"
+
+#include <QGuiApplication>
+
+using namespace ado;
+
+namespace {
+
+const QString kLibraryTitle = QStringLiteral("ZqControls2");
+
+// Arrow-and-hourglass while a filter or sort is applied.
+struct BusyPointer {
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+bool isNullOrEmpty(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool filterIsNone(const QVariant& v)
+{
+    if (isNullOrEmpty(v))
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty();
+    bool ok = false;
+    return v.toInt(&ok) == 0 && ok;
+}
+
+} // namespace
+
+ZqDropdownCore::ZqDropdownCore(QString className, FlexGrid* grid) : m_className(std::move(className)), m_grid(grid)
+{
+    m_grid->setFixedRows(0);
+    m_grid->setFixedCols(0);
+    m_grid->setRows(0);
+    m_grid->setCols(0);
+    m_grid->setSelectionSetting(FlexGrid::SelectionByRow);
+}
+
+ZqDropdownCore::~ZqDropdownCore() = default;
+
+QString ZqDropdownCore::source(const QString& member) const
+{
+    return kLibraryTitle + u'.' + m_className + u'.' + member;
+}
+
+void ZqDropdownCore::fail(const QString& member, const QString& message) const
+{
+    throw LdxError(LdxError::GeneralError, source(member), message);
+}
+
+void ZqDropdownCore::failInvalidValue(const QString& member) const
+{
+    throw LdxError(380, source(member), QStringLiteral("Invalid property value"));
+}
+
+QVariant ZqDropdownCore::translateValue(const QVariant& value, bool savingToDb) const
+{
+    clsCharTranslation* ct = translates() ? GetSharedCharTranslation() : nullptr;
+    return ct ? ct->CharTranslateVar(value, savingToDb) : value;
+}
+
+// --- row source ----------------------------------------------------------------
+
+void ZqDropdownCore::setRowSource(const RecordsetPtr& recordset)
+{
+    if (m_mode == ddrsFree)
+        fail(QStringLiteral("RowSource [PropertySet]"),
+             QStringLiteral("Before RowSource mode can be changed, Clear the existing data."));
+    if (!recordset) {
+        Clear();
+    } else {
+        m_filter = filterIsNone(recordset->Filter()) ? QString() : recordset->Filter().toString();
+        m_mode = ddrsDataBound;
+        m_rsBound = CloneRecordsetView(*recordset);
+        setColumns(m_rsBound->Fields().Count());
+        rebindList();
+    }
+    SetGridFromValue(QVariant(), ddcrChangedByCode);
+}
+
+void ZqDropdownCore::letRowSource(const QVariant& value)
+{
+    const QString member = QStringLiteral("RowSource [PropertyLet]");
+    if (m_mode == ddrsDataBound)
+        fail(member, QStringLiteral("Before RowSource mode can be changed, Clear the existing data."));
+    if (isNullOrEmpty(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
+        Clear();
+        return;
+    }
+    if (value.typeId() != QMetaType::QString)
+        fail(member, QStringLiteral("Invalid RowSource.  Use Set .RowSource if it is a Recordset."));
+    m_mode = ddrsFree;
+    populateListFromString(value.toString());
+}
+
+QString ZqDropdownCore::RowSourceText() const
+{
+    return m_mode == ddrsFree ? CreateRowSourceFromList() : QString();
+}
+
+QString ZqDropdownCore::CreateRowSourceFromList() const
+{
+    try {
+        if (!m_rsBound)
+            return {};
+        RecordsetPtr rs = m_rsBound->Clone();
+        QStringList parts;
+        if (rs->RecordCount() > 0)
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                for (int f = 0; f < rs->Fields().Count(); ++f)
+                    parts << NullToString(rs->Fields(f).Value());
+        return parts.join(m_separator);
+    } catch (const LdxError& e) {
+        throw LdxError(e.number(), source(QStringLiteral("CreateRowSourceFromList")), e.description());
+    }
+}
+
+void ZqDropdownCore::populateListFromString(const QString& text)
+{
+    try {
+        populateListFromArray(text.split(m_separator));
+    } catch (const LdxError& e) {
+        throw LdxError(e.number(), source(QStringLiteral("PopulateListFromString")), e.description());
+    }
+}
+
+void ZqDropdownCore::populateListFromArray(const QStringList& values)
+{
+    try {
+        auto rs = std::make_shared<Recordset>();
+        for (int c = 0; c < m_columns; ++c) {
+            if (m_colKeys[c].trimmed().isEmpty())
+                m_colKeys[c] = QStringLiteral("Column%1").arg(c);
+            rs->Fields().Append(m_colKeys[c], adVarWChar, 250);
+        }
+        rs->Open();
+        for (int i = 0; i < values.size(); ++i) {
+            if (i % m_columns == 0) {
+                if (i > 0)
+                    rs->Update();
+                rs->AddNew();
+            }
+            rs->Fields(i % m_columns).setValue(values[i]);
+        }
+        if (!values.isEmpty())
+            rs->Update();
+        m_rsBound = rs;
+        rebindList();
+    } catch (const LdxError& e) {
+        throw LdxError(e.number(), source(QStringLiteral("PopulateListFromArray")), e.description());
+    }
+}
+
+void ZqDropdownCore::AddItem(const QString& item)
+{
+    if (m_mode == ddrsDataBound)
+        fail(QStringLiteral("AddItem"), QStringLiteral("AddItem can not be used in Bound mode."));
+    QStringList values = item.split(m_separator);
+    while (values.size() > m_columns)
+        values.removeLast();
+    if (m_mode == ddrsUnknown) {
+        m_mode = ddrsFree;
+        populateListFromArray(values);
+        return;
+    }
+    RecordsetPtr rs = m_rsBound->Clone();
+    rs->AddNew();
+    for (int i = 0; i < values.size(); ++i)
+        rs->Fields(i).setValue(values[i]);
+    rs->Update();
+}
+
+void ZqDropdownCore::AddItemsFromRS(Recordset& rs, const QString& fieldList, bool applyCharTranslation)
+{
+    if (rs.RecordCount() == 0 || fieldList.isEmpty())
+        return;
+    const QStringList names = fieldList.split(m_separator);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        QStringList parts;
+        for (const QString& n : names) {
+            QString v = NullToString(rs.Fields(n).Value());
+            if (applyCharTranslation && GetSharedCharTranslation())
+                v = GetSharedCharTranslation()->CharTranslateStr(v, false);
+            parts << v;
+        }
+        AddItem(parts.join(m_separator));
+    }
+}
+
+void ZqDropdownCore::Clear()
+{
+    m_mode = ddrsUnknown;
+    m_grid->setDataSource(static_cast<FlexDataSource*>(nullptr));
+    m_rsBound.reset();
+    m_rsList.reset();
+    m_grid->setRows(0);
+    m_grid->setCols(0);
+    m_firstVisible = -1;
+    redrawBox();
+}
+
+void ZqDropdownCore::rebindCommon()
+{
+    m_rsList = CloneRecordsetView(*m_rsBound);
+    m_grid->setDataSource(m_rsList);
+    m_firstVisible = -1;
+    SetGridFromValue(QVariant(), 0);
+    clearGridRow(); // nothing selected: no highlighted row either
+}
+
+void ZqDropdownCore::rebindList()
+{
+    if (!m_rsBound)
+        return;
+    rebindCommon();
+    if (!m_columnList.isEmpty())
+        setColumnList(m_columnList);
+}
+
+// --- columns ----------------------------------------------------------------------
+
+void ZqDropdownCore::setColumns(int columns)
+{
+    if (m_mode == ddrsDataBound && m_rsBound && columns != m_rsBound->Fields().Count())
+        fail(QStringLiteral("Columns [PropertyLet]"),
+             QStringLiteral("Columns property is Read Only when bound to an ADO Recordset."));
+    m_columns = std::max(columns, 0);
+    m_colKeys = QStringList(qsizetype(m_columns), QString());
+    m_colFormats = QStringList(qsizetype(m_columns), QString());
+}
+
+QString ZqDropdownCore::ColKey(int index) const
+{
+    if (index < 0 || index >= m_columns)
+        failInvalidValue(QStringLiteral("ColKey [PropertyGet]"));
+    return m_colKeys[index];
+}
+
+void ZqDropdownCore::setColKey(int index, const QString& key)
+{
+    if (m_mode != ddrsUnknown)
+        fail(QStringLiteral("ColKey [PropertyLet]"),
+             QStringLiteral("ColKey property is Read Only when Dropdown List is not empty."));
+    if (index < 0 || index >= m_columns)
+        failInvalidValue(QStringLiteral("ColKey [PropertyLet]"));
+    m_colKeys[index] = key;
+}
+
+int ZqDropdownCore::ColumnIndexOf(const QString& column) const
+{
+    bool digits = !column.isEmpty();
+    for (QChar ch : column)
+        digits = digits && ch.isDigit();
+    if (digits) {
+        const int i = column.toInt();
+        return i < m_grid->cols() ? i : -1;
+    }
+    return m_grid->colIndex(column);
+}
+
+QString ZqDropdownCore::ColumnKeyOf(const QString& column) const
+{
+    const int i = ColumnIndexOf(column);
+    return i >= 0 ? m_grid->colKey(i) : column;
+}
+
+int ZqDropdownCore::BoundColumnIndex() const
+{
+    const int i = m_boundColumn.isEmpty() ? -1 : ColumnIndexOf(m_boundColumn);
+    return i >= 0 ? i : FirstVisibleColumn();
+}
+
+QString ZqDropdownCore::ColFormat(const QString& column) const
+{
+    const int i = ColumnIndexOf(column);
+    if (i < 0 || i >= m_colFormats.size())
+        failInvalidValue(QStringLiteral("ColFormat [PropertyGet]"));
+    return m_colFormats[i];
+}
+
+void ZqDropdownCore::setColFormat(const QString& column, const QString& format)
+{
+    const int i = ColumnIndexOf(column);
+    if (i < 0 || i >= m_colFormats.size())
+        failInvalidValue(QStringLiteral("ColFormat [PropertyLet]"));
+    m_colFormats[i] = format;
+    rebindList();
+}
+
+bool ZqDropdownCore::ColHidden(const QString& column) const
+{
+    const int i = ColumnIndexOf(column);
+    return i >= 0 && m_grid->colHidden(i);
+}
+
+void ZqDropdownCore::setColHidden(const QString& column, bool hidden)
+{
+    const int i = ColumnIndexOf(column);
+    if (i < 0)
+        failInvalidValue(QStringLiteral("ColHidden [PropertyLet]"));
+    m_grid->setColHidden(i, hidden);
+    m_firstVisible = -1;
+}
+
+void ZqDropdownCore::setColumnList(const QString& list)
+{
+    if (!m_rsBound || list.isEmpty()) {
+        m_columnList = list;
+        return;
+    }
+    const QStringList parts = list.split(m_separator);
+    bool changed = false;
+    for (int i = 0; i < parts.size(); ++i) {
+        const int idx = m_grid->colIndex(parts[i].trimmed());
+        if (idx < 0)
+            fail(QStringLiteral("ColumnList"),
+                 QStringLiteral("Specified ColumnList field \"%1\" not found.").arg(parts[i]));
+        if (idx != i) {
+            m_grid->setColPosition(idx, i);
+            m_grid->setColHidden(i, false);
+            changed = true;
+        }
+    }
+    for (int c = int(parts.size()); c < m_grid->cols(); ++c)
+        if (!m_grid->colHidden(c)) {
+            m_grid->setColHidden(c, true);
+            changed = true;
+        }
+    m_columnList = list;
+    m_firstVisible = -1;
+    // The grid rearranges its bound columns in place: no second binding.
+    if (changed)
+        columnsArranged();
+}
+
+int ZqDropdownCore::FirstVisibleColumn() const
+{
+    if (m_firstVisible == -1)
+        for (int c = 0; c < m_grid->cols(); ++c)
+            if (!m_grid->colHidden(c)) {
+                m_firstVisible = c;
+                break;
+            }
+    return m_firstVisible;
+}
+
+// --- values and selection ----------------------------------------------------------------
+
+QVariant ZqDropdownCore::ColValue(const QString& column) const
+{
+    if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
+        return nullVariant();
+    return translateValue(m_rsBound->Fields(ColumnKeyOf(column)).Value(), false);
+}
+
+void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)
+{
+    if (isNullOrEmpty(BoundValue()))
+        fail(QStringLiteral("ColValue [PropertyLet]"), QStringLiteral("No item selected."));
+    m_rsBound->Fields(ColumnKeyOf(column)).setValue(value);
+}
+
+QVariant ZqDropdownCore::BoundValue() const
+{
+    const int i = BoundColumnIndex();
+    if (i < 0)
+        return nullVariant();
+    return ColValue(QString::number(i));
+}
+
+void ZqDropdownCore::setBoundValue(const QVariant& value)
+{
+    SetGridFromValue(value, ddcrChangedByCode);
+}
+
+QString ZqDropdownCore::Text() const
+{
+    const QVariant v = BoundValue();
+    if (isNullOrEmpty(v) || FirstVisibleColumn() < 0)
+        return {};
+    return NullToString(ColValue(QString::number(FirstVisibleColumn())));
+}
+
+void ZqDropdownCore::moveBeforeFirst(Recordset& rs) const
+{
+    if (rs.BOF())
+        return;
+    if (rs.RecordCount() == 0)
+        return;
+    rs.MoveFirst();
+    rs.MovePrevious();
+}
+
+QString ZqDropdownCore::QuoteText(const QString& text)
+{
+    QString t = text;
+    return t.replace(u'\'', QStringLiteral("''"));
+}
+
+QString ZqDropdownCore::CriterionLiteral(const QVariant& value, bool quote)
+{
+    if (quote || value.typeId() == QMetaType::QString)
+        return u'\'' + QuoteText(value.toString()) + u'\'';
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 17); // never the locale's separator
+    return value.toString();
+}
+
+bool ZqDropdownCore::findBoundRow(const QString& key, const QVariant& value)
+{
+    if (isNullOrEmpty(value)) {
+        moveBeforeFirst(*m_rsBound);
+        return true;
+    }
+    if (m_rsBound->RecordCount() == 0)
+        return false;
+    const int type = m_rsBound->Fields(key).Type();
+    m_rsBound->MoveFirst();
+    m_rsBound->Find(key + u'=' + CriterionLiteral(value, IsStringFieldType(type)));
+    if (m_rsBound->Eof()) {
+        moveBeforeFirst(*m_rsBound);
+        return false;
+    }
+    return true;
+}
+
+void ZqDropdownCore::SetGridFromValue(const QVariant& newValue, int reason)
+{
+    if (!m_rsBound) {
+        if (!isNullOrEmpty(newValue))
+            fail(QStringLiteral("SetGridFromValue"), QStringLiteral("Item not found."));
+        return;
+    }
+    const QVariant value = isNullOrEmpty(newValue) ? nullVariant() : newValue;
+    const QVariant oldV = translateValue(BoundValue(), true);
+    const QVariant newV = translateValue(value, true);
+    if (ValuesMatch(newV, oldV, false))
+        return;
+    const int bound = BoundColumnIndex();
+    if (bound < 0)
+        fail(QStringLiteral("SetGridFromValue"), QStringLiteral("Item not found."));
+    findBoundRow(m_grid->colKey(bound), newV);
+    const QVariant now = translateValue(BoundValue(), true);
+    if (!ValuesMatch(newV, now, false)) {
+        if (!ValuesMatch(oldV, now, false))
+            SetGridFromValue(translateValue(oldV, false), 0);
+        fail(QStringLiteral("SetGridFromValue"), QStringLiteral("Item not found."));
+    }
+    redrawBox();
+    if (reason != 0) {
+        raiseClick(reason);
+        raiseChanged(reason, oldV, newV);
+    }
+}
+
+void ZqDropdownCore::clearGridRow()
+{
+    m_grid->setCurrentIndex(QModelIndex());
+}
+
+void ZqDropdownCore::keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel)
+{
+    if (!allowed) {
+        cancel = true;
+        return;
+    }
+    if (newRow >= 0 && newCol != m_cursorCol && m_cursorCol < m_grid->cols()) {
+        cancel = true;
+        m_grid->select(newRow, m_cursorCol);
+    }
+}
+
+void ZqDropdownCore::CommitListSelection(int reason)
+{
+    if (!m_rsBound)
+        return;
+    const QVariant oldV = BoundValue();
+    if (!m_rsList || m_rsList->BOF() || m_rsList->Eof() || m_grid->row() < 0) {
+        if (!m_allowNull)
+            return;
+        moveBeforeFirst(*m_rsBound);
+    } else {
+        m_rsBound->setBookmark(m_rsList->Bookmark());
+    }
+    if (reason != 0) {
+        raiseClick(reason);
+        if (raisesChangedOnCommit())
+            raiseChanged(reason, oldV, BoundValue());
+    }
+    redrawBox();
+}
+
+void ZqDropdownCore::SyncListPosition()
+{
+    if (!m_rsBound || !m_rsList)
+        return;
+    if (m_rsBound->BOF() || m_rsBound->Eof()) {
+        moveBeforeFirst(*m_rsList);
+        clearGridRow();
+        return;
+    }
+    const QVariant mark = m_rsBound->Bookmark();
+    // A bookmark outside the list view's filter leaves the list without a row.
+    bool inView = false;
+    try {
+        m_rsList->setBookmark(mark);
+        inView = !m_rsList->BOF() && !m_rsList->Eof();
+    } catch (const LdxError&) {
+        inView = false;
+    }
+    if (!inView) {
+        moveBeforeFirst(*m_rsList);
+        clearGridRow();
+        return;
+    }
+    const int pos = m_rsList->AbsolutePosition();
+    if (pos < 1) {
+        clearGridRow();
+        return;
+    }
+    if (pos != m_grid->row() + 1 || !m_grid->currentIndex().isValid())
+        m_grid->setRow(pos - 1);
+    if (m_grid->row() > 0)
+        m_grid->showCell(m_grid->row(), std::max(FirstVisibleColumn(), 0));
+}
+
+int ZqDropdownCore::ListCount() const
+{
+    return m_grid->rows() - m_grid->fixedRows();
+}
+
+int ZqDropdownCore::ListIndex()
+{
+    if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
+        return -1;
+    SyncListPosition();
+    if (m_rsList->BOF() || m_rsList->Eof())
+        return -1;
+    return m_rsList->AbsolutePosition() - 1;
+}
+
+void ZqDropdownCore::setListIndex(int index)
+{
+    if (index < 0) {
+        if (m_rsBound && !m_rsBound->Eof() && !m_rsBound->BOF()) {
+            moveBeforeFirst(*m_rsBound);
+            redrawBox();
+        }
+        return;
+    }
+    if (!m_rsList)
+        return;
+    m_rsList->setAbsolutePosition(index + 1);
+    CommitListSelection(ddcrChangedByCode);
+}
+
+// --- filters and sort ------------------------------------------------------------------------
+
+QVariant ZqDropdownCore::Filter() const
+{
+    return m_rsBound ? m_rsBound->Filter() : QVariant(m_filter);
+}
+
+void ZqDropdownCore::setFilter(const QVariant& filter)
+{
+    BusyPointer busy;
+    const QVariant oldV = BoundValue();
+    if (m_rsBound) {
+        m_rsBound->setFilter(filter);
+        m_rsList->setFilter(filter);
+    }
+    m_filter = filterIsNone(filter) ? QString() : filter.toString();
+    if (!m_rsBound)
+        return;
+    // The selection is sought again; a value filtered out leaves the first row.
+    if (!isNullOrEmpty(oldV) && !findBoundRow(m_grid->colKey(BoundColumnIndex()), translateValue(oldV, true))) {
+        if (m_rsBound->RecordCount() > 0)
+            m_rsBound->MoveFirst();
+        redrawBox();
+        fail(QStringLiteral("SetGridFromValue"), QStringLiteral("Item not found."));
+    }
+    redrawBox();
+}
+
+QString ZqDropdownCore::Sort() const
+{
+    return m_rsBound ? m_rsBound->Sort() : QString();
+}
+
+void ZqDropdownCore::setSort(const QString& sort)
+{
+    BusyPointer busy;
+    const QVariant oldV = BoundValue();
+    if (m_rsBound) {
+        m_rsBound->setSort(sort);
+        m_rsList->setSort(sort);
+        // Sorting moves the current row: seek the selection again.
+        moveBeforeFirst(*m_rsBound);
+        if (!isNullOrEmpty(oldV))
+            findBoundRow(m_grid->colKey(BoundColumnIndex()), translateValue(oldV, true));
+    }
+    m_cursorCol = std::max(FirstVisibleColumn(), 0);
+}

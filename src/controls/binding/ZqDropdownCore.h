@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class FlexGrid;
+
+enum ZqDropdownRowSourceModes { ddrsUnknown = 0, ddrsDataBound = 1, ddrsFree = 2 };
+enum ZqDropdownClickReasons { ddcrChangedByCode = 1, ddcrChangedByUser = 2 };
+
+// The list model shared by the dropdown and the always-open list: the row
+// source (a view clone of a recordset or a free list in a fabricated
+// recordset), the column model on the grid, the bound value and the list
+// view. The bound recordset's current row is the selection.
+class ZqDropdownCore {
+public:
+    ZqDropdownCore(QString className, FlexGrid* grid);
+    virtual ~ZqDropdownCore();
+
+    // --- row source -------------------------------------------------------
+    int RowSourceMode() const { return m_mode; }
+    void setRowSource(const ado::RecordsetPtr& recordset); // Set RowSource
+    void letRowSource(const QVariant& value);              // RowSource = text / Null
+    ado::RecordsetPtr RowSourceRecordset() const { return m_mode == ddrsDataBound ? m_rsBound : nullptr; }
+    QString RowSourceText() const; // "" or the free list as separated text
+    QString CreateRowSourceFromList() const;
+    void AddItem(const QString& item);
+    void AddItemsFromRS(ado::Recordset& rs, const QString& fieldList, bool applyCharTranslation = false);
+    virtual void Clear();
+
+    // --- columns ---------------------------------------------------------------
+    int Columns() const { return m_columns; }
+    void setColumns(int columns);
+    QString ColKey(int index) const;
+    void setColKey(int index, const QString& key);
+    QString ColFormat(const QString& column) const;
+    void setColFormat(const QString& column, const QString& format);
+    bool ColHidden(const QString& column) const;
+    void setColHidden(const QString& column, bool hidden);
+    QString ColumnList() const { return m_columnList; }
+    void setColumnList(const QString& list);
+    int FirstVisibleColumn() const;
+    QString ListSeparator() const { return m_separator; }
+    void setListSeparator(const QString& s) { m_separator = s; }
+    QString BoundColumn() const { return m_boundColumn; }
+    void setBoundColumn(const QString& c) { m_boundColumn = c; }
+    QString DataField() const { return m_dataField; }
+    void setDataField(const QString& f) { m_dataField = f; }
+    bool AllowNullSelection() const { return m_allowNull; }
+    void setAllowNullSelection(bool on) { m_allowNull = on; }
+    QString ColumnCaptions() const { return m_captions; }
+    QString ColumnCaptionsLGS() const { return m_captionsLGS; }
+    virtual void setColumnCaptions(const QString& c) { m_captions = c; }
+    virtual void setColumnCaptionsLGS(const QString& c) { m_captionsLGS = c; }
+    int MaxItemsToDisplay() const { return m_maxItems; }
+    void setMaxItemsToDisplay(int n) { m_maxItems = n; }
+
+    // --- values and selection ------------------------------------------------
+    QVariant ColValue(const QString& column) const;
+    void setColValue(const QString& column, const QVariant& value);
+    QVariant BoundValue() const;
+    void setBoundValue(const QVariant& value);
+    QString Text() const;
+    int ListCount() const;
+    int ListIndex();
+    void setListIndex(int index);
+    void SetGridFromValue(const QVariant& value, int reason);
+    void CommitListSelection(int reason);
+    void SyncListPosition();
+
+    // --- filters and sort --------------------------------------------------------
+    QVariant Filter() const;
+    void setFilter(const QVariant& filter);
+    QString Sort() const;
+    virtual void setSort(const QString& sort);
+
+    FlexGrid* grid() const { return m_grid; }
+    const ado::RecordsetPtr& boundRecordset() const { return m_rsBound; }
+    const ado::RecordsetPtr& listRecordset() const { return m_rsList; }
+
+    // Column references: a field name or a column number in digits.
+    int ColumnIndexOf(const QString& column) const;
+    QString ColumnKeyOf(const QString& column) const;
+    int BoundColumnIndex() const;
+
+    // Literal of a search criterion: texts quoted with inner quotes doubled,
+    // numbers in the invariant form.
+    static QString CriterionLiteral(const QVariant& value, bool quote);
+    // Quotes a typed text for a Like pattern (apostrophes doubled).
+    static QString QuoteText(const QString& text);
+    // The system metrics come in twips (15 a pixel).
+    static int TwipsToPixels(int twips) { return (twips + 7) / 15; }
+
+protected:
+    [[noreturn]] void fail(const QString& member, const QString& message) const;
+    [[noreturn]] void failInvalidValue(const QString& member) const;
+    QString source(const QString& member) const;
+    QVariant translateValue(const QVariant& value, bool savingToDb) const;
+    bool translates() const { return m_mode == ddrsDataBound; }
+
+    virtual void rebindList();
+    void rebindCommon(); // steps shared by both controls
+    virtual void raiseClick(int reason) = 0;
+    virtual void raiseChanged(int, const QVariant&, const QVariant&) {}
+    virtual void redrawBox() {}
+    virtual void columnsArranged() {}
+    virtual bool raisesChangedOnCommit() const { return true; }
+    void populateListFromString(const QString& text);
+    void populateListFromArray(const QStringList& values);
+    bool findBoundRow(const QString& key, const QVariant& value);
+    void moveBeforeFirst(ado::Recordset& rs) const;
+    void clearGridRow();
+    // The cursor stays in the cursor column; no moves at all when not allowed.
+    void keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel);
+    void invalidateFirstVisible() { m_firstVisible = -1; }
+
+    QString m_className;
+    FlexGrid* m_grid;
+    int m_mode = ddrsUnknown;
+    ado::RecordsetPtr m_rsBound, m_rsList;
+    int m_columns = 1;
+    QStringList m_colKeys{QString()}, m_colFormats{QString()};
+    QString m_separator = QStringLiteral(";");
+    QString m_boundColumn, m_dataField, m_columnList, m_captions, m_captionsLGS;
+    QString m_filter, m_selectableFilter;
+    bool m_allowNull = false;
+    int m_maxItems = 25;
+    int m_cursorCol = 0;
+    mutable int m_firstVisible = -1;
+};

@@ -1,0 +1,108 @@
+#include "ZqDropdownHeader.h"
+
+#include "services/clsLanguage.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+ZqDropdownHeader::ZqDropdownHeader(QWidget* parent) : QWidget(parent)
+{
+    m_prefix = u' ' + GetLanguageString(QStringLiteral("zqdd0001"), QStringLiteral("Sorted By"), tsColon) + u' ';
+    m_label = new QLabel(QStringLiteral("ZqDropdown Header"), this);
+    m_arrow = new QLabel(QString(QChar(0x25BE)), this);
+    const QPalette pal = palette();
+    for (QLabel* l : {m_label, m_arrow}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, pal.color(QPalette::Light));
+        l->setPalette(p);
+        l->installEventFilter(this);
+    }
+    m_arrow->adjustSize();
+    m_menu = new QMenu(QStringLiteral("Column List"), this);
+    setFixedHeight(16); // 240 twips
+    connect(m_menu, &QMenu::triggered, this, [this](QAction* a) {
+        m_menuVisible = false;
+        emit ColumnChosen(m_menu->actions().indexOf(a));
+    });
+    placeArrow();
+}
+
+void ZqDropdownHeader::SetColumns(const QStringList& captions)
+{
+    m_captions = captions;
+    QList<QAction*> items = m_menu->actions();
+    for (qsizetype i = captions.size(); i < items.size(); ++i)
+        delete items[i];
+    for (qsizetype j = 0; j < captions.size(); ++j) {
+        QAction* a = j < items.size() ? items[j] : m_menu->addAction(QString());
+        a->setCheckable(true);
+        a->setText(captions[j]);
+    }
+    setSortedColIndex(m_sorted);
+}
+
+void ZqDropdownHeader::setSortedColIndex(int n)
+{
+    const QList<QAction*> items = m_menu->actions();
+    if (m_sorted >= 0 && m_sorted < items.size())
+        items[m_sorted]->setChecked(false);
+    m_sorted = n;
+    if (n >= 0 && n < m_captions.size()) {
+        items[n]->setChecked(true);
+        m_label->setText(m_prefix + m_captions[n]);
+    }
+    placeArrow();
+}
+
+QString ZqDropdownHeader::labelText() const
+{
+    return m_label->text();
+}
+
+void ZqDropdownHeader::labelClicked()
+{
+    if (m_menuVisible) {
+        m_menuVisible = false;
+        return;
+    }
+    m_menuVisible = true;
+    const int x = fontMetrics().horizontalAdvance(m_prefix);
+    m_menu->popup(mapToGlobal(QPoint(x, 2)));
+}
+
+bool ZqDropdownHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_label || watched == m_arrow) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        labelClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ZqDropdownHeader::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Dark));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(0, 0, width(), 0);
+    p.drawLine(0, 0, 0, height());
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(1, height() - 1, width(), height() - 1);
+}
+
+void ZqDropdownHeader::resizeEvent(QResizeEvent*)
+{
+    m_label->setGeometry(0, 1, width() - 1, height() - 2);
+    placeArrow();
+}
+
+void ZqDropdownHeader::placeArrow()
+{
+    const int w = fontMetrics().horizontalAdvance(m_label->text());
+    m_arrow->move(w + 4, (height() - m_arrow->height()) / 2);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+
+// The strip across the top of an open dropdown list: "Sorted By: <caption>"
+// and a menu of the column captions from which another sort column is chosen.
+class ZqDropdownHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZqDropdownHeader(QWidget* parent = nullptr);
+
+    void SetColumns(const QStringList& captions);
+    int SortedColIndex() const { return m_sorted; }
+    void setSortedColIndex(int index);
+    bool MenuVisible() const { return m_menuVisible; }
+    void setMenuVisible(bool on) { m_menuVisible = on; }
+    QString labelText() const;
+    QMenu* menu() const { return m_menu; }
+    // A click on the label: closes a menu that counts as open, else opens it.
+    void labelClicked();
+
+signals:
+    void ColumnChosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeArrow();
+
+    QStringList m_captions;
+    QString m_prefix;
+    int m_sorted = -1;
+    bool m_menuVisible = false;
+    QLabel* m_label;
+    QLabel* m_arrow;
+    QMenu* m_menu;
+};

@@ -1,0 +1,156 @@
+#include "modBoundControls.h"
+
+#include "services/modDatabase.h"
+#include "services/modPublic.h"
+
+#include "platform/base/LdxError.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QWidget>
+
+namespace modBoundControls {
+
+namespace {
+
+constexpr int NoSuchMember = 438;
+
+[[noreturn]] void noMember(const QObject* control, const char* member)
+{
+    throw LdxError(NoSuchMember, modPublic::TypeName(control) + u'.' + QLatin1String(member),
+                   QStringLiteral("Object doesn't support this property or method"));
+}
+
+// A control's own enabled state (not that of its containers).
+bool ownEnabled(const QObject* control)
+{
+    const auto* w = qobject_cast<const QWidget*>(control);
+    return w ? !w->testAttribute(Qt::WA_ForceDisabled) : true;
+}
+
+QVariant readProperty(const QObject* control, const char* member)
+{
+    const int i = control->metaObject()->indexOfProperty(member);
+    if (i >= 0)
+        return control->metaObject()->property(i).read(control);
+    if (control->dynamicPropertyNames().contains(member))
+        return control->property(member);
+    noMember(control, member);
+}
+
+void writeProperty(QObject* control, const char* member, const QVariant& value)
+{
+    const int i = control->metaObject()->indexOfProperty(member);
+    if (i >= 0) {
+        if (!control->metaObject()->property(i).write(control, value))
+            throw LdxError(LdxError::TypeMismatch, modPublic::TypeName(control) + u'.' + QLatin1String(member),
+                           QStringLiteral("Invalid property value"));
+        return;
+    }
+    if (control->dynamicPropertyNames().contains(member)) {
+        control->setProperty(member, value);
+        return;
+    }
+    noMember(control, member);
+}
+
+bool is(const char* a, const char* b) { return qstrcmp(a, b) == 0; }
+
+} // namespace
+
+Kind KindOf(const QObject* control)
+{
+    if (!control)
+        return Kind::None;
+    static const std::pair<const char*, Kind> named[] = {
+        {"LDXProdCode", Kind::LDXProdCode}, {"KVNProdCode", Kind::KVNProdCode}, {"ZqDropdown", Kind::ZqDropdown},
+        {"ZqNumber", Kind::ZqNumber},       {"TDBNumber", Kind::TDBNumber},     {"TDBDate", Kind::TDBDate},
+        {"ZqCheckBox", Kind::ZqCheckBox},   {"TDBCombo", Kind::TDBCombo},
+    };
+    const QString type = modPublic::TypeName(control);
+    for (const auto& [name, kind] : named)
+        if (type == QLatin1String(name))
+            return kind;
+    if (qobject_cast<const QLineEdit*>(control))
+        return Kind::TextBox;
+    if (qobject_cast<const QCheckBox*>(control))
+        return Kind::CheckBox;
+    return Kind::None;
+}
+
+bool IsTextLike(Kind kind) { return kind == Kind::LDXProdCode || kind == Kind::KVNProdCode || kind == Kind::TextBox; }
+
+QString DataField(const QObject* control)
+{
+    const QVariant v = control->property("DataField");
+    return v.isValid() ? v.toString() : QString();
+}
+
+QString Name(const QObject* control) { return control->objectName(); }
+
+QVariant Get(QObject* control, Kind kind, const char* member)
+{
+    if (is(member, "Enabled") && (kind == Kind::TextBox || kind == Kind::CheckBox
+                                  || control->metaObject()->indexOfProperty("Enabled") < 0))
+        return ownEnabled(control);
+    if (kind == Kind::TextBox) {
+        auto* box = static_cast<QLineEdit*>(control);
+        if (is(member, "Text"))
+            return box->text();
+        if (is(member, "Locked"))
+            return box->isReadOnly();
+        if (is(member, "MaxLength")) // Qt's default length means "no limit"
+            return box->maxLength() == 32767 ? 0 : box->maxLength();
+        noMember(control, member);
+    }
+    if (kind == Kind::CheckBox) {
+        if (is(member, "Value")) {
+            const Qt::CheckState s = static_cast<QCheckBox*>(control)->checkState();
+            return s == Qt::Checked ? 1 : (s == Qt::PartiallyChecked ? 2 : 0);
+        }
+        noMember(control, member);
+    }
+    QVariant v = readProperty(control, member);
+    if (!v.isValid() && (is(member, "Value") || is(member, "BoundValue")))
+        return modDatabase::Null();
+    return v;
+}
+
+void Set(QObject* control, Kind kind, const char* member, const QVariant& value)
+{
+    if (kind == Kind::TextBox) {
+        auto* box = static_cast<QLineEdit*>(control);
+        if (is(member, "Text"))
+            box->setText(value.toString());
+        else if (is(member, "MaxLength"))
+            box->setMaxLength(value.toInt() > 0 ? value.toInt() : 32767);
+        else
+            noMember(control, member);
+        return;
+    }
+    if (kind == Kind::CheckBox) {
+        if (!is(member, "Value"))
+            noMember(control, member);
+        const int v = value.toInt();
+        auto* box = static_cast<QCheckBox*>(control);
+        if (v == 2)
+            box->setTristate(true);
+        box->setCheckState(v == 1 ? Qt::Checked : (v == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
+        return;
+    }
+    writeProperty(control, member, value);
+}
+
+void WalkControls(QObject* window, const std::function<void(QObject*)>& visit)
+{
+    for (QObject* child : window->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && w->isWindow())
+            continue;
+        visit(child);
+        if (KindOf(child) == Kind::None)
+            WalkControls(child, visit);
+    }
+}
+
+} // namespace modBoundControls

@@ -1,0 +1,276 @@
+// Editing and saving: edit modes, the required check, stamps, a save with
+// nothing changed, "Last one wins" conflicts with a second connection, a row
+// deleted elsewhere, refused saves, rollback and retry.
+#include "BindingFixture.h"
+
+using namespace bindingtest;
+
+namespace {
+class Editing : public BindingTest {};
+} // namespace
+
+TEST_P(Editing, EditModeTransitions)
+{
+    bind();
+    std::vector<int> starts;
+    QObject::connect(dbs, &DataBindingSource::RecordEditStart, [&starts](int m) { starts.push_back(m); });
+    auto expectRefused = [this](void (DataBindingSource::*op)(), const char* name) {
+        try {
+            (dbs->*op)();
+            ADD_FAILURE() << name << " accepted";
+        } catch (const LdxError& e) {
+            EXPECT_EQ(e.source(), QStringLiteral("ZqControls2.DataBindingSource.") + name);
+            EXPECT_EQ(e.description(), "Save or Cancel the current changes first.");
+        }
+    };
+    dbs->Add();
+    EXPECT_EQ(dbs->EditMode(), ZqDataAdding);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(code->text(), "");
+    expectRefused(&DataBindingSource::Edit, "Edit");
+    expectRefused(&DataBindingSource::Add, "Add");
+    EXPECT_EQ(dbs->EditMode(), ZqDataAdding);
+    // Cancel removes the new row and shows a neighbour.
+    dbs->Cancel();
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_FALSE(code->text().isEmpty());
+
+    rs->MoveFirst();
+    dbs->Edit();
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    note->setText("typed");
+    dbs->Cancel();
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_EQ(pendingRows(), 0);
+
+    // A refused save keeps the mode; a good one ends it.
+    dbs->Edit();
+    note->setText("saved");
+    QMetaObject::Connection refuse = QObject::connect(
+        dbs, &DataBindingSource::DataSaveToSource, [](const QString& f, QVariant&, bool& cancel) {
+            if (f.toUpper() == "NOTE")
+                cancel = true;
+        });
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "first   ");
+    QObject::disconnect(refuse);
+    form->refuse = true;
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    form->refuse = false;
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "saved");
+
+    // CancelBatch ends editing and drops pending values; Delete leaves the mode.
+    dbs->setAutoSaveBatch(false);
+    dbs->Edit();
+    note->setText("pending");
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(pendingRows(), 1);
+    dbs->Edit();
+    dbs->CancelBatch();
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_EQ(note->text(), "saved");
+    dbs->Edit();
+    rs->MoveLast();
+    dbs->Delete();
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(code->text(), "A1"); // the last row deleted: the previous one is shown
+    EXPECT_EQ(starts, std::vector<int>({ZqDataAdding, ZqDataEditing, ZqDataEditing, ZqDataEditing, ZqDataEditing, ZqDataEditing}));
+}
+
+TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
+{
+    bind();
+    dbs->Add();
+    id->setText("3");
+    code->setText("C3");
+    qty->setValue(QVariant::fromValue(Money::fromInt(2)));
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 3").toString(), "C3");
+    EXPECT_EQ(value("Select UPDATED_BY From KVN.ORDERS Where ORDER_ID = 3").toInt(), 42);
+    const QDateTime at = value("Select UPDATED_AT From KVN.ORDERS Where ORDER_ID = 3").toDateTime();
+    EXPECT_LE(qAbs(at.secsTo(modDatabase::GetServerDateTime())), 5);
+
+    rs->MoveFirst();
+    dbs->Edit();
+    QStringList* sent = record();
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_TRUE(sent->isEmpty()) << sent->join("\n").toStdString();
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_TRUE(modDatabase::IsNull(rs->Fields("UPDATED_BY").Value()));
+}
+
+TEST_P(Editing, RequiredFieldAndFailedWrites)
+{
+    bind();
+    dbs->Edit();
+    note->setText("changed");
+    qty->setValue(modDatabase::Null());
+    try {
+        dbs->Save();
+        FAIL() << "no error";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.source(), "ZqControls2.DataBindingSource.PopulateRSFromControls");
+        EXPECT_EQ(e.description().toUpper(), "DATABASE FIELD \"QTY\" IS REQUIRED.");
+    }
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "first   "); // nothing written
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+
+    // A value the row cannot take: earlier fields get their values back.
+    id->setText("x1");
+    qty->setValue(QVariant::fromValue(Money::fromInt(5)));
+    EXPECT_THROW(dbs->Save(), LdxError);
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "first   ");
+    EXPECT_EQ(pendingRows(), 0);
+    id->setText("1");
+
+    // Without the check the database refuses the empty value: reported, false.
+    dbs->setAutoSetUpdated(false);
+    qty->setValue(modDatabase::Null());
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_TRUE(askedContains("Unable to save the record."));
+    EXPECT_EQ(answerer.asked.back().style, 16);
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 5);
+}
+
+TEST_P(Editing, LastOneWinsOverwritesOnlyTheChangedColumns)
+{
+    bind();
+    dbs->Edit();
+    note->setText("mine");
+    auto other = adotest::openConnection(*db);
+    other->Execute("UPDATE KVN.ORDERS SET NOTE = 'theirs', QTY = 9 WHERE ORDER_ID = 1");
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "mine");
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 9);
+    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(9)); // the row shown again
+    EXPECT_TRUE(answerer.asked.empty());
+    EXPECT_EQ(pendingRows(), 0);
+}
+
+TEST_P(Editing, WithoutOverwriteAConflictAnswersFalseAndKeepsTheChange)
+{
+    dbs->setAutoOverwriteChanges(false);
+    bind();
+    dbs->Edit();
+    note->setText("mine");
+    auto other = adotest::openConnection(*db);
+    other->Execute("UPDATE KVN.ORDERS SET NOTE = 'theirs' WHERE ORDER_ID = 1");
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_TRUE(answerer.asked.empty());
+    EXPECT_EQ(dbs->EditMode(), ZqDataEditing);
+    EXPECT_EQ(pendingRows(), 1);
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "mine");
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "theirs");
+}
+
+TEST_P(Editing, RowDeletedElsewhereAnswersFalseAndDropsOnlyItsChange)
+{
+    dbs->setAutoSaveBatch(false);
+    bind();
+    dbs->Edit();
+    note->setText("mine");
+    EXPECT_TRUE(dbs->Save());
+    rs->MoveNext();
+    rs->Fields("NOTE").setValue("second");
+    rs->Update();
+    rs->MoveFirst();
+    auto other = adotest::openConnection(*db);
+    other->Execute("DELETE FROM KVN.ORDERS WHERE ORDER_ID = 1");
+
+    EXPECT_FALSE(dbs->SaveBatch());
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_EQ(answerer.asked[0].prompt, "Another user has removed this record whilst you were editing it!\r\n\r\n"
+                                        "Your changes have been discarded.");
+    EXPECT_EQ(answerer.asked[0].style, 48);
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 1);
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 2").toString(), "second");
+    EXPECT_EQ(code->text(), ""); // the removed row is not shown
+}
+
+TEST_P(Editing, AfterARollbackASecondSaveWritesTheRowsAgain)
+{
+    dbs->setAutoSaveBatch(false);
+    bind();
+    dbs->Edit();
+    note->setText("kept");
+    ASSERT_TRUE(dbs->Save());
+    dbs->Add();
+    id->setText("3");
+    code->setText("C3");
+    qty->setValue(QVariant::fromValue(Money::fromInt(1)));
+    ASSERT_TRUE(dbs->Save());
+    conn->BeginTrans();
+    ASSERT_TRUE(dbs->SaveBatch());
+    conn->RollbackTrans();
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 2);
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "first   ");
+    EXPECT_EQ(pendingRows(), 2);
+
+    // The retry: Save finds nothing new in the controls, the batch sends both rows.
+    EXPECT_TRUE(dbs->Save());
+    conn->BeginTrans();
+    EXPECT_TRUE(dbs->SaveBatch());
+    conn->CommitTrans();
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS Where ORDER_ID = 3").toInt(), 1);
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "kept");
+    EXPECT_EQ(pendingRows(), 0);
+}
+
+TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
+{
+    bind();
+    auto other = adotest::openConnection(*db);
+    other->Execute("UPDATE KVN.ORDERS SET NOTE = 'theirs', QTY = 8 WHERE ORDER_ID = 1");
+    dbs->RSCurrentStateStore();
+    dbs->RSCurrentStateRestore();
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_FALSE(dbs->Resync().isValid());
+    EXPECT_EQ(note->text(), "theirs");
+    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(8));
+
+    dbs->Delete();
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 1);
+    EXPECT_EQ(code->text(), "B2");
+    dbs->Delete(); // the only row: nothing left to show
+    EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 0);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(code->text(), "");
+    EXPECT_TRUE(qty->ValueIsNull());
+    EXPECT_EQ(done->Value(), 0);
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
+{
+    dbs->setAutoSaveBatch(false);
+    bind();
+    dbs->Edit();
+    note->setText("kept");
+    ASSERT_TRUE(dbs->Save());
+    rs->MoveNext();
+    dbs->Add();
+    code->setText("C3");
+    dbs->Cancel(); // the new row goes, the earlier change stays pending
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(pendingRows(), 1);
+    rs->MoveFirst();
+    dbs->Edit();
+    note->setText("typed");
+    dbs->Cancel(); // the controls show the row again
+    EXPECT_EQ(note->text(), "kept");
+    EXPECT_EQ(pendingRows(), 1);
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(Editing);

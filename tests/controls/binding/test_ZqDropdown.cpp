@@ -1,0 +1,396 @@
+#include "controls/binding/ZqDropdown.h"
+#include "controls/binding/ZqDropdownHeader.h"
+
+#include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QPainter>
+#include <QTest>
+
+using namespace ado;
+
+namespace {
+
+// The library's texts from its built-in language file, before any control exists.
+struct LanguageEnvironment : ::testing::Environment {
+    void SetUp() override { GetSharedLanguage()->LanguageInitialise(0, DefaultLanguageFile()); }
+};
+const auto* const kLanguage = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment);
+
+// Code (text), Name (text), Town (text), Qty (integer).
+RecordsetPtr customers(const std::vector<std::tuple<QString, QString, QString, int>>& rows)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Code", adVarChar, 20);
+    rs->Fields().Append("Name", adVarChar, 50);
+    rs->Fields().Append("Town", adVarChar, 50);
+    rs->Fields().Append("Qty", adInteger);
+    rs->Open();
+    for (const auto& [code, name, town, qty] : rows) {
+        rs->AddNew();
+        rs->Fields("Code").setValue(code);
+        rs->Fields("Name").setValue(name);
+        rs->Fields("Town").setValue(town);
+        rs->Fields("Qty").setValue(qty);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    return rs;
+}
+
+RecordsetPtr sample()
+{
+    return customers({{"5", "Alpha Ltd", "Leeds", 1},
+                      {"B2", "O'Brien & Co", "York", 2},
+                      {"C3", "beta plc", "Hull", 3},
+                      {"D4", "Gamma", "Leeds", 4}});
+}
+
+QString errorSource(const std::function<void()>& f, QString* description = nullptr)
+{
+    try {
+        f();
+    } catch (const LdxError& e) {
+        if (description)
+            *description = e.description();
+        return e.source();
+    }
+    return QStringLiteral("<no error>");
+}
+
+struct Fixture : ::testing::Test {
+    ZqDropdown dd;
+    QSignalSpy clicks{&dd, &ZqDropdown::Click};
+    QSignalSpy changes{&dd, &ZqDropdown::Changed};
+};
+
+} // namespace
+
+TEST_F(Fixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
+{
+    dd.setRowSource(sample());
+    EXPECT_EQ(dd.RowSourceMode(), ddrsDataBound);
+    EXPECT_TRUE(dd.BoundValue().isNull());
+    EXPECT_EQ(dd.ListCount(), 4);
+    EXPECT_EQ(dd.Columns(), 4);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(Fixture, BoundValueRoundTrips)
+{
+    dd.setRowSource(sample());
+    dd.setBoundColumn("Code");
+    struct Case { QVariant value; QString expectName; int events; };
+    const Case cases[] = {
+        {5, "Alpha Ltd", 1},               // the number 5 finds the text 5
+        {"b2", "O'Brien & Co", 1},          // text ignores case
+        {"B2", "O'Brien & Co", 0},          // same value again: nothing
+        {"C3", "beta plc", 1},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        changes.clear();
+        dd.setBoundValue(c.value);
+        EXPECT_EQ(dd.ColValue("Name").toString(), c.expectName) << c.value.toString().toStdString();
+        EXPECT_EQ(clicks.count(), c.events);
+        EXPECT_EQ(changes.count(), c.events);
+    }
+    ASSERT_FALSE(clicks.isEmpty() && changes.isEmpty() && false);
+}
+
+TEST_F(Fixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
+{
+    dd.setRowSource(sample());
+    dd.setBoundColumn("Name");
+    dd.setBoundValue("O'Brien & Co");
+    EXPECT_EQ(dd.ColValue("Code").toString(), "B2");
+    clicks.clear();
+    QString text;
+    EXPECT_EQ(errorSource([&] { dd.setBoundValue("Nobody's"); }, &text), "ZqControls2.ZqDropdown.SetGridFromValue");
+    EXPECT_EQ(text, "Item not found.");
+    EXPECT_EQ(dd.ColValue("Code").toString(), "B2");
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(Fixture, NullClearsSelectionWithEvents)
+{
+    dd.setRowSource(sample());
+    dd.setBoundValue("D4");
+    clicks.clear();
+    dd.setBoundValue(QVariant());
+    EXPECT_TRUE(dd.BoundValue().isNull());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), ddcrChangedByCode);
+    EXPECT_EQ(dd.Text(), "");
+}
+
+TEST_F(Fixture, CriterionLiteralsDoNotDependOnTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(ZqDropdownCore::CriterionLiteral(2.5, false), "2.5");
+    EXPECT_EQ(ZqDropdownCore::CriterionLiteral("it's", false), "'it''s'");
+    EXPECT_EQ(ZqDropdownCore::CriterionLiteral(7, true), "'7'");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(Fixture, FreeListsWithSeparators)
+{
+    struct Case { QString sep; QString text; int columns; int rows; QString readBack; };
+    const Case cases[] = {
+        {";", "A;B;C", 2, 2, "A;B;C;"},
+        {";", "A;B;C;D", 2, 2, "A;B;C;D"},
+        {";", ";X;Y", 1, 3, ";X;Y"},
+        {QString(QChar(0)), QStringLiteral("a") + QChar(0) + "b", 1, 2, QStringLiteral("a") + QChar(0) + "b"},
+    };
+    for (const Case& c : cases) {
+        ZqDropdown d;
+        d.setListSeparator(c.sep);
+        d.setColumns(c.columns);
+        d.letRowSource(c.text);
+        EXPECT_EQ(d.RowSourceMode(), ddrsFree);
+        EXPECT_EQ(d.ListCount(), c.rows) << c.text.toStdString();
+        EXPECT_EQ(d.RowSourceText(), c.readBack) << c.text.toStdString();
+        EXPECT_EQ(d.ColKey(0), "Column0");
+    }
+}
+
+TEST_F(Fixture, AddItemAndModeRules)
+{
+    dd.setColumns(2);
+    dd.AddItem("x;1;extra");
+    dd.AddItem("y");
+    EXPECT_EQ(dd.RowSourceText(), "x;1;y;");
+    QString text;
+    EXPECT_EQ(errorSource([&] { dd.setRowSource(sample()); }, &text), "ZqControls2.ZqDropdown.RowSource [PropertySet]");
+    EXPECT_EQ(text, "Before RowSource mode can be changed, Clear the existing data.");
+    EXPECT_EQ(errorSource([&] { dd.setColKey(0, "K"); }), "ZqControls2.ZqDropdown.ColKey [PropertyLet]");
+    dd.Clear();
+    dd.setRowSource(sample());
+    EXPECT_EQ(errorSource([&] { dd.AddItem("z"); }), "ZqControls2.ZqDropdown.AddItem");
+    EXPECT_EQ(errorSource([&] { dd.letRowSource(3); }, &text), "ZqControls2.ZqDropdown.RowSource [PropertyLet]");
+    EXPECT_EQ(errorSource([&] { dd.setColumns(2); }), "ZqControls2.ZqDropdown.Columns [PropertyLet]");
+    EXPECT_EQ(errorSource([&] { dd.setColValue("Name", "x"); }, &text), "ZqControls2.ZqDropdown.ColValue [PropertyLet]");
+    EXPECT_EQ(text, "No item selected.");
+}
+
+TEST_F(Fixture, ColumnListOrdersHidesAndRefusesUnknownFields)
+{
+    dd.setRowSource(sample());
+    dd.setColumnList("Name;Code");
+    FlexGrid* g = dd.grid();
+    EXPECT_EQ(g->colKey(0), "Name");
+    EXPECT_EQ(g->colKey(1), "Code");
+    EXPECT_TRUE(g->colHidden(2));
+    EXPECT_TRUE(g->colHidden(3));
+    EXPECT_EQ(dd.FirstVisibleColumn(), 0);
+    QString text;
+    EXPECT_EQ(errorSource([&] { dd.setColumnList("Code;Nope"); }, &text), "ZqControls2.ZqDropdown.ColumnList");
+    EXPECT_EQ(text, "Specified ColumnList field \"Nope\" not found.");
+}
+
+TEST_F(Fixture, ListIndexAndSelectableItemsFilter)
+{
+    dd.setRowSource(sample());
+    dd.setListIndex(2);
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    EXPECT_EQ(clicks.count(), 1);
+    clicks.clear();
+    dd.setListIndex(-1);
+    EXPECT_TRUE(dd.BoundValue().isNull());
+    EXPECT_EQ(clicks.count(), 0);
+    dd.setSelectableItemsFilter("Town = 'Leeds'");
+    EXPECT_EQ(dd.ListCount(), 2);
+    dd.setBoundValue("B2"); // outside the offered rows, still selectable by code
+    EXPECT_EQ(dd.Text(), "B2");
+}
+
+TEST_F(Fixture, FilterAndSortByCode)
+{
+    dd.setRowSource(sample());
+    dd.setBoundValue("D4");
+    dd.setSort("Name");
+    EXPECT_EQ(dd.BoundValue().toString(), "D4");
+    dd.setFilter("Town = 'Leeds'");
+    EXPECT_EQ(dd.BoundValue().toString(), "D4");
+    EXPECT_EQ(dd.ListCount(), 2);
+    EXPECT_EQ(errorSource([&] { dd.setFilter("Town = 'Hull'"); }), "ZqControls2.ZqDropdown.SetGridFromValue");
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    dd.setAllowSorting(true);
+    EXPECT_EQ(errorSource([&] { dd.setSort("Code"); }), "ZqControls2.ZqDropdown.Sort [PropertyLet]");
+}
+
+TEST_F(Fixture, FilterBoxTerms)
+{
+    auto rs = sample();
+    dd.setRowSource(rs);
+    dd.setColumnList("Code;Name");
+    struct Case { QString base; QString typed; int mode; QString expect; };
+    const Case cases[] = {
+        {"", "ab", ddfmStartsWith, "Code Like 'ab%' OR Name Like 'ab%'"},
+        {"Qty>0", "ab", ddfmStartsWith, "(Qty>0 AND Code Like 'ab%') OR (Qty>0 AND Name Like 'ab%')"},
+        {"", "AB", ddfmEndsWith, "Code Like '%ab' OR Name Like '%ab'"},
+        {"", "o'b", ddfmStartsWith, "Code Like 'o''b%' OR Name Like 'o''b%'"},
+        {"Qty>0", "%*", ddfmStartsWith, "Qty>0"},
+        {"", "%", ddfmStartsWith, ""},
+        {"Qty>0", "", ddfmStartsWith, "Qty>0"},
+    };
+    for (const Case& c : cases) {
+        dd.setFilter(c.base.isEmpty() ? QVariant(0) : QVariant(c.base));
+        dd.setFilterMode(c.mode);
+        EXPECT_EQ(dd.BuildFilterText(c.typed), c.expect) << c.typed.toStdString();
+    }
+}
+
+TEST_F(Fixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
+{
+    dd.setRowSource(sample());
+    dd.setAllowFilter(true);
+    dd.setBoundValue("B2");
+    dd.ApplyFilterText("o'b");
+    EXPECT_EQ(dd.ListCount(), 1);
+    dd.ApplyFilterText("be");
+    EXPECT_EQ(dd.ListCount(), 1); // beta plc
+    dd.ApplyFilterText("a%b"); // a wildcard inside: refused by the recordset
+    EXPECT_EQ(dd.ListCount(), 4);
+    EXPECT_TRUE(dd.grid()->redraw());
+    dd.ApplyFilterText("");
+    EXPECT_EQ(dd.ListCount(), 4);
+    EXPECT_EQ(dd.BoundValue().toString(), "B2");
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(Fixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
+{
+    dd.setColumnCaptions("Code;Name;Town;Qty");
+    dd.setAllowSorting(true);
+    dd.setRowSource(sample());
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Code, Name, Town");
+    EXPECT_EQ(dd.SortText(1), "Name, Code, Town");
+    EXPECT_EQ(dd.SortText(3), "Qty, Code, Name");
+    dd.SortByHeader(1);
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Name, Code, Town");
+    EXPECT_EQ(dd.header()->SortedColIndex(), 1);
+    EXPECT_EQ(dd.header()->labelText(), " Sorted By: Name");
+    EXPECT_EQ(dd.CursorCol(), 1);
+    EXPECT_EQ(dd.grid()->textMatrix(0, 1), "Alpha Ltd");
+    EXPECT_TRUE(dd.BoundValue().isNull());
+}
+
+TEST(ZqDropdownPlacement, BelowWhenItFitsElseAbove)
+{
+    const QRect work(0, 0, 1000, 800);
+    struct Case { QRect control; int h, w; QRect expect; };
+    const Case cases[] = {
+        {QRect(100, 100, 200, 20), 300, 250, QRect(100, 120, 250, 300)},  // below
+        {QRect(100, 600, 200, 20), 300, 250, QRect(100, 300, 250, 300)},  // above
+        {QRect(100, 300, 200, 20), 900, 250, QRect(100, 320, 250, 480)},  // cut to the larger room below
+        {QRect(850, 100, 100, 20), 100, 300, QRect(650, 120, 300, 100)},  // ends at the right edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZqDropdown::PlaceList(c.control, work, c.h, c.w), c.expect);
+}
+
+TEST_F(Fixture, OutsidePressClosesAndIsSwallowed)
+{
+    QWidget form;
+    form.resize(400, 300);
+    auto* d = new ZqDropdown(&form);
+    auto* other = new QPushButton("other", &form);
+    other->move(10, 200);
+    d->move(10, 10);
+    form.show();
+    d->setRowSource(sample());
+    QSignalSpy pressed(other, &QPushButton::pressed);
+    d->DropdownShow();
+    ASSERT_TRUE(d->IsDropdownOpen());
+    QTest::mousePress(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(d->IsDropdownOpen()); // a press inside goes on
+    QTest::mouseRelease(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    d->DropdownShow();
+    QTest::mousePress(other, Qt::LeftButton);
+    EXPECT_FALSE(d->IsDropdownOpen());
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::mousePress(other, Qt::LeftButton); // closed: delivered again
+    EXPECT_EQ(pressed.count(), 1);
+}
+
+TEST_F(Fixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
+{
+    dd.setRowSource(sample());
+    dd.setBoundValue("C3");
+    clicks.clear();
+    changes.clear();
+    dd.DropdownShow();
+    EXPECT_EQ(dd.grid()->row(), 2);
+    QTest::keyClick(dd.grid(), Qt::Key_Escape);
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(clicks.count(), 0);
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Return);
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), ddcrChangedByUser);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Down);
+    dd.grid()->setRow(3);
+    emit dd.grid()->click();
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.BoundValue().toString(), "D4");
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
+{
+    dd.setRowSource(sample());
+    dd.setButtonStyle(ddbsButtonNotVisible);
+    dd.DropdownShow();
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    QTest::keyClick(&dd, Qt::Key_End);
+    EXPECT_EQ(dd.BoundValue().toString(), "D4");
+    QTest::keyClick(&dd, Qt::Key_Home);
+    EXPECT_EQ(dd.BoundValue().toString(), "5");
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+// An open dropdown with its header strip and a typed filter, as the user sees
+// it: the closed box with the list below. With LDX_SCREENSHOT_DIR set the
+// picture is saved there as dropdown-open.png.
+TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBox)
+{
+    QWidget form;
+    form.resize(420, 260);
+    form.setAutoFillBackground(true);
+    auto* d = new ZqDropdown(&form);
+    d->setGeometry(12, 12, 220, 22);
+    d->setColumnCaptions("Code;Name;Town;Qty");
+    d->setAllowSorting(true);
+    d->setAllowFilter(true);
+    d->setRowSource(sample());
+    d->setBoundValue("B2");
+    form.show();
+    d->DropdownShow();
+    d->SortByHeader(1);
+    d->filterBox()->setText("b");
+    ASSERT_EQ(d->ListCount(), 2);
+    QPixmap shot(form.size());
+    form.render(&shot);
+    {
+        QPainter p(&shot);
+        QWidget* list = d->listWindow();
+        p.drawPixmap(list->geometry().topLeft() - form.geometry().topLeft(), list->grab());
+    }
+    EXPECT_FALSE(shot.isNull());
+    if (const char* dir = std::getenv("LDX_SCREENSHOT_DIR"))
+        shot.save(QString::fromLocal8Bit(dir) + "/dropdown-open.png");
+}

@@ -1,0 +1,211 @@
+// The command line of ldx-db: what it makes, its errors, aliases and the
+// generator of large data sets.
+#include "DataGenerator.h"
+#include "DbTestSupport.h"
+
+#include "platform/ado/ConnectionsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using dbtest::count;
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runTool(const QStringList& args, const QString& connectionsFile = {})
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!connectionsFile.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LDX_CONNECTIONS_FILE"), connectionsFile);
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(LDX_DB_TOOL), args);
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+QString pgInfo(const QString& dbname)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+        .arg(qEnvironmentVariable("LDX_TEST_PGHOST"), qEnvironmentVariable("LDX_TEST_PGPORT"),
+             qEnvironmentVariable("LDX_TEST_PGUSER"), dbname);
+}
+
+TEST(Tool, RefusesWhatItCannotDo)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("exists.db"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"create", "--sqlite", file}, 1, "exists already"},
+        {{"demo", "--sqlite", dir.filePath(QStringLiteral("no/such/folder/x.db"))}, 1, "does not exist"},
+        {{"create", "--postgresql", "host=127.0.0.1 port=1 user=nobody dbname=x"}, 1, "Cannot connect to the PostgreSQL server"},
+        {{"create", "--postgresql", "host=127.0.0.1 port=5432"}, 1, "names no database"},
+        {{"create", "--postgresql", "dbname"}, 1, "not a list of key=value"},
+        {{"generate", "--sqlite", dir.filePath(QStringLiteral("missing.db"))}, 1, "does not exist"},
+        {{"create"}, 2, "either --sqlite FILE or --postgresql CONNINFO"},
+        {{"create", "--sqlite", file, "--postgresql", "dbname=x"}, 2, "either --sqlite FILE or --postgresql CONNINFO"},
+        {{"generate", "--sqlite", file, "--products", "many"}, 2, "needs a whole number"},
+        {{"frobnicate"}, 2, "Unknown command"},
+        {{}, 2, "No command given"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = runTool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString() << "\n" << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << r.output.toStdString();
+    }
+    // The refused file is left as it was.
+    EXPECT_EQ(QFile(file).size(), 0);
+}
+
+TEST(Tool, CreatesADemoDatabaseAndAnAliasTheDataLayerOpens)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("demo.db"));
+    const QString connections = dir.filePath(QStringLiteral("config/connections.ini"));
+    ToolRun r = runTool({QStringLiteral("demo"), QStringLiteral("--sqlite"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    r = runTool({QStringLiteral("alias"), QStringLiteral("DEMO"), QStringLiteral("--sqlite"), file,
+                 QStringLiteral("--connections"), connections});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    // A second alias joins the file; the first stays.
+    r = runTool({QStringLiteral("alias"), QStringLiteral("OTHER"), QStringLiteral("--postgresql"),
+                 QStringLiteral("host=db.example.org port=5433 dbname=ldx")},
+                connections);
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const ado::DataSource demo = ado::ConnectionsFile::resolve(QStringLiteral("demo"), connections);
+    EXPECT_EQ(demo.driver, QStringLiteral("sqlite"));
+    EXPECT_EQ(demo.path, file);
+    const ado::DataSource other = ado::ConnectionsFile::resolve(QStringLiteral("OTHER"), connections);
+    EXPECT_EQ(other.host, QStringLiteral("db.example.org"));
+    EXPECT_EQ(other.port, 5433);
+    EXPECT_EQ(other.dbname, QStringLiteral("ldx"));
+
+    qputenv("LDX_CONNECTIONS_FILE", connections.toLocal8Bit());
+    ado::Connection c;
+    c.setConnectionString(QStringLiteral("Provider=MSDataShape;Data Provider=MSDAORA;Data Source=DEMO;"));
+    c.Open();
+    EXPECT_EQ(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control")), 2);
+
+    // An alias for a file that is not there is refused.
+    r = runTool({QStringLiteral("alias"), QStringLiteral("X"), QStringLiteral("--sqlite"), dir.filePath(QStringLiteral("none.db")),
+                 QStringLiteral("--connections"), connections});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("does not exist"))) << r.output.toStdString();
+}
+
+TEST(Tool, PostgresRefusesAnExistingDatabaseAndASecondGeneration)
+{
+    if (!ldxtest::postgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    const QString name = QStringLiteral("ldxt_tool_%1").arg(QCoreApplication::applicationPid());
+    ToolRun r = runTool({QStringLiteral("create"), QStringLiteral("--postgresql"), pgInfo(name)});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    r = runTool({QStringLiteral("demo"), QStringLiteral("--postgresql"), pgInfo(name)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("exists already"))) << r.output.toStdString();
+    // Generating twice into one company is refused and changes nothing.
+    r = runTool({QStringLiteral("generate"), QStringLiteral("--postgresql"), pgInfo(name), QStringLiteral("--products"),
+                 QStringLiteral("5"), QStringLiteral("--ledger-rows"), QStringLiteral("20")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    r = runTool({QStringLiteral("generate"), QStringLiteral("--postgresql"), pgInfo(name), QStringLiteral("--products"),
+                 QStringLiteral("5"), QStringLiteral("--ledger-rows"), QStringLiteral("20")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("exists already"))) << r.output.toStdString();
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tool_admin"));
+    {
+        admin.setHostName(qEnvironmentVariable("LDX_TEST_PGHOST"));
+        admin.setPort(qEnvironmentVariable("LDX_TEST_PGPORT").toInt());
+        admin.setUserName(qEnvironmentVariable("LDX_TEST_PGUSER"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(admin.open());
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.close();
+    }
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("tool_admin"));
+}
+
+class Generator : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+TEST_P(Generator, MakesAConsistentCompanyBesideTheDemo)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("777");
+    o.products = 37;
+    o.customers = 12;
+    o.ledgerRows = 1234;
+    o.warehouses = 2;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.ledgerRows, 1234);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '777'")), 1234);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Products WHERE Company = '777'")), 37);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Customers WHERE Company = '777'")), 12);
+    // Both receipts and issues, and no warehouse goes below zero.
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '777' AND Adjustment_Type_Id = 901")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '777' AND Warehouse_Qty < 0")), 0);
+    // The ledger sequence continues after the new rows.
+    EXPECT_EQ(count(*c, QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")),
+              count(*c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, QStringLiteral("777")));
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    EXPECT_NO_FAULTS(dbtest::controlFaults(*c));
+    // The demo is untouched.
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, QStringLiteral("001")));
+    // A second run for the same company is refused and writes nothing.
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '777'")), 1234);
+    EXPECT_FALSE(c->inTransaction());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(Generator);
+
+TEST(Generator, MillionLedgerRowsOnSQLiteInUnderAMinute)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.db"));
+    ToolRun r = runTool({QStringLiteral("create"), QStringLiteral("--sqlite"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    r = runTool({QStringLiteral("generate"), QStringLiteral("--sqlite"), file, QStringLiteral("--products"),
+                 QStringLiteral("2000"), QStringLiteral("--customers"), QStringLiteral("500"),
+                 QStringLiteral("--ledger-rows"), QStringLiteral("1000000")});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    std::printf("%s", r.output.toLocal8Bit().constData());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("1000000 of them ledger rows, in [0-9.]+ s \\(([0-9]+) ledger rows/s\\)"))
+            .match(r.output);
+    ASSERT_TRUE(m.hasMatch()) << r.output.toStdString();
+    EXPECT_GT(m.captured(1).toLongLong(), 1000000 / 60);
+    EXPECT_LT(seconds, 60.0);
+}
+
+} // namespace
