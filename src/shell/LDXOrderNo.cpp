@@ -1,0 +1,269 @@
+#include "LDXOrderNo.h"
+
+#include "modKeyFilter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr double TwipsPerPixel = 15.0;
+int px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
+
+// Enabled, unlocked, window colours (open); or locked in button-face
+// colours, disabled too when forced.
+void setPartState(QLineEdit* e, bool enable, bool forceDisable)
+{
+    QPalette p = e->palette();
+    if (enable) {
+        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        e->setReadOnly(false);
+        e->setEnabled(true);
+        if (!forceDisable)
+            e->setFocusPolicy(Qt::StrongFocus);
+    } else {
+        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
+        p.setColor(QPalette::Text, QApplication::palette().color(forceDisable ? QPalette::PlaceholderText
+                                                                              : QPalette::ButtonText));
+        e->setReadOnly(true);
+        e->setEnabled(!forceDisable);
+        if (!forceDisable)
+            e->setFocusPolicy(Qt::ClickFocus);
+    }
+    e->setPalette(p);
+}
+
+
+} // namespace
+
+LDXOrderNo::LDXOrderNo(QWidget* parent) : QWidget(parent)
+{
+    static const int lefts[] = {0, 510, 1440}, widths[] = {360, 780, 360}, maxLen[] = {2, 6, 2};
+    for (int i = 0; i < 3; ++i) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("txtOrderNo%1").arg(i));
+        e->setMaxLength(maxLen[i]);
+        e->setGeometry(px(lefts[i]), 0, px(widths[i]), px(285));
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textChanged, this, [this] { partChanged(); });
+        m_parts[size_t(i)] = e;
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QLabel(QStringLiteral("\u2013"), this);
+        l->setObjectName(QStringLiteral("lblOrderDash%1").arg(i));
+        l->setAlignment(Qt::AlignCenter);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setGeometry(px(i ? 1305 : 375), 0, px(120), px(285));
+        m_dashes[size_t(i)] = l;
+    }
+    setPartState(m_parts[1], false, true);
+    setPartState(m_parts[2], false, true);
+    resize(px(1815), px(360));
+    setReadOnly(false);
+}
+
+QFont LDXOrderNo::Font() const { return m_parts[0]->font(); }
+
+void LDXOrderNo::setFont(const QFont& font)
+{
+    for (QLineEdit* e : m_parts)
+        e->setFont(font);
+}
+
+QString LDXOrderNo::OrderNo() const { return m_parts[0]->text() + m_parts[1]->text(); }
+
+void LDXOrderNo::setOrderNo(const QString& value)
+{
+    if (value.isEmpty()) {
+        for (QLineEdit* e : m_parts)
+            e->clear();
+        return;
+    }
+    m_parts[0]->setText(value.left(2));
+    // Callers pass year and serial; the serial is what follows the year.
+    m_parts[1]->setText(value.size() > 2 ? value.mid(2).right(6) : QString());
+}
+
+QString LDXOrderNo::OrderSubId() const { return m_parts[2]->text(); }
+
+void LDXOrderNo::setOrderSubId(const QString& value)
+{
+    if (value.isEmpty())
+        m_parts[2]->clear();
+    else
+        m_parts[2]->setText(value.size() < 2 ? value.rightJustified(2, QLatin1Char('0')) : value);
+}
+
+QString LDXOrderNo::Formatted() const
+{
+    QString s = m_parts[0]->text() + QLatin1Char('-') + m_parts[1]->text();
+    if (!m_po)
+        s += QLatin1Char('-') + m_parts[2]->text();
+    return s;
+}
+
+void LDXOrderNo::setPONumber(bool on)
+{
+    m_po = on;
+    if (on) {
+        m_dashes[1]->hide();
+        m_parts[2]->hide();
+        m_parts[2]->setMaxLength(32767); // out of use
+    }
+}
+
+void LDXOrderNo::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    if (on)
+        for (QLineEdit* e : m_parts)
+            setPartState(e, false, false);
+    else
+        setPartState(m_parts[0], true, false);
+}
+
+void LDXOrderNo::IsManuallyAssigned()
+{
+    m_manual = true;
+    setPartState(m_parts[1], true, false);
+}
+
+void LDXOrderNo::setEnabled(bool enabled) { setPartState(m_parts[1], enabled, false); }
+
+int LDXOrderNo::indexOf(QObject* o) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_parts[size_t(i)] == o)
+            return i;
+    return -1;
+}
+
+void LDXOrderNo::applyOpeningRule()
+{
+    const bool yearFull = m_parts[0]->text().size() >= 2;
+    setPartState(m_parts[1], yearFull, true);
+    setPartState(m_parts[2], yearFull && !m_parts[1]->text().isEmpty(), true);
+}
+
+void LDXOrderNo::partChanged()
+{
+    if (m_readOnly)
+        return;
+    const int maxTotal = 2 + 6 + (m_po ? 0 : 2);
+    int len = 0;
+    for (int i = 0; i < (m_po ? 2 : 3); ++i)
+        len += int(m_parts[size_t(i)]->text().size());
+    const bool full = len == maxTotal;
+    if (full) {
+        if (!m_full) {
+            m_full = true;
+            bool state = false;
+            emit EnableControls(state);
+        }
+        return;
+    }
+    const bool cleared = m_full;
+    m_full = false;
+    applyOpeningRule();
+    if (cleared) {
+        bool state = true;
+        emit EnableControls(state);
+    }
+}
+
+void LDXOrderNo::focusPart(int index)
+{
+    if (index >= 0 && index < 3)
+        m_parts[size_t(index)]->setFocus(Qt::OtherFocusReason);
+}
+
+void LDXOrderNo::leavePart(int i)
+{
+    QLineEdit* e = m_parts[size_t(i)];
+    const int max = i == 1 ? 6 : 2;
+    if (m_manual) {
+        if (e->text().isEmpty())
+            return;
+        if (e->text().size() < max)
+            e->setText(e->text().rightJustified(max, QLatin1Char('0')));
+        if (e->text() == QLatin1String("000000"))
+            e->clear();
+        return;
+    }
+    if (e->text().isEmpty()) {
+        for (int j = i + 1; j < 3; ++j)
+            m_parts[size_t(j)]->clear();
+        return;
+    }
+    if (i == 0)
+        return;
+    if (e->text().trimmed().isEmpty())
+        e->clear();
+    else if (e->text().size() < max)
+        e->setText(e->text().rightJustified(max, QLatin1Char('0')));
+}
+
+bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
+{
+    const int i = indexOf(watched);
+    if (i < 0)
+        return QWidget::eventFilter(watched, event);
+    QLineEdit* e = m_parts[size_t(i)];
+    const bool atStart = e->cursorPosition() == 0 && !e->hasSelectedText();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Left || k->key() == Qt::Key_Up) && !m_readOnly && i > 0 && atStart) {
+            focusPart(i - 1);
+            return true;
+        }
+        if (m_readOnly && !m_manual)
+            return !IsEditingKey(k) || k->key() == Qt::Key_Backspace;
+        const bool digit = k->text().size() == 1 && k->text().at(0).isDigit() &&
+                           !(k->modifiers() & Qt::ControlModifier);
+        if (!digit && !IsEditingKey(k))
+            return true; // swallowed without a sound
+        if (k->key() == Qt::Key_Backspace && !m_manual && i > 0 && atStart) {
+            QLineEdit* prev = m_parts[size_t(i - 1)];
+            focusPart(i - 1);
+            if (!prev->text().isEmpty()) {
+                prev->setText(prev->text().chopped(1));
+                prev->setCursorPosition(int(prev->text().size()));
+            }
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        if (m_readOnly || (i == 2 && !m_po) || (i == 1 && m_po))
+            return false;
+        applyOpeningRule();
+        if (e->text().size() == e->maxLength() && e->cursorPosition() == e->maxLength() && !e->hasSelectedText())
+            focusPart(i + 1);
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (!m_readOnly || m_manual)
+            e->selectAll();
+        return false;
+    case QEvent::FocusOut:
+        leavePart(i);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void LDXOrderNo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (QLineEdit* e : m_parts)
+        e->resize(e->width(), height());
+    for (QLabel* l : m_dashes)
+        l->resize(l->width(), height());
+}

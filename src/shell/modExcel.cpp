@@ -1,0 +1,509 @@
+#include "modExcel.h"
+
+#include "core/modGraphics.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsPublic.h"
+#include "services/modPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <memory>
+#include <numeric>
+
+namespace {
+
+const QColor BandFill(128, 128, 128), BandFont(255, 255, 255), SubtotalGrey(192, 192, 192);
+const QColor Markers[] = {{127, 255, 127}, {255, 255, 127}, {255, 255, 0}, {255, 0, 0}, {0, 255, 255}};
+const QString IntegerFormat = QStringLiteral("_(#,0_);(#,0)");
+const QString TwoDecimalFormat = QStringLiteral("_(#,0.00_);(#,0.00)");
+
+WorkbookOpener& opener()
+{
+    static WorkbookOpener o = [](const QString& f) { return QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
+    return o;
+}
+
+struct RouteDefaults {
+    bool set = false, fileRoute = true, tabText = false;
+};
+RouteDefaults& defaults()
+{
+    static RouteDefaults d;
+    return d;
+}
+
+bool isTextType(int t) { return t == 8 || t == 30 || t == 31 || t == 129; }
+
+QString regionalShortDate()
+{
+    if (clsPublic* p = GetSharedPublic())
+        return p->GetShortDateFormat(sdfWithoutCentury);
+    clsPublic own;
+    return own.GetShortDateFormat(sdfWithoutCentury);
+}
+
+QString headerText(QString t)
+{
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+int findSet(std::vector<int>& p, int i)
+{
+    while (p[size_t(i)] != i)
+        i = p[size_t(i)] = p[size_t(p[size_t(i)])];
+    return i;
+}
+
+QColor backOf(const FlexGridSnapshot& s, const QHash<quint64, int>& styleAt, int r, int c)
+{
+    const auto it = styleAt.constFind(quint64(r) << 32 | quint64(c));
+    return it == styleAt.constEnd() ? QColor() : s.styles[size_t(it.value())].back;
+}
+
+// Sheet text of a data cell, as written.
+QString dataText(const FlexGridSnapshot& s, int r, int c, bool tabText)
+{
+    QString t = s.text[size_t(r)].value(c);
+    if (tabText && t.contains(QLatin1Char('\n'))) {
+        t.remove(QLatin1Char('\r'));
+        t.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    }
+    return t;
+}
+
+QDate parseDate(const QString& t)
+{
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QLocale().toDate(t, QLocale::ShortFormat);
+    if (!d.isValid())
+        d = QLocale().toDate(t, QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+} // namespace
+
+int GetExcelAlignment(int a)
+{
+    if (a >= 0 && a <= 2)
+        return XlsxStyle::AlignLeft;
+    if (a >= 3 && a <= 5)
+        return XlsxStyle::AlignCenter;
+    if (a >= 6 && a <= 8)
+        return XlsxStyle::AlignRight;
+    return XlsxStyle::AlignNone;
+}
+
+QString ExcelColumnFormat(const FlexGridSnapshot::Column& col, bool gridDateFormats)
+{
+    if (!col.format.isEmpty()) {
+        if (!col.format.endsWith(QLatin1Char('(')))
+            return col.format;
+        const QString padded = QStringLiteral("_(") + col.format.chopped(1) + QStringLiteral("_)");
+        return padded + QLatin1Char(';') + QString(padded).remove(QLatin1Char('_'));
+    }
+    switch (col.dataType) {
+    case 3: return IntegerFormat;
+    case 6: return TwoDecimalFormat;
+    case 7: Q_UNUSED(gridDateFormats); return regionalShortDate(); // the grid holds date formats in ColFormat
+    default: return isTextType(col.dataType) ? QStringLiteral("@") : QString();
+    }
+}
+
+bool ParseRegionalNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    value = QLocale().toDouble(t, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(t, &ok);
+    return ok;
+}
+
+ExcelMergeInfo MergeInfoOf(const FlexGrid& g)
+{
+    ExcelMergeInfo m;
+    m.mergeCells = g.mergeCells();
+    for (int r = 0; r < g.fixedRows(); ++r)
+        m.mergeRow.push_back(g.mergeRow(r));
+    for (int c = 0; c < g.cols(); ++c)
+        m.mergeCol.push_back(g.mergeCol(c));
+    return m;
+}
+
+XlsxStyle ExcelSheetPlan::cellStyle(const FlexGridSnapshot&, int ri, int ci) const
+{
+    const auto it = specialAt.constFind(quint64(rows[size_t(ri)]) << 32 | quint64(cols[size_t(ci)]));
+    return it == specialAt.constEnd() ? colStyles[size_t(ci)] : special[size_t(it.value())];
+}
+
+ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& s, const ExcelMergeInfo& m, const ExcelExportOptions& o,
+                              bool tabText)
+{
+    ExcelSheetPlan p;
+    p.tabTextRoute = tabText;
+    p.name = s.tag;
+    const int R = s.rows, C = s.cols, F = std::min(s.fixedRows, s.rows);
+    p.fixedRows = F;
+    auto text = [&](int r, int c) { return s.text[size_t(r)].value(c); };
+    auto hiddenCol = [&](int c) { return s.columns[size_t(c)].hidden; };
+    QHash<quint64, int> styleAt;
+    for (size_t i = 0; i < s.styles.size(); ++i)
+        styleAt.insert(quint64(s.styles[i].row) << 32 | quint64(s.styles[i].col), int(i));
+
+    // Columns kept, from the highest index down as the sheet deletes them.
+    for (int c = 0; c < C; ++c) {
+        bool drop = hiddenCol(c);
+        if (!drop && o.SubtotalsOnly) {
+            drop = true;
+            for (int r = R - 1; r >= F && drop; --r)
+                if (s.rowInfo[size_t(r)].subtotal && !text(r, c).trimmed().isEmpty())
+                    drop = false;
+        }
+        if (!drop)
+            p.cols.push_back(c);
+    }
+    // Rows kept.
+    for (int r = 0; r < R; ++r) {
+        const auto& ri = s.rowInfo[size_t(r)];
+        bool drop = !o.KeepHiddenRows && ri.hidden;
+        if (!o.KeepSubtotalRows && !o.SubtotalsOnly && ri.subtotal)
+            drop = true;
+        if (o.SubtotalsOnly && r >= F && !ri.subtotal)
+            drop = true;
+        if (!drop)
+            p.rows.push_back(r);
+    }
+    const int k = int(p.cols.size());
+    p.bandCols = k;
+
+    // Titles: the lines, one empty row, the grid.
+    if (o.ShowTitles && !o.Titles.empty()) {
+        p.titles = o.Titles;
+        if (o.TitleFromTag) {
+            if (p.titles[0].isEmpty())
+                p.titles[0].append(QString());
+            p.titles[0][0] = s.tag;
+        }
+        for (const QStringList& l : p.titles)
+            p.titleWidth = std::max(p.titleWidth, int(l.size()));
+        p.gridTop = int(p.titles.size()) + 1;
+    }
+
+    // Column styles and kinds.
+    for (int c : p.cols) {
+        const auto& col = s.columns[size_t(c)];
+        XlsxStyle st;
+        st.hAlign = GetExcelAlignment(col.alignment);
+        st.numberFormat = ExcelColumnFormat(col, o.GridDateFormats);
+        p.colStyles.push_back(st);
+        p.colKinds.push_back(isTextType(col.dataType) || st.numberFormat == QLatin1String("@") ? ExcelSheetPlan::Text
+                             : col.dataType == 7                                               ? ExcelSheetPlan::Date
+                                                                                               : ExcelSheetPlan::Number);
+    }
+
+    // Header texts and merges (fixed cells only).
+    std::vector<int> sheetRowOf(size_t(R), -1), sheetColOf(size_t(C), -1);
+    for (size_t i = 0; i < p.rows.size(); ++i)
+        sheetRowOf[size_t(p.rows[i])] = int(i);
+    for (size_t i = 0; i < p.cols.size(); ++i)
+        sheetColOf[size_t(p.cols[i])] = int(i);
+    std::vector<int> parent(size_t(F * C));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<QStringList> hdr(static_cast<size_t>(F));
+    std::vector<std::vector<bool>> written(size_t(F), std::vector<bool>(size_t(C), true));
+    const bool fixedMerge = m.mergeCells == FlexGrid::MergeFixedOnly;
+    for (int r = 0; r < F; ++r) {
+        int visibleLeft = 0;
+        for (int c = 0; c < C; ++c) {
+            if (hiddenCol(c))
+                continue;
+            const QString t = text(r, c);
+            bool merged = false;
+            if (fixedMerge) {
+                if (c >= 1 && r < int(m.mergeRow.size()) && m.mergeRow[size_t(r)] && visibleLeft > 0 &&
+                    text(r, c - 1) == t) {
+                    parent[size_t(findSet(parent, r * C + c))] = findSet(parent, r * C + c - 1);
+                    merged = true;
+                }
+                if (r >= 1 && c < int(m.mergeCol.size()) && m.mergeCol[size_t(c)] && text(r - 1, c) == t) {
+                    parent[size_t(findSet(parent, r * C + c))] = findSet(parent, (r - 1) * C + c);
+                    merged = true;
+                }
+            }
+            written[size_t(r)][size_t(c)] = !merged;
+            ++visibleLeft;
+        }
+    }
+    for (int r = 0; r < F; ++r)
+        for (int c : p.cols)
+            hdr[size_t(r)].append(written[size_t(r)][size_t(c)] ? headerText(text(r, c)) : QString());
+    p.header = hdr;
+    QHash<int, QRect> regions;
+    for (int r = 0; r < F; ++r)
+        for (int c = 0; c < C; ++c) {
+            if (sheetRowOf[size_t(r)] < 0 || sheetColOf[size_t(c)] < 0)
+                continue;
+            const QPoint pt(sheetColOf[size_t(c)], sheetRowOf[size_t(r)]);
+            QRect& rc = regions[findSet(parent, r * C + c)];
+            rc = rc.isNull() ? QRect(pt, pt) : rc.united(QRect(pt, pt));
+        }
+    for (const QRect& rc : std::as_const(regions))
+        if (rc.width() * rc.height() > 1)
+            p.merges.push_back(rc.translated(0, p.gridTop));
+
+    // Data cells with their own look.
+    for (size_t ri = 0; ri < p.rows.size(); ++ri) {
+        const int r = p.rows[ri];
+        if (r < F)
+            continue;
+        bool grey = false;
+        if (o.GreySubtotalRows && !o.KeepHiddenRows) {
+            const modGraphics::Colour g = modGraphics::GetColourLightGreen();
+            const QColor green(int(g & 0xFF), int(g >> 8 & 0xFF), int(g >> 16 & 0xFF));
+            for (int c = 0; c < C && !grey; ++c)
+                grey = backOf(s, styleAt, r, c) == green;
+        }
+        for (size_t ci = 0; ci < p.cols.size(); ++ci) {
+            const int c = p.cols[ci];
+            XlsxStyle st = p.colStyles[ci];
+            bool own = false;
+            const QString t = text(r, c);
+            double v = 0;
+            if (o.NumberFormatsFromText && ParseRegionalNumber(t, v)) {
+                st.numberFormat = t.contains(QLatin1Char('.')) ? TwoDecimalFormat : IntegerFormat;
+                own = true;
+            }
+            const auto si = styleAt.constFind(quint64(r) << 32 | quint64(c));
+            if (o.CellAlignments && si != styleAt.constEnd()) {
+                const int a = s.styles[size_t(si.value())].alignment;
+                if (a >= 0 && a != s.columns[size_t(c)].alignment && GetExcelAlignment(a) != XlsxStyle::AlignNone) {
+                    st.hAlign = GetExcelAlignment(a);
+                    own = true;
+                }
+            }
+            if (!tabText && t.contains(QLatin1Char('\n'))) {
+                st.wrap = true;
+                own = true;
+            }
+            if (o.CopyCellColours && si != styleAt.constEnd() && !s.rowInfo[size_t(r)].hidden) {
+                const QColor b = s.styles[size_t(si.value())].back;
+                for (const QColor& mk : Markers)
+                    if (b.isValid() && b.rgb() == mk.rgb()) {
+                        st.fill = mk;
+                        own = true;
+                    }
+            }
+            if (grey) {
+                st.fill = SubtotalGrey;
+                own = true;
+            }
+            if (own) {
+                p.specialAt.insert(quint64(r) << 32 | quint64(c), int(p.special.size()));
+                p.special.push_back(st);
+            }
+        }
+    }
+
+    // Widths fitted from the shown texts: the longest text of each column is measured.
+    QFont font(o.BorderColumns > 0 ? QStringLiteral("Arial") : QStringLiteral("Calibri"), o.BorderColumns > 0 ? 10 : 11);
+    const QFontMetricsF fm(font);
+    const double zero = fm.horizontalAdvance(QLatin1Char('0'));
+    for (size_t ci = 0; ci < p.cols.size(); ++ci) {
+        const int c = p.cols[ci];
+        QString longest;
+        for (int r : p.rows) {
+            const QString& t = r < F ? p.header[size_t(r)][int(ci)] : s.display[size_t(r)].at(c);
+            for (const QStringView line : QStringView(t).split(u'\n'))
+                if (line.size() > longest.size())
+                    longest = line.toString();
+        }
+        p.widths.push_back(longest.isEmpty() ? 8.43 : std::min(255.0, fm.horizontalAdvance(longest) / zero + 1.5));
+    }
+    return p;
+}
+
+void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelSheetPlan& p)
+{
+    book.addSheet(p.name);
+    XlsxStyle titleStyle;
+    titleStyle.hAlign = XlsxStyle::AlignLeft;
+    const int titleId = book.addStyle(titleStyle);
+    for (size_t l = 0; l < p.titles.size(); ++l)
+        for (int m = 0; m < p.titles[l].size(); ++m)
+            if (!p.titles[l][m].isEmpty())
+                book.writeText(int(l), m, p.titles[l][m], titleId);
+
+    std::vector<int> colIds;
+    for (size_t ci = 0; ci < p.cols.size(); ++ci) {
+        colIds.push_back(book.addStyle(p.colStyles[ci]));
+        book.setColumn(int(ci), p.widths[ci], colIds.back());
+    }
+    const int F = p.fixedRows, k = p.bandCols;
+    const int bandRows = std::min(F, int(p.rows.size()));
+    for (int br = 0; br < bandRows; ++br)
+        for (int ci = 0; ci < k; ++ci) {
+            XlsxStyle st;
+            st.fill = BandFill;
+            st.fontColor = BandFont;
+            st.borderTop = br == 0 || F >= 2;
+            st.borderBottom = br == F - 1 || F >= 2;
+            st.borderLeft = ci == 0 || k >= 2;
+            st.borderRight = ci == k - 1 || k >= 2;
+            const int id = book.addStyle(st);
+            const int gr = p.rows[size_t(br)];
+            const QString t = gr < F ? p.header[size_t(gr)][ci] : s.text[size_t(gr)].value(p.cols[size_t(ci)]);
+            book.writeText(p.gridTop + br, ci, t, id);
+        }
+    for (const QRect& m : p.merges) {
+        XlsxStyle st;
+        st.fill = BandFill;
+        st.fontColor = BandFont;
+        st.borderTop = st.borderBottom = st.borderLeft = st.borderRight = true;
+        const int gr = p.rows[size_t(m.top() - p.gridTop)];
+        book.merge(m.top(), m.left(), m.bottom(), m.right(), p.header[size_t(gr)][m.left()], book.addStyle(st));
+    }
+    for (size_t ri = size_t(bandRows); ri < p.rows.size(); ++ri) {
+        const int r = p.rows[ri], row = p.gridTop + int(ri);
+        int lines = 1;
+        for (size_t ci = 0; ci < p.cols.size(); ++ci) {
+            const int c = p.cols[ci];
+            const QString t = dataText(s, r, c, p.tabTextRoute);
+            if (t.isEmpty())
+                continue;
+            int id = colIds[ci];
+            if (!p.specialAt.isEmpty())
+                if (auto it = p.specialAt.constFind(quint64(r) << 32 | quint64(c)); it != p.specialAt.constEnd())
+                    id = book.addStyle(p.special[size_t(it.value())]);
+            double v = 0;
+            switch (p.colKinds[ci]) {
+            case ExcelSheetPlan::Text: book.writeText(row, int(ci), t, id); break;
+            case ExcelSheetPlan::Date:
+                if (const QDate d = parseDate(t); d.isValid())
+                    book.writeDate(row, int(ci), d, id);
+                else
+                    book.writeText(row, int(ci), t, id);
+                break;
+            default:
+                if (ParseRegionalNumber(t, v))
+                    book.writeNumber(row, int(ci), v, id);
+                else
+                    book.writeText(row, int(ci), t, id);
+            }
+            if (t.contains(QLatin1Char('\n')))
+                lines = std::max(lines, int(t.count(QLatin1Char('\n'))) + 1);
+        }
+        if (lines > 1)
+            book.setRowHeight(row, 15.0 * lines);
+    }
+}
+
+void SetWorkbookOpener(WorkbookOpener o)
+{
+    opener() = o ? std::move(o)
+                 : WorkbookOpener([](const QString& f) { return QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
+}
+
+void SetExcelExportDefaults(bool spreadsheetFileRoute, bool tabTextRoute)
+{
+    defaults() = {true, spreadsheetFileRoute, tabTextRoute};
+}
+
+bool ExportGridsToExcel(const std::vector<FlexGrid*>& grids, const ExcelExportOptions& o)
+{
+    if (!defaults().set)
+        SetExcelExportDefaults();
+    bool fileRoute = o.SpreadsheetFileRoute.value_or(defaults().fileRoute);
+    if (!o.SpreadsheetFileRoute && o.TabTextRoute.value_or(false))
+        fileRoute = false;
+
+    clsPublic* pub = GetSharedPublic();
+    std::unique_ptr<clsPublic> ownPublic;
+    if (!pub) {
+        ownPublic = std::make_unique<clsPublic>();
+        pub = ownPublic.get();
+    }
+    pub->SetMousePointer(mpArrowHourglass);
+    struct PointerGuard {
+        clsPublic* p;
+        ~PointerGuard() { p->SetMousePointer(mpNormal); }
+    } guard{pub};
+
+    QString fileName = o.SaveAsFileName;
+    const bool temporary = fileName.isEmpty();
+    const int max = 150 * int(grids.size());
+    try {
+        if (temporary) {
+            QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/ffXXXXXX.xlsx"));
+            tmp.setAutoRemove(false);
+            if (!tmp.open())
+                throw LdxError(31036, QStringLiteral("ExportGridsToExcel"),
+                               QStringLiteral("No temporary file can be created in %1.").arg(QDir::tempPath()));
+            fileName = tmp.fileName();
+        } else if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+            throw LdxError(31036, QStringLiteral("ExportGridsToExcel"),
+                           QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
+        }
+        if (o.ProgressBar)
+            o.ProgressBar(0, max, true);
+        {
+            XlsxWorkbook book(fileName);
+            book.setFont(o.BorderColumns > 0 ? QStringLiteral("Arial") : QStringLiteral("Calibri"),
+                         o.BorderColumns > 0 ? 10 : 11);
+            int base = 0;
+            for (FlexGrid* g : grids) {
+                if (!g)
+                    continue;
+                const FlexGridSnapshot snap = g->snapshot();
+                const ExcelSheetPlan plan = PlanExcelSheet(snap, MergeInfoOf(*g), o, !fileRoute);
+                WriteExcelSheet(book, snap, plan);
+                base += 148;
+                if (o.ProgressBar)
+                    o.ProgressBar(base, max, true);
+            }
+            book.activateFirstSheet();
+            book.close();
+        }
+        if (o.ProgressBar)
+            o.ProgressBar(max, max, false);
+        if (o.CloseWhenSaved) {
+            if (temporary)
+                QFile::remove(fileName);
+            return true;
+        }
+        if (!opener()(fileName)) {
+            modPublic::ShowMessage(QStringLiteral("There is no program to open the file %1.").arg(fileName),
+                                   MessageRoutine::Exclamation);
+            return false;
+        }
+        return true;
+    } catch (const LdxError& e) {
+        if (!fileName.isEmpty())
+            QFile::remove(fileName);
+        if (o.ProgressBar)
+            o.ProgressBar(0, max, false);
+        modPublic::ShowMessage(QStringLiteral("The grid cannot be exported."), MessageRoutine::Exclamation, {},
+                               e.number(), e.description());
+    } catch (const std::exception& e) {
+        if (!fileName.isEmpty())
+            QFile::remove(fileName);
+        if (o.ProgressBar)
+            o.ProgressBar(0, max, false);
+        modPublic::ShowMessage(QStringLiteral("The grid cannot be exported."), MessageRoutine::Exclamation, {}, 0,
+                               QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

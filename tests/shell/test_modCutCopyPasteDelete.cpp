@@ -1,0 +1,104 @@
+#include "modCutCopyPasteDelete.h"
+
+#include "LocaleGuard.h"
+#include "controls/widgets/ZqNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTextEdit>
+
+using namespace modCutCopyPasteDelete;
+
+namespace {
+
+struct Enabled {
+    bool cut, copy, paste, del;
+    bool operator==(const Enabled&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Enabled& e)
+{
+    return o << e.cut << e.copy << e.paste << e.del;
+}
+Enabled enabled(QWidget* w) { return {CanCut(w), CanCopy(w), CanPaste(w), CanDelete(w)}; }
+
+TEST(EditMenu, EnablingByControlKind)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    QLineEdit empty, selected, locked;
+    selected.setText(QStringLiteral("abc"));
+    selected.selectAll();
+    locked.setText(QStringLiteral("abc"));
+    locked.selectAll();
+    locked.setReadOnly(true);
+    QComboBox list, editable;
+    list.addItem(QStringLiteral("One"));
+    editable.setEditable(true);
+    editable.setEditText(QStringLiteral("Two"));
+    editable.lineEdit()->selectAll();
+    QTextEdit rich;
+    rich.setPlainText(QStringLiteral("text"));
+    rich.selectAll();
+    QDateEdit date(QDate(2026, 12, 15));
+    date.findChild<QLineEdit*>()->selectAll();
+    QCheckBox check;
+    struct Case {
+        const char* what;
+        QWidget* w;
+        Enabled expected;
+    } cases[] = {
+        {"empty selection", &empty, {false, false, true, false}},
+        {"selected text", &selected, {true, true, true, true}},
+        {"locked text box", &locked, {false, true, false, false}},
+        {"drop-down list", &list, {false, false, false, false}},
+        {"editable combo", &editable, {true, true, true, true}},
+        {"text edit", &rich, {true, true, true, true}},
+        {"date box", &date, {true, true, true, true}},
+        {"check box", &check, {false, false, false, false}},
+        {"no control", nullptr, {false, false, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.w), c.expected) << c.what;
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(CanPaste(&selected)); // nothing to paste
+}
+
+TEST(EditMenu, ActionsOnALineEdit)
+{
+    QLineEdit box;
+    box.setText(QStringLiteral("hello world"));
+    box.setSelection(0, 5);
+    EditCut(&box);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+    EXPECT_EQ(box.text(), QStringLiteral(" world"));
+    box.setSelection(1, 5);
+    EditCopy(&box);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("world"));
+    EditDelete(&box);
+    EXPECT_EQ(box.text(), QStringLiteral(" "));
+    EditPaste(&box);
+    EXPECT_EQ(box.text(), QStringLiteral(" world"));
+}
+
+TEST(EditMenu, NumberBoxPasteTakesOnlyAmounts)
+{
+    ldxtest::LocaleGuard de("de_DE");
+    ZqNumber number;
+    number.setSelText(QStringLiteral(""));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12abc"));
+    EditPaste(&number);
+    EXPECT_TRUE(number.SelText().isEmpty());
+    EXPECT_TRUE(number.findChild<QLineEdit*>()->text().trimmed().isEmpty()); // non-numeric paste ignored
+    QGuiApplication::clipboard()->setText(QStringLiteral("1.234,50 "));
+    EditPaste(&number);
+    QLineEdit* inner = number.findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->text().remove(QLatin1Char('.')), QStringLiteral("1234,5")); // the bare amount arrived
+}
+
+} // namespace

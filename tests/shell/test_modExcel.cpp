@@ -1,0 +1,253 @@
+#include "modExcel.h"
+
+#include "LocaleGuard.h"
+#include "ScriptedAnswerer.h"
+#include "services/clsPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A grid snapshot from rows of texts; row 0 .. fixed-1 are the header.
+FlexGridSnapshot snap(const std::vector<QStringList>& rows, int fixed = 1)
+{
+    FlexGridSnapshot s;
+    s.rows = int(rows.size());
+    s.cols = rows.empty() ? 0 : int(rows[0].size());
+    s.fixedRows = fixed;
+    s.text = rows;
+    s.display = rows;
+    s.columns.resize(size_t(s.cols));
+    for (auto& c : s.columns)
+        c.dataType = 8;
+    s.rowInfo.resize(rows.size());
+    return s;
+}
+
+const std::vector<QStringList> Rows = {{"Code", "Name", "Qty"}, {"A1", "Bolt", "5"}, {"A2", "Nut", "7"},
+                                       {"", "Total", "12"}};
+
+TEST(ExcelSheet, ColumnsAndRowsKeptByTheOptions)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> hiddenCols, subtotalRows, hiddenRows;
+        bool keepSubtotals, keepHidden;
+        std::vector<int> cols, rows;
+    } cases[] = {
+        {"nothing removed", {}, {}, {}, false, true, {0, 1, 2}, {0, 1, 2, 3}},
+        {"hidden columns removed", {0, 2}, {}, {}, false, true, {1}, {0, 1, 2, 3}},
+        {"subtotal row removed", {}, {3}, {}, false, true, {0, 1, 2}, {0, 1, 2}},
+        {"subtotal row kept", {}, {3}, {}, true, true, {0, 1, 2}, {0, 1, 2, 3}},
+        {"hidden row kept", {}, {}, {1}, false, true, {0, 1, 2}, {0, 1, 2, 3}},
+        {"hidden row removed", {}, {}, {1}, false, false, {0, 1, 2}, {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        FlexGridSnapshot s = snap(Rows);
+        for (int h : c.hiddenCols)
+            s.columns[size_t(h)].hidden = true;
+        for (int r : c.subtotalRows)
+            s.rowInfo[size_t(r)].subtotal = true;
+        for (int r : c.hiddenRows)
+            s.rowInfo[size_t(r)].hidden = true;
+        ExcelExportOptions o;
+        o.KeepSubtotalRows = c.keepSubtotals;
+        o.KeepHiddenRows = c.keepHidden;
+        const ExcelSheetPlan p = PlanExcelSheet(s, {}, o, false);
+        EXPECT_EQ(p.cols, c.cols) << c.what;
+        EXPECT_EQ(p.rows, c.rows) << c.what;
+    }
+}
+
+TEST(ExcelSheet, SubtotalsOnlyKeepsSubtotalRowsAndTheirColumns)
+{
+    FlexGridSnapshot s = snap(Rows);
+    s.rowInfo[3].subtotal = true;
+    ExcelExportOptions o;
+    o.SubtotalsOnly = true;
+    const ExcelSheetPlan p = PlanExcelSheet(s, {}, o, false);
+    EXPECT_EQ(p.cols, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p.rows, (std::vector<int>{0, 3}));
+}
+
+TEST(ExcelSheet, HeaderMergesOnlyForFixedMerging)
+{
+    const std::vector<QStringList> rows = {{"Sales", "Sales", "Stock"}, {"Qty", "Value", "Qty"}, {"1", "2", "3"}};
+    ExcelMergeInfo m{FlexGrid::MergeFixedOnly, {true, false}, {false, false, false}};
+    FlexGridSnapshot s = snap(rows, 2);
+    ExcelSheetPlan p = PlanExcelSheet(s, m, {}, false);
+    ASSERT_EQ(p.merges.size(), 1u);
+    EXPECT_EQ(p.merges[0], QRect(QPoint(0, 0), QPoint(1, 0)));
+    EXPECT_EQ(p.header[0], (QStringList{"Sales", "", "Stock"})); // text shown once
+
+    m.mergeCells = FlexGrid::MergeFree;
+    p = PlanExcelSheet(s, m, {}, false);
+    EXPECT_TRUE(p.merges.empty());
+    EXPECT_EQ(p.header[0], (QStringList{"Sales", "Sales", "Stock"}));
+
+    // No visible column left of the cell: never merged with it.
+    m.mergeCells = FlexGrid::MergeFixedOnly;
+    s.columns[0].hidden = true;
+    p = PlanExcelSheet(s, m, {}, false);
+    EXPECT_TRUE(p.merges.empty());
+    EXPECT_EQ(p.header[0], (QStringList{"Sales", "Stock"}));
+}
+
+TEST(ExcelSheet, TitlesPutTheHeaderBelowAnEmptyRow)
+{
+    ExcelExportOptions o;
+    o.Titles = {{"Stock list"}, {"Warehouse", "Main"}, {"Created on 15.12.26 at 10:00"}};
+    EXPECT_EQ(PlanExcelSheet(snap(Rows), {}, o, false).gridTop, 4); // header in sheet row 5
+    o.ShowTitles = false;
+    EXPECT_EQ(PlanExcelSheet(snap(Rows), {}, o, false).gridTop, 0);
+    o.ShowTitles = true;
+    o.TitleFromTag = true;
+    FlexGridSnapshot s = snap(Rows);
+    s.tag = "Products";
+    EXPECT_EQ(PlanExcelSheet(s, {}, o, false).titles[0][0], QStringLiteral("Products"));
+}
+
+TEST(ExcelSheet, ColumnNumberFormats)
+{
+    ldxtest::LocaleGuard de("de_DE");
+    struct Case {
+        QString format;
+        int type;
+        QString expected;
+    } cases[] = {
+        {"#,###,##0(", 0, "_(#,###,##0_);(#,###,##0)"},
+        {"0.00", 6, "0.00"},
+        {"", 6, "_(#,0.00_);(#,0.00)"},
+        {"", 3, "_(#,0_);(#,0)"},
+        {"", 8, "@"},
+        {"", 7, "dd.mm.yy"},
+        {"", 11, ""},
+    };
+    for (const Case& c : cases) {
+        FlexGridSnapshot::Column col;
+        col.format = c.format;
+        col.dataType = c.type;
+        EXPECT_EQ(ExcelColumnFormat(col, false), c.expected) << c.format.toStdString() << " " << c.type;
+    }
+}
+
+TEST(ExcelSheet, CellLooksAndAlignmentMap)
+{
+    EXPECT_EQ(GetExcelAlignment(1), XlsxStyle::AlignLeft);
+    EXPECT_EQ(GetExcelAlignment(4), XlsxStyle::AlignCenter);
+    EXPECT_EQ(GetExcelAlignment(7), XlsxStyle::AlignRight);
+    EXPECT_EQ(GetExcelAlignment(9), XlsxStyle::AlignNone);
+
+    FlexGridSnapshot s = snap({{"A", "B"}, {"x\ny", "1"}, {"z", "2"}});
+    s.columns[1].alignment = 7;
+    s.styles.push_back({2, 1, QColor(255, 0, 0), QColor(), 1, false, false});
+    ExcelExportOptions o;
+    o.CopyCellColours = true;
+    const ExcelSheetPlan p = PlanExcelSheet(s, {}, o, false);
+    EXPECT_TRUE(p.cellStyle(s, 1, 0).wrap);       // line feed wraps
+    EXPECT_FALSE(p.cellStyle(s, 2, 0).wrap);
+    EXPECT_EQ(p.cellStyle(s, 2, 1).hAlign, XlsxStyle::AlignLeft); // own alignment
+    EXPECT_EQ(p.cellStyle(s, 2, 1).fill, QColor(255, 0, 0));      // marker colour
+    EXPECT_EQ(p.cellStyle(s, 1, 1).hAlign, XlsxStyle::AlignRight);
+}
+
+TEST(ExcelSheet, RegionalNumbers)
+{
+    ldxtest::LocaleGuard de("de_DE");
+    double v = 0;
+    EXPECT_TRUE(ParseRegionalNumber(QStringLiteral("1.234,50 "), v));
+    EXPECT_DOUBLE_EQ(v, 1234.5);
+    EXPECT_TRUE(ParseRegionalNumber(QStringLiteral("-7"), v));
+    EXPECT_DOUBLE_EQ(v, -7);
+    EXPECT_FALSE(ParseRegionalNumber(QStringLiteral("12a"), v));
+    EXPECT_FALSE(ParseRegionalNumber(QStringLiteral("  "), v));
+}
+
+QString unzipMember(const QString& file, const QString& member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+FlexGrid* makeGrid()
+{
+    auto* g = new FlexGrid;
+    g->setCols(3);
+    g->setRows(4);
+    g->setFixedRows(1);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g->setTextMatrix(r, c, Rows[size_t(r)][c]);
+    g->setColHidden(0, true);
+    g->setColFormat(2, QStringLiteral("#,##0("));
+    g->setTag(QStringLiteral("Products"));
+    return g;
+}
+
+TEST(ExportGridsToExcel, WritesTheWorkbookAndOpensIt)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    QString opened;
+    SetWorkbookOpener([&](const QString& f) { opened = f; return true; });
+    ExcelExportOptions o;
+    o.Titles = {{"Products"}};
+    o.SaveAsFileName = dir.filePath(QStringLiteral("p.xlsx"));
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(g.get(), o));
+    SetWorkbookOpener({});
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(opened, o.SaveAsFileName);
+    const QString sheet = unzipMember(opened, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString strings = unzipMember(opened, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(unzipMember(opened, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("name=\"Products\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B3\" s=")) ) << sheet.toStdString(); // header "Qty" in row 3
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>7</v>")));  // a number cell
+    EXPECT_FALSE(strings.contains(QStringLiteral("A1")));       // the hidden column is gone
+    EXPECT_TRUE(strings.contains(QStringLiteral("Bolt")));
+    const QString styles = unzipMember(opened, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"_(#,##0_);(#,##0)\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FF808080\""))); // grey header band
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<col "))); // fitted widths
+}
+
+TEST(ExportGridsToExcel, FailureIsReportedAndLeavesNothing)
+{
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    bool openerCalled = false;
+    SetWorkbookOpener([&](const QString&) { openerCalled = true; return true; });
+    ExcelExportOptions o;
+    o.SaveAsFileName = QStringLiteral("/nonexistent-folder/p.xlsx");
+    ldxtest::ScriptedAnswerer answers;
+    clsPublic pub;
+    EXPECT_FALSE(ExportGridsToExcel(g.get(), o));
+    SetWorkbookOpener({});
+    EXPECT_FALSE(openerCalled);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(answers.asked[0].prompt.contains(QStringLiteral("cannot be exported")));
+    EXPECT_EQ(pub.MousePointerDepth(), 0); // busy pointer restored
+    EXPECT_FALSE(QFile::exists(o.SaveAsFileName));
+}
+
+TEST(ExportGridsToExcel, MissingProgramGivesTheFilesPath)
+{
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    SetWorkbookOpener([](const QString&) { return false; });
+    ldxtest::ScriptedAnswerer answers;
+    EXPECT_FALSE(ExportGridsToExcel(g.get(), {}));
+    SetWorkbookOpener({});
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(answers.asked[0].prompt.contains(QStringLiteral("no program to open the file")));
+    const QString path = answers.asked[0].prompt.section(QLatin1Char(' '), -1).chopped(1);
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString(); // left for the user
+    QFile::remove(path);
+}
+
+} // namespace
