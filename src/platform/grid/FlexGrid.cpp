@@ -108,8 +108,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(NoEditTriggers);
     setSelectionSetting(SelectionFree);
     setMouseTracking(true);
-    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int) {
-        if (!m_scrollTips)
+    // After the view has scrolled, so that topRow() is the row the drag shows.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+        if (!m_scrollTips || !verticalScrollBar()->isSliderDown())
             return;
         emit beforeScrollTip(topRow());
         if (!m_scrollTipText.isEmpty())

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -441,6 +442,113 @@ TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
     QObject::connect(&g, &FlexGrid::beforeEdit, [](int, int, bool& cancel) { cancel = true; });
     g.editCell();
     EXPECT_FALSE(g.isEditing());
+}
+
+TEST(FlexGridKeys, AKeyZeroedByTheHandlerDoesNothingElse)
+{
+    // Each case: the key pressed, whether the handler consumes it, the row after.
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        bool consumeKeyDown, consumeKeyPress;
+        int expectedRow;
+    } cases[] = {
+        {Qt::Key_Down, "", false, false, 3},
+        {Qt::Key_Down, "", true, false, 2},
+        {Qt::Key_B, "b", false, false, 4}, // type-ahead finds "b..."
+        {Qt::Key_B, "b", true, false, 2},
+        {Qt::Key_B, "b", false, true, 2},
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        g.setCols(1);
+        g.setRows(1);
+        for (const char* name : {"alpha", "amber", "apple", "berry"})
+            g.addItem(QString::fromLatin1(name));
+        g.setAutoSearch(FlexGrid::AutoSearchFromTop);
+        g.resize(300, 200);
+        g.show();
+        g.setRow(2);
+        g.setCol(0);
+        std::vector<int> downs, presses;
+        QObject::connect(&g, &FlexGrid::keyDown, [&](int& key, int) {
+            downs.push_back(key);
+            if (c.consumeKeyDown)
+                key = 0;
+        });
+        QObject::connect(&g, &FlexGrid::keyPress, [&](int& ascii) {
+            presses.push_back(ascii);
+            if (c.consumeKeyPress)
+                ascii = 0;
+        });
+        QTest::keyClick(&g, c.key);
+        EXPECT_EQ(g.row(), c.expectedRow) << "key " << c.key << " down " << c.consumeKeyDown << " press " << c.consumeKeyPress;
+        EXPECT_EQ(downs, std::vector<int>{int(c.key)});
+        // A consumed key down never becomes a key press.
+        const bool printable = *c.text && !c.consumeKeyDown;
+        EXPECT_EQ(presses, printable ? std::vector<int>{int(c.text[0])} : std::vector<int>{});
+    }
+}
+
+TEST(FlexGridKeys, AKeyZeroedInTheEditorLeavesItOpen)
+{
+    FlexGrid g;
+    editable(g, 3, 2);
+    bool consume = true;
+    int validations = 0;
+    QObject::connect(&g, &FlexGrid::keyDownEdit, [&](int, int, int& key, int) {
+        if (consume && key == Qt::Key_Return)
+            key = 0;
+    });
+    QObject::connect(&g, &FlexGrid::validateEdit, [&](int, int, bool&) { ++validations; });
+    g.setRow(1);
+    g.setCol(0);
+    g.editCell();
+    auto* editor = g.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(validations, 0);
+    consume = false;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(validations, 1);
+}
+
+TEST(FlexGridScroll, TipAsksForTheTextOfTheRowAtTheTopWhileDragging)
+{
+    FlexGrid g;
+    fill(g, 200, 2);
+    g.resize(300, 200);
+    g.show();
+    QScrollBar* bar = g.verticalScrollBar();
+    std::vector<int> asked;
+    QObject::connect(&g, &FlexGrid::beforeScrollTip, [&](int row) {
+        asked.push_back(row);
+        g.setScrollTipText(g.textMatrix(row, 0));
+    });
+
+    // Off: dragging asks nothing.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(40);
+    bar->setSliderDown(false);
+    EXPECT_TRUE(asked.empty());
+
+    g.setScrollTips(true);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(100);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], g.topRow());
+    EXPECT_EQ(asked[0], 101); // the first data row is row 1
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "r101c0");
+
+    // Moving by value without dragging (wheel, keys) shows no tip.
+    bar->setSliderDown(false);
+    bar->setValue(20);
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST(FlexGridEdit, ComboCellsStoreTheCodeAndCellButtonsReport)
