@@ -159,6 +159,67 @@ TEST(FlexGridMerge, TwoRowHeaderMergesEqualNeighbours)
     EXPECT_EQ(g.mergedRange(3, 0), QRect(QPoint(0, 2), QPoint(0, 3)));
 }
 
+TEST(FlexGridMerge, MergedDataCellsDrawAsOneCell)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(1);
+    for (const char* line : {"A\t1", "A\t2", "A\t3", "B\t4", "B\t5", "C\t6"})
+        g.addItem(QString::fromLatin1(line));
+    g.setMergeCol(0, true);
+    g.setMergeCells(FlexGrid::MergeFree);
+    g.resize(300, 300);
+    g.show();
+    std::vector<std::pair<QPoint, int>> drawn; // (col, row) and the height drawn
+    QObject::connect(&g, &FlexGrid::drawCell, [&](QPainter*, int r, int c, const QRect& rect, bool&) {
+        drawn.push_back({QPoint(c, r), rect.height()});
+    });
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    const int h = g.rowHeight(1);
+    auto drawnAt = [&](int r, int c) {
+        for (const auto& [at, height] : drawn)
+            if (at == QPoint(c, r))
+                return height;
+        return 0;
+    };
+    // Rows 1-3 and 4-5 of column 0 each draw once over their rows; column 1 cell by cell.
+    struct Case { int row, col, height; } cases[] = {
+        {1, 0, 3 * h}, {2, 0, 0}, {3, 0, 0}, {4, 0, 2 * h}, {5, 0, 0}, {6, 0, h}, {2, 1, h}, {5, 1, h},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawnAt(c.row, c.col), c.height) << "row " << c.row << " col " << c.col;
+
+    // Clicks and keys reach the row under them, not the first of the merged range.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(g.columnViewportPosition(0) + 5, g.rowViewportPosition(1) + h / 2));
+    EXPECT_EQ(g.row(), 2);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.row(), 3);
+    QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.row(), 2);
+
+    // Scrolled into the middle of a range, the part in sight is one cell.
+    g.resize(300, 3 * h + 4);
+    g.setTopRow(2);
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    EXPECT_EQ(drawnAt(2, 0), 2 * h);
+    EXPECT_EQ(drawnAt(3, 0), 0);
+
+    // Without merging every cell draws itself.
+    g.setMergeCells(FlexGrid::MergeNever);
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    EXPECT_EQ(drawnAt(2, 0), h);
+    EXPECT_EQ(drawnAt(3, 0), h);
+}
+
 TEST(FlexGridOutline, SubtotalNodesCollapseAndClear)
 {
     FlexGrid g;
