@@ -25,8 +25,8 @@ namespace {
 
 constexpr int Records = 100000;
 
-// A fabricated recordset of 100,000 products.
-ado::RecordsetPtr makeRecords()
+// A fabricated recordset of `count` products.
+ado::RecordsetPtr makeRecords(int count = Records)
 {
     auto rs = std::make_shared<ado::Recordset>();
     rs->Fields().Append("Product_Code", ado::adVarChar, 20);
@@ -39,8 +39,8 @@ ado::RecordsetPtr makeRecords()
     const QDateTime base(QDate(2026, 1, 1), QTime(8, 0));
     // Rows as an open reads them from the database: read values, no edits.
     ado::RowStore& store = rs->store();
-    store.reserve(Records);
-    for (int i = 0; i < Records; ++i)
+    store.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
         store.appendBaseRow({QStringLiteral("P%1").arg(i, 6, 10, QChar('0')),
                              QStringLiteral("Product name %1").arg((i * 7919) % Records),
                              QStringLiteral("Group %1").arg(i % 40), i % 1000,
@@ -189,6 +189,25 @@ void BM_MemoryBare(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryBare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same grid shown over no records: what a shown window costs whatever
+// it holds (its backing store, style and font caches).
+void BM_MemoryEmpty(benchmark::State& state)
+{
+    double emptyBytes = 0;
+    for (auto _ : state) {
+        ado::RecordsetPtr none = makeRecords(0);
+        const size_t start = heapInUse();
+        {
+            FlexGrid grid;
+            grid.setDataSource(none);
+            showFirstPage(grid);
+            emptyBytes = double(heapInUse() - start);
+        }
+    }
+    state.counters["empty_mb"] = emptyBytes / 1e6;
+}
+BENCHMARK(BM_MemoryEmpty)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 LDX_HEADLINE("grid.bind_show_100k_vs_tableview", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_FlexGrid_BindAndShow") / r.seconds("BM_BareTableView_BindAndShow");
 });
@@ -211,6 +230,14 @@ LDX_HEADLINE("grid.memory_over_bare_view", "MB", [](const ldxbench::Results& r) 
 LDX_HEADLINE("grid.memory_with_grid_vs_records", "ratio", [](const ldxbench::Results& r) {
     const double rec = r.counter("BM_Memory/iterations:1", "records_mb");
     return rec > 0 ? (rec + r.counter("BM_Memory/iterations:1", "grid_mb")) / rec : 0;
+});
+LDX_HEADLINE("grid.memory_empty_window", "MB", [](const ldxbench::Results& r) {
+    return r.counter("BM_MemoryEmpty/iterations:1", "empty_mb");
+});
+LDX_HEADLINE("grid.memory_rows_vs_records", "ratio", [](const ldxbench::Results& r) {
+    const double rec = r.counter("BM_Memory/iterations:1", "records_mb");
+    const double rows = r.counter("BM_Memory/iterations:1", "grid_mb") - r.counter("BM_MemoryEmpty/iterations:1", "empty_mb");
+    return rec > 0 ? (rec + rows) / rec : 0;
 });
 
 } // namespace

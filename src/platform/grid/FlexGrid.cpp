@@ -28,10 +28,18 @@ namespace {
 constexpr int DefaultColWidth = 64;
 
 // The frozen part: a second view over the same model showing the first columns.
+// The cell under a point of a view, not the first cell of a span over it.
+QModelIndex cellAt(const QTableView& v, const QPoint& pos)
+{
+    const int d = v.rowAt(pos.y()), c = v.columnAt(pos.x());
+    return d < 0 || c < 0 ? QModelIndex() : v.model()->index(d, c);
+}
+
 class FrozenView : public QTableView {
 public:
     using QTableView::QTableView;
     void refreshGeometries() { updateGeometries(); }
+    QModelIndex indexAt(const QPoint& pos) const override { return cellAt(*this, pos); }
 };
 
 // Rows of the grid; its width is the room of the frozen part, which covers it.
@@ -108,8 +116,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(NoEditTriggers);
     setSelectionSetting(SelectionFree);
     setMouseTracking(true);
-    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int) {
-        if (!m_scrollTips)
+    // After the view has scrolled, so that topRow() is the row the drag shows.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+        if (!m_scrollTips || !verticalScrollBar()->isSliderDown())
             return;
         emit beforeScrollTip(topRow());
         if (!m_scrollTipText.isEmpty())
@@ -1882,13 +1891,74 @@ void FlexGrid::scrollContentsBy(int dx, int dy)
 
 QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex next = QTableView::moveCursor(action, modifiers);
     const QModelIndex cur = currentIndex();
+    QModelIndex next;
+    if (!m_dataSpans.empty() && cur.isValid() && (action == MoveUp || action == MoveDown)) {
+        // Up and down go row by row through merged cells, as without them.
+        const int step = action == MoveDown ? 1 : -1;
+        int d = cur.row() + step;
+        while (d >= 0 && d < m_model->rowCount() && isRowHidden(d))
+            d += step;
+        next = d >= 0 && d < m_model->rowCount() ? m_model->index(d, cur.column()) : cur;
+    } else {
+        next = QTableView::moveCursor(action, modifiers);
+    }
     if (!next.isValid() || next == cur)
         return next;
     bool cancel = false;
     emit beforeRowColChange(row(), col(), next.row() + m_fixedRows, next.column(), cancel);
     return cancel ? cur : next;
+}
+
+QModelIndex FlexGrid::indexAt(const QPoint& pos) const
+{
+    return m_dataSpans.empty() ? QTableView::indexAt(pos) : cellAt(*this, pos);
+}
+
+void FlexGrid::paintEvent(QPaintEvent* event)
+{
+    updateDataSpans();
+    QTableView::paintEvent(event);
+}
+
+// Merged data cells become spans of the view, cut to the rows in sight, so
+// that the view draws each merged range as one cell.
+void FlexGrid::updateDataSpans()
+{
+    std::vector<QRect> spans;
+    const int n = m_model->rowCount();
+    if (m_mergeCells != MergeNever && n > 0) {
+        const int first = std::max(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = n - 1;
+        auto covered = [&](int d, int c) {
+            return std::any_of(spans.begin(), spans.end(), [&](const QRect& r) { return r.contains(c, d); });
+        };
+        for (int d = first; d <= last; ++d) {
+            if (isRowHidden(d))
+                continue;
+            for (int c = 0; c < cols(); ++c) {
+                if (isColumnHidden(c) || covered(d, c))
+                    continue;
+                QRect m = mergedRange(d + m_fixedRows, c).translated(0, -m_fixedRows);
+                m.setTop(std::max(m.top(), first));
+                m.setBottom(std::min(m.bottom(), last));
+                if (m.width() > 1 || m.height() > 1)
+                    spans.push_back(m);
+            }
+        }
+    }
+    if (spans == m_dataSpans)
+        return;
+    m_dataSpans = spans;
+    for (QTableView* v : {static_cast<QTableView*>(this), m_frozenView}) {
+        if (!v)
+            continue;
+        v->clearSpans();
+        for (const QRect& r : m_dataSpans)
+            v->setSpan(r.top(), r.left(), r.height(), r.width());
+    }
 }
 
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

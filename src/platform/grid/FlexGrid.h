@@ -293,6 +293,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QModelIndex indexAt(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
@@ -360,6 +362,7 @@ private:
     void syncHiddenRows();
     void syncColumns();
     void syncFrozen();
+    void updateDataSpans();
     void updateFixedHeight();
     void headerChanged();
     void resetModel();
@@ -388,6 +391,7 @@ private:
     std::vector<int> m_map;        // bound: data row -> record, or -(virtual + 1); empty = identity
     std::vector<Row> m_virtual;    // bound: rows the grid added itself (subtotals)
     QHash<int, RowAttr> m_recordAttrs; // bound: attributes per record
+    std::vector<QRect> m_dataSpans;    // merged data cells in sight, as view spans
 
     int m_fixedRows = 1, m_fixedCols = 0, m_frozenCols = 0;
     int m_mergeCompare = 0;

@@ -108,12 +108,7 @@ void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int row = index.row() + m_grid->m_fixedRows;
     const int col = index.column();
     const bool fixedCol = col < m_grid->m_fixedCols;
-    QString text = m_grid->textDisplay(row, col);
-    // Merged cells below the first of their run show no text of their own.
-    if (!text.isEmpty() && m_grid->m_mergeCells >= FlexGrid::MergeFree &&
-        m_grid->m_mergeCells <= FlexGrid::MergeRestrictAll && m_grid->mergeCol(col) &&
-        row > m_grid->m_fixedRows && m_grid->textDisplay(row - 1, col) == text)
-        text.clear();
+    const QString text = m_grid->textDisplay(row, col);
     painter->save();
     const bool selected = (option.state & QStyle::State_Selected) && !fixedCol;
     paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, text);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -156,6 +157,67 @@ TEST(FlexGridMerge, TwoRowHeaderMergesEqualNeighbours)
 
     g.setMergeCells(FlexGrid::MergeFree);
     EXPECT_EQ(g.mergedRange(3, 0), QRect(QPoint(0, 2), QPoint(0, 3)));
+}
+
+TEST(FlexGridMerge, MergedDataCellsDrawAsOneCell)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(1);
+    for (const char* line : {"A\t1", "A\t2", "A\t3", "B\t4", "B\t5", "C\t6"})
+        g.addItem(QString::fromLatin1(line));
+    g.setMergeCol(0, true);
+    g.setMergeCells(FlexGrid::MergeFree);
+    g.resize(300, 300);
+    g.show();
+    std::vector<std::pair<QPoint, int>> drawn; // (col, row) and the height drawn
+    QObject::connect(&g, &FlexGrid::drawCell, [&](QPainter*, int r, int c, const QRect& rect, bool&) {
+        drawn.push_back({QPoint(c, r), rect.height()});
+    });
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    const int h = g.rowHeight(1);
+    auto drawnAt = [&](int r, int c) {
+        for (const auto& [at, height] : drawn)
+            if (at == QPoint(c, r))
+                return height;
+        return 0;
+    };
+    // Rows 1-3 and 4-5 of column 0 each draw once over their rows; column 1 cell by cell.
+    struct Case { int row, col, height; } cases[] = {
+        {1, 0, 3 * h}, {2, 0, 0}, {3, 0, 0}, {4, 0, 2 * h}, {5, 0, 0}, {6, 0, h}, {2, 1, h}, {5, 1, h},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawnAt(c.row, c.col), c.height) << "row " << c.row << " col " << c.col;
+
+    // Clicks and keys reach the row under them, not the first of the merged range.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(g.columnViewportPosition(0) + 5, g.rowViewportPosition(1) + h / 2));
+    EXPECT_EQ(g.row(), 2);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.row(), 3);
+    QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.row(), 2);
+
+    // Scrolled into the middle of a range, the part in sight is one cell.
+    g.resize(300, 3 * h + 4);
+    g.setTopRow(2);
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    EXPECT_EQ(drawnAt(2, 0), 2 * h);
+    EXPECT_EQ(drawnAt(3, 0), 0);
+
+    // Without merging every cell draws itself.
+    g.setMergeCells(FlexGrid::MergeNever);
+    g.viewport()->repaint();
+    QApplication::processEvents();
+    drawn.clear();
+    g.viewport()->repaint();
+    EXPECT_EQ(drawnAt(2, 0), h);
+    EXPECT_EQ(drawnAt(3, 0), h);
 }
 
 TEST(FlexGridOutline, SubtotalNodesCollapseAndClear)
@@ -441,6 +503,113 @@ TEST(FlexGridEdit, ValidationKeepsTheEditorOpen)
     QObject::connect(&g, &FlexGrid::beforeEdit, [](int, int, bool& cancel) { cancel = true; });
     g.editCell();
     EXPECT_FALSE(g.isEditing());
+}
+
+TEST(FlexGridKeys, AKeyZeroedByTheHandlerDoesNothingElse)
+{
+    // Each case: the key pressed, whether the handler consumes it, the row after.
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        bool consumeKeyDown, consumeKeyPress;
+        int expectedRow;
+    } cases[] = {
+        {Qt::Key_Down, "", false, false, 3},
+        {Qt::Key_Down, "", true, false, 2},
+        {Qt::Key_B, "b", false, false, 4}, // type-ahead finds "b..."
+        {Qt::Key_B, "b", true, false, 2},
+        {Qt::Key_B, "b", false, true, 2},
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        g.setCols(1);
+        g.setRows(1);
+        for (const char* name : {"alpha", "amber", "apple", "berry"})
+            g.addItem(QString::fromLatin1(name));
+        g.setAutoSearch(FlexGrid::AutoSearchFromTop);
+        g.resize(300, 200);
+        g.show();
+        g.setRow(2);
+        g.setCol(0);
+        std::vector<int> downs, presses;
+        QObject::connect(&g, &FlexGrid::keyDown, [&](int& key, int) {
+            downs.push_back(key);
+            if (c.consumeKeyDown)
+                key = 0;
+        });
+        QObject::connect(&g, &FlexGrid::keyPress, [&](int& ascii) {
+            presses.push_back(ascii);
+            if (c.consumeKeyPress)
+                ascii = 0;
+        });
+        QTest::keyClick(&g, c.key);
+        EXPECT_EQ(g.row(), c.expectedRow) << "key " << c.key << " down " << c.consumeKeyDown << " press " << c.consumeKeyPress;
+        EXPECT_EQ(downs, std::vector<int>{int(c.key)});
+        // A consumed key down never becomes a key press.
+        const bool printable = *c.text && !c.consumeKeyDown;
+        EXPECT_EQ(presses, printable ? std::vector<int>{int(c.text[0])} : std::vector<int>{});
+    }
+}
+
+TEST(FlexGridKeys, AKeyZeroedInTheEditorLeavesItOpen)
+{
+    FlexGrid g;
+    editable(g, 3, 2);
+    bool consume = true;
+    int validations = 0;
+    QObject::connect(&g, &FlexGrid::keyDownEdit, [&](int, int, int& key, int) {
+        if (consume && key == Qt::Key_Return)
+            key = 0;
+    });
+    QObject::connect(&g, &FlexGrid::validateEdit, [&](int, int, bool&) { ++validations; });
+    g.setRow(1);
+    g.setCol(0);
+    g.editCell();
+    auto* editor = g.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(validations, 0);
+    consume = false;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(validations, 1);
+}
+
+TEST(FlexGridScroll, TipAsksForTheTextOfTheRowAtTheTopWhileDragging)
+{
+    FlexGrid g;
+    fill(g, 200, 2);
+    g.resize(300, 200);
+    g.show();
+    QScrollBar* bar = g.verticalScrollBar();
+    std::vector<int> asked;
+    QObject::connect(&g, &FlexGrid::beforeScrollTip, [&](int row) {
+        asked.push_back(row);
+        g.setScrollTipText(g.textMatrix(row, 0));
+    });
+
+    // Off: dragging asks nothing.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(40);
+    bar->setSliderDown(false);
+    EXPECT_TRUE(asked.empty());
+
+    g.setScrollTips(true);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(100);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], g.topRow());
+    EXPECT_EQ(asked[0], 101); // the first data row is row 1
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "r101c0");
+
+    // Moving by value without dragging (wheel, keys) shows no tip.
+    bar->setSliderDown(false);
+    bar->setValue(20);
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST(FlexGridEdit, ComboCellsStoreTheCodeAndCellButtonsReport)
