@@ -27,7 +27,7 @@ namespace {
 constexpr int kButtonWidth = 17;
 }
 
-ZqDropdown::ZqDropdown(QWidget* parent) : QWidget(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
+ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -81,12 +81,14 @@ void ZqDropdown::setAllowFilter(bool on)
             GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
     m_grid->setAutoSearch(on ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
     updateFilterBoxVisibility();
+    propertyChanged("AllowFilter");
 }
 
 void ZqDropdown::setAllowSorting(bool on)
 {
     m_allowSorting = on;
     m_header->setVisible(on);
+    propertyChanged("AllowSorting");
 }
 
 void ZqDropdown::setReadOnly(bool on)
@@ -95,6 +97,7 @@ void ZqDropdown::setReadOnly(bool on)
     applyEnabledColours();
     updateFilterBoxVisibility();
     update();
+    propertyChanged("ReadOnly");
 }
 
 void ZqDropdown::setEnabledFlag(bool on)
@@ -104,6 +107,7 @@ void ZqDropdown::setEnabledFlag(bool on)
     setEnabled(on);
     applyEnabledColours();
     update();
+    propertyChanged("Enabled");
 }
 
 void ZqDropdown::setButtonStyle(int style)
@@ -114,6 +118,7 @@ void ZqDropdown::setButtonStyle(int style)
     m_button->setVisible(style != ddbsButtonNotVisible);
     placeButton();
     update();
+    propertyChanged("ButtonStyle");
 }
 
 void ZqDropdown::updateFilterBoxVisibility()
@@ -137,6 +142,7 @@ void ZqDropdown::setColumnCaptions(const QString& c)
     ZqDropdownCore::setColumnCaptions(c);
     if (!c.isEmpty())
         m_header->SetColumns(c.split(m_separator));
+    propertyChanged("ColumnCaptions");
 }
 
 void ZqDropdown::setColumnCaptionsLGS(const QString& c)
@@ -164,6 +170,65 @@ void ZqDropdown::setSort(const QString& sort)
         fail(QStringLiteral("Sort [PropertyLet]"), QStringLiteral("Sort may not be specified if AllowSorting is True."));
     ZqDropdownCore::setSort(sort);
     m_header->setSortedColIndex(-1);
+}
+
+QFont ZqDropdown::containerFont() const
+{
+    return parentWidget() ? parentWidget()->font() : QApplication::font();
+}
+
+void ZqDropdown::applyFont(const QFont& f)
+{
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_header),
+                       static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_filterBox),
+                       static_cast<QWidget*>(m_grid)})
+        w->setFont(f);
+    m_laidOut = false;
+    update();
+}
+
+void ZqDropdown::ReadProperties(const QVariantMap& bag)
+{
+    setAllowFilter(PropertyBag::read(bag, "AllowFilter", false).toBool());
+    setAllowNullSelection(PropertyBag::read(bag, "AllowNullSelection", false).toBool());
+    setAllowSorting(PropertyBag::read(bag, "AllowSorting", false).toBool());
+    setBoundColumn(PropertyBag::read(bag, "BoundColumn", QString()).toString());
+    setButtonStyle(PropertyBag::read(bag, "ButtonStyle", int(ddbsButtonRightAligned)).toInt());
+    setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
+    setEnabledFlag(PropertyBag::read(bag, "Enabled", true).toBool());
+    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
+    setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
+    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
+    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
+    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
+    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
+    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
+    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+    setFilterMode(PropertyBag::read(bag, "FilterMode", int(ddfmStartsWith)).toInt());
+    applyFont(PropertyBag::read(bag, "Font", containerFont()).value<QFont>());
+}
+
+QVariantMap ZqDropdown::WriteProperties() const
+{
+    QVariantMap bag;
+    PropertyBag::write(bag, "AllowFilter", m_allowFilter, false);
+    PropertyBag::write(bag, "AllowNullSelection", AllowNullSelection(), false);
+    PropertyBag::write(bag, "AllowSorting", m_allowSorting, false);
+    PropertyBag::write(bag, "BoundColumn", BoundColumn(), QString());
+    PropertyBag::write(bag, "ButtonStyle", m_buttonStyle, int(ddbsButtonRightAligned));
+    PropertyBag::write(bag, "DataField", DataField(), QString());
+    PropertyBag::write(bag, "Enabled", m_enabled, true);
+    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
+    PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
+    PropertyBag::write(bag, "Columns", Columns(), 1);
+    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
+    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
+    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
+    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
+    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
+    PropertyBag::write(bag, "FilterMode", m_filterMode, int(ddfmStartsWith));
+    PropertyBag::write(bag, "Font", font(), containerFont());
+    return bag;
 }
 
 void ZqDropdown::Clear()

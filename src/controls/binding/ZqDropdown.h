@@ -2,7 +2,7 @@
 
 #include "ZqDropdownCore.h"
 
-#include <QWidget>
+#include "controls/widgets/ZqControlBase.h"
 
 class QFrame;
 class QLineEdit;
@@ -17,7 +17,7 @@ enum ZqDropdownFilterModes { ddfmStartsWith = 0, ddfmEndsWith = 1 };
 // optional header strip (sorting) and filter box. While the list is open an
 // application event filter watches every press and key: a press outside the
 // list closes it and is swallowed.
-class ZqDropdown : public QWidget, public ZqDropdownCore {
+class ZqDropdown : public ZqControlBase, public ZqDropdownCore {
     Q_OBJECT
 public:
     explicit ZqDropdown(QWidget* parent = nullptr);
@@ -41,6 +41,9 @@ public:
     void setColumnCaptions(const QString& c) override;
     void setColumnCaptionsLGS(const QString& c) override;
     void Clear() override;
+
+    void ReadProperties(const QVariantMap& bag) override;
+    QVariantMap WriteProperties() const override;
 
     bool IsDropdownOpen() const { return m_open; }
     void DropdownShow();
@@ -84,6 +87,8 @@ protected:
     void columnsArranged() override { m_laidOut = false; update(); }
 
 private:
+    QFont containerFont() const;
+    void applyFont(const QFont& f);
     void positionDropdownList();
     int calcListHeight(int available);
     int calcListWidth();

@@ -67,7 +67,7 @@ QString errorSource(const std::function<void()>& f, QString* description = nullp
     return QStringLiteral("<no error>");
 }
 
-struct Fixture : ::testing::Test {
+struct DropdownFixture : ::testing::Test {
     ZqDropdown dd;
     QSignalSpy clicks{&dd, &ZqDropdown::Click};
     QSignalSpy changes{&dd, &ZqDropdown::Changed};
@@ -75,7 +75,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
+TEST_F(DropdownFixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
 {
     dd.setRowSource(sample());
     EXPECT_EQ(dd.RowSourceMode(), ddrsDataBound);
@@ -85,7 +85,7 @@ TEST_F(Fixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
     EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST_F(Fixture, BoundValueRoundTrips)
+TEST_F(DropdownFixture, BoundValueRoundTrips)
 {
     dd.setRowSource(sample());
     dd.setBoundColumn("Code");
@@ -107,7 +107,7 @@ TEST_F(Fixture, BoundValueRoundTrips)
     ASSERT_FALSE(clicks.isEmpty() && changes.isEmpty() && false);
 }
 
-TEST_F(Fixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
+TEST_F(DropdownFixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
 {
     dd.setRowSource(sample());
     dd.setBoundColumn("Name");
@@ -121,7 +121,7 @@ TEST_F(Fixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
     EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST_F(Fixture, NullClearsSelectionWithEvents)
+TEST_F(DropdownFixture, NullClearsSelectionWithEvents)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("D4");
@@ -133,7 +133,7 @@ TEST_F(Fixture, NullClearsSelectionWithEvents)
     EXPECT_EQ(dd.Text(), "");
 }
 
-TEST_F(Fixture, CriterionLiteralsDoNotDependOnTheLocale)
+TEST_F(DropdownFixture, CriterionLiteralsDoNotDependOnTheLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(ZqDropdownCore::CriterionLiteral(2.5, false), "2.5");
@@ -142,7 +142,7 @@ TEST_F(Fixture, CriterionLiteralsDoNotDependOnTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(Fixture, FreeListsWithSeparators)
+TEST_F(DropdownFixture, FreeListsWithSeparators)
 {
     struct Case { QString sep; QString text; int columns; int rows; QString readBack; };
     const Case cases[] = {
@@ -163,7 +163,7 @@ TEST_F(Fixture, FreeListsWithSeparators)
     }
 }
 
-TEST_F(Fixture, AddItemAndModeRules)
+TEST_F(DropdownFixture, AddItemAndModeRules)
 {
     dd.setColumns(2);
     dd.AddItem("x;1;extra");
@@ -182,7 +182,7 @@ TEST_F(Fixture, AddItemAndModeRules)
     EXPECT_EQ(text, "No item selected.");
 }
 
-TEST_F(Fixture, ColumnListOrdersHidesAndRefusesUnknownFields)
+TEST_F(DropdownFixture, ColumnListOrdersHidesAndRefusesUnknownFields)
 {
     dd.setRowSource(sample());
     dd.setColumnList("Name;Code");
@@ -197,7 +197,7 @@ TEST_F(Fixture, ColumnListOrdersHidesAndRefusesUnknownFields)
     EXPECT_EQ(text, "Specified ColumnList field \"Nope\" not found.");
 }
 
-TEST_F(Fixture, ListIndexAndSelectableItemsFilter)
+TEST_F(DropdownFixture, ListIndexAndSelectableItemsFilter)
 {
     dd.setRowSource(sample());
     dd.setListIndex(2);
@@ -213,7 +213,7 @@ TEST_F(Fixture, ListIndexAndSelectableItemsFilter)
     EXPECT_EQ(dd.Text(), "B2");
 }
 
-TEST_F(Fixture, FilterAndSortByCode)
+TEST_F(DropdownFixture, FilterAndSortByCode)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("D4");
@@ -228,7 +228,7 @@ TEST_F(Fixture, FilterAndSortByCode)
     EXPECT_EQ(errorSource([&] { dd.setSort("Code"); }), "ZqControls2.ZqDropdown.Sort [PropertyLet]");
 }
 
-TEST_F(Fixture, FilterBoxTerms)
+TEST_F(DropdownFixture, FilterBoxTerms)
 {
     auto rs = sample();
     dd.setRowSource(rs);
@@ -250,7 +250,7 @@ TEST_F(Fixture, FilterBoxTerms)
     }
 }
 
-TEST_F(Fixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
+TEST_F(DropdownFixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
 {
     dd.setRowSource(sample());
     dd.setAllowFilter(true);
@@ -268,7 +268,7 @@ TEST_F(Fixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(Fixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
+TEST_F(DropdownFixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
 {
     dd.setColumnCaptions("Code;Name;Town;Qty");
     dd.setAllowSorting(true);
@@ -299,7 +299,7 @@ TEST(ZqDropdownPlacement, BelowWhenItFitsElseAbove)
         EXPECT_EQ(ZqDropdown::PlaceList(c.control, work, c.h, c.w), c.expect);
 }
 
-TEST_F(Fixture, OutsidePressClosesAndIsSwallowed)
+TEST_F(DropdownFixture, OutsidePressClosesAndIsSwallowed)
 {
     QWidget form;
     form.resize(400, 300);
@@ -323,7 +323,7 @@ TEST_F(Fixture, OutsidePressClosesAndIsSwallowed)
     EXPECT_EQ(pressed.count(), 1);
 }
 
-TEST_F(Fixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
+TEST_F(DropdownFixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("C3");
@@ -350,7 +350,7 @@ TEST_F(Fixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
     EXPECT_EQ(clicks.count(), 2);
 }
 
-TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
+TEST_F(DropdownFixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
 {
     dd.setRowSource(sample());
     dd.setButtonStyle(ddbsButtonNotVisible);
@@ -361,6 +361,61 @@ TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
     QTest::keyClick(&dd, Qt::Key_Home);
     EXPECT_EQ(dd.BoundValue().toString(), "5");
     EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST_F(DropdownFixture, SavedPropertiesRoundTripAndDefaultsAreNotStored)
+{
+    EXPECT_TRUE(dd.WriteProperties().isEmpty());
+    ZqDropdown src;
+    src.setListSeparator("|");
+    src.setColumns(2);
+    src.setColKey(1, "Fruit"); // keys are not saved
+    src.letRowSource(QStringLiteral("A|Apple|B|Banana"));
+    src.setAllowFilter(true);
+    src.setAllowSorting(true);
+    src.setAllowNullSelection(true);
+    src.setBoundColumn("Column0");
+    src.setDataField("FruitCode");
+    src.setButtonStyle(ddbsButtonLeftAligned);
+    src.setReadOnly(true);
+    src.setMaxItemsToDisplay(8);
+    src.setColumnCaptions("Code|Fruit");
+    src.setFilterMode(ddfmEndsWith);
+    const QVariantMap bag = src.WriteProperties();
+    EXPECT_EQ(bag.value("RowSource").toString(), "A|Apple|B|Banana");
+    EXPECT_FALSE(bag.contains("Enabled"));
+    EXPECT_FALSE(bag.contains("ColKey"));
+
+    QSignalSpy marked(&dd, &ZqControlBase::PropertyChanged);
+    dd.ReadProperties(bag);
+    EXPECT_EQ(dd.WriteProperties(), bag);
+    EXPECT_EQ(dd.RowSourceMode(), ddrsFree);
+    EXPECT_EQ(dd.ListCount(), 2);
+    EXPECT_EQ(dd.ColKey(1), "Column1");
+    EXPECT_TRUE(dd.AllowFilter());
+    EXPECT_TRUE(dd.ReadOnly());
+    EXPECT_EQ(dd.FilterMode(), int(ddfmEndsWith));
+    EXPECT_EQ(dd.MaxItemsToDisplay(), 8);
+    QStringList names;
+    for (const auto& args : marked)
+        names << args[0].toString();
+    for (const char* name : {"AllowFilter", "AllowSorting", "ButtonStyle", "ReadOnly", "ColumnCaptions"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+
+    // A saved bound list is not possible: a recordset writes the default.
+    ZqDropdown bound;
+    bound.setRowSource(sample());
+    EXPECT_FALSE(bound.WriteProperties().contains("RowSource"));
+
+    ZqDropdown fonted;
+    QFont big = fonted.font();
+    big.setPointSize(big.pointSize() + 5);
+    fonted.ReadProperties({{"Font", big}});
+    EXPECT_EQ(fonted.font(), big);
+    EXPECT_EQ(fonted.grid()->font(), big);
+    EXPECT_EQ(fonted.filterBox()->font(), big);
+    EXPECT_EQ(fonted.header()->font(), big);
+    EXPECT_EQ(fonted.WriteProperties().value("Font").value<QFont>(), big);
 }
 
 // An open dropdown with its header strip and a typed filter, as the user sees

@@ -35,7 +35,7 @@ RecordsetPtr rows()
     return rs;
 }
 
-struct ListFixture : ::testing::Test {
+struct DropdownListFixture : ::testing::Test {
     ZqDropdownList list;
     QSignalSpy clicks{&list, &ZqDropdownList::Click};
     void SetUp() override
@@ -54,7 +54,7 @@ struct ListFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ListFixture, BoundValueRaisesOneClickAndMissingValueFails)
+TEST_F(DropdownListFixture, BoundValueRaisesOneClickAndMissingValueFails)
 {
     EXPECT_TRUE(list.BoundValue().isNull());
     EXPECT_EQ(clicks.count(), 0);
@@ -67,7 +67,7 @@ TEST_F(ListFixture, BoundValueRaisesOneClickAndMissingValueFails)
     EXPECT_EQ(list.BoundValue().toString(), "K4");
 }
 
-TEST_F(ListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
+TEST_F(DropdownListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
 {
     struct Step { int code, shift; bool release; int expectRowAfter; int expectKeyCode; };
     const Step steps[] = {
@@ -97,7 +97,7 @@ TEST_F(ListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
         EXPECT_EQ(c[0].toInt(), ddlcrChangedByUser_Keybd);
 }
 
-TEST_F(ListFixture, HeldDownOnTheLastRowStays)
+TEST_F(DropdownListFixture, HeldDownOnTheLastRowStays)
 {
     list.setListIndex(9);
     clicks.clear();
@@ -112,7 +112,7 @@ TEST_F(ListFixture, HeldDownOnTheLastRowStays)
     EXPECT_EQ(list.grid()->row(), 9) << "Down held on the last row stays";
 }
 
-TEST_F(ListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
+TEST_F(DropdownListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
 {
     EXPECT_TRUE(list.Find("ZETA"));
     EXPECT_EQ(list.BoundValue().toString(), "K3");
@@ -124,7 +124,7 @@ TEST_F(ListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
     EXPECT_FALSE(list.Find("eta")); // beginnings only
 }
 
-TEST_F(ListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
+TEST_F(DropdownListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
 {
     list.grid()->setRow(5);
     emit list.grid()->click();
@@ -138,7 +138,7 @@ TEST_F(ListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
     EXPECT_EQ(list.grid()->row(), 5);
 }
 
-TEST_F(ListFixture, AutoExtendColFillsTheGridWidth)
+TEST_F(DropdownListFixture, AutoExtendColFillsTheGridWidth)
 {
     list.show();
     list.setAutoExtendCol("Note");
