@@ -82,6 +82,7 @@ protected:
 
     void rebindList() override;
     void raiseClick(int reason) override { emit Click(reason); }
+    QWidget* formContainer() const override { return parentWidget(); }
     void raiseChanged(int reason, const QVariant& o, const QVariant& n) override { emit Changed(reason, o, n); }
     void redrawBox() override { update(); }
     void columnsArranged() override { m_laidOut = false; update(); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -416,6 +417,35 @@ TEST_F(DropdownFixture, SavedPropertiesRoundTripAndDefaultsAreNotStored)
     EXPECT_EQ(fonted.filterBox()->font(), big);
     EXPECT_EQ(fonted.header()->font(), big);
     EXPECT_EQ(fonted.WriteProperties().value("Font").value<QFont>(), big);
+}
+
+namespace {
+// A form whose close can be refused.
+struct RefusingForm : QWidget {
+    bool refuse = false;
+    void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+};
+} // namespace
+
+TEST(ZqDropdownUnload, FormUnloadClearsTheListRefusedCloseKeepsIt)
+{
+    RefusingForm form;
+    auto* d = new ZqDropdown(&form);
+    form.show();
+    d->setRowSource(sample());
+    d->setBoundValue("B2");
+    form.refuse = true;
+    form.close();
+    EXPECT_EQ(d->RowSourceMode(), ddrsDataBound);
+    QCoreApplication::sendPostedEvents();
+    form.hide(); // hidden later, not unloaded
+    EXPECT_EQ(d->BoundValue().toString(), "B2");
+    form.show();
+    form.refuse = false;
+    form.close();
+    EXPECT_EQ(d->RowSourceMode(), ddrsUnknown);
+    EXPECT_EQ(d->boundRecordset(), nullptr);
+    EXPECT_EQ(d->ListCount(), 0);
 }
 
 // An open dropdown with its header strip and a typed filter, as the user sees

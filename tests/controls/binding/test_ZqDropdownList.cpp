@@ -150,3 +150,14 @@ TEST_F(DropdownListFixture, AutoExtendColFillsTheGridWidth)
             sum += g->colWidth(c) + ZqDropdownCore::TwipsToPixels(modPublic::GetBorderWidth());
     EXPECT_NEAR(g->colWidth(g->colIndex("Note")), g->width() - sum - ZqDropdownCore::TwipsToPixels(modPublic::GetVScrollWidth()), 2);
 }
+
+TEST(ZqDropdownListUnload, ClosingItsFormClearsTheList)
+{
+    QWidget form;
+    auto* l = new ZqDropdownList(&form);
+    form.show();
+    l->setRowSource(rows());
+    form.close();
+    EXPECT_EQ(l->RowSourceMode(), ddrsUnknown);
+    EXPECT_EQ(l->boundRecordset(), nullptr);
+}
