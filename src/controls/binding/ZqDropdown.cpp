@@ -8,6 +8,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
+#include "services/modCodePage.h"
 #include "services/modPublic.h"
 
 #include <QApplication>
@@ -25,7 +26,14 @@ using ado::NullToString;
 
 namespace {
 constexpr int kButtonWidth = 17;
+
+// A character above 127 in the ANSI code page.
+bool HasNonAsciiChar(const QString& text)
+{
+    const QByteArray bytes = modCodePage::ToAnsi(text);
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 128; });
 }
+} // namespace
 
 ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
 {
@@ -483,6 +491,15 @@ void ZqDropdown::positionDropdownList()
 
 // --- typed filter and header sort --------------------------------------------------------------------
 
+QList<int> ZqDropdown::visibleColumns() const
+{
+    QList<int> cols;
+    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c)
+        if (!m_grid->colHidden(c))
+            cols.append(c);
+    return cols;
+}
+
 QString ZqDropdown::BuildFilterText(const QString& typed) const
 {
     if (typed.isEmpty())
@@ -490,13 +507,21 @@ QString ZqDropdown::BuildFilterText(const QString& typed) const
     const QString pattern = QuoteText(typed.toLower());
     QString bare = pattern;
     bare.remove(u'%').remove(u'*');
+    if (bare.isEmpty())
+        return m_filter;
+    // A translated character set may not match case-insensitively: the
+    // translated upper-case form gets its own term.
+    QStringList patterns{pattern};
+    if (HasNonAsciiChar(typed)) {
+        const QString upper = translateValue(pattern.toUpper(), true).toString();
+        if (upper.compare(translateValue(pattern, true).toString(), Qt::CaseInsensitive) != 0)
+            patterns << upper;
+    }
     QString result;
-    if (!bare.isEmpty()) {
-        const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + pattern + u'\''
-                                                           : u'\'' + pattern + QStringLiteral("%'");
-        for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c) {
-            if (m_grid->colHidden(c))
-                continue;
+    for (int c : visibleColumns()) {
+        for (const QString& p : patterns) {
+            const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + p + u'\''
+                                                               : u'\'' + p + QStringLiteral("%'");
             QString term = m_grid->colKey(c) + QStringLiteral(" Like ") + value;
             if (!m_filter.isEmpty())
                 term = u'(' + m_filter + QStringLiteral(" AND ") + term + u')';
@@ -508,10 +533,25 @@ QString ZqDropdown::BuildFilterText(const QString& typed) const
     return result.isEmpty() ? m_filter : result;
 }
 
+void ZqDropdown::optimizeFilterColumns()
+{
+    for (int c : visibleColumns()) {
+        try {
+            ado::Field& f = m_rsList->Fields(m_grid->colKey(c));
+            if (!f.Properties(QStringLiteral("Optimize")).toBool())
+                f.setProperties(QStringLiteral("Optimize"), true);
+        } catch (const LdxError&) {
+            // a column without a field of its own has no index
+        }
+    }
+}
+
 void ZqDropdown::ApplyFilterText(const QString& typed)
 {
     if (!m_rsBound || !m_rsList)
         return;
+    if (!typed.isEmpty())
+        optimizeFilterColumns();
     const QString target = BuildFilterText(typed);
     const QVariant current = m_rsList->Filter();
     const QString currentText = (!current.isValid() || current.isNull() || current.toString() == u"0")

@@ -88,6 +88,8 @@ protected:
     void columnsArranged() override { m_laidOut = false; update(); }
 
 private:
+    QList<int> visibleColumns() const; // from the first visible one, in display order
+    void optimizeFilterColumns();
     QFont containerFont() const;
     void applyFont(const QFont& f);
     void positionDropdownList();

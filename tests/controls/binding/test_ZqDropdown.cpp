@@ -4,6 +4,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
@@ -249,6 +250,49 @@ TEST_F(DropdownFixture, FilterBoxTerms)
         dd.setFilterMode(c.mode);
         EXPECT_EQ(dd.BuildFilterText(c.typed), c.expect) << c.typed.toStdString();
     }
+}
+
+TEST_F(DropdownFixture, NonAsciiTextAddsTheTranslatedUpperCaseTerm)
+{
+    clsCharTranslation translation; // the shared one, translating to the database's character set
+    dd.setRowSource(sample());
+    dd.setColumnList("Code;Name");
+    dd.setFilter("Qty>0");
+    const QString upper = translation.CharTranslateStr(QStringLiteral("\u00C9"), true);
+    ASSERT_NE(upper.compare(translation.CharTranslateStr(QStringLiteral("\u00E9"), true), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(dd.BuildFilterText(QStringLiteral("\u00C9t")),
+              QStringLiteral("(Qty>0 AND Code Like '\u00E9t%') OR (Qty>0 AND Code Like '%1T%') OR "
+                             "(Qty>0 AND Name Like '\u00E9t%') OR (Qty>0 AND Name Like '%1T%')")
+                  .arg(upper));
+    translation.CharTranslateSetMode(ctmNoTranslation); // upper and lower then match anyway
+    EXPECT_EQ(dd.BuildFilterText(QStringLiteral("\u00E9")),
+              QStringLiteral("(Qty>0 AND Code Like '\u00E9%') OR (Qty>0 AND Name Like '\u00E9%')"));
+
+    ZqDropdown free; // a free list is never translated
+    free.setColumns(1);
+    free.letRowSource(QStringLiteral("\u00C9cole;Zoo"));
+    translation.CharTranslateSetMode(ctmANSItoRoman9);
+    EXPECT_EQ(free.BuildFilterText(QStringLiteral("\u00E9")), QStringLiteral("Column0 Like '\u00E9%'"));
+}
+
+TEST_F(DropdownFixture, TypingIndexesTheVisibleColumnsOfTheList)
+{
+    dd.setRowSource(sample());
+    dd.setColumnList("Name;Code");
+    dd.setColHidden("Town", true);
+    auto optimized = [this](const char* f) {
+        return dd.listRecordset()->Fields(QLatin1String(f)).Properties("Optimize").toBool();
+    };
+    dd.ApplyFilterText("");
+    EXPECT_FALSE(optimized("Name"));
+    dd.ApplyFilterText("%"); // wildcard only: indexed, no term
+    EXPECT_TRUE(optimized("Name"));
+    EXPECT_EQ(dd.ListCount(), 4);
+    dd.ApplyFilterText("al");
+    EXPECT_EQ(dd.ListCount(), 1);
+    EXPECT_TRUE(optimized("Name"));
+    EXPECT_TRUE(optimized("Code"));
+    EXPECT_FALSE(optimized("Town"));
 }
 
 TEST_F(DropdownFixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
