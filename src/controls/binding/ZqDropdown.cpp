@@ -663,9 +663,7 @@ void ZqDropdown::gridFilterData(int, int col, QString& value, int direction, boo
     if (direction != FlexGrid::ToDisplay)
         return;
     if (col >= 0 && col < m_grid->cols()) {
-        const int f = m_grid->colIndex(m_grid->colKey(col));
         const int field = m_rsList ? m_rsList->Fields().indexOf(m_grid->colKey(col)) : -1;
-        Q_UNUSED(f);
         if (field >= 0 && field < m_colFormats.size() && !m_colFormats[field].isEmpty()) {
             value = vbFormat(value, m_colFormats[field]);
             changed = true;

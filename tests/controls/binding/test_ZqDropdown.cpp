@@ -3,6 +3,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsLanguage.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QPainter>
@@ -344,17 +347,26 @@ TEST(ZqDropdownPlacement, BelowWhenItFitsElseAbove)
         EXPECT_EQ(ZqDropdown::PlaceList(c.control, work, c.h, c.w), c.expect);
 }
 
-TEST_F(DropdownFixture, OutsidePressClosesAndIsSwallowed)
-{
+namespace {
+// A shown form with a bound dropdown and another button to press.
+struct DropdownOnForm : ::testing::Test {
     QWidget form;
-    form.resize(400, 300);
-    auto* d = new ZqDropdown(&form);
-    auto* other = new QPushButton("other", &form);
-    other->move(10, 200);
-    d->move(10, 10);
-    form.show();
-    d->setRowSource(sample());
-    QSignalSpy pressed(other, &QPushButton::pressed);
+    ZqDropdown* d = new ZqDropdown(&form);
+    QPushButton* other = new QPushButton("other", &form);
+    QSignalSpy pressed{other, &QPushButton::pressed};
+    void SetUp() override
+    {
+        form.resize(400, 300);
+        other->move(10, 200);
+        d->move(10, 10);
+        form.show();
+        d->setRowSource(sample());
+    }
+};
+} // namespace
+
+TEST_F(DropdownOnForm, OutsidePressClosesAndIsSwallowed)
+{
     d->DropdownShow();
     ASSERT_TRUE(d->IsDropdownOpen());
     QTest::mousePress(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -490,6 +502,211 @@ TEST(ZqDropdownUnload, FormUnloadClearsTheListRefusedCloseKeepsIt)
     EXPECT_EQ(d->RowSourceMode(), ddrsUnknown);
     EXPECT_EQ(d->boundRecordset(), nullptr);
     EXPECT_EQ(d->ListCount(), 0);
+}
+
+TEST_F(DropdownFixture, AltArrowInTheListCommitsAndCloses)
+{
+    dd.setRowSource(sample());
+    dd.setBoundValue("5");
+    clicks.clear();
+    changes.clear();
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier); // not Alt alone
+    EXPECT_TRUE(dd.IsDropdownOpen());
+    dd.grid()->setRow(2);
+    QTest::keyClick(dd.grid(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Up, Qt::AltModifier); // the same row again: events again
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    ASSERT_EQ(clicks.count(), 2);
+    EXPECT_EQ(changes.count(), 2);
+    for (const auto& c : clicks)
+        EXPECT_EQ(c[0].toInt(), ddcrChangedByUser);
+}
+
+TEST_F(DropdownFixture, DeleteAndBackspaceClearTheSelectionOnlyWithNullAllowed)
+{
+    dd.setRowSource(sample());
+    dd.setAllowFilter(true);
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        dd.setAllowNullSelection(false);
+        dd.setBoundValue("B2");
+        clicks.clear();
+        changes.clear();
+        QTest::keyClick(&dd, key); // closed control
+        EXPECT_EQ(dd.BoundValue().toString(), "B2");
+        dd.setAllowNullSelection(true);
+        QTest::keyClick(&dd, key);
+        EXPECT_TRUE(dd.BoundValue().isNull());
+        EXPECT_EQ(clicks.count(), 1);
+        EXPECT_EQ(changes.count(), 1);
+        QTest::keyClick(&dd, key); // nothing selected: no events
+        EXPECT_EQ(clicks.count(), 1);
+
+        dd.setBoundValue("D4");
+        clicks.clear();
+        dd.DropdownShow();
+        dd.filterBox()->setText("g");
+        QTest::keyClick(dd.grid(), key); // the filter box holds text: nothing
+        EXPECT_EQ(dd.BoundValue().toString(), "D4");
+        dd.filterBox()->clear();
+        QTest::keyClick(dd.grid(), key);
+        EXPECT_TRUE(dd.BoundValue().isNull()) << key;
+        EXPECT_EQ(clicks.count(), 1);
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_TRUE(changes.last()[2].isNull());
+        dd.DropdownHide();
+    }
+}
+
+TEST_F(DropdownFixture, TypedCharacterOpensTheListAndReachesFilterBoxOrTypeAhead)
+{
+    dd.setRowSource(sample());
+    dd.setReadOnly(true);
+    QTest::keyClick(&dd, 'g');
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    dd.setReadOnly(false);
+
+    QTest::keyClick(&dd, 'd'); // no filter box: the grid searches
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.grid()->row(), 3);
+    EXPECT_EQ(clicks.count(), 0);
+    dd.DropdownHide();
+
+    dd.setAllowFilter(true);
+    QTest::keyClick(&dd, 'g');
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.filterBox()->text(), "g");
+    EXPECT_EQ(dd.ListCount(), 1); // Gamma
+    QTest::keyClick(dd.grid(), 'a'); // typed in the grid: forwarded too
+    EXPECT_EQ(dd.filterBox()->text(), "ga");
+    EXPECT_EQ(dd.ListCount(), 1);
+    QTest::keyClick(&dd, 'x'); // open: the control itself ignores it
+    EXPECT_EQ(dd.filterBox()->text(), "ga");
+    dd.DropdownHide();
+    EXPECT_EQ(dd.ListCount(), 4); // closing empties the filter box
+}
+
+TEST_F(DropdownFixture, HeaderMenuChoiceSortsByThatColumnAndTicksIt)
+{
+    dd.setAllowSorting(true);
+    dd.setRowSource(sample());
+    dd.setColumnList("Code;Name;Town");
+    dd.setColumnCaptions("Code;Company;Town");
+    dd.setBoundValue("C3");
+    clicks.clear();
+    dd.DropdownShow();
+    ZqDropdownHeader* h = dd.header();
+    EXPECT_EQ(h->SortedColIndex(), 0);
+    h->labelClicked();
+    EXPECT_TRUE(h->MenuVisible());
+    h->labelClicked(); // a click while it counts as open only clears the flag
+    EXPECT_FALSE(h->MenuVisible());
+    h->labelClicked();
+    ASSERT_EQ(h->menu()->actions().size(), 3);
+    h->menu()->actions()[1]->trigger();
+    EXPECT_FALSE(h->MenuVisible());
+    EXPECT_EQ(h->SortedColIndex(), 1);
+    EXPECT_TRUE(h->menu()->actions()[1]->isChecked());
+    EXPECT_FALSE(h->menu()->actions()[0]->isChecked());
+    EXPECT_TRUE(h->labelText().endsWith("Company")) << h->labelText().toStdString();
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Name, Code, Town");
+    EXPECT_EQ(dd.grid()->textMatrix(0, dd.grid()->colIndex("Name")), "Alpha Ltd");
+    EXPECT_EQ(dd.CursorCol(), dd.grid()->colIndex("Name"));
+    EXPECT_EQ(dd.BoundValue().toString(), "C3"); // sorting keeps the selection, without events
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(dd.IsDropdownOpen());
+}
+
+TEST_F(DropdownFixture, ColFormatShapesTheListText)
+{
+    dd.setRowSource(sample());
+    dd.setColFormat("Qty", "000");
+    const int qty = dd.grid()->colIndex("Qty");
+    EXPECT_EQ(dd.grid()->textDisplay(1, qty), "002");
+    EXPECT_EQ(dd.grid()->textMatrix(1, qty), "2");
+    EXPECT_EQ(dd.grid()->textDisplay(1, dd.grid()->colIndex("Code")), "B2");
+    dd.setColFormat("Qty", "");
+    EXPECT_EQ(dd.grid()->textDisplay(1, qty), "2");
+    dd.setBoundValue("D4");
+    EXPECT_EQ(dd.ColValue("Qty").toInt(), 4); // the value itself is not formatted
+}
+
+TEST(ZqDropdownListHeight, VisibleRowsUpToMaxItemsThenOnePixelMore)
+{
+    auto rowsOf = [](int n) {
+        std::vector<std::tuple<QString, QString, QString, int>> rows;
+        for (int i = 0; i < n; ++i)
+            rows.emplace_back(QStringLiteral("C%1").arg(i), QStringLiteral("N%1").arg(i), QString("T"), i);
+        return customers(rows);
+    };
+    struct Case { int rows, maxItems; bool sorting, filter; int bodyRows, extra; };
+    const Case cases[] = {
+        {12, 8, false, false, 8, 1},
+        {5, 8, false, false, 5, 0},
+        {5, 8, true, false, 5, 0},
+        {5, 8, true, true, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ZqDropdown d;
+        d.move(0, 0);
+        d.show();
+        d.setMaxItemsToDisplay(c.maxItems);
+        d.setAllowSorting(c.sorting);
+        d.setAllowFilter(c.filter);
+        d.setRowSource(rowsOf(c.rows));
+        d.DropdownShow();
+        ASSERT_TRUE(d.IsDropdownOpen());
+        int expect = c.bodyRows * d.grid()->rowHeight(0) + c.extra + 2 * d.listWindow()->frameWidth();
+        if (c.sorting)
+            expect += d.header()->height();
+        if (c.filter)
+            expect += d.filterBox()->sizeHint().height();
+        EXPECT_EQ(d.listWindow()->height(), expect) << c.rows << "/" << c.maxItems;
+        d.DropdownHide();
+    }
+    ZqDropdown tall; // more than the room below and above: the larger room
+    tall.move(0, 0);
+    tall.show();
+    tall.setMaxItemsToDisplay(1000);
+    tall.setRowSource(rowsOf(200));
+    tall.DropdownShow();
+    const QRect work = tall.screen()->availableGeometry();
+    const QRect box(tall.mapToGlobal(QPoint(0, 0)), tall.size());
+    EXPECT_EQ(tall.listWindow()->height(), std::max(work.bottom() - box.bottom(), box.top() - work.top()));
+}
+
+TEST_F(DropdownOnForm, MessageFromTheOpenListLetsPressesThroughThenWatchesAgain)
+{
+    bool openDuring = false;
+    MessageRoutine::Request seen;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        seen = r;
+        QTest::mousePress(other, Qt::LeftButton); // no watch while the message shows
+        QTest::mouseRelease(other, Qt::LeftButton);
+        openDuring = d->IsDropdownOpen();
+        return int(MessageRoutine::Yes);
+    });
+    d->DropdownShow();
+    EXPECT_EQ(d->MsgBoxFromDropDown("Really?", MessageRoutine::YesNo, "Title"), int(MessageRoutine::Yes));
+    EXPECT_EQ(seen.prompt, "Really?");
+    EXPECT_EQ(seen.title, "Title");
+    EXPECT_EQ(seen.style, int(MessageRoutine::YesNo));
+    EXPECT_TRUE(openDuring);
+    EXPECT_EQ(pressed.count(), 1);
+    QTest::mousePress(other, Qt::LeftButton); // watched again: closes, swallowed
+    QTest::mouseRelease(other, Qt::LeftButton);
+    EXPECT_FALSE(d->IsDropdownOpen());
+    EXPECT_EQ(pressed.count(), 1);
+
+    d->MsgBoxFromDropDown("Closed"); // from a closed list: no watch left behind
+    QTest::mousePress(other, Qt::LeftButton);
+    QTest::mouseRelease(other, Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 3);
+    MessageRoutine::setAnswerer({});
 }
 
 // An open dropdown with its header strip and a typed filter, as the user sees

@@ -97,6 +97,52 @@ TEST_F(DropdownListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
         EXPECT_EQ(c[0].toInt(), ddlcrChangedByUser_Keybd);
 }
 
+TEST_F(DropdownListFixture, PageKeysStepByTheVisibleRowsAndWrapOnAFreshPress)
+{
+    list.show();
+    const int page = list.grid()->bottomRow() - list.grid()->topRow() - 1;
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page, 9); // the ten rows do not fit
+    auto press = [this](int code) {
+        const int left = key(code);
+        int up = code;
+        list.KeyUp(up, 0);
+        return left;
+    };
+    EXPECT_EQ(press(Qt::Key_PageDown), 0); // no row: the first
+    EXPECT_EQ(list.grid()->row(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(list.grid()->row(), page);
+    while (list.grid()->row() < 9)
+        press(Qt::Key_PageDown); // the last step stops on the last row
+    key(Qt::Key_PageDown);       // fresh on the last row: wraps
+    EXPECT_EQ(list.grid()->row(), 0);
+    list.setListIndex(9);
+    key(Qt::Key_PageDown); // held: stays
+    EXPECT_EQ(list.grid()->row(), 9);
+    EXPECT_EQ(press(Qt::Key_PageUp), 0);
+    EXPECT_EQ(list.grid()->row(), 9 - (list.grid()->bottomRow() - list.grid()->topRow() - 1));
+    list.setListIndex(0);
+    press(Qt::Key_PageUp); // fresh on the first row: wraps
+    EXPECT_EQ(list.grid()->row(), 9);
+    EXPECT_EQ(list.BoundValue().toString(), "K9");
+    int shifted = Qt::Key_PageDown;
+    list.KeyDown(shifted, 1);
+    EXPECT_EQ(shifted, Qt::Key_PageDown); // a page key with Shift does nothing
+}
+
+TEST_F(DropdownListFixture, PageKeyOfStepZeroLeavesTheKey)
+{
+    list.show();
+    list.resize(300, 2 * list.grid()->rowHeight(0)); // a row and a part in view
+    list.setListIndex(3);
+    clicks.clear();
+    ASSERT_EQ(list.grid()->bottomRow() - list.grid()->topRow(), 1);
+    EXPECT_EQ(key(Qt::Key_PageDown), Qt::Key_PageDown);
+    EXPECT_EQ(list.grid()->row(), 3);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
 TEST_F(DropdownListFixture, HeldDownOnTheLastRowStays)
 {
     list.setListIndex(9);
