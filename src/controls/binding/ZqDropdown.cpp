@@ -8,6 +8,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
+#include "services/modCodePage.h"
 #include "services/modPublic.h"
 
 #include <QApplication>
@@ -25,9 +26,16 @@ using ado::NullToString;
 
 namespace {
 constexpr int kButtonWidth = 17;
-}
 
-ZqDropdown::ZqDropdown(QWidget* parent) : QWidget(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
+// A character above 127 in the ANSI code page.
+bool HasNonAsciiChar(const QString& text)
+{
+    const QByteArray bytes = modCodePage::ToAnsi(text);
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 128; });
+}
+} // namespace
+
+ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -81,12 +89,14 @@ void ZqDropdown::setAllowFilter(bool on)
             GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
     m_grid->setAutoSearch(on ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
     updateFilterBoxVisibility();
+    propertyChanged("AllowFilter");
 }
 
 void ZqDropdown::setAllowSorting(bool on)
 {
     m_allowSorting = on;
     m_header->setVisible(on);
+    propertyChanged("AllowSorting");
 }
 
 void ZqDropdown::setReadOnly(bool on)
@@ -95,6 +105,7 @@ void ZqDropdown::setReadOnly(bool on)
     applyEnabledColours();
     updateFilterBoxVisibility();
     update();
+    propertyChanged("ReadOnly");
 }
 
 void ZqDropdown::setEnabledFlag(bool on)
@@ -104,6 +115,7 @@ void ZqDropdown::setEnabledFlag(bool on)
     setEnabled(on);
     applyEnabledColours();
     update();
+    propertyChanged("Enabled");
 }
 
 void ZqDropdown::setButtonStyle(int style)
@@ -114,6 +126,7 @@ void ZqDropdown::setButtonStyle(int style)
     m_button->setVisible(style != ddbsButtonNotVisible);
     placeButton();
     update();
+    propertyChanged("ButtonStyle");
 }
 
 void ZqDropdown::updateFilterBoxVisibility()
@@ -137,6 +150,7 @@ void ZqDropdown::setColumnCaptions(const QString& c)
     ZqDropdownCore::setColumnCaptions(c);
     if (!c.isEmpty())
         m_header->SetColumns(c.split(m_separator));
+    propertyChanged("ColumnCaptions");
 }
 
 void ZqDropdown::setColumnCaptionsLGS(const QString& c)
@@ -164,6 +178,65 @@ void ZqDropdown::setSort(const QString& sort)
         fail(QStringLiteral("Sort [PropertyLet]"), QStringLiteral("Sort may not be specified if AllowSorting is True."));
     ZqDropdownCore::setSort(sort);
     m_header->setSortedColIndex(-1);
+}
+
+QFont ZqDropdown::containerFont() const
+{
+    return parentWidget() ? parentWidget()->font() : QApplication::font();
+}
+
+void ZqDropdown::applyFont(const QFont& f)
+{
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_header),
+                       static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_filterBox),
+                       static_cast<QWidget*>(m_grid)})
+        w->setFont(f);
+    m_laidOut = false;
+    update();
+}
+
+void ZqDropdown::ReadProperties(const QVariantMap& bag)
+{
+    setAllowFilter(PropertyBag::read(bag, "AllowFilter", false).toBool());
+    setAllowNullSelection(PropertyBag::read(bag, "AllowNullSelection", false).toBool());
+    setAllowSorting(PropertyBag::read(bag, "AllowSorting", false).toBool());
+    setBoundColumn(PropertyBag::read(bag, "BoundColumn", QString()).toString());
+    setButtonStyle(PropertyBag::read(bag, "ButtonStyle", int(ddbsButtonRightAligned)).toInt());
+    setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
+    setEnabledFlag(PropertyBag::read(bag, "Enabled", true).toBool());
+    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
+    setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
+    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
+    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
+    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
+    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
+    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
+    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+    setFilterMode(PropertyBag::read(bag, "FilterMode", int(ddfmStartsWith)).toInt());
+    applyFont(PropertyBag::read(bag, "Font", containerFont()).value<QFont>());
+}
+
+QVariantMap ZqDropdown::WriteProperties() const
+{
+    QVariantMap bag;
+    PropertyBag::write(bag, "AllowFilter", m_allowFilter, false);
+    PropertyBag::write(bag, "AllowNullSelection", AllowNullSelection(), false);
+    PropertyBag::write(bag, "AllowSorting", m_allowSorting, false);
+    PropertyBag::write(bag, "BoundColumn", BoundColumn(), QString());
+    PropertyBag::write(bag, "ButtonStyle", m_buttonStyle, int(ddbsButtonRightAligned));
+    PropertyBag::write(bag, "DataField", DataField(), QString());
+    PropertyBag::write(bag, "Enabled", m_enabled, true);
+    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
+    PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
+    PropertyBag::write(bag, "Columns", Columns(), 1);
+    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
+    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
+    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
+    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
+    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
+    PropertyBag::write(bag, "FilterMode", m_filterMode, int(ddfmStartsWith));
+    PropertyBag::write(bag, "Font", font(), containerFont());
+    return bag;
 }
 
 void ZqDropdown::Clear()
@@ -418,6 +491,15 @@ void ZqDropdown::positionDropdownList()
 
 // --- typed filter and header sort --------------------------------------------------------------------
 
+QList<int> ZqDropdown::visibleColumns() const
+{
+    QList<int> cols;
+    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c)
+        if (!m_grid->colHidden(c))
+            cols.append(c);
+    return cols;
+}
+
 QString ZqDropdown::BuildFilterText(const QString& typed) const
 {
     if (typed.isEmpty())
@@ -425,13 +507,21 @@ QString ZqDropdown::BuildFilterText(const QString& typed) const
     const QString pattern = QuoteText(typed.toLower());
     QString bare = pattern;
     bare.remove(u'%').remove(u'*');
+    if (bare.isEmpty())
+        return m_filter;
+    // A translated character set may not match case-insensitively: the
+    // translated upper-case form gets its own term.
+    QStringList patterns{pattern};
+    if (HasNonAsciiChar(typed)) {
+        const QString upper = translateValue(pattern.toUpper(), true).toString();
+        if (upper.compare(translateValue(pattern, true).toString(), Qt::CaseInsensitive) != 0)
+            patterns << upper;
+    }
     QString result;
-    if (!bare.isEmpty()) {
-        const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + pattern + u'\''
-                                                           : u'\'' + pattern + QStringLiteral("%'");
-        for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c) {
-            if (m_grid->colHidden(c))
-                continue;
+    for (int c : visibleColumns()) {
+        for (const QString& p : patterns) {
+            const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + p + u'\''
+                                                               : u'\'' + p + QStringLiteral("%'");
             QString term = m_grid->colKey(c) + QStringLiteral(" Like ") + value;
             if (!m_filter.isEmpty())
                 term = u'(' + m_filter + QStringLiteral(" AND ") + term + u')';
@@ -443,10 +533,25 @@ QString ZqDropdown::BuildFilterText(const QString& typed) const
     return result.isEmpty() ? m_filter : result;
 }
 
+void ZqDropdown::optimizeFilterColumns()
+{
+    for (int c : visibleColumns()) {
+        try {
+            ado::Field& f = m_rsList->Fields(m_grid->colKey(c));
+            if (!f.Properties(QStringLiteral("Optimize")).toBool())
+                f.setProperties(QStringLiteral("Optimize"), true);
+        } catch (const LdxError&) {
+            // a column without a field of its own has no index
+        }
+    }
+}
+
 void ZqDropdown::ApplyFilterText(const QString& typed)
 {
     if (!m_rsBound || !m_rsList)
         return;
+    if (!typed.isEmpty())
+        optimizeFilterColumns();
     const QString target = BuildFilterText(typed);
     const QVariant current = m_rsList->Filter();
     const QString currentText = (!current.isValid() || current.isNull() || current.toString() == u"0")
@@ -558,9 +663,7 @@ void ZqDropdown::gridFilterData(int, int col, QString& value, int direction, boo
     if (direction != FlexGrid::ToDisplay)
         return;
     if (col >= 0 && col < m_grid->cols()) {
-        const int f = m_grid->colIndex(m_grid->colKey(col));
         const int field = m_rsList ? m_rsList->Fields().indexOf(m_grid->colKey(col)) : -1;
-        Q_UNUSED(f);
         if (field >= 0 && field < m_colFormats.size() && !m_colFormats[field].isEmpty()) {
             value = vbFormat(value, m_colFormats[field]);
             changed = true;

@@ -2,7 +2,7 @@
 
 #include "ZqDropdownCore.h"
 
-#include <QWidget>
+#include "controls/widgets/ZqControlBase.h"
 
 class QFrame;
 class QLineEdit;
@@ -17,7 +17,7 @@ enum ZqDropdownFilterModes { ddfmStartsWith = 0, ddfmEndsWith = 1 };
 // optional header strip (sorting) and filter box. While the list is open an
 // application event filter watches every press and key: a press outside the
 // list closes it and is swallowed.
-class ZqDropdown : public QWidget, public ZqDropdownCore {
+class ZqDropdown : public ZqControlBase, public ZqDropdownCore {
     Q_OBJECT
 public:
     explicit ZqDropdown(QWidget* parent = nullptr);
@@ -41,6 +41,9 @@ public:
     void setColumnCaptions(const QString& c) override;
     void setColumnCaptionsLGS(const QString& c) override;
     void Clear() override;
+
+    void ReadProperties(const QVariantMap& bag) override;
+    QVariantMap WriteProperties() const override;
 
     bool IsDropdownOpen() const { return m_open; }
     void DropdownShow();
@@ -79,11 +82,16 @@ protected:
 
     void rebindList() override;
     void raiseClick(int reason) override { emit Click(reason); }
+    QWidget* formContainer() const override { return parentWidget(); }
     void raiseChanged(int reason, const QVariant& o, const QVariant& n) override { emit Changed(reason, o, n); }
     void redrawBox() override { update(); }
     void columnsArranged() override { m_laidOut = false; update(); }
 
 private:
+    QList<int> visibleColumns() const; // from the first visible one, in display order
+    void optimizeFilterColumns();
+    QFont containerFont() const;
+    void applyFont(const QFont& f);
     void positionDropdownList();
     int calcListHeight(int available);
     int calcListWidth();

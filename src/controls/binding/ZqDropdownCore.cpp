@@ -5,9 +5,12 @@
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
+#include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWidget>
 
 using namespace ado;
 
@@ -207,8 +210,50 @@ void ZqDropdownCore::Clear()
     redrawBox();
 }
 
+void FormUnloadWatch::watch(QWidget* form)
+{
+    if (form == m_form)
+        return;
+    if (m_form)
+        m_form->removeEventFilter(this);
+    m_form = form;
+    m_closing = false;
+    if (form)
+        form->installEventFilter(this);
+}
+
+bool FormUnloadWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form) {
+        switch (event->type()) {
+        case QEvent::Close:
+            // An accepted close hides the form before it returns; a refused
+            // one is forgotten once control is back in the event loop.
+            m_closing = true;
+            QMetaObject::invokeMethod(this, [this] { m_closing = false; }, Qt::QueuedConnection);
+            break;
+        case QEvent::Show: m_closing = false; break;
+        case QEvent::Hide:
+            if (m_closing) {
+                m_closing = false;
+                m_onUnload();
+            }
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+void ZqDropdownCore::hookParentForm()
+{
+    if (!m_unloadWatch.form())
+        m_unloadWatch.watch(modPublic::GetParentForm(formContainer()));
+}
+
 void ZqDropdownCore::rebindCommon()
 {
+    hookParentForm();
     m_rsList = CloneRecordsetView(*m_rsBound);
     m_grid->setDataSource(m_rsList);
     m_firstVisible = -1;

@@ -2,11 +2,33 @@
 
 #include "platform/ado/Recordset.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class FlexGrid;
+class QWidget;
+
+// Runs a callback when the watched form unloads: a close it accepts, which
+// hides it at once. A refused close is followed by no hide.
+class FormUnloadWatch : public QObject {
+public:
+    explicit FormUnloadWatch(std::function<void()> onUnload) : m_onUnload(std::move(onUnload)) {}
+    void watch(QWidget* form);
+    QWidget* form() const { return m_form; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_form;
+    bool m_closing = false;
+    std::function<void()> m_onUnload;
+};
 
 enum ZqDropdownRowSourceModes { ddrsUnknown = 0, ddrsDataBound = 1, ddrsFree = 2 };
 enum ZqDropdownClickReasons { ddcrChangedByCode = 1, ddcrChangedByUser = 2 };
@@ -102,6 +124,10 @@ protected:
     bool translates() const { return m_mode == ddrsDataBound; }
 
     virtual void rebindList();
+    // The widget whose form is watched: when that form unloads the control
+    // is cleared, so no recordset outlives its window.
+    virtual QWidget* formContainer() const = 0;
+    void hookParentForm();
     void rebindCommon(); // steps shared by both controls
     virtual void raiseClick(int reason) = 0;
     virtual void raiseChanged(int, const QVariant&, const QVariant&) {}
@@ -130,4 +156,8 @@ protected:
     int m_maxItems = 25;
     int m_cursorCol = 0;
     mutable int m_firstVisible = -1;
+    FormUnloadWatch m_unloadWatch{[this] {
+        if (m_mode != ddrsUnknown)
+            Clear();
+    }};
 };

@@ -41,6 +41,7 @@ signals:
 
 protected:
     void raiseClick(int reason) override { emit Click(reason); }
+    QWidget* formContainer() const override { return parentWidget(); }
     bool raisesChangedOnCommit() const override { return false; }
     void resizeEvent(QResizeEvent*) override;
 

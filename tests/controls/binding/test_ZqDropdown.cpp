@@ -3,14 +3,19 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QPainter>
@@ -67,7 +72,7 @@ QString errorSource(const std::function<void()>& f, QString* description = nullp
     return QStringLiteral("<no error>");
 }
 
-struct Fixture : ::testing::Test {
+struct DropdownFixture : ::testing::Test {
     ZqDropdown dd;
     QSignalSpy clicks{&dd, &ZqDropdown::Click};
     QSignalSpy changes{&dd, &ZqDropdown::Changed};
@@ -75,7 +80,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
+TEST_F(DropdownFixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
 {
     dd.setRowSource(sample());
     EXPECT_EQ(dd.RowSourceMode(), ddrsDataBound);
@@ -85,7 +90,7 @@ TEST_F(Fixture, NewRecordsetStartsWithNothingSelectedAndNoEvent)
     EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST_F(Fixture, BoundValueRoundTrips)
+TEST_F(DropdownFixture, BoundValueRoundTrips)
 {
     dd.setRowSource(sample());
     dd.setBoundColumn("Code");
@@ -107,7 +112,7 @@ TEST_F(Fixture, BoundValueRoundTrips)
     ASSERT_FALSE(clicks.isEmpty() && changes.isEmpty() && false);
 }
 
-TEST_F(Fixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
+TEST_F(DropdownFixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
 {
     dd.setRowSource(sample());
     dd.setBoundColumn("Name");
@@ -121,7 +126,7 @@ TEST_F(Fixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
     EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST_F(Fixture, NullClearsSelectionWithEvents)
+TEST_F(DropdownFixture, NullClearsSelectionWithEvents)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("D4");
@@ -133,7 +138,7 @@ TEST_F(Fixture, NullClearsSelectionWithEvents)
     EXPECT_EQ(dd.Text(), "");
 }
 
-TEST_F(Fixture, CriterionLiteralsDoNotDependOnTheLocale)
+TEST_F(DropdownFixture, CriterionLiteralsDoNotDependOnTheLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(ZqDropdownCore::CriterionLiteral(2.5, false), "2.5");
@@ -142,7 +147,7 @@ TEST_F(Fixture, CriterionLiteralsDoNotDependOnTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(Fixture, FreeListsWithSeparators)
+TEST_F(DropdownFixture, FreeListsWithSeparators)
 {
     struct Case { QString sep; QString text; int columns; int rows; QString readBack; };
     const Case cases[] = {
@@ -163,7 +168,7 @@ TEST_F(Fixture, FreeListsWithSeparators)
     }
 }
 
-TEST_F(Fixture, AddItemAndModeRules)
+TEST_F(DropdownFixture, AddItemAndModeRules)
 {
     dd.setColumns(2);
     dd.AddItem("x;1;extra");
@@ -182,7 +187,7 @@ TEST_F(Fixture, AddItemAndModeRules)
     EXPECT_EQ(text, "No item selected.");
 }
 
-TEST_F(Fixture, ColumnListOrdersHidesAndRefusesUnknownFields)
+TEST_F(DropdownFixture, ColumnListOrdersHidesAndRefusesUnknownFields)
 {
     dd.setRowSource(sample());
     dd.setColumnList("Name;Code");
@@ -197,7 +202,7 @@ TEST_F(Fixture, ColumnListOrdersHidesAndRefusesUnknownFields)
     EXPECT_EQ(text, "Specified ColumnList field \"Nope\" not found.");
 }
 
-TEST_F(Fixture, ListIndexAndSelectableItemsFilter)
+TEST_F(DropdownFixture, ListIndexAndSelectableItemsFilter)
 {
     dd.setRowSource(sample());
     dd.setListIndex(2);
@@ -213,7 +218,7 @@ TEST_F(Fixture, ListIndexAndSelectableItemsFilter)
     EXPECT_EQ(dd.Text(), "B2");
 }
 
-TEST_F(Fixture, FilterAndSortByCode)
+TEST_F(DropdownFixture, FilterAndSortByCode)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("D4");
@@ -228,7 +233,7 @@ TEST_F(Fixture, FilterAndSortByCode)
     EXPECT_EQ(errorSource([&] { dd.setSort("Code"); }), "ZqControls2.ZqDropdown.Sort [PropertyLet]");
 }
 
-TEST_F(Fixture, FilterBoxTerms)
+TEST_F(DropdownFixture, FilterBoxTerms)
 {
     auto rs = sample();
     dd.setRowSource(rs);
@@ -250,7 +255,50 @@ TEST_F(Fixture, FilterBoxTerms)
     }
 }
 
-TEST_F(Fixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
+TEST_F(DropdownFixture, NonAsciiTextAddsTheTranslatedUpperCaseTerm)
+{
+    clsCharTranslation translation; // the shared one, translating to the database's character set
+    dd.setRowSource(sample());
+    dd.setColumnList("Code;Name");
+    dd.setFilter("Qty>0");
+    const QString upper = translation.CharTranslateStr(QStringLiteral("\u00C9"), true);
+    ASSERT_NE(upper.compare(translation.CharTranslateStr(QStringLiteral("\u00E9"), true), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(dd.BuildFilterText(QStringLiteral("\u00C9t")),
+              QStringLiteral("(Qty>0 AND Code Like '\u00E9t%') OR (Qty>0 AND Code Like '%1T%') OR "
+                             "(Qty>0 AND Name Like '\u00E9t%') OR (Qty>0 AND Name Like '%1T%')")
+                  .arg(upper));
+    translation.CharTranslateSetMode(ctmNoTranslation); // upper and lower then match anyway
+    EXPECT_EQ(dd.BuildFilterText(QStringLiteral("\u00E9")),
+              QStringLiteral("(Qty>0 AND Code Like '\u00E9%') OR (Qty>0 AND Name Like '\u00E9%')"));
+
+    ZqDropdown free; // a free list is never translated
+    free.setColumns(1);
+    free.letRowSource(QStringLiteral("\u00C9cole;Zoo"));
+    translation.CharTranslateSetMode(ctmANSItoRoman9);
+    EXPECT_EQ(free.BuildFilterText(QStringLiteral("\u00E9")), QStringLiteral("Column0 Like '\u00E9%'"));
+}
+
+TEST_F(DropdownFixture, TypingIndexesTheVisibleColumnsOfTheList)
+{
+    dd.setRowSource(sample());
+    dd.setColumnList("Name;Code");
+    dd.setColHidden("Town", true);
+    auto optimized = [this](const char* f) {
+        return dd.listRecordset()->Fields(QLatin1String(f)).Properties("Optimize").toBool();
+    };
+    dd.ApplyFilterText("");
+    EXPECT_FALSE(optimized("Name"));
+    dd.ApplyFilterText("%"); // wildcard only: indexed, no term
+    EXPECT_TRUE(optimized("Name"));
+    EXPECT_EQ(dd.ListCount(), 4);
+    dd.ApplyFilterText("al");
+    EXPECT_EQ(dd.ListCount(), 1);
+    EXPECT_TRUE(optimized("Name"));
+    EXPECT_TRUE(optimized("Code"));
+    EXPECT_FALSE(optimized("Town"));
+}
+
+TEST_F(DropdownFixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
 {
     dd.setRowSource(sample());
     dd.setAllowFilter(true);
@@ -268,7 +316,7 @@ TEST_F(Fixture, TypedFilterNarrowsListKeepsSelectionAndSurvivesRefusedPattern)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(Fixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
+TEST_F(DropdownFixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
 {
     dd.setColumnCaptions("Code;Name;Town;Qty");
     dd.setAllowSorting(true);
@@ -299,17 +347,26 @@ TEST(ZqDropdownPlacement, BelowWhenItFitsElseAbove)
         EXPECT_EQ(ZqDropdown::PlaceList(c.control, work, c.h, c.w), c.expect);
 }
 
-TEST_F(Fixture, OutsidePressClosesAndIsSwallowed)
-{
+namespace {
+// A shown form with a bound dropdown and another button to press.
+struct DropdownOnForm : ::testing::Test {
     QWidget form;
-    form.resize(400, 300);
-    auto* d = new ZqDropdown(&form);
-    auto* other = new QPushButton("other", &form);
-    other->move(10, 200);
-    d->move(10, 10);
-    form.show();
-    d->setRowSource(sample());
-    QSignalSpy pressed(other, &QPushButton::pressed);
+    ZqDropdown* d = new ZqDropdown(&form);
+    QPushButton* other = new QPushButton("other", &form);
+    QSignalSpy pressed{other, &QPushButton::pressed};
+    void SetUp() override
+    {
+        form.resize(400, 300);
+        other->move(10, 200);
+        d->move(10, 10);
+        form.show();
+        d->setRowSource(sample());
+    }
+};
+} // namespace
+
+TEST_F(DropdownOnForm, OutsidePressClosesAndIsSwallowed)
+{
     d->DropdownShow();
     ASSERT_TRUE(d->IsDropdownOpen());
     QTest::mousePress(d->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -323,7 +380,7 @@ TEST_F(Fixture, OutsidePressClosesAndIsSwallowed)
     EXPECT_EQ(pressed.count(), 1);
 }
 
-TEST_F(Fixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
+TEST_F(DropdownFixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
 {
     dd.setRowSource(sample());
     dd.setBoundValue("C3");
@@ -350,7 +407,7 @@ TEST_F(Fixture, EnterOnSelectedRowRaisesEventsEscapeNothing)
     EXPECT_EQ(clicks.count(), 2);
 }
 
-TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
+TEST_F(DropdownFixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
 {
     dd.setRowSource(sample());
     dd.setButtonStyle(ddbsButtonNotVisible);
@@ -361,6 +418,295 @@ TEST_F(Fixture, ButtonStyleHiddenNeverOpensButHomeEndWork)
     QTest::keyClick(&dd, Qt::Key_Home);
     EXPECT_EQ(dd.BoundValue().toString(), "5");
     EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST_F(DropdownFixture, SavedPropertiesRoundTripAndDefaultsAreNotStored)
+{
+    EXPECT_TRUE(dd.WriteProperties().isEmpty());
+    ZqDropdown src;
+    src.setListSeparator("|");
+    src.setColumns(2);
+    src.setColKey(1, "Fruit"); // keys are not saved
+    src.letRowSource(QStringLiteral("A|Apple|B|Banana"));
+    src.setAllowFilter(true);
+    src.setAllowSorting(true);
+    src.setAllowNullSelection(true);
+    src.setBoundColumn("Column0");
+    src.setDataField("FruitCode");
+    src.setButtonStyle(ddbsButtonLeftAligned);
+    src.setReadOnly(true);
+    src.setMaxItemsToDisplay(8);
+    src.setColumnCaptions("Code|Fruit");
+    src.setFilterMode(ddfmEndsWith);
+    const QVariantMap bag = src.WriteProperties();
+    EXPECT_EQ(bag.value("RowSource").toString(), "A|Apple|B|Banana");
+    EXPECT_FALSE(bag.contains("Enabled"));
+    EXPECT_FALSE(bag.contains("ColKey"));
+
+    QSignalSpy marked(&dd, &ZqControlBase::PropertyChanged);
+    dd.ReadProperties(bag);
+    EXPECT_EQ(dd.WriteProperties(), bag);
+    EXPECT_EQ(dd.RowSourceMode(), ddrsFree);
+    EXPECT_EQ(dd.ListCount(), 2);
+    EXPECT_EQ(dd.ColKey(1), "Column1");
+    EXPECT_TRUE(dd.AllowFilter());
+    EXPECT_TRUE(dd.ReadOnly());
+    EXPECT_EQ(dd.FilterMode(), int(ddfmEndsWith));
+    EXPECT_EQ(dd.MaxItemsToDisplay(), 8);
+    QStringList names;
+    for (const auto& args : marked)
+        names << args[0].toString();
+    for (const char* name : {"AllowFilter", "AllowSorting", "ButtonStyle", "ReadOnly", "ColumnCaptions"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+
+    // A saved bound list is not possible: a recordset writes the default.
+    ZqDropdown bound;
+    bound.setRowSource(sample());
+    EXPECT_FALSE(bound.WriteProperties().contains("RowSource"));
+
+    ZqDropdown fonted;
+    QFont big = fonted.font();
+    big.setPointSize(big.pointSize() + 5);
+    fonted.ReadProperties({{"Font", big}});
+    EXPECT_EQ(fonted.font(), big);
+    EXPECT_EQ(fonted.grid()->font(), big);
+    EXPECT_EQ(fonted.filterBox()->font(), big);
+    EXPECT_EQ(fonted.header()->font(), big);
+    EXPECT_EQ(fonted.WriteProperties().value("Font").value<QFont>(), big);
+}
+
+namespace {
+// A form whose close can be refused.
+struct RefusingForm : QWidget {
+    bool refuse = false;
+    void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+};
+} // namespace
+
+TEST(ZqDropdownUnload, FormUnloadClearsTheListRefusedCloseKeepsIt)
+{
+    RefusingForm form;
+    auto* d = new ZqDropdown(&form);
+    form.show();
+    d->setRowSource(sample());
+    d->setBoundValue("B2");
+    form.refuse = true;
+    form.close();
+    EXPECT_EQ(d->RowSourceMode(), ddrsDataBound);
+    QCoreApplication::sendPostedEvents();
+    form.hide(); // hidden later, not unloaded
+    EXPECT_EQ(d->BoundValue().toString(), "B2");
+    form.show();
+    form.refuse = false;
+    form.close();
+    EXPECT_EQ(d->RowSourceMode(), ddrsUnknown);
+    EXPECT_EQ(d->boundRecordset(), nullptr);
+    EXPECT_EQ(d->ListCount(), 0);
+}
+
+TEST_F(DropdownFixture, AltArrowInTheListCommitsAndCloses)
+{
+    dd.setRowSource(sample());
+    dd.setBoundValue("5");
+    clicks.clear();
+    changes.clear();
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier); // not Alt alone
+    EXPECT_TRUE(dd.IsDropdownOpen());
+    dd.grid()->setRow(2);
+    QTest::keyClick(dd.grid(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    dd.DropdownShow();
+    QTest::keyClick(dd.grid(), Qt::Key_Up, Qt::AltModifier); // the same row again: events again
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.BoundValue().toString(), "C3");
+    ASSERT_EQ(clicks.count(), 2);
+    EXPECT_EQ(changes.count(), 2);
+    for (const auto& c : clicks)
+        EXPECT_EQ(c[0].toInt(), ddcrChangedByUser);
+}
+
+TEST_F(DropdownFixture, DeleteAndBackspaceClearTheSelectionOnlyWithNullAllowed)
+{
+    dd.setRowSource(sample());
+    dd.setAllowFilter(true);
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        dd.setAllowNullSelection(false);
+        dd.setBoundValue("B2");
+        clicks.clear();
+        changes.clear();
+        QTest::keyClick(&dd, key); // closed control
+        EXPECT_EQ(dd.BoundValue().toString(), "B2");
+        dd.setAllowNullSelection(true);
+        QTest::keyClick(&dd, key);
+        EXPECT_TRUE(dd.BoundValue().isNull());
+        EXPECT_EQ(clicks.count(), 1);
+        EXPECT_EQ(changes.count(), 1);
+        QTest::keyClick(&dd, key); // nothing selected: no events
+        EXPECT_EQ(clicks.count(), 1);
+
+        dd.setBoundValue("D4");
+        clicks.clear();
+        dd.DropdownShow();
+        dd.filterBox()->setText("g");
+        QTest::keyClick(dd.grid(), key); // the filter box holds text: nothing
+        EXPECT_EQ(dd.BoundValue().toString(), "D4");
+        dd.filterBox()->clear();
+        QTest::keyClick(dd.grid(), key);
+        EXPECT_TRUE(dd.BoundValue().isNull()) << key;
+        EXPECT_EQ(clicks.count(), 1);
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_TRUE(changes.last()[2].isNull());
+        dd.DropdownHide();
+    }
+}
+
+TEST_F(DropdownFixture, TypedCharacterOpensTheListAndReachesFilterBoxOrTypeAhead)
+{
+    dd.setRowSource(sample());
+    dd.setReadOnly(true);
+    QTest::keyClick(&dd, 'g');
+    EXPECT_FALSE(dd.IsDropdownOpen());
+    dd.setReadOnly(false);
+
+    QTest::keyClick(&dd, 'd'); // no filter box: the grid searches
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.grid()->row(), 3);
+    EXPECT_EQ(clicks.count(), 0);
+    dd.DropdownHide();
+
+    dd.setAllowFilter(true);
+    QTest::keyClick(&dd, 'g');
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.filterBox()->text(), "g");
+    EXPECT_EQ(dd.ListCount(), 1); // Gamma
+    QTest::keyClick(dd.grid(), 'a'); // typed in the grid: forwarded too
+    EXPECT_EQ(dd.filterBox()->text(), "ga");
+    EXPECT_EQ(dd.ListCount(), 1);
+    QTest::keyClick(&dd, 'x'); // open: the control itself ignores it
+    EXPECT_EQ(dd.filterBox()->text(), "ga");
+    dd.DropdownHide();
+    EXPECT_EQ(dd.ListCount(), 4); // closing empties the filter box
+}
+
+TEST_F(DropdownFixture, HeaderMenuChoiceSortsByThatColumnAndTicksIt)
+{
+    dd.setAllowSorting(true);
+    dd.setRowSource(sample());
+    dd.setColumnList("Code;Name;Town");
+    dd.setColumnCaptions("Code;Company;Town");
+    dd.setBoundValue("C3");
+    clicks.clear();
+    dd.DropdownShow();
+    ZqDropdownHeader* h = dd.header();
+    EXPECT_EQ(h->SortedColIndex(), 0);
+    h->labelClicked();
+    EXPECT_TRUE(h->MenuVisible());
+    h->labelClicked(); // a click while it counts as open only clears the flag
+    EXPECT_FALSE(h->MenuVisible());
+    h->labelClicked();
+    ASSERT_EQ(h->menu()->actions().size(), 3);
+    h->menu()->actions()[1]->trigger();
+    EXPECT_FALSE(h->MenuVisible());
+    EXPECT_EQ(h->SortedColIndex(), 1);
+    EXPECT_TRUE(h->menu()->actions()[1]->isChecked());
+    EXPECT_FALSE(h->menu()->actions()[0]->isChecked());
+    EXPECT_TRUE(h->labelText().endsWith("Company")) << h->labelText().toStdString();
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Name, Code, Town");
+    EXPECT_EQ(dd.grid()->textMatrix(0, dd.grid()->colIndex("Name")), "Alpha Ltd");
+    EXPECT_EQ(dd.CursorCol(), dd.grid()->colIndex("Name"));
+    EXPECT_EQ(dd.BoundValue().toString(), "C3"); // sorting keeps the selection, without events
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(dd.IsDropdownOpen());
+}
+
+TEST_F(DropdownFixture, ColFormatShapesTheListText)
+{
+    dd.setRowSource(sample());
+    dd.setColFormat("Qty", "000");
+    const int qty = dd.grid()->colIndex("Qty");
+    EXPECT_EQ(dd.grid()->textDisplay(1, qty), "002");
+    EXPECT_EQ(dd.grid()->textMatrix(1, qty), "2");
+    EXPECT_EQ(dd.grid()->textDisplay(1, dd.grid()->colIndex("Code")), "B2");
+    dd.setColFormat("Qty", "");
+    EXPECT_EQ(dd.grid()->textDisplay(1, qty), "2");
+    dd.setBoundValue("D4");
+    EXPECT_EQ(dd.ColValue("Qty").toInt(), 4); // the value itself is not formatted
+}
+
+TEST(ZqDropdownListHeight, VisibleRowsUpToMaxItemsThenOnePixelMore)
+{
+    auto rowsOf = [](int n) {
+        std::vector<std::tuple<QString, QString, QString, int>> rows;
+        for (int i = 0; i < n; ++i)
+            rows.emplace_back(QStringLiteral("C%1").arg(i), QStringLiteral("N%1").arg(i), QString("T"), i);
+        return customers(rows);
+    };
+    struct Case { int rows, maxItems; bool sorting, filter; int bodyRows, extra; };
+    const Case cases[] = {
+        {12, 8, false, false, 8, 1},
+        {5, 8, false, false, 5, 0},
+        {5, 8, true, false, 5, 0},
+        {5, 8, true, true, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ZqDropdown d;
+        d.move(0, 0);
+        d.show();
+        d.setMaxItemsToDisplay(c.maxItems);
+        d.setAllowSorting(c.sorting);
+        d.setAllowFilter(c.filter);
+        d.setRowSource(rowsOf(c.rows));
+        d.DropdownShow();
+        ASSERT_TRUE(d.IsDropdownOpen());
+        int expect = c.bodyRows * d.grid()->rowHeight(0) + c.extra + 2 * d.listWindow()->frameWidth();
+        if (c.sorting)
+            expect += d.header()->height();
+        if (c.filter)
+            expect += d.filterBox()->sizeHint().height();
+        EXPECT_EQ(d.listWindow()->height(), expect) << c.rows << "/" << c.maxItems;
+        d.DropdownHide();
+    }
+    ZqDropdown tall; // more than the room below and above: the larger room
+    tall.move(0, 0);
+    tall.show();
+    tall.setMaxItemsToDisplay(1000);
+    tall.setRowSource(rowsOf(200));
+    tall.DropdownShow();
+    const QRect work = tall.screen()->availableGeometry();
+    const QRect box(tall.mapToGlobal(QPoint(0, 0)), tall.size());
+    EXPECT_EQ(tall.listWindow()->height(), std::max(work.bottom() - box.bottom(), box.top() - work.top()));
+}
+
+TEST_F(DropdownOnForm, MessageFromTheOpenListLetsPressesThroughThenWatchesAgain)
+{
+    bool openDuring = false;
+    MessageRoutine::Request seen;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        seen = r;
+        QTest::mousePress(other, Qt::LeftButton); // no watch while the message shows
+        QTest::mouseRelease(other, Qt::LeftButton);
+        openDuring = d->IsDropdownOpen();
+        return int(MessageRoutine::Yes);
+    });
+    d->DropdownShow();
+    EXPECT_EQ(d->MsgBoxFromDropDown("Really?", MessageRoutine::YesNo, "Title"), int(MessageRoutine::Yes));
+    EXPECT_EQ(seen.prompt, "Really?");
+    EXPECT_EQ(seen.title, "Title");
+    EXPECT_EQ(seen.style, int(MessageRoutine::YesNo));
+    EXPECT_TRUE(openDuring);
+    EXPECT_EQ(pressed.count(), 1);
+    QTest::mousePress(other, Qt::LeftButton); // watched again: closes, swallowed
+    QTest::mouseRelease(other, Qt::LeftButton);
+    EXPECT_FALSE(d->IsDropdownOpen());
+    EXPECT_EQ(pressed.count(), 1);
+
+    d->MsgBoxFromDropDown("Closed"); // from a closed list: no watch left behind
+    QTest::mousePress(other, Qt::LeftButton);
+    QTest::mouseRelease(other, Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 3);
+    MessageRoutine::setAnswerer({});
 }
 
 // An open dropdown with its header strip and a typed filter, as the user sees

@@ -35,7 +35,7 @@ RecordsetPtr rows()
     return rs;
 }
 
-struct ListFixture : ::testing::Test {
+struct DropdownListFixture : ::testing::Test {
     ZqDropdownList list;
     QSignalSpy clicks{&list, &ZqDropdownList::Click};
     void SetUp() override
@@ -54,7 +54,7 @@ struct ListFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ListFixture, BoundValueRaisesOneClickAndMissingValueFails)
+TEST_F(DropdownListFixture, BoundValueRaisesOneClickAndMissingValueFails)
 {
     EXPECT_TRUE(list.BoundValue().isNull());
     EXPECT_EQ(clicks.count(), 0);
@@ -67,7 +67,7 @@ TEST_F(ListFixture, BoundValueRaisesOneClickAndMissingValueFails)
     EXPECT_EQ(list.BoundValue().toString(), "K4");
 }
 
-TEST_F(ListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
+TEST_F(DropdownListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
 {
     struct Step { int code, shift; bool release; int expectRowAfter; int expectKeyCode; };
     const Step steps[] = {
@@ -97,7 +97,53 @@ TEST_F(ListFixture, KeysMoveCommitAndWrapOnlyOnAFreshPress)
         EXPECT_EQ(c[0].toInt(), ddlcrChangedByUser_Keybd);
 }
 
-TEST_F(ListFixture, HeldDownOnTheLastRowStays)
+TEST_F(DropdownListFixture, PageKeysStepByTheVisibleRowsAndWrapOnAFreshPress)
+{
+    list.show();
+    const int page = list.grid()->bottomRow() - list.grid()->topRow() - 1;
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page, 9); // the ten rows do not fit
+    auto press = [this](int code) {
+        const int left = key(code);
+        int up = code;
+        list.KeyUp(up, 0);
+        return left;
+    };
+    EXPECT_EQ(press(Qt::Key_PageDown), 0); // no row: the first
+    EXPECT_EQ(list.grid()->row(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(list.grid()->row(), page);
+    while (list.grid()->row() < 9)
+        press(Qt::Key_PageDown); // the last step stops on the last row
+    key(Qt::Key_PageDown);       // fresh on the last row: wraps
+    EXPECT_EQ(list.grid()->row(), 0);
+    list.setListIndex(9);
+    key(Qt::Key_PageDown); // held: stays
+    EXPECT_EQ(list.grid()->row(), 9);
+    EXPECT_EQ(press(Qt::Key_PageUp), 0);
+    EXPECT_EQ(list.grid()->row(), 9 - (list.grid()->bottomRow() - list.grid()->topRow() - 1));
+    list.setListIndex(0);
+    press(Qt::Key_PageUp); // fresh on the first row: wraps
+    EXPECT_EQ(list.grid()->row(), 9);
+    EXPECT_EQ(list.BoundValue().toString(), "K9");
+    int shifted = Qt::Key_PageDown;
+    list.KeyDown(shifted, 1);
+    EXPECT_EQ(shifted, Qt::Key_PageDown); // a page key with Shift does nothing
+}
+
+TEST_F(DropdownListFixture, PageKeyOfStepZeroLeavesTheKey)
+{
+    list.show();
+    list.resize(300, 2 * list.grid()->rowHeight(0)); // a row and a part in view
+    list.setListIndex(3);
+    clicks.clear();
+    ASSERT_EQ(list.grid()->bottomRow() - list.grid()->topRow(), 1);
+    EXPECT_EQ(key(Qt::Key_PageDown), Qt::Key_PageDown);
+    EXPECT_EQ(list.grid()->row(), 3);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(DropdownListFixture, HeldDownOnTheLastRowStays)
 {
     list.setListIndex(9);
     clicks.clear();
@@ -112,7 +158,7 @@ TEST_F(ListFixture, HeldDownOnTheLastRowStays)
     EXPECT_EQ(list.grid()->row(), 9) << "Down held on the last row stays";
 }
 
-TEST_F(ListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
+TEST_F(DropdownListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
 {
     EXPECT_TRUE(list.Find("ZETA"));
     EXPECT_EQ(list.BoundValue().toString(), "K3");
@@ -124,7 +170,7 @@ TEST_F(ListFixture, FindPicksTheLowestRowAndMovesItsColumnFirst)
     EXPECT_FALSE(list.Find("eta")); // beginnings only
 }
 
-TEST_F(ListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
+TEST_F(DropdownListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
 {
     list.grid()->setRow(5);
     emit list.grid()->click();
@@ -138,7 +184,7 @@ TEST_F(ListFixture, MouseClickRaisesClickTwiceAndReadOnlyNothing)
     EXPECT_EQ(list.grid()->row(), 5);
 }
 
-TEST_F(ListFixture, AutoExtendColFillsTheGridWidth)
+TEST_F(DropdownListFixture, AutoExtendColFillsTheGridWidth)
 {
     list.show();
     list.setAutoExtendCol("Note");
@@ -149,4 +195,15 @@ TEST_F(ListFixture, AutoExtendColFillsTheGridWidth)
         if (!g->colHidden(c) && g->colKey(c) != "Note")
             sum += g->colWidth(c) + ZqDropdownCore::TwipsToPixels(modPublic::GetBorderWidth());
     EXPECT_NEAR(g->colWidth(g->colIndex("Note")), g->width() - sum - ZqDropdownCore::TwipsToPixels(modPublic::GetVScrollWidth()), 2);
+}
+
+TEST(ZqDropdownListUnload, ClosingItsFormClearsTheList)
+{
+    QWidget form;
+    auto* l = new ZqDropdownList(&form);
+    form.show();
+    l->setRowSource(rows());
+    form.close();
+    EXPECT_EQ(l->RowSourceMode(), ddrsUnknown);
+    EXPECT_EQ(l->boundRecordset(), nullptr);
 }
