@@ -1,5 +1,7 @@
 #include "ZqDropdownList.h"
 
+#include <QApplication>
+
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/modPublic.h"
@@ -7,7 +9,7 @@
 #include <QFrame>
 
 ZqDropdownList::ZqDropdownList(QWidget* parent)
-    : QWidget(parent), ZqDropdownCore(QStringLiteral("ZqDropdownList"), new FlexGrid)
+    : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdownList"), new FlexGrid)
 {
     m_frame = new QFrame(this);
     m_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -18,6 +20,54 @@ ZqDropdownList::ZqDropdownList(QWidget* parent)
     connect(m_grid, &FlexGrid::beforeRowColChange, this, [this](int, int, int newRow, int newCol, bool& cancel) {
         keepCursorColumn(newRow, newCol, m_enabled && !m_readOnly, cancel);
     });
+}
+
+// The container's font, as a new control takes it.
+static QFont containerFontOf(const QWidget* w)
+{
+    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
+}
+
+void ZqDropdownList::ReadProperties(const QVariantMap& bag)
+{
+    setAllowDeepRows(PropertyBag::read(bag, "AllowDeepRows", false).toBool());
+    setAllowNullSelection(PropertyBag::read(bag, "AllowNullSelection", false).toBool());
+    setAutoExtendCol(PropertyBag::read(bag, "AutoExtendCol", QString()).toString());
+    setBoundColumn(PropertyBag::read(bag, "BoundColumn", QString()).toString());
+    setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
+    setEnabledFlag(PropertyBag::read(bag, "Enabled", true).toBool());
+    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
+    setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
+    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
+    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
+    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
+    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
+    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
+    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+    const QFont f = PropertyBag::read(bag, "Font", containerFontOf(this)).value<QFont>();
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame), static_cast<QWidget*>(grid())})
+        w->setFont(f);
+}
+
+QVariantMap ZqDropdownList::WriteProperties() const
+{
+    QVariantMap bag;
+    PropertyBag::write(bag, "AllowDeepRows", m_deepRows, false);
+    PropertyBag::write(bag, "AllowNullSelection", AllowNullSelection(), false);
+    PropertyBag::write(bag, "AutoExtendCol", m_autoExtend, QString());
+    PropertyBag::write(bag, "BoundColumn", BoundColumn(), QString());
+    PropertyBag::write(bag, "DataField", DataField(), QString());
+    PropertyBag::write(bag, "Enabled", m_enabled, true);
+    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
+    PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
+    PropertyBag::write(bag, "Columns", Columns(), 1);
+    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
+    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
+    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
+    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
+    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
+    PropertyBag::write(bag, "Font", font(), containerFontOf(this));
+    return bag;
 }
 
 void ZqDropdownList::setEnabledFlag(bool on)

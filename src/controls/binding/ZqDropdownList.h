@@ -2,6 +2,8 @@
 
 #include "ZqDropdownCore.h"
 
+#include "controls/widgets/ZqControlBase.h"
+
 #include <QWidget>
 
 class QFrame;
@@ -12,7 +14,7 @@ enum ZqDDListClickReasons { ddlcrChangedByCode = 1, ddlcrChangedByUser_Mouse = 2
 // value, no closed box, header or filter box. The host forwards its keys
 // (KeyDown/KeyUp), searches it (Find) and has it lay out its grid. While
 // shown it floats as a tool window at its screen place.
-class ZqDropdownList : public QWidget, public ZqDropdownCore {
+class ZqDropdownList : public ZqControlBase, public ZqDropdownCore {
     Q_OBJECT
 public:
     explicit ZqDropdownList(QWidget* parent = nullptr);
@@ -26,6 +28,10 @@ public:
     QString AutoExtendCol() const { return m_autoExtend; }
     void setAutoExtendCol(const QString& key);
     void setSort(const QString& sort) override;
+
+    // Saved properties, read and written in their fixed order.
+    void ReadProperties(const QVariantMap& bag) override;
+    QVariantMap WriteProperties() const override;
 
     void KeyDown(int& keyCode, int shift);
     void KeyUp(int& keyCode, int shift);

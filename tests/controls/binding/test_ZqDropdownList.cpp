@@ -207,3 +207,53 @@ TEST(ZqDropdownListUnload, ClosingItsFormClearsTheList)
     EXPECT_EQ(l->RowSourceMode(), ddrsUnknown);
     EXPECT_EQ(l->boundRecordset(), nullptr);
 }
+
+namespace {
+
+TEST(ZqDropdownListProperties, SavedPropertiesRoundTripWithTheirDefaultsLeftOut)
+{
+    ZqDropdownList fresh;
+    EXPECT_TRUE(fresh.WriteProperties().isEmpty());
+
+    ZqDropdownList src;
+    src.setListSeparator("|");
+    src.setColumns(2);
+    src.letRowSource(QStringLiteral("A|Apple|B|Banana"));
+    src.setAllowDeepRows(true);
+    src.setAllowNullSelection(true);
+    src.setBoundColumn("Column0");
+    src.setDataField("FruitCode");
+    src.setReadOnly(true);
+    src.setMaxItemsToDisplay(8);
+    src.setColumnCaptions("Code|Fruit");
+    const QVariantMap bag = src.WriteProperties();
+    EXPECT_EQ(bag.value("RowSource").toString(), "A|Apple|B|Banana");
+    EXPECT_EQ(bag.value("MaxItemsToDisplay").toInt(), 8);
+    EXPECT_FALSE(bag.contains("Enabled"));
+    EXPECT_FALSE(bag.contains("AutoExtendCol"));
+
+    // The free list is split with the saved separator and column count.
+    ZqDropdownList copy;
+    copy.ReadProperties(bag);
+    EXPECT_EQ(copy.WriteProperties(), bag);
+    EXPECT_EQ(copy.ListCount(), 2);
+    EXPECT_EQ(copy.Columns(), 2);
+    EXPECT_TRUE(copy.ReadOnly());
+    EXPECT_TRUE(copy.AllowDeepRows());
+    EXPECT_EQ(copy.BoundColumn(), "Column0");
+    EXPECT_EQ(copy.DataField(), "FruitCode");
+
+    // A recordset row source is never saved.
+    ZqDropdownList bound;
+    bound.setRowSource(rows());
+    EXPECT_FALSE(bound.WriteProperties().contains("RowSource"));
+
+    ZqDropdownList fonted;
+    QFont big = fonted.font();
+    big.setPointSize(big.pointSize() + 4);
+    fonted.ReadProperties({{"Font", big}});
+    EXPECT_EQ(fonted.grid()->font(), big);
+    EXPECT_EQ(fonted.WriteProperties().value("Font").value<QFont>(), big);
+}
+
+} // namespace
