@@ -204,14 +204,8 @@ void ZqDropdown::ReadProperties(const QVariantMap& bag)
     setButtonStyle(PropertyBag::read(bag, "ButtonStyle", int(ddbsButtonRightAligned)).toInt());
     setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
     setEnabledFlag(PropertyBag::read(bag, "Enabled", true).toBool());
-    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
     setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
-    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
-    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
-    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
-    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
-    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
-    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+    readSharedProperties(bag);
     setFilterMode(PropertyBag::read(bag, "FilterMode", int(ddfmStartsWith)).toInt());
     applyFont(PropertyBag::read(bag, "Font", containerFont()).value<QFont>());
 }
@@ -226,14 +220,8 @@ QVariantMap ZqDropdown::WriteProperties() const
     PropertyBag::write(bag, "ButtonStyle", m_buttonStyle, int(ddbsButtonRightAligned));
     PropertyBag::write(bag, "DataField", DataField(), QString());
     PropertyBag::write(bag, "Enabled", m_enabled, true);
-    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
     PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
-    PropertyBag::write(bag, "Columns", Columns(), 1);
-    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
-    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
-    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
-    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
-    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
+    writeSharedProperties(bag);
     PropertyBag::write(bag, "FilterMode", m_filterMode, int(ddfmStartsWith));
     PropertyBag::write(bag, "Font", font(), containerFont());
     return bag;

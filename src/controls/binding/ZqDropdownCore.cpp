@@ -1,5 +1,7 @@
 #include "ZqDropdownCore.h"
 
+#include "controls/widgets/ZqControlBase.h"
+
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
@@ -653,4 +655,26 @@ void ZqDropdownCore::setSort(const QString& sort)
             findBoundRow(m_grid->colKey(BoundColumnIndex()), translateValue(oldV, true));
     }
     m_cursorCol = std::max(FirstVisibleColumn(), 0);
+}
+
+void ZqDropdownCore::readSharedProperties(const QVariantMap& bag)
+{
+    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
+    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
+    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
+    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
+    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
+    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
+    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+}
+
+void ZqDropdownCore::writeSharedProperties(QVariantMap& bag) const
+{
+    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
+    PropertyBag::write(bag, "Columns", Columns(), 1);
+    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
+    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
+    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
+    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
+    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
 }

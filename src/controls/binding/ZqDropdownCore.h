@@ -77,6 +77,11 @@ public:
     QString ColumnCaptionsLGS() const { return m_captionsLGS; }
     virtual void setColumnCaptions(const QString& c) { m_captions = c; }
     virtual void setColumnCaptionsLGS(const QString& c) { m_captionsLGS = c; }
+    // The saved properties both controls share, from "ListSeparator" to
+    // "ColumnList" in their fixed order (the separator and column count come
+    // before the free list they split).
+    void readSharedProperties(const QVariantMap& bag);
+    void writeSharedProperties(QVariantMap& bag) const;
     int MaxItemsToDisplay() const { return m_maxItems; }
     void setMaxItemsToDisplay(int n) { m_maxItems = n; }
 

@@ -36,14 +36,8 @@ void ZqDropdownList::ReadProperties(const QVariantMap& bag)
     setBoundColumn(PropertyBag::read(bag, "BoundColumn", QString()).toString());
     setDataField(PropertyBag::read(bag, "DataField", QString()).toString());
     setEnabledFlag(PropertyBag::read(bag, "Enabled", true).toBool());
-    setListSeparator(PropertyBag::read(bag, "ListSeparator", QStringLiteral(";")).toString());
     setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
-    setColumns(PropertyBag::read(bag, "Columns", 1).toInt());
-    setMaxItemsToDisplay(PropertyBag::read(bag, "MaxItemsToDisplay", 25).toInt());
-    letRowSource(PropertyBag::read(bag, "RowSource", QString()));
-    setColumnCaptions(PropertyBag::read(bag, "ColumnCaptions", QString()).toString());
-    setColumnCaptionsLGS(PropertyBag::read(bag, "ColumnCaptionsLGS", QString()).toString());
-    setColumnList(PropertyBag::read(bag, "ColumnList", QString()).toString());
+    readSharedProperties(bag);
     const QFont f = PropertyBag::read(bag, "Font", containerFontOf(this)).value<QFont>();
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_frame), static_cast<QWidget*>(grid())})
         w->setFont(f);
@@ -58,14 +52,8 @@ QVariantMap ZqDropdownList::WriteProperties() const
     PropertyBag::write(bag, "BoundColumn", BoundColumn(), QString());
     PropertyBag::write(bag, "DataField", DataField(), QString());
     PropertyBag::write(bag, "Enabled", m_enabled, true);
-    PropertyBag::write(bag, "ListSeparator", ListSeparator(), QStringLiteral(";"));
     PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
-    PropertyBag::write(bag, "Columns", Columns(), 1);
-    PropertyBag::write(bag, "MaxItemsToDisplay", MaxItemsToDisplay(), 25);
-    PropertyBag::write(bag, "RowSource", RowSourceText(), QString());
-    PropertyBag::write(bag, "ColumnCaptions", ColumnCaptions(), QString());
-    PropertyBag::write(bag, "ColumnCaptionsLGS", ColumnCaptionsLGS(), QString());
-    PropertyBag::write(bag, "ColumnList", ColumnList(), QString());
+    writeSharedProperties(bag);
     PropertyBag::write(bag, "Font", font(), containerFontOf(this));
     return bag;
 }
