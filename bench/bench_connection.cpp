@@ -32,22 +32,7 @@ const QString Insert = QStringLiteral("INSERT INTO KVN.BENCH_ROWS (ID, NAME, AMO
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
-bool havePostgres() { return !env("LDX_TEST_PGPORT").isEmpty(); }
 
-void adminExec(const QString& sql)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-        db.setHostName(env("LDX_TEST_PGHOST"));
-        db.setPort(env("LDX_TEST_PGPORT").toInt());
-        db.setUserName(env("LDX_TEST_PGUSER"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open())
-            QSqlQuery(db).exec(sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-}
 
 // One database per back end, with the table, opened both ways.
 struct Target {
@@ -65,7 +50,7 @@ struct Target {
         qt = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         if (postgres)
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname));
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
     }
 };
 
@@ -79,7 +64,7 @@ std::unique_ptr<Target> makeTarget(bool postgres)
     source.alias = postgres ? QStringLiteral("BENCHPG") : QStringLiteral("BENCHLITE");
     if (postgres) {
         t->dbname = QStringLiteral("ldx_bench_%1").arg(::getpid());
-        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(t->dbname));
+        ldxbench::postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(t->dbname).toStdString());
         source.driver = QStringLiteral("postgresql");
         source.host = env("LDX_TEST_PGHOST");
         source.port = env("LDX_TEST_PGPORT").toInt();
@@ -163,7 +148,7 @@ double qtBatch(Target& t)
 // hits both; the figure is the best round of each.
 void insertsSideBySide(benchmark::State& state, bool postgres, int rounds)
 {
-    if (postgres && !havePostgres())
+    if (postgres && !ldxbench::havePostgres())
         return state.SkipWithError("no PostgreSQL cluster");
     auto t = makeTarget(postgres);
     double bestAdo = 1e9, bestQt = 1e9;

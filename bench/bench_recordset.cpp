@@ -41,20 +41,6 @@ const QString ColumnList =
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
-void adminExec(const QString& sql)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("rs_bench_admin"));
-        db.setHostName(env("LDX_TEST_PGHOST"));
-        db.setPort(env("LDX_TEST_PGPORT").toInt());
-        db.setUserName(env("LDX_TEST_PGUSER"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open())
-            QSqlQuery(db).exec(sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("rs_bench_admin"));
-}
 
 QVariantList rowValues(int i)
 {
@@ -81,7 +67,7 @@ struct Db {
     {
         cn.reset();
         if (postgres)
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname));
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
     }
 };
 
@@ -91,7 +77,7 @@ Db* database(bool postgres)
     auto& slot = dbs[postgres ? 1 : 0];
     if (slot)
         return slot.get();
-    if (postgres && env("LDX_TEST_PGPORT").isEmpty())
+    if (postgres && !ldxbench::havePostgres())
         return nullptr;
     slot = std::make_unique<Db>();
     static bool cleanup = [] {
@@ -111,7 +97,7 @@ Db* database(bool postgres)
     source.alias = postgres ? QStringLiteral("RSPG") : QStringLiteral("RSLITE");
     if (postgres) {
         d.dbname = QStringLiteral("ldx_rsbench_%1").arg(::getpid());
-        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(d.dbname));
+        ldxbench::postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(d.dbname).toStdString());
         source.driver = QStringLiteral("postgresql");
         source.host = env("LDX_TEST_PGHOST");
         source.port = env("LDX_TEST_PGPORT").toInt();

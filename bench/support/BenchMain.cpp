@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -83,6 +85,24 @@ std::string scratchFolder()
     if (!scratch())
         scratch() = std::make_unique<QTemporaryDir>();
     return scratch()->path().toStdString();
+}
+
+bool havePostgres() { return !qgetenv("LDX_TEST_PGPORT").isEmpty(); }
+
+void postgresAdminExec(const std::string& sql)
+{
+    const QString name = QStringLiteral("ldxbench_admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(QString::fromLocal8Bit(qgetenv("LDX_TEST_PGHOST")));
+        db.setPort(qgetenv("LDX_TEST_PGPORT").toInt());
+        db.setUserName(QString::fromLocal8Bit(qgetenv("LDX_TEST_PGUSER")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open())
+            QSqlQuery(db).exec(QString::fromStdString(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace ldxbench

@@ -37,6 +37,11 @@ int registerHeadline(const char* name, const char* unit, Headline figure);
 // Folder for scratch data of a benchmark (removed at exit).
 std::string scratchFolder();
 
+// The run's PostgreSQL cluster, as ./run exports it: whether there is one, and
+// a statement run on its maintenance database (CREATE/DROP DATABASE).
+bool havePostgres();
+void postgresAdminExec(const std::string& sql);
+
 } // namespace ldxbench
 
 #define LDX_BENCH_CONCAT2(a, b) a##b
