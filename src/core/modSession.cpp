@@ -8,6 +8,7 @@ struct State {
     ado::RecordsetPtr accountingUsers;
     QString companyName;
     QPointer<QWidget> mainWindow;
+    ISessionPublic* sessionPublic = nullptr;
 };
 State& state()
 {
@@ -26,6 +27,9 @@ QString SessionCompanyName() { return state().companyName; }
 void SetSessionCompanyName(const QString& name) { state().companyName = name; }
 QWidget* MainWindow() { return state().mainWindow.data(); }
 void SetMainWindow(QWidget* window) { state().mainWindow = window; }
+
+ISessionPublic* SessionPublic() { return state().sessionPublic; }
+void SetSessionPublic(ISessionPublic* object) { state().sessionPublic = object; }
 
 QString SessionCompany()
 {

@@ -11,6 +11,19 @@
 
 namespace modSession {
 
+// What the rest of the program needs of the session's automation object
+// (the main program's clsPublic implements it).
+class ISessionPublic {
+public:
+    virtual ~ISessionPublic() = default;
+    // Raises the object's Unload event; called by the main window's unload.
+    virtual void RaiseUnload() = 0;
+};
+
+// The session's automation object; every new one makes itself this value.
+ISessionPublic* SessionPublic();
+void SetSessionPublic(ISessionPublic* object);
+
 // The cached Users recordset of the session company, filtered to the
 // session user's row (Company, User_Id, QLA_USER_ID, Status, MAINTAIN_ flags,
 // CREDIT_HOLD_OVERRIDE, QLA_User_Name). Null outside a session.
