@@ -81,6 +81,9 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // Counts the transactions begun on this connection: the current one's
+    // number while inTransaction(), so a caller can tell one transaction from the next.
+    quint64 transactionSerial() const { return m_transactionSerial; }
 
     ado::Errors& Errors() { return m_errors; }
     const ado::Errors& Errors() const { return m_errors; }
@@ -148,6 +151,7 @@ private:
     Backend m_backend = Backend::None;
     bool m_open = false;
     bool m_inTransaction = false;
+    quint64 m_transactionSerial = 0;
     qint64 m_lastAffected = -1;
     QString m_versionedProvider;
     QString m_connectionName;
