@@ -1,8 +1,10 @@
 #include "clsStockLedger.h"
 
+#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modLDXNumbers.h"
+#include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
@@ -17,12 +19,6 @@ constexpr int BusinessError = int(0x80040000u);
 clsStockLedger::Converter& converterHook()
 {
     static clsStockLedger::Converter hook;
-    return hook;
-}
-
-clsStockLedger::ServiceTest& serviceHook()
-{
-    static clsStockLedger::ServiceTest hook;
     return hook;
 }
 
@@ -112,11 +108,6 @@ void clsStockLedger::setHomeCurrencyConverter(Converter converter)
     converterHook() = std::move(converter);
 }
 
-void clsStockLedger::setServiceProductTest(ServiceTest test)
-{
-    serviceHook() = std::move(test);
-}
-
 void clsStockLedger::LockForWriting()
 {
     ado::Connection* cn = shared();
@@ -136,7 +127,7 @@ void clsStockLedger::LockForWriting()
 void clsStockLedger::setMovementType(int32_t MoveType)
 {
     m_movementType = MoveType;
-    ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("Stock_Adjustment_Types"));
+    ado::RecordsetPtr types = modCacheLookup::Rows(QStringLiteral("Stock_Adjustment_Types"));
     if (!types)
         throw LdxError(91, QStringLiteral("clsStockLedger.MovementType"), QStringLiteral("Object variable or With block variable not set"));
     types->MoveFirst();
@@ -157,7 +148,7 @@ void clsStockLedger::setProductCode(const QString& ProdCode)
 void clsStockLedger::ForAllProducts()
 {
     m_productList.clear();
-    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+    ado::RecordsetPtr products = modCacheLookup::Rows(QStringLiteral("Products"));
     if (!products)
         return;
     products->setFilter(0);
@@ -171,7 +162,7 @@ void clsStockLedger::ForAllProducts()
 void clsStockLedger::ForAllWarehouses()
 {
     m_warehouseList.clear();
-    ado::RecordsetPtr warehouses = modGetRS::GetRS(QStringLiteral("Warehouses"));
+    ado::RecordsetPtr warehouses = modCacheLookup::Rows(QStringLiteral("Warehouses"));
     if (!warehouses)
         return;
     warehouses->setFilter(0);
@@ -252,6 +243,7 @@ void clsStockLedger::indexStock()
     m_latest.clear();
     m_latestWh.clear();
     ado::RecordsetPtr rows = m_rsStock->Clone();
+    rows->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
     if (rows->RecordCount() == 0)
         return;
     ado::Field& product = rows->Fields(QStringLiteral("Product_Code"));
@@ -431,13 +423,11 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
                 if (counts)
                     qtyIn = money(rs, "Quantity");
                 break;
-            case 901: {
-                const ServiceTest& isService = serviceHook();
-                counts = !(isService && isService(code));
+            case 901:
+                counts = !modLDX::IsServiceProduct(code);
                 if (counts)
                     qtyOut = money(rs, "Quantity");
                 break;
-            }
             case 100: {
                 const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
                 counts = !adjustment.isZero();

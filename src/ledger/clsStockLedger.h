@@ -73,12 +73,10 @@ public:
     // Raises when no transaction is active.
     static void LockForWriting();
 
-    // Replaces the home-currency conversion (value, currency, re-read rates)
-    // and the service-product test; empty functions restore the defaults.
+    // The home-currency conversion (value, currency, re-read rates) of
+    // supplied values in a foreign currency.
     using Converter = std::function<Money(Money, const QString&, bool)>;
-    using ServiceTest = std::function<bool(const QString&)>;
     static void setHomeCurrencyConverter(Converter converter);
-    static void setServiceProductTest(ServiceTest test);
 
 private:
     struct Figures {
