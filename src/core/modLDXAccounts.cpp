@@ -14,7 +14,7 @@ namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 // Left joins of the account's extension records, each as T + its number.
@@ -60,7 +60,7 @@ ado::RecordsetPtr paymentTerms()
 ado::RecordsetPtr paymentTermsRow(const QString& code)
 {
     ado::RecordsetPtr rs = paymentTerms();
-    return FilterEquals(*rs, QStringLiteral("QLA_PAY_TERMS_CODE"), code) ? rs : nullptr;
+    return FindEquals(*rs, QStringLiteral("QLA_PAY_TERMS_CODE"), code) ? rs : nullptr;
 }
 
 // A whole number of a fixed-position field: blank reads as 0, anything else
@@ -117,7 +117,7 @@ QString GetAccountName(const QString& account, bool nominalOnly)
     keys << QStringLiteral("QLA_NOMINAL_NAMES");
     for (const QString& key : keys) {
         ado::RecordsetPtr rs = Rows(key);
-        if (FilterEquals(*rs, QStringLiteral("Account"), account)) {
+        if (FindEquals(*rs, QStringLiteral("Account"), account)) {
             name = modDatabase::NullToString(rs->Fields(QStringLiteral("ACCOUNT_NAME")).Value());
             found = true;
             break;
@@ -153,7 +153,7 @@ QString FormatVATRegNo(const QString& field)
 QString GetSharedTableCompany(const QString& tableId)
 {
     ado::RecordsetPtr rs = Rows(QStringLiteral("QLA_SHARED_TABLES"));
-    if (!FilterEquals(*rs, QStringLiteral("QLA_TABLE_ID"), tableId))
+    if (!FindEquals(*rs, QStringLiteral("QLA_TABLE_ID"), tableId))
         return QString();
     return modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_COMPANY")).Value());
 }

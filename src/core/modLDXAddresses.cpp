@@ -21,7 +21,7 @@ namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 ado::RecordsetPtr countries()
@@ -147,7 +147,7 @@ QString FormatDeliveryAddress(ado::Recordset& rs)
 int GetAddressFormat(const QString& countryCode)
 {
     ado::RecordsetPtr rs = countries();
-    if (!FilterEquals(*rs, QStringLiteral("Code"), countryCode))
+    if (!FindEquals(*rs, QStringLiteral("Code"), countryCode))
         return 0;
     return modDatabase::NullToLong(rs->Fields(QStringLiteral("Address_Format")).Value());
 }
@@ -155,7 +155,7 @@ int GetAddressFormat(const QString& countryCode)
 bool IsECCountry(const QString& countryCode)
 {
     ado::RecordsetPtr rs = countries();
-    return FilterEquals(*rs, QStringLiteral("Code"), countryCode)
+    return FindEquals(*rs, QStringLiteral("Code"), countryCode)
            && modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).Value()) == 1;
 }
 
@@ -174,7 +174,7 @@ int GetDestinationType(const QString& country, const QString& vatNumber)
 QString GetCountryName(const QString& countryCode)
 {
     ado::RecordsetPtr rs = Rows(QStringLiteral("QLA_COUNTRIES"), false, GetSharedTableCompany(QStringLiteral("TA")));
-    if (!FilterEquals(*rs, QStringLiteral("QLA_COUNTRY"), countryCode))
+    if (!FindEquals(*rs, QStringLiteral("QLA_COUNTRY"), countryCode))
         return QString();
     return modCacheLookup::ReadTranslated(modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_COUNTRY_NAME")).Value()));
 }
@@ -189,9 +189,9 @@ QString ResolveCountryCode(const QString& countryCode, bool wantFormat)
 {
     ado::RecordsetPtr rs = countries();
     const bool found = !countryCode.trimmed().isEmpty()
-                       && (FilterEquals(*rs, QStringLiteral("Code"), countryCode)
-                           || FilterEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
-    if (!found && !FilterEquals(*rs, QStringLiteral("Sort"), 1))
+                       && (FindEquals(*rs, QStringLiteral("Code"), countryCode)
+                           || FindEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
+    if (!found && !FindEquals(*rs, QStringLiteral("Sort"), 1))
         throw LdxError(3021, QStringLiteral("ResolveCountryCode"),
                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return modDatabase::NullToString(rs->Fields(wantFormat ? QStringLiteral("Address_Format") : QStringLiteral("Code")).Value());

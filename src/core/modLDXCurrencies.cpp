@@ -11,7 +11,7 @@ namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 QString homeCurrency()
@@ -50,7 +50,7 @@ QString GetCurrencyFromCode(const QString& code)
     if (code == u"99")
         return QString();
     ado::RecordsetPtr rs = currencies();
-    if (!FilterEquals(*rs, QStringLiteral("QLA_CURRENCY_CODE"), code))
+    if (!FindEquals(*rs, QStringLiteral("QLA_CURRENCY_CODE"), code))
         return QString();
     return modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_CURRENCY")).Value());
 }
@@ -63,7 +63,7 @@ bool IsHomeCurrency(const QString& currency)
 QString GetCurrencyConvOperator(const QString& currency)
 {
     ado::RecordsetPtr rs = currencies();
-    if (FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency)
+    if (FindEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency)
         && modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_CURRENCY_CONV_FACTOR")).Value()) == u"M")
         return QStringLiteral("*");
     return QStringLiteral("/");
@@ -77,7 +77,7 @@ ado::RecordsetPtr GetExchangeRates(bool requery)
 double GetExchangeRate(const QString& currency, bool requery)
 {
     ado::RecordsetPtr rs = GetExchangeRates(requery);
-    if (!FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency))
+    if (!modCacheLookup::FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency))
         return 1;
     if (rs->RecordCount() == 1)
         return rateOf(*rs);
