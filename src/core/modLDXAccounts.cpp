@@ -5,7 +5,6 @@
 #include "modSession.h"
 #include "modTrace.h"
 
-#include "platform/ado/Command.h"
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
@@ -42,11 +41,8 @@ ado::RecordsetPtr openTraced(const QString& sql, const QVariantList& values, con
 {
     QElapsedTimer timer;
     timer.start();
-    ado::Command command(modDatabase::GetSharedConnection(), modDatabase::ConvertSQL(sql));
-    for (const QVariant& value : values)
-        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
     auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    modDatabase::OpenWithValues(*rs, modDatabase::ConvertSQL(sql), values);
     modTrace::Trace(traceText, float(timer.nsecsElapsed() / 1e9));
     return rs;
 }

@@ -9,12 +9,10 @@
 #include "modTrace.h"
 
 #include "controls/binding/ZqDropdown.h"
-#include "platform/ado/Command.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 namespace modLDX {
@@ -56,14 +54,9 @@ void resetAddressList(ZqDropdown& dd)
 // entries, its bound column (the whole address) hidden.
 void fillAddressList(ZqDropdown& dd, const QString& sql, const QVariantList& values)
 {
-    QElapsedTimer timer;
-    timer.start();
     modTrace::Trace(sql);
-    ado::Command command(modDatabase::GetSharedConnection(), sql);
-    for (const QVariant& value : values)
-        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
     ado::Recordset rs;
-    rs.Open(command, ado::adOpenStatic, ado::adLockReadOnly);
+    modDatabase::OpenWithValues(rs, sql, values);
     if (!rs.BOF() || !rs.Eof()) {
         const auto pair = [&rs](QString& invoice, QString& delivery) {
             const QVariant i = rs.Fields(QStringLiteral("Invoice_Address")).Value();
