@@ -376,6 +376,7 @@ void Recordset::UpdateBatch(int affectRecords)
             auto journal = std::make_shared<BatchJournal>();
             journal->connection = &conn;
             journal->token = transactionToken(conn);
+            journal->serial = conn.transactionSerial();
             for (RowSnapshot& snap : before)
                 if (std::find(accepted.begin(), accepted.end(), snap.row) != accepted.end())
                     journal->rows.push_back(std::move(snap));
@@ -390,6 +391,7 @@ void Recordset::UpdateBatch(int affectRecords)
         auto journal = std::make_shared<BatchJournal>();
         journal->connection = &conn;
         journal->token = transactionToken(conn);
+        journal->serial = conn.transactionSerial();
         journal->rows = std::move(before);
         s.journals.push_back(journal);
     }

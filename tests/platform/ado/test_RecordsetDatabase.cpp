@@ -338,6 +338,27 @@ TEST_P(RecordsetDb, RolledBackBatchesArePendingAgainAndRetryWritesOnce)
     EXPECT_EQ(second->Fields("QTY").OriginalValue().toInt(), 11);
 }
 
+// The rows get their state back before an edit in the next transaction, so
+// the edit is what the retry sends.
+TEST_P(RecordsetDb, RowsRolledBackAreRestoredBeforeTheNextTransactionEditsThem)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+    rs->AddNew();
+    rs->Fields("CODE").setValue("R1");
+    rs->Update();
+    conn->BeginTrans();
+    rs->UpdateBatch();
+    conn->RollbackTrans();
+    conn->BeginTrans();
+    rs->MoveFirst();
+    rs->Fields("CODE").setValue("R2");
+    rs->Update();
+    rs->UpdateBatch();
+    conn->CommitTrans();
+    EXPECT_EQ(count("CODE = 'R1'"), 0);
+    EXPECT_EQ(count("CODE = 'R2'"), 1);
+}
+
 TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
