@@ -9,17 +9,6 @@
 
 using namespace modPostingInterface;
 
-namespace {
-
-QString requiredText(const QVariant& value)
-{
-    if (value.isNull())
-        throw LdxError(94, QString(), QStringLiteral("Invalid use of Null"));
-    return modDatabase::NullToString(value);
-}
-
-} // namespace
-
 void clsQLAInvoicePosting::WriteHeader(int PostingType, const QString& Account, const QString& BookText,
                                        const QDate& BookDate, const QString& VoucherNumber, const QString& Reference)
 {
@@ -68,8 +57,8 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
             const Money value = modDatabase::NullToCurrency(lines->Fields(QStringLiteral("Line_Value")).Value());
             if (value.isZero())
                 continue;
-            WriteLine(rs, requiredText(lines->Fields(QStringLiteral("Revenue_Account")).Value()), value,
-                      requiredText(lines->Fields(QStringLiteral("VAT_Code")).Value()),
+            WriteLine(rs, RequiredText(lines->Fields(QStringLiteral("Revenue_Account")).Value()), value,
+                      RequiredText(lines->Fields(QStringLiteral("VAT_Code")).Value()),
                       Money::fromVariant(lines->Fields(QStringLiteral("VAT_Amount")).Value()),
                       lines->Fields(QStringLiteral("Cost_Centre")).Value(), lines->Fields(QStringLiteral("Project")).Value());
         }
@@ -79,14 +68,14 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
             const Money value = modDatabase::NullToCurrency(ReturnLines->Fields(QStringLiteral("Line_Value")).Value());
             if (value.isZero())
                 continue;
-            const QString invoice = requiredText(ReturnLines->Fields(QStringLiteral("Invoice_Number")).Value());
-            const QString product = requiredText(ReturnLines->Fields(QStringLiteral("Product_Code")).Value());
+            const QString invoice = RequiredText(ReturnLines->Fields(QStringLiteral("Invoice_Number")).Value());
+            const QString product = RequiredText(ReturnLines->Fields(QStringLiteral("Product_Code")).Value());
             m_bookText = prefix + u'-' + invoice;
             ado::RecordsetPtr invoiced = OrderLines->Clone();
             invoiced->setFilter(QStringLiteral("Invoice_Number = ") + FilterText(invoice)
                                 + QStringLiteral(" And Product_Code = ") + FilterText(product));
-            WriteLine(rs, requiredText(invoiced->Fields(QStringLiteral("Revenue_Account")).Value()), value,
-                      requiredText(ReturnLines->Fields(QStringLiteral("VAT_Code")).Value()),
+            WriteLine(rs, RequiredText(invoiced->Fields(QStringLiteral("Revenue_Account")).Value()), value,
+                      RequiredText(ReturnLines->Fields(QStringLiteral("VAT_Code")).Value()),
                       Money::fromVariant(ReturnLines->Fields(QStringLiteral("VAT_Amount")).Value()),
                       invoiced->Fields(QStringLiteral("Cost_Centre")).Value(),
                       invoiced->Fields(QStringLiteral("Project")).Value());
@@ -95,7 +84,7 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
 
     if (!FreightAmountNet.isZero()) {
         m_bookText = m_headerBookText;
-        WriteLine(rs, requiredText(ControlValue(QStringLiteral("Freight_Revenue_Account"))), FreightAmountNet,
+        WriteLine(rs, RequiredText(ControlValue(QStringLiteral("Freight_Revenue_Account"))), FreightAmountNet,
                   FreightVATCode, FreightVATAmount, ControlValue(QStringLiteral("Freight_Revenue_Cost_Centre")),
                   ControlValue(QStringLiteral("Freight_Revenue_Project")));
     }

@@ -44,15 +44,15 @@ ado::RecordsetPtr sessionUser()
     return row;
 }
 
-QString textOf(const QVariant& value)
+} // namespace
+
+QString RequiredText(const QVariant& value)
 {
     // A Null where a text is needed is the platform's invalid use of Null.
     if (value.isNull())
         throw LdxError(94, QString(), QStringLiteral("Invalid use of Null"));
     return modDatabase::NullToString(value);
 }
-
-} // namespace
 
 void RaisePostingError(const QString& message)
 {
@@ -137,12 +137,12 @@ void SendRows(ado::Recordset& rs)
 
 QString SessionQLAUserId()
 {
-    return textOf(sessionUser()->Fields(QStringLiteral("QLA_USER_ID")).Value());
+    return RequiredText(sessionUser()->Fields(QStringLiteral("QLA_USER_ID")).Value());
 }
 
 QString SessionUserCompany()
 {
-    return textOf(sessionUser()->Fields(QStringLiteral("Company")).Value());
+    return RequiredText(sessionUser()->Fields(QStringLiteral("Company")).Value());
 }
 
 QVariant ControlValue(const QString& column)
@@ -163,7 +163,7 @@ QString CompanyCurrency()
     ado::RecordsetPtr company = modGetRS::GetRS(QStringLiteral("QLA_COMPANY"));
     if (!company)
         throw LdxError(91, QStringLiteral("GetRS"), QStringLiteral("Object variable or With block variable not set"));
-    return textOf(company->Fields(QStringLiteral("QLA_CO_CURRENCY")).Value());
+    return RequiredText(company->Fields(QStringLiteral("QLA_CO_CURRENCY")).Value());
 }
 
 void SetCommonHeaderColumns(ado::Recordset& rs, const QString& idColumn, int32_t id, const QDate& bookDate,

@@ -19,6 +19,9 @@ namespace modPostingInterface {
 // Raises error 0x80040000 with the message as description and no source.
 [[noreturn]] void RaisePostingError(const QString& message);
 
+// The text of a value that must not be Null (else "Invalid use of Null").
+QString RequiredText(const QVariant& value);
+
 // The SQL Server identifier: the last two characters of the company followed
 // by "0000000", plus typeTerm x 1000000 (0 for goods-received vouchers), plus
 // the numeric value of the voucher number. Overflow beyond 32 bits raises.

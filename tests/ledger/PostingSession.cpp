@@ -5,6 +5,7 @@
 #include "core/modGetRS.h"
 #include "core/modSession.h"
 #include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,16 @@ int PostingSession::count(const QString& table) const
 {
     return adotest::firstValue(const_cast<PostingSession*>(this)->cn(), QStringLiteral("Select Count(*) From KVN.") + table)
         .toInt();
+}
+
+std::pair<int32_t, std::string> errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const LdxError& e) {
+        return {e.number(), e.description().toStdString()};
+    }
+    return {0, "no error"};
 }
 
 ado::RecordsetPtr makeLines(const QStringList& textColumns, const QStringList& moneyColumns,

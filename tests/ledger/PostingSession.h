@@ -12,7 +12,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/base/Money.h"
+
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace posttest {
@@ -51,6 +56,16 @@ ado::RecordsetPtr makeLines(const QStringList& textColumns, const QStringList& m
 
 // Null for the line tables.
 inline QVariant null() { return QVariant(QMetaType(QMetaType::QString)); }
+
+// Blank fields of the interface rows.
+inline const QString SP1 = QStringLiteral(" ");
+inline const QString SP7(7, u' ');
+inline const QString SP12(12, u' ');
+
+inline Money m(const char* text) { return Money::fromString(QString::fromLatin1(text)); }
+
+// The number and description of the error the call raises ({0, "no error"} when none).
+std::pair<int32_t, std::string> errorOf(const std::function<void()>& call);
 
 } // namespace posttest
 

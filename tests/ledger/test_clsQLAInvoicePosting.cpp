@@ -9,13 +9,11 @@
 
 using posttest::null;
 using posttest::PostingSession;
+using posttest::m;
+using posttest::SP1;
+using posttest::SP12;
 
 namespace {
-
-const QString SP1 = QStringLiteral(" ");
-const QString SP12(12, u' ');
-
-Money m(const char* text) { return Money::fromString(QString::fromLatin1(text)); }
 
 QStringList invoiceHeaderColumns()
 {
@@ -180,14 +178,10 @@ TEST_P(InvoicePosting, FailuresAndTheirMessages)
 {
     PostingSession s(GetParam());
     s.exec(QStringLiteral("Update KVN.Control Set VAT_CODE_MIXED_EXPORT = NULL Where Company = '001'"));
-    auto message = [](const std::function<void()>& f) -> std::string {
-        try {
-            f();
-        } catch (const LdxError& e) {
-            EXPECT_EQ(e.number(), int32_t(0x80040000u)) << e.description().toStdString();
-            return e.description().toStdString();
-        }
-        return "no error";
+    auto message = [](const std::function<void()>& f) {
+        const auto [number, text] = posttest::errorOf(f);
+        EXPECT_EQ(number, int32_t(0x80040000u)) << text;
+        return text;
     };
     const QDate d(2026, 12, 14);
     struct Case {
@@ -220,13 +214,8 @@ TEST_P(InvoicePosting, FailuresAndTheirMessages)
     clsQLAInvoicePosting mixed;
     mixed.WriteHeader(1, QStringLiteral("1000100"), QStringLiteral("B"), d, QStringLiteral("000125"), QString());
     mixed.WriteDetail(lines.get(), m("1"), QStringLiteral("02"), m("0.07"), nullptr);
-    try {
-        mixed.WriteTotals(2, m("1"), m("1"));
-        ADD_FAILURE() << "no error";
-    } catch (const LdxError& e) {
-        EXPECT_EQ(e.number(), int32_t(0x80040000u));
-        EXPECT_EQ(e.description(), QStringLiteral("The required mixed rate tax code was not found in the Control Parameters."));
-    }
+    EXPECT_EQ(message([&] { mixed.WriteTotals(2, m("1"), m("1")); }),
+              "The required mixed rate tax code was not found in the Control Parameters.");
 }
 
 TEST_P(InvoicePosting, AReturnLineWithoutItsInvoiceLineFailsAndTheRollbackLeavesNoHeader)
