@@ -90,7 +90,7 @@ void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Records
                 continue;
             const QString invoice = RequiredText(ReturnLines->Fields(QStringLiteral("Invoice_Number")).Value());
             m_bookText = prefix + u'-' + invoice;
-            ado::RecordsetPtr invoiced = OrderLines->Clone();
+            ado::RecordsetPtr invoiced = RequiredRecordset(OrderLines).Clone();
             invoiced->setFilter(QStringLiteral("Invoice_Number = ") + FilterText(invoice)
                                 + QStringLiteral(" And Product_Code = ") + FilterText(product));
             m_postingType = 2;

@@ -89,7 +89,7 @@ void clsQLAGRNIPosting::WriteDetail(ado::Recordset* PurchOrderLines, Money Freig
     ado::RecordsetPtr units = modGetRS::GetRS(QStringLiteral("Issue_Units"));
 
     Money total, homeTotal;
-    ado::RecordsetPtr lines = PurchOrderLines->Clone();
+    ado::RecordsetPtr lines = RequiredRecordset(PurchOrderLines).Clone();
     for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
         ado::Field& received = lines->Fields(QStringLiteral("Received_Qty"));
         const Money now = modDatabase::NullToCurrency(received.Value());

@@ -71,7 +71,7 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
             const QString invoice = RequiredText(ReturnLines->Fields(QStringLiteral("Invoice_Number")).Value());
             const QString product = RequiredText(ReturnLines->Fields(QStringLiteral("Product_Code")).Value());
             m_bookText = prefix + u'-' + invoice;
-            ado::RecordsetPtr invoiced = OrderLines->Clone();
+            ado::RecordsetPtr invoiced = RequiredRecordset(OrderLines).Clone();
             invoiced->setFilter(QStringLiteral("Invoice_Number = ") + FilterText(invoice)
                                 + QStringLiteral(" And Product_Code = ") + FilterText(product));
             WriteLine(rs, RequiredText(invoiced->Fields(QStringLiteral("Revenue_Account")).Value()), value,

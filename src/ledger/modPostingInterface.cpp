@@ -54,6 +54,13 @@ QString RequiredText(const QVariant& value)
     return modDatabase::NullToString(value);
 }
 
+ado::Recordset& RequiredRecordset(ado::Recordset* rs)
+{
+    if (!rs)
+        throw LdxError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+    return *rs;
+}
+
 void RaisePostingError(const QString& message)
 {
     throw LdxError(LdxError::GeneralError, QString(), message);

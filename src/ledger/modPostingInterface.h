@@ -22,6 +22,9 @@ namespace modPostingInterface {
 // The text of a value that must not be Null (else "Invalid use of Null").
 QString RequiredText(const QVariant& value);
 
+// The recordset a member reads; error 91 when the caller passed none.
+ado::Recordset& RequiredRecordset(ado::Recordset* rs);
+
 // The SQL Server identifier: the last two characters of the company followed
 // by "0000000", plus typeTerm x 1000000 (0 for goods-received vouchers), plus
 // the numeric value of the voucher number. Overflow beyond 32 bits raises.

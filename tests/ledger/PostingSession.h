@@ -15,10 +15,14 @@
 #include "platform/base/Money.h"
 
 #include <functional>
+#include <ostream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Money in test failure messages.
+inline void PrintTo(const Money& amount, std::ostream* os) { *os << amount.toPlainString().toStdString(); }
 
 namespace posttest {
 

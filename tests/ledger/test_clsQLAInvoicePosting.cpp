@@ -88,6 +88,14 @@ TEST_P(InvoicePosting, InvoiceAndACreditNoteAgainstItGoldenRows)
                  QStringLiteral("Invoice_Id, Detail_Id"), detail);
     s.expectRows(QStringLiteral("TRANS_INVOICE_TOTALS"), totalsColumns, QStringLiteral("Invoice_Id"),
                  {{"1", "000000", "000000", "0", "205.27", "0", "32.78", "0", "01", "+"}});
+    // Each table is opened empty, and the statement traced.
+    QStringList opened;
+    for (const QString& line : s.core().traceLines())
+        if (line.contains(QStringLiteral("Where 1=2")))
+            opened << line.section(u'\t', 3);
+    EXPECT_EQ(opened, (QStringList{"Select * From KVN.TRANS_INVOICE_HEADER Where 1=2",
+                                   "Select * From KVN.TRANS_INVOICE_DETAIL Where 1=2",
+                                   "Select * From KVN.TRANS_INVOICE_TOTALS Where 1=2"}));
 
     // The customer returns P-100 and P-300 of that invoice and P-100 of an
     // earlier one (other revenue account and codes), with freight.
