@@ -160,9 +160,11 @@ TEST_P(GRNIPosting, TwoProductsOnOneStockAccountInAForeignCurrencyWithFreightOnT
 TEST_P(GRNIPosting, HomeCurrencyReceiptKeepsTheActualAmountsAtZeroAndBalancesToTheCent)
 {
     PostingSession s(GetParam());
+    s.exec(QStringLiteral("Insert Into KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id)"
+                          " Values ('001', 'PAP-A4-80-WHITE-500', 'Copy Paper, 20 characters', 1)"));
     Order order(s);
     // Two stock accounts (3100000, 3110000); unit prices with four decimals.
-    order.addLine(1, "PAP-A4-80", 3, QStringLiteral("Copy Paper"), "1.0050", "0");
+    order.addLine(1, "PAP-A4-80-WHITE-500", 3, QStringLiteral("Copy Paper"), "1.0050", "0");
     order.addLine(2, "ENV-DL-1000", 2, QStringLiteral("Envelopes"), "0.3333", "0");
     order.addLine(3, "TNR-26X", 1, QStringLiteral("Toner"), "1.0050", "0");
     ado::RecordsetPtr lines = order.open();
@@ -181,8 +183,10 @@ TEST_P(GRNIPosting, HomeCurrencyReceiptKeepsTheActualAmountsAtZeroAndBalancesToT
                  {{"1", "3100000", "D", "2.01", "0", " "}, {"2", "3110000", "D", "1.01", "0", " "},
                   {"3", "3900000", "C", "3.02", "0", "+"}});
     s.expectRows(QStringLiteral("TRANS_GRNI_PRODUCT"),
-                 {QStringLiteral("PRODUCT_ARRIV_ID"), QStringLiteral("Quantity"), QStringLiteral("LINE_COST")},
-                 QStringLiteral("PRODUCT_ARRIV_ID"), {{"1", "1", "1.01"}, {"2", "3", "1"}, {"3", "1", "1.01"}});
+                 {QStringLiteral("PRODUCT_ARRIV_ID"), QStringLiteral("Product_Code"), QStringLiteral("Quantity"),
+                  QStringLiteral("LINE_COST")},
+                 QStringLiteral("PRODUCT_ARRIV_ID"),
+                 {{"1", "PAP-A4-80-WHITE-", "1", "1.01"}, {"2", "ENV-DL-1000", "3", "1"}, {"3", "TNR-26X", "1", "1.01"}});
     s.expectRows(QStringLiteral("TRANS_GRNI_HEADER"), {QStringLiteral("Buyer"), QStringLiteral("Currency")},
                  QStringLiteral("GRNI_ID"), {{"ADM", "EUR"}});
 }
