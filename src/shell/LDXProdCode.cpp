@@ -1,5 +1,7 @@
 #include "LDXProdCode.h"
 
+#include "modKeyFilter.h"
+
 #include "controls/widgets/InnerEvents.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modLDXSettings.h"
@@ -32,29 +34,6 @@ int filtered(int type, int code, bool inKeyPress)
     if (type == 1)
         return modAppPublic::FilterTextKey(code, inKeyPress, true, true, true, true, true, false, true);
     return modAppPublic::FilterTextKey(code, inKeyPress, false, true, false, false, false, false, false);
-}
-
-// The classic key-press code of a key: its character, or the control code of
-// backspace, tab, enter, escape and the clipboard keys; 0 for keys without one.
-int keyAscii(const QKeyEvent* k)
-{
-    if (k->modifiers() & Qt::ControlModifier) {
-        switch (k->key()) {
-        case Qt::Key_C: return 3;
-        case Qt::Key_V: return 22;
-        case Qt::Key_X: return 24;
-        case Qt::Key_Z: return 26;
-        default: break;
-        }
-    }
-    switch (k->key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    default: break;
-    }
-    return k->text().size() == 1 && k->text().at(0).unicode() >= 32 ? k->text().at(0).unicode() : 0;
 }
 
 } // namespace
@@ -228,7 +207,7 @@ bool LDXProdCode::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_box || event->type() != QEvent::KeyPress)
         return ZqControlBase::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    const int ascii = keyAscii(k);
+    const int ascii = KeyAscii(k);
     if (ascii == 0)
         return false; // caret keys and Delete: no key press
     const int type = codeType();
