@@ -67,7 +67,8 @@ public:
 
     QLineEdit* box() const { return m_box; }
 
-    // Reading applies the company's maximum code length afterwards.
+    // The host reads the saved values (or none) when its window loads; reading
+    // applies the company's maximum code length afterwards.
     void ReadProperties(const QVariantMap& bag) override;
     QVariantMap WriteProperties() const override;
 
