@@ -1,5 +1,6 @@
 #include "modExcel.h"
 
+#include "controls/widgets/ZqProgress.h"
 #include "core/modGraphics.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -480,6 +482,19 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
             for (int ci = ri < int(p.rows.size()) ? k : 0; ci < bc; ++ci)
                 book.writeBlank(p.gridTop + ri, ci, blankId);
     }
+}
+
+std::function<void(int, int, bool)> ProgressOf(ZqProgress* bar)
+{
+    QPointer<ZqProgress> p(bar);
+    return [p](int value, int max, bool visible) {
+        if (!p)
+            return;
+        if (p->Max() != max)
+            p->setMax(max);
+        p->setValue(value);
+        p->setVisible(visible);
+    };
 }
 
 void SetWorkbookOpener(WorkbookOpener o)

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class ZqProgress;
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct ExcelExportOptions {
     QString SaveAsFileName;
     bool ResetFonts = true;
     bool GridDateFormats = false;
-    // The progress bar: its Max, Value and Visible as the export sets them.
+    // The progress bar: its Max, Value and Visible as the export sets them
+    // (ProgressOf gives this for a progress bar control).
     std::function<void(int value, int max, bool visible)> ProgressBar;
     std::optional<bool> TabTextRoute;
     bool SubtotalsOnly = false;
@@ -75,6 +78,9 @@ ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& grid, const ExcelMergeInfo
 // rowWritten is called with the grid row after each data row.
 void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& grid, const ExcelSheetPlan& plan,
                      const std::function<void(int gridRow)>& rowWritten = {});
+
+// The ProgressBar option that drives a progress bar control.
+std::function<void(int value, int max, bool visible)> ProgressOf(ZqProgress* bar);
 
 // Opens a finished workbook; true when a program took it. Tests replace it.
 using WorkbookOpener = std::function<bool(const QString& fileName)>;

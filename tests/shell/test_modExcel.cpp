@@ -2,6 +2,7 @@
 
 #include "LocaleGuard.h"
 #include "ScriptedAnswerer.h"
+#include "controls/widgets/ZqProgress.h"
 #include "core/modGraphics.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -355,6 +358,53 @@ TEST(ExportGridsToExcel, PlainLookBordersABlockAndNoGreyBand)
     EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"C2\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"C5\"")));
     EXPECT_TRUE(styles.contains(QStringLiteral("<left style=\"thin\">")));
+}
+
+TEST(ExportGridsToExcel, OneSheetPerGridInOrderAndTheTabTextRoute)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<FlexGrid> a(makeGrid()), b(makeGrid()), c(makeGrid());
+    a->setTag(QString());
+    b->setTag(QStringLiteral("Middle"));
+    c->setTag(QString());
+    c->setTextMatrix(1, 1, QStringLiteral("Bolt\nM8"));
+    ExcelExportOptions o;
+    o.SaveAsFileName = dir.filePath(QStringLiteral("three.xlsx"));
+    o.CloseWhenSaved = true;
+    o.TabTextRoute = true; // alone, it chooses the tab-text route
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(std::vector<FlexGrid*>{a.get(), b.get(), c.get()}, o));
+    const QString book = unzipMember(o.SaveAsFileName, QStringLiteral("xl/workbook.xml"));
+    const qsizetype first = book.indexOf(QStringLiteral("name=\"Sheet1\"")),
+                    middle = book.indexOf(QStringLiteral("name=\"Middle\"")),
+                    last = book.indexOf(QStringLiteral("name=\"Sheet3\""));
+    EXPECT_TRUE(first >= 0 && first < middle && middle < last) << book.toStdString();
+    const QString strings = unzipMember(o.SaveAsFileName, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Bolt, M8"))) << strings.toStdString();
+}
+
+TEST(ExportGridsToExcel, DrivesAProgressBarControl)
+{
+    QWidget window;
+    auto* bar = new ZqProgress(&window);
+    window.show();
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    std::vector<int> seen;
+    QObject::connect(bar, &ZqControlBase::PropertyChanged, [&](const QString& name) {
+        if (name == QLatin1String("Value"))
+            seen.push_back(bar->Value());
+    });
+    ExcelExportOptions o;
+    o.ProgressBar = ProgressOf(bar);
+    SetWorkbookOpener([](const QString& f) { QFile::remove(f); return true; });
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(g.get(), o));
+    SetWorkbookOpener({});
+    EXPECT_EQ(bar->Max(), 150);
+    EXPECT_EQ(bar->Value(), 150);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 85), seen.end()) << "a row step reached the bar";
 }
 
 } // namespace
