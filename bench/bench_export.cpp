@@ -46,6 +46,23 @@ void BM_ExportGrid(benchmark::State& state)
 }
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with a progress bar: about a hundred steps per sheet, each repainting.
+void BM_ExportGridWithProgress(benchmark::State& state)
+{
+    FlexGrid& g = grid();
+    const QString f = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/p.xlsx");
+    SetWorkbookOpener([](const QString&) { return true; });
+    ExcelExportOptions o;
+    o.SaveAsFileName = f;
+    o.Titles = {{QStringLiteral("Bench")}};
+    int steps = 0;
+    o.ProgressBar = [&](int, int, bool) { ++steps; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportGridsToExcel(&g, o));
+    state.counters["steps"] = double(steps) / double(state.iterations());
+}
+BENCHMARK(BM_ExportGridWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_DirectWrite(benchmark::State& state)
 {
     FlexGrid& g = grid();
@@ -70,6 +87,9 @@ BENCHMARK(BM_DirectWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 LDX_HEADLINE("export.grid_50000x12_vs_direct", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_ExportGrid/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
+});
+LDX_HEADLINE("export.grid_50000x12_progress_vs_direct", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_ExportGridWithProgress/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
 });
 LDX_HEADLINE("export.grid_50000x12", "s", [](const ldxbench::Results& r) {
     return r.seconds("BM_ExportGrid/iterations:3");
