@@ -33,34 +33,28 @@ FlexGrid& grid()
     return *g;
 }
 
-void BM_ExportGrid(benchmark::State& state)
+// Exports the grid, optionally with a progress bar (about a hundred steps per
+// sheet, each repainting).
+void exportGrid(benchmark::State& state, bool withProgress)
 {
     FlexGrid& g = grid();
-    const QString f = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/e.xlsx");
     SetWorkbookOpener([](const QString&) { return true; });
     ExcelExportOptions o;
-    o.SaveAsFileName = f;
-    o.Titles = {{QStringLiteral("Bench")}};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ExportGridsToExcel(&g, o));
-}
-BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same with a progress bar: about a hundred steps per sheet, each repainting.
-void BM_ExportGridWithProgress(benchmark::State& state)
-{
-    FlexGrid& g = grid();
-    const QString f = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/p.xlsx");
-    SetWorkbookOpener([](const QString&) { return true; });
-    ExcelExportOptions o;
-    o.SaveAsFileName = f;
+    o.SaveAsFileName = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/e.xlsx");
     o.Titles = {{QStringLiteral("Bench")}};
     int steps = 0;
-    o.ProgressBar = [&](int, int, bool) { ++steps; };
+    if (withProgress)
+        o.ProgressBar = [&](int, int, bool) { ++steps; };
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportGridsToExcel(&g, o));
-    state.counters["steps"] = double(steps) / double(state.iterations());
+    if (withProgress)
+        state.counters["steps"] = double(steps) / double(state.iterations());
 }
+
+void BM_ExportGrid(benchmark::State& state) { exportGrid(state, false); }
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportGridWithProgress(benchmark::State& state) { exportGrid(state, true); }
 BENCHMARK(BM_ExportGridWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DirectWrite(benchmark::State& state)
