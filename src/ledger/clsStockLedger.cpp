@@ -3,6 +3,7 @@
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
+#include "core/modLDXCurrencies.h"
 #include "core/modLDXNumbers.h"
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr int BusinessError = int(0x80040000u);
-
-clsStockLedger::Converter& converterHook()
-{
-    static clsStockLedger::Converter hook;
-    return hook;
-}
 
 // The transaction of the shared connection whose Control row this process locked.
 struct LockState {
@@ -102,11 +97,6 @@ QString latestRows(const QString& groupSource, const QString& groupColumns, cons
 
 clsStockLedger::clsStockLedger() = default;
 clsStockLedger::~clsStockLedger() = default;
-
-void clsStockLedger::setHomeCurrencyConverter(Converter converter)
-{
-    converterHook() = std::move(converter);
-}
 
 void clsStockLedger::LockForWriting()
 {
@@ -492,14 +482,7 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     const Money quantity = QtyIn > Money() ? QtyIn : QtyOut;
     Money value;
     if (ValueIn > Money() || ValueOut > Money()) {
-        value = ValueIn > Money() ? ValueIn : ValueOut;
-        if (!m_currencyCode.isEmpty()) {
-            const Converter& convert = converterHook();
-            if (!convert)
-                throw LdxError(BusinessError, QStringLiteral("clsStockLedger"),
-                               QStringLiteral("No currency conversion for '") + m_currencyCode + QStringLiteral("'."));
-            value = convert(value, m_currencyCode, m_requeryRates);
-        }
+        value = modLDX::ConvertToHomeCurrency(ValueIn > Money() ? ValueIn : ValueOut, m_currencyCode, m_requeryRates);
         m_requeryRates = false;
     } else if (!m_valuesEntered) {
         value = (quantity * wac).round(2);

@@ -15,7 +15,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 class clsStockLedger {
 public:
@@ -72,11 +71,6 @@ public:
     // connection's transaction unless this process already holds it there.
     // Raises when no transaction is active.
     static void LockForWriting();
-
-    // The home-currency conversion (value, currency, re-read rates) of
-    // supplied values in a foreign currency.
-    using Converter = std::function<Money(Money, const QString&, bool)>;
-    static void setHomeCurrencyConverter(Converter converter);
 
 private:
     struct Figures {

@@ -27,7 +27,6 @@ LedgerSession::LedgerSession(ldxtest::Backend backend)
 
 LedgerSession::~LedgerSession()
 {
-    clsStockLedger::setHomeCurrencyConverter({});
     modSession::ClearSession();
 }
 

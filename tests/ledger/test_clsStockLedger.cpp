@@ -7,6 +7,7 @@
 #include "clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
+#include "core/modLDXCurrencies.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
@@ -287,22 +288,38 @@ TEST_P(StockLedger, GoodsReceivedWritesOnlyTheIncreaseOverTheStoredQuantity)
     expectFigures(t1[1], "7", "17.5", "2.5", "7", "17.5", "second line of T-1");
     EXPECT_TRUE(s->rows(QStringLiteral("T-2")).empty()) << "a lowered quantity writes nothing";
 
-    // 5 then 8 in total on line 1, in a foreign currency converted once per batch.
-    std::vector<bool> requery;
-    clsStockLedger::setHomeCurrencyConverter([&](Money value, const QString& currency, bool reread) {
-        EXPECT_EQ(currency, QStringLiteral("USD"));
-        requery.push_back(reread);
-        return (value * M("0.8")).round(2);
-    });
+    // 5 then 8 in total on line 1, in the supplier's currency at today's rate.
     receive({"8", "3", "3"}, QStringLiteral("USD"));
+    const Money first = modLDX::ConvertToHomeCurrency(M("7.5"), QStringLiteral("USD"));
+    const Money second = modLDX::ConvertToHomeCurrency(M("2.5"), QStringLiteral("USD"));
+    ASSERT_NE(first, M("7.5")) << "the demo's USD rate converts";
     t1 = s->rows(QStringLiteral("T-1"));
     ASSERT_EQ(t1.size(), 4u);
     EXPECT_EQ(t1[2].qtyIn, M("3"));
-    EXPECT_EQ(t1[2].valueIn, M("6"));
+    EXPECT_EQ(t1[2].valueIn, first);
     EXPECT_EQ(t1[3].qtyIn, M("1"));
-    EXPECT_EQ(t1[3].valueIn, M("2"));
-    expectFigures(t1[3], "11", "25.5", "2.3182", "11", "25.5", "foreign receipt");
-    EXPECT_EQ(requery, (std::vector<bool>{true, false}));
+    EXPECT_EQ(t1[3].valueIn, second);
+    EXPECT_EQ(t1[3].stockQty, M("11"));
+    EXPECT_EQ(t1[3].stockValue, M("17.5") + first + second);
+    EXPECT_EQ(t1[3].wac, (M("17.5") + first + second) / M("11"));
+}
+
+TEST_P(StockLedger, GoodsReceivedInTheHomeCurrencyKeepsFourDecimals)
+{
+    s->cn().Execute(QStringLiteral(
+        "Insert Into KVN.Purch_Order_Lines (Company, PO_Number, PO_Line_Id, Product_Code, Unit_Price, Ordered_Qty,"
+        " Received_Qty, PO_Line_Status) Values ('001', '26000078', 1, 'T-1', 0.3333, 10, 0, 201)"));
+    ado::Recordset po;
+    po.Open(QStringLiteral("Select * From KVN.Purch_Order_Lines Where PO_Number = '26000078'"), &s->cn(), ado::adOpenStatic,
+            ado::adLockBatchOptimistic);
+    po.Fields(QStringLiteral("Received_Qty")).setValue(QVariant::fromValue(M("3")));
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(10);
+    ledger.setWarehouseId(1);
+    ledger.UpdateFromRs(*po.Clone());
+    s->cn().CommitTrans();
+    expectFigures(s->last(QStringLiteral("T-1")), "3", "0.9999", "0.3333", "3", "0.9999", "home currency");
 }
 
 // --- stock count ----------------------------------------------------------------------
@@ -455,6 +472,23 @@ TEST_P(StockLedger, StockHasValue)
         ledger.GetStock(lines->RecordCount() ? lines.get() : nullptr);
         EXPECT_EQ(ledger.StockHasValue(*lines->Clone()), c.value) << c.lines.size();
     }
+}
+
+// --- failures ---------------------------------------------------------------------------
+
+TEST_P(StockLedger, FailuresReachTheCallerAndItsRollbackLeavesNoRow)
+{
+    clsStockLedger unknown;
+    EXPECT_THROW(unknown.setMovementType(12345), LdxError) << "a type that Stock_Adjustment_Types lacks";
+    s->move(50, QStringLiteral("T-1"), 1, 0, M("10"), Money(), M("20"));
+    auto lines = documentLines({{"T-1", 2}, {"T-1", {}}});
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(901);
+    ledger.setWarehouseId(1);
+    EXPECT_THROW(ledger.UpdateFromRs(*lines->Clone()), LdxError) << "a Null quantity";
+    s->cn().RollbackTrans();
+    EXPECT_EQ(s->rows(QStringLiteral("T-1")).size(), 1u);
 }
 
 // --- the write lock ----------------------------------------------------------------------

@@ -81,8 +81,7 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
-    // Counts the transactions begun on this connection: the current one's
-    // number while inTransaction(), so a caller can tell one transaction from the next.
+    // How many transactions BeginTrans has begun on this connection.
     quint64 transactionSerial() const { return m_transactionSerial; }
 
     ado::Errors& Errors() { return m_errors; }
