@@ -87,10 +87,11 @@ QString productFilter(const QString& column, const QStringList& codes)
 // Stock_Ledger_Id) rather than by grouping the ledger.
 QString latestRows(const QString& groupSource, const QString& groupColumns, const QString& seekCondition)
 {
-    return QStringLiteral("SELECT SL.* FROM (SELECT ") + groupColumns
-           + QStringLiteral(", (SELECT Max(X.Stock_Ledger_Id) FROM Stock_Ledger X WHERE X.Company = P.Company")
-           + seekCondition + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
-           + QStringLiteral(") SLId JOIN Stock_Ledger SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
+    const QString ledger = modDatabase::OwnSchema() + QStringLiteral(".Stock_Ledger");
+    return QStringLiteral("SELECT SL.* FROM (SELECT ") + groupColumns + QStringLiteral(", (SELECT Max(X.Stock_Ledger_Id) FROM ")
+           + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
+           + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
+           + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
 }
 
 } // namespace
@@ -165,12 +166,15 @@ void clsStockLedger::ForAllWarehouses()
 
 // --- current stock --------------------------------------------------------------
 
+// The groups are the listed products of the company (crossed with the listed
+// warehouses); UNION drops a product's latest row found by both forms.
 QString clsStockLedger::currentStockQuery() const
 {
     const QString company = quoted(sessionCompany());
+    const QString own = modDatabase::OwnSchema() + u'.';
     QString products;
     if (!m_productList.isEmpty()) {
-        products = latestRows(QStringLiteral("Products P WHERE P.Company = ") + company + QStringLiteral(" AND ")
+        products = latestRows(own + QStringLiteral("Products P WHERE P.Company = ") + company + QStringLiteral(" AND ")
                                   + productFilter(QStringLiteral("P.Product_Code"), m_productList),
                               QStringLiteral("P.Company, P.Product_Code"), QString());
     }
@@ -179,7 +183,7 @@ QString clsStockLedger::currentStockQuery() const
     QStringList ids;
     for (int32_t id : m_warehouseList)
         ids << QString::number(id);
-    QString source = QStringLiteral("Products P, Warehouses W WHERE P.Company = ") + company
+    QString source = own + QStringLiteral("Products P, ") + own + QStringLiteral("Warehouses W WHERE P.Company = ") + company
                      + QStringLiteral(" AND W.Warehouse_Id IN (") + ids.join(u',') + u')';
     if (!m_productList.isEmpty())
         source += QStringLiteral(" AND ") + productFilter(QStringLiteral("P.Product_Code"), m_productList);
