@@ -5,6 +5,7 @@
 #include "modLDXAccounts.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/base/YearWindow.h"
 #include "platform/base/vbFormat.h"
 
 namespace modLDX {
@@ -117,12 +118,7 @@ QDate ExchangeRateStartDate(const QString& ddmmyy, const QDate& today)
         ok = ok && c.isDigit();
     if (!ok)
         throw typeMismatch("GetExchangeRate");
-    const int yy = text.mid(4, 2).toInt();
-    int year = today.year() - today.year() % 100 + yy;
-    if (year > today.year() + 50)
-        year -= 100;
-    else if (year <= today.year() - 50)
-        year += 100;
+    const int year = WindowedYear(text.mid(4, 2).toInt(), today.year());
     const QDate date(year, text.mid(2, 2).toInt(), text.left(2).toInt());
     if (!date.isValid())
         throw typeMismatch("GetExchangeRate");

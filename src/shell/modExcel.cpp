@@ -2,6 +2,7 @@
 
 #include "controls/widgets/ZqProgress.h"
 #include "core/modGraphics.h"
+#include "platform/base/YearWindow.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsPublic.h"
@@ -93,9 +94,9 @@ QDate parseDate(const QString& t)
         d = QLocale().toDate(t, QLocale::ShortFormat);
     if (!d.isValid())
         d = QLocale().toDate(t, QStringLiteral("dd.MM.yyyy"));
-    // A two-digit year reads as 1900 + yy; the window is 1930 to 2029.
-    if (d.isValid() && d.year() < 1930 && !t.contains(QString::number(d.year())))
-        d = d.addYears(100);
+    // A two-digit year reads as 1900 + yy: put it in the moving window.
+    if (d.isValid() && !t.contains(QString::number(d.year())))
+        d = d.addYears(WindowedYear(d.year() % 100) - d.year());
     return d;
 }
 
