@@ -17,9 +17,10 @@ namespace {
 
 constexpr int BusinessError = int(0x80040000u);
 
-// The transaction of the shared connection whose Control row this process locked.
+// The transaction whose Control row this process locked: the connection's
+// Qt name (new with every open) and the transaction's serial on it.
 struct LockState {
-    const ado::Connection* connection = nullptr;
+    QString connection;
     quint64 serial = 0;
 };
 
@@ -106,10 +107,11 @@ void clsStockLedger::LockForWriting()
         throw LdxError(BusinessError, QStringLiteral("clsStockLedger"),
                        QStringLiteral("The stock ledger is written only inside a transaction."));
     LockState& state = lockState();
-    if (state.connection == cn && state.serial == cn->transactionSerial())
+    const QString name = cn->database().connectionName();
+    if (state.connection == name && state.serial == cn->transactionSerial())
         return;
     modLDX::LockControlRow();
-    state.connection = cn;
+    state.connection = name;
     state.serial = cn->transactionSerial();
 }
 
