@@ -51,7 +51,9 @@ TEST_P(CoreAddresses, SplitNameAddressIntoLines)
         // A PO box goes after the name, without leading zeros.
         {"Hansa KG:Weg 1", QStringLiteral("001234"), QStringLiteral("20095"), none,
          block({"Hansa KG", "P.O. BOX 1234", "Weg 1", "20095"}), 4},
-        {"Hansa KG", QStringLiteral("77"), none, none, block({"P.O. BOX 77", "Hansa KG"}), 2},
+        // A text of the name alone: the PO box still follows the name.
+        {"Hansa KG", QStringLiteral("77"), none, none, block({"Hansa KG", "P.O. BOX 77"}), 2},
+        {"Hansa KG::", 77, QStringLiteral("20095"), none, block({"Hansa KG", "P.O. BOX 77", "20095"}), 3},
         {"Hansa KG:Weg 1", QStringLiteral("000000"), none, none, block({"Hansa KG", "Weg 1"}), 2},
         {"Hansa KG:Weg 1", QStringLiteral("  "), none, none, block({"Hansa KG", "Weg 1"}), 2},
         // A foreign country adds its accounting name; the home country in another case does not.
