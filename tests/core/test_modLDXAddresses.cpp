@@ -312,6 +312,15 @@ TEST_P(CoreDeliveryLists, OrderAddressesOfTheChosenCustomer)
     EXPECT_EQ(EnquiryWindow::rows(w.addresses), QStringList{QStringLiteral("[Invoice Address]| |-1")});
     EXPECT_TRUE(w.buyers->isEnabledFlag()); // left alone without buyers
 
+    // An address holding the list separator keeps its three columns and its whole text.
+    const QString gate = QStringLiteral("Lager Nord; Tor 3\r\nHafenweg 1; Rampe 2\r\n21339 Lüneburg");
+    order(s, "26000004", "1000150", inv120, {gate});
+    w.choose("1000150");
+    modLDX::PopulateOrderDeliveryAddresses(&w.window, false);
+    EXPECT_EQ(EnquiryWindow::rows(w.addresses),
+              QStringList{QStringLiteral("Lager Nord; Tor 3|Hafenweg 1; Rampe 2, 21339 Lüneburg|") + gate});
+    EXPECT_EQ(w.addresses->ListSeparator(), QStringLiteral(";"));
+
     // No orders, or no customer: an empty, disabled list; no buyers.
     for (const char* account : {"1000230", static_cast<const char*>(nullptr)}) {
         w.choose(account);
