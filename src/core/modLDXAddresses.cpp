@@ -193,9 +193,10 @@ QString ResolveCountryCode(const QString& countryCode, bool wantFormat)
     const bool found = !countryCode.trimmed().isEmpty()
                        && (FindEquals(*rs, QStringLiteral("Code"), countryCode)
                            || FindEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
-    if (!found && !FindEquals(*rs, QStringLiteral("Sort"), 1))
-        throw LdxError(3021, QStringLiteral("ResolveCountryCode"),
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    // Without a home-country row the search ends past the last row, and the
+    // read below raises the recordset's no-current-record error.
+    if (!found)
+        FindEquals(*rs, QStringLiteral("Sort"), 1);
     return modDatabase::NullToString(rs->Fields(wantFormat ? QStringLiteral("Address_Format") : QStringLiteral("Code")).Value());
 }
 

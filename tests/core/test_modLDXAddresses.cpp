@@ -191,7 +191,14 @@ TEST_P(CoreAddresses, ResolveCountryCodeFallsBackToOtherThenHome)
     EXPECT_EQ(modLDX::ResolveCountryCode(QStringLiteral("QQ"), false), QStringLiteral("DE"));
     s.cn().Execute(QStringLiteral("Update KVN.Control Set Country_Code = 'QQ' Where Company = '001'"));
     modGetRS::ClearRecordsetCache();
-    EXPECT_THROW(modLDX::ResolveCountryCode(QStringLiteral("QR"), false), LdxError);
+    try {
+        modLDX::ResolveCountryCode(QStringLiteral("QR"), false);
+        ADD_FAILURE() << "resolved without a home-country row";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), ado::errors::adErrNoCurrentRecord);
+        EXPECT_EQ(e.description(), QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                  "Requested operation requires a current record."));
+    }
 }
 
 TEST(CoreAddressToOneLine, Parts)
