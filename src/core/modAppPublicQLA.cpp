@@ -57,4 +57,21 @@ QString GetAnalysisRule(const QString& account)
     return data.mid(14 + accountClass, 1).trimmed();
 }
 
+QString AddressToOneLine(int part, const QString& address)
+{
+    const QString text = modCacheLookup::ReadTranslated(address.trimmed());
+    const QString lineBreak = QStringLiteral("\r\n");
+    const qsizetype at = text.indexOf(lineBreak);
+    switch (part) {
+    case 0:
+        return at < 0 ? text : text.left(at);
+    case 1:
+        return at < 0 ? QString() : text.mid(at + 2).replace(lineBreak, QStringLiteral(", "));
+    case 2:
+        return QString(text).replace(lineBreak, QStringLiteral(", "));
+    default:
+        return QString();
+    }
+}
+
 } // namespace modAppPublic
