@@ -67,6 +67,18 @@ bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& val
     return true;
 }
 
+bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value)
+{
+    ado::Field& field = rs.Fields(column);
+    if (!field.Properties(QStringLiteral("Optimize")).toBool())
+        field.setProperties(QStringLiteral("Optimize"), true);
+    if (rs.BOF() && rs.Eof())
+        return false;
+    rs.MoveFirst();
+    rs.Find(Criterion(column, value));
+    return !rs.Eof();
+}
+
 bool ReadYesNo(const QVariant& value, const QString& source)
 {
     if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))

@@ -21,6 +21,9 @@ QString Criterion(const QString& column, const QVariant& value);
 // Keeps the rows whose column equals the value (texts ignoring case) and
 // moves to the first; true when there is one.
 bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
+// Moves to the first row whose column equals the value, through an index on
+// the column (built once for the cached rows and kept); true when found.
+bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
 
 // A yes/no column: numbers other than 0 and "True" are yes; Null raises
 // "Invalid use of Null" (94), other values a type mismatch, with the source.

@@ -177,20 +177,24 @@ QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connect
     QVariant result;
     {
         ado::Recordset rs;
-        if (values.isEmpty()) {
+        if (values.isEmpty())
             rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
-        } else {
-            ado::Command command(cn, sql);
-            for (const QVariant& value : values)
-                command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
-            rs.Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
-        }
+        else
+            OpenWithValues(rs, sql, values, cn);
         if (!rs.BOF() && !rs.Eof())
             result = rs.Fields(0).Value();
         rs.Close();
     }
     modTrace::Trace(QStringLiteral("DBGetField: ") + sql, elapsedSeconds(timer));
     return result;
+}
+
+void OpenWithValues(ado::Recordset& rs, const QString& sql, const QVariantList& values, ado::Connection* connection)
+{
+    ado::Command command(connection ? connection : GetSharedConnection(), sql);
+    for (const QVariant& value : values)
+        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
+    rs.Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
 }
 
 qint64 ExecuteSQL(ado::Connection* connection, const QString& sql, int options)

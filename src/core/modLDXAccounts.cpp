@@ -5,7 +5,6 @@
 #include "modSession.h"
 #include "modTrace.h"
 
-#include "platform/ado/Command.h"
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
@@ -14,7 +13,7 @@ namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 // Left joins of the account's extension records, each as T + its number.
@@ -42,11 +41,8 @@ ado::RecordsetPtr openTraced(const QString& sql, const QVariantList& values, con
 {
     QElapsedTimer timer;
     timer.start();
-    ado::Command command(modDatabase::GetSharedConnection(), modDatabase::ConvertSQL(sql));
-    for (const QVariant& value : values)
-        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
     auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    modDatabase::OpenWithValues(*rs, modDatabase::ConvertSQL(sql), values);
     modTrace::Trace(traceText, float(timer.nsecsElapsed() / 1e9));
     return rs;
 }
@@ -60,7 +56,7 @@ ado::RecordsetPtr paymentTerms()
 ado::RecordsetPtr paymentTermsRow(const QString& code)
 {
     ado::RecordsetPtr rs = paymentTerms();
-    return FilterEquals(*rs, QStringLiteral("QLA_PAY_TERMS_CODE"), code) ? rs : nullptr;
+    return FindEquals(*rs, QStringLiteral("QLA_PAY_TERMS_CODE"), code) ? rs : nullptr;
 }
 
 // A whole number of a fixed-position field: blank reads as 0, anything else
@@ -117,7 +113,7 @@ QString GetAccountName(const QString& account, bool nominalOnly)
     keys << QStringLiteral("QLA_NOMINAL_NAMES");
     for (const QString& key : keys) {
         ado::RecordsetPtr rs = Rows(key);
-        if (FilterEquals(*rs, QStringLiteral("Account"), account)) {
+        if (FindEquals(*rs, QStringLiteral("Account"), account)) {
             name = modDatabase::NullToString(rs->Fields(QStringLiteral("ACCOUNT_NAME")).Value());
             found = true;
             break;
@@ -153,7 +149,7 @@ QString FormatVATRegNo(const QString& field)
 QString GetSharedTableCompany(const QString& tableId)
 {
     ado::RecordsetPtr rs = Rows(QStringLiteral("QLA_SHARED_TABLES"));
-    if (!FilterEquals(*rs, QStringLiteral("QLA_TABLE_ID"), tableId))
+    if (!FindEquals(*rs, QStringLiteral("QLA_TABLE_ID"), tableId))
         return QString();
     return modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_COMPANY")).Value());
 }

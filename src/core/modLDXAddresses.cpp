@@ -9,19 +9,17 @@
 #include "modTrace.h"
 
 #include "controls/binding/ZqDropdown.h"
-#include "platform/ado/Command.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 ado::RecordsetPtr countries()
@@ -56,14 +54,9 @@ void resetAddressList(ZqDropdown& dd)
 // entries, its bound column (the whole address) hidden.
 void fillAddressList(ZqDropdown& dd, const QString& sql, const QVariantList& values)
 {
-    QElapsedTimer timer;
-    timer.start();
     modTrace::Trace(sql);
-    ado::Command command(modDatabase::GetSharedConnection(), sql);
-    for (const QVariant& value : values)
-        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
     ado::Recordset rs;
-    rs.Open(command, ado::adOpenStatic, ado::adLockReadOnly);
+    modDatabase::OpenWithValues(rs, sql, values);
     if (!rs.BOF() || !rs.Eof()) {
         const auto pair = [&rs](QString& invoice, QString& delivery) {
             const QVariant i = rs.Fields(QStringLiteral("Invoice_Address")).Value();
@@ -147,7 +140,7 @@ QString FormatDeliveryAddress(ado::Recordset& rs)
 int GetAddressFormat(const QString& countryCode)
 {
     ado::RecordsetPtr rs = countries();
-    if (!FilterEquals(*rs, QStringLiteral("Code"), countryCode))
+    if (!FindEquals(*rs, QStringLiteral("Code"), countryCode))
         return 0;
     return modDatabase::NullToLong(rs->Fields(QStringLiteral("Address_Format")).Value());
 }
@@ -155,7 +148,7 @@ int GetAddressFormat(const QString& countryCode)
 bool IsECCountry(const QString& countryCode)
 {
     ado::RecordsetPtr rs = countries();
-    return FilterEquals(*rs, QStringLiteral("Code"), countryCode)
+    return FindEquals(*rs, QStringLiteral("Code"), countryCode)
            && modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).Value()) == 1;
 }
 
@@ -174,7 +167,7 @@ int GetDestinationType(const QString& country, const QString& vatNumber)
 QString GetCountryName(const QString& countryCode)
 {
     ado::RecordsetPtr rs = Rows(QStringLiteral("QLA_COUNTRIES"), false, GetSharedTableCompany(QStringLiteral("TA")));
-    if (!FilterEquals(*rs, QStringLiteral("QLA_COUNTRY"), countryCode))
+    if (!FindEquals(*rs, QStringLiteral("QLA_COUNTRY"), countryCode))
         return QString();
     return modCacheLookup::ReadTranslated(modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_COUNTRY_NAME")).Value()));
 }
@@ -189,9 +182,9 @@ QString ResolveCountryCode(const QString& countryCode, bool wantFormat)
 {
     ado::RecordsetPtr rs = countries();
     const bool found = !countryCode.trimmed().isEmpty()
-                       && (FilterEquals(*rs, QStringLiteral("Code"), countryCode)
-                           || FilterEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
-    if (!found && !FilterEquals(*rs, QStringLiteral("Sort"), 1))
+                       && (FindEquals(*rs, QStringLiteral("Code"), countryCode)
+                           || FindEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
+    if (!found && !FindEquals(*rs, QStringLiteral("Sort"), 1))
         throw LdxError(3021, QStringLiteral("ResolveCountryCode"),
                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return modDatabase::NullToString(rs->Fields(wantFormat ? QStringLiteral("Address_Format") : QStringLiteral("Code")).Value());

@@ -5,13 +5,14 @@
 #include "modLDXAccounts.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/base/YearWindow.h"
 #include "platform/base/vbFormat.h"
 
 namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 QString homeCurrency()
@@ -50,7 +51,7 @@ QString GetCurrencyFromCode(const QString& code)
     if (code == u"99")
         return QString();
     ado::RecordsetPtr rs = currencies();
-    if (!FilterEquals(*rs, QStringLiteral("QLA_CURRENCY_CODE"), code))
+    if (!FindEquals(*rs, QStringLiteral("QLA_CURRENCY_CODE"), code))
         return QString();
     return modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_CURRENCY")).Value());
 }
@@ -63,7 +64,7 @@ bool IsHomeCurrency(const QString& currency)
 QString GetCurrencyConvOperator(const QString& currency)
 {
     ado::RecordsetPtr rs = currencies();
-    if (FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency)
+    if (FindEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency)
         && modDatabase::NullToString(rs->Fields(QStringLiteral("QLA_CURRENCY_CONV_FACTOR")).Value()) == u"M")
         return QStringLiteral("*");
     return QStringLiteral("/");
@@ -77,7 +78,7 @@ ado::RecordsetPtr GetExchangeRates(bool requery)
 double GetExchangeRate(const QString& currency, bool requery)
 {
     ado::RecordsetPtr rs = GetExchangeRates(requery);
-    if (!FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency))
+    if (!modCacheLookup::FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency))
         return 1;
     if (rs->RecordCount() == 1)
         return rateOf(*rs);
@@ -117,12 +118,7 @@ QDate ExchangeRateStartDate(const QString& ddmmyy, const QDate& today)
         ok = ok && c.isDigit();
     if (!ok)
         throw typeMismatch("GetExchangeRate");
-    const int yy = text.mid(4, 2).toInt();
-    int year = today.year() - today.year() % 100 + yy;
-    if (year > today.year() + 50)
-        year -= 100;
-    else if (year <= today.year() - 50)
-        year += 100;
+    const int year = WindowedYear(text.mid(4, 2).toInt(), today.year());
     const QDate date(year, text.mid(2, 2).toInt(), text.left(2).toInt());
     if (!date.isValid())
         throw typeMismatch("GetExchangeRate");

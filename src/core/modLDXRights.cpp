@@ -13,7 +13,7 @@ namespace modLDX {
 
 namespace {
 
-using modCacheLookup::FilterEquals;
+using modCacheLookup::FindEquals;
 using modCacheLookup::Rows;
 
 const char* const kRightColumns[20] = {
@@ -47,7 +47,7 @@ QVariant freshControlValue(const char* column)
 QString cachedText(const QString& key, const QString& column, const QVariant& value, const QString& wanted)
 {
     ado::RecordsetPtr rs = Rows(key);
-    if (!FilterEquals(*rs, column, value))
+    if (!FindEquals(*rs, column, value))
         return QString();
     return modDatabase::NullToString(rs->Fields(wanted).Value());
 }
@@ -80,7 +80,7 @@ Money GetPOLimit(const QString& userId)
 {
     const QVariant id = userId.isEmpty() ? sessionUserId("GetPOLimit") : QVariant(userId);
     ado::RecordsetPtr rs = Rows(QStringLiteral("PO_Buyers"));
-    if (!FilterEquals(*rs, QStringLiteral("USER_ID"), id))
+    if (!FindEquals(*rs, QStringLiteral("USER_ID"), id))
         return Money();
     return modDatabase::NullToCurrency(rs->Fields(QStringLiteral("PO_Limit")).Value());
 }
@@ -112,7 +112,7 @@ void ShowStockCountWarning(ZqForm& formHelper)
 QString GetStockAccount(int32_t movementType, const QString& productCode, int32_t& groupId)
 {
     ado::RecordsetPtr product = Rows(QStringLiteral("Products"));
-    if (!FilterEquals(*product, QStringLiteral("Product_Code"), productCode))
+    if (!FindEquals(*product, QStringLiteral("Product_Code"), productCode))
         return QString();
     groupId = modDatabase::NullToLong(product->Fields(QStringLiteral("Product_Group_Id")).Value());
     const QVariant accounts = product->Fields(QStringLiteral("Stock_Accounts_Id")).Value();
@@ -147,7 +147,7 @@ QString GetProductProject(const QString& productCode)
 bool IsServiceProduct(const QString& productCode)
 {
     ado::RecordsetPtr rs = Rows(QStringLiteral("Products"));
-    if (!FilterEquals(*rs, QStringLiteral("Product_Code"), productCode))
+    if (!FindEquals(*rs, QStringLiteral("Product_Code"), productCode))
         return false;
     return modDatabase::NullToLong(rs->Fields(QStringLiteral("SERVICE")).Value()) == 1;
 }

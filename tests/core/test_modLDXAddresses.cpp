@@ -160,6 +160,18 @@ TEST_P(CoreAddresses, CountriesAndDestinationTypes)
     EXPECT_EQ(modLDX::GetDestinationType(QStringLiteral("DE"), QString()), 2);
 }
 
+TEST_P(CoreAddresses, CompaniesSharingTheCountryTableReadTheOwnersNames)
+{
+    CoreDatabase s(GetParam());
+    modGetRS::ClearRecordsetCache();
+    modGetRS::SetGetRSCompany(QStringLiteral("002"));
+    EXPECT_EQ(modLDX::GetCountryName(QStringLiteral("CH")), QStringLiteral("Switzerland"));
+    std::array<QString, 7> lines;
+    EXPECT_EQ(modQLANameAddress::SplitNameAddress(QStringLiteral("Swiss Desk AG:Güterstrasse 90:Basel"), QVariant(),
+                                                  QStringLiteral("4053"), lines, QStringLiteral(":"), QStringLiteral("CH")),
+              block({"Swiss Desk AG", "Güterstrasse 90", "Basel", "4053", "Switzerland"}));
+}
+
 TEST_P(CoreAddresses, ResolveCountryCodeFallsBackToOtherThenHome)
 {
     CoreDatabase s(GetParam());
