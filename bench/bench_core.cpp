@@ -1,6 +1,8 @@
 // The application core on a demo SQLite database: a cache hit against a load
-// of a 5,000-row key, and a document number drawn in its own transaction
-// against a bare UPDATE ... RETURNING in the same run.
+// of a 5,000-row key, a document number drawn in its own transaction
+// against a bare UPDATE ... RETURNING in the same run, and the business
+// lookups a document save makes per line (stock account among 5,000
+// products, conversion into the home currency, a right) against a cache hit.
 
 #include "BenchMain.h"
 
@@ -8,7 +10,10 @@
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
+#include "core/modLDXCurrencies.h"
 #include "core/modLDXNumbers.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionsFile.h"
@@ -59,6 +64,13 @@ struct Session {
             for (int i = 0; i < 100; ++i)
                 values << QStringLiteral("(%1, '001', 'Row %1')").arg(block * 100 + i);
             cn->Execute(QStringLiteral("Insert Into KVN.Many_Rows (Id, Company, Name) Values ") + values.join(u','));
+        }
+        for (int block = 0; block < 50; ++block) {
+            QStringList values;
+            for (int i = 0; i < 100; ++i)
+                values << QStringLiteral("('001', 'BENCH-%1', 'Bench product', %2, 1, 1)").arg(block * 100 + i).arg(1 + i % 6);
+            cn->Execute(QStringLiteral("Insert Into KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id, Status,"
+                                       " Issue_Unit_Id) Values ") + values.join(u','));
         }
         cn->CommitTrans();
         modDatabase::SetSharedConnection(cn.get());
@@ -120,6 +132,44 @@ void BM_BareUpdateReturning(benchmark::State& state)
 }
 BENCHMARK(BM_BareUpdateReturning)->Unit(benchmark::kMicrosecond);
 
+void BM_StockAccountLookup(benchmark::State& state)
+{
+    session();
+    int32_t group = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("BENCH-") + QString::number(i++ * 7919 % 5000);
+        benchmark::DoNotOptimize(modLDX::GetStockAccount(901, code, group));
+    }
+}
+BENCHMARK(BM_StockAccountLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertToHomeCurrency(benchmark::State& state)
+{
+    session();
+    Money amount = Money::fromString(u"123.45");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modLDX::ConvertToHomeCurrency(amount, QStringLiteral("USD")));
+}
+BENCHMARK(BM_ConvertToHomeCurrency)->Unit(benchmark::kMicrosecond);
+
+void BM_UserHasRight(benchmark::State& state)
+{
+    session();
+    modGetRS::GetRS(QStringLiteral("QLA_Users"));
+    ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"));
+    users->setFilter(QStringLiteral("User_Id = 2"));
+    modSession::SetSessionUserRow(users);
+    ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+    types->setFilter(QStringLiteral("User_Type_Id = 2"));
+    modSession::SetSessionUserTypeRow(types);
+    int right = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modLDX::UserHasRight(1 + right++ % 21));
+    modSession::ClearSession();
+}
+BENCHMARK(BM_UserHasRight)->Unit(benchmark::kMicrosecond);
+
 LDX_HEADLINE("core.cache_hit_share_of_load", "%", [](const ldxbench::Results& r) {
     return 100.0 * r.seconds("BM_GetRSHit") / r.seconds("BM_GetRSLoad");
 });
@@ -128,6 +178,19 @@ LDX_HEADLINE("core.allocations_sqlite", "per_s", [](const ldxbench::Results& r) 
 });
 LDX_HEADLINE("core.allocation_vs_bare_update_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_AllocateInvoiceNumber") / r.seconds("BM_BareUpdateReturning");
+});
+
+LDX_HEADLINE("core.stock_account_lookup_5000_products", "us", [](const ldxbench::Results& r) {
+    return 1e6 * r.seconds("BM_StockAccountLookup");
+});
+LDX_HEADLINE("core.stock_account_lookup_vs_cache_hit", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountLookup") / r.seconds("BM_GetRSHit");
+});
+LDX_HEADLINE("core.convert_to_home_currency", "us", [](const ldxbench::Results& r) {
+    return 1e6 * r.seconds("BM_ConvertToHomeCurrency");
+});
+LDX_HEADLINE("core.user_has_right", "us", [](const ldxbench::Results& r) {
+    return 1e6 * r.seconds("BM_UserHasRight");
 });
 
 } // namespace

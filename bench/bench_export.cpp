@@ -33,18 +33,29 @@ FlexGrid& grid()
     return *g;
 }
 
-void BM_ExportGrid(benchmark::State& state)
+// Exports the grid, optionally with a progress bar (about a hundred steps per
+// sheet, each repainting).
+void exportGrid(benchmark::State& state, bool withProgress)
 {
     FlexGrid& g = grid();
-    const QString f = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/e.xlsx");
     SetWorkbookOpener([](const QString&) { return true; });
     ExcelExportOptions o;
-    o.SaveAsFileName = f;
+    o.SaveAsFileName = QString::fromStdString(ldxbench::scratchFolder()) + QStringLiteral("/e.xlsx");
     o.Titles = {{QStringLiteral("Bench")}};
+    int steps = 0;
+    if (withProgress)
+        o.ProgressBar = [&](int, int, bool) { ++steps; };
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportGridsToExcel(&g, o));
+    if (withProgress)
+        state.counters["steps"] = double(steps) / double(state.iterations());
 }
+
+void BM_ExportGrid(benchmark::State& state) { exportGrid(state, false); }
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportGridWithProgress(benchmark::State& state) { exportGrid(state, true); }
+BENCHMARK(BM_ExportGridWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DirectWrite(benchmark::State& state)
 {
@@ -70,6 +81,9 @@ BENCHMARK(BM_DirectWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 LDX_HEADLINE("export.grid_50000x12_vs_direct", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_ExportGrid/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
+});
+LDX_HEADLINE("export.grid_50000x12_progress_vs_direct", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_ExportGridWithProgress/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
 });
 LDX_HEADLINE("export.grid_50000x12", "s", [](const ldxbench::Results& r) {
     return r.seconds("BM_ExportGrid/iterations:3");

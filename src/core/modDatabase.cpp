@@ -2,6 +2,7 @@
 
 #include "modTrace.h"
 
+#include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/Recordset.h"
@@ -165,19 +166,35 @@ void ShowConnectionError(QString& text, ado::Connection* connection)
 
 QVariant DBGetField(const QString& sql, ado::Connection* connection)
 {
+    return DBGetField(sql, QVariantList(), connection);
+}
+
+QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connection* connection)
+{
     QElapsedTimer timer;
     timer.start();
     ado::Connection* cn = connection ? connection : GetSharedConnection();
     QVariant result;
     {
         ado::Recordset rs;
-        rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+        if (values.isEmpty())
+            rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+        else
+            OpenWithValues(rs, sql, values, cn);
         if (!rs.BOF() && !rs.Eof())
             result = rs.Fields(0).Value();
         rs.Close();
     }
     modTrace::Trace(QStringLiteral("DBGetField: ") + sql, elapsedSeconds(timer));
     return result;
+}
+
+void OpenWithValues(ado::Recordset& rs, const QString& sql, const QVariantList& values, ado::Connection* connection)
+{
+    ado::Command command(connection ? connection : GetSharedConnection(), sql);
+    for (const QVariant& value : values)
+        command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
+    rs.Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
 }
 
 qint64 ExecuteSQL(ado::Connection* connection, const QString& sql, int options)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <memory>
 
@@ -45,6 +46,12 @@ void ShowConnectionError(QString& text, ado::Connection* connection);
 // The first column of the first row: Null for a NULL, Empty (invalid) when the
 // query returns no row. Traces "DBGetField: " + the statement.
 QVariant DBGetField(const QString& sql, ado::Connection* connection = nullptr);
+// The same for a statement with "?" parameters, bound to the values in order.
+QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connection* connection = nullptr);
+// Opens a statement with "?" parameters (bound to the values in order)
+// read-only on the connection (the shared one when none is given).
+void OpenWithValues(ado::Recordset& rs, const QString& sql, const QVariantList& values,
+                    ado::Connection* connection = nullptr);
 // Runs a statement; traces "Execute SQL: " + the statement. Returns the
 // number of rows it changed.
 qint64 ExecuteSQL(ado::Connection* connection, const QString& sql, int options = 0);

@@ -328,6 +328,26 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     return entry->rs->Clone();
 }
 
+ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsMatched)
+{
+    // Loaded (or waited for) first, so the entry is open and idle.
+    clsDBTable* entry = cache().byKey.value(key.toUpper());
+    if (!entry || isBusy(*entry->rs) || cache().connection != modDatabase::GetSharedConnection()) {
+        GetRS(key, false, false).reset();
+        entry = cache().byKey.value(key.toUpper());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 taken = entry->rs->ResyncFrom(statement);
+    modTrace::Trace(QStringLiteral("Execute SQL: ") + statement, float(timer.nsecsElapsed() / 1e9));
+    if (rowsMatched)
+        *rowsMatched = taken;
+    if (taken == 0)
+        entry->rs->Requery(-1);
+    traceTag("GetRS (Requery)     - ", key, timer);
+    return entry->rs->Clone();
+}
+
 QString SetGetRSCompany(const QString& company)
 {
     g_company = company;

@@ -72,22 +72,6 @@ QString currentValue(const QString& column)
         .trimmed();
 }
 
-// Runs the guarded increment of a year-prefixed counter (with further
-// assignments). When the guard stops it, the row is locked all the same and
-// a counter of the current year fails; one of an earlier year restarts later.
-void incrementYearCounter(const QString& column, const QString& assignments, const QString& others,
-                          const QString& prefix, const char* source, const QString& what)
-{
-    const qint64 changed = modDatabase::ExecuteSQL(shared(), modDatabase::ConvertSQL(controlUpdate(assignments) + notFull(column)));
-    if (changed != 0)
-        return;
-    modDatabase::ExecuteSQL(shared(), controlUpdate(QStringLiteral("Update_To_Lock = Update_To_Lock")));
-    if (currentValue(column).left(2) == prefix)
-        rangeExhausted(source, what);
-    if (!others.isEmpty())
-        modDatabase::ExecuteSQL(shared(), modDatabase::ConvertSQL(controlUpdate(others)));
-}
-
 void rangeExhausted(const char* source, const QString& what)
 {
     throw LdxError(LdxError::GeneralError, QLatin1String(source),
@@ -95,13 +79,55 @@ void rangeExhausted(const char* source, const QString& what)
                        + QStringLiteral(" numbers can be issued this year: the range up to 999999 is used up."));
 }
 
-ado::RecordsetPtr rereadControl()
+ado::RecordsetPtr checkedControl(ado::RecordsetPtr rs)
 {
-    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic);
     if (rs->BOF() || rs->Eof())
         throw LdxError(ado::errors::adErrNoCurrentRecord, QStringLiteral("Control"),
                        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return rs;
+}
+
+ado::RecordsetPtr rereadControl()
+{
+    return checkedControl(modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic));
+}
+
+// Runs an update of the company's Control row and re-reads the changed
+// counters into the cached row. On the Oracle-path back ends the update
+// returns them itself, so the row lock is held for one round trip less.
+ado::RecordsetPtr updateAndReread(const QString& assignments, const QStringList& counters, const QString& guard = QString(),
+                                  qint64* changed = nullptr)
+{
+    const QString sql = modDatabase::ConvertSQL(controlUpdate(assignments) + guard);
+    qint64 n = 0;
+    ado::RecordsetPtr rs;
+    if (modDatabase::IsSQLServer()) {
+        n = modDatabase::ExecuteSQL(shared(), sql);
+        rs = modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic);
+    } else {
+        rs = modGetRS::ResyncFrom(QStringLiteral("Control"),
+                                  sql + QStringLiteral(" Returning Company, ") + counters.join(QStringLiteral(", ")), &n);
+    }
+    if (changed)
+        *changed = n;
+    return checkedControl(std::move(rs));
+}
+
+// Runs the guarded increment of a year-prefixed counter (with further
+// assignments). When the guard stops it, the row is locked all the same and
+// a counter of the current year fails; one of an earlier year restarts later.
+ado::RecordsetPtr incrementYearCounter(const QString& column, const QString& assignments, const QStringList& counters,
+                                       const QString& others, const QString& prefix, const char* source, const QString& what)
+{
+    qint64 changed = 0;
+    ado::RecordsetPtr rs = updateAndReread(assignments, counters, notFull(column), &changed);
+    if (changed != 0)
+        return rs;
+    rs.reset();
+    modDatabase::ExecuteSQL(shared(), controlUpdate(QStringLiteral("Update_To_Lock = Update_To_Lock")));
+    if (currentValue(column).left(2) == prefix)
+        rangeExhausted(source, what);
+    return others.isEmpty() ? rereadControl() : updateAndReread(others, counters);
 }
 
 QString text(ado::Recordset& rs, const char* column)
@@ -162,14 +188,16 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
             else
                 invoice = sixDigitIncrement(QStringLiteral("Invoice_Number"), false);
         }
+        ado::RecordsetPtr rs;
         if (wantOrder)
-            incrementYearCounter(QStringLiteral("Order_Number"), wantInvoice ? order + QStringLiteral(", ") + invoice : order,
-                                 invoice, prefix, "AllocateOrderNumber", QStringLiteral("order"));
+            rs = incrementYearCounter(QStringLiteral("Order_Number"), wantInvoice ? order + QStringLiteral(", ") + invoice : order,
+                                      wantInvoice ? QStringList{QStringLiteral("Order_Number"), QStringLiteral("Invoice_Number")}
+                                                  : QStringList{QStringLiteral("Order_Number")},
+                                      invoice, prefix, "AllocateOrderNumber", QStringLiteral("order"));
         else if (wantInvoice)
-            modDatabase::ExecuteSQL(shared(), modDatabase::ConvertSQL(controlUpdate(invoice)));
+            rs = updateAndReread(invoice, {QStringLiteral("Invoice_Number")});
         else
             return;
-        ado::RecordsetPtr rs = rereadControl();
         QStringList resets;
         if (wantOrder) {
             const QString counter = text(*rs, "Order_Number");
@@ -200,9 +228,9 @@ bool AllocatePONumber(QString& poNumber, bool raiseErrors)
     return guarded(raiseErrors, [&] {
         const bool sqlServer = modDatabase::IsSQLServer();
         const QString digits = yearDigits();
-        incrementYearCounter(QStringLiteral("PO_Number"), yearIncrement(QStringLiteral("PO_Number"), sqlServer), QString(),
-                             digits, "AllocatePONumber", QStringLiteral("purchase order"));
-        ado::RecordsetPtr rs = rereadControl();
+        ado::RecordsetPtr rs = incrementYearCounter(QStringLiteral("PO_Number"), yearIncrement(QStringLiteral("PO_Number"), sqlServer),
+                                                    {QStringLiteral("PO_Number")}, QString(), digits, "AllocatePONumber",
+                                                    QStringLiteral("purchase order"));
         const QString counter = text(*rs, "PO_Number");
         QString resetSql;
         if (counter.left(2) != digits) {
@@ -221,8 +249,7 @@ bool AllocateReturnNumber(QString& returnNumber, QDateTime& returnDate, bool rai
 {
     return guarded(raiseErrors, [&] {
         const bool sqlServer = modDatabase::IsSQLServer();
-        modDatabase::ExecuteSQL(shared(), modDatabase::ConvertSQL(controlUpdate(sixDigitIncrement(QStringLiteral("Return_Number"), sqlServer))));
-        ado::RecordsetPtr rs = rereadControl();
+        ado::RecordsetPtr rs = updateAndReread(sixDigitIncrement(QStringLiteral("Return_Number"), sqlServer), {QStringLiteral("Return_Number")});
         const QString counter = text(*rs, "Return_Number");
         const bool wrap = !belowWrap(counter);
         returnNumber = wrap ? QStringLiteral("000001") : counter;
@@ -243,9 +270,7 @@ QString AllocateVoucherNumber(bool other)
     bool numeric = false;
     belowWrap(currentValue(column), &numeric);
     bool needsReset = !numeric;
-    if (numeric)
-        modDatabase::ExecuteSQL(shared(), modDatabase::ConvertSQL(controlUpdate(sixDigitIncrement(column, sqlServer))));
-    ado::RecordsetPtr rs = rereadControl();
+    ado::RecordsetPtr rs = numeric ? updateAndReread(sixDigitIncrement(column, sqlServer), {column}) : rereadControl();
     const QString counter = text(*rs, column.toLatin1().constData());
     if (!needsReset && belowWrap(counter))
         result = counter;

@@ -1,5 +1,6 @@
 #include "modLDXSettings.h"
 
+#include "modCacheLookup.h"
 #include "modDatabase.h"
 #include "modGetRS.h"
 
@@ -32,18 +33,7 @@ ado::RecordsetPtr applicationRow(const QString& property)
 
 bool toBoolean(const QVariant& value)
 {
-    if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))
-        throw LdxError(94, QStringLiteral("GetApplicationSetting"), QStringLiteral("Invalid use of Null"));
-    bool ok = false;
-    const double number = value.toString().toDouble(&ok);
-    if (ok)
-        return number != 0;
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    throw LdxError(LdxError::TypeMismatch, QStringLiteral("GetApplicationSetting"), QStringLiteral("Type mismatch"));
+    return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
 }
 
 QVariant controlValue(const char* column)

@@ -2,69 +2,54 @@
 
 #include "modKeyFilter.h"
 
-#include <QApplication>
+#include "controls/widgets/InnerEvents.h"
+#include "controls/widgets/ZqLabel.h"
+#include "core/modAppPublic.h"
+#include "core/modAppPublicHelpers.h"
+
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace {
 
 constexpr double TwipsPerPixel = 15.0;
 int px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
-
-// Enabled, unlocked, window colours (open); or locked in button-face
-// colours, disabled too when forced.
-void setPartState(QLineEdit* e, bool enable, bool forceDisable)
-{
-    QPalette p = e->palette();
-    if (enable) {
-        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
-        e->setReadOnly(false);
-        e->setEnabled(true);
-        if (!forceDisable)
-            e->setFocusPolicy(Qt::StrongFocus);
-    } else {
-        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
-        p.setColor(QPalette::Text, QApplication::palette().color(forceDisable ? QPalette::PlaceholderText
-                                                                              : QPalette::ButtonText));
-        e->setReadOnly(true);
-        e->setEnabled(!forceDisable);
-        if (!forceDisable)
-            e->setFocusPolicy(Qt::ClickFocus);
-    }
-    e->setPalette(p);
-}
-
+constexpr int NoLimit = 32767;
 
 } // namespace
 
-LDXOrderNo::LDXOrderNo(QWidget* parent) : QWidget(parent)
+LDXOrderNo::LDXOrderNo(QWidget* parent) : ZqControlBase(parent)
 {
-    static const int lefts[] = {0, 510, 1440}, widths[] = {360, 780, 360}, maxLen[] = {2, 6, 2};
+    static const int lefts[] = {0, 510, 1440}, widths[] = {360, 780, 360};
     for (int i = 0; i < 3; ++i) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("txtOrderNo%1").arg(i));
-        e->setMaxLength(maxLen[i]);
+        e->setMaxLength(m_max[size_t(i)]);
         e->setGeometry(px(lefts[i]), 0, px(widths[i]), px(285));
         e->installEventFilter(this);
+        auto* events = new InnerEvents(e);
+        connect(events, &InnerEvents::MouseDown, this, &LDXOrderNo::MouseDown);
+        connect(events, &InnerEvents::MouseMove, this, &LDXOrderNo::MouseMove);
+        connect(events, &InnerEvents::MouseUp, this, &LDXOrderNo::MouseUp);
         connect(e, &QLineEdit::textChanged, this, [this] { partChanged(); });
         m_parts[size_t(i)] = e;
     }
+    QFont dashFont(QStringLiteral("Segoe UI"));
+    dashFont.setPointSizeF(11.25);
+    dashFont.setBold(true);
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QLabel(QStringLiteral("\u2013"), this);
+        auto* l = new ZqLabel(this);
         l->setObjectName(QStringLiteral("lblOrderDash%1").arg(i));
-        l->setAlignment(Qt::AlignCenter);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
+        l->setCaption(QStringLiteral("\u2013"));
+        l->setAlignmentH(2); // centred
+        l->setFont(dashFont);
         l->setGeometry(px(i ? 1305 : 375), 0, px(120), px(285));
         m_dashes[size_t(i)] = l;
     }
-    setPartState(m_parts[1], false, true);
-    setPartState(m_parts[2], false, true);
+    for (int i = 1; i < 3; ++i)
+        modAppPublic::EnableControl(m_parts[size_t(i)], false, true);
     resize(px(1815), px(360));
-    setReadOnly(false);
+    ReadProperties({});
 }
 
 QFont LDXOrderNo::Font() const { return m_parts[0]->font(); }
@@ -73,6 +58,7 @@ void LDXOrderNo::setFont(const QFont& font)
 {
     for (QLineEdit* e : m_parts)
         e->setFont(font);
+    propertyChanged("Font");
 }
 
 QString LDXOrderNo::OrderNo() const { return m_parts[0]->text() + m_parts[1]->text(); }
@@ -110,11 +96,13 @@ QString LDXOrderNo::Formatted() const
 void LDXOrderNo::setPONumber(bool on)
 {
     m_po = on;
-    if (on) {
+    if (on) { // the sub id goes out of use, for good
         m_dashes[1]->hide();
         m_parts[2]->hide();
-        m_parts[2]->setMaxLength(32767); // out of use
+        m_max[2] = 0;
+        m_parts[2]->setMaxLength(NoLimit);
     }
+    propertyChanged("PONumber");
 }
 
 void LDXOrderNo::setReadOnly(bool on)
@@ -122,18 +110,40 @@ void LDXOrderNo::setReadOnly(bool on)
     m_readOnly = on;
     if (on)
         for (QLineEdit* e : m_parts)
-            setPartState(e, false, false);
+            modAppPublic::EnableControl(e, false, false);
     else
-        setPartState(m_parts[0], true, false);
+        modAppPublic::EnableControl(m_parts[0], true, false);
+    propertyChanged("ReadOnly");
 }
 
 void LDXOrderNo::IsManuallyAssigned()
 {
     m_manual = true;
-    setPartState(m_parts[1], true, false);
+    modAppPublic::EnableControl(m_parts[1], true, false);
 }
 
-void LDXOrderNo::setEnabled(bool enabled) { setPartState(m_parts[1], enabled, false); }
+void LDXOrderNo::setEnabled(bool enabled) { modAppPublic::EnableControl(m_parts[1], enabled, false); }
+
+void LDXOrderNo::ReadProperties(const QVariantMap& bag)
+{
+    if (bag.contains(QStringLiteral("Font"))) {
+        const QFont font = bag.value(QStringLiteral("Font")).value<QFont>();
+        for (QLineEdit* e : m_parts)
+            e->setFont(font);
+    }
+    setPONumber(PropertyBag::read(bag, "PONumber", false).toBool());
+    setReadOnly(PropertyBag::read(bag, "ReadOnly", false).toBool());
+}
+
+QVariantMap LDXOrderNo::WriteProperties() const
+{
+    QVariantMap bag;
+    if (m_parts[0]->testAttribute(Qt::WA_SetFont)) // the container's font otherwise
+        bag.insert(QStringLiteral("Font"), Font());
+    PropertyBag::write(bag, "PONumber", m_po, false);
+    PropertyBag::write(bag, "ReadOnly", m_readOnly, false);
+    return bag;
+}
 
 int LDXOrderNo::indexOf(QObject* o) const
 {
@@ -146,18 +156,19 @@ int LDXOrderNo::indexOf(QObject* o) const
 void LDXOrderNo::applyOpeningRule()
 {
     const bool yearFull = m_parts[0]->text().size() >= 2;
-    setPartState(m_parts[1], yearFull, true);
-    setPartState(m_parts[2], yearFull && !m_parts[1]->text().isEmpty(), true);
+    modAppPublic::EnableControl(m_parts[1], yearFull, true);
+    modAppPublic::EnableControl(m_parts[2], yearFull && !m_parts[1]->text().isEmpty(), true);
 }
 
 void LDXOrderNo::partChanged()
 {
     if (m_readOnly)
         return;
-    const int maxTotal = 2 + 6 + (m_po ? 0 : 2);
-    int len = 0;
-    for (int i = 0; i < (m_po ? 2 : 3); ++i)
+    int maxTotal = 0, len = 0;
+    for (int i = 0; i < 3; ++i) {
+        maxTotal += m_max[size_t(i)];
         len += int(m_parts[size_t(i)]->text().size());
+    }
     const bool full = len == maxTotal;
     if (full) {
         if (!m_full) {
@@ -185,7 +196,7 @@ void LDXOrderNo::focusPart(int index)
 void LDXOrderNo::leavePart(int i)
 {
     QLineEdit* e = m_parts[size_t(i)];
-    const int max = i == 1 ? 6 : 2;
+    const int max = m_max[size_t(i)];
     if (m_manual) {
         if (e->text().isEmpty())
             return;
@@ -212,7 +223,7 @@ bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
 {
     const int i = indexOf(watched);
     if (i < 0)
-        return QWidget::eventFilter(watched, event);
+        return ZqControlBase::eventFilter(watched, event);
     QLineEdit* e = m_parts[size_t(i)];
     const bool atStart = e->cursorPosition() == 0 && !e->hasSelectedText();
     switch (event->type()) {
@@ -223,10 +234,10 @@ bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (m_readOnly && !m_manual)
-            return !IsEditingKey(k) || k->key() == Qt::Key_Backspace;
-        const bool digit = k->text().size() == 1 && k->text().at(0).isDigit() &&
-                           !(k->modifiers() & Qt::ControlModifier);
-        if (!digit && !IsEditingKey(k))
+            return false; // the parts are locked
+        const int ascii = KeyAscii(k);
+        if (ascii != 0 &&
+            modAppPublic::FilterTextKey(ascii, true, false, true, false, false, false, false, false) == 0)
             return true; // swallowed without a sound
         if (k->key() == Qt::Key_Backspace && !m_manual && i > 0 && atStart) {
             QLineEdit* prev = m_parts[size_t(i - 1)];
@@ -243,7 +254,8 @@ bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
         if (m_readOnly || (i == 2 && !m_po) || (i == 1 && m_po))
             return false;
         applyOpeningRule();
-        if (e->text().size() == e->maxLength() && e->cursorPosition() == e->maxLength() && !e->hasSelectedText())
+        const int max = m_max[size_t(i)];
+        if (max > 0 && e->text().size() == max && e->cursorPosition() == max && !e->hasSelectedText())
             focusPart(i + 1);
         return false;
     }
@@ -264,6 +276,6 @@ void LDXOrderNo::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     for (QLineEdit* e : m_parts)
         e->resize(e->width(), height());
-    for (QLabel* l : m_dashes)
+    for (ZqLabel* l : m_dashes)
         l->resize(l->width(), height());
 }

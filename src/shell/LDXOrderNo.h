@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "controls/widgets/ZqControlBase.h"
 
 #include <array>
 
-class QLabel;
+class ZqLabel;
 class QLineEdit;
 
 // An order number typed in its parts YY-NNNNNN-SS (purchase-order mode:
@@ -12,13 +12,14 @@ class QLineEdit;
 // backspace or the left/up arrows, later parts open only when the earlier
 // ones are filled, parts are padded with zeros when left. EnableControls
 // tells the host when the number becomes complete (false) or stops being
-// complete (true).
-class LDXOrderNo : public QWidget {
+// complete (true). Saved properties: Font, PONumber, ReadOnly.
+class LDXOrderNo : public ZqControlBase {
     Q_OBJECT
     Q_PROPERTY(bool PONumber READ PONumber WRITE setPONumber)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(QString OrderNo READ OrderNo WRITE setOrderNo)
     Q_PROPERTY(QString OrderSubId READ OrderSubId WRITE setOrderSubId)
+    Q_PROPERTY(QFont Font READ Font WRITE setFont)
 public:
     explicit LDXOrderNo(QWidget* parent = nullptr);
 
@@ -39,8 +40,15 @@ public:
 
     QLineEdit* part(int index) const { return m_parts[size_t(index)]; }
 
+    // Reading applies PONumber and then ReadOnly through their setters.
+    void ReadProperties(const QVariantMap& bag) override;
+    QVariantMap WriteProperties() const override;
+
 signals:
     void EnableControls(bool& EnableState);
+    void MouseDown(int& Button, int& Shift, float& X, float& Y);
+    void MouseMove(int& Button, int& Shift, float& X, float& Y);
+    void MouseUp(int& Button, int& Shift, float& X, float& Y);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +62,7 @@ private:
     void focusPart(int index);
 
     std::array<QLineEdit*, 3> m_parts{};
-    std::array<QLabel*, 2> m_dashes{};
+    std::array<ZqLabel*, 2> m_dashes{};
+    std::array<int, 3> m_max{2, 6, 2}; // 0: no limit (the sub id in purchase-order mode)
     bool m_full = false, m_manual = false, m_readOnly = false, m_po = false;
 };

@@ -1,13 +1,15 @@
 #include "LDXProdCode.h"
 
+#include "modKeyFilter.h"
+
+#include "controls/widgets/InnerEvents.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modLDXSettings.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
-#include "modKeyFilter.h"
-
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -15,63 +17,140 @@ namespace {
 
 constexpr int NoLimit = 32767;
 
-
-bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isLead(QChar c) { return c == u' ' || c == u'-' || c == u'/'; }
-
-// The character as the code type lets it through (upper-cased), or a null char.
-QChar filtered(int type, QChar c)
+LDXProdCode::Settings& settings()
 {
-    if (type == 1) {
-        if (isAsciiLetter(c))
-            return c.toUpper();
-        if (isAsciiDigit(c) || isLead(c))
-            return c;
-        return {};
-    }
-    return isAsciiDigit(c) ? c : QChar();
+    static LDXProdCode::Settings s;
+    return s;
+}
+
+int codeType() { return settings().type ? settings().type() : modLDX::GetProductCodeType(); }
+int codeMax() { return settings().max ? settings().max() : modLDX::GetProductCodeMax(); }
+
+bool isLead(int c) { return c == ' ' || c == '-' || c == '/'; }
+
+// The character code as the code type lets it through (upper-cased), or 0.
+int filtered(int type, int code, bool inKeyPress)
+{
+    if (type == 1)
+        return modAppPublic::FilterTextKey(code, inKeyPress, true, true, true, true, true, false, true);
+    return modAppPublic::FilterTextKey(code, inKeyPress, false, true, false, false, false, false, false);
 }
 
 } // namespace
 
-LDXProdCode::LDXProdCode(QWidget* parent) : QWidget(parent), m_box(new QLineEdit(this))
+void LDXProdCode::SetSettings(Settings s) { settings() = std::move(s); }
+
+LDXProdCode::LDXProdCode(QWidget* parent) : ZqControlBase(parent), m_box(new QLineEdit(this))
 {
     m_box->setObjectName(QStringLiteral("txtProdCode"));
+    // The key filter sees a key after KeyDown, so the inner events come first.
     m_box->installEventFilter(this);
+    m_events = new InnerEvents(m_box);
     connect(m_box, &QLineEdit::textChanged, this, &LDXProdCode::Change);
+    connect(m_events, &InnerEvents::KeyDown, this, &LDXProdCode::KeyDown);
+    connect(m_events, &InnerEvents::KeyUp, this, &LDXProdCode::KeyUp);
+    connect(m_events, &InnerEvents::MouseDown, this, &LDXProdCode::MouseDown);
+    connect(m_events, &InnerEvents::MouseMove, this, &LDXProdCode::MouseMove);
+    connect(m_events, &InnerEvents::MouseUp, this, [this](int& b, int& s, float& x, float& y) {
+        emit MouseUp(b, s, x, y);
+        emit Click();
+    });
+    connect(m_events, &InnerEvents::DblClick, this, &LDXProdCode::DblClick);
     setFocusProxy(m_box);
+    setColours(m_box, m_back, m_fore);
 }
 
-QString LDXProdCode::Text() const { return m_box->text(); }
-void LDXProdCode::setText(const QString& text) { m_box->setText(text); }
-bool LDXProdCode::Locked() const { return m_box->isReadOnly(); }
-void LDXProdCode::setLocked(bool on) { m_box->setReadOnly(on); }
-int LDXProdCode::maxLength() const { return m_box->maxLength() == NoLimit ? 0 : m_box->maxLength(); }
-void LDXProdCode::setMaxLength(int length) { m_box->setMaxLength(length > 0 ? length : NoLimit); }
-int LDXProdCode::MinLength() const { return m_type != 0 ? 2 : maxLength(); }
-
-void LDXProdCode::setProductCodeMax(int max)
+void LDXProdCode::setBackColor(OleColor c)
 {
-    m_max = max;
-    setMaxLength(max);
+    m_back = c;
+    setColours(m_box, m_back, m_fore);
+    propertyChanged("BackColor");
+}
+
+void LDXProdCode::setForeColor(OleColor c)
+{
+    m_fore = c;
+    setColours(m_box, m_back, m_fore);
+    propertyChanged("ForeColor");
+}
+
+bool LDXProdCode::Enabled() const { return m_box->isEnabled(); }
+
+void LDXProdCode::setEnabled(bool on)
+{
+    m_box->setEnabled(on);
+    propertyChanged("Enabled");
+}
+
+QFont LDXProdCode::Font() const { return m_box->font(); }
+
+void LDXProdCode::setFont(const QFont& font)
+{
+    m_box->setFont(font);
+    propertyChanged("Font");
+}
+
+int LDXProdCode::BorderStyle() const { return m_box->hasFrame() ? 1 : 0; }
+
+void LDXProdCode::setBorderStyle(int style)
+{
+    m_box->setFrame(style != 0);
+    propertyChanged("BorderStyle");
+}
+
+void LDXProdCode::Refresh() { m_box->update(); }
+
+bool LDXProdCode::Locked() const { return m_box->isReadOnly(); }
+
+void LDXProdCode::setLocked(bool on)
+{
+    m_box->setReadOnly(on);
+    propertyChanged("Locked");
 }
 
 QString LDXProdCode::SelText() const { return m_box->selectedText(); }
-void LDXProdCode::setSelText(const QString& text) { m_box->insert(text); }
+
+void LDXProdCode::setSelText(const QString& text)
+{
+    m_box->insert(text);
+    propertyChanged("SelText");
+}
+
 int LDXProdCode::SelStart() const { return m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition(); }
-void LDXProdCode::setSelStart(int start) { m_box->setCursorPosition(start); }
+
+void LDXProdCode::setSelStart(int start)
+{
+    m_box->setCursorPosition(start);
+    propertyChanged("SelStart");
+}
+
 int LDXProdCode::SelLength() const { return int(m_box->selectedText().size()); }
-void LDXProdCode::setSelLength(int length) { m_box->setSelection(SelStart(), length); }
+
+void LDXProdCode::setSelLength(int length)
+{
+    m_box->setSelection(SelStart(), length);
+    propertyChanged("SelLength");
+}
+
+QString LDXProdCode::Text() const { return m_box->text(); }
+
+void LDXProdCode::setText(const QString& text)
+{
+    m_box->setText(text);
+    propertyChanged("Text");
+}
+
+int LDXProdCode::maxLength() const { return m_box->maxLength() == NoLimit ? 0 : m_box->maxLength(); }
+void LDXProdCode::setMaxLength(int length) { m_box->setMaxLength(length > 0 ? length : NoLimit); }
+int LDXProdCode::MinLength() const { return codeType() != 0 ? 2 : maxLength(); }
 
 bool LDXProdCode::ValidationFailed()
 {
     QString code = m_box->text();
+    const int type = codeType();
     for (int i = 0; i < code.size(); ++i) {
-        const QChar c = filtered(m_type, code.at(i));
-        if (c.isNull())
-            QApplication::beep();
-        if (c.isNull() || (m_type == 1 && i == 0 && isLead(c))) {
+        const int c = filtered(type, code.at(i).unicode(), false); // a refused character beeps
+        if (c == 0 || (type == 1 && i == 0 && isLead(c))) {
             clsLanguage* lang = GetSharedLanguage();
             QString msg = lang ? lang->LGS(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid"))
                                : QStringLiteral("%1 is invalid");
@@ -83,31 +162,66 @@ bool LDXProdCode::ValidationFailed()
             m_box->setFocus();
             return true;
         }
-        code[i] = c;
+        code[i] = QChar(c);
     }
     const int max = maxLength();
-    if (m_type == 0 && !code.isEmpty() && max > 0 && code.size() < max)
+    if (type == 0 && !code.isEmpty() && max > 0 && code.size() < max)
         code = code.rightJustified(max, QLatin1Char('0'));
     if (code != m_box->text())
-        m_box->setText(code);
+        setText(code);
     return false;
+}
+
+void LDXProdCode::ReadProperties(const QVariantMap& bag)
+{
+    m_back = PropertyBag::read(bag, "BackColor", SysColor::Window).toUInt();
+    m_fore = PropertyBag::read(bag, "ForeColor", SysColor::WindowText).toUInt();
+    setColours(m_box, m_back, m_fore);
+    m_box->setEnabled(PropertyBag::read(bag, "Enabled", true).toBool());
+    if (bag.contains(QStringLiteral("Font")))
+        m_box->setFont(bag.value(QStringLiteral("Font")).value<QFont>());
+    m_box->setFrame(PropertyBag::read(bag, "BorderStyle", 1).toInt() != 0);
+    m_box->setReadOnly(PropertyBag::read(bag, "Locked", false).toBool());
+    m_box->setText(PropertyBag::read(bag, "Text", QString()).toString());
+    m_dataField = PropertyBag::read(bag, "DataField", QString()).toString();
+    setMaxLength(codeMax());
+}
+
+QVariantMap LDXProdCode::WriteProperties() const
+{
+    QVariantMap bag;
+    PropertyBag::write(bag, "BackColor", m_back, SysColor::Window);
+    PropertyBag::write(bag, "ForeColor", m_fore, SysColor::WindowText);
+    PropertyBag::write(bag, "Enabled", Enabled(), true);
+    if (m_box->testAttribute(Qt::WA_SetFont)) // the container's font otherwise
+        bag.insert(QStringLiteral("Font"), m_box->font());
+    PropertyBag::write(bag, "BorderStyle", BorderStyle(), 1);
+    PropertyBag::write(bag, "Locked", Locked(), false);
+    PropertyBag::write(bag, "Text", Text(), QString());
+    PropertyBag::write(bag, "DataField", m_dataField, QString());
+    return bag;
 }
 
 bool LDXProdCode::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_box || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return ZqControlBase::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    if (IsEditingKey(k))
-        return false;
-    QChar c = k->text().size() == 1 ? filtered(m_type, k->text().at(0)) : QChar();
-    if (!c.isNull() && m_type == 1 && isLead(c) && SelStart() == 0)
-        c = QChar();
-    if (c.isNull())
+    const int ascii = KeyAscii(k);
+    if (ascii == 0)
+        return false; // caret keys and Delete: no key press
+    const int type = codeType();
+    int key = filtered(type, ascii, true);
+    if (key != 0 && type == 1 && isLead(key) && SelStart() == 0)
+        key = 0; // a code never starts with these
+    if (key == 0)
         return true; // swallowed without a sound
-    int key = c.unicode();
     emit KeyPress(key);
-    if (key != 0 && !m_box->isReadOnly())
+    if (key == 0)
+        return true;
+    if (key == ascii && (key < 32 || key == k->text().at(0).unicode()))
+        return false; // the box handles the key itself
+    if (!m_box->isReadOnly())
         m_box->insert(QString(QChar(key)));
     return true;
 }

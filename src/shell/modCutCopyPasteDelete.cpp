@@ -1,5 +1,6 @@
 #include "modCutCopyPasteDelete.h"
 
+#include "LDXOrderNo.h"
 #include "controls/widgets/ZqNumber.h"
 #include "modExcel.h"
 #include "platform/base/Money.h"
@@ -49,9 +50,24 @@ struct Target {
     }
 };
 
-Target targetOf(QWidget* w)
+// The control that a focused widget belongs to: a wrapper control whose
+// focus goes to the widget (number, text and product code boxes, combo and
+// date boxes), or the order number control of a part; else the widget.
+QWidget* controlOf(QWidget* w)
+{
+    while (w && !w->isWindow()) {
+        QWidget* p = w->parentWidget();
+        if (!p || (p->focusProxy() != w && !qobject_cast<LDXOrderNo*>(p)))
+            break;
+        w = p;
+    }
+    return w;
+}
+
+Target targetOf(QWidget* control)
 {
     Target t;
+    QWidget* w = controlOf(control);
     if (!w)
         return t;
     if (auto* n = qobject_cast<ZqNumber*>(w)) {

@@ -4,7 +4,8 @@ class QWidget;
 
 // The Edit menu's Cut, Copy, Paste and Delete on the focused control, by its
 // kind: line edits, text edits, editable combo boxes, date boxes and the
-// number box; a grid's cell editor is a line edit. Plain-text clipboard.
+// number box; a grid's cell editor is a line edit. The control may be the
+// focused widget inside a wrapper control. Plain-text clipboard.
 namespace modCutCopyPasteDelete {
 
 bool CanCut(QWidget* control);

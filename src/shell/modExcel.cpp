@@ -1,20 +1,25 @@
 #include "modExcel.h"
 
+#include "controls/widgets/ZqProgress.h"
 #include "core/modGraphics.h"
+#include "platform/base/YearWindow.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsPublic.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -89,8 +94,40 @@ QDate parseDate(const QString& t)
         d = QLocale().toDate(t, QLocale::ShortFormat);
     if (!d.isValid())
         d = QLocale().toDate(t, QStringLiteral("dd.MM.yyyy"));
+    // A two-digit year reads as 1900 + yy: put it in the moving window.
+    if (d.isValid() && !t.contains(QString::number(d.year())))
+        d = d.addYears(WindowedYear(d.year() % 100) - d.year());
     return d;
 }
+
+// The export's progress bar: set, and the window repainted, only when the value changes.
+class ExportProgress {
+public:
+    ExportProgress(const std::function<void(int, int, bool)>& bar, int max) : m_bar(bar), m_max(max)
+    {
+        if (m_bar)
+            m_bar(0, m_max, true);
+    }
+    int value() const { return m_value; }
+    void set(int value)
+    {
+        if (!m_bar || value == m_value)
+            return;
+        m_value = value;
+        m_bar(value, m_max, true);
+        // Repaint only: a click must not start another export meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void hide()
+    {
+        if (m_bar)
+            m_bar(m_value, m_max, false);
+    }
+
+private:
+    const std::function<void(int, int, bool)>& m_bar;
+    int m_max, m_value = 0;
+};
 
 } // namespace
 
@@ -158,6 +195,8 @@ ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& s, const ExcelMergeInfo& m
     p.name = s.tag;
     const int R = s.rows, C = s.cols, F = std::min(s.fixedRows, s.rows);
     p.fixedRows = F;
+    p.gridRows = R;
+    p.borderColumns = std::max(0, o.BorderColumns);
     auto text = [&](int r, int c) { return s.text[size_t(r)].value(c); };
     auto hiddenCol = [&](int c) { return s.columns[size_t(c)].hidden; };
     QHash<quint64, int> styleAt;
@@ -336,7 +375,8 @@ ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& s, const ExcelMergeInfo& m
     return p;
 }
 
-void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelSheetPlan& p)
+void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelSheetPlan& p,
+                     const std::function<void(int)>& rowWritten)
 {
     book.addSheet(p.name);
     XlsxStyle titleStyle;
@@ -352,28 +392,42 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
         colIds.push_back(book.addStyle(p.colStyles[ci]));
         book.setColumn(int(ci), p.widths[ci], colIds.back());
     }
-    const int F = p.fixedRows, k = p.bandCols;
+    const int F = p.fixedRows, k = p.bandCols, bc = p.borderColumns;
+    // The plain look's block: from row 3 (row 1 from five columns on) to the
+    // grid's row count, over the first bc columns, every cell bordered.
+    const int blockTop = bc >= 5 ? 0 : 2, blockBottom = p.gridRows - 1;
+    auto inBlock = [&](int ri, int ci) { return bc > 0 && ri >= blockTop && ri <= blockBottom && ci < bc; };
+    auto bordered = [](XlsxStyle st) {
+        st.borderTop = st.borderBottom = st.borderLeft = st.borderRight = true;
+        return st;
+    };
+    auto bandStyle = [&](int br, int ci) {
+        XlsxStyle st;
+        if (bc > 0) {
+            st.bold = true;
+            st.fontSize = 10;
+            return inBlock(br, ci) ? bordered(st) : st;
+        }
+        st.fill = BandFill;
+        st.fontColor = BandFont;
+        st.borderTop = br == 0 || F >= 2;
+        st.borderBottom = br == F - 1 || F >= 2;
+        st.borderLeft = ci == 0 || k >= 2;
+        st.borderRight = ci == k - 1 || k >= 2;
+        return st;
+    };
     const int bandRows = std::min(F, int(p.rows.size()));
     for (int br = 0; br < bandRows; ++br)
         for (int ci = 0; ci < k; ++ci) {
-            XlsxStyle st;
-            st.fill = BandFill;
-            st.fontColor = BandFont;
-            st.borderTop = br == 0 || F >= 2;
-            st.borderBottom = br == F - 1 || F >= 2;
-            st.borderLeft = ci == 0 || k >= 2;
-            st.borderRight = ci == k - 1 || k >= 2;
-            const int id = book.addStyle(st);
             const int gr = p.rows[size_t(br)];
             const QString t = gr < F ? p.header[size_t(gr)][ci] : s.text[size_t(gr)].value(p.cols[size_t(ci)]);
-            book.writeText(p.gridTop + br, ci, t, id);
+            book.writeText(p.gridTop + br, ci, t, book.addStyle(bandStyle(br, ci)));
         }
     for (const QRect& m : p.merges) {
-        XlsxStyle st;
-        st.fill = BandFill;
-        st.fontColor = BandFont;
-        st.borderTop = st.borderBottom = st.borderLeft = st.borderRight = true;
         const int gr = p.rows[size_t(m.top() - p.gridTop)];
+        XlsxStyle st = bandStyle(m.top() - p.gridTop, m.left());
+        if (bc <= 0)
+            st.borderTop = st.borderBottom = st.borderLeft = st.borderRight = true;
         book.merge(m.top(), m.left(), m.bottom(), m.right(), p.header[size_t(gr)][m.left()], book.addStyle(st));
     }
     for (size_t ri = size_t(bandRows); ri < p.rows.size(); ++ri) {
@@ -382,12 +436,23 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
         for (size_t ci = 0; ci < p.cols.size(); ++ci) {
             const int c = p.cols[ci];
             const QString t = dataText(s, r, c, p.tabTextRoute);
-            if (t.isEmpty())
-                continue;
             int id = colIds[ci];
+            bool own = false;
             if (!p.specialAt.isEmpty())
-                if (auto it = p.specialAt.constFind(quint64(r) << 32 | quint64(c)); it != p.specialAt.constEnd())
-                    id = book.addStyle(p.special[size_t(it.value())]);
+                if (auto it = p.specialAt.constFind(quint64(r) << 32 | quint64(c)); it != p.specialAt.constEnd()) {
+                    id = book.addStyle(inBlock(int(ri), int(ci)) ? bordered(p.special[size_t(it.value())])
+                                                                 : p.special[size_t(it.value())]);
+                    own = true;
+                }
+            if (!own && inBlock(int(ri), int(ci))) {
+                id = book.addStyle(bordered(p.colStyles[ci]));
+                own = true;
+            }
+            if (t.isEmpty()) {
+                if (own) // a fill or border of its own shows on an empty cell too
+                    book.writeBlank(row, int(ci), id);
+                continue;
+            }
             double v = 0;
             switch (p.colKinds[ci]) {
             case ExcelSheetPlan::Text: book.writeText(row, int(ci), t, id); break;
@@ -408,7 +473,29 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
         }
         if (lines > 1)
             book.setRowHeight(row, 15.0 * lines);
+        if (rowWritten)
+            rowWritten(r);
     }
+    // The rest of the block: columns beyond the exported ones, rows beyond the sheet's.
+    if (bc > 0) {
+        const int blankId = book.addStyle(bordered(XlsxStyle()));
+        for (int ri = blockTop; ri <= blockBottom; ++ri)
+            for (int ci = ri < int(p.rows.size()) ? k : 0; ci < bc; ++ci)
+                book.writeBlank(p.gridTop + ri, ci, blankId);
+    }
+}
+
+std::function<void(int, int, bool)> ProgressOf(ZqProgress* bar)
+{
+    QPointer<ZqProgress> p(bar);
+    return [p](int value, int max, bool visible) {
+        if (!p)
+            return;
+        if (p->Max() != max)
+            p->setMax(max);
+        p->setValue(value);
+        p->setVisible(visible);
+    };
 }
 
 void SetWorkbookOpener(WorkbookOpener o)
@@ -444,7 +531,16 @@ bool ExportGridsToExcel(const std::vector<FlexGrid*>& grids, const ExcelExportOp
 
     QString fileName = o.SaveAsFileName;
     const bool temporary = fileName.isEmpty();
-    const int max = 150 * int(grids.size());
+    std::optional<ExportProgress> progress;
+    auto fail = [&](int number, const QString& cause) {
+        if (!fileName.isEmpty())
+            QFile::remove(fileName);
+        if (progress)
+            progress->hide();
+        modPublic::ShowMessage(QStringLiteral("The grid cannot be exported."), MessageRoutine::Exclamation, {},
+                               number, cause);
+        return false;
+    };
     try {
         if (temporary) {
             QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/ffXXXXXX.xlsx"));
@@ -457,28 +553,41 @@ bool ExportGridsToExcel(const std::vector<FlexGrid*>& grids, const ExcelExportOp
             throw LdxError(31036, QStringLiteral("ExportGridsToExcel"),
                            QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
         }
-        if (o.ProgressBar)
-            o.ProgressBar(0, max, true);
+        progress.emplace(o.ProgressBar, 150 * int(grids.size()));
+        // The grids' contents first (one step each while below 34), then the sheets.
+        struct Source {
+            FlexGridSnapshot snap;
+            ExcelMergeInfo merge;
+        };
+        std::vector<Source> sources;
+        for (FlexGrid* g : grids) {
+            if (!g)
+                continue;
+            sources.push_back({g->snapshot(), MergeInfoOf(*g)});
+            for (int step = fileRoute ? 1 : 2; step > 0 && progress->value() < 34; --step)
+                progress->set(progress->value() + 1);
+        }
+        progress->set(35);
         {
             XlsxWorkbook book(fileName);
             book.setFont(o.BorderColumns > 0 ? QStringLiteral("Arial") : QStringLiteral("Calibri"),
                          o.BorderColumns > 0 ? 10 : 11);
             int base = 0;
-            for (FlexGrid* g : grids) {
-                if (!g)
-                    continue;
-                const FlexGridSnapshot snap = g->snapshot();
-                const ExcelSheetPlan plan = PlanExcelSheet(snap, MergeInfoOf(*g), o, !fileRoute);
-                WriteExcelSheet(book, snap, plan);
+            for (const Source& src : sources) {
+                const ExcelSheetPlan plan = PlanExcelSheet(src.snap, src.merge, o, !fileRoute);
+                const double rows = std::max(1, src.snap.rows);
+                WriteExcelSheet(book, src.snap, plan,
+                                [&](int r) { progress->set(base + int(std::lround(r / rows * 100)) + 35); });
+                // Data cells, columns and rows removed, band, titles.
+                for (int step : {138, 140, 142, 146, 148})
+                    progress->set(base + step);
                 base += 148;
-                if (o.ProgressBar)
-                    o.ProgressBar(base, max, true);
             }
             book.activateFirstSheet();
             book.close();
         }
-        if (o.ProgressBar)
-            o.ProgressBar(max, max, false);
+        progress->set(150 * int(grids.size()));
+        progress->hide();
         if (o.CloseWhenSaved) {
             if (temporary)
                 QFile::remove(fileName);
@@ -491,19 +600,8 @@ bool ExportGridsToExcel(const std::vector<FlexGrid*>& grids, const ExcelExportOp
         }
         return true;
     } catch (const LdxError& e) {
-        if (!fileName.isEmpty())
-            QFile::remove(fileName);
-        if (o.ProgressBar)
-            o.ProgressBar(0, max, false);
-        modPublic::ShowMessage(QStringLiteral("The grid cannot be exported."), MessageRoutine::Exclamation, {},
-                               e.number(), e.description());
+        return fail(e.number(), e.description());
     } catch (const std::exception& e) {
-        if (!fileName.isEmpty())
-            QFile::remove(fileName);
-        if (o.ProgressBar)
-            o.ProgressBar(0, max, false);
-        modPublic::ShowMessage(QStringLiteral("The grid cannot be exported."), MessageRoutine::Exclamation, {}, 0,
-                               QString::fromLocal8Bit(e.what()));
+        return fail(0, QString::fromLocal8Bit(e.what()));
     }
-    return false;
 }

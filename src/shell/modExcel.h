@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class ZqProgress;
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct ExcelExportOptions {
     QString SaveAsFileName;
     bool ResetFonts = true;
     bool GridDateFormats = false;
+    // The progress bar: its Max, Value and Visible as the export sets them
+    // (ProgressOf gives this for a progress bar control).
     std::function<void(int value, int max, bool visible)> ProgressBar;
     std::optional<bool> TabTextRoute;
     bool SubtotalsOnly = false;
@@ -56,6 +60,8 @@ struct ExcelSheetPlan {
     std::vector<QStringList> header; // header texts written, [fixed row][kept col]
     bool tabTextRoute = false;
     int fixedRows = 0, bandCols = 0;
+    int gridRows = 0;      // the grid's Rows
+    int borderColumns = 0; // above 0: the plain look with a bordered block
     // Style of a data cell; the column's unless the cell has its own.
     XlsxStyle cellStyle(const FlexGridSnapshot& s, int keptRowIndex, int keptColIndex) const;
     std::vector<XlsxStyle> special; // cell overrides, looked up through specialAt
@@ -69,7 +75,12 @@ bool ParseRegionalNumber(const QString& text, double& value);
 
 ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& grid, const ExcelMergeInfo& merge,
                               const ExcelExportOptions& options, bool tabTextRoute);
-void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& grid, const ExcelSheetPlan& plan);
+// rowWritten is called with the grid row after each data row.
+void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& grid, const ExcelSheetPlan& plan,
+                     const std::function<void(int gridRow)>& rowWritten = {});
+
+// The ProgressBar option that drives a progress bar control.
+std::function<void(int value, int max, bool visible)> ProgressOf(ZqProgress* bar);
 
 // Opens a finished workbook; true when a program took it. Tests replace it.
 using WorkbookOpener = std::function<bool(const QString& fileName)>;

@@ -2,17 +2,24 @@
 
 #include <QKeyEvent>
 
-bool IsEditingKey(const QKeyEvent* k)
+int KeyAscii(const QKeyEvent* k)
 {
-    switch (k->key()) {
-    case Qt::Key_Backspace: case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
-    case Qt::Key_Escape: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete:
-        return true;
-    default:
-        break;
+    if (k->modifiers() & Qt::ControlModifier) {
+        switch (k->key()) {
+        case Qt::Key_C: return 3;
+        case Qt::Key_V: return 22;
+        case Qt::Key_X: return 24;
+        case Qt::Key_Z: return 26;
+        default: break;
+        }
     }
-    return k->text().isEmpty() || (k->modifiers() & Qt::ControlModifier &&
-                                   (k->key() == Qt::Key_C || k->key() == Qt::Key_V || k->key() == Qt::Key_X ||
-                                    k->key() == Qt::Key_Z));
+    switch (k->key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    default: break;
+    }
+    const QString t = k->text();
+    return t.size() == 1 && t.at(0).unicode() >= 32 ? t.at(0).unicode() : 0;
 }

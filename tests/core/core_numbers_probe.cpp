@@ -1,7 +1,10 @@
 // A session that draws invoice numbers, each in its own transaction, and
 // writes them to stdout: "C <number>" when committed, "R <number>" when
 // rolled back. Arguments: count, roll back every n-th (0 = never), mode
-// ("modLDX" or "bare": one UPDATE ... RETURNING per transaction).
+// ("modLDX" or "bare": one UPDATE ... RETURNING per transaction), and
+// optionally "wait": connect, load the Control row, write "ready" to the
+// error output and start on a line from the standard input (benchmarks time
+// the allocations only).
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
@@ -13,7 +16,9 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -28,6 +33,14 @@ int main(int argc, char** argv)
         return 3;
     modDatabase::SetSharedConnection(cn.get());
     modGetRS::SetGetRSCompany(QStringLiteral("001"));
+    if (argc > 4 && QByteArray(argv[4]) == "wait") {
+        if (!bare)
+            modGetRS::GetRS(QStringLiteral("Control"));
+        std::fprintf(stderr, "ready\n");
+        std::fflush(stderr);
+        std::string go;
+        std::getline(std::cin, go);
+    }
     QByteArray out;
     try {
         for (int i = 1; i <= count; ++i) {

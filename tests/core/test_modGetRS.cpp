@@ -126,6 +126,36 @@ TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
     EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 1);
 }
 
+// An update that returns its rows refreshes only what it returned; one that
+// matched no cached row is followed by a requery.
+TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatched)
+{
+    CoreDatabase s(GetParam());
+    const auto cached = [](const char* column) {
+        return modGetRS::GetRS(QStringLiteral("Control"))->Fields(QLatin1String(column)).Value().toString().trimmed();
+    };
+    modGetRS::GetRS(QStringLiteral("Control"));
+    s.openOther()->Execute(QStringLiteral("Update KVN.Control Set Order_Number = '77000001' Where Company = '001'"));
+    qint64 matched = -1;
+    modGetRS::ResyncFrom(QStringLiteral("Control"),
+                         QStringLiteral("Update KVN.Control Set Invoice_Number = '000042' Where Company = '001' Returning Company, Invoice_Number"),
+                         &matched);
+    EXPECT_EQ(matched, 1);
+    EXPECT_EQ(cached("Invoice_Number"), QStringLiteral("000042"));
+    EXPECT_NE(cached("Order_Number"), QStringLiteral("77000001")) << "only the returned columns are read";
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"))->Status() & ado::adRecModified, 0) << "taken as read, not as an edit";
+
+    modGetRS::ResyncFrom(QStringLiteral("Control"),
+                         QStringLiteral("Update KVN.Control Set Invoice_Number = '000043' Where Company = 'XXX' Returning Company, Invoice_Number"),
+                         &matched);
+    EXPECT_EQ(matched, 0);
+    EXPECT_EQ(cached("Order_Number"), QStringLiteral("77000001")) << "requeried";
+    EXPECT_EQ(cached("Invoice_Number"), QStringLiteral("000042"));
+    const QStringList lines = s.traceLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("Execute SQL: Update KVN.Control Set Invoice_Number")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 2);
+}
+
 TEST_P(CoreRecordsetCache, AsynchronousFirstLoadAndForcedSynchronous)
 {
     CoreDatabase s(GetParam());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QTest>
 
@@ -130,7 +131,73 @@ TEST_F(OrderNoFixture, PropertiesAndReadOnly)
     ctl->setOrderNo(QStringLiteral("24123456"));
     ctl->setOrderSubId(QStringLiteral("01"));
     EXPECT_TRUE(raised.empty()); // no events while read-only
-    EXPECT_EQ(ctl->part(1)->focusPolicy(), Qt::ClickFocus); // not a tab stop
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ctl->part(i)->focusPolicy() & Qt::TabFocus) << "part " << i << " is no tab stop";
+    ctl->part(2)->setFocus();
+    ctl->part(2)->setCursorPosition(0);
+    key(Qt::Key_Left);
+    EXPECT_EQ(focused(), 2) << "the arrows do not move the focus";
+}
+
+TEST_F(OrderNoFixture, ClosedPartsAreDisabledInButtonFaceColours)
+{
+    const QPalette app = QApplication::palette();
+    EXPECT_FALSE(ctl->part(1)->isEnabled());
+    EXPECT_TRUE(ctl->part(1)->isReadOnly());
+    EXPECT_EQ(ctl->part(1)->palette().color(QPalette::Base), app.color(QPalette::Button));
+    type("24");
+    EXPECT_TRUE(ctl->part(1)->isEnabled());
+    EXPECT_FALSE(ctl->part(1)->isReadOnly());
+    EXPECT_EQ(ctl->part(1)->palette().color(QPalette::Base), app.color(QPalette::Base));
+}
+
+TEST_F(OrderNoFixture, PurchaseOrderModeStaysOnceSet)
+{
+    ctl->setPONumber(true);
+    ctl->setPONumber(false); // the flag alone: the sub id stays out of use
+    EXPECT_FALSE(ctl->part(2)->isVisibleTo(&window));
+    type("24123456");
+    EXPECT_EQ(raised, (std::vector<bool>{false}));
+    EXPECT_EQ(ctl->Formatted(), QStringLiteral("24-123456-"));
+}
+
+TEST_F(OrderNoFixture, MouseEventsOfEveryPartReachTheHost)
+{
+    std::vector<int> buttons;
+    QObject::connect(ctl, &LDXOrderNo::MouseDown, [&](int& b, int&, float&, float&) { buttons.push_back(b); });
+    QObject::connect(ctl, &LDXOrderNo::MouseUp, [&](int& b, int&, float&, float&) { buttons.push_back(-b); });
+    QTest::mouseClick(ctl->part(0), Qt::LeftButton);
+    ctl->setReadOnly(true); // enabled but locked: still clickable
+    QTest::mouseClick(ctl->part(2), Qt::RightButton);
+    EXPECT_EQ(buttons, (std::vector<int>{1, -1, 2, -2}));
+}
+
+TEST(LDXOrderNo, SavedPropertiesAndChangeNotices)
+{
+    LDXOrderNo fresh;
+    EXPECT_TRUE(fresh.WriteProperties().isEmpty()) << "a new control stores nothing";
+    EXPECT_TRUE(fresh.part(0)->isEnabled());
+    EXPECT_FALSE(fresh.part(0)->isReadOnly()) << "reading no values runs the ReadOnly setter with false";
+
+    QSignalSpy changed(&fresh, &ZqControlBase::PropertyChanged);
+    fresh.setFont(QFont(QStringLiteral("Sans"), 13));
+    fresh.setPONumber(true);
+    fresh.setReadOnly(true);
+    QStringList names;
+    for (const auto& args : changed)
+        names << args.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"Font", "PONumber", "ReadOnly"}));
+
+    const QVariantMap bag = fresh.WriteProperties();
+    EXPECT_EQ(bag.keys(), (QStringList{"Font", "PONumber", "ReadOnly"}));
+    LDXOrderNo copy;
+    copy.ReadProperties(bag);
+    EXPECT_TRUE(copy.PONumber());
+    EXPECT_TRUE(copy.ReadOnly());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy.part(i)->font().pointSize(), 13) << "the one font goes to every part";
+    EXPECT_TRUE(copy.part(0)->isReadOnly());
+    EXPECT_EQ(copy.WriteProperties(), bag);
 }
 
 } // namespace

@@ -1,13 +1,33 @@
 #include "LDXProdCode.h"
 
 #include "ScriptedAnswerer.h"
+#include "core/modAppPublic.h"
+#include "core/modAppPublicHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
+
+// The company's product-code settings as a test sets them; beeps counted.
+struct Company {
+    int type = 0, max = 0, beeps = 0;
+    Company(int t, int m) : type(t), max(m)
+    {
+        LDXProdCode::SetSettings({[this] { return type; }, [this] { return max; }});
+        modAppPublic::SetBeepHandler([this] { ++beeps; });
+    }
+    ~Company()
+    {
+        LDXProdCode::SetSettings({});
+        modAppPublic::SetBeepHandler({});
+    }
+};
 
 struct ProdCodeCase {
     const char* what;
@@ -15,30 +35,32 @@ struct ProdCodeCase {
     QString text;
     bool failed;
     QString after;
+    int beeps;
 };
 
 TEST(LDXProdCode, ValidationTable)
 {
     const ProdCodeCase cases[] = {
-        {"numeric padded", 0, 6, "123", false, "000123"},
-        {"numeric full length unchanged", 0, 6, "123456", false, "123456"},
-        {"numeric empty stays empty", 0, 6, "", false, ""},
-        {"numeric with a letter refused", 0, 6, "12A", true, "12A"},
-        {"numeric without maximum", 0, 0, "12", false, "12"},
-        {"alphanumeric upper-cased", 1, 20, "ab-12/c", false, "AB-12/C"},
-        {"alphanumeric leading blank refused", 1, 20, " AB", true, " AB"},
-        {"alphanumeric leading dash refused", 1, 20, "-AB", true, "-AB"},
-        {"alphanumeric full stop refused", 1, 20, "A.B", true, "A.B"},
-        {"alphanumeric not padded", 1, 20, "A1", false, "A1"},
+        {"numeric padded", 0, 6, "123", false, "000123", 0},
+        {"numeric full length unchanged", 0, 6, "123456", false, "123456", 0},
+        {"numeric empty stays empty", 0, 6, "", false, "", 0},
+        {"numeric with a letter refused", 0, 6, "12A", true, "12A", 1},
+        {"numeric without maximum", 0, 0, "12", false, "12", 0},
+        {"alphanumeric upper-cased", 1, 20, "ab-12/c", false, "AB-12/C", 0},
+        {"alphanumeric leading blank refused", 1, 20, " AB", true, " AB", 0},
+        {"alphanumeric leading dash refused", 1, 20, "-AB", true, "-AB", 0},
+        {"alphanumeric full stop refused", 1, 20, "A.B", true, "A.B", 1},
+        {"alphanumeric not padded", 1, 20, "A1", false, "A1", 0},
     };
     for (const ProdCodeCase& c : cases) {
+        Company company(c.type, c.max);
         LDXProdCode box;
-        box.setProductCodeType(c.type);
-        box.setProductCodeMax(c.max);
+        box.ReadProperties({});
         box.setText(c.text);
         ldxtest::ScriptedAnswerer answers;
         EXPECT_EQ(box.ValidationFailed(), c.failed) << c.what;
         EXPECT_EQ(box.Text(), c.after) << c.what;
+        EXPECT_EQ(company.beeps, c.beeps) << c.what;
         ASSERT_EQ(answers.asked.size(), c.failed ? 1u : 0u) << c.what;
         if (c.failed) {
             EXPECT_EQ(answers.asked[0].prompt, QStringLiteral("Product Code is invalid")) << c.what;
@@ -58,43 +80,122 @@ TEST(LDXProdCode, KeyFilter)
         {0, "1a2.3", "123"},
     };
     for (const Case& c : cases) {
+        Company company(c.type, 20);
         LDXProdCode box;
-        box.setProductCodeType(c.type);
-        box.setProductCodeMax(20);
+        box.ReadProperties({});
         int keyPresses = 0;
         QObject::connect(&box, &LDXProdCode::KeyPress, [&](int&) { ++keyPresses; });
         for (QChar ch : c.keys)
             QTest::keyClick(box.box(), ch.toLatin1());
         EXPECT_EQ(box.Text(), c.expected) << c.keys.toStdString();
         EXPECT_EQ(keyPresses, c.expected.size()) << "a rejected key raises no KeyPress";
+        EXPECT_EQ(company.beeps, 0) << "refused keys make no sound";
         QTest::keyClick(box.box(), Qt::Key_Backspace);
         EXPECT_EQ(box.Text(), c.expected.chopped(1)) << "backspace reaches the box";
+        EXPECT_EQ(keyPresses, c.expected.size() + 1) << "and raises KeyPress with 8";
     }
+}
+
+TEST(LDXProdCode, ClipboardKeysReachTheBoxUnlessTheHandlerClearsThem)
+{
+    Company company(1, 20);
+    LDXProdCode box;
+    box.ReadProperties({});
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab-1"));
+    std::vector<int> keys;
+    bool clear = false;
+    QObject::connect(&box, &LDXProdCode::KeyPress, [&](int& k) {
+        keys.push_back(k);
+        if (clear)
+            k = 0;
+    });
+    QTest::keyClick(box.box(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), QStringLiteral("ab-1")); // pasted as it comes; checked on validation
+    EXPECT_EQ(keys, std::vector<int>{22});
+    clear = true;
+    QTest::keyClick(box.box(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), QStringLiteral("ab-1"));
+    ldxtest::ScriptedAnswerer answers;
+    EXPECT_FALSE(box.ValidationFailed());
+    EXPECT_EQ(box.Text(), QStringLiteral("AB-1"));
 }
 
 TEST(LDXProdCode, HandlerMayChangeOrClearTheKey)
 {
+    Company company(1, 20);
     LDXProdCode box;
-    box.setProductCodeType(1);
     QObject::connect(&box, &LDXProdCode::KeyPress, [](int& k) { k = k == 'X' ? 0 : 'Z'; });
     QTest::keyClicks(box.box(), QStringLiteral("axb"));
     EXPECT_EQ(box.Text(), QStringLiteral("ZZ"));
 }
 
-TEST(LDXProdCode, MinLengthAndBindingProperties)
+TEST(LDXProdCode, MinLengthFollowsTheCompanysSettings)
 {
+    Company company(0, 6);
     LDXProdCode box;
-    box.setProductCodeMax(6);
+    box.ReadProperties({});
     EXPECT_EQ(box.MinLength(), 6);
-    box.setProductCodeType(1);
+    EXPECT_EQ(box.box()->maxLength(), 6);
+    company.type = 1; // read anew on every call
     EXPECT_EQ(box.MinLength(), 2);
-    box.setProperty("DataField", QStringLiteral("Product_Code"));
-    box.setProperty("Text", QStringLiteral("AB"));
-    EXPECT_EQ(box.property("DataField").toString(), QStringLiteral("Product_Code"));
-    EXPECT_EQ(box.box()->text(), QStringLiteral("AB"));
-    EXPECT_EQ(box.property("MaxLength").toInt(), 6);
-    box.setProperty("Locked", true);
-    EXPECT_TRUE(box.box()->isReadOnly());
+}
+
+TEST(LDXProdCode, SavedPropertiesAndChangeNotices)
+{
+    Company company(0, 8);
+    LDXProdCode box;
+    EXPECT_TRUE(box.WriteProperties().isEmpty()) << "a new control stores nothing";
+
+    QSignalSpy changed(&box, &ZqControlBase::PropertyChanged);
+    box.setDataField(QStringLiteral("Product_Code"));
+    EXPECT_EQ(changed.count(), 0) << "DataField marks nothing as changed";
+    box.setBackColor(0x00FF0000u);
+    box.setForeColor(0x000000FFu);
+    box.setEnabled(false);
+    box.setFont(QFont(QStringLiteral("Sans"), 14));
+    box.setBorderStyle(0);
+    box.setLocked(true);
+    box.setText(QStringLiteral("4711"));
+    QStringList names;
+    for (const auto& args : changed)
+        names << args.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"BackColor", "ForeColor", "Enabled", "Font", "BorderStyle", "Locked", "Text"}));
+
+    const QVariantMap bag = box.WriteProperties();
+    EXPECT_EQ(bag.keys().size(), 8);
+    EXPECT_FALSE(bag.contains(QStringLiteral("MaxLength")));
+    LDXProdCode copy;
+    copy.ReadProperties(bag);
+    EXPECT_EQ(copy.WriteProperties(), bag);
+    EXPECT_EQ(copy.DataField(), QStringLiteral("Product_Code"));
+    EXPECT_EQ(copy.BorderStyle(), 0);
+    EXPECT_EQ(copy.box()->maxLength(), 8) << "the company's maximum applied after reading";
+
+    LDXProdCode fresh;
+    fresh.ReadProperties({});
+    EXPECT_EQ(fresh.BackColor(), 0x80000005u);
+    EXPECT_EQ(fresh.ForeColor(), 0x80000008u);
+    EXPECT_TRUE(fresh.Enabled());
+    EXPECT_EQ(fresh.BorderStyle(), 1);
+    EXPECT_FALSE(fresh.Locked());
+}
+
+TEST(LDXProdCode, CoreEnablingTreatsItAsATextBox)
+{
+    Company company(0, 6);
+    LDXProdCode box;
+    modAppPublic::EnableControl(&box, false, false);
+    EXPECT_EQ(box.BackColor(), 0x8000000Fu); // button face
+    EXPECT_EQ(box.ForeColor(), 0x80000012u);
+    EXPECT_TRUE(box.Locked());
+    EXPECT_TRUE(box.Enabled());
+    modAppPublic::EnableControl(&box, false, true);
+    EXPECT_EQ(box.ForeColor(), 0x80000011u); // grey text
+    EXPECT_FALSE(box.Enabled());
+    modAppPublic::EnableControl(&box, true, false);
+    EXPECT_EQ(box.BackColor(), 0x80000005u);
+    EXPECT_FALSE(box.Locked());
+    EXPECT_TRUE(box.Enabled());
 }
 
 } // namespace

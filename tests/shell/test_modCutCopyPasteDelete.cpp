@@ -1,7 +1,11 @@
 #include "modCutCopyPasteDelete.h"
 
 #include "LocaleGuard.h"
+#include "LDXOrderNo.h"
+#include "LDXProdCode.h"
+#include "controls/widgets/ZqFrame.h"
 #include "controls/widgets/ZqNumber.h"
+#include "controls/widgets/ZqText.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,44 @@ TEST(EditMenu, NumberBoxPasteTakesOnlyAmounts)
     QLineEdit* inner = number.findChild<QLineEdit*>();
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->text().remove(QLatin1Char('.')), QStringLiteral("1234,5")); // the bare amount arrived
+}
+
+TEST(EditMenu, FocusInsideAWrapperControlCountsAsThatControl)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("12abc"));
+    QWidget window;
+    ZqNumber number(&window);
+    ZqText text(&window);
+    LDXProdCode code(&window);
+    LDXOrderNo order(&window);
+    ZqFrame frame(&window);
+    QLineEdit inFrame(&frame);
+    QComboBox combo(&window);
+    combo.setEditable(true);
+    for (QLineEdit* e : {text.txt(), code.box(), order.part(0), &inFrame, combo.lineEdit()}) {
+        e->setText(QStringLiteral("abc"));
+        e->selectAll();
+    }
+    struct Case {
+        const char* what;
+        QWidget* focused;
+        Enabled expected;
+    } cases[] = {
+        {"text control of the library", text.txt(), {false, false, false, false}},
+        {"product code control", code.box(), {false, false, false, false}},
+        {"order number part", order.part(0), {false, false, false, false}},
+        {"text box inside a frame", &inFrame, {true, true, true, true}},
+        {"editable combo's line", combo.lineEdit(), {true, true, true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.focused), c.expected) << c.what;
+
+    // The number box's inner editor still takes only amounts.
+    QLineEdit* inner = number.findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(CanPaste(inner));
+    EditPaste(inner);
+    EXPECT_FALSE(inner->text().contains(QStringLiteral("abc")));
 }
 
 } // namespace

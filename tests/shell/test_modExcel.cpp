@@ -2,12 +2,16 @@
 
 #include "LocaleGuard.h"
 #include "ScriptedAnswerer.h"
+#include "controls/widgets/ZqProgress.h"
+#include "core/modGraphics.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -248,6 +252,159 @@ TEST(ExportGridsToExcel, MissingProgramGivesTheFilesPath)
     const QString path = answers.asked[0].prompt.section(QLatin1Char(' '), -1).chopped(1);
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString(); // left for the user
     QFile::remove(path);
+}
+
+TEST(ExportGridsToExcel, ProgressStepsPerRowAndSheet)
+{
+    std::unique_ptr<FlexGrid> a(makeGrid()), b(makeGrid());
+    b->setTag(QString());
+    SetWorkbookOpener([](const QString& f) { QFile::remove(f); return true; });
+    struct Step {
+        int value, max;
+        bool visible;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> steps;
+    ExcelExportOptions o;
+    o.ProgressBar = [&](int v, int m, bool vis) { steps.push_back({v, m, vis}); };
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(std::vector<FlexGrid*>{a.get(), b.get()}, o));
+    SetWorkbookOpener({});
+    // Grid rows 1..3 of 4: base + r / 4 * 100 + 35; the second sheet starts at 148.
+    const std::vector<int> values = {0,   1,   2,   35,  60,  85,  110, 138, 140, 142, 146, 148,
+                                     208, 233, 258, 286, 288, 290, 294, 296, 300};
+    ASSERT_EQ(steps.size(), values.size() + 1);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(steps[i], (Step{values[i], 300, true})) << i;
+    EXPECT_EQ(steps.back(), (Step{300, 300, false})); // hidden at the end
+}
+
+TEST(ExportGridsToExcel, ProgressBarHiddenAfterAFailure)
+{
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    std::vector<bool> visible;
+    ExcelExportOptions o;
+    o.SaveAsFileName = QStringLiteral("/nonexistent-folder/p.xlsx");
+    o.ProgressBar = [&](int, int, bool v) { visible.push_back(v); };
+    ldxtest::ScriptedAnswerer answers;
+    EXPECT_FALSE(ExportGridsToExcel(g.get(), o));
+    ASSERT_FALSE(visible.empty());
+    EXPECT_FALSE(visible.back());
+    EXPECT_EQ(answers.asked.size(), 1u);
+}
+
+// Exports the grid to a file and returns the first sheet's XML.
+QString exportedSheet(FlexGrid* g, ExcelExportOptions o, const QTemporaryDir& dir, QString* book = nullptr,
+                      QString* styles = nullptr)
+{
+    o.SaveAsFileName = dir.filePath(QStringLiteral("x.xlsx"));
+    o.CloseWhenSaved = true;
+    ldxtest::ScriptedAnswerer answers;
+    EXPECT_TRUE(ExportGridsToExcel(g, o));
+    EXPECT_TRUE(answers.asked.empty());
+    if (book)
+        *book = unzipMember(o.SaveAsFileName, QStringLiteral("xl/workbook.xml"));
+    if (styles)
+        *styles = unzipMember(o.SaveAsFileName, QStringLiteral("xl/styles.xml"));
+    return unzipMember(o.SaveAsFileName, QStringLiteral("xl/worksheets/sheet1.xml"));
+}
+
+TEST(ExportGridsToExcel, SheetRulesInTheWrittenWorkbook)
+{
+    ldxtest::LocaleGuard de("de_DE");
+    QTemporaryDir dir;
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    g->setColHidden(0, false);
+    g->setTag(QStringLiteral("Sales 12/2026")); // a name the format refuses keeps the default
+    g->setColDataType(0, 7);
+    g->setTextMatrix(1, 0, QStringLiteral("15.12.26"));
+    QString book;
+    QString sheet = exportedSheet(g.get(), {}, dir, &book);
+    EXPECT_TRUE(book.contains(QStringLiteral("name=\"Sheet1\""))) << book.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A2\" s=\"")) && sheet.contains(QStringLiteral("<v>46371</v>")))
+        << "a two-digit year is 2026: " << sheet.toStdString();
+
+    // An empty cell of a greyed subtotal row, and of a marker colour, shows its fill.
+    const modGraphics::Colour lg = modGraphics::GetColourLightGreen();
+    g->setCell(FlexGrid::CellBackColor, 3, 0, 3, 0, QColor(int(lg & 0xFF), int(lg >> 8 & 0xFF), int(lg >> 16 & 0xFF)));
+    g->setCell(FlexGrid::CellBackColor, 2, 0, 2, 0, QColor(255, 255, 0));
+    g->setTextMatrix(2, 0, QString());
+    ExcelExportOptions o;
+    o.KeepHiddenRows = false;
+    o.GreySubtotalRows = true;
+    o.CopyCellColours = true;
+    QString styles;
+    sheet = exportedSheet(g.get(), o, dir, nullptr, &styles);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A4\" s=\""))) << sheet.toStdString(); // grey, empty
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A3\" s=\""))) << sheet.toStdString(); // yellow, empty
+    EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FFC0C0C0\"")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FFFFFF00\"")));
+}
+
+TEST(ExportGridsToExcel, PlainLookBordersABlockAndNoGreyBand)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    ExcelExportOptions o;
+    o.BorderColumns = 3; // more than the two exported columns
+    QString styles;
+    const QString sheet = exportedSheet(g.get(), o, dir, nullptr, &styles);
+    EXPECT_FALSE(styles.contains(QStringLiteral("rgb=\"FF808080\""))) << "no grey band";
+    EXPECT_TRUE(styles.contains(QStringLiteral("<b/>"))) << "bold header";
+    EXPECT_TRUE(styles.contains(QStringLiteral("<name val=\"Arial\"/>")));
+    // Rows 3 and 4 of columns A to C are bordered, C blank; row 2 is not in the block.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C3\" s=\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C4\" s=\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"C2\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"C5\"")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<left style=\"thin\">")));
+}
+
+TEST(ExportGridsToExcel, OneSheetPerGridInOrderAndTheTabTextRoute)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<FlexGrid> a(makeGrid()), b(makeGrid()), c(makeGrid());
+    a->setTag(QString());
+    b->setTag(QStringLiteral("Middle"));
+    c->setTag(QString());
+    c->setTextMatrix(1, 1, QStringLiteral("Bolt\nM8"));
+    ExcelExportOptions o;
+    o.SaveAsFileName = dir.filePath(QStringLiteral("three.xlsx"));
+    o.CloseWhenSaved = true;
+    o.TabTextRoute = true; // alone, it chooses the tab-text route
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(std::vector<FlexGrid*>{a.get(), b.get(), c.get()}, o));
+    const QString book = unzipMember(o.SaveAsFileName, QStringLiteral("xl/workbook.xml"));
+    const qsizetype first = book.indexOf(QStringLiteral("name=\"Sheet1\"")),
+                    middle = book.indexOf(QStringLiteral("name=\"Middle\"")),
+                    last = book.indexOf(QStringLiteral("name=\"Sheet3\""));
+    EXPECT_TRUE(first >= 0 && first < middle && middle < last) << book.toStdString();
+    const QString strings = unzipMember(o.SaveAsFileName, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("Bolt, M8"))) << strings.toStdString();
+}
+
+TEST(ExportGridsToExcel, DrivesAProgressBarControl)
+{
+    QWidget window;
+    auto* bar = new ZqProgress(&window);
+    window.show();
+    std::unique_ptr<FlexGrid> g(makeGrid());
+    std::vector<int> seen;
+    QObject::connect(bar, &ZqControlBase::PropertyChanged, [&](const QString& name) {
+        if (name == QLatin1String("Value"))
+            seen.push_back(bar->Value());
+    });
+    ExcelExportOptions o;
+    o.ProgressBar = ProgressOf(bar);
+    SetWorkbookOpener([](const QString& f) { QFile::remove(f); return true; });
+    ldxtest::ScriptedAnswerer answers;
+    ASSERT_TRUE(ExportGridsToExcel(g.get(), o));
+    SetWorkbookOpener({});
+    EXPECT_EQ(bar->Max(), 150);
+    EXPECT_EQ(bar->Value(), 150);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 85), seen.end()) << "a row step reached the bar";
 }
 
 } // namespace

@@ -379,6 +379,7 @@ int Connection::BeginTrans()
                        QStringLiteral("Only one transaction can be active on this session."));
     execControl(m_provider->beginStatement(), "Connection.BeginTrans");
     m_inTransaction = true;
+    ++m_transactionSerial;
     return 1;
 }
 

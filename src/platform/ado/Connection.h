@@ -81,6 +81,8 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // How many transactions BeginTrans has begun on this connection.
+    quint64 transactionSerial() const { return m_transactionSerial; }
 
     ado::Errors& Errors() { return m_errors; }
     const ado::Errors& Errors() const { return m_errors; }
@@ -148,6 +150,7 @@ private:
     Backend m_backend = Backend::None;
     bool m_open = false;
     bool m_inTransaction = false;
+    quint64 m_transactionSerial = 0;
     qint64 m_lastAffected = -1;
     QString m_versionedProvider;
     QString m_connectionName;

@@ -218,6 +218,14 @@ public:
     void UpdateBatch(int affectRecords = adAffectAll);
     void CancelBatch(int affectRecords = adAffectAll);
     void Resync(int affectRecords = adAffectAll, int resyncValues = adResyncAllValues);
+    // Resync of all values from the rows a statement returns, such as an
+    // UPDATE ... RETURNING of the base table: the change and the re-read in
+    // one round trip. The statement returns the key columns and any of the
+    // recordset's fields; each row's values become the current and original
+    // values of the row with its key (other fields keep theirs). Returns the
+    // number of rows matched. A statement without the key columns, or with a
+    // column the recordset lacks, raises an error after it has run.
+    qint64 ResyncFrom(const QString& statement, const QVariantList& values = {});
     // Status bits of the current row.
     int Status() const;
 

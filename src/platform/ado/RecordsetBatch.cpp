@@ -16,6 +16,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -140,10 +141,13 @@ BatchTarget targetOf(const RowStore& s, Connection& conn, const char* member)
     t.table = s.uniqueSchema.isEmpty() ? s.uniqueTable : s.uniqueSchema + u'.' + s.uniqueTable;
     for (int c = 0; c < s.fieldCount(); ++c) {
         const FieldInfo& f = s.fields[size_t(c)];
-        if (!f.writable || f.type == adChapter || !info->columns.contains(f.name.toLower()))
+        if (!f.writable || f.type == adChapter)
+            continue;
+        const QString lower = f.name.toLower();
+        if (!info->columns.contains(lower))
             continue;
         t.writable.push_back(c);
-        if (info->keyColumns.contains(f.name.toLower()))
+        if (info->keyColumns.contains(lower))
             t.keys.push_back(c);
     }
     if (t.keys.size() != size_t(info->keyColumns.size()))
@@ -372,6 +376,7 @@ void Recordset::UpdateBatch(int affectRecords)
             auto journal = std::make_shared<BatchJournal>();
             journal->connection = &conn;
             journal->token = transactionToken(conn);
+            journal->serial = conn.transactionSerial();
             for (RowSnapshot& snap : before)
                 if (std::find(accepted.begin(), accepted.end(), snap.row) != accepted.end())
                     journal->rows.push_back(std::move(snap));
@@ -386,6 +391,7 @@ void Recordset::UpdateBatch(int affectRecords)
         auto journal = std::make_shared<BatchJournal>();
         journal->connection = &conn;
         journal->token = transactionToken(conn);
+        journal->serial = conn.transactionSerial();
         journal->rows = std::move(before);
         s.journals.push_back(journal);
     }
@@ -401,6 +407,77 @@ void Recordset::UpdateBatch(int affectRecords)
         throw LdxError(errors::adErrRowConflict, QStringLiteral("Recordset.UpdateBatch"),
                        QStringLiteral("Row cannot be located for updating. Some values may have been changed since "
                                       "it was last read."));
+}
+
+qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& values)
+{
+    requireOpen("Resync");
+    RowStore& s = *m_store;
+    resolveJournals(s, false);
+    Connection& conn = requireConnection(m_connection, "Resync");
+    std::vector<int> keys;
+    for (int c = 0; c < s.fieldCount(); ++c)
+        if (s.fields[size_t(c)].attributes & adFldKeyColumn)
+            keys.push_back(c);
+    if (keys.empty())
+        throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.Resync"),
+                       QStringLiteral("Insufficient base table information for updating or refreshing."));
+    QSqlQuery q = conn.run(statement, values);
+    const QSqlRecord rec = q.record();
+    std::vector<int> cols;
+    for (int i = 0; i < rec.count(); ++i) {
+        const int c = s.fieldIndex(rec.fieldName(i));
+        if (c < 0)
+            throw LdxError(errors::adErrItemNotFound, QStringLiteral("Recordset.Resync"),
+                           QStringLiteral("The statement returns a column the recordset does not have: ") + rec.fieldName(i));
+        cols.push_back(c);
+    }
+    std::vector<int> keyAt;
+    for (int key : keys) {
+        const auto it = std::find(cols.begin(), cols.end(), key);
+        if (it == cols.end())
+            throw LdxError(errors::adErrItemNotFound, QStringLiteral("Recordset.Resync"),
+                           QStringLiteral("The statement does not return the key column ") + s.fields[size_t(key)].name);
+        keyAt.push_back(int(it - cols.begin()));
+    }
+    qint64 matched = 0;
+    bool removed = false;
+    while (q.next()) {
+        std::vector<QVariant> got(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i)
+            got[i] = coerceToField(q.value(int(i)), s.fields[size_t(cols[i])]);
+        for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
+            Row& r = s.rows[row];
+            if (r.status & (RecNew | RecGone))
+                continue;
+            bool same = true;
+            for (size_t k = 0; same && k < keys.size(); ++k)
+                same = ValuesEqual(s.original(row, keys[k]), got[size_t(keyAt[k])]);
+            if (!same)
+                continue;
+            // Pending changes of the row give way to what the database has.
+            if (r.status & (RecModified | RecDeleted))
+                s.revertRow(row);
+            std::vector<QVariant> fresh(size_t(s.fieldCount()));
+            for (int c = 0; c < s.fieldCount(); ++c)
+                fresh[size_t(c)] = s.original(row, c);
+            for (size_t i = 0; i < cols.size(); ++i) {
+                fresh[size_t(cols[i])] = got[i];
+                s.setValue(row, cols[i], got[i]);
+            }
+            s.setOriginal(row, fresh);
+            removed = removed || (r.status & RecDeleted);
+            r.status = RecUnmodified;
+            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+            ++matched;
+            break;
+        }
+    }
+    if (removed)
+        ++s.generation;
+    refreshView();
+    notifyMove(adRsnResynch);
+    return matched;
 }
 
 void Recordset::Resync(int affectRecords, int resyncValues)

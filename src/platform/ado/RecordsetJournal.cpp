@@ -76,8 +76,9 @@ int64_t transactionToken(Connection& connection)
     return pgScalar(connection, QStringLiteral("SELECT txid_current()"));
 }
 
-TransactionOutcome transactionOutcome(Connection& connection, int64_t token, bool cheapOnly)
+TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal& journal, bool cheapOnly)
 {
+    const int64_t token = journal.token;
     if (connection.backend() == Backend::SQLite) {
         HookState* st = hooksFor(connection.sqliteHandle());
         if (st->count() <= token)
@@ -87,7 +88,9 @@ TransactionOutcome transactionOutcome(Connection& connection, int64_t token, boo
         return st->events[size_t(token - st->first)] == 1 ? TransactionOutcome::Committed
                                                           : TransactionOutcome::RolledBack;
     }
-    if (connection.inTransaction()) {
+    // A transaction begun since the send means the send's one has ended: the
+    // rows must get their state back before they are edited again.
+    if (connection.inTransaction() && connection.transactionSerial() == journal.serial) {
         if (cheapOnly)
             return TransactionOutcome::Open;
         if (pgScalar(connection, QStringLiteral("SELECT txid_current_if_assigned()")) == token)
@@ -109,7 +112,7 @@ bool resolveJournals(RowStore& store, bool cheapOnly)
         BatchJournal& j = *store.journals[i];
         TransactionOutcome outcome = TransactionOutcome::RolledBack;
         if (j.connection)
-            outcome = transactionOutcome(*j.connection, j.token, cheapOnly);
+            outcome = transactionOutcome(*j.connection, j, cheapOnly);
         if (outcome == TransactionOutcome::Open)
             continue;
         if (outcome == TransactionOutcome::RolledBack) {

@@ -22,6 +22,7 @@ class Connection;
 struct BatchJournal {
     QPointer<Connection> connection;
     int64_t token = 0;
+    uint64_t serial = 0; // the connection's transaction serial at the send
     std::vector<RowSnapshot> rows;
 };
 
@@ -29,9 +30,10 @@ enum class TransactionOutcome { Open, Committed, RolledBack };
 
 // A token of the connection's current transaction (call inside it).
 int64_t transactionToken(Connection& connection);
-// What became of that transaction. With cheapOnly, a PostgreSQL transaction
-// that may still be open is reported Open without asking the server.
-TransactionOutcome transactionOutcome(Connection& connection, int64_t token, bool cheapOnly);
+// What became of the transaction a batch was sent in. With cheapOnly, a
+// PostgreSQL transaction that is still the connection's current one is
+// reported Open without asking the server.
+TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal& journal, bool cheapOnly);
 
 // Resolves the journals of a store; true when rows were restored.
 bool resolveJournals(RowStore& store, bool cheapOnly);

@@ -408,8 +408,9 @@ QVariant eval(const Expr& e, const RowStore& s, uint32_t row)
 
 QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>>& registry()
 {
-    static QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>> r;
-    return r;
+    // Never destroyed: a connection held by a static object may go after it at exit.
+    static auto* r = new QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>>();
+    return *r;
 }
 
 void registerChapter(Connection* c, const QString& name, const std::shared_ptr<RowStore>& store)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 // What a batch needs to know of a recordset's base table: the single table of
 // a SELECT, its columns, key and nullability (read once per connection).
 
@@ -14,9 +16,9 @@ class Connection;
 
 struct TableInfo {
     QString name;            // as the statements write it ("KVN.Orders")
-    QStringList columns;     // folded to lower case
-    QStringList keyColumns;  // folded to lower case
-    QStringList notNull;     // folded to lower case
+    QSet<QString> columns;     // folded to lower case
+    QSet<QString> keyColumns;  // folded to lower case
+    QSet<QString> notNull;     // folded to lower case
 };
 
 // The one base table of a SELECT (schema and table), empty when the statement

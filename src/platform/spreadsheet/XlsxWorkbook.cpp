@@ -122,8 +122,16 @@ int XlsxWorkbook::addStyle(const XlsxStyle& style)
 
 void XlsxWorkbook::addSheet(const QString& name)
 {
+    // A name the format refuses (reserved characters, taken) leaves the sheet
+    // its default name "SheetN".
     const QByteArray n = name.left(31).toUtf8();
-    d->sheet = workbook_add_worksheet(d->book, n.isEmpty() ? nullptr : n.constData());
+    const bool valid = !n.isEmpty() && workbook_validate_sheet_name(d->book, n.constData()) == LXW_NO_ERROR;
+    d->sheet = workbook_add_worksheet(d->book, valid ? n.constData() : nullptr);
+    for (int i = 1; !d->sheet && !valid && i < 1000; ++i) {
+        const QByteArray fallback = "Sheet" + QByteArray::number(i);
+        if (workbook_validate_sheet_name(d->book, fallback.constData()) == LXW_NO_ERROR)
+            d->sheet = workbook_add_worksheet(d->book, fallback.constData());
+    }
     if (!d->sheet)
         throw LdxError(ErrWrite, Source, QStringLiteral("The sheet \"%1\" cannot be added.").arg(name));
     if (!d->first)

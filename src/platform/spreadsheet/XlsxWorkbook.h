@@ -34,7 +34,8 @@ public:
     // Id of the style; equal styles share one id. Id 0 is the plain cell.
     int addStyle(const XlsxStyle& style);
 
-    // A new sheet becomes the current one; names are cut to 31 characters.
+    // A new sheet becomes the current one; names are cut to 31 characters, and
+    // a name the format refuses (characters []:*?/\\, taken) gives "SheetN".
     void addSheet(const QString& name);
     void writeText(int row, int col, const QString& text, int style = 0);
     void writeNumber(int row, int col, double value, int style = 0);

@@ -249,6 +249,44 @@ TEST_P(RecordsetDb, ResyncReportsRowsDeletedElsewhere)
     EXPECT_EQ(rs->Status() & adRecDBDeleted, adRecDBDeleted);
 }
 
+// An UPDATE ... RETURNING takes the changed columns into the rows it names;
+// a pending edit of such a row gives way, other rows and columns keep theirs.
+TEST_P(RecordsetDb, ResyncFromTakesTheRowsAStatementReturns)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto clone = rs->Clone();
+    rs->MoveFirst();
+    rs->Fields("NOTE").setValue("mine");
+    rs->Update();
+    rs->MoveNext();
+    rs->Fields("NOTE").setValue("pending");
+    rs->Update();
+    const qint64 matched = rs->ResyncFrom("Update KVN.ITEMS Set QTY = NVL(QTY, 0) + 10 Where ITEM_ID In (1, 3) Returning ITEM_ID, QTY");
+    EXPECT_EQ(matched, 2);
+    struct Expect { int id; QVariant qty; QString note; int status; };
+    const std::vector<Expect> rows = {
+        {1, 15, "first", adRecUnmodified},
+        {2, 0, "pending", adRecModified},
+        {3, 10, "third", adRecUnmodified},
+    };
+    for (const Expect& e : rows) {
+        clone->setFilter(QStringLiteral("ITEM_ID = %1").arg(e.id));
+        ASSERT_FALSE(clone->Eof()) << e.id;
+        EXPECT_EQ(clone->Fields("QTY").Value().toInt(), e.qty.toInt()) << e.id;
+        EXPECT_EQ(clone->Fields("NOTE").Value().toString(), e.note) << e.id;
+        EXPECT_EQ(clone->Fields("QTY").OriginalValue().toInt(), e.qty.toInt()) << e.id;
+        EXPECT_EQ(clone->Status() & (adRecUnmodified | adRecModified), e.status) << e.id;
+    }
+    EXPECT_EQ(table().value(1), "A/15");
+    EXPECT_EQ(table().value(3), "C/10");
+
+    // A statement that changes nothing matches nothing.
+    EXPECT_EQ(rs->ResyncFrom("Update KVN.ITEMS Set QTY = 1 Where ITEM_ID = 99 Returning ITEM_ID, QTY"), 0);
+    // Without the key, or with a column the recordset lacks, it is refused.
+    EXPECT_THROW(rs->ResyncFrom("Update KVN.ITEMS Set QTY = 1 Where ITEM_ID = 1 Returning QTY"), LdxError);
+    EXPECT_THROW(rs->ResyncFrom("Update KVN.ITEMS Set QTY = 1 Where ITEM_ID = 1 Returning ITEM_ID, QTY * 2 As TWICE"), LdxError);
+}
+
 TEST_P(RecordsetDb, RolledBackBatchesArePendingAgainAndRetryWritesOnce)
 {
     auto first = openRs("Select * From KVN.ITEMS Where 1=2");
@@ -298,6 +336,27 @@ TEST_P(RecordsetDb, RolledBackBatchesArePendingAgainAndRetryWritesOnce)
     EXPECT_EQ(first->Status(), adRecUnmodified);
     second->MoveFirst();
     EXPECT_EQ(second->Fields("QTY").OriginalValue().toInt(), 11);
+}
+
+// The rows get their state back before an edit in the next transaction, so
+// the edit is what the retry sends.
+TEST_P(RecordsetDb, RowsRolledBackAreRestoredBeforeTheNextTransactionEditsThem)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+    rs->AddNew();
+    rs->Fields("CODE").setValue("R1");
+    rs->Update();
+    conn->BeginTrans();
+    rs->UpdateBatch();
+    conn->RollbackTrans();
+    conn->BeginTrans();
+    rs->MoveFirst();
+    rs->Fields("CODE").setValue("R2");
+    rs->Update();
+    rs->UpdateBatch();
+    conn->CommitTrans();
+    EXPECT_EQ(count("CODE = 'R1'"), 0);
+    EXPECT_EQ(count("CODE = 'R2'"), 1);
 }
 
 TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)

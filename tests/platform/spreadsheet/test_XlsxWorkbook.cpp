@@ -39,6 +39,19 @@ TEST(XlsxWorkbook, WritesCellsStylesAndMergesReadBack)
     EXPECT_TRUE(unzipMember(f, QStringLiteral("xl/styles.xml")).contains(QStringLiteral("formatCode=\"0.00\"")));
 }
 
+TEST(XlsxWorkbook, RefusedSheetNamesFallBackToTheDefault)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath(QStringLiteral("n.xlsx"));
+    XlsxWorkbook b(f);
+    for (const char* name : {"Sales 12/2026", "Stock", "Stock", "", "[Totals]"})
+        b.addSheet(QString::fromLatin1(name));
+    b.close();
+    const QString book = unzipMember(f, QStringLiteral("xl/workbook.xml"));
+    for (const char* name : {"Sheet1", "Stock", "Sheet3", "Sheet4", "Sheet5"})
+        EXPECT_TRUE(book.contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(name)))) << name << book.toStdString();
+}
+
 TEST(XlsxWorkbook, UnwritableFileThrowsAndWritingWithoutSheetThrows)
 {
     XlsxWorkbook b(QStringLiteral("/nonexistent-folder/x.xlsx"));

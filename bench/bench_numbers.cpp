@@ -1,0 +1,155 @@
+// Document numbers drawn by concurrent sessions, each allocation in its own
+// transaction: the core's allocation against a bare UPDATE ... RETURNING in
+// the same run, 8 sessions on PostgreSQL and 4 processes on one SQLite file.
+// Every session is a separate process that connects first and starts on a
+// signal, so only the allocations are timed.
+
+#include "BenchMain.h"
+
+#include "SchemaBuilder.h"
+
+#include "core/modDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/LoginStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kAllocations = 500;
+
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+// A demo database of its own, reachable as TESTDB by the sessions.
+struct Database {
+    bool postgres = false;
+    QString dbname;
+
+    explicit Database(bool pg) : postgres(pg)
+    {
+        const QString folder = QString::fromStdString(ldxbench::scratchFolder());
+        ado::DataSource source;
+        source.alias = QStringLiteral("TESTDB");
+        if (postgres) {
+            dbname = QStringLiteral("bench_numbers");
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
+            ldxbench::postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(dbname).toStdString());
+            source.driver = QStringLiteral("postgresql");
+            source.host = env("LDX_TEST_PGHOST");
+            source.port = env("LDX_TEST_PGPORT").toInt();
+            source.dbname = dbname;
+        } else {
+            source.driver = QStringLiteral("sqlite");
+            source.path = folder + QStringLiteral("/numbers.db");
+            QFile::remove(source.path);
+            QFile(source.path).open(QIODevice::WriteOnly);
+        }
+        const QString connections = folder + QStringLiteral("/numbers-connections.ini");
+        QFile::remove(connections);
+        ado::ConnectionsFile::registerAlias(source, connections);
+        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(connections));
+        const QString login = folder + QStringLiteral("/numbers-login.ini");
+        ado::LoginStore::write({postgres ? env("LDX_TEST_PGUSER") : QString(), QString()}, {QStringLiteral("sa"), QString()}, login);
+        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
+        std::unique_ptr<ado::Connection> cn;
+        if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
+            throw std::runtime_error("cannot open the benchmark database");
+        SchemaBuilder::createSchema(*cn);
+        SchemaBuilder::loadDemo(*cn);
+    }
+    ~Database()
+    {
+        if (postgres)
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
+    }
+};
+
+// Starts the sessions, waits until each is connected, then times the run.
+// Fails the benchmark when a number was drawn twice or a session failed.
+double runSessions(benchmark::State& state, int sessions, const char* mode)
+{
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < sessions; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CORE_NUMBERS_PROBE),
+                 {QString::number(kAllocations), QStringLiteral("0"), QLatin1String(mode), QStringLiteral("wait")});
+        procs.push_back(std::move(p));
+    }
+    for (auto& p : procs) {
+        p->setReadChannel(QProcess::StandardError);
+        QByteArray said;
+        while (!(said += p->readAllStandardError()).contains("ready"))
+            if (!p->waitForReadyRead(30000)) {
+                state.SkipWithError(("a session did not start: " + said.toStdString()).c_str());
+                for (auto& q : procs)
+                    q->kill(), q->waitForFinished();
+                return 0;
+            }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (auto& p : procs)
+        p->write("go\n");
+    for (auto& p : procs)
+        p->waitForFinished(300000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QSet<int> numbers;
+    for (auto& p : procs) {
+        if (p->exitCode() != 0) {
+            state.SkipWithError(("a session failed: " + p->readAllStandardError().toStdString()).c_str());
+            return 0;
+        }
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (line.startsWith("C "))
+                numbers.insert(line.mid(2).toInt());
+    }
+    if (numbers.size() != sessions * kAllocations)
+        state.SkipWithError("a number was drawn twice or not at all");
+    return seconds;
+}
+
+void allocations(benchmark::State& state, bool postgres, int sessions, const char* mode)
+{
+    if (postgres && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return;
+    }
+    Database db(postgres);
+    for (auto _ : state)
+        state.SetIterationTime(runSessions(state, sessions, mode) / (sessions * kAllocations));
+    state.counters["sessions"] = sessions;
+}
+
+void BM_AllocatePostgreSQL(benchmark::State& s) { allocations(s, true, 8, "modLDX"); }
+void BM_BarePostgreSQL(benchmark::State& s) { allocations(s, true, 8, "bare"); }
+void BM_AllocateSQLite(benchmark::State& s) { allocations(s, false, 4, "modLDX"); }
+void BM_BareSQLite(benchmark::State& s) { allocations(s, false, 4, "bare"); }
+BENCHMARK(BM_AllocatePostgreSQL)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePostgreSQL)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocateSQLite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSQLite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+LDX_HEADLINE("numbers.allocations_per_s.postgresql_8", "per_s",
+             [](const ldxbench::Results& r) { return 1.0 / r.seconds("BM_AllocatePostgreSQL/iterations:3/manual_time"); });
+LDX_HEADLINE("numbers.bare_update_per_s.postgresql_8", "per_s",
+             [](const ldxbench::Results& r) { return 1.0 / r.seconds("BM_BarePostgreSQL/iterations:3/manual_time"); });
+LDX_HEADLINE("numbers.allocation_vs_bare.postgresql_8", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_AllocatePostgreSQL/iterations:3/manual_time") / r.seconds("BM_BarePostgreSQL/iterations:3/manual_time");
+});
+LDX_HEADLINE("numbers.allocation_vs_bare.sqlite_4", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_AllocateSQLite/iterations:3/manual_time") / r.seconds("BM_BareSQLite/iterations:3/manual_time");
+});
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "modCacheLookup.h"
+
+#include "modGetRS.h"
+
+#include "platform/base/LdxError.h"
+#include "services/clsCharTranslation.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+
+namespace modCacheLookup {
+
+namespace {
+
+// The keys whose chapters a key's shape relates to, in loading order.
+QStringList chaptersOf(const QString& upper)
+{
+    if (upper == u"PO_BUYERS")
+        return {QStringLiteral("QLA_Users"), QStringLiteral("Users")};
+    if (upper == u"USERS")
+        return {QStringLiteral("QLA_Users")};
+    if (upper == u"PRODUCTS" || upper == u"PICK_GROUPS_DETAIL")
+        return {QStringLiteral("Product_Groups")};
+    if (upper == u"PRODUCT_GROUP_STK_ACCS")
+        return {QStringLiteral("Stock_Adjustment_Types")};
+    if (upper == u"COUNTRIES")
+        return {QStringLiteral("Control")};
+    return {};
+}
+
+} // namespace
+
+ado::RecordsetPtr Rows(const QString& key, bool requery, const QString& sharedCompany)
+{
+    if (!modGetRS::IsCached(key))
+        for (const QString& chapter : chaptersOf(key.toUpper()))
+            if (!modGetRS::IsCached(chapter))
+                modGetRS::GetRS(chapter);
+    return modGetRS::GetRS(key, requery, false, ado::adLockBatchOptimistic, sharedCompany);
+}
+
+QString Criterion(const QString& column, const QVariant& value)
+{
+    if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))
+        return column + QStringLiteral(" = Null");
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return column + QStringLiteral(" = ") + value.toString();
+    default:
+        break;
+    }
+    QString text = value.toString();
+    text.replace(u'\'', QStringLiteral("''"));
+    return column + QStringLiteral(" = '") + text + u'\'';
+}
+
+bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& value)
+{
+    rs.setFilter(Criterion(column, value));
+    if (rs.BOF() && rs.Eof())
+        return false;
+    rs.MoveFirst();
+    return true;
+}
+
+bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value)
+{
+    ado::Field& field = rs.Fields(column);
+    if (!field.Properties(QStringLiteral("Optimize")).toBool())
+        field.setProperties(QStringLiteral("Optimize"), true);
+    if (rs.BOF() && rs.Eof())
+        return false;
+    rs.MoveFirst();
+    rs.Find(Criterion(column, value));
+    return !rs.Eof();
+}
+
+bool ReadYesNo(const QVariant& value, const QString& source)
+{
+    if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))
+        throw LdxError(94, source, QStringLiteral("Invalid use of Null"));
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    if (ok)
+        return number != 0;
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw LdxError(LdxError::TypeMismatch, source, QStringLiteral("Type mismatch"));
+}
+
+QString ReadTranslated(const QString& text)
+{
+    const clsCharTranslation* translation = GetSharedCharTranslation();
+    return translation ? translation->CharTranslateStr(text, false) : text;
+}
+
+} // namespace modCacheLookup

@@ -1,0 +1,34 @@
+#pragma once
+
+// Lookups in the rows of the named recordset cache, shared by the business
+// services: a clone of a key with the keys its shape relates to loaded first,
+// equality filters with quoted literals, and the readings of cached values.
+
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace modCacheLookup {
+
+// A clone of the cached key; the keys whose chapters its shape relates to
+// (Users for PO_Buyers, Product_Groups for Products, ...) are loaded first.
+ado::RecordsetPtr Rows(const QString& key, bool requery = false, const QString& sharedCompany = QString());
+
+// "Column = literal": texts quoted with inner quotes doubled, numbers as
+// they are, Null as Null.
+QString Criterion(const QString& column, const QVariant& value);
+// Keeps the rows whose column equals the value (texts ignoring case) and
+// moves to the first; true when there is one.
+bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
+// Moves to the first row whose column equals the value, through an index on
+// the column (built once for the cached rows and kept); true when found.
+bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
+
+// A yes/no column: numbers other than 0 and "True" are yes; Null raises
+// "Invalid use of Null" (94), other values a type mismatch, with the source.
+bool ReadYesNo(const QVariant& value, const QString& source);
+// The text through the shared character translation for reading.
+QString ReadTranslated(const QString& text);
+
+} // namespace modCacheLookup

@@ -1,0 +1,167 @@
+#include "modLDXRights.h"
+
+#include "modCacheLookup.h"
+#include "modDatabase.h"
+#include "modSession.h"
+
+#include "controls/widgets/ZqForm.h"
+#include "platform/base/LdxError.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+
+namespace modLDX {
+
+namespace {
+
+using modCacheLookup::FindEquals;
+using modCacheLookup::Rows;
+
+const char* const kRightColumns[20] = {
+    "MAINTAIN_ORDERS",     "MAINTAIN_RETURNS",    "MAINTAIN_CUSTOMERS", "MAINTAIN_CUST_REG",
+    "MAINTAIN_PURCHASES",  "MAINTAIN_SUPPLIERS",  "MAINTAIN_SUPP_REG",  "MAINTAIN_STK_MOVES",
+    "MAINTAIN_STK_VALUE",  "MAINTAIN_STK_COUNT",  "MAINTAIN_PRODUCTS",  "MAINTAIN_SO_PRICES",
+    "MAINTAIN_PO_PRICES",  "MAINTAIN_PROD_GRPS",  "MAINTAIN_PICK_GRPS", "MAINTAIN_BUYERS",
+    "MAINTAIN_WAREHOUSES", "MAINTAIN_CONTROL",    "MAINTAIN_FREIGHT",   "MAINTAIN_PRICE_BANDS",
+};
+
+// The current row of a session row, or the missing-object error.
+ado::Recordset& sessionRow(const ado::RecordsetPtr& rs, const char* member)
+{
+    if (!rs || rs->BOF() || rs->Eof())
+        throw LdxError(91, QLatin1String(member), QStringLiteral("Object variable or With block variable not set"));
+    return *rs;
+}
+
+QVariant sessionUserId(const char* member)
+{
+    return sessionRow(modSession::SessionUserRow(), member).Fields(QStringLiteral("User_Id")).Value();
+}
+
+// Control re-read from the database.
+QVariant freshControlValue(const char* column)
+{
+    return Rows(QStringLiteral("Control"), true)->Fields(QLatin1String(column)).Value();
+}
+
+// A text column of the first cached row whose column equals the value; empty when none.
+QString cachedText(const QString& key, const QString& column, const QVariant& value, const QString& wanted)
+{
+    ado::RecordsetPtr rs = Rows(key);
+    if (!FindEquals(*rs, column, value))
+        return QString();
+    return modDatabase::NullToString(rs->Fields(wanted).Value());
+}
+
+} // namespace
+
+bool UserHasRight(int32_t number)
+{
+    ado::Recordset& type = sessionRow(modSession::SessionUserTypeRow(), "UserHasRight");
+    const int32_t userType = modDatabase::NullToLong(type.Fields(QStringLiteral("User_Type_Id")).Value());
+    if (userType == 3)
+        return false;
+    if (number >= 1 && number <= 20) {
+        ado::Recordset& user = sessionRow(modSession::SessionUserRow(), "UserHasRight");
+        return modCacheLookup::ReadYesNo(user.Fields(QLatin1String(kRightColumns[number - 1])).Value(),
+                                         QStringLiteral("UserHasRight"));
+    }
+    return userType == 1;
+}
+
+bool IsPOBuyer()
+{
+    const QVariant userId = sessionUserId("IsPOBuyer");
+    ado::RecordsetPtr rs = Rows(QStringLiteral("PO_Buyers"));
+    rs->setFilter(modCacheLookup::Criterion(QStringLiteral("USER_ID"), userId) + QStringLiteral(" And Status = 1"));
+    return !(rs->BOF() && rs->Eof());
+}
+
+Money GetPOLimit(const QString& userId)
+{
+    const QVariant id = userId.isEmpty() ? sessionUserId("GetPOLimit") : QVariant(userId);
+    ado::RecordsetPtr rs = Rows(QStringLiteral("PO_Buyers"));
+    if (!FindEquals(*rs, QStringLiteral("USER_ID"), id))
+        return Money();
+    return modDatabase::NullToCurrency(rs->Fields(QStringLiteral("PO_Limit")).Value());
+}
+
+bool IsStockCountInProgress(int32_t warehouseId)
+{
+    const int32_t status = modDatabase::NullToLong(freshControlValue("Stock_Count_Status"));
+    if (warehouseId < 1 || status < 1)
+        return status > 0;
+    return modDatabase::NullToLong(freshControlValue("Stock_Count_Id")) == warehouseId;
+}
+
+void ShowStockCountWarning(ZqForm& formHelper)
+{
+    if (!IsStockCountInProgress(0))
+        return;
+    const int32_t warehouse = modDatabase::NullToLong(freshControlValue("Stock_Count_Id"));
+    const QVariant name = modDatabase::DBGetField(
+        QStringLiteral("Select Warehouse_Name From Warehouses Where Warehouse_Id = ? And Company = ?"),
+        {warehouse, modSession::SessionCompany()});
+    const QString text = modCacheLookup::ReadTranslated(modDatabase::NullToString(name));
+    // Placed here, not by LGS: an empty name must replace the placeholder too.
+    QString prompt = GetSharedLanguage()
+                         ->LGS(QStringLiteral("MsgStockCount"), QStringLiteral("Warning: %1 Stock Count is in progress."))
+                         .replace(QStringLiteral("%1"), text);
+    formHelper.MsgBoxZq(prompt, 48);
+}
+
+QString GetStockAccount(int32_t movementType, const QString& productCode, int32_t& groupId)
+{
+    ado::RecordsetPtr product = Rows(QStringLiteral("Products"));
+    if (!FindEquals(*product, QStringLiteral("Product_Code"), productCode))
+        return QString();
+    groupId = modDatabase::NullToLong(product->Fields(QStringLiteral("Product_Group_Id")).Value());
+    const QVariant accounts = product->Fields(QStringLiteral("Stock_Accounts_Id")).Value();
+    const int32_t accountGroup = modDatabase::IsNull(accounts) ? groupId : modDatabase::NullToLong(accounts);
+    Rows(QStringLiteral("Stock_Adjustment_Types"));
+    ado::RecordsetPtr rs = Rows(QStringLiteral("Product_Group_Stk_Accs"));
+    rs->setFilter(QStringLiteral("Product_Group_Id = ") + QString::number(accountGroup)
+                  + QStringLiteral(" And Adjustment_Type_Id = ") + QString::number(movementType));
+    if (rs->BOF() && rs->Eof())
+        return QString();
+    rs->MoveFirst();
+    return modDatabase::NullToString(rs->Fields(QStringLiteral("Stock_Account")).Value());
+}
+
+QString GetProductGroupName(int32_t groupId)
+{
+    return cachedText(QStringLiteral("PRODUCT_GROUPS"), QStringLiteral("PRODUCT_GROUP_ID"), groupId,
+                      QStringLiteral("PRODUCT_GROUP_NAME"));
+}
+
+QString GetProductGroupCostCentre(int32_t groupId)
+{
+    return cachedText(QStringLiteral("PRODUCT_GROUPS"), QStringLiteral("PRODUCT_GROUP_ID"), groupId,
+                      QStringLiteral("COST_CENTRE"));
+}
+
+QString GetProductProject(const QString& productCode)
+{
+    return cachedText(QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCT_CODE"), productCode, QStringLiteral("PROJECT"));
+}
+
+bool IsServiceProduct(const QString& productCode)
+{
+    ado::RecordsetPtr rs = Rows(QStringLiteral("Products"));
+    if (!FindEquals(*rs, QStringLiteral("Product_Code"), productCode))
+        return false;
+    return modDatabase::NullToLong(rs->Fields(QStringLiteral("SERVICE")).Value()) == 1;
+}
+
+int16_t CountPriceBands(const QString& band)
+{
+    QString sql = QStringLiteral("Select Count(*) From ") + modDatabase::OwnSchema()
+                  + QStringLiteral(".Product_Price_Bands Where Company = ?");
+    QVariantList values{modSession::SessionCompany()};
+    if (!band.isEmpty()) {
+        sql += QStringLiteral(" And Price_Band = ?");
+        values.append(band);
+    }
+    return int16_t(modDatabase::NullToLong(modDatabase::DBGetField(sql, values)));
+}
+
+} // namespace modLDX

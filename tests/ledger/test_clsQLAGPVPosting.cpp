@@ -1,0 +1,216 @@
+#include "PostingSession.h"
+#include "StockLedgerWindow.h"
+
+#include "ledger/clsQLAGPVPosting.h"
+
+#include "platform/base/LdxError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using posttest::null;
+using posttest::PostingSession;
+using posttest::m;
+using posttest::SP1;
+using posttest::SP12;
+using posttest::StockLedgerWindow;
+
+namespace {
+
+QStringList gpvHeaderColumns()
+{
+    return posttest::headerColumns(QStringLiteral("GPV_Id"))
+           << QStringLiteral("Account") << QStringLiteral("Reverse") << QStringLiteral("Tax_Required")
+           << QStringLiteral("FA_Disposal_Rate") << QStringLiteral("Conversion_Rate");
+}
+
+ado::RecordsetPtr orderLines(const std::vector<std::vector<QVariant>>& rows)
+{
+    return posttest::makeLines({QStringLiteral("Invoice_Number"), QStringLiteral("Product_Code"),
+                                QStringLiteral("Cost_Centre"), QStringLiteral("Project")},
+                               {QStringLiteral("Quantity")}, rows);
+}
+
+ado::RecordsetPtr countLines(const std::vector<std::vector<QVariant>>& rows)
+{
+    return posttest::makeLines({QStringLiteral("Product_Code")}, {QStringLiteral("Adjustment_Value")}, rows);
+}
+
+void expectDetail(const PostingSession& s, const std::vector<QStringList>& rows)
+{
+    s.expectRows(QStringLiteral("TRANS_GPV_DETAIL"), posttest::detailColumns(QStringLiteral("GPV_Id")),
+                 QStringLiteral("GPV_Id, Detail_Id"), rows);
+}
+
+QStringList row(const char* id, const char* detail, const char* account, const char* side, const char* value,
+                const QString& book, const char* vCode = " ", const QString& aCodes = SP12)
+{
+    return {id, detail, account, side, value, "00", "0", "EUR", "0", book, vCode, aCodes, SP1, SP12, SP1, "0"};
+}
+
+class GPVPosting : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+} // namespace
+
+TEST_P(GPVPosting, CostOfSalesOfAnInvoiceAndOfACreditNoteAgainstIt)
+{
+    PostingSession s(GetParam());
+    StockLedgerWindow window;
+    window.wac[QStringLiteral("PAP-A4-80")] = m("4.00");
+    // A service line, a stock line worth 40.00 and a stock line without ledger rows.
+    ado::RecordsetPtr lines = orderLines({{"000123", "SRV-EXPRESS", "900", null(), "1"},
+                                          {"000123", "PAP-A4-80", "100", null(), "10"},
+                                          {"000123", "ENV-DL-1000", "100", "WEBSHOP", "2"}});
+    {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 1, QDate(2026, 12, 14), QStringLiteral("000123"), QStringLiteral("26-000123-01"), 1);
+        p.WriteCostOfSales(lines.get(), nullptr);
+    }
+    EXPECT_EQ(window.asked, (QStringList{"PAP-A4-80 10", "ENV-DL-1000 2"})) << "a service product is never valued";
+
+    // The customer returns 5 of them; the invoiced lines of two invoices.
+    ado::RecordsetPtr invoiced = orderLines({{"000119", "PAP-A4-80", null(), "WEBSHOP", "3"},
+                                             {"000123", "PAP-A4-80", "100", null(), "10"}});
+    ado::RecordsetPtr returned = posttest::makeLines({QStringLiteral("Invoice_Number"), QStringLiteral("Product_Code")},
+                                                     {QStringLiteral("Quantity")}, {{"000123", "PAP-A4-80", "5"}});
+    returned->MoveLast();
+    {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 1, QDate(2027, 3, 5), QStringLiteral("000045"), QString(), 2);
+        p.WriteCostOfSales(invoiced.get(), returned.get());
+    }
+    s.expectRows(QStringLiteral("TRANS_GPV_HEADER"), gpvHeaderColumns(), QStringLiteral("GPV_Id"),
+                 {{"1", "LDX", "ADM", "001", "261214", "0000", "CS", "000123", "261214", "       ", SP1, SP1, SP1, "       "},
+                  {"2", "LDX", "ADM", "001", "270305", "0000", "CN", "000045", "270305", "       ", SP1, SP1, SP1, "       "}});
+    const QString book = QStringLiteral("26-000123-01");
+    expectDetail(s, {
+                        row("1", "1", "5100000", "D", "40", book, "C", QStringLiteral("       100")),
+                        row("1", "2", "3100000", "C", "40", book),
+                        row("2", "1", "5100000", "C", "20", QStringLiteral("Ret-000123"), "C", QStringLiteral("       100")),
+                        row("2", "2", "3100000", "D", "20", QStringLiteral("Ret-000123")),
+                    });
+}
+
+TEST_P(GPVPosting, StockCountWithAGainALossAndAZeroLine)
+{
+    PostingSession s(GetParam());
+    // The count differences account takes cost centre and project.
+    s.exec(QStringLiteral("Update VOLMAR.KRTG01N Set Analysis_Rule = 'B' Where G01_DBKey = '001591000000'"));
+    s.exec(QStringLiteral("Update KVN.Products Set Project = 'MESSE26' Where Company = '001' And Product_Code = 'PAP-A4-80'"));
+    s.exec(QStringLiteral("Update KVN.Products Set Project = 'SCHUL26' Where Company = '001' And Product_Code = 'ENV-DL-1000'"));
+    QObject countWindow;  // the stock-count window has no stock ledger
+    ado::RecordsetPtr count = countLines({{"PAP-A4-80", "50.00"}, {"ENV-DL-1000", "-30.00"}, {"PAP-A4-100", "0"}});
+    clsQLAGPVPosting p;
+    p.WriteHeader(&countWindow, 2, QDate(2026, 12, 14), QStringLiteral("000007"), QString(), 1);
+    p.WriteStockMovement(100, QString(), Money(), Money(), Money(), Money(), count.get());
+    s.expectRows(QStringLiteral("TRANS_GPV_HEADER"), gpvHeaderColumns(), QStringLiteral("GPV_Id"),
+                 {{"1", "LDX", "ADM", "001", "261214", "0000", "ST", "000007", "261214", "       ", SP1, SP1, SP1, "       "}});
+    expectDetail(s, {
+                        row("1", "1", "5910000", "C", "50", QStringLiteral("PAP-A4-80   "), "B", QStringLiteral("MESSE26100")),
+                        row("1", "2", "3100000", "D", "50", QStringLiteral("PAP-A4-80   ")),
+                        row("1", "3", "5910000", "D", "30", QStringLiteral("ENV-DL-1000 "), "B", QStringLiteral("SCHUL26100")),
+                        row("1", "4", "3100000", "C", "30", QStringLiteral("ENV-DL-1000 ")),
+                    });
+}
+
+TEST_P(GPVPosting, ASingleManualMovement)
+{
+    PostingSession s(GetParam());
+    StockLedgerWindow window;
+    window.wac[QStringLiteral("PAP-A4-80")] = m("4.00");
+    clsQLAGPVPosting p;
+    p.WriteHeader(&window, 2, QDate(2026, 12, 14), QStringLiteral("000008"), QString(), 1);
+    // Manual movement out of 5 units given without value: valued by the window's ledger.
+    p.WriteStockMovement(80, QStringLiteral("PAP-A4-80"), Money(), m("5"), Money(), Money(), nullptr);
+    EXPECT_EQ(window.asked, QStringList{"PAP-A4-80 5"});
+    s.expectRows(QStringLiteral("TRANS_GPV_HEADER"), gpvHeaderColumns(), QStringLiteral("GPV_Id"),
+                 {{"1", "LDX", "ADM", "001", "261214", "0000", "ST", "000008", "261214", "       ", SP1, SP1, SP1, "       "}});
+    expectDetail(s, {
+                        row("1", "1", "5900000", "D", "20", QStringLiteral("PAP-A4-80   ")),
+                        row("1", "2", "3100000", "C", "20", QStringLiteral("PAP-A4-80   ")),
+                    });
+}
+
+TEST_P(GPVPosting, MovementSidesAndValues)
+{
+    PostingSession s(GetParam());
+    StockLedgerWindow window;
+    window.wac[QStringLiteral("PAP-A4-80")] = m("3.3333");
+    struct Case {
+        int type;
+        Money qtyIn, qtyOut, valueIn, valueOut;
+        const char *account, *movementSide, *stockSide, *amount;
+    } cases[] = {
+        {50, m("10"), Money(), m("31.50"), Money(), "5900000", "C", "D", "31.5"}, // increase with value: stock in
+        {60, Money(), m("2"), Money(), m("6.67"), "5920000", "D", "C", "6.67"},   // decrease with value: stock out
+        {70, m("3"), Money(), Money(), Money(), "5900000", "C", "D", "10"},       // in without value: 3 x 3.3333
+        {80, Money(), m("1"), Money(), Money(), "5900000", "D", "C", "3.33"},     // out without value
+        {50, Money(), Money(), m("5"), Money(), "5900000", "C", "D", "5"},        // a value alone counts as in
+    };
+    int voucher = 0;
+    for (const Case& c : cases) {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 2, QDate(2026, 12, 14), QString::number(++voucher).rightJustified(6, u'0'), QString(), 1);
+        p.WriteStockMovement(c.type, QStringLiteral("PAP-A4-80"), c.qtyIn, c.qtyOut, c.valueIn, c.valueOut, nullptr);
+        const auto rows = s.rows(QStringLiteral("TRANS_GPV_DETAIL"),
+                                 {QStringLiteral("GPV_Id"), QStringLiteral("Account"), QStringLiteral("Debit_Or_Credit"),
+                                  QStringLiteral("Net_Amount_Home")},
+                                 QStringLiteral("GPV_Id, Detail_Id"));
+        ASSERT_EQ(int(rows.size()), 2 * voucher);
+        const QString id = QString::number(p.VoucherId());
+        EXPECT_EQ(rows[2 * voucher - 2], (QStringList{id, c.account, c.movementSide, c.amount})) << c.type;
+        EXPECT_EQ(rows[2 * voucher - 1], (QStringList{id, "3100000", c.stockSide, c.amount})) << c.type;
+    }
+
+    // Nothing to post: a product without ledger rows moved out without value.
+    clsQLAGPVPosting none;
+    none.WriteHeader(&window, 2, QDate(2026, 12, 14), QStringLiteral("000099"), QString(), 1);
+    none.WriteStockMovement(80, QStringLiteral("ENV-DL-1000"), Money(), m("5"), Money(), Money(), nullptr);
+    EXPECT_EQ(s.count(QStringLiteral("TRANS_GPV_DETAIL")), 2 * voucher);
+    EXPECT_EQ(s.count(QStringLiteral("TRANS_GPV_HEADER")), voucher + 1) << "the header stays";
+}
+
+TEST_P(GPVPosting, FailuresAndTheirMessages)
+{
+    PostingSession s(GetParam());
+    auto failure = posttest::errorOf;
+    const int32_t general = int32_t(0x80040000u);
+    StockLedgerWindow window;
+    window.wac[QStringLiteral("PAP-A4-80")] = m("4");
+    const QDate d(2026, 12, 14);
+    struct Case {
+        int gpvType, postingType;
+        const char *voucher, *expected;
+    } cases[] = {
+        {0, 1, "000001", "QLA Postings: Unrecognised GPVPostingType."},
+        {3, 3, "", "QLA Postings: Unrecognised GPVPostingType."},
+        {1, 3, "", "QLA Postings: VoucherNumber must be specified."},
+        {2, 0, "000001", "QLA Postings: Unrecognised PostingType."},
+    };
+    for (const Case& c : cases) {
+        clsQLAGPVPosting p;
+        EXPECT_EQ(failure([&] { p.WriteHeader(&window, c.gpvType, d, QString::fromLatin1(c.voucher), QString(), c.postingType); }),
+                  std::make_pair(general, std::string(c.expected)));
+    }
+    EXPECT_EQ(s.count(QStringLiteral("TRANS_GPV_HEADER")), 0);
+
+    // No stock account for an unknown product; the message has no prefix.
+    clsQLAGPVPosting missing;
+    missing.WriteHeader(&window, 2, d, QStringLiteral("000002"), QString(), 1);
+    EXPECT_EQ(failure([&] { missing.WriteStockMovement(50, QStringLiteral("NO-SUCH"), m("1"), Money(), m("1"), Money(), nullptr); }),
+              std::make_pair(general, std::string("Missing Product Group Account.")));
+
+    // A window without a stock ledger when a value is needed.
+    ado::RecordsetPtr lines = orderLines({{"000123", "PAP-A4-80", null(), null(), "1"}});
+    QObject plain;
+    clsQLAGPVPosting noLedger;
+    noLedger.WriteHeader(&plain, 1, d, QStringLiteral("000003"), QStringLiteral("B"), 1);
+    EXPECT_EQ(failure([&] { noLedger.WriteCostOfSales(lines.get(), nullptr); }).first, 438);
+    window.ledgerSet = false;
+    clsQLAGPVPosting unset;
+    unset.WriteHeader(&window, 1, d, QStringLiteral("000004"), QStringLiteral("B"), 1);
+    EXPECT_EQ(failure([&] { unset.WriteCostOfSales(lines.get(), nullptr); }).first, 91);
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(GPVPosting);
