@@ -3,8 +3,10 @@
 #include "automation/StartupHost.h"
 #include "automation/clsPublic.h"
 #include "automation/modMain.h"
+#include "core/MainWindowHost.h"
 #include "documents/modLDXReports.h"
 #include "shell/frmLogin.h"
+#include "shell/frmMDI.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -14,6 +16,7 @@ namespace {
 // The units above the start-up, handed to it here.
 void wireStartup()
 {
+    MainWindowHost::SetFactory(&frmMDI::createForHost);
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
 }
