@@ -383,6 +383,11 @@ void clsPublic::onExecuteComplete(qint64, const ado::Error& error, int status, c
 void ReleaseSessionConnection()
 {
     Session& s = session();
+    // Background loads read through the connection: they end with the cache.
+    if (s.connection) {
+        modGetRS::ClearRecordsetCache();
+        StartupHost::ReleaseLetterheads();
+    }
     if (ado::Connection* cn = modDatabase::GetSharedConnection()) {
         if (cn->State() == ado::adStateOpen)
             cn->Close();

@@ -82,8 +82,9 @@ private:
     bool m_connectionLost = false;
 };
 
-// The session connection (owned by the start-up): closes and releases it and
-// clears the shared connection.
+// The session connection (owned by the start-up): clears the recordset cache
+// and the letterheads read on it, closes and releases it and clears the
+// shared connection.
 void ReleaseSessionConnection();
 
 // The main window object of the session, created by InitialiseLDX; null
