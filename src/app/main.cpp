@@ -1,21 +1,57 @@
-#include <QCoreApplication>
+#include "LdxVersion.h"
+
+#include "automation/StartupHost.h"
+#include "automation/clsPublic.h"
+#include "automation/modMain.h"
+#include "core/MainWindowHost.h"
+#include "documents/modLDXReports.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMDI.h"
+
+#include <QApplication>
 #include <QTextStream>
 
-#include "LdxVersion.h"
+namespace {
+
+// The units above the start-up, handed to it here.
+void wireStartup()
+{
+    MainWindowHost::SetFactory(&frmMDI::createForHost);
+    StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
+    StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("QLA_LDX"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LDX_VERSION_TEXT));
-    const QStringList args = QCoreApplication::arguments();
-    QTextStream out(stdout);
-    if (args.contains(QStringLiteral("--version"))) {
-        out << "QLA_LDX " << LDX_VERSION_TEXT << Qt::endl;
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--version") {
+            QTextStream(stdout) << "QLA_LDX " << LDX_VERSION_TEXT << Qt::endl;
+            return 0;
+        }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QLA_LDX"));
+    QApplication::setApplicationVersion(QStringLiteral(LDX_VERSION_TEXT));
+    wireStartup();
+
+    int rc = 0;
+    switch (modMain::Main()) {
+    case modMain::StartResult::Restarted:
         return 0;
+    case modMain::StartResult::Failed:
+        QTextStream(stderr) << "QLA_LDX: no session was started. Command line: /OracleAlias ALIAS /Company 001 "
+                               "/User ADM [/User_Type XU] [/Language 0]"
+                            << Qt::endl;
+        rc = 1;
+        break;
+    case modMain::StartResult::Driven:
+    case modMain::StartResult::Started:
+        rc = app.exec();
+        break;
     }
-    QTextStream(stderr) << "QLA_LDX " << LDX_VERSION_TEXT
-                        << ": the interactive program is not built yet; only --version works."
-                        << Qt::endl;
-    return 2;
+    QLA_LDX::ReleaseSessionConnection();
+    return rc;
 }

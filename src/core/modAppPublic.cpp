@@ -1,10 +1,13 @@
 #include "modAppPublic.h"
 
 #include "modRegFunctions.h"
+#include "modSession.h"
 #include "modTraceHook.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "platform/ado/Connection.h"
 #include "services/clsPublic.h"
+#include "services/modDatabase.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
@@ -19,6 +22,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <optional>
 
 namespace modAppPublic {
 
@@ -288,6 +292,101 @@ bool FindLoadedForm(const QString& FormName_, QWidget*& form)
             return true;
         }
     return false;
+}
+
+bool FindVisibleForm(const QString& FormName_, QWidget*& form)
+{
+    for (QWidget* f : LoadedWindows())
+        if (FormName(f).compare(FormName_, Qt::CaseInsensitive) == 0) {
+            if (!formVisible(f))
+                return false;
+            form = f;
+            return true;
+        }
+    return false;
+}
+
+QList<QWidget*> LoadedWindows()
+{
+    QList<QWidget*> windows = loadedForms();
+    QWidget* unloadedMain = area() ? nullptr : modSession::MainWindow();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        const bool window = type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool
+                            || type == Qt::SplashScreen;
+        if (window && w != unloadedMain && !windows.contains(w) && !w->testAttribute(Qt::WA_DontShowOnScreen))
+            windows.append(w);
+    }
+    return windows;
+}
+
+bool UnloadForm(QWidget* form)
+{
+    QPointer<QWidget> guard(form);
+    QMdiSubWindow* sub = subWindowOf(form);
+    QPointer<QWidget> frame = sub ? static_cast<QWidget*>(sub) : form;
+    if (!frame->close())
+        return false;
+    delete frame.data();
+    if (guard && guard != frame)
+        delete guard.data();
+    return true;
+}
+
+namespace {
+std::optional<QString>& commandLineOverride()
+{
+    static std::optional<QString> c;
+    return c;
+}
+} // namespace
+
+QString CommandLine()
+{
+    if (commandLineOverride())
+        return *commandLineOverride();
+    const QStringList args = QCoreApplication::arguments();
+    return args.mid(1).join(u' ');
+}
+
+void SetCommandLine(const QString& commandLine) { commandLineOverride() = commandLine; }
+void ResetCommandLine() { commandLineOverride().reset(); }
+
+QString GetCommandLineArg(const QString& Name, const QString& Default)
+{
+    const QString name = Name.trimmed();
+    if (name.isEmpty())
+        return QString();
+    const QString key = name + u' ';
+    const QString line = CommandLine();
+    const qsizetype at = line.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return Default;
+    const QString rest = line.mid(at + key.size()).trimmed();
+    const qsizetype blank = rest.indexOf(u' ');
+    return blank < 0 ? rest : rest.left(blank);
+}
+
+QString GetServerName()
+{
+    ado::Connection* cn = modDatabase::GetSharedConnection();
+    if (!cn)
+        return QString();
+    const QString text = cn->ConnectionString();
+    static const QString source = QStringLiteral("Data Source=");
+    const qsizetype at = text.indexOf(source);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + source.size();
+    const qsizetype end = text.indexOf(u';', start);
+    const QString value = end < 0 ? text.mid(start) : text.mid(start, end - start);
+    static const QString host = QStringLiteral("(HOST=");
+    const qsizetype h = value.indexOf(host);
+    if (h < 0)
+        return value;
+    const qsizetype hostStart = h + host.size();
+    const qsizetype close = value.indexOf(u')', hostStart);
+    return close < 0 ? value.mid(hostStart) : value.mid(hostStart, close - hostStart);
 }
 
 bool FindSalesOrderForm(const QString& OrderNumber, QWidget*& form)

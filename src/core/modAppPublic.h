@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <cstdint>
 
 class QFont;
@@ -49,6 +51,31 @@ int ShowMessage(const QString& Prompt, int Style = 0, const QString& Title = {},
 void ShowForm(QWidget* form);
 void CascadeChildForm(QWidget* form);
 bool FindLoadedForm(const QString& FormName, QWidget*& form);
+// The window of the name (letter case ignored) when it is loaded and visible;
+// the first loaded window of the name decides (hidden: false).
+bool FindVisibleForm(const QString& FormName, QWidget*& form);
+
+// Every loaded window of the program in load order: the loaded forms, then
+// the other top-level windows (splash window, dialogs). The main window
+// object counts once it is loaded (its MDI area is registered).
+QList<QWidget*> LoadedWindows();
+// Unloads the window (its close may refuse); true when it is gone.
+bool UnloadForm(QWidget* form);
+
+// --- command line and server -------------------------------------------------
+// The process command line: its arguments after the program's name, joined by
+// blanks.
+QString CommandLine();
+// Replaces the command line (tests); ResetCommandLine restores the process's.
+void SetCommandLine(const QString& commandLine);
+void ResetCommandLine();
+// The value after the option name and one blank, letter case ignored, up to
+// the next blank; Default when the option is missing. "/User" never matches
+// "/User_Type".
+QString GetCommandLineArg(const QString& Name, const QString& Default = {});
+// The database server of the shared connection: its "Data Source", or the
+// host of an Oracle connect descriptor.
+QString GetServerName();
 bool FindSalesOrderForm(const QString& OrderNumber, QWidget*& form);
 bool TooManyFormsOpen(const QString& FormName);
 

@@ -322,6 +322,9 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     } else {
         traceTag("GetRS (Cached)      - ", key, timer, false);
     }
+    // A first load still running in the background has nothing to clone yet.
+    if (!(entry->rs->State() & ado::adStateOpen))
+        return nullptr;
     return entry->rs->Clone();
 }
 

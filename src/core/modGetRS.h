@@ -11,7 +11,8 @@
 namespace modGetRS {
 
 // A clone of the cached recordset of the key (any letter case); null when the
-// key is loaded for the first time asynchronously. Lock type and shared
+// key is loaded for the first time asynchronously (also while that load is
+// still running or has failed). Lock type and shared
 // company matter only at the first load.
 ado::RecordsetPtr GetRS(const QString& key, bool requery = false, bool asynchronous = false,
                         ado::LockTypeEnum lockType = ado::adLockBatchOptimistic,

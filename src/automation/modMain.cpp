@@ -1,0 +1,133 @@
+#include "modMain.h"
+
+#include "clsPublic.h"
+
+#include "core/modAppPublic.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modDatabase.h"
+#include "core/modSession.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <memory>
+
+namespace modMain {
+
+namespace {
+
+const QString kNlsLang = QStringLiteral("NLS_LANG");
+const QString kNlsValue = QStringLiteral("ENGLISH_UNITED KINGDOM.US7ASCII");
+
+ProcessStarter& starter()
+{
+    static ProcessStarter s;
+    return s;
+}
+
+bool startProcess(const QString& program, const QStringList& arguments)
+{
+    if (starter())
+        return starter()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+// The stand-alone session's automation object.
+std::unique_ptr<QLA_LDX::clsPublic>& standAlonePublic()
+{
+    static std::unique_ptr<QLA_LDX::clsPublic> p;
+    return p;
+}
+
+void setPointer(int state)
+{
+    if (::clsPublic* helpers = GetSharedPublic()) {
+        helpers->SetMousePointer(state);
+        return;
+    }
+    static ::clsPublic own;
+    own.SetMousePointer(state);
+}
+
+} // namespace
+
+void SetProcessStarter(ProcessStarter s) { starter() = std::move(s); }
+
+QString ConnectionStringFromAlias(const QString& alias)
+{
+    if (alias.contains(QStringLiteral("Provider=SQLOLEDB")))
+        return alias;
+    return QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';';
+}
+
+QString RestartCommandLine(const QString& commandLine)
+{
+    if (commandLine.contains(QStringLiteral("/noupdate"), Qt::CaseInsensitive))
+        return commandLine;
+    return commandLine + QStringLiteral(" /noupdate");
+}
+
+StartResult Main(bool automationServer)
+{
+    if (automationServer)
+        return StartResult::Driven;
+    setPointer(mpArrowHourglass);
+    StartResult result = StartResult::Started;
+    try {
+        result = StartProgram();
+    } catch (...) {
+        setPointer(mpNormal);
+        throw;
+    }
+    setPointer(mpNormal);
+    return result;
+}
+
+StartResult StartProgram()
+{
+    const int runMode = modAppPublic::GetRunMode();
+    if (runMode == 1) {
+        if (modAppPublic::GetEnvironmentValue(kNlsLang).isEmpty()) {
+            modAppPublic::SetEnvironmentValue(kNlsLang, kNlsValue);
+            const QString line = RestartCommandLine(modAppPublic::CommandLine());
+            startProcess(QCoreApplication::applicationFilePath(), QProcess::splitCommand(line));
+            return StartResult::Restarted;
+        }
+    } else if (runMode == 2) {
+        modAppPublic::SetEnvironmentValue(kNlsLang, kNlsValue);
+    }
+
+    standAlonePublic() = std::make_unique<QLA_LDX::clsPublic>();
+    QLA_LDX::clsPublic& session = *standAlonePublic();
+    session.setRequireListedUser(true);
+
+    using modAppPublic::GetCommandLineArg;
+    QString connectString = ConnectionStringFromAlias(GetCommandLineArg(QStringLiteral("/OracleAlias")));
+    QString company = GetCommandLineArg(QStringLiteral("/Company"));
+    QString user = GetCommandLineArg(QStringLiteral("/User"));
+    session.InitialiseLDX(GetCommandLineArg(QStringLiteral("/Language"), QStringLiteral("0")).toInt(), company, user,
+                          connectString);
+    if (!modDatabase::GetSharedConnection())
+        return StartResult::Failed;
+
+    try {
+        company = GetCommandLineArg(QStringLiteral("/Company"));
+        user = GetCommandLineArg(QStringLiteral("/User"));
+        session.InitialiseUser(company, user, GetCommandLineArg(QStringLiteral("/User_Type"), QStringLiteral("3")));
+
+        company = GetCommandLineArg(QStringLiteral("/Company"));
+        session.DisplayMDI(company);
+    } catch (const LdxError& e) {
+        modAppPublic::ShowMessage(e.description(), MessageRoutine::Exclamation);
+        session.AbandonStart();
+        return StartResult::Failed;
+    }
+    QWidget* main = nullptr;
+    return modAppPublic::FindVisibleForm(QStringLiteral("frmMDI"), main) ? StartResult::Started : StartResult::Failed;
+}
+
+} // namespace modMain

@@ -1,0 +1,62 @@
+#include "modForms.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace modForms {
+
+namespace {
+
+struct Registry {
+    QHash<QString, Creator> creators;
+    QHash<QString, QPointer<QWidget>> shared;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString keyOf(const QString& name) { return name.toLower(); }
+
+} // namespace
+
+void RegisterForm(const QString& FormName, Creator creator)
+{
+    if (creator)
+        registry().creators.insert(keyOf(FormName), std::move(creator));
+    else
+        registry().creators.remove(keyOf(FormName));
+}
+
+bool IsFormAvailable(const QString& FormName) { return registry().creators.contains(keyOf(FormName)); }
+
+QWidget* NewForm(const QString& FormName)
+{
+    const auto it = registry().creators.constFind(keyOf(FormName));
+    if (it == registry().creators.constEnd())
+        return nullptr;
+    QWidget* form = (*it)();
+    if (form && form->objectName().isEmpty())
+        form->setObjectName(FormName);
+    return form;
+}
+
+QWidget* SharedForm(const QString& FormName)
+{
+    QPointer<QWidget>& slot = registry().shared[keyOf(FormName)];
+    if (!slot)
+        slot = NewForm(FormName);
+    return slot.data();
+}
+
+void ClearForms()
+{
+    for (const QPointer<QWidget>& form : std::as_const(registry().shared))
+        delete form.data();
+    registry() = Registry();
+}
+
+} // namespace modForms

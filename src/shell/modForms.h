@@ -1,0 +1,31 @@
+#pragma once
+
+// The program's windows by form name: each screen registers how its window
+// is made; the main window opens new windows or the one shared instance of a
+// form through here. A form that is not registered is not available.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace modForms {
+
+using Creator = std::function<QWidget*()>;
+
+// Registers (or replaces) how a window of the form is made; an empty
+// creator removes the form.
+void RegisterForm(const QString& FormName, Creator creator);
+bool IsFormAvailable(const QString& FormName);
+
+// A new window of the form, named by the form; nullptr when not available.
+QWidget* NewForm(const QString& FormName);
+// The form's shared window: made at the first request and kept while it
+// lives; nullptr when not available.
+QWidget* SharedForm(const QString& FormName);
+
+// Forgets every registration and deletes the shared windows (tests).
+void ClearForms();
+
+} // namespace modForms

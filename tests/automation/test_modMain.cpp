@@ -1,0 +1,112 @@
+#include "StartupFixture.h"
+
+#include "automation/modMain.h"
+#include "core/modAppPublic.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modDatabase.h"
+#include "core/modSession.h"
+#include "platform/ado/Connection.h"
+
+using namespace starttest;
+
+namespace {
+
+TEST(StartupConnectString, AliasOrSqlServerString)
+{
+    EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("DEMO")), QStringLiteral("Provider=MSDAORA;Data Source=DEMO;"));
+    EXPECT_EQ(modMain::ConnectionStringFromAlias(QString()), QStringLiteral("Provider=MSDAORA;Data Source=;"));
+    EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("Provider=SQLOLEDB;Data_Source=srv;")),
+              QStringLiteral("Provider=SQLOLEDB;Data_Source=srv;"));
+    EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("provider=sqloledb;x")),
+              QStringLiteral("Provider=MSDAORA;Data Source=provider=sqloledb;x;"));
+}
+
+// Runs with NLS_LANG as given and restores the process's value.
+struct NlsLang {
+    explicit NlsLang(const char* value)
+    {
+        if (value)
+            qputenv("NLS_LANG", value);
+        else
+            qunsetenv("NLS_LANG");
+    }
+    ~NlsLang()
+    {
+        if (saved.isNull())
+            qunsetenv("NLS_LANG");
+        else
+            qputenv("NLS_LANG", saved);
+    }
+    QByteArray saved = qgetenv("NLS_LANG");
+};
+
+TEST(StartupRestart, WithoutNlsLangTheProgramRestartsOnceWithNoupdate)
+{
+    ASSERT_EQ(modAppPublic::GetRunMode(), 1);
+    ldxtest::ScriptedAnswerer answers;
+    std::vector<QStringList> started;
+    modMain::SetProcessStarter([&](const QString&, const QStringList& args) {
+        started.push_back(args);
+        return true;
+    });
+    const struct {
+        const char* commandLine;
+        QStringList arguments;
+        size_t messages; // of the second start, which has no alias
+    } cases[] = {
+        {"/Company 001 /User ADM", {"/Company", "001", "/User", "ADM", "/noupdate"}, 1},
+        {"/Company 001 /NoUpdate", {"/Company", "001", "/NoUpdate"}, 0},
+    };
+    for (const auto& c : cases) {
+        NlsLang unset(nullptr);
+        modAppPublic::SetCommandLine(QLatin1String(c.commandLine));
+        started.clear();
+        EXPECT_EQ(modMain::StartProgram(), modMain::StartResult::Restarted);
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], c.arguments);
+        EXPECT_EQ(qgetenv("NLS_LANG"), QByteArray("ENGLISH_UNITED KINGDOM.US7ASCII"));
+
+        // The restarted program inherits the variable: no second restart.
+        started.clear();
+        answers.asked.clear();
+        EXPECT_EQ(modMain::StartProgram(), modMain::StartResult::Failed) << "no alias, no session";
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(answers.asked.size(), c.messages) << "the connection's message for the empty alias";
+    }
+    modAppPublic::ResetCommandLine();
+    modMain::SetProcessStarter({});
+    modSession::ClearSession();
+}
+
+using StartupStandAlone = StartupTest;
+
+TEST_P(StartupStandAlone, CommandLineStartShowsTheMainWindow)
+{
+    NlsLang set("GERMAN_GERMANY.WE8ISO8859P1");
+    modAppPublic::SetCommandLine(QStringLiteral("/OracleAlias TESTDB /Language 0 /Company 001 /User KMA /User_Type XR"));
+    EXPECT_EQ(modMain::Main(), modMain::StartResult::Started) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(mainWindow());
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_EQ(modSession::SessionUserTypeRow()->Fields(QStringLiteral("User_Type_Id")).Value().toInt(), 2);
+    EXPECT_EQ(modSession::SessionUserRow()->Fields(QStringLiteral("User_Id")).Value().toInt(), 2);
+    EXPECT_EQ(qgetenv("NLS_LANG"), QByteArray("GERMAN_GERMANY.WE8ISO8859P1")) << "a set variable is kept";
+    modAppPublic::ResetCommandLine();
+}
+
+TEST_P(StartupStandAlone, UnknownUserGetsNoSession)
+{
+    NlsLang set("ENGLISH_UNITED KINGDOM.US7ASCII");
+    modAppPublic::SetCommandLine(QStringLiteral("/OracleAlias TESTDB /Company 001 /User ZZZ /User_Type XU"));
+    EXPECT_EQ(modMain::Main(), modMain::StartResult::Failed);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("The QLA User Details were not found.")});
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(modSession::SessionUserRow(), nullptr);
+    EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
+    const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
+    EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users + QStringLiteral(" WHERE QLA_USER_ID = 'ZZZ'")).toInt(), 0);
+    modAppPublic::ResetCommandLine();
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(StartupStandAlone);
+
+} // namespace

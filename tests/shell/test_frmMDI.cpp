@@ -1,0 +1,559 @@
+// The main window's load, commands and window policies, printing, the Edit
+// and Window menus, the closing check, the unload sequence and the trace hook.
+
+#include "MainWindowSession.h"
+#include "ScriptedAnswerer.h"
+
+#include "controls/widgets/ZqProgress.h"
+#include "core/modAppPublic.h"
+#include "core/modDatabase.h"
+#include "core/modTrace.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "services/modPublic.h"
+#include "shell/frmAbout2004.h"
+#include "shell/frmMDI.h"
+#include "shell/modSessionCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ADM = 1;
+
+class PrintableForm : public QWidget {
+    Q_OBJECT
+public:
+    int printed = 0;
+    bool fail = false;
+    Q_INVOKABLE void PrintData()
+    {
+        if (fail)
+            throw LdxError(482, QStringLiteral("frmReports.PrintData"), QStringLiteral("Printer error"));
+        ++printed;
+    }
+};
+
+// A session with the administrator signed in and the main window loaded.
+class MainWindowTest : public ::testing::TestWithParam<ldxtest::Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(ADM, 1);
+    }
+    void TearDown() override
+    {
+        frmMDI::SetPrintFormImage({});
+        w.reset();
+        session.reset();
+    }
+    frmMDI& load()
+    {
+        w = std::make_unique<frmMDI>();
+        w->Load();
+        w->Show();
+        return *w;
+    }
+    // Registers a form whose windows are plain widgets named by the form.
+    void registerForm(const QString& name, int* made = nullptr)
+    {
+        modForms::RegisterForm(name, [made] {
+            if (made)
+                ++*made;
+            auto* form = new QWidget;
+            form->resize(200, 150);
+            return form;
+        });
+    }
+    QList<QWidget*> children() const
+    {
+        QList<QWidget*> list;
+        for (QMdiSubWindow* sub : w->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+            list.append(sub->widget());
+        return list;
+    }
+    QStringList traceLines() const { return session->core().traceLines(); }
+
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    std::unique_ptr<frmMDI> w;
+    ldxtest::ScriptedAnswerer answers;
+};
+
+TEST_P(MainWindowTest, LoadCaptionsTheWindowAndSetsTheCompanyValues)
+{
+    frmMDI& mdi = load();
+    EXPECT_EQ(mdi.windowTitle(), QStringLiteral("QLA-LDX - 001 Nordlicht Bürobedarf GmbH"));
+    EXPECT_EQ(modSession::SessionCompanyName(), QStringLiteral("Nordlicht Bürobedarf GmbH"));
+    EXPECT_TRUE(modSessionCompany::CompanyAddress().contains(QStringLiteral("Am Sandtorkai 12\r\n")));
+    EXPECT_EQ(modSessionCompany::CompanyCountry(), QStringLiteral("DE"));
+    EXPECT_EQ(modSessionCompany::CompanyVATRegNo(), QStringLiteral("DE 287331456"));
+    EXPECT_EQ(modAppPublic::MdiArea(), mdi.mdiArea());
+}
+
+TEST_P(MainWindowTest, ItemsOfScreensNotAvailableAreDisabled)
+{
+    registerForm(QStringLiteral("frmCustomerData"));
+    frmMDI& mdi = load();
+    EXPECT_TRUE(mdi.mnuMasterDataSubCust[1]->isEnabled());
+    for (QAction* item : {mdi.mnuSalesOrdersSub[0], mdi.mnuSalesOrdersSub[2], mdi.mnuStockSub[0], mdi.mnuAdminSub[8],
+                          mdi.mnuMasterDataSub[1], mdi.mnuStockCount[0]})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    // Items of the main window itself always work.
+    for (QAction* item : {mdi.mnuFileExit, mdi.mnuWindowSub[0], mdi.mnuWindowSub[1], mdi.mnuHelpSub[2]})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // No window is made for a screen that does not exist.
+    mdi.mnuSalesOrdersSub_Click(2);
+    mdi.mnuStockSub_Click(0);
+    EXPECT_TRUE(children().isEmpty());
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+TEST_P(MainWindowTest, ListWindowsAreKeptPerModeWithTheirOrderMenu)
+{
+    int made = 0;
+    registerForm(QStringLiteral("frmSalesOrderEnquiry"), &made);
+    frmMDI& mdi = load();
+    mdi.mnuSalesOrdersSub_Click(2);
+    QWidget* drafts = mdi.mfDraft;
+    ASSERT_NE(drafts, nullptr);
+    EXPECT_EQ(drafts->property("OrderMenu").toInt(), 2);
+    drafts->setProperty("OrderMenu", 0);
+    mdi.mnuSalesOrdersSub_Click(2);
+    EXPECT_EQ(mdi.mfDraft.data(), drafts);
+    EXPECT_EQ(drafts->property("OrderMenu").toInt(), 2) << "set again on every choice";
+
+    const std::pair<int, int> modes[] = {{3, 8}, {4, 3}, {5, 4}, {7, 6}, {8, 7}};
+    for (auto [index, orderMenu] : modes) {
+        mdi.mnuSalesOrdersSub_Click(index);
+        EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget()->property("OrderMenu").toInt(), orderMenu) << index;
+    }
+    EXPECT_EQ(made, 6);
+    EXPECT_EQ(children().size(), 6);
+
+    // Closing the list hides it; the next choice shows the same window again.
+    drafts->parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(mdi.mfDraft.isNull());
+    mdi.mnuSalesOrdersSub_Click(2);
+    EXPECT_EQ(mdi.mfDraft.data(), drafts);
+    EXPECT_TRUE(drafts->parentWidget()->isVisible());
+    EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), drafts);
+    EXPECT_EQ(made, 6);
+}
+
+TEST_P(MainWindowTest, PurchaseListsAndIntrastatModes)
+{
+    registerForm(QStringLiteral("frmPOEnquiry"));
+    registerForm(QStringLiteral("frmIntrastat"));
+    frmMDI& mdi = load();
+    const std::pair<int, int> modes[] = {{2, 2}, {3, 4}, {5, 5}, {6, 6}};
+    for (auto [index, orderMenu] : modes) {
+        mdi.mnuPurchOrdersSub_Click(index);
+        EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget()->property("OrderMenu").toInt(), orderMenu) << index;
+    }
+    mdi.mnuIntrastatSub_Click(1);
+    mdi.mnuIntrastatSub_Click(3);
+    ASSERT_TRUE(mdi.mfIntraSales && mdi.mfIntraReturns);
+    EXPECT_NE(mdi.mfIntraSales.data(), mdi.mfIntraReturns.data());
+    EXPECT_TRUE(mdi.mfIntraSales->property("ForSales").toBool());
+    EXPECT_FALSE(mdi.mfIntraReturns->property("ForSales").toBool());
+}
+
+TEST_P(MainWindowTest, TenSalesOrderWindowsAtMost)
+{
+    int made = 0;
+    registerForm(QStringLiteral("frmSalesOrders"), &made);
+    frmMDI& mdi = load();
+    for (int i = 0; i < 10; ++i)
+        mdi.mnuSalesOrdersSub_Click(0);
+    EXPECT_EQ(children().size(), 10);
+    EXPECT_TRUE(answers.asked.empty());
+    mdi.mnuSalesOrdersSub_Click(0);
+    EXPECT_EQ(children().size(), 10);
+    EXPECT_EQ(made, 10);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(answers.asked[0].prompt.startsWith(QStringLiteral("Maximum number of Sales Orders forms already open.")));
+}
+
+TEST_P(MainWindowTest, SharedWindowsAndTheFrontRule)
+{
+    int made = 0;
+    registerForm(QStringLiteral("frmCustomerData"), &made);
+    registerForm(QStringLiteral("frmStockLedger"), &made);
+    frmMDI& mdi = load();
+    mdi.mnuStockSub_Click(1);
+    mdi.mnuStockSub_Click(1);
+    EXPECT_EQ(made, 1) << "one shared stock ledger window";
+
+    mdi.mnuMasterDataSubCust_Click(1);
+    QWidget* customers = mdi.mdiArea()->activeSubWindow()->widget();
+    EXPECT_EQ(modAppPublic::FormName(customers), QStringLiteral("frmCustomerData"));
+    // The customer window opens a pop-up; another window comes to the front.
+    auto* popup = new QWidget;
+    popup->setObjectName(QStringLiteral("frmAddressLines"));
+    modAppPublic::ShowForm(popup);
+    customers->setProperty("PopupForm", QVariant::fromValue<QObject*>(popup));
+    mdi.mnuStockSub_Click(1);
+    ASSERT_NE(mdi.mdiArea()->activeSubWindow()->widget(), popup);
+
+    mdi.mnuMasterDataSubCust_Click(1);
+    EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), popup);
+    EXPECT_EQ(made, 2) << "no second customer window";
+    EXPECT_EQ(children().size(), 3);
+
+    // Without a pop-up the customer window itself comes forward.
+    customers->setProperty("PopupForm", QVariant::fromValue<QObject*>(nullptr));
+    mdi.mnuMasterDataSubCust_Click(1);
+    EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), customers);
+}
+
+TEST_P(MainWindowTest, StockCountItemsFollowTheCountInProgress)
+{
+    registerForm(QStringLiteral("frmStockCount"));
+    frmMDI& mdi = load();
+    ASSERT_EQ(mdi.mnuStockCount.size(), 2u); // Hamburg (1), Hannover (2)
+    auto setCounting = [&](const QVariant& warehouse) {
+        session->db().exec(QStringLiteral("UPDATE %1 SET Stock_Count_Id = ? WHERE Company = '001'")
+                               .arg(session->db().tableName(QStringLiteral("KVN.Control"))),
+                           {warehouse});
+        mdi.mnuStockSub_Click(10);
+    };
+    setCounting(2);
+    EXPECT_FALSE(mdi.mnuStockCount[0]->isEnabled());
+    EXPECT_TRUE(mdi.mnuStockCount[1]->isEnabled());
+    setCounting(0);
+    EXPECT_TRUE(mdi.mnuStockCount[0]->isEnabled());
+    EXPECT_TRUE(mdi.mnuStockCount[1]->isEnabled());
+    setCounting(QVariant());
+    EXPECT_TRUE(mdi.mnuStockCount[0]->isEnabled());
+
+    // A chosen warehouse opens the count; a visible count keeps its warehouse.
+    mdi.mnuStockCount_Click(0);
+    QWidget* count = mdi.mdiArea()->activeSubWindow()->widget();
+    EXPECT_EQ(count->property("Warehouse_Id").toInt(), 1);
+    EXPECT_EQ(count->property("Warehouse_Name").toString(), QStringLiteral("Hamburg Central Warehouse"));
+    mdi.mnuStockCount_Click(1);
+    EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), count);
+    EXPECT_EQ(count->property("Warehouse_Id").toInt(), 1);
+    EXPECT_EQ(children().size(), 1);
+}
+
+TEST_P(MainWindowTest, SingleStockCountItemTakesItsWarehouseFromTheTag)
+{
+    session->db().exec(QStringLiteral("UPDATE %1 SET Value = 0 WHERE Company = '001' AND Property = 'Warehouses Enabled'")
+                           .arg(session->db().tableName(QStringLiteral("KVN.Application"))));
+    int made = 0;
+    registerForm(QStringLiteral("frmStockCount"), &made);
+    frmMDI& mdi = load();
+    ASSERT_TRUE(mdi.mnuStockSub[9]->isVisible());
+    mdi.mnuStockSub_Click(9);
+    QPointer<QWidget> count = mdi.mdiArea()->activeSubWindow()->widget();
+    EXPECT_EQ(count->property("Warehouse_Id").toInt(), 1);
+    EXPECT_EQ(made, 1);
+    // A tag that names no warehouse opens nothing.
+    count->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(count.isNull());
+    mdi.mnuStockSub[9]->setData(QStringLiteral("x"));
+    EXPECT_EQ(frmMDI::TagWarehouseId(mdi.mnuStockSub[9]), 0);
+    mdi.mnuStockSub_Click(9);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(children().isEmpty());
+}
+
+TEST_P(MainWindowTest, ReturnsWithAnUnallocatedIndexSaySo)
+{
+    registerForm(QStringLiteral("frmSalesReturns"));
+    frmMDI& mdi = load();
+    mdi.mnuReturnsSub_Click(0);
+    mdi.mnuReturnsSub_Click(0);
+    EXPECT_EQ(children().size(), 2) << "a new return window per choice";
+    mdi.mnuReturnsSub_Click(1);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].prompt, QStringLiteral("Nothing has been allocated to this menu!"));
+}
+
+TEST_P(MainWindowTest, FilePrint)
+{
+    frmMDI& mdi = load();
+    std::vector<std::pair<QWidget*, bool>> images;
+    frmMDI::SetPrintFormImage([&](QWidget* window, bool ask) {
+        images.emplace_back(window, ask);
+        return true;
+    });
+    mdi.mnuFile_Click();
+    EXPECT_FALSE(mdi.mnuFilePrint->isEnabled()) << "only the main window is loaded";
+    mdi.mnuFilePrint_Click();
+    EXPECT_TRUE(images.empty());
+
+    auto* viewer = new PrintableForm;
+    viewer->setObjectName(QStringLiteral("frmReports"));
+    modAppPublic::ShowForm(viewer);
+    mdi.mnuFile_Click();
+    EXPECT_TRUE(mdi.mnuFilePrint->isEnabled());
+    mdi.mnuFilePrint_Click();
+    EXPECT_EQ(viewer->printed, 1);
+    EXPECT_TRUE(images.empty());
+
+    viewer->fail = true;
+    mdi.mnuFilePrint_Click();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(answers.asked[0].prompt.startsWith(QStringLiteral("Unable to print Window.")));
+    EXPECT_TRUE(answers.asked[0].prompt.contains(QStringLiteral("Printer error")));
+
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("frmStockBalances"));
+    modAppPublic::ShowForm(list);
+    mdi.mnuFilePrint_Click();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].first, list);
+    EXPECT_TRUE(images[0].second);
+}
+
+TEST_P(MainWindowTest, EditMenuFollowsTheFocusedControl)
+{
+    frmMDI& mdi = load();
+    mdi.show();
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("frmCustomerData"));
+    auto* layout = new QVBoxLayout(form);
+    auto* check = new QCheckBox(form);
+    auto* edit = new QLineEdit(QStringLiteral("Hamburg"), form);
+    layout->addWidget(check);
+    layout->addWidget(edit);
+    modAppPublic::ShowForm(form);
+    mdi.mnuEdit_Click();
+
+    check->setFocus();
+    mdi.mnuEdit_Click();
+    for (QAction* item : mdi.mnuEditSub)
+        EXPECT_FALSE(item->isEnabled());
+
+    edit->setFocus();
+    edit->selectAll();
+    mdi.mnuEdit_Click();
+    EXPECT_TRUE(mdi.mnuEditSub[0]->isEnabled());
+    EXPECT_TRUE(mdi.mnuEditSub[1]->isEnabled());
+    EXPECT_TRUE(mdi.mnuEditSub[3]->isEnabled());
+    mdi.mnuEditSub_Click(0);
+    EXPECT_TRUE(edit->text().isEmpty());
+    mdi.mnuEditSub_Click(2);
+    EXPECT_EQ(edit->text(), QStringLiteral("Hamburg"));
+}
+
+TEST_P(MainWindowTest, WindowMenuArrangesAndListsTheWindows)
+{
+    frmMDI& mdi = load();
+    mdi.resize(900, 700);
+    mdi.show();
+    QWidget* forms[2];
+    for (int i = 0; i < 2; ++i) {
+        forms[i] = new QWidget;
+        forms[i]->setObjectName(QStringLiteral("frmList%1").arg(i));
+        forms[i]->setWindowTitle(QStringLiteral("List %1").arg(i));
+        forms[i]->resize(300, 200);
+        modAppPublic::ShowForm(forms[i]);
+    }
+    mdi.mnuWindowSub_Click(1);
+    const QRect a = forms[0]->parentWidget()->geometry(), b = forms[1]->parentWidget()->geometry();
+    EXPECT_FALSE(a.intersects(b)) << "tiled";
+    mdi.mnuWindowSub_Click(0);
+    EXPECT_TRUE(forms[0]->parentWidget()->geometry().intersects(forms[1]->parentWidget()->geometry())) << "cascaded";
+
+    emit mdi.mnuWindow->aboutToShow();
+    QStringList listed;
+    for (QAction* item : mdi.mnuWindow->actions())
+        if (!item->isSeparator() && item != mdi.mnuWindowSub[0] && item != mdi.mnuWindowSub[1])
+            listed << item->text();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 List 0"), QStringLiteral("&2 List 1")}));
+    // Opened twice, the list is built afresh.
+    emit mdi.mnuWindow->aboutToShow();
+    EXPECT_EQ(mdi.mnuWindow->actions().size(), 2 + 1 + 2);
+}
+
+struct ClosingCase {
+    const char* name;
+    std::vector<std::pair<const char*, QVariant>> forms; // name, CanUnload (invalid: none)
+    const char* message;                                 // nullptr: closing goes on
+};
+
+TEST_P(MainWindowTest, ClosingCheck)
+{
+    const ClosingCase cases[] = {
+        {"no window", {}, nullptr},
+        {"a list window", {{"frmStockBalances", {}}}, nullptr},
+        {"the document viewer", {{"frmStockBalances", {}}, {"frmReports", {}}},
+         "LDX cannot be closed whilst a document is open."},
+        {"a destination run waiting to print", {{"frmReportDest", false}},
+         "Cannot close whilst a document is waiting to be printed."},
+        {"a destination that can unload", {{"frmReportDest", true}}, nullptr},
+        {"the first match decides", {{"frmReportDest", false}, {"frmReports", {}}},
+         "Cannot close whilst a document is waiting to be printed."},
+    };
+    for (const ClosingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.asked.clear();
+        frmMDI& mdi = load();
+        for (const auto& [name, canUnload] : c.forms) {
+            auto* form = new QWidget;
+            form->setObjectName(QString::fromLatin1(name));
+            if (canUnload.isValid())
+                form->setProperty("CanUnload", canUnload);
+            modAppPublic::ShowForm(form);
+        }
+        bool cancel = false;
+        mdi.MDIForm_QueryUnload(cancel);
+        EXPECT_EQ(cancel, c.message != nullptr);
+        if (c.message) {
+            ASSERT_EQ(answers.asked.size(), 1u);
+            EXPECT_EQ(answers.asked[0].prompt, QString::fromLatin1(c.message));
+            EXPECT_EQ(answers.asked[0].style & 0x70, int(MessageRoutine::Exclamation));
+        } else {
+            EXPECT_TRUE(answers.asked.empty());
+        }
+    }
+}
+
+TEST_P(MainWindowTest, RefusedCloseKeepsTheSession)
+{
+    frmMDI& mdi = load();
+    mdi.show();
+    auto* viewer = new QWidget;
+    viewer->setObjectName(QStringLiteral("frmReports"));
+    modAppPublic::ShowForm(viewer);
+    mdi.mnuFileExit_Click();
+    EXPECT_TRUE(mdi.isVisible());
+    EXPECT_FALSE(mdi.IsUnloaded());
+    EXPECT_NE(modSession::SessionUserRow(), nullptr);
+    EXPECT_TRUE(modDatabase::GetSharedConnection()->State() != 0);
+}
+
+// Records what the session looks like when the automation object raises Unload.
+struct FakeSessionPublic : modSession::ISessionPublic {
+    int raised = 0;
+    bool connectionSet = false;
+    int connectionState = -1;
+    bool hostMainWindowSet = true;
+    bool cacheCleared = false;
+    void RaiseUnload() override
+    {
+        ++raised;
+        ado::Connection* cn = modDatabase::GetSharedConnection();
+        connectionSet = cn != nullptr;
+        connectionState = cn ? cn->State() : -1;
+        hostMainWindowSet = modPublic::HostMainWindow() != nullptr;
+        cacheCleared = !modGetRS::IsCached(QStringLiteral("Users"));
+    }
+};
+
+TEST_P(MainWindowTest, UnloadEndsTheSessionInOrder)
+{
+    FakeSessionPublic automation;
+    modSession::SetSessionPublic(&automation);
+    frmMDI& mdi = load();
+    modSession::SetMainWindow(&mdi);
+    session->pub().InitZqControls({}, nullptr, &mdi);
+    mdi.show();
+    mdi.mnuFileExit_Click();
+
+    EXPECT_TRUE(mdi.IsUnloaded());
+    EXPECT_FALSE(mdi.isVisible());
+    EXPECT_EQ(automation.raised, 1);
+    EXPECT_TRUE(automation.connectionSet);
+    EXPECT_EQ(automation.connectionState, 0) << "closed before Unload is raised";
+    EXPECT_FALSE(automation.hostMainWindowSet) << "the library forgot the window first";
+    EXPECT_TRUE(automation.cacheCleared);
+    EXPECT_EQ(modDatabase::GetSharedConnection(), nullptr);
+    EXPECT_EQ(modSession::SessionPublic(), nullptr);
+    EXPECT_EQ(modSession::SessionUserRow(), nullptr);
+    EXPECT_EQ(modSession::MainWindow(), nullptr);
+    EXPECT_TRUE(modSessionCompany::CompanyAddress().isEmpty());
+    const QStringList lines = traceLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("===== LDX Closing down at \\d\\d:\\d\\d:\\d\\d =====$"))
+                    .match(lines.last())
+                    .hasMatch())
+        << lines.last().toStdString();
+    // A second close does not run the unload again.
+    mdi.close();
+    EXPECT_EQ(automation.raised, 1);
+}
+
+TEST_P(MainWindowTest, TraceHookWritesUntilTheUnload)
+{
+    frmMDI& mdi = load();
+    EXPECT_TRUE(mdi.TraceFromZqControls2(QStringLiteral("direct"), 0).isEmpty());
+    session->pub().InitZqControls({}, nullptr, &mdi);
+    modPublic::TraceToHost(QStringLiteral("ZqNumber: range checked"), 0.25f);
+    QStringList lines = traceLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral("direct")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("ZqNumber: range checked")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("Time taken: ")));
+    mdi.MDIForm_Unload();
+    modPublic::TraceToHost(QStringLiteral("after the unload"), 0);
+    lines = traceLines();
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("after the unload")));
+}
+
+TEST_P(MainWindowTest, StatusBarAndMinimumSize)
+{
+    frmMDI& mdi = load();
+    mdi.setWindowState(Qt::WindowNoState);
+    mdi.resize(800, 600);
+    mdi.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mdi.c1elStatus[1]->width(), 120);
+    EXPECT_EQ(mdi.c1elStatus[2]->width(), 200);
+    EXPECT_EQ(mdi.c1elStatus[3]->width(), 140);
+    EXPECT_EQ(mdi.c1elStatus[0]->height(), 21);
+    EXPECT_FALSE(mdi.zqprgStatus->isVisible());
+    EXPECT_EQ(mdi.zqprgStatus->Value(), 100);
+    EXPECT_EQ(mdi.zqprgStatus->geometry(), mdi.c1elStatus[0]->rect().adjusted(1, 1, -1, -1));
+    mdi.c1elStatus[0]->setText(QStringLiteral("12 accounts registered"));
+
+    mdi.resize(300, 600);
+    EXPECT_EQ(mdi.picStatus->width(), 460) << "panels 1 to 3 fit";
+    mdi.resize(600, 300);
+    EXPECT_EQ(mdi.width(), 600);
+    EXPECT_EQ(mdi.frameGeometry().height(), 400) << "6000 twips high at least";
+    mdi.setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+}
+
+TEST_P(MainWindowTest, HelpAboutShowsTheConnection)
+{
+    frmMDI& mdi = load();
+    mdi.show();
+    QString connected, caption;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<frmAbout2004*>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        connected = about->lblDatabaseVersion->text();
+        caption = about->windowTitle();
+        about->reject();
+    });
+    mdi.mnuHelpSub_Click(2);
+    EXPECT_EQ(connected, QStringLiteral("Connected to TESTDB (Oracle)"));
+    EXPECT_EQ(caption, QStringLiteral("About QLA-LDX"));
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(MainWindowTest);
+
+} // namespace
+
+#include "test_frmMDI.moc"

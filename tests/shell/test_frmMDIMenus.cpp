@@ -1,0 +1,212 @@
+// The main window's menus as its load builds them: visibility by rights,
+// switches, System Type, the stock archive and the company's warehouses.
+
+#include "MainWindowSession.h"
+
+#include "core/modDatabase.h"
+#include "platform/ado/Connection.h"
+#include "shell/frmMDI.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include <functional>
+
+namespace {
+
+using ldxtest::TestDatabase;
+
+void setSwitch(const TestDatabase& db, const char* property, int value)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET Value = ? WHERE Company = '001' AND Property = ?")
+                .arg(db.tableName(QStringLiteral("KVN.Application"))),
+            {value, QString::fromLatin1(property)});
+}
+
+void setWarehouseStatus(const TestDatabase& db, int warehouseId, int status)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET Status = ? WHERE Warehouse_Id = ?")
+                .arg(db.tableName(QStringLiteral("KVN.Warehouses"))),
+            {status, warehouseId});
+}
+
+// Demo users of company 001.
+constexpr int ADM = 1, KMA = 2, JBE = 3, SWE = 4, LHO = 5;
+
+struct MenuCase {
+    const char* name;
+    int userId;
+    int userType;
+    std::function<void(const TestDatabase&)> setUp;
+    std::vector<const char*> shown;
+    std::vector<const char*> hidden;
+    // The per-warehouse items (caption and tag) when the count sub-menu is offered.
+    std::vector<std::pair<const char*, const char*>> countItems = {};
+    // The tag of the single count item when it is offered.
+    const char* singleTag = nullptr;
+};
+
+const std::vector<MenuCase>& menuCases()
+{
+    static const std::vector<MenuCase> cases = {
+        {"administrator with the demo switches", ADM, 1, {},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(2)", "mnuSalesOrdersSub(3)", "mnuSalesOrdersSub(4)",
+          "mnuSalesOrdersSub(5)", "mnuSalesOrdersSub(7)", "mnuSalesOrdersSub(8)", "mnuSalesOrdersSub(10)",
+          "mnuSalesOrdersSub(11)", "mnuReturnsSub(0)", "mnuReturnsSub(2)", "mnuIntrastat(1)", "mnuPurchOrders",
+          "mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(2)", "mnuPurchOrdersSub(3)", "mnuPurchOrdersSub(5)",
+          "mnuPurchOrdersSub(6)", "mnuStock", "mnuStockSub(3)", "mnuStockSub(5)", "mnuStockSub(6)", "mnuStockSub(7)",
+          "mnuStockSub(8)", "mnuStockSub(10)", "mnuMasterDataSubPick(1)", "mnuMasterDataSubSupp(1)",
+          "mnuMasterDataSubBuyers(1)", "mnuMasterDataSubWare(1)", "mnuAdminSub(7)", "mnuAdminSub(8)"},
+         {"mnuStockSub(9)", "mnuStockSub(11)", "mnuStockSub(12)"},
+         {{"Hamburg Central Warehouse", "1"}, {"Hannover Branch", "2"}}},
+        {"user type 3 holds no right", LHO, 3, {},
+         {"mnuSalesOrdersSub(7)", "mnuSalesOrdersSub(8)", "mnuSalesOrdersSub(10)", "mnuSalesOrdersSub(11)",
+          "mnuReturns(1)", "mnuReturnsSub(2)", "mnuIntrastat(1)", "mnuPurchOrdersSub(5)", "mnuPurchOrdersSub(6)",
+          "mnuStock", "mnuStockSub(0)", "mnuStockSub(4)", "mnuAdminSub(0)", "mnuAdminSub(6)"},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(1)", "mnuSalesOrdersSub(2)", "mnuSalesOrdersSub(5)",
+          "mnuSalesOrdersSub(6)", "mnuReturnsSub(0)", "mnuReturnsSub(1)", "mnuPurchOrdersSub(0)",
+          "mnuPurchOrdersSub(4)", "mnuAdminSub(7)", "mnuAdminSub(8)", "mnuStockSub(3)", "mnuStockSub(8)",
+          "mnuStockSub(9)", "mnuStockSub(10)"}},
+        {"sales user without purchasing, movement or count rights", KMA, 2, {},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(5)", "mnuReturnsSub(0)", "mnuPurchOrdersSub(5)"},
+         {"mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(3)", "mnuAdminSub(8)", "mnuStockSub(3)", "mnuStockSub(8)",
+          "mnuStockSub(9)", "mnuStockSub(10)"}},
+        {"purchasing right of an active buyer", JBE, 2, {},
+         {"mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(1)", "mnuPurchOrdersSub(2)", "mnuPurchOrdersSub(3)",
+          "mnuPurchOrdersSub(5)"},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(4)", "mnuReturnsSub(0)"}},
+        {"purchasing right of a buyer who is not active", JBE, 2,
+         [](const TestDatabase& db) {
+             db.exec(QStringLiteral("UPDATE %1 SET Status = 2 WHERE User_Id = 3")
+                         .arg(db.tableName(QStringLiteral("KVN.PO_Buyers"))));
+         },
+         {"mnuPurchOrders", "mnuPurchOrdersSub(5)", "mnuPurchOrdersSub(6)"},
+         {"mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(1)", "mnuPurchOrdersSub(2)", "mnuPurchOrdersSub(3)",
+          "mnuPurchOrdersSub(4)"}},
+        {"warehouse user", SWE, 2, {},
+         {"mnuStockSub(3)", "mnuStockSub(10)", "mnuSalesOrdersSub(7)"},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(3)", "mnuSalesOrdersSub(6)", "mnuPurchOrdersSub(0)"},
+         {{"Hamburg Central Warehouse", "1"}, {"Hannover Branch", "2"}}},
+        {"System Type 1", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "System Type", 1); },
+         {"mnuSalesOrdersSub(0)", "mnuMasterDataSubCust(1)"},
+         {"mnuStock", "mnuPurchOrders", "mnuMasterDataSubSupp(1)", "mnuMasterDataSubBuyers(1)", "mnuStockSub(7)",
+          "mnuStockSub(10)"}},
+        {"System Type 0 without picking", ADM, 1,
+         [](const TestDatabase& db) {
+             setSwitch(db, "System Type", 0);
+             setSwitch(db, "Picking Enabled", 0);
+         },
+         {"mnuStock", "mnuSalesOrdersSub(4)", "mnuStockSub(3)"},
+         {"mnuStockSub(5)", "mnuStockSub(6)", "mnuStockSub(7)", "mnuSalesOrdersSub(5)", "mnuMasterDataSubPick(0)",
+          "mnuMasterDataSubPick(1)", "mnuPurchOrders"}},
+        {"System Type 0 with picking", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "System Type", 0); },
+         {"mnuStockSub(5)", "mnuStockSub(6)", "mnuSalesOrdersSub(5)", "mnuMasterDataSubPick(1)"},
+         {"mnuStockSub(7)"}},
+        {"warehouses on with one active warehouse", ADM, 1, [](const TestDatabase& db) { setWarehouseStatus(db, 1, 2); },
+         {"mnuStockSub(8)", "mnuStockSub(9)"}, {"mnuStockSub(10)"}, {}, "2"},
+        {"warehouses on with three active warehouses", ADM, 1,
+         [](const TestDatabase& db) { setWarehouseStatus(db, 3, 1); }, {"mnuStockSub(10)"}, {"mnuStockSub(9)"},
+         {{"Altona Store (closed)", "3"}, {"Hamburg Central Warehouse", "1"}, {"Hannover Branch", "2"}}},
+        {"warehouses off with several warehouses", ADM, 1,
+         [](const TestDatabase& db) { setSwitch(db, "Warehouses Enabled", 0); }, {"mnuStockSub(9)"},
+         {"mnuStockSub(10)", "mnuMasterDataSubWare(0)", "mnuMasterDataSubWare(1)"}, {}, "1"},
+        {"no active warehouse", ADM, 1,
+         [](const TestDatabase& db) {
+             setWarehouseStatus(db, 1, 2);
+             setWarehouseStatus(db, 2, 2);
+         },
+         {"mnuStock", "mnuStockSub(3)"}, {"mnuStockSub(8)", "mnuStockSub(9)", "mnuStockSub(10)"}},
+        {"stock count off", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "Stock Count Enabled", 0); },
+         {"mnuStockSub(3)"}, {"mnuStockSub(8)", "mnuStockSub(9)", "mnuStockSub(10)"}},
+        {"archive with rows of the company", ADM, 1,
+         [](const TestDatabase& db) {
+             db.exec(QStringLiteral("INSERT INTO %1 (COMPANY, PRODUCT_CODE, Adjustment) VALUES ('001', '100001', 5)")
+                         .arg(db.tableName(QStringLiteral("KVN.STOCK_ADJUSTMENTS"))));
+         },
+         {"mnuStockSub(11)", "mnuStockSub(12)"}, {}},
+        {"archive with rows of another company only", ADM, 1,
+         [](const TestDatabase& db) {
+             db.exec(QStringLiteral("INSERT INTO %1 (COMPANY, PRODUCT_CODE, Adjustment) VALUES ('002', '100001', 5)")
+                         .arg(db.tableName(QStringLiteral("KVN.STOCK_ADJUSTMENTS"))));
+         },
+         {}, {"mnuStockSub(11)", "mnuStockSub(12)"}},
+        {"archive table missing", ADM, 1,
+         [](const TestDatabase&) {
+             // DDL goes through the session's connection (the helper prepares its statements).
+             modDatabase::GetSharedConnection()->Execute(QStringLiteral("DROP TABLE KVN.STOCK_ADJUSTMENTS"));
+         },
+         {"mnuStockSub(10)"}, {"mnuStockSub(11)", "mnuStockSub(12)"}},
+    };
+    return cases;
+}
+
+class MainWindowMenus : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+TEST_P(MainWindowMenus, VisibilityMatrix)
+{
+    for (const MenuCase& c : menuCases()) {
+        SCOPED_TRACE(c.name);
+        shelltest::MainWindowSession session(GetParam());
+        if (c.setUp)
+            c.setUp(session.db());
+        session.SignIn(c.userId, c.userType);
+        frmMDI w;
+        w.Load();
+        for (const char* name : c.shown) {
+            auto* item = w.findChild<QAction*>(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->isVisible()) << name << " should be shown";
+        }
+        for (const char* name : c.hidden) {
+            auto* item = w.findChild<QAction*>(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_FALSE(item->isVisible()) << name << " should be hidden";
+        }
+        if (!c.countItems.empty()) {
+            ASSERT_EQ(w.mnuStockCount.size(), c.countItems.size());
+            for (size_t i = 0; i < c.countItems.size(); ++i) {
+                EXPECT_EQ(w.mnuStockCount[i]->text(), QString::fromUtf8(c.countItems[i].first));
+                EXPECT_EQ(w.mnuStockCount[i]->data().toString(), QString::fromLatin1(c.countItems[i].second));
+            }
+        }
+        if (c.singleTag)
+            EXPECT_EQ(w.mnuStockSub[9]->data().toString(), QString::fromLatin1(c.singleTag));
+    }
+}
+
+TEST_P(MainWindowMenus, SystemTypeOneSetsUpNoCountItems)
+{
+    shelltest::MainWindowSession session(GetParam());
+    setSwitch(session.db(), "System Type", 1);
+    session.SignIn(ADM, 1);
+    frmMDI w;
+    w.Load();
+    ASSERT_EQ(w.mnuStockCount.size(), 1u);
+    EXPECT_TRUE(w.mnuStockCount[0]->text().isEmpty());
+    EXPECT_TRUE(w.mnuStockSub[9]->data().toString().isEmpty());
+}
+
+TEST_P(MainWindowMenus, CaptionsFromTheLanguageKeys)
+{
+    shelltest::MainWindowSession session(GetParam());
+    session.db().exec(QStringLiteral("INSERT INTO %1 (COMPANY, PRODUCT_CODE, Adjustment) VALUES ('001', '100001', 5)")
+                          .arg(session.db().tableName(QStringLiteral("KVN.STOCK_ADJUSTMENTS"))));
+    session.SignIn(ADM, 1);
+    frmMDI w;
+    w.Load();
+    EXPECT_EQ(w.mnuFilePrint->text(), QStringLiteral("&Print..."));
+    EXPECT_EQ(w.mnuFileExit->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(w.mnuHelpSub[2]->text(), QStringLiteral("&About QLA-LDX"));
+    EXPECT_EQ(w.mnuStockSub[12]->text(), QStringLiteral("Movements - Archive"));
+    EXPECT_EQ(w.mnuSalesOrders->title(), QStringLiteral("&Sales"));
+    EXPECT_EQ(w.mnuIntrastatSub[1]->text(), QStringLiteral("&Sales"));
+    EXPECT_EQ(w.mnuMasterDataSubPick[1]->text(), QStringLiteral("Pick Groups"));
+    EXPECT_EQ(w.mnuStockSub[10]->text(), QStringLiteral("Stock &Count"));
+    EXPECT_EQ(w.mnuEditSub[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(MainWindowMenus);
+
+} // namespace
