@@ -110,6 +110,9 @@ TEST(CalcVATLine, LinesOfARateAddUpToTheRoundedVATOfTheRatesTotal)
         {"a line that brings the total down", {{20.0f, "0.03"}, {20.0f, "-0.01"}}, {"0.01", "-0.01"}},
         {"halves away from zero", {{10.0f, "0.05"}, {10.0f, "-0.10"}}, {"0.01", "-0.02"}},
         {"zero rate", {{0.0f, "99.99"}}, {"0.00"}},
+        // 5.00 at 7.7 % is 0.385 and 2.50 at 2.6 % is 0.065: the rates are the
+        // decimals they stand for, not their single-precision neighbours below.
+        {"rates single precision cannot hold", {{7.7f, "5.00"}, {2.6f, "2.50"}}, {"0.39", "0.07"}},
     };
     for (const Case& c : cases) {
         clsCalcVAT calc;
