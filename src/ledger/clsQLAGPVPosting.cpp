@@ -148,8 +148,9 @@ void clsQLAGPVPosting::WriteStockMovement(int MoveType, const QString& ProductCo
 
 void clsQLAGPVPosting::PostStockMovement(int MoveType, const QString& ProductCode, Money Value)
 {
+    // Only inside a row member, which opens the rows and sends them.
     if (!m_detail)
-        OpenDetail();
+        throw LdxError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
     m_bookText = PadOrCut12(ProductCode);
     int32_t groupId = 0;
     const QString account = modLDX::GetStockAccount(MoveType, ProductCode, groupId);

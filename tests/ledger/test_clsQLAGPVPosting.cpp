@@ -209,6 +209,8 @@ TEST_P(GPVPosting, FailuresAndTheirMessages)
         {1, 1, [](clsQLAGPVPosting& p) { p.WriteCostOfSales(nullptr, nullptr); }},
         {1, 2, [](clsQLAGPVPosting& p) { p.WriteCostOfSales(nullptr, nullptr); }},
         {2, 1, [](clsQLAGPVPosting& p) { p.WriteStockMovement(100, QString(), Money(), Money(), Money(), Money(), nullptr); }},
+        // A pair outside a row member would never be sent.
+        {2, 1, [](clsQLAGPVPosting& p) { p.PostStockMovement(50, QStringLiteral("PAP-A4-80"), m("1")); }},
     };
     for (const Missing& c : missingLines) {
         clsQLAGPVPosting p;
