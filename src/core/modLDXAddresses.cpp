@@ -58,6 +58,15 @@ void fillAddressList(ZqDropdown& dd, const QString& sql, const QVariantList& val
     ado::Recordset rs;
     modDatabase::OpenWithValues(rs, sql, values);
     if (!rs.BOF() || !rs.Eof()) {
+        // Entries go in split at a character no address holds, so an address
+        // with the list separator (";") keeps its columns and its whole text.
+        struct SeparatorGuard {
+            ZqDropdown& dd;
+            const QString kept = dd.ListSeparator();
+            ~SeparatorGuard() { dd.setListSeparator(kept); }
+        } guard{dd};
+        const QChar sep = QChar(0x1F);
+        dd.setListSeparator(QString(sep));
         const auto pair = [&rs](QString& invoice, QString& delivery) {
             const QVariant i = rs.Fields(QStringLiteral("Invoice_Address")).Value();
             const QVariant d = rs.Fields(QStringLiteral("Delivery_Address")).Value();
@@ -71,15 +80,15 @@ void fillAddressList(ZqDropdown& dd, const QString& sql, const QVariantList& val
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             if (pair(invoice, delivery) && delivery == invoice) {
                 dd.AddItem(GetSharedLanguage()->LGS(QStringLiteral("Order0060"), QStringLiteral("[Invoice Address]"))
-                           + QStringLiteral("; ;-1"));
+                           + sep + u' ' + sep + QStringLiteral("-1"));
                 break;
             }
         rs.setSort(QStringLiteral("Delivery_Address"));
         QString last;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             if (pair(invoice, delivery) && delivery != invoice && delivery != last) {
-                dd.AddItem(modAppPublic::AddressToOneLine(0, delivery) + u';' + modAppPublic::AddressToOneLine(1, delivery)
-                           + u';' + delivery);
+                dd.AddItem(modAppPublic::AddressToOneLine(0, delivery) + sep + modAppPublic::AddressToOneLine(1, delivery)
+                           + sep + delivery);
                 last = delivery;
             }
     }
@@ -184,9 +193,10 @@ QString ResolveCountryCode(const QString& countryCode, bool wantFormat)
     const bool found = !countryCode.trimmed().isEmpty()
                        && (FindEquals(*rs, QStringLiteral("Code"), countryCode)
                            || FindEquals(*rs, QStringLiteral("Code"), QStringLiteral("XE")));
-    if (!found && !FindEquals(*rs, QStringLiteral("Sort"), 1))
-        throw LdxError(3021, QStringLiteral("ResolveCountryCode"),
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    // Without a home-country row the search ends past the last row, and the
+    // read below raises the recordset's no-current-record error.
+    if (!found)
+        FindEquals(*rs, QStringLiteral("Sort"), 1);
     return modDatabase::NullToString(rs->Fields(wantFormat ? QStringLiteral("Address_Format") : QStringLiteral("Code")).Value());
 }
 

@@ -8,6 +8,12 @@
 #include "platform/base/YearWindow.h"
 #include "platform/base/vbFormat.h"
 
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace modLDX {
 
 namespace {
@@ -31,6 +37,38 @@ ado::RecordsetPtr currencies()
 LdxError typeMismatch(const char* member)
 {
     return LdxError(LdxError::TypeMismatch, QLatin1String(member), QStringLiteral("Type mismatch"));
+}
+
+// The value in cents of amount × rate (or amount ÷ rate), halves away from
+// zero, taken on the exact decimal value of the rate: a double product
+// would lose the cent past 15 digits. Empty when the rate has too many
+// digits for that.
+std::optional<Money> exactCents(Money amount, double rate, bool multiply)
+{
+    const QString text = QString::number(std::fabs(rate), 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = text.indexOf(u'.');
+    QString digits = dot < 0 ? text : text.left(dot) + text.mid(dot + 1);
+    const int scale = dot < 0 ? 0 : int(text.size() - dot - 1);
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    bool ok = false;
+    const qlonglong rateDigits = digits.toLongLong(&ok);
+    if (!ok || digits.size() > 18 || scale > 18)
+        return std::nullopt;
+    __int128 pow10 = 1;
+    for (int i = 0; i < scale; ++i)
+        pow10 *= 10;
+    const __int128 raw = amount.raw() < 0 ? -__int128(amount.raw()) : __int128(amount.raw());
+    // Raw amounts are ten-thousandths: cents = raw × rate / 100 (or raw ÷ rate / 100).
+    const __int128 numerator = multiply ? raw * rateDigits : raw * pow10;
+    const __int128 denominator = multiply ? pow10 * 100 : __int128(rateDigits) * 100;
+    __int128 cents = numerator / denominator;
+    if ((numerator % denominator) * 2 >= denominator)
+        ++cents;
+    if (cents > std::numeric_limits<int64_t>::max() / 100)
+        throw LdxError(LdxError::Overflow, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Overflow"));
+    const bool negative = (amount.raw() < 0) != (rate < 0);
+    return Money::fromRaw(int64_t(negative ? -cents : cents) * 100);
 }
 
 double rateOf(ado::Recordset& rs)
@@ -99,14 +137,12 @@ Money ConvertToHomeCurrency(Money amount, const QString& currency, bool requery)
     if (IsHomeCurrency(currency))
         return amount;
     const double rate = GetExchangeRate(currency, requery);
-    double value;
-    if (GetCurrencyConvOperator(currency) == u"*") {
-        value = amount.toDouble() * rate;
-    } else {
-        if (rate == 0)
-            throw LdxError(11, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Division by zero"));
-        value = amount.toDouble() / rate;
-    }
+    const bool multiply = GetCurrencyConvOperator(currency) == u"*";
+    if (!multiply && rate == 0)
+        throw LdxError(11, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Division by zero"));
+    if (const std::optional<Money> cents = exactCents(amount, rate, multiply))
+        return *cents;
+    const double value = multiply ? amount.toDouble() * rate : amount.toDouble() / rate;
     return Money::fromString(vbFormat(value, QStringLiteral("0.00")));
 }
 

@@ -29,10 +29,13 @@ QString SplitNameAddress(const QString& nameAddress, const QVariant& poBox, cons
 
     const QString box = absent(poBox) ? QString() : poBox.toString();
     if (!box.trimmed().isEmpty() && box != u"000000") {
+        const QString boxLine = QStringLiteral("P.O. BOX ") + vbFormat(box, QStringLiteral("######"));
         const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator, 0, ci);
-        const QString head = at < 0 ? QString() : text.left(at + separator.size());
-        const QString rest = at < 0 ? text : text.mid(at + separator.size());
-        text = head + QStringLiteral("P.O. BOX ") + vbFormat(box, QStringLiteral("######")) + separator + rest;
+        // After the name, also when the text is the name alone.
+        if (at < 0)
+            text += separator + boxLine;
+        else
+            text = text.left(at + separator.size()) + boxLine + separator + text.mid(at + separator.size());
     }
     if (!code.trimmed().isEmpty())
         text += separator + code;

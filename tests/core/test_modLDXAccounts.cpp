@@ -90,7 +90,9 @@ TEST_P(CoreAccounts, RegisteredAccountsWithoutRecordsAndUnregisteredAccounts)
     exec(s, QStringLiteral("Insert Into KVN.Customers (Company, Account) Values ('001', '1000999')"));
     ado::RecordsetPtr bare = modLDX::GetAccount(QStringLiteral("1000999"), false, true);
     ASSERT_EQ(bare->RecordCount(), 1);
-    for (const char* column : {"Account_Name", "Name_Address", "Postcode", "Payment_Terms", "VAT_Reg_No", "CREDIT_LIMIT"})
+    for (const char* column : {"Account_Name", "Postcode", "Country", "Contact_Name", "Telephone", "Status",
+                               "Currency_Code", "Payment_Terms", "Name_Address", "VAT_Reg_No", "QLA_Accrual_Account",
+                               "Fax", "Email_QLA", "CREDIT_LIMIT", "CREDIT_TYPE"})
         EXPECT_TRUE(isNull(*bare, column)) << column;
 
     // An accounting record that is not registered as a customer, another

@@ -51,7 +51,9 @@ TEST_P(CoreAddresses, SplitNameAddressIntoLines)
         // A PO box goes after the name, without leading zeros.
         {"Hansa KG:Weg 1", QStringLiteral("001234"), QStringLiteral("20095"), none,
          block({"Hansa KG", "P.O. BOX 1234", "Weg 1", "20095"}), 4},
-        {"Hansa KG", QStringLiteral("77"), none, none, block({"P.O. BOX 77", "Hansa KG"}), 2},
+        // A text of the name alone: the PO box still follows the name.
+        {"Hansa KG", QStringLiteral("77"), none, none, block({"Hansa KG", "P.O. BOX 77"}), 2},
+        {"Hansa KG::", 77, QStringLiteral("20095"), none, block({"Hansa KG", "P.O. BOX 77", "20095"}), 3},
         {"Hansa KG:Weg 1", QStringLiteral("000000"), none, none, block({"Hansa KG", "Weg 1"}), 2},
         {"Hansa KG:Weg 1", QStringLiteral("  "), none, none, block({"Hansa KG", "Weg 1"}), 2},
         // A foreign country adds its accounting name; the home country in another case does not.
@@ -189,7 +191,14 @@ TEST_P(CoreAddresses, ResolveCountryCodeFallsBackToOtherThenHome)
     EXPECT_EQ(modLDX::ResolveCountryCode(QStringLiteral("QQ"), false), QStringLiteral("DE"));
     s.cn().Execute(QStringLiteral("Update KVN.Control Set Country_Code = 'QQ' Where Company = '001'"));
     modGetRS::ClearRecordsetCache();
-    EXPECT_THROW(modLDX::ResolveCountryCode(QStringLiteral("QR"), false), LdxError);
+    try {
+        modLDX::ResolveCountryCode(QStringLiteral("QR"), false);
+        ADD_FAILURE() << "resolved without a home-country row";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), ado::errors::adErrNoCurrentRecord);
+        EXPECT_EQ(e.description(), QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                  "Requested operation requires a current record."));
+    }
 }
 
 TEST(CoreAddressToOneLine, Parts)
@@ -309,6 +318,15 @@ TEST_P(CoreDeliveryLists, OrderAddressesOfTheChosenCustomer)
     modLDX::PopulateOrderDeliveryAddresses(&w.window, false);
     EXPECT_EQ(EnquiryWindow::rows(w.addresses), QStringList{QStringLiteral("[Invoice Address]| |-1")});
     EXPECT_TRUE(w.buyers->isEnabledFlag()); // left alone without buyers
+
+    // An address holding the list separator keeps its three columns and its whole text.
+    const QString gate = QStringLiteral("Lager Nord; Tor 3\r\nHafenweg 1; Rampe 2\r\n21339 Lüneburg");
+    order(s, "26000004", "1000150", inv120, {gate});
+    w.choose("1000150");
+    modLDX::PopulateOrderDeliveryAddresses(&w.window, false);
+    EXPECT_EQ(EnquiryWindow::rows(w.addresses),
+              QStringList{QStringLiteral("Lager Nord; Tor 3|Hafenweg 1; Rampe 2, 21339 Lüneburg|") + gate});
+    EXPECT_EQ(w.addresses->ListSeparator(), QStringLiteral(";"));
 
     // No orders, or no customer: an empty, disabled list; no buyers.
     for (const char* account : {"1000230", static_cast<const char*>(nullptr)}) {

@@ -109,7 +109,10 @@ TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
     const QDate today = modDatabase::GetServerDateTime().date();
     currency(s, QStringLiteral("MUL"), QStringLiteral("M"), QStringLiteral("20"));
     currency(s, QStringLiteral("LOW"), QStringLiteral("m"), QStringLiteral("21"));
+    currency(s, QStringLiteral("FIV"), QStringLiteral("M"), QStringLiteral("22"));
     rate(s, QStringLiteral("MUL"), QStringLiteral("01"), QStringLiteral("1.5"), today);
+    rate(s, QStringLiteral("FIV"), QStringLiteral("01"), QStringLiteral("0.98765"), today);
+    rate(s, QStringLiteral("EIG"), QStringLiteral("01"), QStringLiteral("8"), today);
     rate(s, QStringLiteral("LOW"), QStringLiteral("01"), QStringLiteral("2"), today);
     rate(s, QStringLiteral("DIV"), QStringLiteral("01"), QStringLiteral("3"), today);
     rate(s, QStringLiteral("ZER"), QStringLiteral("01"), QStringLiteral("0"), today);
@@ -129,6 +132,14 @@ TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
         {"100", "DIV", "33.33"},
         {"200", "DIV", "66.67"},
         {"100", "USD", "95.97"},       // the demo's entry 01 (since 2 January 2026)
+        {"1", "EIG", "0.13"},          // 0.125
+        {"-1", "EIG", "-0.13"},
+        // Digits a double cannot hold: the cent comes from the exact value.
+        {"10000082.8583", "FIV", "9876581.83"},            // 9876581.834999995
+        {"123456789012.3449", "NON", "123456789012.34"},
+        {"-123456789012.3449", "NON", "-123456789012.34"},
+        {"922337203685477.5807", "NON", "922337203685477.58"},
+        {"922337203685477.5807", "EIG", "115292150460684.70"}, // 115292150460684.6975...
     };
     for (const Case& c : cases)
         EXPECT_EQ(modLDX::ConvertToHomeCurrency(Money::fromString(QString::fromLatin1(c.amount)), QLatin1String(c.currency)),
@@ -141,6 +152,12 @@ TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
         EXPECT_EQ(e.number(), 11);
     }
     EXPECT_THROW(modLDX::ConvertToHomeCurrency(Money::fromInt(1), QStringLiteral("TXT")), LdxError);
+    try {
+        modLDX::ConvertToHomeCurrency(Money::fromString(u"922337203685477.5807"), QStringLiteral("MUL"));
+        ADD_FAILURE() << "a value past the range converted";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), LdxError::Overflow);
+    }
 }
 
 TEST(CoreRateStartDate, TwoDigitYearsLieWithinFiftyYearsOfToday)

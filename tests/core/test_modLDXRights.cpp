@@ -137,7 +137,7 @@ TEST_P(CoreRights, StockCountWarningNamesTheCountedWarehouse)
             continue;
         }
         ASSERT_EQ(answerer.asked.size(), 1u) << c.status;
-        EXPECT_TRUE(answerer.asked[0].prompt.startsWith(QLatin1String(c.prompt))) << answerer.asked[0].prompt.toStdString();
+        EXPECT_EQ(answerer.asked[0].prompt, QLatin1String(c.prompt));
         EXPECT_EQ(answerer.asked[0].style, 48);
     }
 }

@@ -1,0 +1,550 @@
+#include "clsStockLedger.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXCurrencies.h"
+#include "core/modLDXNumbers.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int BusinessError = int(0x80040000u);
+
+// The transaction whose Control row this process locked: the connection's
+// Qt name (new with every open) and the transaction's serial on it.
+struct LockState {
+    QString connection;
+    quint64 serial = 0;
+};
+
+LockState& lockState()
+{
+    static LockState state;
+    return state;
+}
+
+ado::Connection* shared()
+{
+    return modDatabase::GetSharedConnection();
+}
+
+bool inTransaction()
+{
+    ado::Connection* cn = shared();
+    return cn && cn->inTransaction();
+}
+
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+QString sessionCompany()
+{
+    return modSession::SessionCompany();
+}
+
+int32_t sessionUserId()
+{
+    const ado::RecordsetPtr row = modSession::SessionUserRow();
+    if (!row)
+        throw LdxError(91, QStringLiteral("clsStockLedger"), QStringLiteral("Object variable or With block variable not set"));
+    return modDatabase::NullToLong(row->Fields(QStringLiteral("User_Id")).Value());
+}
+
+Money money(ado::Recordset& rs, const char* field)
+{
+    return Money::fromVariant(rs.Fields(QLatin1String(field)).Value());
+}
+
+// "col IN (a,b) OR col IN (c)": at most MaxInListCodes codes per IN list.
+QString productFilter(const QString& column, const QStringList& codes)
+{
+    QString text = QStringLiteral("(");
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (i % clsStockLedger::MaxInListCodes == 0) {
+            if (i > 0)
+                text += QStringLiteral(") OR ");
+            text += column + QStringLiteral(" IN (");
+        } else {
+            text += u',';
+        }
+        text += quoted(codes[i]);
+    }
+    return text + QStringLiteral("))");
+}
+
+// Latest ledger row of each product (and warehouse) of the row source, found
+// by one seek per group on the index (Company, [Warehouse_Id,] Product_Code,
+// Stock_Ledger_Id) rather than by grouping the ledger.
+QString latestRows(const QString& groupSource, const QString& groupColumns, const QString& seekCondition)
+{
+    const QString ledger = modDatabase::OwnSchema() + QStringLiteral(".Stock_Ledger");
+    return QStringLiteral("SELECT SL.* FROM (SELECT ") + groupColumns + QStringLiteral(", (SELECT Max(X.Stock_Ledger_Id) FROM ")
+           + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
+           + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
+           + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
+}
+
+} // namespace
+
+clsStockLedger::clsStockLedger() = default;
+clsStockLedger::~clsStockLedger() = default;
+
+void clsStockLedger::LockForWriting()
+{
+    ado::Connection* cn = shared();
+    if (!cn || !cn->inTransaction())
+        throw LdxError(BusinessError, QStringLiteral("clsStockLedger"),
+                       QStringLiteral("The stock ledger is written only inside a transaction."));
+    LockState& state = lockState();
+    const QString name = cn->database().connectionName();
+    if (state.connection == name && state.serial == cn->transactionSerial())
+        return;
+    modLDX::LockControlRow();
+    state.connection = name;
+    state.serial = cn->transactionSerial();
+}
+
+// --- properties ---------------------------------------------------------------
+
+void clsStockLedger::setMovementType(int32_t MoveType)
+{
+    m_movementType = MoveType;
+    ado::RecordsetPtr types = modCacheLookup::Rows(QStringLiteral("Stock_Adjustment_Types"));
+    if (!types)
+        throw LdxError(91, QStringLiteral("clsStockLedger.MovementType"), QStringLiteral("Object variable or With block variable not set"));
+    types->MoveFirst();
+    types->Find(QStringLiteral("Adjustment_Type_Id = ") + QString::number(MoveType));
+    // Past the last row for an unknown type: the data layer's no-current-row error.
+    m_valuesEntered = modDatabase::NullToLong(types->Fields(QStringLiteral("Value_Out_Enabled")).Value()) == 1
+                      || modDatabase::NullToLong(types->Fields(QStringLiteral("Value_In_Enabled")).Value()) == 1;
+}
+
+void clsStockLedger::setProductCode(const QString& ProdCode)
+{
+    m_productCode = ProdCode;
+    m_productList = QStringList{ProdCode};
+}
+
+// --- lists --------------------------------------------------------------------
+
+void clsStockLedger::ForAllProducts()
+{
+    m_productList.clear();
+    ado::RecordsetPtr products = modCacheLookup::Rows(QStringLiteral("Products"));
+    if (!products)
+        return;
+    products->setFilter(0);
+    if (products->RecordCount() == 0)
+        return;
+    ado::Field& code = products->Fields(QStringLiteral("Product_Code"));
+    for (products->MoveFirst(); !products->Eof(); products->MoveNext())
+        m_productList << code.Value().toString();
+}
+
+void clsStockLedger::ForAllWarehouses()
+{
+    m_warehouseList.clear();
+    ado::RecordsetPtr warehouses = modCacheLookup::Rows(QStringLiteral("Warehouses"));
+    if (!warehouses)
+        return;
+    warehouses->setFilter(0);
+    if (warehouses->RecordCount() == 0)
+        return;
+    ado::Field& id = warehouses->Fields(QStringLiteral("Warehouse_Id"));
+    for (warehouses->MoveFirst(); !warehouses->Eof(); warehouses->MoveNext())
+        m_warehouseList << modDatabase::NullToLong(id.Value());
+}
+
+// --- current stock --------------------------------------------------------------
+
+// The groups are the listed products of the company (crossed with the listed
+// warehouses); UNION drops a product's latest row found by both forms.
+QString clsStockLedger::currentStockQuery() const
+{
+    const QString company = quoted(sessionCompany());
+    const QString own = modDatabase::OwnSchema() + u'.';
+    QString products;
+    if (!m_productList.isEmpty()) {
+        products = latestRows(own + QStringLiteral("Products P WHERE P.Company = ") + company + QStringLiteral(" AND ")
+                                  + productFilter(QStringLiteral("P.Product_Code"), m_productList),
+                              QStringLiteral("P.Company, P.Product_Code"), QString());
+    }
+    if (m_warehouseList.isEmpty())
+        return products;
+    QStringList ids;
+    for (int32_t id : m_warehouseList)
+        ids << QString::number(id);
+    QString source = own + QStringLiteral("Products P, ") + own + QStringLiteral("Warehouses W WHERE P.Company = ") + company
+                     + QStringLiteral(" AND W.Warehouse_Id IN (") + ids.join(u',') + u')';
+    if (!m_productList.isEmpty())
+        source += QStringLiteral(" AND ") + productFilter(QStringLiteral("P.Product_Code"), m_productList);
+    const QString warehouses = latestRows(source, QStringLiteral("P.Company, W.Warehouse_Id, P.Product_Code"),
+                                          QStringLiteral(" AND X.Warehouse_Id = W.Warehouse_Id"));
+    return products.isEmpty() ? warehouses : products + QStringLiteral(" UNION ") + warehouses;
+}
+
+ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)
+{
+    m_linesWarehouseList = false;
+    if (rs) {
+        ScanDocument(*rs, true);
+        m_linesWarehouseList = m_movementType == 90;
+    }
+    // A return's lines name their own warehouses: keep the list they built.
+    if (m_warehouseId > 0 && !m_linesWarehouseList) {
+        m_warehouseList = {m_warehouseId};
+        if (m_otherWhId > 0)
+            m_warehouseList << m_otherWhId;
+    }
+    // Current stock read inside a transaction rests on the company's write lock.
+    if (inTransaction())
+        LockForWriting();
+    m_rsStock = std::make_shared<ado::Recordset>();
+    m_stockSet = true;
+    m_stockTransaction = inTransaction() ? shared()->transactionSerial() : 0;
+    m_latest.clear();
+    m_latestWh.clear();
+    if (m_productList.isEmpty() && m_warehouseList.isEmpty())
+        return nullptr;
+    loadStock();
+    return m_rsStock;
+}
+
+void clsStockLedger::loadStock()
+{
+    const QString sql = currentStockQuery();
+    QElapsedTimer timer;
+    timer.start();
+    m_rsStock->Open(sql, shared(), ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+    modTrace::Trace(QStringLiteral("clsStockLedger.GetStock: ") + sql, float(timer.nsecsElapsed() / 1e9));
+    m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
+    indexStock();
+}
+
+// One pass over the rows, latest first: the first row of a product holds the
+// company figures, the first row of a product in a warehouse that warehouse's.
+void clsStockLedger::indexStock()
+{
+    m_latest.clear();
+    m_latestWh.clear();
+    ado::RecordsetPtr rows = m_rsStock->Clone();
+    rows->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
+    if (rows->RecordCount() == 0)
+        return;
+    ado::Field& product = rows->Fields(QStringLiteral("Product_Code"));
+    ado::Field& warehouse = rows->Fields(QStringLiteral("Warehouse_Id"));
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const QString code = product.Value().toString();
+        if (!m_latest.contains(code))
+            m_latest.insert(code, {money(*rows, "STOCK_QTY"), money(*rows, "STOCK_VALUE"), money(*rows, "WAC")});
+        const QPair<QString, int32_t> key{code, modDatabase::NullToLong(warehouse.Value())};
+        if (!m_latestWh.contains(key))
+            m_latestWh.insert(key, {money(*rows, "Warehouse_Qty"), money(*rows, "WAREHOUSE_VALUE"), Money()});
+    }
+}
+
+void clsStockLedger::requireStock(const char* member) const
+{
+    if (!m_rsStock || m_rsStock->State() == ado::adStateClosed)
+        throw LdxError(ado::errors::adErrObjectClosed, QString::fromLatin1(member),
+                       QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+bool clsStockLedger::StockHasMoved(ado::Recordset& rs)
+{
+    return GetStock(&rs) != nullptr;
+}
+
+bool clsStockLedger::StockHasValue(ado::Recordset& rs)
+{
+    if (rs.RecordCount() == 0)
+        return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QString code = rs.Fields(QStringLiteral("Product_Code")).Value().toString();
+        if (!Value(code, money(rs, "Quantity")).isZero())
+            return true;
+    }
+    return false;
+}
+
+Money clsStockLedger::InStock(const QString& ProductCode)
+{
+    requireStock("clsStockLedger.InStock");
+    Money quantity = m_latestWh.value({ProductCode, m_warehouseId}).qty;
+    auto picking = m_picking.find(m_warehouseId);
+    if (picking == m_picking.end()) {
+        const QString sql = QStringLiteral("SELECT Product_Code, Sum(Quantity) as Qty_In_Picking FROM ")
+                            + modDatabase::OwnSchema() + QStringLiteral(".STOCK_IN_PICKING Where Company = ")
+                            + quoted(sessionCompany()) + QStringLiteral(" And Warehouse_Id = ")
+                            + QString::number(m_warehouseId) + QStringLiteral(" Group By Product_Code");
+        QElapsedTimer timer;
+        timer.start();
+        ado::Recordset rs;
+        rs.Open(sql, shared(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        modTrace::Trace(QStringLiteral("clsStockLedger.InStock: ") + sql, float(timer.nsecsElapsed() / 1e9));
+        QHash<QString, Money> quantities;
+        if (rs.RecordCount() > 0) {
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+                quantities.insert(rs.Fields(0).Value().toString(), modDatabase::NullToCurrency(rs.Fields(1).Value()));
+        }
+        picking = m_picking.insert(m_warehouseId, quantities);
+    }
+    return quantity - picking->value(ProductCode);
+}
+
+Money clsStockLedger::Value(const QString& ProductCode, Money Quantity)
+{
+    requireStock("clsStockLedger.Value");
+    auto latest = m_latest.constFind(ProductCode);
+    if (latest == m_latest.constEnd())
+        return Money();
+    return (latest->wac * Quantity).round(2);
+}
+
+ado::RecordsetPtr clsStockLedger::Clone() const
+{
+    requireStock("clsStockLedger.Clone");
+    return m_rsStock->Clone();
+}
+
+// --- writing ----------------------------------------------------------------------
+
+// Takes the write lock and makes sure the current stock was read under it, in
+// this transaction; otherwise reads it again.
+void clsStockLedger::ensureFreshStock(ado::Recordset* rs)
+{
+    LockForWriting();
+    if (m_stockSet && m_stockTransaction == shared()->transactionSerial())
+        return;
+    GetStock(rs);
+}
+
+void clsStockLedger::UpdateFromRs(ado::Recordset& rs)
+{
+    ensureFreshStock(&rs);
+    OpenBatch();
+    ScanDocument(rs, false);
+    CloseBatch();
+}
+
+void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut)
+{
+    ensureFreshStock(nullptr);
+    OpenBatch();
+    m_runningTotals.clear();
+    bool exchanged = false;
+    if (QtyOut > Money() || ValueOut > Money()) {
+        if (m_otherWhId > 0) {
+            std::swap(m_warehouseId, m_otherWhId);
+            exchanged = true;
+        }
+        WriteRow(m_productCode, Money(), QtyOut, Money(), ValueOut);
+    }
+    if (QtyIn > Money() || ValueIn > Money()) {
+        if (exchanged) {
+            // The receipt starts from the totals that include the issue row.
+            m_rsBatch->UpdateBatch();
+            m_rsStock->Requery();
+            m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
+            indexStock();
+            m_runningTotals.clear();
+            std::swap(m_warehouseId, m_otherWhId);
+            exchanged = false;
+        }
+        WriteRow(m_productCode, QtyIn, Money(), ValueIn, Money());
+    }
+    if (exchanged)
+        std::swap(m_warehouseId, m_otherWhId);
+    CloseBatch();
+}
+
+void clsStockLedger::OpenBatch()
+{
+    const QString sql = QStringLiteral("Select * From ") + modDatabase::OwnSchema() + QStringLiteral(".Stock_Ledger Where 1=2");
+    QElapsedTimer timer;
+    timer.start();
+    m_rsBatch = std::make_shared<ado::Recordset>();
+    m_rsBatch->Open(sql, shared(), ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
+    modTrace::Trace(QStringLiteral("clsStockLedger.OpenBatch: ") + sql, float(timer.nsecsElapsed() / 1e9));
+    m_requeryRates = true;
+}
+
+void clsStockLedger::CloseBatch()
+{
+    m_rsBatch->UpdateBatch();
+    m_rsBatch->Close();
+    m_rsBatch.reset();
+}
+
+void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
+{
+    m_runningTotals.clear();
+    if (listMode) {
+        m_productList.clear();
+        if (m_movementType == 90)
+            m_warehouseList.clear();
+    }
+    m_stockAdjusted = false;
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const QString code = rs.Fields(QStringLiteral("Product_Code")).Value().toString();
+            Money qtyIn, qtyOut, valueIn, valueOut;
+            int32_t lineWarehouse = 0;
+            bool counts = false;
+            switch (m_movementType) {
+            case 10: {
+                ado::Field& received = rs.Fields(QStringLiteral("Received_Qty"));
+                const Money increase = Money::fromVariant(received.Value()) - Money::fromVariant(received.OriginalValue());
+                counts = increase > Money();
+                if (counts) {
+                    qtyIn = increase;
+                    valueIn = increase * money(rs, "Unit_Price");
+                }
+                break;
+            }
+            case 90:
+                lineWarehouse = modDatabase::NullToLong(rs.Fields(QStringLiteral("Warehouse_Id")).Value());
+                counts = lineWarehouse > 0;
+                if (counts)
+                    qtyIn = money(rs, "Quantity");
+                break;
+            case 901:
+                counts = !modLDX::IsServiceProduct(code);
+                if (counts)
+                    qtyOut = money(rs, "Quantity");
+                break;
+            case 100: {
+                const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
+                counts = !adjustment.isZero();
+                if (adjustment > Money()) {
+                    qtyIn = adjustment;
+                    valueIn = money(rs, "Adjustment_Value");
+                } else if (adjustment < Money()) {
+                    qtyOut = -adjustment;
+                    valueOut = -money(rs, "Adjustment_Value");
+                }
+                if (valueIn > Money() || valueOut > Money())
+                    m_stockAdjusted = true;
+                break;
+            }
+            default:
+                break;
+            }
+            if (!counts)
+                continue;
+            if (listMode) {
+                if (!m_productList.contains(code))
+                    m_productList << code;
+                if (m_movementType == 90 && !m_warehouseList.contains(lineWarehouse))
+                    m_warehouseList << lineWarehouse;
+            } else {
+                if (m_movementType == 90)
+                    m_warehouseId = lineWarehouse;
+                WriteRow(code, qtyIn, qtyOut, valueIn, Money());
+            }
+        }
+    }
+    if (listMode && m_productList.isEmpty()) {
+        m_warehouseList.clear();
+        m_warehouseId = 0;
+    }
+    m_runningTotals.clear();
+}
+
+void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut)
+{
+    requireStock("clsStockLedger.WriteRow");
+    // Starting figures: the current stock, or this call's running figures.
+    Money stockQty, stockValue, wac, whQty, whValue;
+    if (auto latest = m_latest.constFind(product); latest != m_latest.constEnd()) {
+        stockQty = latest->stockQty;
+        stockValue = latest->stockValue;
+        wac = latest->wac;
+    }
+    if (auto wh = m_latestWh.constFind({product, m_warehouseId}); wh != m_latestWh.constEnd()) {
+        whQty = wh->qty;
+        whValue = wh->value;
+    }
+    if (auto run = m_runningTotals.constFind({product, 0}); run != m_runningTotals.constEnd()) {
+        stockQty = run->qty;
+        stockValue = run->value;
+        wac = run->wac;
+    }
+    if (auto run = m_runningTotals.constFind({product, m_warehouseId}); run != m_runningTotals.constEnd()) {
+        whQty = run->qty;
+        whValue = run->value;
+    }
+    const Money quantity = QtyIn > Money() ? QtyIn : QtyOut;
+    Money value;
+    if (ValueIn > Money() || ValueOut > Money()) {
+        value = modLDX::ConvertToHomeCurrency(ValueIn > Money() ? ValueIn : ValueOut, m_currencyCode, m_requeryRates);
+        m_requeryRates = false;
+    } else if (!m_valuesEntered) {
+        value = (quantity * wac).round(2);
+    }
+    // Nothing moves: no row.
+    if (quantity.isZero() && value.isZero())
+        return;
+    const bool receipt = QtyIn > Money() || ValueIn > Money();
+    if (receipt) {
+        stockQty += quantity;
+        stockValue += value;
+        whQty += quantity;
+        whValue += value;
+    } else {
+        stockQty -= quantity;
+        stockValue -= value;
+        whQty -= quantity;
+        whValue -= value;
+    }
+    if (!stockQty.isZero() && !stockValue.isZero() && stockValue.sign() == stockQty.sign())
+        wac = stockValue / stockQty;
+
+    ado::Recordset& b = *m_rsBatch;
+    b.AddNew();
+    if (!modDatabase::IsSQLServer())
+        b.Fields(QStringLiteral("Stock_Ledger_Id"))
+            .setValue(modDatabase::DBGetField(QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")));
+    b.Fields(QStringLiteral("Product_Code")).setValue(product);
+    b.Fields(QStringLiteral("Adjustment_Type_Id")).setValue(m_movementType);
+    const QVariant zero = QVariant::fromValue(Money());
+    b.Fields(QStringLiteral("MOVEMENT_QTY_IN")).setValue(receipt ? QVariant::fromValue(quantity) : zero);
+    b.Fields(QStringLiteral("MOVEMENT_VALUE_IN")).setValue(receipt ? QVariant::fromValue(value) : zero);
+    // An issue always shows what it took, so the running figures add up.
+    b.Fields(QStringLiteral("MOVEMENT_QTY_OUT")).setValue(receipt ? zero : QVariant::fromValue(quantity));
+    b.Fields(QStringLiteral("MOVEMENT_VALUE_OUT")).setValue(receipt ? zero : QVariant::fromValue(value));
+    b.Fields(QStringLiteral("STOCK_QTY")).setValue(QVariant::fromValue(stockQty));
+    b.Fields(QStringLiteral("STOCK_VALUE")).setValue(QVariant::fromValue(stockValue));
+    b.Fields(QStringLiteral("WAC")).setValue(QVariant::fromValue(wac));
+    b.Fields(QStringLiteral("Warehouse_Id")).setValue(m_warehouseId);
+    b.Fields(QStringLiteral("Warehouse_Qty")).setValue(QVariant::fromValue(whQty));
+    b.Fields(QStringLiteral("WAREHOUSE_VALUE")).setValue(QVariant::fromValue(whValue));
+    if (m_otherWhId > 0)
+        b.Fields(QStringLiteral("OTHER_WAREHOUSE_ID")).setValue(m_otherWhId);
+    const auto optionalText = [&b](const char* field, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            b.Fields(QLatin1String(field)).setValue(text);
+    };
+    optionalText("Order_Number", m_orderNumber);
+    optionalText("Voucher_Number", m_voucherNumber);
+    optionalText("DEL_NOTE_NUMBER", m_delNoteNumber);
+    optionalText("Comments", m_comments);
+    b.Fields(QStringLiteral("Company")).setValue(sessionCompany());
+    b.Fields(QStringLiteral("UPDATED_AT")).setValue(modDatabase::GetServerDateTime());
+    b.Fields(QStringLiteral("UPDATED_BY")).setValue(sessionUserId());
+    b.Update();
+
+    m_runningTotals.insert({product, 0}, {stockQty, stockValue, wac});
+    m_runningTotals.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+}

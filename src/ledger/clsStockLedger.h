@@ -1,0 +1,124 @@
+#pragma once
+
+// The stock ledger: reads the current stock of products (the latest row of a
+// product for the company figures and WAC, the latest row of the product in a
+// warehouse for the warehouse figures) and appends movement rows with their
+// running quantities, values and weighted average cost. One instance serves
+// one document or one movement; rows are written inside the caller's
+// transaction on the shared connection, under the company's write lock.
+
+#include "platform/ado/Recordset.h"
+#include "platform/base/Money.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class clsStockLedger {
+public:
+    clsStockLedger();
+    ~clsStockLedger();
+    clsStockLedger(const clsStockLedger&) = delete;
+    clsStockLedger& operator=(const clsStockLedger&) = delete;
+
+    // True at the first row (Product_Code, Quantity) whose Value is not 0.
+    // Moves rs; needs the current stock of those products loaded.
+    bool StockHasValue(ado::Recordset& rs);
+    // True when at least one line moves stock under the movement type; leaves
+    // that stock loaded.
+    bool StockHasMoved(ado::Recordset& rs);
+    // Loads the current stock of the document's counting lines (or, without
+    // rs, of the lists set before) and returns it; null when both lists are empty.
+    ado::RecordsetPtr GetStock(ado::Recordset* rs = nullptr);
+    // Appends the rows of a document (its lines; the screens pass a clone).
+    void UpdateFromRs(ado::Recordset& rs);
+    // Appends the rows of one movement of ProductCode (a transfer when
+    // OtherWhId is set: issue from OtherWhId, then receipt into WarehouseId).
+    void AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut);
+    // Quantity in WarehouseId less the quantity in picking there.
+    Money InStock(const QString& ProductCode);
+    // Quantity at the product's current WAC, to 2 decimals.
+    Money Value(const QString& ProductCode, Money Quantity);
+    void ForAllProducts();
+    void ForAllWarehouses();
+    // A clone of the current stock (own position and filter).
+    ado::RecordsetPtr Clone() const;
+
+    void setMovementType(int32_t MoveType);
+    void setCurrencyCode(const QString& CurrCode) { m_currencyCode = CurrCode; }
+    void setOrderNumber(const QString& OrderNo) { m_orderNumber = OrderNo; }
+    void setVoucherNumber(const QString& VoucherNo) { m_voucherNumber = VoucherNo; }
+    void setDelNoteNumber(const QString& DelNoteNo) { m_delNoteNumber = DelNoteNo; }
+    void setComments(const QString& Comment) { m_comments = Comment; }
+    void setProductCode(const QString& ProdCode);
+    void setWarehouseId(int32_t Warehouse) { m_warehouseId = Warehouse; }
+    void setOtherWhId(int32_t Warehouse) { m_otherWhId = Warehouse; }
+    bool StockAdjusted() const { return m_stockAdjusted; }
+
+    // The lists the next current-stock query is built from.
+    const QStringList& productList() const { return m_productList; }
+    const QList<int32_t>& warehouseList() const { return m_warehouseList; }
+    int32_t warehouseId() const { return m_warehouseId; }
+    // The current-stock statement for the lists as they stand (Oracle dialect).
+    QString currentStockQuery() const;
+
+    // Most codes one IN list of the current-stock query holds.
+    static constexpr int MaxInListCodes = 999;
+
+    // Takes the company's write lock (the Control row) for the shared
+    // connection's transaction unless this process already holds it there.
+    // Raises when no transaction is active.
+    static void LockForWriting();
+
+private:
+    struct Figures {
+        Money qty;
+        Money value;
+        Money wac; // company figures only
+    };
+    struct Latest {
+        Money stockQty, stockValue, wac;
+    };
+
+    void WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut);
+    void OpenBatch();
+    void CloseBatch();
+    void ScanDocument(ado::Recordset& rs, bool listMode);
+    void loadStock();
+    void indexStock();
+    void requireStock(const char* member) const;
+    void ensureFreshStock(ado::Recordset* rs);
+
+    ado::RecordsetPtr m_rsBatch;
+    ado::RecordsetPtr m_rsStock;
+    // Quantities in picking per warehouse, loaded at the first InStock for it.
+    QHash<int32_t, QHash<QString, Money>> m_picking;
+    // Running figures within one write call: (product, 0) company, (product, warehouse).
+    QHash<QPair<QString, int32_t>, Figures> m_runningTotals;
+    // The current stock indexed: latest row per product, per (product, warehouse).
+    QHash<QString, Latest> m_latest;
+    QHash<QPair<QString, int32_t>, Figures> m_latestWh;
+
+    int32_t m_movementType = 0;
+    QString m_currencyCode;
+    QString m_orderNumber;
+    QString m_voucherNumber;
+    QString m_delNoteNumber;
+    QString m_comments;
+    int32_t m_warehouseId = 0;
+    int32_t m_otherWhId = 0;
+    QString m_productCode;
+    QStringList m_productList;
+    QList<int32_t> m_warehouseList;
+    bool m_requeryRates = false;
+    bool m_stockAdjusted = false;
+    bool m_valuesEntered = false;
+
+    bool m_stockSet = false;
+    // Transaction (serial of the shared connection) the stock was read in; 0 outside one.
+    quint64 m_stockTransaction = 0;
+    // The type-90 scan built the warehouse list from the lines.
+    bool m_linesWarehouseList = false;
+};
