@@ -278,7 +278,10 @@ void SetBeepHandler(std::function<void()> handler)
 
 Money CalcPercentage(Money amount, float rate)
 {
-    const double value = amount.toDouble() * (double(rate) / 100.0);
+    // The rate as the decimal it stands for: 7.7 held in single precision is
+    // 7.69999981, which would turn a VAT of 0.385 into 0.38.
+    const double percent = Money::fromDouble(double(rate)).toDouble();
+    const double value = amount.toDouble() * (percent / 100.0);
     return Money::fromString(vbFormat(value, QStringLiteral("000000000.00")));
 }
 

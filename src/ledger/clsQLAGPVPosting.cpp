@@ -60,8 +60,8 @@ void clsQLAGPVPosting::WriteHeader(QObject* Parent, int GPVPostingType, const QD
 void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Recordset* ReturnLines)
 {
     OpenDetail();
-    if (m_postingType == 1 && OrderLines) {
-        ado::RecordsetPtr lines = OrderLines->Clone();
+    if (m_postingType == 1) {
+        ado::RecordsetPtr lines = RequiredRecordset(OrderLines).Clone();
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
             const QString product = RequiredText(lines->Fields(QStringLiteral("Product_Code")).Value());
             if (modLDX::IsServiceProduct(product))
@@ -76,7 +76,8 @@ void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Records
             m_postingType = 2;
             WriteLine(stockAccount(900, product), value, QVariant(), QVariant());
         }
-    } else if (m_postingType == 2 && ReturnLines) {
+    } else if (m_postingType == 2) {
+        RequiredRecordset(ReturnLines);
         const QString prefix = GetSharedLanguage()->LGS(QStringLiteral("LitReturnShort"), QStringLiteral("Ret"));
         if (!(ReturnLines->BOF() && ReturnLines->Eof()))
             ReturnLines->MoveFirst();
@@ -108,7 +109,8 @@ void clsQLAGPVPosting::WriteStockMovement(int MoveType, const QString& ProductCo
 {
     OpenDetail();
     if (ProductCode.isEmpty()) {
-        if (MoveType == 100 && rs) {
+        if (MoveType == 100) {
+            RequiredRecordset(rs);
             if (!(rs->BOF() && rs->Eof()))
                 rs->MoveFirst();
             for (; !rs->Eof(); rs->MoveNext()) {
@@ -146,8 +148,9 @@ void clsQLAGPVPosting::WriteStockMovement(int MoveType, const QString& ProductCo
 
 void clsQLAGPVPosting::PostStockMovement(int MoveType, const QString& ProductCode, Money Value)
 {
+    // Only inside a row member, which opens the rows and sends them.
     if (!m_detail)
-        OpenDetail();
+        throw LdxError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
     m_bookText = PadOrCut12(ProductCode);
     int32_t groupId = 0;
     const QString account = modLDX::GetStockAccount(MoveType, ProductCode, groupId);

@@ -8,17 +8,20 @@
 #include "core/modLDXRights.h"
 #include "platform/base/LdxError.h"
 
+#include <cmath>
+
 using namespace modPostingInterface;
 
 namespace {
 
 const QString kGRNIId = QStringLiteral("GRNI_ID");
 
+// A number as the buyer's user id; "INF" and "NAN" are initials, not numbers.
 bool isNumeric(const QString& text)
 {
     bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
 }
 
 } // namespace

@@ -51,8 +51,8 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
     m_currency = CompanyCurrency();
     ado::Recordset& rs = *m_detail;
 
-    if (m_postingType == 1 && OrderLines) {
-        ado::RecordsetPtr lines = OrderLines->Clone();
+    if (m_postingType == 1) {
+        ado::RecordsetPtr lines = RequiredRecordset(OrderLines).Clone();
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
             const Money value = modDatabase::NullToCurrency(lines->Fields(QStringLiteral("Line_Value")).Value());
             if (value.isZero())
@@ -62,7 +62,8 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
                       Money::fromVariant(lines->Fields(QStringLiteral("VAT_Amount")).Value()),
                       lines->Fields(QStringLiteral("Cost_Centre")).Value(), lines->Fields(QStringLiteral("Project")).Value());
         }
-    } else if (m_postingType == 2 && ReturnLines) {
+    } else if (m_postingType == 2) {
+        RequiredRecordset(ReturnLines);
         const QString prefix = GetSharedLanguage()->LGS(QStringLiteral("LitReturnShort"), QStringLiteral("Ret"));
         for (; !ReturnLines->Eof(); ReturnLines->MoveNext()) {
             const Money value = modDatabase::NullToCurrency(ReturnLines->Fields(QStringLiteral("Line_Value")).Value());

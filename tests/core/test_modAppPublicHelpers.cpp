@@ -156,6 +156,8 @@ TEST(AppPublicNumbers, PercentagesLiteralsAndNames)
     EXPECT_EQ(CalcPercentage(Money::fromString(u"10.00"), 17.5f), Money::fromString(u"1.75"));
     EXPECT_EQ(CalcPercentage(Money::fromString(u"0.10"), 17.5f), Money::fromString(u"0.02"));
     EXPECT_EQ(CalcPercentage(Money::fromString(u"-0.10"), 17.5f), Money::fromString(u"-0.02"));
+    EXPECT_EQ(CalcPercentage(Money::fromString(u"5.00"), 7.7f), Money::fromString(u"0.39"));
+    EXPECT_EQ(CalcPercentage(Money::fromString(u"-2.50"), 2.6f), Money::fromString(u"-0.07"));
     EXPECT_EQ(SQLToDate(QStringLiteral("20260101")), QStringLiteral("TO_DATE('20260101','yyyymmdd')"));
     EXPECT_EQ(SQLToDate(QStringLiteral("20260101 00:00:00"), QStringLiteral("yyyymmdd hh24:mi:ss")),
               QStringLiteral("TO_DATE('20260101 00:00:00','yyyymmdd hh24:mi:ss')"));

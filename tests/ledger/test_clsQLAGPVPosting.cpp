@@ -201,6 +201,23 @@ TEST_P(GPVPosting, FailuresAndTheirMessages)
     EXPECT_EQ(failure([&] { missing.WriteStockMovement(50, QStringLiteral("NO-SUCH"), m("1"), Money(), m("1"), Money(), nullptr); }),
               std::make_pair(general, std::string("Missing Product Group Account.")));
 
+    // The lines a row member reads must be passed.
+    struct Missing {
+        int gpvType, postingType;
+        std::function<void(clsQLAGPVPosting&)> call;
+    } missingLines[] = {
+        {1, 1, [](clsQLAGPVPosting& p) { p.WriteCostOfSales(nullptr, nullptr); }},
+        {1, 2, [](clsQLAGPVPosting& p) { p.WriteCostOfSales(nullptr, nullptr); }},
+        {2, 1, [](clsQLAGPVPosting& p) { p.WriteStockMovement(100, QString(), Money(), Money(), Money(), Money(), nullptr); }},
+        // A pair outside a row member would never be sent.
+        {2, 1, [](clsQLAGPVPosting& p) { p.PostStockMovement(50, QStringLiteral("PAP-A4-80"), m("1")); }},
+    };
+    for (const Missing& c : missingLines) {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, c.gpvType, d, QStringLiteral("000005"), QString(), c.postingType);
+        EXPECT_EQ(failure([&] { c.call(p); }).first, 91) << c.gpvType << " " << c.postingType;
+    }
+
     // A window without a stock ledger when a value is needed.
     ado::RecordsetPtr lines = orderLines({{"000123", "PAP-A4-80", null(), null(), "1"}});
     QObject plain;

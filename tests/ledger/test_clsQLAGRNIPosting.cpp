@@ -252,6 +252,24 @@ TEST_P(GRNIPosting, FailuresAndTheirMessages)
     EXPECT_EQ(s.count(QStringLiteral("TRANS_GRNI_FREIGHT")), 0) << "the freight row sent is undone by the rollback";
 }
 
+TEST_P(GRNIPosting, ANumericBuyerIsAUserIdAnyOtherTextIsWrittenAsItIs)
+{
+    PostingSession s(GetParam());
+    struct Case {
+        const char *buyer, *written;
+    } cases[] = {{"3", "JBE"}, {"1", "ADM"}, {"ABC", "ABC"}, {"INF", "INF"}, {"NaN", "NaN"}};
+    int voucher = 0;
+    for (const Case& c : cases) {
+        clsQLAGRNIPosting p;
+        p.WriteHeader(QStringLiteral("7000100"), QStringLiteral("EUR"), QStringLiteral("3900000"), QString(),
+                      QString::fromLatin1(c.buyer), QStringLiteral("26000042"),
+                      QString::number(++voucher).rightJustified(6, u'0'), QDate(2026, 12, 14));
+        const auto rows = s.rows(QStringLiteral("TRANS_GRNI_HEADER"), {QStringLiteral("Buyer")}, QStringLiteral("GRNI_ID"));
+        ASSERT_EQ(int(rows.size()), voucher) << c.buyer;
+        EXPECT_EQ(rows.back()[0].toStdString(), c.written) << c.buyer;
+    }
+}
+
 TEST(GRNIPostingText, BookTextFormatsTheOrderNumber)
 {
     EXPECT_EQ(clsQLAGRNIPosting::BookText(QStringLiteral("24000123")), QStringLiteral("PO 24-000123"));

@@ -217,6 +217,19 @@ TEST_P(InvoicePosting, FailuresAndTheirMessages)
     EXPECT_EQ(message([&] { noHeader.WriteDetail(nullptr, m("1"), QStringLiteral("01"), m("0"), nullptr); }),
               "Unknown Posting Type '0'.");
 
+    // A voucher whose lines were not passed is not written as one without lines.
+    for (int type : {1, 2}) {
+        clsQLAInvoicePosting p;
+        p.WriteHeader(type, QStringLiteral("1000100"), QStringLiteral("B"), d, QStringLiteral("000200"), QString());
+        ado::RecordsetPtr lines = invoice123();
+        EXPECT_EQ(posttest::errorOf([&] {
+                      p.WriteDetail(type == 1 ? nullptr : lines.get(), m("1"), QStringLiteral("01"), m("0"), nullptr);
+                  }).first,
+                  91)
+            << type;
+    }
+    EXPECT_EQ(s.count(QStringLiteral("TRANS_INVOICE_DETAIL")), 0);
+
     // Two codes, no mixed export code in the Control row.
     ado::RecordsetPtr lines = invoice123();
     clsQLAInvoicePosting mixed;

@@ -91,6 +91,21 @@ TEST_P(PostingInterfaceDb, IdentifiersComeFromTheirSequencesInTurn)
     EXPECT_EQ(Scaled(Money::fromString(u"12.34")).value<Money>(), Money::fromString(u"12.34"));
 }
 
+TEST_P(PostingInterfaceDb, OnSQLServerTheIdentifierIsComputedAndAmountsAreHundredths)
+{
+    posttest::PostingSession s(GetParam());
+    const QString provider = s.cn().Properties(QStringLiteral("Data Provider"));
+    s.cn().setProperties(QStringLiteral("Data Provider"), QStringLiteral("SQLOLEDB"));
+    EXPECT_EQ(NextVoucherId(QStringLiteral("Invoice_Id_Seq"), 1, QStringLiteral("000123")), 11000123);
+    EXPECT_EQ(NextVoucherId(QStringLiteral("Invoice_Id_Seq"), 2, QStringLiteral("000045")), 12000045);
+    EXPECT_EQ(NextVoucherId(QStringLiteral("GRNI_Id_Seq"), 0, QStringLiteral("000007")), 10000007);
+    EXPECT_EQ(ActualAmountColumn(), QStringLiteral("Net_Amount_Act"));
+    EXPECT_EQ(Scaled(Money::fromString(u"12.34")).value<Money>(), Money::fromInt(1234));
+    s.cn().setProperties(QStringLiteral("Data Provider"), provider);
+    // No sequence was drawn.
+    EXPECT_EQ(NextVoucherId(QStringLiteral("Invoice_Id_Seq"), 1, QStringLiteral("000123")), 1);
+}
+
 TEST_P(PostingInterfaceDb, WithoutASessionUserNothingIsWritten)
 {
     posttest::PostingSession s(GetParam());

@@ -6,6 +6,7 @@
 #include "PostingSession.h"
 #include "StockLedgerWindow.h"
 
+#include "ledger/clsCalcVAT.h"
 #include "ledger/clsQLAGPVPosting.h"
 #include "ledger/clsQLAGRNIPosting.h"
 #include "ledger/clsQLAInvoicePosting.h"
@@ -230,6 +231,59 @@ TEST_P(PostingBalance, EveryVoucherOfRandomDocumentsBalances)
         EXPECT_EQ(invoiceTotals[r[0]].first, amountOf(r[1])) << "voucher " << r[0].toStdString();
     }
     EXPECT_EQ(s.count(QStringLiteral("TRANS_INVOICE_TOTALS")), int(invoiceTotals.size()));
+}
+
+// An order whose lines take their VAT from the calculator, a credit line at a
+// rate of its own among them: the invoice voucher's lines and their VAT make
+// up the gross and the VAT total that the order shows.
+TEST_P(PostingBalance, AnInvoiceWithACreditLineAtItsOwnRateBalances)
+{
+    PostingSession s(GetParam());
+    struct Line {
+        float rate;
+        const char *code, *net;
+    };
+    const Line lines[] = {{20.0f, "01", "100.00"}, {5.0f, "02", "-10.00"}, {20.0f, "01", "0.03"}};
+    const Money freight = posttest::m("12.00");
+
+    clsCalcVAT calc;
+    ASSERT_TRUE(calc.RefreshData(clsCalcVAT::VATOrderSub, ado::adLockBatchOptimistic, QStringLiteral("001"), QString(),
+                                 1, QString()));
+    calc.Clear();
+    std::vector<std::vector<QVariant>> rows;
+    Money net;
+    for (const Line& l : lines) {
+        const Money value = posttest::m(l.net);
+        calc.setRate(l.rate);
+        calc.setNet(value);
+        const Money vat = calc.LineVAT(value, l.rate);
+        net += value;
+        rows.push_back({QStringLiteral("100123"), QStringLiteral("PAP-A4-80"), QStringLiteral("4000000"),
+                        QString::fromLatin1(l.code), posttest::null(), posttest::null(), value.toString(), vat.toString(),
+                        QStringLiteral("1")});
+    }
+    const Money vat = calc.TotalVAT(freight, false, true);
+    ado::RecordsetPtr orderLines = posttest::makeLines(
+        {QStringLiteral("Invoice_Number"), QStringLiteral("Product_Code"), QStringLiteral("Revenue_Account"),
+         QStringLiteral("VAT_Code"), QStringLiteral("Cost_Centre"), QStringLiteral("Project")},
+        {QStringLiteral("Line_Value"), QStringLiteral("VAT_Amount"), QStringLiteral("Quantity")}, rows);
+    clsQLAInvoicePosting p;
+    p.WriteHeader(1, QStringLiteral("1000100"), QStringLiteral("26-000123-01"), QDate(2026, 12, 14),
+                  QStringLiteral("100123"), QString());
+    p.WriteDetail(orderLines.get(), freight, QStringLiteral("01"), calc.FreightAmount(), nullptr);
+    p.WriteTotals(0, net + freight + vat, vat);
+
+    Money gross, lineVAT;
+    for (const QStringList& r : s.rows(QStringLiteral("TRANS_INVOICE_DETAIL"),
+                                       {QStringLiteral("Net_Amount_Home"), QStringLiteral("VAT_Home")},
+                                       QStringLiteral("Detail_Id"))) {
+        gross += amountOf(r[0]) + amountOf(r[1]);
+        lineVAT += amountOf(r[1]);
+    }
+    // 20.00 + 0.01 on the lines at 20 %, -0.50 at 5 %, 2.40 on the freight.
+    EXPECT_EQ(lineVAT, posttest::m("21.91"));
+    s.expectRows(QStringLiteral("TRANS_INVOICE_TOTALS"), {QStringLiteral("Gross_Home"), QStringLiteral("VAT_Home")},
+                 QStringLiteral("Invoice_Id"), {{gross.toPlainString(), lineVAT.toPlainString()}});
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PostingBalance);
