@@ -361,6 +361,12 @@ void clsPublic::setSessionNumber(const QString& value)
 void clsPublic::RaiseUnload()
 {
     StartupHost::ReleaseLetterheads();
+    // An unloaded main window is gone; the next session creates a new one.
+    Session& s = session();
+    if (QWidget* main = s.mainWidget.data())
+        main->deleteLater();
+    s.mainWindow = nullptr;
+    s.mainWidget.clear();
     emit Unload();
 }
 
