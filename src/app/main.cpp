@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     int rc = 0;
     switch (modMain::Main()) {
     case modMain::StartResult::Restarted:
-        return 0;
+        return modMain::RestartExitCode();
     case modMain::StartResult::Failed:
         QTextStream(stderr) << "QLA_LDX: no session was started. Command line: /OracleAlias ALIAS /Company 001 "
                                "/User ADM [/User_Type XU] [/Language 0]"

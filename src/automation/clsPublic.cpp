@@ -76,6 +76,14 @@ Session& session()
     return s;
 }
 
+// The recordsets read on the session connection (the cache, its background
+// loads, the letterheads).
+void dropCachedReads()
+{
+    modGetRS::ClearRecordsetCache();
+    StartupHost::ReleaseLetterheads();
+}
+
 void processPendingEvents() { QCoreApplication::processEvents(); }
 
 void unloadSplash()
@@ -167,9 +175,8 @@ void clsPublic::InitialiseLDX(int Language, QString& Company, QString& QLAUser, 
             Language = 0;
         GetSharedLanguage()->LanguageInitialise(Language, languageFile());
 
-        if (!session().splash) {
+        if (!session().splash)
             session().splash = StartupHost::CreateSplash();
-        }
         if (QWidget* splash = session().splash.data()) {
             splash->show();
             processPendingEvents();
@@ -186,8 +193,7 @@ void clsPublic::InitialiseLDX(int Language, QString& Company, QString& QLAUser, 
         }
         // A replaced connection takes the cached recordsets read on it along.
         if (session().connection) {
-            modGetRS::ClearRecordsetCache();
-            StartupHost::ReleaseLetterheads();
+            dropCachedReads();
             if (modDatabase::GetSharedConnection() == session().connection.get())
                 shareConnection(nullptr);
         }
@@ -361,6 +367,12 @@ void clsPublic::setSessionNumber(const QString& value)
 void clsPublic::RaiseUnload()
 {
     StartupHost::ReleaseLetterheads();
+    // An unloaded main window is gone; the next session creates a new one.
+    Session& s = session();
+    if (QWidget* main = s.mainWidget.data())
+        main->deleteLater();
+    s.mainWindow = nullptr;
+    s.mainWidget.clear();
     emit Unload();
 }
 
@@ -384,10 +396,8 @@ void ReleaseSessionConnection()
 {
     Session& s = session();
     // Background loads read through the connection: they end with the cache.
-    if (s.connection) {
-        modGetRS::ClearRecordsetCache();
-        StartupHost::ReleaseLetterheads();
-    }
+    if (s.connection)
+        dropCachedReads();
     if (ado::Connection* cn = modDatabase::GetSharedConnection()) {
         if (cn->State() == ado::adStateOpen)
             cn->Close();

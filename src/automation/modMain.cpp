@@ -29,11 +29,19 @@ ProcessStarter& starter()
     return s;
 }
 
-bool startProcess(const QString& program, const QStringList& arguments)
+int g_restartExitCode = 0;
+
+int startProcess(const QString& program, const QStringList& arguments)
 {
     if (starter())
         return starter()(program, arguments);
-    return QProcess::startDetached(program, arguments);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1))
+        return 1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 1;
 }
 
 // The stand-alone session's automation object.
@@ -56,6 +64,8 @@ void setPointer(int state)
 } // namespace
 
 void SetProcessStarter(ProcessStarter s) { starter() = std::move(s); }
+
+int RestartExitCode() { return g_restartExitCode; }
 
 QString ConnectionStringFromAlias(const QString& alias)
 {
@@ -94,7 +104,7 @@ StartResult StartProgram()
         if (modAppPublic::GetEnvironmentValue(kNlsLang).isEmpty()) {
             modAppPublic::SetEnvironmentValue(kNlsLang, kNlsValue);
             const QString line = RestartCommandLine(modAppPublic::CommandLine());
-            startProcess(QCoreApplication::applicationFilePath(), QProcess::splitCommand(line));
+            g_restartExitCode = startProcess(QCoreApplication::applicationFilePath(), QProcess::splitCommand(line));
             return StartResult::Restarted;
         }
     } else if (runMode == 2) {

@@ -16,10 +16,13 @@ namespace modMain {
 // ended without a session (the reason was shown).
 enum class StartResult { Driven, Restarted, Started, Failed };
 
-// Starts a new process of the program with the arguments (tests replace it);
-// an empty function restores the real one.
-using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+// Runs a new process of the program with the arguments and returns its exit
+// code (tests replace it); an empty function restores the real one, which
+// waits for the new process, so launchers and wrappers see one program run.
+using ProcessStarter = std::function<int(const QString& program, const QStringList& arguments)>;
 void SetProcessStarter(ProcessStarter starter);
+// The exit code of the restarted program (after StartResult::Restarted).
+int RestartExitCode();
 
 // The entry routine: returns at once when the program serves an automation
 // client; otherwise runs StartProgram under the busy pointer.

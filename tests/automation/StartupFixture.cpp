@@ -47,6 +47,7 @@ void FakeMainWindow::closeEvent(QCloseEvent* event)
         cn->Close();
     if (modSession::SessionPublic())
         modSession::SessionPublic()->RaiseUnload();
+    modDatabase::SetSharedConnection(nullptr);
     modSession::ClearSession();
     modAppPublic::SetMdiArea(nullptr);
     event->accept();

@@ -21,7 +21,7 @@ namespace starttest {
 
 // The main window as the start-up sees it. Its unload follows the main
 // window's unload sequence: cache cleared, connection closed, Unload raised,
-// session values cleared.
+// shared connection and session values cleared.
 class FakeMainWindow : public QMainWindow, public MainWindowHost::IMainWindow {
 public:
     FakeMainWindow();

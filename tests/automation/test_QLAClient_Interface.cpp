@@ -10,6 +10,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QPointer>
@@ -244,6 +245,14 @@ TEST_P(ClientSession, IsActiveOnlyWhileAWindowIsVisible)
     mainWindow()->hide();
     EXPECT_FALSE(client->IsActive());
     EXPECT_TRUE(client->IsRunning());
+
+    // The user closes the main window: the session and the window are gone.
+    QPointer<QWidget> main = mainWindow();
+    ASSERT_TRUE(main->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(main);
+    EXPECT_EQ(unloads, 0) << "the client's session object raised Unload, not the fixture's";
+    EXPECT_FALSE(client->IsRunning());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ClientSession);

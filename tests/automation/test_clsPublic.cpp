@@ -13,6 +13,8 @@
 #include "services/modSharedInstances.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QSet>
 
 using namespace starttest;
 
@@ -217,6 +219,39 @@ TEST_P(StartupUser, AccountingUserListDecidesWhoMayStart)
     QString other = QStringLiteral("009");
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(other, user, QStringLiteral("XU")); }),
               QStringLiteral("The QLA User Details were not found."));
+}
+
+// Sessions that set up new users at the same time each draw their own number.
+TEST_P(StartupUser, ConcurrentNewUsersGetDistinctNumbers)
+{
+    const int sessions = 4, perSession = 8;
+    std::vector<QStringList> users(sessions);
+    for (int p = 0; p < sessions; ++p)
+        for (int u = 0; u < perSession; ++u) {
+            const QString id = QStringLiteral("%1%2").arg(QChar(u'P' + p)).arg(u, 2, 10, QChar(u'0'));
+            addAccountingUser(s->db(), QStringLiteral("001"), id, QStringLiteral("Probe ") + id);
+            users[p] << id;
+        }
+    const QString table = s->db().tableName(QStringLiteral("KVN.Users"));
+    const int highest = s->db().scalar(QStringLiteral("SELECT MAX(User_Id) FROM ") + table).toInt();
+
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (const QStringList& list : users) {
+        probes.push_back(std::make_unique<QProcess>());
+        probes.back()->start(QStringLiteral(AUTOMATION_USER_PROBE), list);
+    }
+    QSet<int> ids;
+    for (auto& p : probes) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                ids.insert(line.split(' ').value(1).toInt());
+    }
+    EXPECT_EQ(ids.size(), sessions * perSession);
+    EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT MAX(User_Id) FROM ") + table).toInt(), highest + sessions * perSession);
+    EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT COUNT(DISTINCT User_Id) FROM ") + table + QStringLiteral(" WHERE User_Id > ?"), {highest}).toInt(),
+              sessions * perSession);
 }
 
 // An empty database: the very first user.

@@ -47,7 +47,7 @@ TEST(StartupRestart, WithoutNlsLangTheProgramRestartsOnceWithNoupdate)
     std::vector<QStringList> started;
     modMain::SetProcessStarter([&](const QString&, const QStringList& args) {
         started.push_back(args);
-        return true;
+        return 7;
     });
     const struct {
         const char* commandLine;
@@ -62,6 +62,7 @@ TEST(StartupRestart, WithoutNlsLangTheProgramRestartsOnceWithNoupdate)
         modAppPublic::SetCommandLine(QLatin1String(c.commandLine));
         started.clear();
         EXPECT_EQ(modMain::StartProgram(), modMain::StartResult::Restarted);
+        EXPECT_EQ(modMain::RestartExitCode(), 7) << "the new process's exit code";
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0], c.arguments);
         EXPECT_EQ(qgetenv("NLS_LANG"), QByteArray("ENGLISH_UNITED KINGDOM.US7ASCII"));
