@@ -20,12 +20,12 @@ QRect twipsRect(int left, int top, int width, int height)
     return QRect(left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel);
 }
 
-QString doubleAmpersands(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
-
 // A label at the place given in twips; sized to its text when no size is given.
 QLabel* addLabel(QWidget* parent, int left, int top, int width = 0, int height = 0, bool black = false)
 {
     auto* label = new QLabel(parent);
+    // Shown as written: a label without a buddy draws "&" itself.
+    label->setTextFormat(Qt::PlainText);
     label->move(left / TwipsPerPixel, top / TwipsPerPixel);
     if (width > 0) {
         label->setGeometry(twipsRect(left, top, width, height));
@@ -106,11 +106,11 @@ void frmAbout2004::Form_Load()
 {
     const QString title = modAppPublic::ProgramTitle();
     setWindowTitle(QStringLiteral("About ") + title);
-    lblProductNameVersion->setText(doubleAmpersands(title) + QStringLiteral(", Version ")
+    lblProductNameVersion->setText(title + QStringLiteral(", Version ")
                                    + QString::number(m_version.Major) + u'.' + QString::number(m_version.Minor)
                                    + u'.' + QString::number(m_version.Revision));
     lblCopyright->setText(CopyrightNotice());
-    lblComments->setText(doubleAmpersands(m_version.Comments));
+    lblComments->setText(m_version.Comments);
     lblInfo->setText(QStringLiteral("Developed with"));
     lblDevelopedWith->setText(QStringLiteral("Qt 6 application framework\nSQLite and PostgreSQL databases"));
     lblAddress->setText(FullCompanyName() + QStringLiteral("\nHafenstrasse 41\n20459 Hamburg\nGermany"));

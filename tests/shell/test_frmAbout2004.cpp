@@ -31,7 +31,9 @@ TEST(AboutBox, Texts)
     };
     const Case cases[] = {
         {version(4, 9, 12), "QLA-LDX, Version 4.9.12", "", ""},
-        {version(10, 0, 7, QStringLiteral("Orders & Stock")), "QLA-LDX, Version 10.0.7", "Orders && Stock", ""},
+        // Labels show an ampersand as written (no mnemonics in the box).
+        {version(10, 0, 7, QStringLiteral("Orders & Stock <Lager>")), "QLA-LDX, Version 10.0.7",
+         "Orders & Stock <Lager>", ""},
         {version(1, 2, 3, {}, QStringLiteral("Copyright 2004-2026 Zq Zezaziv")), "QLA-LDX, Version 1.2.3", "",
          "Copyright 2004-2026 Zq Zezaziv Software GmbH"},
         // The short name is replaced only where it is written exactly so.
@@ -44,6 +46,8 @@ TEST(AboutBox, Texts)
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About QLA-LDX"));
         EXPECT_EQ(about.lblProductNameVersion->text(), QString::fromLatin1(c.productLine));
         EXPECT_EQ(about.lblComments->text(), QString::fromLatin1(c.comments));
+        for (QLabel* label : {about.lblProductNameVersion, about.lblComments, about.lblCopyright})
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(about.CopyrightNotice(), QString::fromLatin1(c.copyright));
         EXPECT_EQ(about.lblCopyright->text(), about.CopyrightNotice());
         EXPECT_TRUE(about.lblDatabaseVersion->text().isEmpty()) << "set by the main window";
