@@ -35,6 +35,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTime>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr int StatusHeightTwips = 315;
 constexpr int PanelWidthTwips[4] = {4455, 1800, 3000, 2100};
 constexpr int PanelGapTwips = 30;
 constexpr int MinimumHeightTwips = 6000;
+// Marks the frame of a kept list window.
+constexpr const char* KeptFrame = "ldxKeptFrame";
 
 QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
 {
@@ -150,6 +153,8 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent)
     m_area = new QMdiArea(this);
     m_area->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_area);
+    m_keptHolder = new QWidget(this);
+    m_keptHolder->hide();
     buildMenus();
     buildStatusBar();
 }
@@ -387,7 +392,12 @@ void frmMDI::buildStatusBar()
 
 bool frmMDI::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == picStatus && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Close && watched->property(KeptFrame).toBool()) {
+        // Settled once the close has run.
+        QTimer::singleShot(0, this, [this, frame = QPointer<QMdiSubWindow>(static_cast<QMdiSubWindow*>(watched))] {
+            unloadKept(frame);
+        });
+    } else if (watched == picStatus && event->type() == QEvent::Resize)
         placePanels();
     else if (watched == c1elStatus[0] && event->type() == QEvent::Resize)
         placeProgressBar();
@@ -673,9 +683,26 @@ void frmMDI::showKept(QPointer<QWidget>& slot, const QString& FormName, const ch
     if (property)
         form->setProperty(property, value);
     modAppPublic::ShowForm(form);
-    // Closing a kept window hides it; the same window serves the next choice.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+    // Closing a kept window unloads it but keeps the object: the next choice
+    // loads and shows the same window again.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()); sub && !sub->property(KeptFrame).toBool()) {
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setProperty(KeptFrame, true);
+        sub->installEventFilter(this);
+    }
+}
+
+void frmMDI::unloadKept(QPointer<QMdiSubWindow> frame)
+{
+    // Only a close that went through (the window may have refused it).
+    if (!frame || !frame->isHidden())
+        return;
+    if (QWidget* form = frame->widget()) {
+        frame->setWidget(nullptr);
+        form->setParent(m_keptHolder);
+        form->hide();
+    }
+    delete frame.data();
 }
 
 // --- Commands -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class ZqProgress;
 
@@ -149,10 +150,13 @@ private:
     QWidget* frontOrShared(const QString& FormName);
     QWidget* kept(QPointer<QWidget>& slot, const QString& FormName);
     void showKept(QPointer<QWidget>& slot, const QString& FormName, const char* property, const QVariant& value);
+    void unloadKept(QPointer<QMdiSubWindow> frame);
     void placePanels();
     void placeProgressBar();
 
     QMdiArea* m_area = nullptr;
+    // Holds the kept list windows while they are closed (not loaded).
+    QWidget* m_keptHolder = nullptr;
     QMenu* m_stockCountMenu = nullptr;
     QMenu* m_returnsMenu = nullptr;
     QMenu* m_intrastatMenu = nullptr;

@@ -46,6 +46,17 @@ public:
     }
 };
 
+// A window whose load step is counted.
+class CountedLoadForm : public QWidget, public modAppPublic::LoadableForm {
+public:
+    int loads = 0;
+    bool LoadForm() override
+    {
+        ++loads;
+        return true;
+    }
+};
+
 // A session with the administrator signed in and the main window loaded.
 class MainWindowTest : public ::testing::TestWithParam<ldxtest::Backend> {
 protected:
@@ -152,6 +163,46 @@ TEST_P(MainWindowTest, ListWindowsAreKeptPerModeWithTheirOrderMenu)
     EXPECT_TRUE(drafts->parentWidget()->isVisible());
     EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), drafts);
     EXPECT_EQ(made, 6);
+}
+
+TEST_P(MainWindowTest, ClosedListWindowIsUnloadedAndLoadedAgainByItsItem)
+{
+    std::vector<QPointer<CountedLoadForm>> made;
+    modForms::RegisterForm(QStringLiteral("frmPOEnquiry"), [&made] {
+        auto* form = new CountedLoadForm;
+        made.emplace_back(form);
+        return form;
+    });
+    frmMDI& mdi = load();
+    mdi.mnuPurchOrdersSub_Click(5);
+    mdi.mnuPurchOrdersSub_Click(5);
+    ASSERT_EQ(made.size(), 1u);
+    CountedLoadForm* list = made[0];
+    EXPECT_EQ(list->loads, 1) << "an open list is only brought forward";
+
+    list->parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(made[0].isNull()) << "the main window keeps the list";
+    EXPECT_EQ(mdi.mfPOEnquiry.data(), list);
+    EXPECT_TRUE(children().isEmpty());
+    EXPECT_FALSE(modAppPublic::LoadedWindows().contains(list)) << "a closed list is not a loaded window";
+    mdi.mnuFile_Click();
+    EXPECT_FALSE(mdi.mnuFilePrint->isEnabled()) << "only the main window is loaded";
+
+    list->setProperty("OrderMenu", 0);
+    mdi.mnuPurchOrdersSub_Click(5);
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(list->loads, 2) << "loaded again";
+    EXPECT_EQ(list->property("OrderMenu").toInt(), 5);
+    ASSERT_NE(mdi.mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), list);
+    EXPECT_TRUE(list->isVisible());
+
+    // The kept lists end with the main window.
+    list->parentWidget()->close();
+    QCoreApplication::processEvents();
+    w.reset();
+    EXPECT_TRUE(made[0].isNull());
 }
 
 TEST_P(MainWindowTest, PurchaseListsAndIntrastatModes)
