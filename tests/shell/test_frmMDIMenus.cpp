@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <functional>
 
@@ -101,6 +102,9 @@ const std::vector<MenuCase>& menuCases()
          {"mnuStock", "mnuSalesOrdersSub(4)", "mnuStockSub(3)"},
          {"mnuStockSub(5)", "mnuStockSub(6)", "mnuStockSub(7)", "mnuSalesOrdersSub(5)", "mnuMasterDataSubPick(0)",
           "mnuMasterDataSubPick(1)", "mnuPurchOrders"}},
+        {"System Type 2 without picking", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "Picking Enabled", 0); },
+         {"mnuStockSub(5)", "mnuStockSub(6)", "mnuStockSub(7)", "mnuSalesOrdersSub(4)"},
+         {"mnuSalesOrdersSub(5)", "mnuMasterDataSubPick(0)", "mnuMasterDataSubPick(1)"}},
         {"System Type 0 with picking", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "System Type", 0); },
          {"mnuStockSub(5)", "mnuStockSub(6)", "mnuSalesOrdersSub(5)", "mnuMasterDataSubPick(1)"},
          {"mnuStockSub(7)"}},
@@ -188,7 +192,23 @@ TEST_P(MainWindowMenus, SystemTypeOneSetsUpNoCountItems)
     EXPECT_TRUE(w.mnuStockSub[9]->data().toString().isEmpty());
 }
 
-TEST_P(MainWindowMenus, CaptionsFromTheLanguageKeys)
+// Each item as "name caption [shortcut]", a separator as "name -", the items
+// of a sub-menu indented below it.
+QStringList menuTree(const QList<QAction*>& items, const QString& indent = {})
+{
+    QStringList lines;
+    for (const QAction* item : items) {
+        QString line = indent + item->objectName() + u' ' + (item->isSeparator() ? QStringLiteral("-") : item->text());
+        if (!item->shortcut().isEmpty())
+            line += u' ' + item->shortcut().toString();
+        lines << line;
+        if (item->menu())
+            lines << menuTree(item->menu()->actions(), indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+TEST_P(MainWindowMenus, MenuTreeInOrderWithItsCaptionsAndShortcuts)
 {
     shelltest::MainWindowSession session(GetParam());
     session.db().exec(QStringLiteral("INSERT INTO %1 (COMPANY, PRODUCT_CODE, Adjustment) VALUES ('001', '100001', 5)")
@@ -196,15 +216,92 @@ TEST_P(MainWindowMenus, CaptionsFromTheLanguageKeys)
     session.SignIn(ADM, 1);
     frmMDI w;
     w.Load();
-    EXPECT_EQ(w.mnuFilePrint->text(), QStringLiteral("&Print..."));
-    EXPECT_EQ(w.mnuFileExit->text(), QStringLiteral("E&xit"));
-    EXPECT_EQ(w.mnuHelpSub[2]->text(), QStringLiteral("&About QLA-LDX"));
-    EXPECT_EQ(w.mnuStockSub[12]->text(), QStringLiteral("Movements - Archive"));
-    EXPECT_EQ(w.mnuSalesOrders->title(), QStringLiteral("&Sales"));
-    EXPECT_EQ(w.mnuIntrastatSub[1]->text(), QStringLiteral("&Sales"));
-    EXPECT_EQ(w.mnuMasterDataSubPick[1]->text(), QStringLiteral("Pick Groups"));
-    EXPECT_EQ(w.mnuStockSub[10]->text(), QStringLiteral("Stock &Count"));
-    EXPECT_EQ(w.mnuEditSub[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    const QStringList expected = {
+        "mnuFile &File",
+        "  mnuFilePrint &Print...",
+        "  mnuFileBar1 -",
+        "  mnuFileExit E&xit",
+        "mnuEdit &Edit",
+        "  mnuEditSub(0) Cu&t Ctrl+X",
+        "  mnuEditSub(1) &Copy Ctrl+C",
+        "  mnuEditSub(2) &Paste Ctrl+V",
+        "  mnuEditSub(3) &Delete",
+        "mnuSalesOrders &Sales",
+        "  mnuSalesOrdersSub(0) &Orders",
+        "  mnuSalesOrdersSub(1) -",
+        "  mnuSalesOrdersSub(2) &Draft Orders",
+        "  mnuSalesOrdersSub(3) &Quotations",
+        "  mnuSalesOrdersSub(4) Orders On &Hold",
+        "  mnuSalesOrdersSub(5) Orders In &Picking",
+        "  mnuSalesOrdersSub(6) -",
+        "  mnuSalesOrdersSub(7) En&quiry",
+        "  mnuSalesOrdersSub(8) De&tail Enquiry",
+        "  mnuSalesOrdersSub(9) -",
+        "  mnuSalesOrdersSub(10) Sales Statistics",
+        "  mnuSalesOrdersSub(11) Prod&uct Sales Analysis",
+        "  mnuReturns(0) -",
+        "  mnuReturns(1) &Returns",
+        "    mnuReturnsSub(0) &New",
+        "    mnuReturnsSub(1) -",
+        "    mnuReturnsSub(2) En&quiry",
+        "  mnuIntrastat(0) -",
+        "  mnuIntrastat(1) &Intrastat",
+        "    mnuIntrastatSub(1) &Sales",
+        "    mnuIntrastatSub(2) -",
+        "    mnuIntrastatSub(3) &Returns",
+        "mnuPurchOrders &Purchases",
+        "  mnuPurchOrdersSub(0) &Orders",
+        "  mnuPurchOrdersSub(1) -",
+        "  mnuPurchOrdersSub(2) &Draft Orders",
+        "  mnuPurchOrdersSub(3) A&waiting Fulfilment",
+        "  mnuPurchOrdersSub(4) -",
+        "  mnuPurchOrdersSub(5) En&quiry",
+        "  mnuPurchOrdersSub(6) De&tail Enquiry",
+        "mnuStock S&tock",
+        "  mnuStockSub(0) Stock &Balances",
+        "  mnuStockSub(1) Stock &Ledger",
+        "  mnuStockSub(2) -",
+        "  mnuStockSub(3) Add Stock &Movement",
+        "  mnuStockSub(4) Stock Movement &Enquiry",
+        "  mnuStockSub(5) -",
+        "  mnuStockSub(6) Stock &Quantities",
+        "  mnuStockSub(7) Stock Buying &Advice",
+        "  mnuStockSub(8) -",
+        "  mnuStockSub(9) Stock &Count",
+        "  mnuStockSub(10) Stock &Count",
+        "    mnuStockCount(0) Hamburg Central Warehouse",
+        "    mnuStockCount(1) Hannover Branch",
+        "  mnuStockSub(11) -",
+        "  mnuStockSub(12) Movements - Archive",
+        "mnuMasterData &Master Data",
+        "  mnuMasterDataSub(0) Product &Groups",
+        "  mnuMasterDataSub(1) &Products",
+        "  mnuMasterDataSubPick(0) -",
+        "  mnuMasterDataSubPick(1) Pick Groups",
+        "  mnuMasterDataSubCust(0) -",
+        "  mnuMasterDataSubCust(1) &Customers",
+        "  mnuMasterDataSubSupp(1) &Suppliers",
+        "  mnuMasterDataSubBuyers(1) Our &Buyers",
+        "  mnuMasterDataSubWare(0) -",
+        "  mnuMasterDataSubWare(1) &Warehouses",
+        "mnuAdministration &Administration",
+        "  mnuAdminSub(0) &Control Parameters",
+        "  mnuAdminSub(1) -",
+        "  mnuAdminSub(2) &Freight Charges",
+        "  mnuAdminSub(3) -",
+        "  mnuAdminSub(4) &Document Destinations",
+        "  mnuAdminSub(5) -",
+        "  mnuAdminSub(6) &Sales Price Bands",
+        "  mnuAdminSub(7) -",
+        "  mnuAdminSub(8) &User Security",
+        "mnuWindow &Window",
+        "  mnuWindowSub(0) &Cascade",
+        "  mnuWindowSub(1) &Arrange Icons",
+        "mnuHelp &Help",
+        "  mnuHelpSub(2) &About QLA-LDX",
+    };
+    const QStringList actual = menuTree(w.menuBar()->actions());
+    EXPECT_EQ(actual, expected) << actual.join(u'\n').toStdString();
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(MainWindowMenus);
