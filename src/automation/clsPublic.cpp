@@ -251,6 +251,10 @@ void clsPublic::InitialiseUser(QString& Company, QString& QLAUser, const QString
 void clsPublic::LoadSessionUser(const QString& company, const QString& userId, int16_t userType)
 {
     const QString user = PadUser(userId);
+    // No accounting company number holds a quotation mark; one would end the
+    // company's literals in the cache's statements.
+    if (company.contains(u'\''))
+        raiseGeneral(QStringLiteral("The QLA User Details were not found."));
     modGetRS::SetGetRSCompany(company);
 
     ado::RecordsetPtr accounting = modGetRS::GetRS(QStringLiteral("QLA_Users"), false, false, ado::adLockBatchOptimistic);

@@ -221,6 +221,29 @@ TEST_P(StartupUser, AccountingUserListDecidesWhoMayStart)
               QStringLiteral("The QLA User Details were not found."));
 }
 
+// A company text that could end a quoted literal names no accounting company:
+// it never reaches the statements of the session.
+TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
+{
+    QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
+    pub->InitialiseLDX(0, company, user, cs);
+    const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
+    const qint64 before = s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users).toLongLong();
+    for (const char* text : {"0'1", "x'OR'a'='a'OR'", "'"}) {
+        modGetRS::ClearRecordsetCache();
+        modSession::ClearSession();
+        const qsizetype seen = trace().size();
+        QString bad = QLatin1String(text);
+        EXPECT_EQ(errorOf([&] { pub->InitialiseUser(bad, user, QStringLiteral("XU")); }),
+                  QStringLiteral("The QLA User Details were not found."))
+            << text;
+        EXPECT_EQ(modSession::SessionUserRow(), nullptr) << text;
+        for (const QString& line : trace().mid(seen))
+            EXPECT_FALSE(line.contains(bad)) << text << ": " << line.toStdString();
+    }
+    EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users).toLongLong(), before);
+}
+
 // Sessions that set up new users at the same time each draw their own number.
 TEST_P(StartupUser, ConcurrentNewUsersGetDistinctNumbers)
 {
