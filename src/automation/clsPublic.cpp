@@ -349,7 +349,11 @@ void clsPublic::DisplayMDI(QString& Company)
     MainWindowHost::IMainWindow* main = mainWindowObject();
     modSession::SetMainWindow(main->widget());
     modTrace::Trace(QStringLiteral("MDI to Load"));
-    main->Load();
+    // A window loads once: a session started again over the running one
+    // shows the loaded main window.
+    QWidget* loaded = nullptr;
+    if (!mainWindowLoaded(loaded) || loaded != main->widget())
+        main->Load();
     modTrace::Trace(QStringLiteral("MDI Loaded"));
     processPendingEvents();
     main->Show();

@@ -347,6 +347,24 @@ TEST_P(StartupDisplay, PreloadsTheCacheAndShowsTheMainWindow)
     EXPECT_TRUE(pub->IsRunning());
 }
 
+// The session initialised again over the running one: the loaded main window
+// is shown again, not loaded a second time.
+TEST_P(StartupDisplay, SecondStartOverTheRunningSessionKeepsTheLoadedMainWindow)
+{
+    startSession();
+    FakeMainWindow* main = mainWindow();
+    ASSERT_TRUE(main);
+    QWidget* area = main->centralWidget();
+    startSession();
+    EXPECT_EQ(mainWindow(), main);
+    EXPECT_EQ(FakeMainWindow::loads, 1);
+    EXPECT_EQ(main->centralWidget(), area);
+    EXPECT_TRUE(main->isVisible());
+    QWidget* splash = nullptr;
+    EXPECT_FALSE(modAppPublic::FindLoadedForm(QStringLiteral("frmLogin"), splash));
+    EXPECT_FALSE(traceLine(QStringLiteral("MDI Shown")).isEmpty());
+}
+
 TEST_P(StartupDisplay, NoneOrTwoControlRowsStopWithTheMessage)
 {
     const QString message = QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company.");
