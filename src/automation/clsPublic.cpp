@@ -294,6 +294,7 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
     ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"), false, false, ado::adLockBatchOptimistic);
+    bool added = false;
     cn->BeginTrans();
     try {
         if (cn->backend() == ado::Backend::PostgreSQL)
@@ -301,6 +302,7 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
         const QVariant highest =
             modDatabase::DBGetField(QStringLiteral("Select Max(USER_ID) from ") + modDatabase::OwnSchema() + QStringLiteral(".USERS"), cn);
         users->AddNew();
+        added = true;
         users->Fields(QStringLiteral("User_Id")).setValue(modDatabase::NullToLong(highest) + 1);
         users->Fields(QStringLiteral("Company")).setValue(company);
         users->Fields(QStringLiteral("QLA_USER_ID")).setValue(user);
@@ -320,6 +322,9 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
     } catch (...) {
         if (cn->inTransaction())
             cn->RollbackTrans();
+        // A row the database refused stays out of the cache.
+        if (added)
+            users->CancelBatch(ado::adAffectCurrent);
         throw;
     }
 }

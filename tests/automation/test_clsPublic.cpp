@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace starttest;
 
@@ -181,6 +184,40 @@ TEST_P(StartupUser, NewUserGetsTheNextNumberAcrossCompaniesAndNoRights)
     pub->InitialiseUser(company, user, QStringLiteral("XU"));
     EXPECT_EQ(sessionValue("User_Id").toInt(), highest + 1);
     EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT MAX(User_Id) FROM ") + users).toInt(), highest + 1);
+}
+
+// A new row the database refuses leaves nothing behind in the cache: a second
+// attempt does not find a row that was never written.
+TEST_P(StartupUser, RefusedNewRowIsNotFoundOnTheNextAttempt)
+{
+    addAccountingUser(s->db(), QStringLiteral("001"), QStringLiteral("NEW"), QStringLiteral("Nina Ewert"));
+    const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
+    QStringList ddl;
+    if (GetParam() == ldxtest::Backend::PostgreSQL)
+        ddl << QStringLiteral("CREATE FUNCTION refuse_users() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql")
+            << QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON ") + users
+                   + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION refuse_users()");
+    else
+        ddl << QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON ") + users
+                   + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    {
+        const QString name = s->db().openQtConnection(QStringLiteral("refuse_users"));
+        {
+            QSqlQuery q(QSqlDatabase::database(name));
+            for (const QString& statement : ddl)
+                ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString company = QStringLiteral("001"), user = QStringLiteral("NEW"), cs = coretest::CoreDatabase::connectionString();
+    pub->InitialiseLDX(0, company, user, cs);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_NE(errorOf([&] { pub->InitialiseUser(company, user, QStringLiteral("XU")); }), QString()) << attempt;
+        auto row = modGetRS::GetRS(QStringLiteral("Users"));
+        row->setFilter(QStringLiteral("QLA_USER_ID = 'NEW'"));
+        EXPECT_EQ(row->RecordCount(), 0) << attempt;
+    }
+    EXPECT_FALSE(modDatabase::GetSharedConnection()->inTransaction());
 }
 
 TEST_P(StartupUser, InactiveRowIsNotFoundAndGetsANewRow)
