@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -59,8 +60,11 @@ TEST_P(StartupInitialise, OpensTheSessionConnectionAndHandsItToTheControls)
     EXPECT_NE(cn, &s->cn()) << "a connection of its own";
     EXPECT_EQ(cn->State(), ado::adStateOpen);
     EXPECT_EQ(GetSharedLanguage()->ActiveLanguage(), 1);
-    EXPECT_TRUE(traceLine(QStringLiteral("===== QLA-LDX Version ")).contains(QStringLiteral(" Starting up at PC time of ")));
-    EXPECT_TRUE(traceLine(QStringLiteral("===== QLA-LDX Version ")).endsWith(QStringLiteral(" =====")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^===== QLA-LDX Version (0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*) "
+                                                  "Starting up at PC time of \\d\\d:\\d\\d:\\d\\d =====$"))
+                    .match(traceLine(QStringLiteral("===== QLA-LDX Version ")))
+                    .hasMatch())
+        << traceLine(QStringLiteral("===== QLA-LDX Version ")).toStdString();
     EXPECT_TRUE(traceLine(QStringLiteral("Database connection to "))
                     .startsWith(QStringLiteral("Database connection to \"TESTDB\" established.  Server time: ")));
     QWidget* main = modSession::MainWindow();
