@@ -114,6 +114,8 @@ QString QLAClient_Interface::Communicate(bool ResponseReqd, QString& Parameters)
     QString answer;
     const QString sessionCompany = sessionField("Company");
     if (sessionCompany != host->CompanyNumber()) {
+        // The open session goes on reading its own company's data.
+        modGetRS::SetGetRSCompany(sessionCompany);
         clsLanguage* lang = GetSharedLanguage();
         const QString first =
             lang->LGS(QStringLiteral("qla0001"),

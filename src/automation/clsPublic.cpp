@@ -251,6 +251,10 @@ void clsPublic::InitialiseUser(QString& Company, QString& QLAUser, const QString
 void clsPublic::LoadSessionUser(const QString& company, const QString& userId, int16_t userType)
 {
     const QString user = PadUser(userId);
+    // No accounting company number holds a quotation mark; one would end the
+    // company's literals in the cache's statements.
+    if (company.contains(u'\''))
+        raiseGeneral(QStringLiteral("The QLA User Details were not found."));
     modGetRS::SetGetRSCompany(company);
 
     ado::RecordsetPtr accounting = modGetRS::GetRS(QStringLiteral("QLA_Users"), false, false, ado::adLockBatchOptimistic);
@@ -290,6 +294,7 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
     ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"), false, false, ado::adLockBatchOptimistic);
+    bool added = false;
     cn->BeginTrans();
     try {
         if (cn->backend() == ado::Backend::PostgreSQL)
@@ -297,6 +302,7 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
         const QVariant highest =
             modDatabase::DBGetField(QStringLiteral("Select Max(USER_ID) from ") + modDatabase::OwnSchema() + QStringLiteral(".USERS"), cn);
         users->AddNew();
+        added = true;
         users->Fields(QStringLiteral("User_Id")).setValue(modDatabase::NullToLong(highest) + 1);
         users->Fields(QStringLiteral("Company")).setValue(company);
         users->Fields(QStringLiteral("QLA_USER_ID")).setValue(user);
@@ -316,6 +322,9 @@ void clsPublic::addSessionUser(const QString& company, const QString& user)
     } catch (...) {
         if (cn->inTransaction())
             cn->RollbackTrans();
+        // A row the database refused stays out of the cache.
+        if (added)
+            users->CancelBatch(ado::adAffectCurrent);
         throw;
     }
 }
@@ -345,7 +354,11 @@ void clsPublic::DisplayMDI(QString& Company)
     MainWindowHost::IMainWindow* main = mainWindowObject();
     modSession::SetMainWindow(main->widget());
     modTrace::Trace(QStringLiteral("MDI to Load"));
-    main->Load();
+    // A window loads once: a session started again over the running one
+    // shows the loaded main window.
+    QWidget* loaded = nullptr;
+    if (!mainWindowLoaded(loaded) || loaded != main->widget())
+        main->Load();
     modTrace::Trace(QStringLiteral("MDI Loaded"));
     processPendingEvents();
     main->Show();

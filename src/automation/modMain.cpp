@@ -135,6 +135,10 @@ StartResult StartProgram()
         modAppPublic::ShowMessage(e.description(), MessageRoutine::Exclamation);
         session.AbandonStart();
         return StartResult::Failed;
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(QString::fromLocal8Bit(e.what()), MessageRoutine::Exclamation);
+        session.AbandonStart();
+        return StartResult::Failed;
     }
     QWidget* main = nullptr;
     return modAppPublic::FindVisibleForm(QStringLiteral("frmMDI"), main) ? StartResult::Started : StartResult::Failed;

@@ -166,6 +166,25 @@ TEST_P(ClientSession, CommunicateForAnotherCompanyIsRefused)
     EXPECT_EQ(client->Communicate(false, params), QString()) << "no answer without a response";
 }
 
+// The refused company does not become the cache's company: the open session
+// keeps reading its own company's rows.
+TEST_P(ClientSession, RefusedCompanyLeavesTheCacheOnTheSessionCompany)
+{
+    client->Initialise(host);
+    QString params;
+    ASSERT_EQ(client->Communicate(true, params), QStringLiteral("1"));
+    host->company = QStringLiteral("002");
+    ASSERT_EQ(client->Communicate(true, params), QStringLiteral("0"));
+    EXPECT_EQ(modGetRS::GetRSCompany(), QStringLiteral("001"));
+    EXPECT_EQ(modSession::SessionCompany(), QStringLiteral("001"));
+    ASSERT_FALSE(modGetRS::IsCached(QStringLiteral("Buyers")));
+    auto buyers = modGetRS::GetRS(QStringLiteral("Buyers"));
+    ASSERT_TRUE(buyers);
+    EXPECT_GT(buyers->RecordCount(), 0);
+    for (buyers->MoveFirst(); !buyers->Eof(); buyers->MoveNext())
+        EXPECT_EQ(buyers->Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
+}
+
 TEST_P(ClientSession, CommunicateAnswersZeroOnALoadErrorAndOneWithoutControlRow)
 {
     client->Initialise(host);

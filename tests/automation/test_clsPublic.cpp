@@ -14,7 +14,11 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace starttest;
 
@@ -56,8 +60,11 @@ TEST_P(StartupInitialise, OpensTheSessionConnectionAndHandsItToTheControls)
     EXPECT_NE(cn, &s->cn()) << "a connection of its own";
     EXPECT_EQ(cn->State(), ado::adStateOpen);
     EXPECT_EQ(GetSharedLanguage()->ActiveLanguage(), 1);
-    EXPECT_TRUE(traceLine(QStringLiteral("===== QLA-LDX Version ")).contains(QStringLiteral(" Starting up at PC time of ")));
-    EXPECT_TRUE(traceLine(QStringLiteral("===== QLA-LDX Version ")).endsWith(QStringLiteral(" =====")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^===== QLA-LDX Version (0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*) "
+                                                  "Starting up at PC time of \\d\\d:\\d\\d:\\d\\d =====$"))
+                    .match(traceLine(QStringLiteral("===== QLA-LDX Version ")))
+                    .hasMatch())
+        << traceLine(QStringLiteral("===== QLA-LDX Version ")).toStdString();
     EXPECT_TRUE(traceLine(QStringLiteral("Database connection to "))
                     .startsWith(QStringLiteral("Database connection to \"TESTDB\" established.  Server time: ")));
     QWidget* main = modSession::MainWindow();
@@ -183,6 +190,40 @@ TEST_P(StartupUser, NewUserGetsTheNextNumberAcrossCompaniesAndNoRights)
     EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT MAX(User_Id) FROM ") + users).toInt(), highest + 1);
 }
 
+// A new row the database refuses leaves nothing behind in the cache: a second
+// attempt does not find a row that was never written.
+TEST_P(StartupUser, RefusedNewRowIsNotFoundOnTheNextAttempt)
+{
+    addAccountingUser(s->db(), QStringLiteral("001"), QStringLiteral("NEW"), QStringLiteral("Nina Ewert"));
+    const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
+    QStringList ddl;
+    if (GetParam() == ldxtest::Backend::PostgreSQL)
+        ddl << QStringLiteral("CREATE FUNCTION refuse_users() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql")
+            << QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON ") + users
+                   + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION refuse_users()");
+    else
+        ddl << QStringLiteral("CREATE TRIGGER refuse_users BEFORE INSERT ON ") + users
+                   + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    {
+        const QString name = s->db().openQtConnection(QStringLiteral("refuse_users"));
+        {
+            QSqlQuery q(QSqlDatabase::database(name));
+            for (const QString& statement : ddl)
+                ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString company = QStringLiteral("001"), user = QStringLiteral("NEW"), cs = coretest::CoreDatabase::connectionString();
+    pub->InitialiseLDX(0, company, user, cs);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_NE(errorOf([&] { pub->InitialiseUser(company, user, QStringLiteral("XU")); }), QString()) << attempt;
+        auto row = modGetRS::GetRS(QStringLiteral("Users"));
+        row->setFilter(QStringLiteral("QLA_USER_ID = 'NEW'"));
+        EXPECT_EQ(row->RecordCount(), 0) << attempt;
+    }
+    EXPECT_FALSE(modDatabase::GetSharedConnection()->inTransaction());
+}
+
 TEST_P(StartupUser, InactiveRowIsNotFoundAndGetsANewRow)
 {
     const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
@@ -219,6 +260,29 @@ TEST_P(StartupUser, AccountingUserListDecidesWhoMayStart)
     QString other = QStringLiteral("009");
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(other, user, QStringLiteral("XU")); }),
               QStringLiteral("The QLA User Details were not found."));
+}
+
+// A company text that could end a quoted literal names no accounting company:
+// it never reaches the statements of the session.
+TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
+{
+    QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
+    pub->InitialiseLDX(0, company, user, cs);
+    const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
+    const qint64 before = s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users).toLongLong();
+    for (const char* text : {"0'1", "x'OR'a'='a'OR'", "'"}) {
+        modGetRS::ClearRecordsetCache();
+        modSession::ClearSession();
+        const qsizetype seen = trace().size();
+        QString bad = QLatin1String(text);
+        EXPECT_EQ(errorOf([&] { pub->InitialiseUser(bad, user, QStringLiteral("XU")); }),
+                  QStringLiteral("The QLA User Details were not found."))
+            << text;
+        EXPECT_EQ(modSession::SessionUserRow(), nullptr) << text;
+        for (const QString& line : trace().mid(seen))
+            EXPECT_FALSE(line.contains(bad)) << text << ": " << line.toStdString();
+    }
+    EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users).toLongLong(), before);
 }
 
 // Sessions that set up new users at the same time each draw their own number.
@@ -322,6 +386,24 @@ TEST_P(StartupDisplay, PreloadsTheCacheAndShowsTheMainWindow)
     pub->ShowKVN();
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(pub->IsRunning());
+}
+
+// The session initialised again over the running one: the loaded main window
+// is shown again, not loaded a second time.
+TEST_P(StartupDisplay, SecondStartOverTheRunningSessionKeepsTheLoadedMainWindow)
+{
+    startSession();
+    FakeMainWindow* main = mainWindow();
+    ASSERT_TRUE(main);
+    QWidget* area = main->centralWidget();
+    startSession();
+    EXPECT_EQ(mainWindow(), main);
+    EXPECT_EQ(FakeMainWindow::loads, 1);
+    EXPECT_EQ(main->centralWidget(), area);
+    EXPECT_TRUE(main->isVisible());
+    QWidget* splash = nullptr;
+    EXPECT_FALSE(modAppPublic::FindLoadedForm(QStringLiteral("frmLogin"), splash));
+    EXPECT_FALSE(traceLine(QStringLiteral("MDI Shown")).isEmpty());
 }
 
 TEST_P(StartupDisplay, NoneOrTwoControlRowsStopWithTheMessage)

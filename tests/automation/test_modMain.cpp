@@ -108,6 +108,24 @@ TEST_P(StartupStandAlone, UnknownUserGetsNoSession)
     modAppPublic::ResetCommandLine();
 }
 
+// A main window whose load fails: the error is shown and the start ends
+// without a session instead of leaving the program through the exception.
+TEST_P(StartupStandAlone, MainWindowLoadErrorEndsTheStartWithItsMessage)
+{
+    NlsLang set("ENGLISH_UNITED KINGDOM.US7ASCII");
+    FakeMainWindow::failLoad = true;
+    modAppPublic::SetCommandLine(QStringLiteral("/OracleAlias TESTDB /Company 001 /User ADM /User_Type XU"));
+    modMain::StartResult result = modMain::StartResult::Started;
+    EXPECT_NO_THROW(result = modMain::Main());
+    EXPECT_EQ(result, modMain::StartResult::Failed);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("load failed")});
+    EXPECT_EQ(mainWindow(), nullptr);
+    QWidget* splash = nullptr;
+    EXPECT_FALSE(modAppPublic::FindLoadedForm(QStringLiteral("frmLogin"), splash));
+    EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
+    modAppPublic::ResetCommandLine();
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(StartupStandAlone);
 
 } // namespace
