@@ -102,7 +102,7 @@ QString languageFile()
     return QFileInfo::exists(besideProgram) ? besideProgram : DefaultLanguageFile();
 }
 
-QString quotedFilterText(QString text) { return text.replace(u'\'', QStringLiteral("''")); }
+QString quotedFilterText(const QString& text) { return modDatabase::EscapeSQLText(text); }
 
 [[noreturn]] void raiseGeneral(const QString& description)
 {

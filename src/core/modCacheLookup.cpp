@@ -53,9 +53,7 @@ QString Criterion(const QString& column, const QVariant& value)
     default:
         break;
     }
-    QString text = value.toString();
-    text.replace(u'\'', QStringLiteral("''"));
-    return column + QStringLiteral(" = '") + text + u'\'';
+    return column + QStringLiteral(" = ") + modDatabase::SQLQuote(value.toString());
 }
 
 bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& value)

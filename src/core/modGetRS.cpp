@@ -43,11 +43,17 @@ QString own()
     return modDatabase::OwnSchema();
 }
 
+// The session company inside the statements' literals.
+QString company()
+{
+    return modDatabase::EscapeSQLText(g_company);
+}
+
 QString accountsJoin(const QString& table)
 {
     return QStringLiteral("SELECT ") + table + QStringLiteral(".*, Account_Name, Status From ") + own() + u'.' + table
            + QStringLiteral(" INNER JOIN VOLMAR.KRTG01 ON G01_DBKey = Company || Account || '00' Where Company = '")
-           + g_company + u'\'';
+           + company() + u'\'';
 }
 
 QString productPrices()
@@ -63,7 +69,7 @@ QString productPrices()
                           " And P2.Price_Band = PP.Price_Band"
                           "        And P2.Start_Date < ") + now + QStringLiteral(")) as Sales_Price"
                           " From ") + table + QStringLiteral(" PP"
-                          "         Where Company='") + g_company + QStringLiteral("'"
+                          "         Where Company='") + company() + QStringLiteral("'"
                           "         Group By Company, Product_Code, Price_Band"
                           "         Order By Product_Code, Price_Band");
 }
@@ -72,7 +78,7 @@ QString baseStatement(const QString& key, const QString& upper)
 {
     if (upper == u"COUNTRIES")
         return QStringLiteral("Select ") + lang(QStringLiteral("Name")) + QStringLiteral(", Code, Status, Address_Format, '")
-               + g_company + QStringLiteral("' as Company From ") + own() + QStringLiteral(".COUNTRIES");
+               + company() + QStringLiteral("' as Company From ") + own() + QStringLiteral(".COUNTRIES");
     if (upper == u"CUSTOMERS")
         return accountsJoin(QStringLiteral("Customers"));
     if (upper == u"CUSTOMERSACTIVE")
@@ -146,7 +152,7 @@ QString baseStatement(const QString& key, const QString& upper)
     return QStringLiteral("Select * From ") + own() + u'.' + key;
 }
 
-QString filterFor(const QString& upper, const QString& shared)
+QString filterFor(const QString& upper, const QString& sharedCompany)
 {
     static const QStringList companyKeys = {
         QStringLiteral("APPLICATION"), QStringLiteral("BUYERS"), QStringLiteral("CONTROL"),
@@ -154,7 +160,8 @@ QString filterFor(const QString& upper, const QString& shared)
         QStringLiteral("PO_BUYERS"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCT_GROUPS"),
         QStringLiteral("PRODUCT_GROUP_STK_ACCS"), QStringLiteral("PRODUCT_PRICE_BANDS"), QStringLiteral("STOCK_LEDGER"),
         QStringLiteral("SUPPLIER_CONTACTS"), QStringLiteral("WAREHOUSES")};
-    const QString& co = g_company;
+    const QString co = company();
+    const QString shared = modDatabase::EscapeSQLText(sharedCompany);
     if (companyKeys.contains(upper))
         return QStringLiteral(" Where Company='") + co + u'\'';
     if (upper == u"WAREHOUSES_ACTIVE")

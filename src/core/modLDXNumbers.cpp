@@ -13,7 +13,7 @@ namespace {
 QString controlUpdate(const QString& assignments)
 {
     return QStringLiteral("Update ") + modDatabase::OwnSchema() + QStringLiteral(".Control Set ") + assignments
-           + QStringLiteral(" Where Company = '") + modGetRS::GetRSCompany() + u'\'';
+           + QStringLiteral(" Where Company = ") + modDatabase::SQLQuote(modGetRS::GetRSCompany());
 }
 
 ado::Connection* shared()
@@ -67,8 +67,8 @@ QString notFull(const QString& column)
 QString currentValue(const QString& column)
 {
     return modDatabase::NullToString(modDatabase::DBGetField(QStringLiteral("Select ") + column + QStringLiteral(" From ")
-                                                             + modDatabase::OwnSchema() + QStringLiteral(".Control Where Company = '")
-                                                             + modGetRS::GetRSCompany() + u'\''))
+                                                             + modDatabase::OwnSchema() + QStringLiteral(".Control Where Company = ")
+                                                             + modDatabase::SQLQuote(modGetRS::GetRSCompany())))
         .trimmed();
 }
 
@@ -287,8 +287,8 @@ QString AllocateVoucherNumber(bool other)
 void LockControlRow()
 {
     modDatabase::ExecuteSQL(shared(), QStringLiteral("Update ") + modDatabase::OwnSchema()
-                                          + QStringLiteral(".Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = '")
-                                          + modGetRS::GetRSCompany() + u'\'');
+                                          + QStringLiteral(".Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = ")
+                                          + modDatabase::SQLQuote(modGetRS::GetRSCompany()));
 }
 
 } // namespace modLDX

@@ -23,9 +23,7 @@ int32_t g_productCodeWidth = 0;
 ado::RecordsetPtr applicationRow(const QString& property)
 {
     ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Application"), false, false, ado::adLockBatchOptimistic);
-    QString quoted = property;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    rs->setFilter(QStringLiteral("Property='") + quoted + u'\'');
+    rs->setFilter(QStringLiteral("Property=") + modDatabase::SQLQuote(property));
     if (rs->BOF() || rs->Eof())
         return nullptr;
     return rs;

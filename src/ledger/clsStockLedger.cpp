@@ -43,9 +43,7 @@ bool inTransaction()
 
 QString quoted(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + escaped + u'\'';
+    return modDatabase::SQLQuote(text);
 }
 
 QString sessionCompany()

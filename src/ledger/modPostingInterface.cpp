@@ -112,9 +112,7 @@ QString PadOrCut12(const QString& text)
 
 QString FilterText(const QString& text)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
+    return modDatabase::SQLQuote(text);
 }
 
 QString ActualAmountColumn()

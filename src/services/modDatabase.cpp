@@ -140,6 +140,14 @@ bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensit
     return ado::ValuesMatch(Value1, Value2, CaseSensitive);
 }
 
+QString EscapeSQLText(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(u'\'', QStringLiteral("''"));
+}
+
+QString SQLQuote(const QString& text) { return u'\'' + EscapeSQLText(text) + u'\''; }
+
 ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source) { return ado::CloneRecordsetView(source); }
 
 } // namespace modDatabase

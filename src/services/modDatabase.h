@@ -60,6 +60,11 @@ QString NullToString(const QVariant& value);
 // different types compare by their texts, exactly.
 bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensitive);
 
+// A text for use inside an SQL string literal or a filter string: inner
+// quotes doubled. SQLQuote gives the whole literal, quotes included.
+QString EscapeSQLText(const QString& text);
+QString SQLQuote(const QString& text);
+
 // A clone with the source's lock type, filter and sort and its own current row.
 ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source);
 

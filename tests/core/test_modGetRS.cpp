@@ -156,6 +156,20 @@ TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatche
     EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 2);
 }
 
+// A company text with quotes stays one literal in every company filter.
+TEST_P(CoreRecordsetCache, ACompanyWithQuotesMatchesNothing)
+{
+    CoreDatabase s(GetParam());
+    modGetRS::SetGetRSCompany(QStringLiteral("x'OR'a'='a"));
+    for (const char* key : {"Control", "QLA_Users", "Users", "QLA_Company", "Customers", "Product_Prices", "Warehouses_Active",
+                            "QLA_Exchange_Rates", "Product_Groups", "Pick_Groups_Detail"}) {
+        ado::RecordsetPtr rs = modGetRS::GetRS(QLatin1String(key));
+        ASSERT_TRUE(rs) << key;
+        EXPECT_EQ(rs->RecordCount(), 0) << key;
+    }
+    modGetRS::SetGetRSCompany(QStringLiteral("001"));
+}
+
 TEST_P(CoreRecordsetCache, AsynchronousFirstLoadAndForcedSynchronous)
 {
     CoreDatabase s(GetParam());

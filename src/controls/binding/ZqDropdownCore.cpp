@@ -7,6 +7,7 @@
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
+#include "services/modDatabase.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 
@@ -448,8 +449,7 @@ void ZqDropdownCore::moveBeforeFirst(Recordset& rs) const
 
 QString ZqDropdownCore::QuoteText(const QString& text)
 {
-    QString t = text;
-    return t.replace(u'\'', QStringLiteral("''"));
+    return modDatabase::EscapeSQLText(text);
 }
 
 QString ZqDropdownCore::CriterionLiteral(const QVariant& value, bool quote)
