@@ -342,7 +342,7 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
 {
     ensureFreshStock(nullptr);
     OpenBatch();
-    m_runningTotals.clear();
+    clearRunningFigures();
     bool exchanged = false;
     if (QtyOut > Money() || ValueOut > Money()) {
         if (m_otherWhId > 0) {
@@ -358,7 +358,7 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
             m_rsStock->Requery();
             m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
             indexStock();
-            m_runningTotals.clear();
+            clearRunningFigures();
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = false;
         }
@@ -367,6 +367,12 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
     if (exchanged)
         std::swap(m_warehouseId, m_otherWhId);
     CloseBatch();
+}
+
+void clsStockLedger::clearRunningFigures()
+{
+    m_runningCompany.clear();
+    m_runningWh.clear();
 }
 
 void clsStockLedger::OpenBatch()
@@ -389,7 +395,7 @@ void clsStockLedger::CloseBatch()
 
 void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
 {
-    m_runningTotals.clear();
+    clearRunningFigures();
     if (listMode) {
         m_productList.clear();
         if (m_movementType == 90)
@@ -459,7 +465,7 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
         m_warehouseList.clear();
         m_warehouseId = 0;
     }
-    m_runningTotals.clear();
+    clearRunningFigures();
 }
 
 void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut)
@@ -476,12 +482,12 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
         whQty = wh->qty;
         whValue = wh->value;
     }
-    if (auto run = m_runningTotals.constFind({product, 0}); run != m_runningTotals.constEnd()) {
+    if (auto run = m_runningCompany.constFind(product); run != m_runningCompany.constEnd()) {
         stockQty = run->qty;
         stockValue = run->value;
         wac = run->wac;
     }
-    if (auto run = m_runningTotals.constFind({product, m_warehouseId}); run != m_runningTotals.constEnd()) {
+    if (auto run = m_runningWh.constFind({product, m_warehouseId}); run != m_runningWh.constEnd()) {
         whQty = run->qty;
         whValue = run->value;
     }
@@ -545,6 +551,6 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     b.Fields(QStringLiteral("UPDATED_BY")).setValue(sessionUserId());
     b.Update();
 
-    m_runningTotals.insert({product, 0}, {stockQty, stockValue, wac});
-    m_runningTotals.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+    m_runningCompany.insert(product, {stockQty, stockValue, wac});
+    m_runningWh.insert({product, m_warehouseId}, {whQty, whValue, Money()});
 }

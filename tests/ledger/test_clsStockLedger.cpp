@@ -148,6 +148,8 @@ TEST_P(StockLedger, DocumentWithOneProductOnTwoLinesCarriesRunningFigures)
         {"SalesIssue", 901, {{"T-1", 3}, {"T-1", 3}}, 1, {"7", "4"}, {"14", "8"}, {"7", "4"}},
         {"StockCount", 100, {{"T-1", {}, {}, -3, -6}, {"T-1", {}, {}, 2, 4}}, 1, {"7", "9"}, {"14", "18"}, {"7", "9"}},
         {"Return", 90, {{"T-1", 3, 1}, {"T-1", 2, 1}}, 0, {"13", "15"}, {"26", "30"}, {"13", "15"}},
+        // Warehouse 0 holds nothing of T-1: its figures run apart from the company's.
+        {"SalesIssueWithoutWarehouse", 901, {{"T-1", 3}, {"T-1", 3}}, 0, {"7", "4"}, {"14", "8"}, {"-3", "-6"}},
     };
     for (const DocumentCase& c : cases) {
         SCOPED_TRACE(c.name);
