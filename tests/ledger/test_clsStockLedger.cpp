@@ -263,6 +263,35 @@ TEST_P(StockLedger, TransferWritesIssueThenReceiptAndKeepsCompanyQuantity)
     EXPECT_GT(in.id, out.id);
 }
 
+// --- what a row carries besides the figures ----------------------------------------------
+
+TEST_P(StockLedger, RowCarriesReferenceTextsOnlyWhenNotBlankAndTheSessionsStamp)
+{
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(50);
+    ledger.setProductCode(QStringLiteral("T-1"));
+    ledger.setWarehouseId(1);
+    ledger.setComments(QStringLiteral("  found on shelf "));
+    ledger.setVoucherNumber(QStringLiteral("   "));
+    ledger.setOrderNumber(QString());
+    ledger.setDelNoteNumber(QStringLiteral("\t"));
+    ledger.AddNew(M("1"), Money(), M("2"), Money());
+    s->cn().CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select * From KVN.Stock_Ledger Where Product_Code = 'T-1'"), &s->cn(), ado::adOpenStatic,
+            ado::adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields(QStringLiteral("Comments")).Value().toString(), QStringLiteral("  found on shelf "))
+        << "written untrimmed";
+    for (const char* blank : {"Voucher_Number", "Order_Number", "DEL_NOTE_NUMBER", "OTHER_WAREHOUSE_ID"})
+        EXPECT_TRUE(rs.Fields(QLatin1String(blank)).Value().isNull()) << blank;
+    EXPECT_EQ(rs.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("UPDATED_BY")).Value().toInt(), 1);
+    EXPECT_FALSE(rs.Fields(QStringLiteral("UPDATED_AT")).Value().isNull());
+}
+
 // --- goods received -------------------------------------------------------------------
 
 TEST_P(StockLedger, GoodsReceivedWritesOnlyTheIncreaseOverTheStoredQuantity)
@@ -559,8 +588,9 @@ TEST_P(StockLedgerConcurrent, SecondIssueWaitsForTheFirstAndStartsFromItsRow)
         ASSERT_FALSE(probe.waitForFinished(50)) << "the second issue did not wait: "
                                                 << probe.readAllStandardError().toStdString();
         ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Count(*) From pg_locks Where Not granted"), watcher.get(), ado::adOpenStatic,
-                ado::adLockReadOnly);
+        rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
+                               " And wait_event_type = 'Lock'"),
+                watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
         waiting = rs.Fields(0).Value().toInt() > 0;
     }
     ASSERT_TRUE(waiting) << "the second session never blocked on the lock";
