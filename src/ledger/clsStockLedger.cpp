@@ -12,6 +12,7 @@
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 namespace {
 
@@ -402,6 +403,7 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
             m_warehouseList.clear();
     }
     m_stockAdjusted = false;
+    QSet<QString> listed;
     if (rs.RecordCount() > 0) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             const QString code = rs.Fields(QStringLiteral("Product_Code")).Value().toString();
@@ -450,8 +452,10 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
             if (!counts)
                 continue;
             if (listMode) {
-                if (!m_productList.contains(code))
+                if (!listed.contains(code)) {
+                    listed.insert(code);
                     m_productList << code;
+                }
                 if (m_movementType == 90 && !m_warehouseList.contains(lineWarehouse))
                     m_warehouseList << lineWarehouse;
             } else {
