@@ -345,14 +345,20 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
     OpenBatch();
     clearRunningFigures();
     bool exchanged = false;
+    Money issued;
     if (QtyOut > Money() || ValueOut > Money()) {
         if (m_otherWhId > 0) {
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = true;
         }
-        WriteRow(m_productCode, Money(), QtyOut, Money(), ValueOut);
+        issued = WriteRow(m_productCode, Money(), QtyOut, Money(), ValueOut);
     }
     if (QtyIn > Money() || ValueIn > Money()) {
+        // A transfer's goods arrive with the value they left with, so that the
+        // company value is what it was (valuing at the re-read WAC rounds).
+        std::optional<Money> carried;
+        if (exchanged && !(ValueIn > Money()))
+            carried = issued;
         if (exchanged) {
             // The receipt starts from the totals that include the issue row.
             m_rsBatch->UpdateBatch();
@@ -363,7 +369,7 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = false;
         }
-        WriteRow(m_productCode, QtyIn, Money(), ValueIn, Money());
+        WriteRow(m_productCode, QtyIn, Money(), ValueIn, Money(), carried);
     }
     if (exchanged)
         std::swap(m_warehouseId, m_otherWhId);
@@ -472,7 +478,8 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
     clearRunningFigures();
 }
 
-void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut)
+Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
+                               std::optional<Money> homeValue)
 {
     requireStock("clsStockLedger.WriteRow");
     // Starting figures: the current stock, or this call's running figures.
@@ -497,7 +504,9 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     }
     const Money quantity = QtyIn > Money() ? QtyIn : QtyOut;
     Money value;
-    if (ValueIn > Money() || ValueOut > Money()) {
+    if (homeValue) {
+        value = *homeValue;
+    } else if (ValueIn > Money() || ValueOut > Money()) {
         value = modLDX::ConvertToHomeCurrency(ValueIn > Money() ? ValueIn : ValueOut, m_currencyCode, m_requeryRates);
         m_requeryRates = false;
     } else if (!m_valuesEntered) {
@@ -505,7 +514,7 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     }
     // Nothing moves: no row.
     if (quantity.isZero() && value.isZero())
-        return;
+        return value;
     const bool receipt = QtyIn > Money() || ValueIn > Money();
     if (receipt) {
         stockQty += quantity;
@@ -557,4 +566,5 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
 
     m_runningCompany.insert(product, {stockQty, stockValue, wac});
     m_runningWh.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+    return value;
 }

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class clsStockLedger {
 public:
@@ -82,7 +83,10 @@ private:
         Money stockQty, stockValue, wac;
     };
 
-    void WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut);
+    // Appends one row and returns its home-currency value; homeValue, when
+    // given, is that value as it stands (a transfer's receipt).
+    Money WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
+                   std::optional<Money> homeValue = std::nullopt);
     void OpenBatch();
     void CloseBatch();
     void ScanDocument(ado::Recordset& rs, bool listMode);

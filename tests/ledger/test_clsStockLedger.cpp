@@ -263,6 +263,26 @@ TEST_P(StockLedger, TransferWritesIssueThenReceiptAndKeepsCompanyQuantity)
     EXPECT_GT(in.id, out.id);
 }
 
+TEST_P(StockLedger, TransferLeavesCompanyValueAndWacAsTheyWere)
+{
+    // 3 valued 10.00 (WAC 3.3333): the issue row takes 3.33 and leaves WAC
+    // 3.3350; the receipt carries the same 3.33 back, not 1 x 3.3350 = 3.34.
+    const struct {
+        const char* qty, *moved, *whQty, *whValue;
+    } cases[] = {{"1", "3.33", "1", "3.33"}, {"2", "6.67", "2", "6.67"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qty);
+        s->cn().Execute(QStringLiteral("Delete From KVN.Stock_Ledger Where Product_Code = 'T-1'"));
+        s->move(50, QStringLiteral("T-1"), 2, 0, M("3"), Money(), M("10"));
+        s->move(40, QStringLiteral("T-1"), 1, 2, M(c.qty), M(c.qty));
+        const auto rows = s->rows(QStringLiteral("T-1"));
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1].valueOut, M(c.moved));
+        EXPECT_EQ(rows[2].valueIn, M(c.moved));
+        expectFigures(rows[2], "3", "10", "3.3333", c.whQty, c.whValue, "receipt row");
+    }
+}
+
 // --- what a row carries besides the figures ----------------------------------------------
 
 TEST_P(StockLedger, RowCarriesReferenceTextsOnlyWhenNotBlankAndTheSessionsStamp)
