@@ -12,6 +12,7 @@
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 namespace {
 
@@ -340,31 +341,43 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
 {
     ensureFreshStock(nullptr);
     OpenBatch();
-    m_runningTotals.clear();
+    clearRunningFigures();
     bool exchanged = false;
+    Money issued;
     if (QtyOut > Money() || ValueOut > Money()) {
         if (m_otherWhId > 0) {
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = true;
         }
-        WriteRow(m_productCode, Money(), QtyOut, Money(), ValueOut);
+        issued = WriteRow(m_productCode, Money(), QtyOut, Money(), ValueOut);
     }
     if (QtyIn > Money() || ValueIn > Money()) {
+        // A transfer's goods arrive with the value they left with, so that the
+        // company value is what it was (valuing at the re-read WAC rounds).
+        std::optional<Money> carried;
+        if (exchanged && !(ValueIn > Money()))
+            carried = issued;
         if (exchanged) {
             // The receipt starts from the totals that include the issue row.
             m_rsBatch->UpdateBatch();
             m_rsStock->Requery();
             m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
             indexStock();
-            m_runningTotals.clear();
+            clearRunningFigures();
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = false;
         }
-        WriteRow(m_productCode, QtyIn, Money(), ValueIn, Money());
+        WriteRow(m_productCode, QtyIn, Money(), ValueIn, Money(), carried);
     }
     if (exchanged)
         std::swap(m_warehouseId, m_otherWhId);
     CloseBatch();
+}
+
+void clsStockLedger::clearRunningFigures()
+{
+    m_runningCompany.clear();
+    m_runningWh.clear();
 }
 
 void clsStockLedger::OpenBatch()
@@ -387,13 +400,14 @@ void clsStockLedger::CloseBatch()
 
 void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
 {
-    m_runningTotals.clear();
+    clearRunningFigures();
     if (listMode) {
         m_productList.clear();
         if (m_movementType == 90)
             m_warehouseList.clear();
     }
     m_stockAdjusted = false;
+    QSet<QString> listed;
     if (rs.RecordCount() > 0) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             const QString code = rs.Fields(QStringLiteral("Product_Code")).Value().toString();
@@ -442,8 +456,10 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
             if (!counts)
                 continue;
             if (listMode) {
-                if (!m_productList.contains(code))
+                if (!listed.contains(code)) {
+                    listed.insert(code);
                     m_productList << code;
+                }
                 if (m_movementType == 90 && !m_warehouseList.contains(lineWarehouse))
                     m_warehouseList << lineWarehouse;
             } else {
@@ -457,10 +473,11 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
         m_warehouseList.clear();
         m_warehouseId = 0;
     }
-    m_runningTotals.clear();
+    clearRunningFigures();
 }
 
-void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut)
+Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
+                               std::optional<Money> homeValue)
 {
     requireStock("clsStockLedger.WriteRow");
     // Starting figures: the current stock, or this call's running figures.
@@ -474,18 +491,20 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
         whQty = wh->qty;
         whValue = wh->value;
     }
-    if (auto run = m_runningTotals.constFind({product, 0}); run != m_runningTotals.constEnd()) {
+    if (auto run = m_runningCompany.constFind(product); run != m_runningCompany.constEnd()) {
         stockQty = run->qty;
         stockValue = run->value;
         wac = run->wac;
     }
-    if (auto run = m_runningTotals.constFind({product, m_warehouseId}); run != m_runningTotals.constEnd()) {
+    if (auto run = m_runningWh.constFind({product, m_warehouseId}); run != m_runningWh.constEnd()) {
         whQty = run->qty;
         whValue = run->value;
     }
     const Money quantity = QtyIn > Money() ? QtyIn : QtyOut;
     Money value;
-    if (ValueIn > Money() || ValueOut > Money()) {
+    if (homeValue) {
+        value = *homeValue;
+    } else if (ValueIn > Money() || ValueOut > Money()) {
         value = modLDX::ConvertToHomeCurrency(ValueIn > Money() ? ValueIn : ValueOut, m_currencyCode, m_requeryRates);
         m_requeryRates = false;
     } else if (!m_valuesEntered) {
@@ -493,7 +512,7 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     }
     // Nothing moves: no row.
     if (quantity.isZero() && value.isZero())
-        return;
+        return value;
     const bool receipt = QtyIn > Money() || ValueIn > Money();
     if (receipt) {
         stockQty += quantity;
@@ -543,6 +562,7 @@ void clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut,
     b.Fields(QStringLiteral("UPDATED_BY")).setValue(sessionUserId());
     b.Update();
 
-    m_runningTotals.insert({product, 0}, {stockQty, stockValue, wac});
-    m_runningTotals.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+    m_runningCompany.insert(product, {stockQty, stockValue, wac});
+    m_runningWh.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+    return value;
 }

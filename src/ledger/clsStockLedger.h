@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class clsStockLedger {
 public:
@@ -82,7 +83,10 @@ private:
         Money stockQty, stockValue, wac;
     };
 
-    void WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut);
+    // Appends one row and returns its home-currency value; homeValue, when
+    // given, is that value as it stands (a transfer's receipt).
+    Money WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
+                   std::optional<Money> homeValue = std::nullopt);
     void OpenBatch();
     void CloseBatch();
     void ScanDocument(ado::Recordset& rs, bool listMode);
@@ -90,13 +94,16 @@ private:
     void indexStock();
     void requireStock(const char* member) const;
     void ensureFreshStock(ado::Recordset* rs);
+    void clearRunningFigures();
 
     ado::RecordsetPtr m_rsBatch;
     ado::RecordsetPtr m_rsStock;
     // Quantities in picking per warehouse, loaded at the first InStock for it.
     QHash<int32_t, QHash<QString, Money>> m_picking;
-    // Running figures within one write call: (product, 0) company, (product, warehouse).
-    QHash<QPair<QString, int32_t>, Figures> m_runningTotals;
+    // Running figures within one write call: per product for the company, per
+    // (product, warehouse) for the warehouses (warehouse 0 is a warehouse too).
+    QHash<QString, Figures> m_runningCompany;
+    QHash<QPair<QString, int32_t>, Figures> m_runningWh;
     // The current stock indexed: latest row per product, per (product, warehouse).
     QHash<QString, Latest> m_latest;
     QHash<QPair<QString, int32_t>, Figures> m_latestWh;

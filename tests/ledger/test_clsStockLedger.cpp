@@ -93,6 +93,19 @@ const std::vector<WacCase> wacCases = {
     {"NegativeQuotientKeepsWac",
      {{50, 1, "2", "10", "10", "2", "10", "5", "2", "10"},
       {60, 1, "3", "5", "5", "-1", "5", "5", "-1", "5"}}},
+    {"ValueOnlyMovementsMoveValueNotQuantity",
+     {{50, 1, "4", "10", "10", "4", "10", "2.5", "4", "10"},
+      {50, 1, "0", "2", "2", "4", "12", "3", "4", "12"},
+      {60, 1, "0", "4", "4", "4", "8", "2", "4", "8"}}},
+    {"IssueOfEnteredValueTypeWithoutValueIsZero",
+     {{50, 1, "3", "10", "10", "3", "10", "3.3333", "3", "10"},
+      {60, 1, "1", "0", "0", "2", "10", "5", "2", "10"}}},
+    {"NegativeQuantityAndValueTakeTheirQuotient",
+     {{50, 1, "2", "10", "10", "2", "10", "5", "2", "10"},
+      {60, 1, "5", "40", "40", "-3", "-30", "10", "-3", "-30"}}},
+    {"NegativeValueOfPositiveStockKeepsWac",
+     {{50, 1, "4", "10", "10", "4", "10", "2.5", "4", "10"},
+      {60, 1, "0", "12", "12", "4", "-2", "2.5", "4", "-2"}}},
     {"NegativeStockBothNegativeTakesQuotient",
      {{50, 1, "2", "10", "10", "2", "10", "5", "2", "10"},
       {80, 1, "5", "0", "25", "-3", "-15", "5", "-3", "-15"},
@@ -148,6 +161,8 @@ TEST_P(StockLedger, DocumentWithOneProductOnTwoLinesCarriesRunningFigures)
         {"SalesIssue", 901, {{"T-1", 3}, {"T-1", 3}}, 1, {"7", "4"}, {"14", "8"}, {"7", "4"}},
         {"StockCount", 100, {{"T-1", {}, {}, -3, -6}, {"T-1", {}, {}, 2, 4}}, 1, {"7", "9"}, {"14", "18"}, {"7", "9"}},
         {"Return", 90, {{"T-1", 3, 1}, {"T-1", 2, 1}}, 0, {"13", "15"}, {"26", "30"}, {"13", "15"}},
+        // Warehouse 0 holds nothing of T-1: its figures run apart from the company's.
+        {"SalesIssueWithoutWarehouse", 901, {{"T-1", 3}, {"T-1", 3}}, 0, {"7", "4"}, {"14", "8"}, {"-3", "-6"}},
     };
     for (const DocumentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +261,55 @@ TEST_P(StockLedger, TransferWritesIssueThenReceiptAndKeepsCompanyQuantity)
     EXPECT_EQ(in.valueIn, M("10"));
     expectFigures(in, "10", "25", "2.5", "4", "10", "receipt row");
     EXPECT_GT(in.id, out.id);
+}
+
+TEST_P(StockLedger, TransferLeavesCompanyValueAndWacAsTheyWere)
+{
+    // 3 valued 10.00 (WAC 3.3333): the issue row takes 3.33 and leaves WAC
+    // 3.3350; the receipt carries the same 3.33 back, not 1 x 3.3350 = 3.34.
+    const struct {
+        const char* qty, *moved, *whQty, *whValue;
+    } cases[] = {{"1", "3.33", "1", "3.33"}, {"2", "6.67", "2", "6.67"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qty);
+        s->cn().Execute(QStringLiteral("Delete From KVN.Stock_Ledger Where Product_Code = 'T-1'"));
+        s->move(50, QStringLiteral("T-1"), 2, 0, M("3"), Money(), M("10"));
+        s->move(40, QStringLiteral("T-1"), 1, 2, M(c.qty), M(c.qty));
+        const auto rows = s->rows(QStringLiteral("T-1"));
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1].valueOut, M(c.moved));
+        EXPECT_EQ(rows[2].valueIn, M(c.moved));
+        expectFigures(rows[2], "3", "10", "3.3333", c.whQty, c.whValue, "receipt row");
+    }
+}
+
+// --- what a row carries besides the figures ----------------------------------------------
+
+TEST_P(StockLedger, RowCarriesReferenceTextsOnlyWhenNotBlankAndTheSessionsStamp)
+{
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(50);
+    ledger.setProductCode(QStringLiteral("T-1"));
+    ledger.setWarehouseId(1);
+    ledger.setComments(QStringLiteral("  found on shelf "));
+    ledger.setVoucherNumber(QStringLiteral("   "));
+    ledger.setOrderNumber(QString());
+    ledger.setDelNoteNumber(QStringLiteral("\t"));
+    ledger.AddNew(M("1"), Money(), M("2"), Money());
+    s->cn().CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select * From KVN.Stock_Ledger Where Product_Code = 'T-1'"), &s->cn(), ado::adOpenStatic,
+            ado::adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields(QStringLiteral("Comments")).Value().toString(), QStringLiteral("  found on shelf "))
+        << "written untrimmed";
+    for (const char* blank : {"Voucher_Number", "Order_Number", "DEL_NOTE_NUMBER", "OTHER_WAREHOUSE_ID"})
+        EXPECT_TRUE(rs.Fields(QLatin1String(blank)).Value().isNull()) << blank;
+    EXPECT_EQ(rs.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("UPDATED_BY")).Value().toInt(), 1);
+    EXPECT_FALSE(rs.Fields(QStringLiteral("UPDATED_AT")).Value().isNull());
 }
 
 // --- goods received -------------------------------------------------------------------
@@ -544,8 +608,9 @@ TEST_P(StockLedgerConcurrent, SecondIssueWaitsForTheFirstAndStartsFromItsRow)
         ASSERT_FALSE(probe.waitForFinished(50)) << "the second issue did not wait: "
                                                 << probe.readAllStandardError().toStdString();
         ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Count(*) From pg_locks Where Not granted"), watcher.get(), ado::adOpenStatic,
-                ado::adLockReadOnly);
+        rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
+                               " And wait_event_type = 'Lock'"),
+                watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
         waiting = rs.Fields(0).Value().toInt() > 0;
     }
     ASSERT_TRUE(waiting) << "the second session never blocked on the lock";
