@@ -1,6 +1,7 @@
 // Document numbers drawn by concurrent sessions, each allocation in its own
 // transaction: the core's allocation against a bare UPDATE ... RETURNING in
-// the same run, 8 sessions on PostgreSQL and 4 processes on one SQLite file.
+// the same run, 8 sessions on PostgreSQL and 4 processes on one SQLite file,
+// in alternating rounds (medians compared).
 // Every session is a separate process that connects first and starts on a
 // signal, so only the allocations are timed.
 
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -120,36 +122,52 @@ double runSessions(benchmark::State& state, int sessions, const char* mode)
     return seconds;
 }
 
-void allocations(benchmark::State& state, bool postgres, int sessions, const char* mode)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of the core's allocation and of the bare update, alternating on one
+// database after an untimed warm-up round; the medians are compared.
+void sideBySide(benchmark::State& state, bool postgres, int sessions)
 {
     if (postgres && !ldxbench::havePostgres()) {
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
+    constexpr int kRounds = 5;
     Database db(postgres);
-    for (auto _ : state)
-        state.SetIterationTime(runSessions(state, sessions, mode) / (sessions * kAllocations));
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        runSessions(state, sessions, "modLDX");
+        for (int round = 0; round < kRounds; ++round) {
+            ours.push_back(runSessions(state, sessions, "modLDX"));
+            bare.push_back(runSessions(state, sessions, "bare"));
+        }
+        state.SetIterationTime(median(ours) / (sessions * kAllocations));
+    }
+    const double allocations = sessions * kAllocations;
     state.counters["sessions"] = sessions;
+    state.counters["per_s"] = allocations / median(ours);
+    state.counters["bare_per_s"] = allocations / median(bare);
+    state.counters["ratio"] = median(ours) / median(bare);
 }
 
-void BM_AllocatePostgreSQL(benchmark::State& s) { allocations(s, true, 8, "modLDX"); }
-void BM_BarePostgreSQL(benchmark::State& s) { allocations(s, true, 8, "bare"); }
-void BM_AllocateSQLite(benchmark::State& s) { allocations(s, false, 4, "modLDX"); }
-void BM_BareSQLite(benchmark::State& s) { allocations(s, false, 4, "bare"); }
-BENCHMARK(BM_AllocatePostgreSQL)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePostgreSQL)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocateSQLite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareSQLite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+void BM_AllocationsPostgreSQL(benchmark::State& s) { sideBySide(s, true, 8); }
+void BM_AllocationsSQLite(benchmark::State& s) { sideBySide(s, false, 4); }
+BENCHMARK(BM_AllocationsPostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocationsSQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+const char* const kPg = "BM_AllocationsPostgreSQL/iterations:1/manual_time";
+const char* const kLite = "BM_AllocationsSQLite/iterations:1/manual_time";
 LDX_HEADLINE("numbers.allocations_per_s.postgresql_8", "per_s",
-             [](const ldxbench::Results& r) { return 1.0 / r.seconds("BM_AllocatePostgreSQL/iterations:3/manual_time"); });
+             [](const ldxbench::Results& r) { return r.counter(kPg, "per_s"); });
 LDX_HEADLINE("numbers.bare_update_per_s.postgresql_8", "per_s",
-             [](const ldxbench::Results& r) { return 1.0 / r.seconds("BM_BarePostgreSQL/iterations:3/manual_time"); });
-LDX_HEADLINE("numbers.allocation_vs_bare.postgresql_8", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_AllocatePostgreSQL/iterations:3/manual_time") / r.seconds("BM_BarePostgreSQL/iterations:3/manual_time");
-});
-LDX_HEADLINE("numbers.allocation_vs_bare.sqlite_4", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_AllocateSQLite/iterations:3/manual_time") / r.seconds("BM_BareSQLite/iterations:3/manual_time");
-});
+             [](const ldxbench::Results& r) { return r.counter(kPg, "bare_per_s"); });
+LDX_HEADLINE("numbers.allocation_vs_bare.postgresql_8", "ratio",
+             [](const ldxbench::Results& r) { return r.counter(kPg, "ratio"); });
+LDX_HEADLINE("numbers.allocation_vs_bare.sqlite_4", "ratio",
+             [](const ldxbench::Results& r) { return r.counter(kLite, "ratio"); });
 
 } // namespace
