@@ -76,6 +76,22 @@ QColor backOf(const FlexGridSnapshot& s, const QHash<quint64, int>& styleAt, int
     return it == styleAt.constEnd() ? QColor() : s.styles[size_t(it.value())].back;
 }
 
+// The value of a data cell's text: the grid holds numbers as plain text with
+// a "." decimal point; text typed in the regional form is read that way.
+bool cellNumber(const QString& text, double& value)
+{
+    static const QLocale plain = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    bool ok = false;
+    value = plain.toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(value))
+        return true;
+    return ParseRegionalNumber(text, value);
+}
+
 // Sheet text of a data cell, as written.
 QString dataText(const FlexGridSnapshot& s, int r, int c, bool tabText)
 {
@@ -167,7 +183,7 @@ bool ParseRegionalNumber(const QString& text, double& value)
     value = QLocale().toDouble(t, &ok);
     if (!ok)
         value = QLocale::c().toDouble(t, &ok);
-    return ok;
+    return ok && std::isfinite(value); // "nan" and "inf" are words here
 }
 
 ExcelMergeInfo MergeInfoOf(const FlexGrid& g)
@@ -463,7 +479,7 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
                     book.writeText(row, int(ci), t, id);
                 break;
             default:
-                if (ParseRegionalNumber(t, v))
+                if (cellNumber(t, v))
                     book.writeNumber(row, int(ci), v, id);
                 else
                     book.writeText(row, int(ci), t, id);

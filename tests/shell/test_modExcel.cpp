@@ -162,14 +162,30 @@ TEST(ExcelSheet, CellLooksAndAlignmentMap)
 
 TEST(ExcelSheet, RegionalNumbers)
 {
-    ldxtest::LocaleGuard de("de_DE");
-    double v = 0;
-    EXPECT_TRUE(ParseRegionalNumber(QStringLiteral("1.234,50 "), v));
-    EXPECT_DOUBLE_EQ(v, 1234.5);
-    EXPECT_TRUE(ParseRegionalNumber(QStringLiteral("-7"), v));
-    EXPECT_DOUBLE_EQ(v, -7);
-    EXPECT_FALSE(ParseRegionalNumber(QStringLiteral("12a"), v));
-    EXPECT_FALSE(ParseRegionalNumber(QStringLiteral("  "), v));
+    struct Case {
+        const char* locale;
+        QString text;
+        bool numeric;
+        double value;
+    } cases[] = {
+        {"de_DE", "1.234,50 ", true, 1234.5},
+        {"de_DE", "-7", true, -7},
+        {"de_DE", "12a", false, 0},
+        {"de_DE", "  ", false, 0},
+        {"en_US", "1,234.5", true, 1234.5},
+        // Words the number parser knows are text, not numbers.
+        {"en_US", "Nan", false, 0},
+        {"en_US", "inf", false, 0},
+        {"de_DE", "-Inf", false, 0},
+    };
+    for (const Case& c : cases) {
+        ldxtest::LocaleGuard locale(c.locale);
+        double v = 0;
+        EXPECT_EQ(ParseRegionalNumber(c.text, v), c.numeric) << c.locale << " " << c.text.toStdString();
+        if (c.numeric) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.locale << " " << c.text.toStdString();
+        }
+    }
 }
 
 QString unzipMember(const QString& file, const QString& member)
@@ -339,6 +355,43 @@ TEST(ExportGridsToExcel, SheetRulesInTheWrittenWorkbook)
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A3\" s=\""))) << sheet.toStdString(); // yellow, empty
     EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FFC0C0C0\"")));
     EXPECT_TRUE(styles.contains(QStringLiteral("rgb=\"FFFFFF00\"")));
+}
+
+TEST(ExportGridsToExcel, CellValuesAsTheGridHoldsThem)
+{
+    // Bound numbers reach the grid as plain text with a "." decimal point,
+    // whatever the regional settings; the sheet holds the value the grid shows.
+    ldxtest::LocaleGuard de("de_DE");
+    QTemporaryDir dir;
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(2);
+    g->setRows(5);
+    g->setFixedRows(1);
+    g->setColDataType(0, 0);  // general
+    g->setColDataType(1, 5);  // double
+    g->setColFormat(1, QStringLiteral("#,##0.000"));
+    const QString cells[][2] = {{"Name", "Weight"}, {"Nan", "1.234"}, {"Inf", "12.5"}, {"Bolt", "1.234,5"},
+                                {"Nut", "-0.125"}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c)
+            g->setTextMatrix(r, c, cells[r][c]);
+    EXPECT_EQ(g->snapshot().display[1][1], QStringLiteral("1.234")) << "the grid shows one point two three four";
+    const QString sheet = exportedSheet(g.get(), {}, dir);
+    const QString strings = unzipMember(dir.filePath(QStringLiteral("x.xlsx")), QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("NAN"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("INF"))) << sheet.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>Nan</t>"))) << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>Inf</t>"))) << strings.toStdString();
+    struct Cell {
+        const char* ref;
+        const char* value;
+    } numbers[] = {{"B2", "1.234"}, {"B3", "12.5"}, {"B4", "1234.5"}, {"B5", "-0.125"}};
+    for (const Cell& c : numbers) {
+        const qsizetype at = sheet.indexOf(QStringLiteral("<c r=\"%1\"").arg(QLatin1String(c.ref)));
+        ASSERT_GE(at, 0) << c.ref;
+        const qsizetype v = sheet.indexOf(QStringLiteral("<v>"), at);
+        EXPECT_EQ(sheet.mid(v + 3, sheet.indexOf(QStringLiteral("</v>"), v) - v - 3), QLatin1String(c.value)) << c.ref;
+    }
 }
 
 TEST(ExportGridsToExcel, PlainLookBordersABlockAndNoGreyBand)
