@@ -49,6 +49,7 @@ LDXOrderNo::LDXOrderNo(QWidget* parent) : ZqControlBase(parent)
     for (int i = 1; i < 3; ++i)
         modAppPublic::EnableControl(m_parts[size_t(i)], false, true);
     resize(px(1815), px(360));
+    setFocusProxy(m_parts[0]); // a host giving the control the focus starts at the year
     ReadProperties({});
 }
 
@@ -263,9 +264,13 @@ bool LDXOrderNo::eventFilter(QObject* watched, QEvent* event)
         if (!m_readOnly || m_manual)
             e->selectAll();
         return false;
-    case QEvent::FocusOut:
-        leavePart(i);
+    case QEvent::FocusOut: {
+        // Another window or a menu taking the focus does not leave the part.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            leavePart(i);
         return false;
+    }
     default:
         return false;
     }

@@ -103,6 +103,27 @@ TEST_F(OrderNoFixture, LeavingPartsPads)
     EXPECT_TRUE(ctl->part(1)->text().isEmpty()); // empty year clears the rest
 }
 
+TEST_F(OrderNoFixture, SwitchingWindowsOrOpeningAMenuIsNoLeaving)
+{
+    type("2412");
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(ctl->part(1), &out);
+        EXPECT_EQ(ctl->part(1)->text(), QStringLiteral("12")) << "reason " << reason;
+    }
+    type("34");
+    EXPECT_EQ(ctl->part(1)->text(), QStringLiteral("1234")) << "typing goes on";
+}
+
+TEST_F(OrderNoFixture, FocusOnTheControlGoesToTheYear)
+{
+    other->setFocus();
+    ctl->setFocus();
+    EXPECT_EQ(focused(), 0);
+    type("24");
+    EXPECT_EQ(ctl->part(0)->text(), QStringLiteral("24"));
+}
+
 TEST_F(OrderNoFixture, PurchaseOrderModeIsFullAtEightDigits)
 {
     ctl->setPONumber(true);
