@@ -189,6 +189,7 @@ TEST(LDXProdCode, CoreEnablingTreatsItAsATextBox)
     EXPECT_EQ(box.ForeColor(), 0x80000012u);
     EXPECT_TRUE(box.Locked());
     EXPECT_TRUE(box.Enabled());
+    EXPECT_FALSE(box.box()->focusPolicy() & Qt::TabFocus) << "no tab stop";
     modAppPublic::EnableControl(&box, false, true);
     EXPECT_EQ(box.ForeColor(), 0x80000011u); // grey text
     EXPECT_FALSE(box.Enabled());
@@ -196,6 +197,7 @@ TEST(LDXProdCode, CoreEnablingTreatsItAsATextBox)
     EXPECT_EQ(box.BackColor(), 0x80000005u);
     EXPECT_FALSE(box.Locked());
     EXPECT_TRUE(box.Enabled());
+    EXPECT_TRUE(box.box()->focusPolicy() & Qt::TabFocus) << "a tab stop again";
 }
 
 } // namespace
