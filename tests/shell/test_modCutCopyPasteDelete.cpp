@@ -51,6 +51,13 @@ TEST(EditMenu, EnablingByControlKind)
     QDateEdit date(QDate(2026, 12, 15));
     date.findChild<QLineEdit*>()->selectAll();
     QCheckBox check;
+    ZqNumber number, readOnlyNumber;
+    for (ZqNumber* n : {&number, &readOnlyNumber}) {
+        n->setValue(1234);
+        n->findChild<QLineEdit*>()->selectAll();
+    }
+    readOnlyNumber.setReadOnly(true);
+    readOnlyNumber.findChild<QLineEdit*>()->selectAll();
     struct Case {
         const char* what;
         QWidget* w;
@@ -64,6 +71,8 @@ TEST(EditMenu, EnablingByControlKind)
         {"text edit", &rich, {true, true, true, true}},
         {"date box", &date, {true, true, true, true}},
         {"check box", &check, {false, false, false, false}},
+        {"number box", &number, {true, true, true, true}},
+        {"read-only number box", &readOnlyNumber, {false, true, false, false}},
         {"no control", nullptr, {false, false, false, false}},
     };
     for (const Case& c : cases)
@@ -92,17 +101,23 @@ TEST(EditMenu, ActionsOnALineEdit)
 TEST(EditMenu, NumberBoxPasteTakesOnlyAmounts)
 {
     ldxtest::LocaleGuard de("de_DE");
-    ZqNumber number;
-    number.setSelText(QStringLiteral(""));
-    QGuiApplication::clipboard()->setText(QStringLiteral("12abc"));
-    EditPaste(&number);
-    EXPECT_TRUE(number.SelText().isEmpty());
-    EXPECT_TRUE(number.findChild<QLineEdit*>()->text().trimmed().isEmpty()); // non-numeric paste ignored
-    QGuiApplication::clipboard()->setText(QStringLiteral("1.234,50 "));
-    EditPaste(&number);
-    QLineEdit* inner = number.findChild<QLineEdit*>();
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->text().remove(QLatin1Char('.')), QStringLiteral("1234,5")); // the bare amount arrived
+    struct Case {
+        QString clip, arrives; // the inner box's text without group separators
+    } cases[] = {
+        {"12abc", ""},            // not a number: nothing happens
+        {"nan", ""},
+        {"1.234,50 ", "1234,5"}, // separators and blanks do not arrive
+        {" -7 ", "-7"},
+        {"0,123456", "0,1235"},  // four decimals at most
+    };
+    for (const Case& c : cases) {
+        ZqNumber number;
+        QLineEdit* inner = number.findChild<QLineEdit*>();
+        ASSERT_NE(inner, nullptr);
+        QGuiApplication::clipboard()->setText(c.clip);
+        EditPaste(&number);
+        EXPECT_EQ(inner->text().trimmed().remove(QLatin1Char('.')), c.arrives) << c.clip.toStdString();
+    }
 }
 
 TEST(EditMenu, FocusInsideAWrapperControlCountsAsThatControl)
