@@ -19,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -373,14 +374,22 @@ ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& s, const ExcelMergeInfo& m
         }
     }
 
-    // Widths fitted from the shown texts: the longest text of each column is measured.
+    // Widths fitted from the shown texts: the longest text of each column is
+    // measured; merged cells do not count.
+    auto inMerge = [&](size_t ri, size_t ci) {
+        const QPoint at(int(ci), int(ri) + p.gridTop);
+        return std::any_of(p.merges.begin(), p.merges.end(), [&](const QRect& m) { return m.contains(at); });
+    };
     QFont font(o.BorderColumns > 0 ? QStringLiteral("Arial") : QStringLiteral("Calibri"), o.BorderColumns > 0 ? 10 : 11);
     const QFontMetricsF fm(font);
     const double zero = fm.horizontalAdvance(QLatin1Char('0'));
     for (size_t ci = 0; ci < p.cols.size(); ++ci) {
         const int c = p.cols[ci];
         QString longest;
-        for (int r : p.rows) {
+        for (size_t ri = 0; ri < p.rows.size(); ++ri) {
+            const int r = p.rows[ri];
+            if (r < F && inMerge(ri, ci))
+                continue;
             const QString& t = r < F ? p.header[size_t(r)][int(ci)] : s.display[size_t(r)].at(c);
             for (const QStringView line : QStringView(t).split(u'\n'))
                 if (line.size() > longest.size())

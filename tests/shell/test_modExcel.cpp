@@ -102,6 +102,22 @@ TEST(ExcelSheet, HeaderMergesOnlyForFixedMerging)
     EXPECT_EQ(p.header[0], (QStringList{"Sales", "Stock"}));
 }
 
+TEST(ExcelSheet, MergedHeaderCellsDoNotWidenTheirColumn)
+{
+    // Fitting the widths leaves merged cells out, as a spreadsheet's own fitting does.
+    const std::vector<QStringList> rows = {{"Quantities in stock per warehouse", "Quantities in stock per warehouse"},
+                                           {"Free", "Held"}, {"1", "2"}};
+    ExcelMergeInfo m{FlexGrid::MergeFixedOnly, {true, false}, {false, false}};
+    const ExcelSheetPlan merged = PlanExcelSheet(snap(rows, 2), m, {}, false);
+    ASSERT_EQ(merged.merges.size(), 1u);
+    std::vector<QStringList> withoutCaption = rows;
+    withoutCaption[0] = QStringList{"", ""};
+    const ExcelSheetPlan plain = PlanExcelSheet(snap(withoutCaption, 2), m, {}, false);
+    EXPECT_EQ(merged.widths, plain.widths);
+    m.mergeCells = FlexGrid::MergeFree; // not merged: the caption counts
+    EXPECT_GT(PlanExcelSheet(snap(rows, 2), m, {}, false).widths[0], plain.widths[0]);
+}
+
 TEST(ExcelSheet, TitlesPutTheHeaderBelowAnEmptyRow)
 {
     ExcelExportOptions o;
