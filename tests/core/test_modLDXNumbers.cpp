@@ -172,6 +172,36 @@ TEST_P(CoreNumbers, NoControlRowDrawsNoNumber)
     s.cn().RollbackTrans();
 }
 
+TEST_P(CoreNumbers, ARowTheCacheDidNotHoldYetIsNumberedNormally)
+{
+    // The cache was loaded while the company had no Control row; the row
+    // appears afterwards. The increment changes it all the same.
+    CoreDatabase s(GetParam());
+    modGetRS::SetGetRSCompany(QStringLiteral("999"));
+    ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Control"))->Eof());
+    set(s, QStringLiteral("PO_Number"), yy() + QStringLiteral("000041"));
+    set(s, QStringLiteral("Order_Number"), yy() + QStringLiteral("000007"));
+    set(s, QStringLiteral("Invoice_Number"), QStringLiteral("000020"));
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Company = '999' Where Company = '001'"));
+    s.cn().BeginTrans();
+    QString po;
+    ASSERT_TRUE(modLDX::AllocatePONumber(po, true));
+    EXPECT_EQ(po, yy() + QStringLiteral("000042"));
+    modGetRS::SetGetRSCompany(QStringLiteral("998"));
+    std::optional<QString> order = QStringLiteral("0"), invoice = QStringLiteral("0");
+    modGetRS::ClearRecordsetCache();
+    ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Control"))->Eof());
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Company = '998' Where Company = '999'"));
+    ASSERT_TRUE(modLDX::AllocateOrderNumber(&order, &invoice, true));
+    s.cn().CommitTrans();
+    EXPECT_EQ(*order, yy() + QStringLiteral("000008"));
+    EXPECT_EQ(*invoice, QStringLiteral("000021")) << "the invoice counter is incremented once";
+    EXPECT_EQ(adotest::firstValue(s.cn(), QStringLiteral("Select Invoice_Number From KVN.Control Where Company = '998'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("000021"));
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(CoreNumbers);
 
 } // namespace
