@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using coretest::CoreDatabase;
@@ -200,6 +202,29 @@ TEST_P(CoreNumbers, ARowTheCacheDidNotHoldYetIsNumberedNormally)
                   .toString()
                   .trimmed(),
               QStringLiteral("000021"));
+}
+
+// A six-digit counter written as 999999 elsewhere restarts: its increment
+// must not be cut to six digits ("100000"), a number issued before.
+TEST_P(CoreNumbers, ASixDigitCounterAt999999Restarts)
+{
+    CoreDatabase s(GetParam());
+    const struct {
+        const char* column;
+        std::function<QString()> draw;
+    } cases[] = {
+        {"Invoice_Number", [] { std::optional<QString> n = QStringLiteral("0"); modLDX::AllocateOrderNumber(nullptr, &n, true); return *n; }},
+        {"Return_Number", [] { QString n; QDateTime d; modLDX::AllocateReturnNumber(n, d, true); return n; }},
+        {"VOUCHER_NUMBER_OTHER", [] { return modLDX::AllocateVoucherNumber(true); }},
+        {"VOUCHER_NUMBER_GRNI", [] { return modLDX::AllocateVoucherNumber(false); }},
+    };
+    for (const auto& c : cases) {
+        set(s, QLatin1String(c.column), QStringLiteral("999999"));
+        s.cn().BeginTrans();
+        EXPECT_EQ(c.draw(), QStringLiteral("000001")) << c.column;
+        s.cn().CommitTrans();
+        EXPECT_EQ(get(s, QLatin1String(c.column)), QStringLiteral("000001")) << c.column;
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CoreNumbers);
