@@ -335,7 +335,7 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     return entry->rs->Clone();
 }
 
-ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsMatched)
+ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsReturned)
 {
     // Loaded (or waited for) first, so the entry is open and idle.
     clsDBTable* entry = cache().byKey.value(key.toUpper());
@@ -345,11 +345,12 @@ ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint6
     }
     QElapsedTimer timer;
     timer.start();
-    const qint64 taken = entry->rs->ResyncFrom(statement);
+    qint64 returned = 0;
+    const qint64 taken = entry->rs->ResyncFrom(statement, {}, &returned);
     modTrace::Trace(QStringLiteral("Execute SQL: ") + statement, float(timer.nsecsElapsed() / 1e9));
-    if (rowsMatched)
-        *rowsMatched = taken;
-    if (taken == 0)
+    if (rowsReturned)
+        *rowsReturned = returned;
+    if (taken == 0 || taken < returned)
         entry->rs->Requery(-1);
     traceTag("GetRS (Requery)     - ", key, timer);
     return entry->rs->Clone();

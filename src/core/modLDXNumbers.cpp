@@ -27,13 +27,16 @@ QString yearDigits()
 }
 
 // Increment forms (SQL Server and Oracle) of a 6-digit counter. The Oracle
-// forms convert explicitly, as PostgreSQL adds no text to number casts.
+// forms convert explicitly, as PostgreSQL adds no text to number casts. A
+// counter at 999999 stays there (and restarts): padding its successor to six
+// digits would cut it to a number issued before.
 QString sixDigitIncrement(const QString& column, bool sqlServer)
 {
+    const QString full = QStringLiteral(" = Case When Substr(") + column + QStringLiteral(", 1, 6) = '999999' Then '999999' Else ");
     if (sqlServer)
-        return column + QStringLiteral(" = RIGHT(REPLICATE('0', 6) + CAST(CAST(Substr(") + column
-               + QStringLiteral(", 1, 6) AS INTEGER) + 1 AS VARCHAR), 6)");
-    return column + QStringLiteral(" = LPad(To_Char(To_Number(Substr(") + column + QStringLiteral(", 1, 6)) + 1), 6, '0')");
+        return column + full + QStringLiteral("RIGHT(REPLICATE('0', 6) + CAST(CAST(Substr(") + column
+               + QStringLiteral(", 1, 6) AS INTEGER) + 1 AS VARCHAR), 6) End");
+    return column + full + QStringLiteral("LPad(To_Char(To_Number(Substr(") + column + QStringLiteral(", 1, 6)) + 1), 6, '0') End");
 }
 
 QString yearIncrement(const QString& column, bool sqlServer)
@@ -182,12 +185,8 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
             else
                 order = yearIncrement(QStringLiteral("Order_Number"), false);
         }
-        if (wantInvoice) {
-            if (sqlServer)
-                invoice = QStringLiteral("Invoice_Number = RIGHT(REPLICATE('0', 6) + CAST(CAST(SUBSTR(Invoice_Number, 1, 6) AS INTEGER) + 1 AS VARCHAR), 6)");
-            else
-                invoice = sixDigitIncrement(QStringLiteral("Invoice_Number"), false);
-        }
+        if (wantInvoice)
+            invoice = sixDigitIncrement(QStringLiteral("Invoice_Number"), sqlServer);
         ado::RecordsetPtr rs;
         if (wantOrder)
             rs = incrementYearCounter(QStringLiteral("Order_Number"), wantInvoice ? order + QStringLiteral(", ") + invoice : order,

@@ -8,6 +8,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +40,11 @@ TEST_P(CoreDataAccess, LogEventWritesOneTrimmedRow)
     EXPECT_EQ(modDatabase::NullToLong(rs.Fields(QStringLiteral("REC_TYPE")).Value()), 700);
     EXPECT_EQ(text("REASON"), QStringLiteral("000"));
     EXPECT_EQ(text("DATA"), modLogEvents::GetVersionText());
-    EXPECT_TRUE(modLogEvents::GetVersionText().contains(u' '));
+    // The program's file name without extension, a blank, major.minor.revision without leading zeros.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^ .]+ (0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)$"))
+                    .match(modLogEvents::GetVersionText())
+                    .hasMatch())
+        << modLogEvents::GetVersionText().toStdString();
     rs.MoveNext();
     EXPECT_EQ(text("DATA"), modLogEvents::GetVersionText());
     rs.MoveNext();

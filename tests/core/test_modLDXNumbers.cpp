@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using coretest::CoreDatabase;
@@ -170,6 +172,59 @@ TEST_P(CoreNumbers, NoControlRowDrawsNoNumber)
     EXPECT_THROW(modLDX::AllocateOrderNumber(&order, nullptr, true), LdxError);
     EXPECT_FALSE(modLDX::AllocateOrderNumber(&order, nullptr, false));
     s.cn().RollbackTrans();
+}
+
+TEST_P(CoreNumbers, ARowTheCacheDidNotHoldYetIsNumberedNormally)
+{
+    // The cache was loaded while the company had no Control row; the row
+    // appears afterwards. The increment changes it all the same.
+    CoreDatabase s(GetParam());
+    modGetRS::SetGetRSCompany(QStringLiteral("999"));
+    ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Control"))->Eof());
+    set(s, QStringLiteral("PO_Number"), yy() + QStringLiteral("000041"));
+    set(s, QStringLiteral("Order_Number"), yy() + QStringLiteral("000007"));
+    set(s, QStringLiteral("Invoice_Number"), QStringLiteral("000020"));
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Company = '999' Where Company = '001'"));
+    s.cn().BeginTrans();
+    QString po;
+    ASSERT_TRUE(modLDX::AllocatePONumber(po, true));
+    EXPECT_EQ(po, yy() + QStringLiteral("000042"));
+    modGetRS::SetGetRSCompany(QStringLiteral("998"));
+    std::optional<QString> order = QStringLiteral("0"), invoice = QStringLiteral("0");
+    modGetRS::ClearRecordsetCache();
+    ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Control"))->Eof());
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Company = '998' Where Company = '999'"));
+    ASSERT_TRUE(modLDX::AllocateOrderNumber(&order, &invoice, true));
+    s.cn().CommitTrans();
+    EXPECT_EQ(*order, yy() + QStringLiteral("000008"));
+    EXPECT_EQ(*invoice, QStringLiteral("000021")) << "the invoice counter is incremented once";
+    EXPECT_EQ(adotest::firstValue(s.cn(), QStringLiteral("Select Invoice_Number From KVN.Control Where Company = '998'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("000021"));
+}
+
+// A six-digit counter written as 999999 elsewhere restarts: its increment
+// must not be cut to six digits ("100000"), a number issued before.
+TEST_P(CoreNumbers, ASixDigitCounterAt999999Restarts)
+{
+    CoreDatabase s(GetParam());
+    const struct {
+        const char* column;
+        std::function<QString()> draw;
+    } cases[] = {
+        {"Invoice_Number", [] { std::optional<QString> n = QStringLiteral("0"); modLDX::AllocateOrderNumber(nullptr, &n, true); return *n; }},
+        {"Return_Number", [] { QString n; QDateTime d; modLDX::AllocateReturnNumber(n, d, true); return n; }},
+        {"VOUCHER_NUMBER_OTHER", [] { return modLDX::AllocateVoucherNumber(true); }},
+        {"VOUCHER_NUMBER_GRNI", [] { return modLDX::AllocateVoucherNumber(false); }},
+    };
+    for (const auto& c : cases) {
+        set(s, QLatin1String(c.column), QStringLiteral("999999"));
+        s.cn().BeginTrans();
+        EXPECT_EQ(c.draw(), QStringLiteral("000001")) << c.column;
+        s.cn().CommitTrans();
+        EXPECT_EQ(get(s, QLatin1String(c.column)), QStringLiteral("000001")) << c.column;
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CoreNumbers);

@@ -223,9 +223,10 @@ public:
     // one round trip. The statement returns the key columns and any of the
     // recordset's fields; each row's values become the current and original
     // values of the row with its key (other fields keep theirs). Returns the
-    // number of rows matched. A statement without the key columns, or with a
+    // number of rows matched; returned (when given) gets the number of rows
+    // the statement returned. A statement without the key columns, or with a
     // column the recordset lacks, raises an error after it has run.
-    qint64 ResyncFrom(const QString& statement, const QVariantList& values = {});
+    qint64 ResyncFrom(const QString& statement, const QVariantList& values = {}, qint64* returned = nullptr);
     // Status bits of the current row.
     int Status() const;
 

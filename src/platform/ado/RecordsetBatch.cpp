@@ -409,7 +409,7 @@ void Recordset::UpdateBatch(int affectRecords)
                                       "it was last read."));
 }
 
-qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& values)
+qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& values, qint64* returned)
 {
     requireOpen("Resync");
     RowStore& s = *m_store;
@@ -440,9 +440,10 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
                            QStringLiteral("The statement does not return the key column ") + s.fields[size_t(key)].name);
         keyAt.push_back(int(it - cols.begin()));
     }
-    qint64 matched = 0;
+    qint64 matched = 0, rows = 0;
     bool removed = false;
     while (q.next()) {
+        ++rows;
         std::vector<QVariant> got(cols.size());
         for (size_t i = 0; i < cols.size(); ++i)
             got[i] = coerceToField(q.value(int(i)), s.fields[size_t(cols[i])]);
@@ -473,6 +474,8 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
             break;
         }
     }
+    if (returned)
+        *returned = rows;
     if (removed)
         ++s.generation;
     refreshView();
