@@ -136,7 +136,7 @@ void sideBySide(benchmark::State& state, bool postgres, int sessions)
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
     Database db(postgres);
     std::vector<double> ours, bare;
     for (auto _ : state) {
