@@ -102,7 +102,6 @@ QString languageFile()
     return QFileInfo::exists(besideProgram) ? besideProgram : DefaultLanguageFile();
 }
 
-QString quotedFilterText(const QString& text) { return modDatabase::EscapeSQLText(text); }
 
 [[noreturn]] void raiseGeneral(const QString& description)
 {
@@ -264,13 +263,13 @@ void clsPublic::LoadSessionUser(const QString& company, const QString& userId, i
         raiseGeneral(QStringLiteral("The QLA User Details were not found."));
     if (m_requireListedUser) {
         auto listed = accounting->Clone();
-        listed->setFilter(QStringLiteral("QLA_USER_ID = '") + quotedFilterText(user) + u'\'');
+        listed->setFilter(QStringLiteral("QLA_USER_ID = ") + modDatabase::SQLQuote(user));
         if (listed->RecordCount() == 0)
             raiseGeneral(QStringLiteral("The QLA User Details were not found."));
     }
 
     ado::RecordsetPtr userRow = modGetRS::GetRS(QStringLiteral("Users"), false, false, ado::adLockBatchOptimistic);
-    const QString userFilter = QStringLiteral("QLA_USER_ID = '") + quotedFilterText(user) + u'\'';
+    const QString userFilter = QStringLiteral("QLA_USER_ID = ") + modDatabase::SQLQuote(user);
     userRow->setFilter(userFilter);
     if (userRow->RecordCount() == 0) {
         addSessionUser(company, user);
@@ -344,7 +343,7 @@ void clsPublic::DisplayMDI(QString& Company)
 {
     InitRecordsets();
     ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
-    control->setFilter(QStringLiteral("Company='") + quotedFilterText(Company) + u'\'');
+    control->setFilter(QStringLiteral("Company=") + modDatabase::SQLQuote(Company));
     if (control->RecordCount() != 1) {
         modAppPublic::ShowMessage(title() + QStringLiteral(" Control Parameters have not been defined for this Company."),
                                   MessageRoutine::Exclamation);

@@ -21,8 +21,9 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery = false, bool asynchron
 // (UPDATE ... RETURNING the key and the changed columns) and takes the
 // returned values into the cached rows: the change and the re-read in one
 // round trip. When no cached row matched, or a returned row is not cached,
-// the key is requeried, so the cache holds what the database has. Returns a clone; rowsReturned (when given) gets
-// the rows the statement returned (those it changed), matched in the cache or not.
+// the key is requeried, so the cache holds what the database has. Returns a
+// clone; rowsReturned (when given) gets the rows the statement returned
+// (those it changed), matched in the cache or not.
 ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsReturned = nullptr);
 QString SetGetRSCompany(const QString& company);
 QString GetRSCompany();

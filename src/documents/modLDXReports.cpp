@@ -16,12 +16,6 @@ ado::RecordsetPtr& letterheads()
     return rs;
 }
 
-QString quoted(const QString& text)
-{
-    QString t = text;
-    return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 } // namespace
 
 QString AccountingLetterheadsSQL(const QString& company)
@@ -43,7 +37,7 @@ QString AccountingLetterheadsSQL(const QString& company)
         const QString one =
             QStringLiteral("SELECT TOP 1 Company, Purpose, GRAPHIC_TYPE, CAST(") + QString::number(s.documentType)
             + QStringLiteral(" AS NUMERIC(1,0)) AS DOCUMENT_TYPE From VOLMAR.QLA_LETTERHEADS Where PURPOSE IN ('")
-            + purpose + QStringLiteral("','DEFAULT') AND COMPANY = ") + quoted(company)
+            + purpose + QStringLiteral("','DEFAULT') AND COMPANY = ") + modDatabase::SQLQuote(company)
             + QStringLiteral(" AND GRAPHIC_TYPE = ") + QString::number(s.graphicType)
             + QStringLiteral(" Order By CASE PURPOSE WHEN '") + purpose
             + QStringLiteral("' THEN 0 WHEN 'DEFAULT' THEN 1 ELSE NULL END ASC");

@@ -92,8 +92,8 @@ void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Records
             const QString invoice = RequiredText(ReturnLines->Fields(QStringLiteral("Invoice_Number")).Value());
             m_bookText = prefix + u'-' + invoice;
             ado::RecordsetPtr invoiced = RequiredRecordset(OrderLines).Clone();
-            invoiced->setFilter(QStringLiteral("Invoice_Number = ") + FilterText(invoice)
-                                + QStringLiteral(" And Product_Code = ") + FilterText(product));
+            invoiced->setFilter(QStringLiteral("Invoice_Number = ") + modDatabase::SQLQuote(invoice)
+                                + QStringLiteral(" And Product_Code = ") + modDatabase::SQLQuote(product));
             m_postingType = 2;
             WriteLine(stockAccount(901, product), value, invoiced->Fields(QStringLiteral("Cost_Centre")).Value(),
                       invoiced->Fields(QStringLiteral("Project")).Value());

@@ -73,8 +73,8 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
             const QString product = RequiredText(ReturnLines->Fields(QStringLiteral("Product_Code")).Value());
             m_bookText = prefix + u'-' + invoice;
             ado::RecordsetPtr invoiced = RequiredRecordset(OrderLines).Clone();
-            invoiced->setFilter(QStringLiteral("Invoice_Number = ") + FilterText(invoice)
-                                + QStringLiteral(" And Product_Code = ") + FilterText(product));
+            invoiced->setFilter(QStringLiteral("Invoice_Number = ") + modDatabase::SQLQuote(invoice)
+                                + QStringLiteral(" And Product_Code = ") + modDatabase::SQLQuote(product));
             WriteLine(rs, RequiredText(invoiced->Fields(QStringLiteral("Revenue_Account")).Value()), value,
                       RequiredText(ReturnLines->Fields(QStringLiteral("VAT_Code")).Value()),
                       Money::fromVariant(ReturnLines->Fields(QStringLiteral("VAT_Amount")).Value()),
@@ -142,7 +142,7 @@ QString clsQLAInvoicePosting::TotalsVatCode(int destinationType)
     const int count = rows->RecordCount();
     rows->MoveFirst();
     const QString first = modDatabase::NullToString(rows->Fields(QStringLiteral("VAT_Code")).Value());
-    rows->setFilter(QStringLiteral("VAT_Code = ") + FilterText(first));
+    rows->setFilter(QStringLiteral("VAT_Code = ") + modDatabase::SQLQuote(first));
     if (rows->RecordCount() == count)
         return first;
 

@@ -42,11 +42,6 @@ bool inTransaction()
     return cn && cn->inTransaction();
 }
 
-QString quoted(const QString& text)
-{
-    return modDatabase::SQLQuote(text);
-}
-
 QString sessionCompany()
 {
     return modSession::SessionCompany();
@@ -77,7 +72,7 @@ QString productFilter(const QString& column, const QStringList& codes)
         } else {
             text += u',';
         }
-        text += quoted(codes[i]);
+        text += modDatabase::SQLQuote(codes[i]);
     }
     return text + QStringLiteral("))");
 }
@@ -171,7 +166,7 @@ void clsStockLedger::ForAllWarehouses()
 // warehouses); UNION drops a product's latest row found by both forms.
 QString clsStockLedger::currentStockQuery() const
 {
-    const QString company = quoted(sessionCompany());
+    const QString company = modDatabase::SQLQuote(sessionCompany());
     const QString own = modDatabase::OwnSchema() + u'.';
     QString products;
     if (!m_productList.isEmpty()) {
@@ -285,7 +280,7 @@ Money clsStockLedger::InStock(const QString& ProductCode)
     if (picking == m_picking.end()) {
         const QString sql = QStringLiteral("SELECT Product_Code, Sum(Quantity) as Qty_In_Picking FROM ")
                             + modDatabase::OwnSchema() + QStringLiteral(".STOCK_IN_PICKING Where Company = ")
-                            + quoted(sessionCompany()) + QStringLiteral(" And Warehouse_Id = ")
+                            + modDatabase::SQLQuote(sessionCompany()) + QStringLiteral(" And Warehouse_Id = ")
                             + QString::number(m_warehouseId) + QStringLiteral(" Group By Product_Code");
         QElapsedTimer timer;
         timer.start();

@@ -110,11 +110,6 @@ QString PadOrCut12(const QString& text)
     return text.leftJustified(12, u' ', true);
 }
 
-QString FilterText(const QString& text)
-{
-    return modDatabase::SQLQuote(text);
-}
-
 QString ActualAmountColumn()
 {
     return modDatabase::IsSQLServer() ? QStringLiteral("Net_Amount_Act") : QStringLiteral("Net_Amount_Actual");

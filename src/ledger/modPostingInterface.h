@@ -48,8 +48,6 @@ QString PostingReference(const QString& reference);
 QString PostingDateYMD(const QDate& date);
 // A book text padded with spaces to 12 characters, or cut to 12.
 QString PadOrCut12(const QString& text);
-// A text for an ADO filter string: quoted, with quotes doubled.
-QString FilterText(const QString& text);
 
 // "Net_Amount_Act" on SQL Server, "Net_Amount_Actual" otherwise.
 QString ActualAmountColumn();

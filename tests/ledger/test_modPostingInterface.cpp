@@ -1,5 +1,6 @@
 #include "PostingSession.h"
 
+#include "core/modDatabase.h"
 #include "ledger/modPostingInterface.h"
 
 #include "core/modSession.h"
@@ -49,7 +50,7 @@ TEST(PostingInterface, ReferenceDateAndBookTextCuts)
     EXPECT_EQ(PostingDateYMD(QDate(2026, 12, 14)), QStringLiteral("261214"));
     EXPECT_EQ(PadOrCut12(QStringLiteral("AB-100")), QStringLiteral("AB-100      "));
     EXPECT_EQ(PadOrCut12(QStringLiteral("ABCDEFGHIJKLMNOP")), QStringLiteral("ABCDEFGHIJKL"));
-    EXPECT_EQ(FilterText(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+    EXPECT_EQ(modDatabase::SQLQuote(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
 }
 
 TEST(PostingInterface, SQLServerIdentifierFormula)
