@@ -115,7 +115,7 @@ double runSessions(benchmark::State& state, int sessions, const char* mode)
         }
         for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
             if (line.startsWith("C "))
-                numbers.insert(line.mid(2).toInt());
+                numbers.insert(line.mid(4).toInt()); // "C I 000123"
     }
     if (numbers.size() != sessions * kAllocations)
         state.SkipWithError("a number was drawn twice or not at all");

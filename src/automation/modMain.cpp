@@ -6,6 +6,7 @@
 #include "core/modAppPublicHelpers.h"
 #include "core/modDatabase.h"
 #include "core/modSession.h"
+#include "platform/ado/ConnectionsFile.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsPublic.h"
@@ -71,6 +72,11 @@ QString ConnectionStringFromAlias(const QString& alias)
 {
     if (alias.contains(QStringLiteral("Provider=SQLOLEDB")))
         return alias;
+    // Characters no alias of the connections file has could add properties.
+    if (!alias.isEmpty() && !ado::ConnectionsFile::isNameableAlias(alias))
+        throw LdxError(LdxError::GeneralError, QStringLiteral("modMain"),
+                       QStringLiteral("The database alias \"%1\" is refused: an alias has letters, digits, \"_\", \"-\", \".\" and \"$\" only.")
+                           .arg(alias));
     return QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';';
 }
 
@@ -111,12 +117,20 @@ StartResult StartProgram()
         modAppPublic::SetEnvironmentValue(kNlsLang, kNlsValue);
     }
 
+    // A refused alias starts no session.
+    QString connectString;
+    try {
+        connectString = ConnectionStringFromAlias(modAppPublic::GetCommandLineArg(QStringLiteral("/OracleAlias")));
+    } catch (const LdxError& e) {
+        modAppPublic::ShowMessage(e.description(), MessageRoutine::Exclamation);
+        return StartResult::Failed;
+    }
     standAlonePublic() = std::make_unique<QLA_LDX::clsPublic>();
     QLA_LDX::clsPublic& session = *standAlonePublic();
     session.setRequireListedUser(true);
 
     using modAppPublic::GetCommandLineArg;
-    QString connectString = ConnectionStringFromAlias(GetCommandLineArg(QStringLiteral("/OracleAlias")));
+
     QString company = GetCommandLineArg(QStringLiteral("/Company"));
     QString user = GetCommandLineArg(QStringLiteral("/User"));
     session.InitialiseLDX(GetCommandLineArg(QStringLiteral("/Language"), QStringLiteral("0")).toInt(), company, user,

@@ -1,7 +1,7 @@
 #include "modAppPublicHelpers.h"
 
 #include "platform/base/LdxError.h"
-#include "platform/base/vbFormat.h"
+#include "platform/base/SqlText.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/sysinfo/SysInfo.h"
 
@@ -278,17 +278,15 @@ void SetBeepHandler(std::function<void()> handler)
 
 Money CalcPercentage(Money amount, float rate)
 {
-    // The rate as the decimal it stands for: 7.7 held in single precision is
-    // 7.69999981, which would turn a VAT of 0.385 into 0.38.
-    const double percent = Money::fromDouble(double(rate)).toDouble();
-    const double value = amount.toDouble() * (percent / 100.0);
-    return Money::fromString(vbFormat(value, QStringLiteral("000000000.00")));
+    // The rate as the decimal it stands for (7.7 held in single precision is
+    // 7.69999981), and the product rounded once: no double arithmetic.
+    return Money::multiplyRound({amount, Money::fromDouble(double(rate))}, 2, 100);
 }
 
 QString SQLToDate(const QString& dateText, const QString& format)
 {
-    return QStringLiteral("TO_DATE('") + dateText + QStringLiteral("','")
-           + (format.isEmpty() ? QStringLiteral("yyyymmdd") : format) + QStringLiteral("')");
+    return QStringLiteral("TO_DATE(") + sqltext::Quote(dateText) + u','
+           + sqltext::Quote(format.isEmpty() ? QStringLiteral("yyyymmdd") : format) + u')';
 }
 
 QString SQLNumber(const QVariant& value)

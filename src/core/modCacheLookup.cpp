@@ -3,6 +3,7 @@
 #include "modGetRS.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
@@ -53,6 +54,8 @@ QString Criterion(const QString& column, const QVariant& value)
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return column + QStringLiteral(" = ") + value.value<Money>().toPlainString();
     return column + QStringLiteral(" = ") + modDatabase::SQLQuote(value.toString());
 }
 

@@ -6,7 +6,6 @@
 
 #include "platform/base/LdxError.h"
 #include "platform/base/YearWindow.h"
-#include "platform/base/vbFormat.h"
 
 #include <QLocale>
 
@@ -39,34 +38,59 @@ LdxError typeMismatch(const char* member)
     return LdxError(LdxError::TypeMismatch, QLatin1String(member), QStringLiteral("Type mismatch"));
 }
 
-// The value in cents of amount × rate (or amount ÷ rate), halves away from
-// zero, taken on the exact decimal value of the rate: a double product
-// would lose the cent past 15 digits. Empty when the rate has too many
-// digits for that.
-std::optional<Money> exactCents(Money amount, double rate, bool multiply)
+// 10^n, or nothing when it leaves 128 bits.
+std::optional<__int128> power10(int n)
 {
-    const QString text = QString::number(std::fabs(rate), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = text.indexOf(u'.');
-    QString digits = dot < 0 ? text : text.left(dot) + text.mid(dot + 1);
-    const int scale = dot < 0 ? 0 : int(text.size() - dot - 1);
-    while (digits.size() > 1 && digits.front() == u'0')
-        digits.remove(0, 1);
-    bool ok = false;
-    const qlonglong rateDigits = digits.toLongLong(&ok);
-    if (!ok || digits.size() > 18 || scale > 18)
-        return std::nullopt;
-    __int128 pow10 = 1;
-    for (int i = 0; i < scale; ++i)
-        pow10 *= 10;
+    __int128 v = 1;
+    for (int i = 0; i < n; ++i)
+        if (__builtin_mul_overflow(v, __int128(10), &v))
+            return std::nullopt;
+    return v;
+}
+
+// The value in cents of amount × rate (or amount ÷ rate), halves away from
+// zero, taken on the exact decimal value of the rate as written (its
+// shortest form): a double product would lose the cent past 15 digits.
+Money exactCents(Money amount, double rate, bool multiply)
+{
+    const auto overflow = [] {
+        return LdxError(LdxError::Overflow, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Overflow"));
+    };
+    if (!std::isfinite(rate))
+        throw overflow();
+    // The rate as digits × 10^exponent, with at most 17 digits.
+    const QString text = QString::number(std::fabs(rate), 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(u'e');
+    QString mantissa = text.left(e);
+    int exponent = text.mid(e + 1).toInt();
+    if (const qsizetype dot = mantissa.indexOf(u'.'); dot >= 0) {
+        exponent -= int(mantissa.size() - dot - 1);
+        mantissa.remove(dot, 1);
+    }
+    const __int128 digits = mantissa.toLongLong();
     const __int128 raw = amount.raw() < 0 ? -__int128(amount.raw()) : __int128(amount.raw());
+    if (raw == 0 || (multiply && digits == 0))
+        return Money();
     // Raw amounts are ten-thousandths: cents = raw × rate / 100 (or raw ÷ rate / 100).
-    const __int128 numerator = multiply ? raw * rateDigits : raw * pow10;
-    const __int128 denominator = multiply ? pow10 * 100 : __int128(rateDigits) * 100;
+    const std::optional<__int128> up = power10(exponent > 0 ? exponent : 0);
+    const std::optional<__int128> down = power10(exponent < 0 ? -exponent : 0);
+    __int128 numerator = raw, denominator = 100;
+    if (multiply) {
+        if (!up || __builtin_mul_overflow(numerator, digits, &numerator) || __builtin_mul_overflow(numerator, *up, &numerator))
+            throw overflow();
+        if (!down || __builtin_mul_overflow(denominator, *down, &denominator))
+            return Money(); // below half a cent
+    } else {
+        if (!down || __builtin_mul_overflow(numerator, *down, &numerator))
+            throw overflow();
+        if (!up || __builtin_mul_overflow(denominator, digits, &denominator) || __builtin_mul_overflow(denominator, *up, &denominator))
+            return Money();
+    }
     __int128 cents = numerator / denominator;
     if ((numerator % denominator) * 2 >= denominator)
         ++cents;
     if (cents > std::numeric_limits<int64_t>::max() / 100)
-        throw LdxError(LdxError::Overflow, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Overflow"));
+        throw overflow();
     const bool negative = (amount.raw() < 0) != (rate < 0);
     return Money::fromRaw(int64_t(negative ? -cents : cents) * 100);
 }
@@ -140,10 +164,7 @@ Money ConvertToHomeCurrency(Money amount, const QString& currency, bool requery)
     const bool multiply = GetCurrencyConvOperator(currency) == u"*";
     if (!multiply && rate == 0)
         throw LdxError(11, QStringLiteral("ConvertToHomeCurrency"), QStringLiteral("Division by zero"));
-    if (const std::optional<Money> cents = exactCents(amount, rate, multiply))
-        return *cents;
-    const double value = multiply ? amount.toDouble() * rate : amount.toDouble() / rate;
-    return Money::fromString(vbFormat(value, QStringLiteral("0.00")));
+    return exactCents(amount, rate, multiply);
 }
 
 QDate ExchangeRateStartDate(const QString& ddmmyy, const QDate& today)

@@ -3,8 +3,13 @@
 #include "modDatabase.h"
 #include "modGetRS.h"
 #include "modLDXSettings.h"
+#include "modTrace.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/YearWindow.h"
+
+#include <functional>
 
 namespace modLDX {
 
@@ -21,9 +26,52 @@ ado::Connection* shared()
     return modDatabase::GetSharedConnection();
 }
 
-QString yearDigits()
+std::function<QDateTime()>& clockOverride()
 {
-    return QString::number(modDatabase::GetServerDateTime().date().year() % 100).rightJustified(2, u'0');
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+// The database's clock, read afresh (not the cached server time): called with
+// the Control row locked, so the year is decided by the session that holds it.
+int serverYearUnderLock()
+{
+    QDateTime now;
+    if (clockOverride())
+        now = clockOverride()();
+    else {
+        const QVariant v = modDatabase::DBGetField(QStringLiteral("Select SysDate From Dual"));
+        now = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+                                                 : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (!now.isValid())
+        throw LdxError(LdxError::GeneralError, QStringLiteral("modLDX"), QStringLiteral("The database did not give its date."));
+    return now.date().year();
+}
+
+QString yearDigits(int year)
+{
+    return QString::number(year % 100).rightJustified(2, u'0');
+}
+
+// A counter of an earlier year than the prefix restarts; one of the prefix's
+// year or of a later one (a session that decided the year after midnight)
+// continues. A counter without year digits restarts.
+bool counterYearOlder(const QString& counter, const QString& prefix, int serverYear)
+{
+    bool ok = false;
+    const int digits = counter.left(2).toInt(&ok);
+    if (!ok || counter.size() < 2)
+        return true;
+    return WindowedYear(digits, serverYear) < WindowedYear(prefix.toInt(), serverYear);
+}
+
+void requireTransaction(const char* source)
+{
+    ado::Connection* cn = modDatabase::GetSharedConnection();
+    if (!cn || !cn->inTransaction())
+        throw LdxError(LdxError::GeneralError, QLatin1String(source),
+                       QStringLiteral("Document numbers are drawn and the company row is locked only inside a transaction."));
 }
 
 // Increment forms (SQL Server and Oracle) of a 6-digit counter. The Oracle
@@ -117,18 +165,26 @@ ado::RecordsetPtr updateAndReread(const QString& assignments, const QStringList&
 }
 
 // Runs the guarded increment of a year-prefixed counter (with further
-// assignments). When the guard stops it, the row is locked all the same and
-// a counter of the current year fails; one of an earlier year restarts later.
+// assignments) and then, with the row locked, decides the prefix from the
+// database's year (prefixOf). When the guard stops the increment, the row is
+// locked all the same and a counter of this or a later year fails; one of an
+// earlier year restarts later.
 ado::RecordsetPtr incrementYearCounter(const QString& column, const QString& assignments, const QStringList& counters,
-                                       const QString& others, const QString& prefix, const char* source, const QString& what)
+                                       const QString& others, const std::function<QString(int)>& prefixOf,
+                                       QString& prefix, int& year, const char* source, const QString& what)
 {
     qint64 changed = 0;
     ado::RecordsetPtr rs = updateAndReread(assignments, counters, notFull(column), &changed);
-    if (changed != 0)
+    if (changed != 0) {
+        year = serverYearUnderLock();
+        prefix = prefixOf(year);
         return rs;
+    }
     rs.reset();
     modDatabase::ExecuteSQL(shared(), controlUpdate(QStringLiteral("Update_To_Lock = Update_To_Lock")));
-    if (currentValue(column).left(2) == prefix)
+    year = serverYearUnderLock();
+    prefix = prefixOf(year);
+    if (!counterYearOlder(currentValue(column), prefix, year))
         rangeExhausted(source, what);
     return others.isEmpty() ? rereadControl() : updateAndReread(others, counters);
 }
@@ -148,8 +204,10 @@ bool belowWrap(const QString& value, bool* numeric = nullptr)
     return ok && n < 999999;
 }
 
+// With raiseErrors false the system's own errors answer false (traced);
+// anything else still reaches the caller.
 template <class F>
-bool guarded(bool raiseErrors, F&& work)
+bool guarded(const char* source, bool raiseErrors, F&& work)
 {
     if (raiseErrors) {
         work();
@@ -158,7 +216,9 @@ bool guarded(bool raiseErrors, F&& work)
     try {
         work();
         return true;
-    } catch (...) {
+    } catch (const LdxError& e) {
+        modTrace::Trace(QLatin1String(source) + QStringLiteral(": ") + QString::number(e.number()) + QStringLiteral(" ")
+                        + e.description());
         return false;
     }
 }
@@ -174,9 +234,9 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
 {
     const bool wantOrder = orderNumber && orderNumber->has_value();
     const bool wantInvoice = invoiceNumber && invoiceNumber->has_value();
-    return guarded(raiseErrors, [&] {
+    return guarded("AllocateOrderNumber", raiseErrors, [&] {
+        requireTransaction("AllocateOrderNumber");
         const bool sqlServer = modDatabase::IsSQLServer();
-        const QString prefix = wantOrder ? OrderNumberPrefix(yearDigits(), GetSystemType()) : QString();
         QString order, invoice;
         if (wantOrder) {
             if (sqlServer)
@@ -188,11 +248,14 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
         if (wantInvoice)
             invoice = sixDigitIncrement(QStringLiteral("Invoice_Number"), sqlServer);
         ado::RecordsetPtr rs;
+        QString prefix;
+        int year = 0;
         if (wantOrder)
             rs = incrementYearCounter(QStringLiteral("Order_Number"), wantInvoice ? order + QStringLiteral(", ") + invoice : order,
                                       wantInvoice ? QStringList{QStringLiteral("Order_Number"), QStringLiteral("Invoice_Number")}
                                                   : QStringList{QStringLiteral("Order_Number")},
-                                      invoice, prefix, "AllocateOrderNumber", QStringLiteral("order"));
+                                      invoice, [](int y) { return OrderNumberPrefix(yearDigits(y), GetSystemType()); },
+                                      prefix, year, "AllocateOrderNumber", QStringLiteral("order"));
         else if (wantInvoice)
             rs = updateAndReread(invoice, {QStringLiteral("Invoice_Number")});
         else
@@ -200,7 +263,7 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
         QStringList resets;
         if (wantOrder) {
             const QString counter = text(*rs, "Order_Number");
-            if (counter.left(2) == prefix) {
+            if (!counterYearOlder(counter, prefix, year)) {
                 *orderNumber = counter;
             } else {
                 *orderNumber = prefix + QStringLiteral("000001");
@@ -224,15 +287,17 @@ bool AllocateOrderNumber(std::optional<QString>* orderNumber, std::optional<QStr
 
 bool AllocatePONumber(QString& poNumber, bool raiseErrors)
 {
-    return guarded(raiseErrors, [&] {
+    return guarded("AllocatePONumber", raiseErrors, [&] {
+        requireTransaction("AllocatePONumber");
         const bool sqlServer = modDatabase::IsSQLServer();
-        const QString digits = yearDigits();
+        QString digits;
+        int year = 0;
         ado::RecordsetPtr rs = incrementYearCounter(QStringLiteral("PO_Number"), yearIncrement(QStringLiteral("PO_Number"), sqlServer),
-                                                    {QStringLiteral("PO_Number")}, QString(), digits, "AllocatePONumber",
-                                                    QStringLiteral("purchase order"));
+                                                    {QStringLiteral("PO_Number")}, QString(), yearDigits, digits, year,
+                                                    "AllocatePONumber", QStringLiteral("purchase order"));
         const QString counter = text(*rs, "PO_Number");
         QString resetSql;
-        if (counter.left(2) != digits) {
+        if (counterYearOlder(counter, digits, year)) {
             poNumber = digits + QStringLiteral("000001");
             resetSql = reset(QStringLiteral("PO_Number"), poNumber, 8, sqlServer);
         } else {
@@ -246,7 +311,8 @@ bool AllocatePONumber(QString& poNumber, bool raiseErrors)
 
 bool AllocateReturnNumber(QString& returnNumber, QDateTime& returnDate, bool raiseErrors)
 {
-    return guarded(raiseErrors, [&] {
+    return guarded("AllocateReturnNumber", raiseErrors, [&] {
+        requireTransaction("AllocateReturnNumber");
         const bool sqlServer = modDatabase::IsSQLServer();
         ado::RecordsetPtr rs = updateAndReread(sixDigitIncrement(QStringLiteral("Return_Number"), sqlServer), {QStringLiteral("Return_Number")});
         const QString counter = text(*rs, "Return_Number");
@@ -261,6 +327,7 @@ bool AllocateReturnNumber(QString& returnNumber, QDateTime& returnDate, bool rai
 
 QString AllocateVoucherNumber(bool other)
 {
+    requireTransaction("AllocateVoucherNumber");
     const QString column = other ? QStringLiteral("VOUCHER_NUMBER_OTHER") : QStringLiteral("VOUCHER_NUMBER_GRNI");
     const bool sqlServer = modDatabase::IsSQLServer();
     QString result;
@@ -285,9 +352,21 @@ QString AllocateVoucherNumber(bool other)
 
 void LockControlRow()
 {
-    modDatabase::ExecuteSQL(shared(), QStringLiteral("Update ") + modDatabase::OwnSchema()
-                                          + QStringLiteral(".Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = ")
-                                          + modDatabase::SQLQuote(modGetRS::GetRSCompany()));
+    requireTransaction("LockControlRow");
+    const qint64 locked = modDatabase::ExecuteSQL(
+        shared(), QStringLiteral("Update ") + modDatabase::OwnSchema()
+                      + QStringLiteral(".Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = ")
+                      + modDatabase::SQLQuote(modGetRS::GetRSCompany()));
+    if (locked != 1)
+        throw LdxError(ado::errors::adErrNoCurrentRecord, QStringLiteral("LockControlRow"),
+                       QStringLiteral("The company %1 has %2 Control rows; the write lock takes exactly one.")
+                           .arg(modGetRS::GetRSCompany())
+                           .arg(locked));
+}
+
+void SetNumberingClock(std::function<QDateTime()> clock)
+{
+    clockOverride() = std::move(clock);
 }
 
 } // namespace modLDX

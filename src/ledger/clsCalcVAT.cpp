@@ -205,9 +205,7 @@ Money clsCalcVAT::LineVAT(Money Net, float Rate)
 
 Money clsCalcVAT::IncVAT(Money Quantity, Money Unit_Price_Gross, Money Discount, const QVariant& Line_Value) const
 {
-    // The gross value times 100, rounded to whole units, is the gross value in cents.
-    const Money grossTimes100 = Quantity * Unit_Price_Gross * (Money::fromInt(100) - Discount);
-    const Money gross = Money::fromRaw(grossTimes100.round(0).raw() / 100);
+    const Money gross = Money::multiplyRound({Quantity, Unit_Price_Gross, Money::fromInt(100) - Discount}, 2, 100);
     return gross - modDatabase::NullToCurrency(Line_Value);
 }
 

@@ -103,7 +103,7 @@ void clsQLAGRNIPosting::WriteDetail(ado::Recordset* PurchOrderLines, Money Freig
         const Money unitPrice = Money::fromVariant(lines->Fields(QStringLiteral("Unit_Price")).Value());
         // Rounded to cents before it is summed, so that the debits and the
         // accrual credit agree to the cent.
-        const Money lineCost = (quantity * unitPrice).round(2);
+        const Money lineCost = Money::multiplyRound({quantity, unitPrice}, 2);
         const Money homeCost = ToHomeAmount(lineCost);
         total += lineCost;
         homeTotal += homeCost;

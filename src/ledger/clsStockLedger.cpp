@@ -42,9 +42,10 @@ bool inTransaction()
     return cn && cn->inTransaction();
 }
 
+// The company of the cache and of the write lock (the Control row locked).
 QString sessionCompany()
 {
-    return modSession::SessionCompany();
+    return modGetRS::GetRSCompany();
 }
 
 int32_t sessionUserId()
@@ -114,6 +115,7 @@ void clsStockLedger::LockForWriting()
 void clsStockLedger::setMovementType(int32_t MoveType)
 {
     m_movementType = MoveType;
+    m_stockStale = true;
     ado::RecordsetPtr types = modCacheLookup::Rows(QStringLiteral("Stock_Adjustment_Types"));
     if (!types)
         throw LdxError(91, QStringLiteral("clsStockLedger.MovementType"), QStringLiteral("Object variable or With block variable not set"));
@@ -128,6 +130,19 @@ void clsStockLedger::setProductCode(const QString& ProdCode)
 {
     m_productCode = ProdCode;
     m_productList = QStringList{ProdCode};
+    m_stockStale = true;
+}
+
+void clsStockLedger::setWarehouseId(int32_t Warehouse)
+{
+    m_warehouseId = Warehouse;
+    m_stockStale = true;
+}
+
+void clsStockLedger::setOtherWhId(int32_t Warehouse)
+{
+    m_otherWhId = Warehouse;
+    m_stockStale = true;
 }
 
 // --- lists --------------------------------------------------------------------
@@ -135,6 +150,7 @@ void clsStockLedger::setProductCode(const QString& ProdCode)
 void clsStockLedger::ForAllProducts()
 {
     m_productList.clear();
+    m_stockStale = true;
     ado::RecordsetPtr products = modCacheLookup::Rows(QStringLiteral("Products"));
     if (!products)
         return;
@@ -149,6 +165,7 @@ void clsStockLedger::ForAllProducts()
 void clsStockLedger::ForAllWarehouses()
 {
     m_warehouseList.clear();
+    m_stockStale = true;
     ado::RecordsetPtr warehouses = modCacheLookup::Rows(QStringLiteral("Warehouses"));
     if (!warehouses)
         return;
@@ -206,9 +223,12 @@ ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)
         LockForWriting();
     m_rsStock = std::make_shared<ado::Recordset>();
     m_stockSet = true;
+    m_stockStale = false;
     m_stockTransaction = inTransaction() ? shared()->transactionSerial() : 0;
     m_latest.clear();
     m_latestWh.clear();
+    m_loadedProducts = QSet<QString>(m_productList.begin(), m_productList.end());
+    m_loadedWarehouses = QSet<int32_t>(m_warehouseList.begin(), m_warehouseList.end());
     if (m_productList.isEmpty() && m_warehouseList.isEmpty())
         return nullptr;
     loadStock();
@@ -303,7 +323,7 @@ Money clsStockLedger::Value(const QString& ProductCode, Money Quantity)
     auto latest = m_latest.constFind(ProductCode);
     if (latest == m_latest.constEnd())
         return Money();
-    return (latest->wac * Quantity).round(2);
+    return Money::multiplyRound({latest->wac, Quantity}, 2);
 }
 
 ado::RecordsetPtr clsStockLedger::Clone() const
@@ -314,14 +334,35 @@ ado::RecordsetPtr clsStockLedger::Clone() const
 
 // --- writing ----------------------------------------------------------------------
 
-// Takes the write lock and makes sure the current stock was read under it, in
-// this transaction; otherwise reads it again.
+// Takes the write lock and makes sure the figures the rows start from are the
+// latest of their products and warehouses in this transaction: the stock read
+// under the lock in this transaction, with the rows written since carried
+// into it, for the same type, products and warehouses; otherwise reads it again.
 void clsStockLedger::ensureFreshStock(ado::Recordset* rs)
 {
     LockForWriting();
-    if (m_stockSet && m_stockTransaction == shared()->transactionSerial())
+    if (m_stockSet && !m_stockStale && m_stockTransaction == shared()->transactionSerial() && stockCovers(rs))
         return;
     GetStock(rs);
+}
+
+// The loaded stock holds every product (and, for returns, every warehouse) the
+// write moves.
+bool clsStockLedger::stockCovers(ado::Recordset* rs)
+{
+    if (!rs)
+        return m_loadedProducts.contains(m_productCode);
+    if (rs->RecordCount() == 0)
+        return true;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const QString code = rs->Fields(QStringLiteral("Product_Code")).Value().toString();
+        LineMovement m;
+        if (!ReadLine(*rs, code, m))
+            continue;
+        if (!m_loadedProducts.contains(code) || (m_movementType == 90 && !m_loadedWarehouses.contains(m.warehouse)))
+            return false;
+    }
+    return true;
 }
 
 void clsStockLedger::UpdateFromRs(ado::Recordset& rs)
@@ -336,7 +377,6 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
 {
     ensureFreshStock(nullptr);
     OpenBatch();
-    clearRunningFigures();
     bool exchanged = false;
     Money issued;
     if (QtyOut > Money() || ValueOut > Money()) {
@@ -358,7 +398,6 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
             m_rsStock->Requery();
             m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
             indexStock();
-            clearRunningFigures();
             std::swap(m_warehouseId, m_otherWhId);
             exchanged = false;
         }
@@ -367,12 +406,6 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
     if (exchanged)
         std::swap(m_warehouseId, m_otherWhId);
     CloseBatch();
-}
-
-void clsStockLedger::clearRunningFigures()
-{
-    m_runningCompany.clear();
-    m_runningWh.clear();
 }
 
 void clsStockLedger::OpenBatch()
@@ -393,9 +426,47 @@ void clsStockLedger::CloseBatch()
     m_rsBatch.reset();
 }
 
+bool clsStockLedger::ReadLine(ado::Recordset& rs, const QString& code, LineMovement& m)
+{
+    switch (m_movementType) {
+    case 10: {
+        ado::Field& received = rs.Fields(QStringLiteral("Received_Qty"));
+        const Money increase = Money::fromVariant(received.Value()) - Money::fromVariant(received.OriginalValue());
+        if (!(increase > Money()))
+            return false;
+        m.qtyIn = increase;
+        m.valueIn = increase * money(rs, "Unit_Price");
+        return true;
+    }
+    case 90:
+        m.warehouse = modDatabase::NullToLong(rs.Fields(QStringLiteral("Warehouse_Id")).Value());
+        if (m.warehouse <= 0)
+            return false;
+        m.qtyIn = money(rs, "Quantity");
+        return true;
+    case 901:
+        if (modLDX::IsServiceProduct(code))
+            return false;
+        m.qtyOut = money(rs, "Quantity");
+        return true;
+    case 100: {
+        const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
+        if (adjustment > Money()) {
+            m.qtyIn = adjustment;
+            m.valueIn = money(rs, "Adjustment_Value");
+        } else if (adjustment < Money()) {
+            m.qtyOut = -adjustment;
+            m.valueOut = -money(rs, "Adjustment_Value");
+        }
+        return !adjustment.isZero();
+    }
+    default:
+        return false;
+    }
+}
+
 void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
 {
-    clearRunningFigures();
     if (listMode) {
         m_productList.clear();
         if (m_movementType == 90)
@@ -406,48 +477,10 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
     if (rs.RecordCount() > 0) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             const QString code = rs.Fields(QStringLiteral("Product_Code")).Value().toString();
-            Money qtyIn, qtyOut, valueIn, valueOut;
-            int32_t lineWarehouse = 0;
-            bool counts = false;
-            switch (m_movementType) {
-            case 10: {
-                ado::Field& received = rs.Fields(QStringLiteral("Received_Qty"));
-                const Money increase = Money::fromVariant(received.Value()) - Money::fromVariant(received.OriginalValue());
-                counts = increase > Money();
-                if (counts) {
-                    qtyIn = increase;
-                    valueIn = increase * money(rs, "Unit_Price");
-                }
-                break;
-            }
-            case 90:
-                lineWarehouse = modDatabase::NullToLong(rs.Fields(QStringLiteral("Warehouse_Id")).Value());
-                counts = lineWarehouse > 0;
-                if (counts)
-                    qtyIn = money(rs, "Quantity");
-                break;
-            case 901:
-                counts = !modLDX::IsServiceProduct(code);
-                if (counts)
-                    qtyOut = money(rs, "Quantity");
-                break;
-            case 100: {
-                const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
-                counts = !adjustment.isZero();
-                if (adjustment > Money()) {
-                    qtyIn = adjustment;
-                    valueIn = money(rs, "Adjustment_Value");
-                } else if (adjustment < Money()) {
-                    qtyOut = -adjustment;
-                    valueOut = -money(rs, "Adjustment_Value");
-                }
-                if (valueIn > Money() || valueOut > Money())
-                    m_stockAdjusted = true;
-                break;
-            }
-            default:
-                break;
-            }
+            LineMovement m;
+            const bool counts = ReadLine(rs, code, m);
+            if (m_movementType == 100 && (m.valueIn > Money() || m.valueOut > Money()))
+                m_stockAdjusted = true;
             if (!counts)
                 continue;
             if (listMode) {
@@ -455,12 +488,12 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
                     listed.insert(code);
                     m_productList << code;
                 }
-                if (m_movementType == 90 && !m_warehouseList.contains(lineWarehouse))
-                    m_warehouseList << lineWarehouse;
+                if (m_movementType == 90 && !m_warehouseList.contains(m.warehouse))
+                    m_warehouseList << m.warehouse;
             } else {
                 if (m_movementType == 90)
-                    m_warehouseId = lineWarehouse;
-                WriteRow(code, qtyIn, qtyOut, valueIn, Money());
+                    m_warehouseId = m.warehouse;
+                WriteRow(code, m.qtyIn, m.qtyOut, m.valueIn, Money());
             }
         }
     }
@@ -468,32 +501,22 @@ void clsStockLedger::ScanDocument(ado::Recordset& rs, bool listMode)
         m_warehouseList.clear();
         m_warehouseId = 0;
     }
-    clearRunningFigures();
 }
 
 Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
                                std::optional<Money> homeValue)
 {
     requireStock("clsStockLedger.WriteRow");
-    // Starting figures: the current stock, or this call's running figures.
+    // Starting figures: the current stock with the rows written so far.
     Money stockQty, stockValue, wac, whQty, whValue;
     if (auto latest = m_latest.constFind(product); latest != m_latest.constEnd()) {
-        stockQty = latest->stockQty;
-        stockValue = latest->stockValue;
+        stockQty = latest->qty;
+        stockValue = latest->value;
         wac = latest->wac;
     }
     if (auto wh = m_latestWh.constFind({product, m_warehouseId}); wh != m_latestWh.constEnd()) {
         whQty = wh->qty;
         whValue = wh->value;
-    }
-    if (auto run = m_runningCompany.constFind(product); run != m_runningCompany.constEnd()) {
-        stockQty = run->qty;
-        stockValue = run->value;
-        wac = run->wac;
-    }
-    if (auto run = m_runningWh.constFind({product, m_warehouseId}); run != m_runningWh.constEnd()) {
-        whQty = run->qty;
-        whValue = run->value;
     }
     const Money quantity = QtyIn > Money() ? QtyIn : QtyOut;
     Money value;
@@ -503,7 +526,7 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
         value = modLDX::ConvertToHomeCurrency(ValueIn > Money() ? ValueIn : ValueOut, m_currencyCode, m_requeryRates);
         m_requeryRates = false;
     } else if (!m_valuesEntered) {
-        value = (quantity * wac).round(2);
+        value = Money::multiplyRound({quantity, wac}, 2);
     }
     // Nothing moves: no row.
     if (quantity.isZero() && value.isZero())
@@ -557,7 +580,7 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
     b.Fields(QStringLiteral("UPDATED_BY")).setValue(sessionUserId());
     b.Update();
 
-    m_runningCompany.insert(product, {stockQty, stockValue, wac});
-    m_runningWh.insert({product, m_warehouseId}, {whQty, whValue, Money()});
+    m_latest.insert(product, {stockQty, stockValue, wac});
+    m_latestWh.insert({product, m_warehouseId}, {whQty, whValue, Money()});
     return value;
 }

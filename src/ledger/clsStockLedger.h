@@ -11,6 +11,7 @@
 #include "platform/base/Money.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ public:
     // A clone of the current stock (own position and filter).
     ado::RecordsetPtr Clone() const;
 
+    // Every change of type, product, product list or warehouse invalidates
+    // the loaded stock for writing: the next write reads it again.
     void setMovementType(int32_t MoveType);
     void setCurrencyCode(const QString& CurrCode) { m_currencyCode = CurrCode; }
     void setOrderNumber(const QString& OrderNo) { m_orderNumber = OrderNo; }
@@ -54,8 +57,8 @@ public:
     void setDelNoteNumber(const QString& DelNoteNo) { m_delNoteNumber = DelNoteNo; }
     void setComments(const QString& Comment) { m_comments = Comment; }
     void setProductCode(const QString& ProdCode);
-    void setWarehouseId(int32_t Warehouse) { m_warehouseId = Warehouse; }
-    void setOtherWhId(int32_t Warehouse) { m_otherWhId = Warehouse; }
+    void setWarehouseId(int32_t Warehouse);
+    void setOtherWhId(int32_t Warehouse);
     bool StockAdjusted() const { return m_stockAdjusted; }
 
     // The lists the next current-stock query is built from.
@@ -79,9 +82,6 @@ private:
         Money value;
         Money wac; // company figures only
     };
-    struct Latest {
-        Money stockQty, stockValue, wac;
-    };
 
     // Appends one row and returns its home-currency value; homeValue, when
     // given, is that value as it stands (a transfer's receipt).
@@ -89,24 +89,31 @@ private:
                    std::optional<Money> homeValue = std::nullopt);
     void OpenBatch();
     void CloseBatch();
+    // What one line of a document moves under the movement type; false when it does not count.
+    struct LineMovement {
+        Money qtyIn, qtyOut, valueIn, valueOut;
+        int32_t warehouse = 0; // type 90: the line's own warehouse
+    };
+    bool ReadLine(ado::Recordset& rs, const QString& code, LineMovement& m);
     void ScanDocument(ado::Recordset& rs, bool listMode);
     void loadStock();
     void indexStock();
     void requireStock(const char* member) const;
     void ensureFreshStock(ado::Recordset* rs);
-    void clearRunningFigures();
+    bool stockCovers(ado::Recordset* rs);
 
     ado::RecordsetPtr m_rsBatch;
     ado::RecordsetPtr m_rsStock;
     // Quantities in picking per warehouse, loaded at the first InStock for it.
     QHash<int32_t, QHash<QString, Money>> m_picking;
-    // Running figures within one write call: per product for the company, per
-    // (product, warehouse) for the warehouses (warehouse 0 is a warehouse too).
-    QHash<QString, Figures> m_runningCompany;
-    QHash<QPair<QString, int32_t>, Figures> m_runningWh;
-    // The current stock indexed: latest row per product, per (product, warehouse).
-    QHash<QString, Latest> m_latest;
+    // The current stock indexed: latest row per product (company figures and
+    // WAC), per (product, warehouse) (warehouse 0 is a warehouse too). Every
+    // row written is carried into it, so the next row starts from it.
+    QHash<QString, Figures> m_latest;
     QHash<QPair<QString, int32_t>, Figures> m_latestWh;
+    // What the loaded stock covers.
+    QSet<QString> m_loadedProducts;
+    QSet<int32_t> m_loadedWarehouses;
 
     int32_t m_movementType = 0;
     QString m_currencyCode;
@@ -124,6 +131,8 @@ private:
     bool m_valuesEntered = false;
 
     bool m_stockSet = false;
+    // A property changed since the stock was loaded.
+    bool m_stockStale = false;
     // Transaction (serial of the shared connection) the stock was read in; 0 outside one.
     quint64 m_stockTransaction = 0;
     // The type-90 scan built the warehouse list from the lines.

@@ -2,6 +2,7 @@
 
 #include "modCodePage.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/SqlText.h"
 
 #include <sys/file.h>
 
@@ -317,9 +318,15 @@ void clsCSVFile::buildValueList() const
     for (int i = 0; i < m_recordFields; ++i) {
         if (i > 0)
             list += QLatin1Char(',');
-        list += QLatin1Char('\'');
-        list += m_fields[size_t(i)];
-        list += QLatin1Char('\'');
+        // Always a list SQL can take: fields read with their apostrophes
+        // doubled already, others quoted here.
+        if (m_doubleApostrophes) {
+            list += QLatin1Char('\'');
+            list += m_fields[size_t(i)];
+            list += QLatin1Char('\'');
+        } else {
+            list += sqltext::Quote(m_fields[size_t(i)]);
+        }
     }
     m_valueList = std::move(list);
     m_valueListBuilt = true;

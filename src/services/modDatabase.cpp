@@ -5,6 +5,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/SqlText.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -140,13 +141,9 @@ bool ValuesMatch(const QVariant& Value1, const QVariant& Value2, bool CaseSensit
     return ado::ValuesMatch(Value1, Value2, CaseSensitive);
 }
 
-QString EscapeSQLText(const QString& text)
-{
-    QString escaped = text;
-    return escaped.replace(u'\'', QStringLiteral("''"));
-}
+QString EscapeSQLText(const QString& text) { return sqltext::Escape(text); }
 
-QString SQLQuote(const QString& text) { return u'\'' + EscapeSQLText(text) + u'\''; }
+QString SQLQuote(const QString& text) { return sqltext::Quote(text); }
 
 ado::RecordsetPtr CloneRecordsetView(const ado::Recordset& source) { return ado::CloneRecordsetView(source); }
 

@@ -6,6 +6,7 @@
 #include "core/modDatabase.h"
 #include "core/modSession.h"
 #include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
 
 using namespace starttest;
 
@@ -17,8 +18,11 @@ TEST(StartupConnectString, AliasOrSqlServerString)
     EXPECT_EQ(modMain::ConnectionStringFromAlias(QString()), QStringLiteral("Provider=MSDAORA;Data Source=;"));
     EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("Provider=SQLOLEDB;Data_Source=srv;")),
               QStringLiteral("Provider=SQLOLEDB;Data_Source=srv;"));
-    EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("provider=sqloledb;x")),
-              QStringLiteral("Provider=MSDAORA;Data Source=provider=sqloledb;x;"));
+    EXPECT_EQ(modMain::ConnectionStringFromAlias(QStringLiteral("Live_2.db-$1")),
+              QStringLiteral("Provider=MSDAORA;Data Source=Live_2.db-$1;"));
+    // What no section of the connections file can name never reaches the connection string.
+    for (const char* alias : {"provider=sqloledb;x", "DEMO;User Id=sa", "DEMO;Password=x;", "A B", "[DEMO]", "DEMO\n"})
+        EXPECT_THROW(modMain::ConnectionStringFromAlias(QString::fromLatin1(alias)), LdxError) << alias;
 }
 
 // Runs with NLS_LANG as given and restores the process's value.
@@ -122,6 +126,18 @@ TEST_P(StartupStandAlone, MainWindowLoadErrorEndsTheStartWithItsMessage)
     EXPECT_EQ(mainWindow(), nullptr);
     QWidget* splash = nullptr;
     EXPECT_FALSE(modAppPublic::FindLoadedForm(QStringLiteral("frmLogin"), splash));
+    EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
+    modAppPublic::ResetCommandLine();
+}
+
+TEST_P(StartupStandAlone, AnAliasWithCharactersNoAliasHasIsRefused)
+{
+    NlsLang set("ENGLISH_UNITED KINGDOM.US7ASCII");
+    modAppPublic::SetCommandLine(QStringLiteral("/OracleAlias TESTDB;Options=x /Company 001 /User ADM /User_Type XU"));
+    EXPECT_EQ(modMain::Main(), modMain::StartResult::Failed);
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("TESTDB;Options=x"))) << prompts()[0].toStdString();
+    EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
     modAppPublic::ResetCommandLine();
 }

@@ -158,6 +158,11 @@ TEST(AppPublicNumbers, PercentagesLiteralsAndNames)
     EXPECT_EQ(CalcPercentage(Money::fromString(u"-0.10"), 17.5f), Money::fromString(u"-0.02"));
     EXPECT_EQ(CalcPercentage(Money::fromString(u"5.00"), 7.7f), Money::fromString(u"0.39"));
     EXPECT_EQ(CalcPercentage(Money::fromString(u"-2.50"), 2.6f), Money::fromString(u"-0.07"));
+    // Exact decimals: 0.575 is no double, 0.01495 is no four-decimal product.
+    EXPECT_EQ(CalcPercentage(Money::fromString(u"1.15"), 50.0f), Money::fromString(u"0.58"));
+    EXPECT_EQ(CalcPercentage(Money::fromString(u"0.0299"), 50.0f), Money::fromString(u"0.01"));
+    // Text given to SQLToDate stays inside its literal.
+    EXPECT_EQ(SQLToDate(QStringLiteral("2026') Or ('1'='1")), QStringLiteral("TO_DATE('2026'') Or (''1''=''1','yyyymmdd')"));
     EXPECT_EQ(SQLToDate(QStringLiteral("20260101")), QStringLiteral("TO_DATE('20260101','yyyymmdd')"));
     EXPECT_EQ(SQLToDate(QStringLiteral("20260101 00:00:00"), QStringLiteral("yyyymmdd hh24:mi:ss")),
               QStringLiteral("TO_DATE('20260101 00:00:00','yyyymmdd hh24:mi:ss')"));

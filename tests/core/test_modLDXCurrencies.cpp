@@ -117,6 +117,9 @@ TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
     rate(s, QStringLiteral("DIV"), QStringLiteral("01"), QStringLiteral("3"), today);
     rate(s, QStringLiteral("ZER"), QStringLiteral("01"), QStringLiteral("0"), today);
     rate(s, QStringLiteral("TXT"), QStringLiteral("01"), QStringLiteral("abc"), today);
+    currency(s, QStringLiteral("TIN"), QStringLiteral("M"), QStringLiteral("23"));
+    rate(s, QStringLiteral("TIN"), QStringLiteral("01"), QStringLiteral("2.5e-21"), today);
+    rate(s, QStringLiteral("HUG"), QStringLiteral("01"), QStringLiteral("4e+17"), today);
     struct Case {
         const char* amount;
         const char* currency;
@@ -140,6 +143,10 @@ TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
         {"-123456789012.3449", "NON", "-123456789012.34"},
         {"922337203685477.5807", "NON", "922337203685477.58"},
         {"922337203685477.5807", "EIG", "115292150460684.70"}, // 115292150460684.6975...
+        // Rates far from 1 are taken exactly as well.
+        {"922337203685477.5807", "TIN", "0"},
+        {"922337203685477.5807", "HUG", "0"},                  // 0.0023...
+        {"-922337203685477.5807", "HUG", "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modLDX::ConvertToHomeCurrency(Money::fromString(QString::fromLatin1(c.amount)), QLatin1String(c.currency)),

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -225,6 +226,116 @@ TEST_P(CoreNumbers, ASixDigitCounterAt999999Restarts)
         s.cn().CommitTrans();
         EXPECT_EQ(get(s, QLatin1String(c.column)), QStringLiteral("000001")) << c.column;
     }
+}
+
+// Outside a transaction the row lock would end with the statement: every
+// routine raises (or answers false), and nothing is counted.
+TEST_P(CoreNumbers, EveryAllocationAndTheLockRaiseOutsideATransaction)
+{
+    CoreDatabase s(GetParam());
+    set(s, QStringLiteral("Invoice_Number"), QStringLiteral("000100"));
+    const struct {
+        const char* name;
+        std::function<bool(bool)> call; // raise errors → result
+    } cases[] = {
+        {"AllocateOrderNumber", [](bool raise) { std::optional<QString> o = QStringLiteral("0"), i = QStringLiteral("0");
+                                                 return modLDX::AllocateOrderNumber(&o, &i, raise); }},
+        {"AllocatePONumber", [](bool raise) { QString n; return modLDX::AllocatePONumber(n, raise); }},
+        {"AllocateReturnNumber", [](bool raise) { QString n; QDateTime d; return modLDX::AllocateReturnNumber(n, d, raise); }},
+        {"AllocateVoucherNumber", [](bool) { modLDX::AllocateVoucherNumber(true); return true; }},
+        {"LockControlRow", [](bool) { modLDX::LockControlRow(); return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.call(true), LdxError);
+        bool result = true;
+        EXPECT_NO_THROW(result = c.call(false)) << "with raise errors false the routine answers";
+        if (QLatin1String(c.name).startsWith(u"Allocate") && QLatin1String(c.name) != u"AllocateVoucherNumber")
+            EXPECT_FALSE(result);
+    }
+    EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), QStringLiteral("000100"));
+    EXPECT_TRUE(std::any_of(s.traceLines().begin(), s.traceLines().end(),
+                            [](const QString& l) { return l.contains(QStringLiteral("AllocatePONumber: ")); }))
+        << "what the routine swallows is traced";
+}
+
+TEST_P(CoreNumbers, TheLockTakesExactlyTheCompanysControlRowOrRaises)
+{
+    CoreDatabase s(GetParam());
+    s.cn().BeginTrans();
+    EXPECT_NO_THROW(modLDX::LockControlRow());
+    s.cn().RollbackTrans();
+    modGetRS::SetGetRSCompany(QStringLiteral("999"));
+    s.cn().BeginTrans();
+    try {
+        modLDX::LockControlRow();
+        ADD_FAILURE() << "no lock was taken and nothing raised";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.source(), QStringLiteral("LockControlRow"));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("999"))) << e.description().toStdString();
+    }
+    s.cn().RollbackTrans();
+}
+
+// The year of year-prefixed numbers comes from the database's clock with the
+// row locked; only a counter of an earlier year restarts.
+TEST_P(CoreNumbers, TheYearIsDecidedUnderTheLockAndANewerCounterContinues)
+{
+    CoreDatabase s(GetParam());
+    QDateTime clock;
+    bool lockedWhenAsked = false;
+    const QString name = QStringLiteral("core-numbers-clock");
+    QSqlDatabase other = QSqlDatabase::database(s.db().openQtConnection(name));
+    modLDX::SetNumberingClock([&] {
+        // The Control row must be locked when the year is decided.
+        QSqlQuery q(other);
+        if (GetParam() == ldxtest::Backend::PostgreSQL) {
+            q.exec(QStringLiteral("SET lock_timeout = '10ms'"));
+            lockedWhenAsked = !q.exec(QStringLiteral("UPDATE kvn.control SET update_to_lock = update_to_lock WHERE company = '001'"));
+        } else {
+            q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            lockedWhenAsked = !q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!lockedWhenAsked)
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+        return clock;
+    });
+    const struct {
+        const char* column;
+        const char* before;
+        QDateTime now;
+        const char* number;
+        const char* after;
+    } cases[] = {
+        {"Order_Number", "27000005", {{2026, 6, 1}, {12, 0}}, "27000006", "27000006"}, // a counter of a later year continues
+        {"Order_Number", "26000005", {{2026, 12, 31}, {23, 59, 59}}, "26000006", "26000006"},
+        {"Order_Number", "26000006", {{2027, 1, 1}, {0, 0, 0}}, "27000001", "27000001"},
+        {"Order_Number", "99000042", {{2100, 1, 1}, {0, 0, 1}}, "00000001", "00000001"}, // across the century
+        {"PO_Number", "27000005", {{2026, 6, 1}, {12, 0}}, "27000006", "27000006"},
+        {"PO_Number", "25000099", {{2026, 1, 1}, {0, 0, 1}}, "26000001", "26000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.before);
+        set(s, QLatin1String(c.column), QLatin1String(c.before));
+        clock = c.now;
+        lockedWhenAsked = false;
+        s.cn().BeginTrans();
+        QString number;
+        if (QLatin1String(c.column) == u"Order_Number") {
+            std::optional<QString> order = QStringLiteral("0");
+            ASSERT_TRUE(modLDX::AllocateOrderNumber(&order, nullptr, true));
+            number = *order;
+        } else {
+            ASSERT_TRUE(modLDX::AllocatePONumber(number, true));
+        }
+        s.cn().CommitTrans();
+        EXPECT_TRUE(lockedWhenAsked) << "the clock was read without the lock";
+        EXPECT_EQ(number, QLatin1String(c.number));
+        EXPECT_EQ(get(s, QLatin1String(c.column)), QLatin1String(c.after));
+    }
+    modLDX::SetNumberingClock({});
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CoreNumbers);

@@ -26,7 +26,7 @@ public:
             throw LdxError(91, QStringLiteral("StockLedger"), QStringLiteral("Object variable or With block variable not set"));
         asked << ProductCode + u' ' + Quantity.toPlainString();
         const auto it = wac.constFind(ProductCode);
-        return it == wac.constEnd() ? Money() : (Quantity * *it).round(2);
+        return it == wac.constEnd() ? Money() : Money::multiplyRound({Quantity, *it}, 2);
     }
 };
 

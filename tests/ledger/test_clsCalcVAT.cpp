@@ -139,6 +139,9 @@ TEST(CalcVATLine, PricesWithVATGiveTheRoundedGrossValueLessTheNetValue)
         {"1", "0.125", "0", QVariant::fromValue(M("0.10")), "0.03"},
         // a gross value whose fourth decimal decides: 0.0149 x 1 -> 0.01
         {"1", "0.0149", "0", QVariant::fromValue(M("0.01")), "0.00"},
+        // the gross value rounded once: 0.5 x 2.0099 = 1.00495, not the four-decimal 1.0050
+        {"0.5", "2.0099", "0", QVariant::fromValue(M("0.80")), "0.20"},
+        {"0.5", "2.0099", "50", QVariant::fromValue(M("0.40")), "0.10"},
         // a Null line value counts as 0
         {"2", "11.99", "0", QVariant(QMetaType(QMetaType::QString)), "23.98"},
     };

@@ -2,12 +2,16 @@
 #include "StockLedgerWindow.h"
 
 #include "ledger/clsQLAGPVPosting.h"
+#include "ledger/clsStockLedger.h"
+
+#include "platform/ado/Connection.h"
 
 #include "platform/base/LdxError.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using posttest::null;
 using posttest::PostingSession;
@@ -50,6 +54,28 @@ QStringList row(const char* id, const char* detail, const char* account, const c
 }
 
 class GPVPosting : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+// A calling window whose StockLedger is a real stock ledger.
+class LedgerWindow : public QObject, public IStockLedgerOwner {
+public:
+    std::unique_ptr<clsStockLedger> StockLedger;
+    Money StockLedgerValue(const QString& ProductCode, Money Quantity) override
+    {
+        if (!StockLedger)
+            throw LdxError(91, QStringLiteral("StockLedger"), QStringLiteral("Object variable or With block variable not set"));
+        return StockLedger->Value(ProductCode, Quantity);
+    }
+};
+
+// MOVEMENT_VALUE_OUT of the product's latest ledger row.
+Money lastIssueValue(PostingSession& s, const QString& product)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select MOVEMENT_VALUE_OUT From KVN.Stock_Ledger Where Company = '001' And Product_Code = '") + product
+                + QStringLiteral("' Order By Stock_Ledger_Id Desc"),
+            &s.cn(), ado::adOpenStatic, ado::adLockReadOnly);
+    return rs.RecordCount() > 0 ? Money::fromVariant(rs.Fields(0).Value()) : Money(-1);
+}
 
 } // namespace
 
@@ -169,6 +195,67 @@ TEST_P(GPVPosting, MovementSidesAndValues)
     none.WriteStockMovement(80, QStringLiteral("ENV-DL-1000"), Money(), m("5"), Money(), Money(), nullptr);
     EXPECT_EQ(s.count(QStringLiteral("TRANS_GPV_DETAIL")), 2 * voucher);
     EXPECT_EQ(s.count(QStringLiteral("TRANS_GPV_HEADER")), voucher + 1) << "the header stays";
+}
+
+// The cost of sales and a movement valued by the window's real stock ledger,
+// loaded in the save's transaction before the document's rows: the voucher
+// carries what the ledger then writes for the same quantity.
+TEST_P(GPVPosting, ValuesFromARealStockLedgerMatchItsRows)
+{
+    PostingSession s(GetParam());
+    const QString product = QStringLiteral("PAP-A4-80");
+    s.exec(QStringLiteral("Delete From KVN.Stock_Ledger Where Company = '001' And Product_Code = 'PAP-A4-80'"));
+    // 10 received valued 20.099: WAC 2.0099.
+    s.cn().BeginTrans();
+    {
+        clsStockLedger receipt;
+        receipt.setMovementType(50);
+        receipt.setProductCode(product);
+        receipt.setWarehouseId(1);
+        receipt.AddNew(m("10"), Money(), m("20.099"), Money());
+    }
+    s.cn().CommitTrans();
+
+    LedgerWindow window;
+    s.cn().BeginTrans();
+    window.StockLedger = std::make_unique<clsStockLedger>();
+    window.StockLedger->setMovementType(901);
+    window.StockLedger->setWarehouseId(1);
+    ado::RecordsetPtr lines = orderLines({{"000123", "PAP-A4-80", "100", null(), "3"}});
+    ASSERT_TRUE(window.StockLedger->StockHasMoved(*lines->Clone()));
+    {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 1, QDate(2026, 12, 14), QStringLiteral("000123"), QStringLiteral("26-000123-01"), 1);
+        p.WriteCostOfSales(lines.get(), nullptr);
+    }
+    window.StockLedger->UpdateFromRs(*lines->Clone());
+    s.cn().CommitTrans();
+    EXPECT_EQ(lastIssueValue(s, product), m("6.03")) << "3 x 2.0099 = 6.0297";
+    const auto detail = s.rows(QStringLiteral("TRANS_GPV_DETAIL"), {QStringLiteral("Debit_Or_Credit"), QStringLiteral("Net_Amount_Home")},
+                               QStringLiteral("GPV_Id, Detail_Id"));
+    ASSERT_EQ(detail.size(), 2u);
+    EXPECT_EQ(detail[0], (QStringList{"D", "6.03"}));
+    EXPECT_EQ(detail[1], (QStringList{"C", "6.03"}));
+
+    // A manual issue of 0.5 given without value: 0.5 x 2.0099 = 1.00495 is 1.00, the value the row takes.
+    s.cn().BeginTrans();
+    window.StockLedger = std::make_unique<clsStockLedger>();
+    window.StockLedger->setMovementType(80);
+    window.StockLedger->setProductCode(product);
+    window.StockLedger->setWarehouseId(1);
+    window.StockLedger->GetStock();
+    {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 2, QDate(2026, 12, 14), QStringLiteral("000009"), QString(), 1);
+        p.WriteStockMovement(80, product, Money(), m("0.5"), Money(), Money(), nullptr);
+    }
+    window.StockLedger->AddNew(Money(), m("0.5"), Money(), Money());
+    s.cn().CommitTrans();
+    EXPECT_EQ(lastIssueValue(s, product), m("1"));
+    const auto movement = s.rows(QStringLiteral("TRANS_GPV_DETAIL"), {QStringLiteral("Net_Amount_Home")}, QStringLiteral("GPV_Id, Detail_Id"));
+    ASSERT_EQ(movement.size(), 4u);
+    EXPECT_EQ(movement[2], QStringList{"1"});
+    EXPECT_EQ(movement[3], QStringList{"1"});
 }
 
 TEST_P(GPVPosting, FailuresAndTheirMessages)

@@ -7,12 +7,15 @@
 #include "clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
+#include "core/modGetRS.h"
 #include "core/modLDXCurrencies.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QPair>
 #include <QProcess>
 
 using namespace ledgertest;
@@ -106,6 +109,9 @@ const std::vector<WacCase> wacCases = {
     {"NegativeValueOfPositiveStockKeepsWac",
      {{50, 1, "4", "10", "10", "4", "10", "2.5", "4", "10"},
       {60, 1, "0", "12", "12", "4", "-2", "2.5", "4", "-2"}}},
+    {"ValueOfAQuantityIsRoundedOnce", // 2.0099 x 0.5 = 1.00495
+     {{50, 1, "10", "20.099", "20.099", "10", "20.099", "2.0099", "10", "20.099"},
+      {80, 1, "0.5", "0", "1", "9.5", "19.099", "2.0104", "9.5", "19.099"}}},
     {"NegativeStockBothNegativeTakesQuotient",
      {{50, 1, "2", "10", "10", "2", "10", "5", "2", "10"},
       {80, 1, "5", "0", "25", "-3", "-15", "5", "-3", "-15"},
@@ -578,6 +584,126 @@ TEST_P(StockLedger, WritingNeedsATransactionAndRereadsStockLoadedBeforeIt)
     ledger.UpdateFromRs(*lines->Clone());
     s->cn().CommitTrans();
     expectFigures(s->last(QStringLiteral("T-1")), "5", "10", "2", "5", "10", "starts from the stock under the lock");
+}
+
+// --- one instance, several writes in one transaction -----------------------------------
+
+// One step on the instance: a property, a movement or a document.
+struct Op {
+    enum Kind { Type, Product, Warehouse, Other, Move, Document } kind;
+    int number = 0;          // Type, Warehouse, Other; Document: its movement type
+    const char* product = nullptr;
+    const char* qtyIn = "0";
+    const char* qtyOut = "0";
+    const char* valueIn = "0";
+    std::vector<Line> lines = {};
+};
+
+Op type(int t) { return {Op::Type, t}; }
+Op product(const char* p) { return {Op::Product, 0, p}; }
+Op warehouse(int w) { return {Op::Warehouse, w}; }
+Op other(int w) { return {Op::Other, w}; }
+Op in(const char* qty, const char* value = "0") { return {Op::Move, 0, nullptr, qty, "0", value}; }
+Op out(const char* qty) { return {Op::Move, 0, nullptr, "0", qty}; }
+Op transfer(const char* qty) { return {Op::Move, 0, nullptr, qty, qty}; }
+Op document(int t, std::vector<Line> lines) { return {Op::Document, t, nullptr, "0", "0", "0", std::move(lines)}; }
+
+// Every row of the product, in id order, against the running sums of the rows
+// before it: company figures, each warehouse's figures and the WAC rule.
+void expectRunningSums(const std::vector<LedgerRow>& rows, const std::string& where)
+{
+    Money qty, value, wac;
+    QHash<int, QPair<Money, Money>> wh;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LedgerRow& r = rows[i];
+        const std::string at = where + " " + r.product.toStdString() + " row " + std::to_string(i + 1);
+        qty += r.qtyIn - r.qtyOut;
+        value += r.valueIn - r.valueOut;
+        QPair<Money, Money>& w = wh[r.warehouse];
+        w.first += r.qtyIn - r.qtyOut;
+        w.second += r.valueIn - r.valueOut;
+        if (!qty.isZero() && !value.isZero() && qty.sign() == value.sign())
+            wac = value / qty;
+        EXPECT_EQ(r.stockQty, qty) << at;
+        EXPECT_EQ(r.stockValue, value) << at;
+        EXPECT_EQ(r.wac, wac) << at;
+        EXPECT_EQ(r.whQty, w.first) << at;
+        EXPECT_EQ(r.whValue, w.second) << at;
+    }
+}
+
+TEST_P(StockLedger, WritesOnOneInstanceStartFromTheRowsWrittenBeforeThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        std::vector<std::pair<const char*, const char*>> lastQty; // product, STOCK_QTY of its last row
+    };
+    const std::vector<Case> cases = {
+        {"TwoIssues", {type(80), product("T-1"), warehouse(1), out("2"), out("3")}, {{"T-1", "9"}}},
+        {"SecondWarehouse", {type(80), product("T-1"), warehouse(1), out("2"), warehouse(2), out("1")}, {{"T-1", "11"}}},
+        {"TypeChange", {type(50), product("T-1"), warehouse(1), in("5", "15"), type(80), out("2")}, {{"T-1", "17"}}},
+        {"TransferThenIssue",
+         {type(40), product("T-1"), warehouse(2), other(1), transfer("3"), type(80), other(0), out("1")}, {{"T-1", "13"}}},
+        {"DocumentThenMovement", {type(901), warehouse(1), document(901, {{"T-1", 2}}), type(80), product("T-1"), out("1")},
+         {{"T-1", "11"}}},
+        {"TwoDocuments", {type(901), warehouse(1), document(901, {{"T-1", 2}}), document(901, {{"T-1", 1}, {"T-2", 4}})},
+         {{"T-1", "11"}, {"T-2", "6"}}},
+        {"DocumentOfTwoLinesTwice", {type(901), warehouse(1), document(901, {{"T-1", 2}, {"T-1", 1}}), document(901, {{"T-1", 3}})},
+         {{"T-1", "8"}}},
+        {"SecondProduct", {type(80), product("T-1"), warehouse(1), out("2"), product("T-2"), out("2")},
+         {{"T-1", "12"}, {"T-2", "8"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->cn().Execute(QStringLiteral("Delete From KVN.Stock_Ledger Where Product_Code In ('T-1', 'T-2')"));
+        // T-1: 10 valued 20 in warehouse 1 and 4 valued 10 in warehouse 2; T-2: 10 valued 30 in warehouse 1.
+        s->move(50, QStringLiteral("T-1"), 1, 0, M("10"), Money(), M("20"));
+        s->move(50, QStringLiteral("T-1"), 2, 0, M("4"), Money(), M("10"));
+        s->move(50, QStringLiteral("T-2"), 1, 0, M("10"), Money(), M("30"));
+        s->cn().BeginTrans();
+        {
+            clsStockLedger ledger;
+            for (const Op& op : c.ops) {
+                switch (op.kind) {
+                case Op::Type: ledger.setMovementType(op.number); break;
+                case Op::Product: ledger.setProductCode(QLatin1String(op.product)); break;
+                case Op::Warehouse: ledger.setWarehouseId(op.number); break;
+                case Op::Other: ledger.setOtherWhId(op.number); break;
+                case Op::Move: ledger.AddNew(M(op.qtyIn), M(op.qtyOut), M(op.valueIn), Money()); break;
+                case Op::Document: {
+                    auto lines = documentLines(op.lines);
+                    ledger.UpdateFromRs(*lines->Clone());
+                    break;
+                }
+                }
+            }
+        }
+        s->cn().CommitTrans();
+        for (const char* p : {"T-1", "T-2"})
+            expectRunningSums(s->rows(QLatin1String(p)), c.name);
+        for (const auto& [p, qty] : c.lastQty)
+            EXPECT_EQ(s->last(QLatin1String(p)).stockQty, M(qty)) << p;
+    }
+    // The second product after the first one's issue (the last case): 8 left, valued 24 at WAC 3.
+    expectFigures(s->last(QStringLiteral("T-2")), "8", "24", "3", "8", "24", "second product");
+}
+
+// The rows, the current stock and the write lock all name the company of the
+// session's cache and lock; a company without its Control row writes nothing.
+TEST_P(StockLedger, TheLedgerWritesForTheCompanyWhoseControlRowItLocks)
+{
+    s->move(50, QStringLiteral("T-1"), 1, 0, M("10"), Money(), M("20"));
+    modGetRS::SetGetRSCompany(QStringLiteral("999"));
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(80);
+    ledger.setProductCode(QStringLiteral("T-1"));
+    ledger.setWarehouseId(1);
+    EXPECT_THROW(ledger.AddNew(Money(), M("1"), Money(), Money()), LdxError);
+    s->cn().RollbackTrans();
+    modGetRS::SetGetRSCompany(QStringLiteral("001"));
+    EXPECT_EQ(s->rows(QStringLiteral("T-1")).size(), 1u);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(StockLedger);

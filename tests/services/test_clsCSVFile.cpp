@@ -191,10 +191,13 @@ TEST(CsvFile, DoubleApostrophes)
     EXPECT_EQ(csv.FieldsValueList(), "'O''Neil'");
     csv.MoveNext();
     EXPECT_EQ(csv.Fields(-1).toStringList(), (QStringList{"it's", "a''b"}));
-    EXPECT_EQ(csv.FieldsValueList(), "'it's','a''b'");
+    // The value list is always one SQL can take: its apostrophes doubled either way.
+    EXPECT_EQ(csv.FieldsValueList(), "'it''s','a''''b'");
     csv.setDoubleApostrophes(true);
     EXPECT_EQ(csv.Fields(-1).toStringList(), (QStringList{"it''s", "a''''b"}));
-    EXPECT_EQ(csv.FieldsValueList(), "'it's','a''b'");
+    EXPECT_EQ(csv.FieldsValueList(), "'it''s','a''''b'");
+    csv.MoveFirst();
+    EXPECT_EQ(csv.FieldsValueList(), "'O''Neil'");
 }
 
 TEST(CsvFile, ErrorsOfAClosedReader)

@@ -94,6 +94,16 @@ QList<DataSource> ConnectionsFile::read(const QString& file)
     return list;
 }
 
+bool ConnectionsFile::isNameableAlias(const QString& alias)
+{
+    if (alias.isEmpty())
+        return false;
+    for (QChar c : alias)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'-' && c != u'.' && c != u'$')
+            return false;
+    return true;
+}
+
 void ConnectionsFile::registerAlias(const DataSource& source, const QString& file)
 {
     QList<IniSection> sections = readSections(file, false);

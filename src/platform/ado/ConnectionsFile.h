@@ -39,6 +39,9 @@ struct DataSource {
 class ConnectionsFile {
 public:
     static QString defaultPath();
+    // Whether a section of the file can name the alias: letters, digits, "_",
+    // "-", "." and "$" only (no ";" or "=" that would reach a connection string).
+    static bool isNameableAlias(const QString& alias);
     // Raises LdxError(0x80004005, "ConnectionsFile", text) when the file is
     // missing or malformed, the alias is not listed or its entry is incomplete.
     static DataSource resolve(const QString& alias, const QString& file = defaultPath());

@@ -180,11 +180,9 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!ok)
         return;
     const QString text = argText(argv[0]);
-    QDateTime d = QDateTime::fromString(text, fmt);
+    const QDateTime d = parseOracleDate(text, fmt);
     if (!d.isValid())
         return resultError(ctx, QStringLiteral("TO_DATE: '%1' does not match the format '%2'").arg(text, oracle));
-    if (fmt.contains(u"yy") && !fmt.contains(u"yyyy"))
-        d = d.addYears(100);
     resultText(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 

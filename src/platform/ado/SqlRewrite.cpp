@@ -2,6 +2,7 @@
 
 #include "AdoTypes.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/SqlText.h"
 
 #include <QDateTime>
 #include <QList>
@@ -121,13 +122,6 @@ QString unquote(const QString& literal)
     QString s = literal.mid(1, literal.size() - 2);
     s.replace(QStringLiteral("''"), QStringLiteral("'"));
     return s;
-}
-
-QString quote(const QString& text)
-{
-    QString s = text;
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
 }
 
 const QSet<QString>& prefixedSchemas()
@@ -265,11 +259,12 @@ private:
     }
     QString sysdate() const
     {
-        return sqlite() ? QStringLiteral("datetime('now','localtime')") : QStringLiteral("LOCALTIMESTAMP(0)");
+        // The statement's time, as on Oracle (LOCALTIMESTAMP stays at the transaction's start).
+        return sqlite() ? QStringLiteral("datetime('now','localtime')") : QStringLiteral("CAST(statement_timestamp() AS TIMESTAMP(0))");
     }
     QString timestampLiteral(const QString& text) const
     {
-        return sqlite() ? quote(text) : QStringLiteral("TIMESTAMP ") + quote(text);
+        return sqlite() ? sqltext::Quote(text) : QStringLiteral("TIMESTAMP ") + sqltext::Quote(text);
     }
 
     struct ConcatChain {
@@ -493,7 +488,7 @@ int Rewriter::emitWord(int i, int e, QString& out)
     if (parts.size() > 1) {
         const QString last = parts.last().toUpper();
         if (last == u"NEXTVAL" || last == u"CURRVAL") {
-            out += last.toLower() + QStringLiteral("(") + quote(sequenceName(parts.mid(0, parts.size() - 1))) + u')';
+            out += last.toLower() + QStringLiteral("(") + sqltext::Quote(sequenceName(parts.mid(0, parts.size() - 1))) + u')';
             return end;
         }
         out += qualified(parts);
@@ -619,14 +614,15 @@ int Rewriter::emitFunction(int i, int open, int e, QString& out)
             const QString fmt = dateFormat(unquote(m_t[f].text));
             if (v >= 0 && m_t[v].kind == T::String) {
                 const QString text = unquote(m_t[v].text);
-                QDateTime d = QDateTime::fromString(text, fmt);
+                const QDateTime d = parseOracleDate(text, fmt);
                 if (!d.isValid())
                     unsupported(QStringLiteral("TO_DATE('%1') that does not match its format").arg(text));
-                if (fmt.contains(u"yy") && !fmt.contains(u"yyyy"))
-                    d = d.addYears(100);
                 out += timestampLiteral(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
                 return close + 1;
             }
+            // PostgreSQL reads a two-digit year as the one nearest 2020, Oracle in the current century.
+            if (fmt.contains(u"yy") && !fmt.contains(u"yyyy"))
+                unsupported(QStringLiteral("TO_DATE with a two-digit year of a value that is not a literal"));
         }
         if (sqlite())
             out += QStringLiteral("TO_DATE(") + arg(args[0]) + QStringLiteral(", ") + arg(args[1]) + u')';
@@ -696,7 +692,7 @@ void Rewriter::createSequence(int k, int e)
                                        .arg(QLatin1String(SequenceTable)));
         m_result.parameterCounts.append(0);
         m_result.statements.append(QStringLiteral("INSERT INTO %1 (NAME, NEXT_VALUE, INCREMENT_BY) VALUES (%2, %3, %4)")
-                                       .arg(QLatin1String(SequenceTable), quote(sequenceName(parts)))
+                                       .arg(QLatin1String(SequenceTable), sqltext::Quote(sequenceName(parts)))
                                        .arg(start)
                                        .arg(increment));
     } else {
@@ -779,7 +775,7 @@ void Rewriter::statement(int b, int e)
             unsupported(QStringLiteral("DROP SEQUENCE without a name"));
         QStringList parts;
         chainEnd(n, e, &parts);
-        add(QStringLiteral("DELETE FROM %1 WHERE NAME = %2").arg(QLatin1String(SequenceTable), quote(sequenceName(parts))));
+        add(QStringLiteral("DELETE FROM %1 WHERE NAME = %2").arg(QLatin1String(SequenceTable), sqltext::Quote(sequenceName(parts))));
         return;
     }
     if (kw == u"ALTER")
@@ -840,6 +836,27 @@ RewrittenSql Rewriter::run()
 RewrittenSql rewriteOracleSql(const QString& sql, Dialect dialect)
 {
     return Rewriter(sql, dialect).run();
+}
+
+QDateTime parseOracleDate(const QString& text, const QString& qtFormat, int referenceYear)
+{
+    const bool twoDigitYear = qtFormat.contains(u"yy") && !qtFormat.contains(u"yyyy");
+    if (!twoDigitYear)
+        return QDateTime::fromString(text, qtFormat);
+    if (referenceYear == 0)
+        referenceYear = QDate::currentDate().year();
+    const int century = referenceYear - referenceYear % 100;
+    // Every element of such a format is two characters wide: the year's digits
+    // stand where "yy" stands, and get the century in front (29 February of
+    // year 00 is valid in 2000, not in 1900).
+    const qsizetype at = qtFormat.indexOf(u"yy");
+    if (text.size() == qtFormat.size() && century >= 1000 && century <= 9900)
+        return QDateTime::fromString(text.left(at) + QString::number(century / 100) + text.mid(at),
+                                     qtFormat.left(at) + QStringLiteral("yyyy") + qtFormat.mid(at + 2));
+    QDateTime d = QDateTime::fromString(text, qtFormat);
+    if (d.isValid())
+        d = d.addYears(century + d.date().year() % 100 - d.date().year());
+    return d;
 }
 
 QString oracleToQtDateFormat(const QString& oracle)

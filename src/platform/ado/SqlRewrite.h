@@ -9,7 +9,7 @@
 //   VOLMAR.X, QLAView.X, LOGS.X       VOLMAR_X, QLAVIEW_X, LOGS_X   unchanged (real schemas)
 //   [schema.]S.NEXTVAL / .CURRVAL     nextval('S') / currval('S')   nextval('schema.S') / currval(...)
 //   FROM DUAL                         (dropped)                     (dropped)
-//   SYSDATE                           datetime('now','localtime')   LOCALTIMESTAMP(0)
+//   SYSDATE                           datetime('now','localtime')   CAST(statement_timestamp() AS TIMESTAMP(0))
 //   TO_DATE('lit','fmt')              'yyyy-mm-dd hh:mm:ss'         TIMESTAMP 'yyyy-mm-dd hh:mm:ss'
 //   TO_DATE(expr,'fmt')               TO_DATE(expr,'fmt') (function) CAST(to_timestamp(expr,'fmt') AS TIMESTAMP(0))
 //   TO_CHAR(expr)                     CAST(expr AS TEXT)            CAST(expr AS TEXT)
@@ -58,6 +58,7 @@
 //   On SQLite the schemas KVN (plain names), VOLMAR, QLAView, LOGS (prefixes)
 //   become one namespace; index names get the same prefix as their table.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -83,5 +84,9 @@ RewrittenSql rewriteOracleSql(const QString& sql, Dialect dialect);
 // A date format of TO_CHAR / TO_DATE ("yyyymmdd hh24:mi:ss") as a QDateTime
 // format ("yyyyMMdd HH:mm:ss"); raises LdxError for an unknown element.
 QString oracleToQtDateFormat(const QString& oracleFormat);
+// The text read with a Qt format made by oracleToQtDateFormat; a two-digit
+// year (YY) lies in the century of referenceYear, as Oracle reads it
+// (0: the current year). Invalid when the text does not match.
+QDateTime parseOracleDate(const QString& text, const QString& qtFormat, int referenceYear = 0);
 
 } // namespace ado

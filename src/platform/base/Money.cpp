@@ -220,6 +220,30 @@ Money Money::operator*(int64_t factor) const
     return fromRaw(checked(__int128(m_raw) * factor));
 }
 
+Money Money::multiplyRound(std::initializer_list<Money> factors, int decimals, int64_t divisor)
+{
+    checkDecimals(decimals);
+    if (divisor <= 0)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("Money"), QStringLiteral("Invalid procedure call or argument"));
+    __int128 product = 1;
+    __int128 scale = 1; // Scale for every factor but the first
+    bool first = true;
+    for (Money f : factors) {
+        if (__builtin_mul_overflow(product, __int128(f.m_raw), &product))
+            raiseOverflow();
+        if (!first && __builtin_mul_overflow(scale, __int128(Scale), &scale))
+            raiseOverflow();
+        first = false;
+    }
+    if (first)
+        return Money();
+    const int64_t unit = pow10(Decimals - decimals);
+    __int128 denominator = 0;
+    if (__builtin_mul_overflow(scale, __int128(divisor) * unit, &denominator))
+        raiseOverflow();
+    return fromRaw(checked(__int128(checked(divideRounded(product, denominator))) * unit));
+}
+
 Money Money::operator/(Money divisor) const
 {
     if (divisor.m_raw == 0)

@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 // A 64-bit fixed-point amount with four decimals: the type of every amount,
@@ -58,6 +59,12 @@ public:
     // Product of two amounts, taken to four decimals (halves away from zero).
     Money operator*(Money other) const;
     Money operator*(int64_t factor) const;
+    // The exact product of the factors, divided by divisor (> 0), rounded once
+    // to 0-4 decimals, halves away from zero: (2.0099 x 0.5) to 2 decimals is
+    // 1.00 (from 1.00495), where rounding the four-decimal product gives 1.01.
+    // Use it wherever a product is rounded. Raises Overflow when the exact
+    // product leaves 128 bits or the result leaves the range.
+    static Money multiplyRound(std::initializer_list<Money> factors, int decimals, int64_t divisor = 1);
     // Quotient taken to four decimals (halves away from zero); raises
     // "Division by zero" (11) for a zero divisor.
     Money operator/(Money divisor) const;

@@ -39,13 +39,18 @@ const DialectCase dialectCases[] = {
      "SELECT KVN.T1.NAME FROM KVN.T1 WHERE KVN.T1.ID = 1", {}, "Alpha"},
     {"SELECT KVN.T1_SEQ.NEXTVAL FROM DUAL", "SELECT nextval('T1_SEQ')", "SELECT nextval('KVN.T1_SEQ')", {}, "10"},
     {"Select T1_SEQ.NextVal From Dual", "Select nextval('T1_SEQ')", "Select nextval('T1_SEQ')", {}, "10"},
-    {"SELECT SYSDATE FROM DUAL", "SELECT datetime('now','localtime')", "SELECT LOCALTIMESTAMP(0)", {}, nullptr},
+    {"SELECT SYSDATE FROM DUAL", "SELECT datetime('now','localtime')", "SELECT CAST(statement_timestamp() AS TIMESTAMP(0))", {}, nullptr},
     {"SELECT TO_DATE('20240131','yyyymmdd') FROM DUAL", "SELECT '2024-01-31 00:00:00'",
      "SELECT TIMESTAMP '2024-01-31 00:00:00'", {}, "2024-01-31 00:00:00"},
     {"SELECT TO_DATE('20240131 17:05:09', 'yyyymmdd hh24:mi:ss') FROM DUAL", "SELECT '2024-01-31 17:05:09'",
      "SELECT TIMESTAMP '2024-01-31 17:05:09'", {}, "2024-01-31 17:05:09"},
     {"SELECT TO_DATE('31/01/2024','dd/mm/yyyy') FROM DUAL", "SELECT '2024-01-31 00:00:00'",
      "SELECT TIMESTAMP '2024-01-31 00:00:00'", {}, "2024-01-31 00:00:00"},
+    // Two-digit years lie in the current century, as Oracle reads YY.
+    {"SELECT TO_DATE('290200','ddmmyy') FROM DUAL", "SELECT '2000-02-29 00:00:00'",
+     "SELECT TIMESTAMP '2000-02-29 00:00:00'", {}, "2000-02-29 00:00:00"},
+    {"SELECT TO_DATE('010199 23:59:58','ddmmyy hh24:mi:ss') FROM DUAL", "SELECT '2099-01-01 23:59:58'",
+     "SELECT TIMESTAMP '2099-01-01 23:59:58'", {}, "2099-01-01 23:59:58"},
     {"SELECT ID FROM KVN.T1 WHERE D >= TO_DATE(?, 'yyyymmdd') ORDER BY ID",
      "SELECT ID FROM T1 WHERE D >= TO_DATE(?, 'yyyymmdd') ORDER BY ID",
      "SELECT ID FROM KVN.T1 WHERE D >= CAST(to_timestamp(?, 'yyyymmdd') AS TIMESTAMP(0)) ORDER BY ID",
@@ -124,7 +129,7 @@ const DialectCase dialectCases[] = {
      "INSERT INTO LOGS_EVENTS (ID, TEXT) VALUES (?, 'a;b') ;; DELETE FROM LOGS_EVENTS WHERE ID = ?",
      "INSERT INTO LOGS.EVENTS (ID, TEXT) VALUES (?, 'a;b') ;; DELETE FROM LOGS.EVENTS WHERE ID = ?", {7, 7}, nullptr},
     {"UPDATE KVN.T1 SET AMT = ?, D = SYSDATE WHERE ID = ?;", "UPDATE T1 SET AMT = ?, D = datetime('now','localtime') WHERE ID = ?",
-     "UPDATE KVN.T1 SET AMT = ?, D = LOCALTIMESTAMP(0) WHERE ID = ?", {QVariant::fromValue(Money::fromRaw(123456789)), 3},
+     "UPDATE KVN.T1 SET AMT = ?, D = CAST(statement_timestamp() AS TIMESTAMP(0)) WHERE ID = ?", {QVariant::fromValue(Money::fromRaw(123456789)), 3},
      nullptr},
     {"SELECT Rownum, B.NAME FROM (SELECT NAME FROM KVN.T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
      "SELECT ROW_NUMBER() OVER () AS ROWNUM, B.NAME FROM (SELECT NAME FROM T1 WHERE NAME IS NOT NULL ORDER BY NAME DESC) B",
@@ -162,7 +167,7 @@ const DdlCase ddlCases[] = {
      "CREATE TABLE VOLMAR_X (A VARCHAR2(10) NOT NULL, B NUMBER(19,4) DEFAULT 0, C DATE DEFAULT "
      "(datetime('now','localtime')), D BLOB, E CLOB, F TIMESTAMP, G CHAR(3), PRIMARY KEY (A))",
      "CREATE TABLE VOLMAR.X (A VARCHAR(10) NOT NULL, B NUMERIC(19,4) DEFAULT 0, C TIMESTAMP(0) DEFAULT "
-     "LOCALTIMESTAMP(0), D BYTEA, E TEXT, F TIMESTAMP, G CHAR(3), PRIMARY KEY (A))"},
+     "CAST(statement_timestamp() AS TIMESTAMP(0)), D BYTEA, E TEXT, F TIMESTAMP, G CHAR(3), PRIMARY KEY (A))"},
     {"CREATE UNIQUE INDEX VOLMAR.X_IX1 ON VOLMAR.X (G, A DESC)", "CREATE UNIQUE INDEX VOLMAR_X_IX1 ON VOLMAR_X (G, A DESC)",
      "CREATE UNIQUE INDEX X_IX1 ON VOLMAR.X (G, A DESC)"},
     {"CREATE INDEX KVN.T_IX ON KVN.T (A)", "CREATE INDEX T_IX ON T (A)", "CREATE INDEX T_IX ON KVN.T (A)"},
@@ -195,6 +200,31 @@ TEST(SqlRewrite, ParameterNamesInBindingOrder)
     EXPECT_TRUE(rewriteOracleSql(QStringLiteral("select 1 from dual"), Dialect::SQLite).returnsRows);
 }
 
+TEST(SqlRewrite, TwoDigitYearsLieInTheCenturyOfTheReferenceYear)
+{
+    const struct {
+        const char* text;
+        const char* oracleFormat;
+        int referenceYear;
+        const char* date; // empty: no match
+    } cases[] = {
+        {"311224", "ddmmyy", 2026, "2024-12-31 00:00:00"},
+        {"010199", "ddmmyy", 2026, "2099-01-01 00:00:00"},
+        {"290200", "ddmmyy", 2026, "2000-02-29 00:00:00"},
+        {"010105", "ddmmyy", 2100, "2105-01-01 00:00:00"},
+        {"311299 23:59:59", "ddmmyy hh24:mi:ss", 2099, "2099-12-31 23:59:59"},
+        {"290200", "ddmmyy", 2199, ""},          // 2100 is no leap year
+        {"20241231", "yyyymmdd", 1950, "2024-12-31 00:00:00"},
+        {"3112x4", "ddmmyy", 2026, ""},
+    };
+    for (const auto& c : cases) {
+        const QDateTime d = ado::parseOracleDate(QString::fromLatin1(c.text),
+                                                 ado::oracleToQtDateFormat(QString::fromLatin1(c.oracleFormat)), c.referenceYear);
+        EXPECT_EQ(d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(), QString::fromLatin1(c.date))
+            << c.text << " " << c.referenceYear;
+    }
+}
+
 TEST(SqlRewrite, UnknownConstructsFailWithTheStatement)
 {
     const char* const bad[] = {
@@ -209,6 +239,7 @@ TEST(SqlRewrite, UnknownConstructsFailWithTheStatement)
         "SELECT 'open FROM DUAL",
         "SELECT X FROM A WHERE B = ? AND C = :c",
         "SELECT TO_DATE('2024-13-45', 'yyyy-mm-dd') FROM DUAL",
+        "SELECT X FROM A WHERE D = TO_DATE(?, 'ddmmyy')",
         "SELECT TO_CHAR(D, 'DD-MON-YYYY') FROM A",
         "SELECT 1 FROM A; SELECT 2 FROM B",
         "CREATE TRIGGER T BEFORE INSERT ON A",

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,63 @@ INSTANTIATE_TEST_SUITE_P(Table, MoneyProduct, ::testing::Values(
     ProductCase{"1.3333", "1.3333", "1.7777"},    // 1.77768889
     ProductCase{"-12.5", "-0.2", "2.5"},
     ProductCase{"100000000", "1000", "100000000000"}));
+
+// One rounding of the exact product, against rounding the four-decimal product.
+struct MultiplyRoundCase {
+    std::vector<const char*> factors;
+    int decimals;
+    int64_t divisor;
+    const char* once;    // multiplyRound
+    const char* twice;   // the product operator, then round
+};
+
+void PrintTo(const MultiplyRoundCase& c, std::ostream* os)
+{
+    for (const char* f : c.factors)
+        *os << f << ' ';
+    *os << "/ " << c.divisor << " to " << c.decimals;
+}
+
+class MoneyMultiplyRound : public ::testing::TestWithParam<MultiplyRoundCase> {};
+
+TEST_P(MoneyMultiplyRound, RoundsTheExactProductOnce)
+{
+    const MultiplyRoundCase& c = GetParam();
+    Money twice = M(c.factors.front());
+    for (size_t i = 1; i < c.factors.size(); ++i)
+        twice = twice * M(c.factors[i]);
+    EXPECT_EQ((twice / c.divisor).round(c.decimals), M(c.twice)) << "the case shows the difference";
+    if (c.factors.size() == 2)
+        EXPECT_EQ(Money::multiplyRound({M(c.factors[0]), M(c.factors[1])}, c.decimals, c.divisor), M(c.once));
+    else
+        EXPECT_EQ(Money::multiplyRound({M(c.factors[0]), M(c.factors[1]), M(c.factors[2])}, c.decimals, c.divisor),
+                  M(c.once));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MoneyMultiplyRound, ::testing::Values(
+    MultiplyRoundCase{{"2.0099", "0.5"}, 2, 1, "1.00", "1.01"},          // 1.00495
+    MultiplyRoundCase{{"-2.0099", "0.5"}, 2, 1, "-1.00", "-1.01"},
+    MultiplyRoundCase{{"0.0299", "0.5"}, 2, 1, "0.01", "0.02"},          // 0.01495
+    MultiplyRoundCase{{"12.3333", "1.5"}, 0, 1, "18", "19"},             // 18.49995
+    MultiplyRoundCase{{"2.5", "4.9999", "0.1"}, 1, 1, "1.2", "1.3"},     // 1.249975
+    MultiplyRoundCase{{"0.0299", "50"}, 2, 100, "0.01", "0.02"},         // a percentage: 0.01495
+    MultiplyRoundCase{{"1", "1.0099", "50"}, 2, 100, "0.50", "0.51"},    // a gross value at 50 % discount
+    MultiplyRoundCase{{"0.0001", "0.5"}, 4, 1, "0.0001", "0.0001"},      // a half at the last place rounds up
+    MultiplyRoundCase{{"0.0001", "0.4999"}, 4, 1, "0", "0"},
+    MultiplyRoundCase{{"2", "11.99", "80"}, 2, 100, "19.18", "19.18"},
+    MultiplyRoundCase{{"0.10", "17.5"}, 2, 100, "0.02", "0.02"},         // 0.0175
+    MultiplyRoundCase{{"12.3456", "3"}, 0, 1, "37", "37"}));
+
+TEST(Money, MultiplyRoundChecksItsArguments)
+{
+    EXPECT_EQ(Money::multiplyRound({}, 2), Money());
+    EXPECT_EQ(Money::multiplyRound({M("1.005")}, 2), M("1.01"));
+    EXPECT_EQ(errorNumber([] { (void)Money::multiplyRound({M("1"), M("2")}, 5); }), LdxError::InvalidArgument);
+    EXPECT_EQ(errorNumber([] { (void)Money::multiplyRound({M("1"), M("2")}, 2, 0); }), LdxError::InvalidArgument);
+    const Money big = M("900000000000000");
+    EXPECT_EQ(errorNumber([&] { (void)Money::multiplyRound({big, big}, 2); }), LdxError::Overflow);
+    EXPECT_EQ(errorNumber([&] { (void)Money::multiplyRound({big, big, big}, 2); }), LdxError::Overflow);
+}
 
 TEST(Money, QuotientTakenToFourDecimals)
 {
