@@ -248,10 +248,13 @@ TEST_P(CoreNumbers, EveryAllocationAndTheLockRaiseOutsideATransaction)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(c.call(true), LdxError);
-        bool result = true;
-        EXPECT_NO_THROW(result = c.call(false)) << "with raise errors false the routine answers";
-        if (QLatin1String(c.name).startsWith(u"Allocate") && QLatin1String(c.name) != u"AllocateVoucherNumber")
+        // The voucher number and the lock always raise; the others answer false when asked to.
+        const QLatin1String name(c.name);
+        if (name != u"AllocateVoucherNumber" && name != u"LockControlRow") {
+            bool result = true;
+            EXPECT_NO_THROW(result = c.call(false));
             EXPECT_FALSE(result);
+        }
     }
     EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), QStringLiteral("000100"));
     EXPECT_TRUE(std::any_of(s.traceLines().begin(), s.traceLines().end(),

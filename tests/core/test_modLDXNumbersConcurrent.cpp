@@ -154,7 +154,7 @@ TEST_P(CoreNumbersConcurrent, ASessionWaitingOnTheLockAcrossMidnightContinuesThe
     ASSERT_TRUE(second->waitForStarted());
     if (GetParam() == ldxtest::Backend::PostgreSQL) {
         // Wait until the second session waits on the row lock.
-        auto watcher = s.core().openOther();
+        auto watcher = s.openOther();
         bool waiting = false;
         while (!waiting) {
             ASSERT_FALSE(second->waitForFinished(20)) << "the second session did not wait: "
