@@ -1,9 +1,9 @@
-#include "modLDXNumbers.h"
+#include "core/modLDXNumbers.h"
 
-#include "modDatabase.h"
-#include "modGetRS.h"
-#include "modLDXSettings.h"
-#include "modTrace.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXSettings.h"
+#include "core/modTrace.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"

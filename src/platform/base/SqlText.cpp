@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "platform/base/SqlText.h"
 
 namespace sqltext {
 
