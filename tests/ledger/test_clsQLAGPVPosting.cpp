@@ -74,7 +74,7 @@ Money lastIssueValue(PostingSession& s, const QString& product)
     rs.Open(QStringLiteral("Select MOVEMENT_VALUE_OUT From KVN.Stock_Ledger Where Company = '001' And Product_Code = '") + product
                 + QStringLiteral("' Order By Stock_Ledger_Id Desc"),
             &s.cn(), ado::adOpenStatic, ado::adLockReadOnly);
-    return rs.RecordCount() > 0 ? Money::fromVariant(rs.Fields(0).Value()) : Money(-1);
+    return rs.RecordCount() > 0 ? Money::fromVariant(rs.Fields(0).Value()) : Money::fromInt(-1);
 }
 
 } // namespace
