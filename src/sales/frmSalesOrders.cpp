@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -149,7 +150,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->resize(90, 25);
+    b->resize(std::max(90, b->sizeHint().width() + 16), 25);
     return b;
 }
 
@@ -180,6 +181,7 @@ void frmSalesOrders::buildWindow()
     LDXFormHeader = new ZqFormHeader(this);
     LDXFormHeader->setObjectName(QStringLiteral("LDXFormHeader"));
     LDXFormHeader->setGeometry(180, 0, width() - 180, 32);
+    LDXFormHeader->setCaptionRight(QString());
 
     fraxOrder = pageFrameEx(this, "fraxOrder", 180, 32, width() - 180, height() - 32);
     fraxOrder->setAllowScrollHoriz(true);
@@ -211,12 +213,12 @@ void frmSalesOrders::buildWindow()
         auto* caption = new ZqLabel(zqfraSummary);
         caption->setObjectName(QStringLiteral("lblSummary(%1)").arg(i));
         caption->setCaption(lgs(QString::fromLatin1(summary[i].key), QString::fromLatin1(summary[i].english), tsColon));
-        caption->setGeometry(x, y, 110, 18);
+        caption->setGeometry(x, y, 125, 18);
         lblSummary[i] = caption;
         auto* value = new ZqLabel(zqfraSummary);
         value->setObjectName(QString::fromLatin1(valueNames[i]));
         value->setEllipsis(etEnd);
-        value->setGeometry(x + 112, y, 285, 18);
+        value->setGeometry(x + 127, y, 270, 18);
         *values[i] = value;
     }
     zqlnHeaderSep = new ZqLine(fraxOrder);

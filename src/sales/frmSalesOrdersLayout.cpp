@@ -155,6 +155,8 @@ void frmSalesOrders::LoadCaptions()
     cmdCancel->setText(mintEditMode == 0 ? lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))
                                          : lgs(QStringLiteral("cmdClose"), QStringLiteral("Close")));
     optPORefBlank->setText(lgs(QStringLiteral("Order0045"), QStringLiteral("No P.O. Reference")));
+    for (QPushButton* b : {cmdNext, cmdBack, cmdCancel, cmdReport, cmdReturns, cmdAddToOrder})
+        b->resize(std::max(90, b->sizeHint().width() + 16), b->height());
 
     QString homeCountry;
     if (ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control")); control && !control->Eof())

@@ -29,7 +29,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -438,11 +440,19 @@ TEST(SalesOrderScreenshot, NewOrderCustomerPage)
     SalesSession s(ldxtest::Backend::SQLite);
     frmSalesOrders w;
     w.Form_Load();
+    w.Form_Activate(); // maximised once, on the small offscreen screen
+    w.showNormal();
     w.resize(1180, 760);
     w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWho"));
-    w.show();
     w.Form_Resize();
+    // The side bar draws its tasks in a deferred pass: wait for it.
+    auto* timer = w.tasksSideBar->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
+    ASSERT_NE(timer, nullptr);
+    if (timer->isActive()) {
+        QSignalSpy pass(timer, &QTimer::timeout);
+        ASSERT_TRUE(pass.wait(5000));
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-new.png")), "");
 }
