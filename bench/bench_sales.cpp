@@ -6,29 +6,18 @@
 
 #include "BenchMain.h"
 
-#include "DataGenerator.h"
-#include "DbTarget.h"
-#include "SchemaBuilder.h"
+#include "GeneratedCompany.h"
 
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
-#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
-#include "core/modSession.h"
-#include "core/modTrace.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionsFile.h"
-#include "platform/ado/LoginStore.h"
-#include "platform/dialogs/MessageRoutine.h"
 #include "sales/frmSalesOrders.h"
-#include "services/clsLanguage.h"
 #include "services/clsPublic.h"
-#include "services/modSharedInstances.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,73 +25,28 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 
 namespace {
 
-struct Company {
-    DbTarget target;
-    std::unique_ptr<ado::Connection> cn;
-};
-
-int counter = 0;
-
-Company& company(bool pg)
+// The generated company of 10,000 products and 5,000 customers as the
+// session's company, with its administrator signed in.
+ldxbench::GeneratedCompany& company(bool pg)
 {
-    static auto* made = new std::map<bool, std::unique_ptr<Company>>;
+    static auto* made = new std::map<bool, std::unique_ptr<ldxbench::GeneratedCompany>>;
     static clsPublic* pub = new clsPublic;
     (void)pub;
     auto& slot = (*made)[pg];
     if (!slot) {
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-            return int(MessageRoutine::OK);
-        });
-        slot = std::make_unique<Company>();
-        const QString folder = QString::fromStdString(ldxbench::scratchFolder());
-        slot->target = pg ? DbTarget::postgresql(QStringLiteral("host=%1 port=%2 user=%3 dbname=ldx_bench_sales_%4_%5")
-                                                     .arg(qEnvironmentVariable("LDX_TEST_PGHOST"),
-                                                          qEnvironmentVariable("LDX_TEST_PGPORT"),
-                                                          qEnvironmentVariable("LDX_TEST_PGUSER"))
-                                                     .arg(QCoreApplication::applicationPid())
-                                                     .arg(++counter))
-                          : DbTarget::sqlite(folder + QStringLiteral("/sales%1.db").arg(++counter));
-        slot->target.createEmpty();
-        {
-            auto c = slot->target.open();
-            SchemaBuilder::createSchema(*c);
-            GeneratorOptions o;
-            o.products = 10000;
-            o.customers = 5000;
-            o.ledgerRows = 10000;
-            DataGenerator::generate(*c, o);
-            QSqlQuery(c->database()).exec(QStringLiteral("ANALYZE"));
-            c->Close();
-        }
-        const QString alias = QStringLiteral("SALES%1").arg(counter);
-        const QString file = folder + QStringLiteral("/connections-%1.ini").arg(counter);
-        ado::ConnectionsFile::registerAlias(slot->target.dataSource(alias), file);
-        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
-        const QString login = folder + QStringLiteral("/login-%1.ini").arg(counter);
-        ado::LoginStore::write({qEnvironmentVariable("LDX_TEST_PGUSER"), QString()}, {QStringLiteral("sa"), QString()}, login);
-        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
-        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(folder));
-        modDatabase::OpenConnection(slot->cn, QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';');
+        GeneratorOptions o;
+        o.products = 10000;
+        o.customers = 5000;
+        o.ledgerRows = 10000;
+        slot = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales"));
+        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
     }
-    modSession::ClearSession();
-    modGetRS::ClearRecordsetCache();
-    modDatabase::SetSharedConnection(slot->cn.get());
-    modGetRS::SetGetRSCompany(QStringLiteral("900"));
-    GetSharedLanguage()->LanguageInitialise(0, QString());
-    modTrace::SetTraceFilePath(QString());
-    ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-    users->setFilter(QStringLiteral("Company = '900'"));
-    modSession::SetSessionUserRow(users);
-    ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
-    types->setFilter(QStringLiteral("User_Type_Id = 1"));
-    modSession::SetSessionUserTypeRow(types);
+    ldxbench::useGeneratedCompany(*slot, 1);
     return *slot;
 }
 
@@ -147,7 +91,7 @@ void bareFirstPage(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    Company& c = company(pg);
+    ldxbench::GeneratedCompany& c = company(pg);
     const QStringList statements = firstPageStatements();
     for (auto _ : state) {
         for (const QString& sql : statements) {

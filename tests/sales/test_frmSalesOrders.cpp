@@ -22,11 +22,14 @@
 #include "platform/ado/Recordset.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "sales/modSalesForms.h"
+#include "shell/frmMDI.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -431,6 +434,44 @@ TEST_P(SalesOrderWindow, RegistrationMakesTheOrdersMenuWindow)
     std::unique_ptr<QWidget> w(modForms::NewForm(QStringLiteral("frmSalesOrders")));
     ASSERT_NE(qobject_cast<frmSalesOrders*>(w.get()), nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("frmSalesOrders"));
+}
+
+TEST_P(SalesOrderWindow, OrdersMenuItemOpensANewOrderWindow)
+{
+    SalesSession s(GetParam());
+    modSalesForms::RegisterSalesForms();
+    // A stand-in for the order lists, which take their mode by property.
+    modForms::RegisterForm(QStringLiteral("frmSalesOrderEnquiry"), [] {
+        auto* list = new QWidget;
+        list->setProperty("OrderMenu", 0);
+        return list;
+    });
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    ASSERT_TRUE(mdi->mnuSalesOrdersSub[0]->isEnabled());
+    mdi->mnuSalesOrdersSub[0]->trigger();
+    mdi->mnuSalesOrdersSub[0]->trigger();
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow*> subs = mdi->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 2);
+    auto* w = qobject_cast<frmSalesOrders*>(subs[1]->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sales Orders - New"));
+    EXPECT_TRUE(subs[1]->isMaximized()); // the first activation maximises
+    EXPECT_EQ(w->CurrentPage(), QString());
+    // The side bar's list tasks reach the main window's Sales menu handler.
+    const std::pair<const char*, int> lists[] = {{"Draft", 2}, {"Quotations", 8}, {"OnHold", 3}, {"Enquiry", 6}};
+    for (const auto& [task, mode] : lists) {
+        w->TaskClick(w->tasksSideBar->tasks()->Item(QString::fromLatin1(task)));
+        QMdiSubWindow* active = mdi->mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr) << task;
+        EXPECT_EQ(active->widget()->property("OrderMenu").toInt(), mode) << task;
+    }
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_FALSE(s.traced(QStringLiteral("Sales Orders - New: F_A")).isEmpty());
+    mdi->MDIForm_Unload();
 }
 
 // --- picture ------------------------------------------------------------------------------------
