@@ -7,7 +7,7 @@
 
 #include "GeneratedCompany.h"
 
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
