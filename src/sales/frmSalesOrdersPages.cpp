@@ -26,6 +26,7 @@
 #include "core/modTrace.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Command.h"
+#include "platform/ado/RecordsetAsync.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -125,11 +126,17 @@ void frmSalesOrders::openAccountBalance()
     const QVariant account = zqddCustomer->BoundValue();
     command.Parameters().Append(ado::Command::CreateParameter(
         {}, ado::adVarChar, ado::adParamInput, 0, modDatabase::IsNull(account) ? QVariant(QString()) : account));
-    const int options = modGetRS::ForceSynchronous()
-                            ? int(ado::adCmdText)
-                            : int(ado::adCmdText) | int(ado::adAsyncExecute) | int(ado::adAsyncFetchNonBlocking);
     mrsAccountBalance = rs;
-    rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly, options);
+    if (modGetRS::ForceSynchronous()) {
+        rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        return;
+    }
+    // The data layer's asynchronous open (a worker thread on its own
+    // connection) with the command's bound values.
+    rs->setActiveConnection(command.ActiveConnection());
+    rs->setCursorType(ado::adOpenForwardOnly);
+    rs->setLockType(ado::adLockReadOnly);
+    ado::AsyncOpen::start(*rs, command.CommandText(), command.boundValues());
 }
 
 // --- InitialisePage ------------------------------------------------------------------

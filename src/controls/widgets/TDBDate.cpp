@@ -1,4 +1,4 @@
-#include "TDBDate.h"
+#include "controls/widgets/TDBDate.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/YearWindow.h"

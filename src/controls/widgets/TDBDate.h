@@ -39,7 +39,7 @@
 // DataField, Value, Text, MinDate, MaxDate, ReadOnly, Enabled, BackColor,
 // ForeColor, TabStop, Format, DisplayFormat, CausesValidation.
 
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 #include <QDate>
 #include <QDateTime>

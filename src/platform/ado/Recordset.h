@@ -150,10 +150,8 @@ public:
     void Open(const QString& source = QString(), Connection* activeConnection = nullptr,
               CursorTypeEnum cursorType = adOpenUnspecified, LockTypeEnum lockType = adLockUnspecified,
               int options = adCmdText);
-    // Opens the result of a command (its text and parameters); options as
-    // above (adAsyncExecute/adAsyncFetch* open on a worker thread).
-    void Open(Command& command, CursorTypeEnum cursorType = adOpenStatic, LockTypeEnum lockType = adLockReadOnly,
-              int options = adCmdText);
+    // Opens the result of a command (its text and parameters).
+    void Open(Command& command, CursorTypeEnum cursorType = adOpenStatic, LockTypeEnum lockType = adLockReadOnly);
     // Opens a recordset saved with Save, with its pending changes.
     void OpenStream(const QByteArray& stream);
     void Save(QByteArray& stream) const;

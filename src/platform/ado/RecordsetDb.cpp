@@ -208,7 +208,7 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
     finishOpen();
 }
 
-void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum lockType, int options)
+void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum lockType)
 {
     if (m_open)
         throw LdxError(errors::adErrObjectOpen, QStringLiteral("Recordset.Open"),
@@ -217,7 +217,7 @@ void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum l
     m_lockType = lockType == adLockUnspecified ? adLockReadOnly : lockType;
     m_connection = command.ActiveConnection();
     m_source = command.CommandText();
-    openFromDatabase(command.CommandText(), command.boundValues(), options);
+    openFromDatabase(command.CommandText(), command.boundValues(), adCmdText);
 }
 
 void Recordset::Requery(int options)
