@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -495,11 +497,22 @@ TEST_P(SalesOrderPages, CancelAsksOnlyWithChanges)
 
 // --- errors -------------------------------------------------------------------------------------
 
+// A statement that cannot be prepared (DDL), on a Qt connection of its own.
+void ddl(const ldxtest::TestDatabase& db, const QString& sql)
+{
+    const QString name = db.openQtConnection(QStringLiteral("sales_ddl"));
+    {
+        QSqlQuery q(QSqlDatabase::database(name));
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 TEST_P(SalesOrderPages, ASetUpErrorIsReportedAndTheWindowStaysUsable)
 {
     SalesSession s(GetParam());
     const QString lines = s.db().tableName(QStringLiteral("KVN.Order_Sub_Lines"));
-    s.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO order_sub_lines_away").arg(lines));
+    ddl(s.db(), QStringLiteral("ALTER TABLE %1 RENAME TO order_sub_lines_away").arg(lines));
     frmSalesOrders w;
     newOrder(w);
     w.cmdNext_Click();
@@ -514,7 +527,7 @@ TEST_P(SalesOrderPages, ASetUpErrorIsReportedAndTheWindowStaysUsable)
     EXPECT_FALSE(w.PageReady(What));
     EXPECT_TRUE(w.cmdNext->isEnabled());
 
-    s.db().exec(QStringLiteral("ALTER TABLE %1order_sub_lines_away RENAME TO %2")
+    ddl(s.db(), QStringLiteral("ALTER TABLE %1order_sub_lines_away RENAME TO %2")
                     .arg(GetParam() == ldxtest::Backend::PostgreSQL ? QStringLiteral("kvn.") : QString(),
                          GetParam() == ldxtest::Backend::PostgreSQL ? QStringLiteral("order_sub_lines") : lines));
     w.cmdNext_Click();
