@@ -5,9 +5,7 @@
 
 #include "BenchMain.h"
 
-#include "DataGenerator.h"
-#include "DbTarget.h"
-#include "SchemaBuilder.h"
+#include "GeneratedCompany.h"
 
 #include "ledger/clsStockLedger.h"
 
@@ -40,12 +38,10 @@ namespace {
 constexpr int Products = 2000;
 
 struct Company {
-    DbTarget target;
-    std::unique_ptr<ado::Connection> cn;
+    std::unique_ptr<ldxbench::GeneratedCompany> made;
+    ado::Connection* cn = nullptr;
     QStringList codes; // every product code, in code order
 };
-
-int counter = 0;
 
 // A new database with one generated company "900" of the given ledger size,
 // opened as the session's shared connection.
@@ -55,53 +51,19 @@ Company& company(bool pg, qint64 ledgerRows)
     static auto* made = new std::map<std::pair<bool, qint64>, std::unique_ptr<Company>>;
     auto& slot = (*made)[{pg, ledgerRows}];
     if (!slot) {
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-            return int(MessageRoutine::OK);
-        });
         slot = std::make_unique<Company>();
-        const QString folder = QString::fromStdString(ldxbench::scratchFolder());
-        slot->target = pg ? DbTarget::postgresql(QStringLiteral("host=%1 port=%2 user=%3 dbname=ldx_bench_ledger_%4_%5")
-                                                     .arg(qEnvironmentVariable("LDX_TEST_PGHOST"),
-                                                          qEnvironmentVariable("LDX_TEST_PGPORT"),
-                                                          qEnvironmentVariable("LDX_TEST_PGUSER"))
-                                                     .arg(QCoreApplication::applicationPid())
-                                                     .arg(++counter))
-                          : DbTarget::sqlite(folder + QStringLiteral("/ledger%1.db").arg(++counter));
-        slot->target.createEmpty();
-        {
-            auto c = slot->target.open();
-            SchemaBuilder::createSchema(*c);
-            GeneratorOptions o;
-            o.products = Products;
-            o.customers = 10;
-            o.ledgerRows = ledgerRows;
-            DataGenerator::generate(*c, o);
-            QSqlQuery(c->database()).exec(QStringLiteral("ANALYZE"));
-            c->Close();
-        }
-        const QString alias = QStringLiteral("LEDGER%1").arg(counter);
-        const QString file = folder + QStringLiteral("/connections-%1.ini").arg(counter);
-        ado::ConnectionsFile::registerAlias(slot->target.dataSource(alias), file);
-        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
-        const QString login = folder + QStringLiteral("/login-%1.ini").arg(counter);
-        ado::LoginStore::write({qEnvironmentVariable("LDX_TEST_PGUSER"), QString()}, {QStringLiteral("sa"), QString()}, login);
-        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
-        modDatabase::OpenConnection(slot->cn, QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';');
+        GeneratorOptions o;
+        o.products = Products;
+        o.customers = 10;
+        o.ledgerRows = ledgerRows;
+        slot->made = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("ledger"));
+        slot->cn = slot->made->cn.get();
         QSqlQuery q = slot->cn->run(QStringLiteral("Select Product_Code From KVN.Products Where Company = '900' Order By Product_Code"));
         while (q.next())
             slot->codes << q.value(0).toString();
     }
     // The session of this company on its connection, cache warmed.
-    modSession::ClearSession();
-    modGetRS::ClearRecordsetCache();
-    modDatabase::SetSharedConnection(slot->cn.get());
-    modGetRS::SetGetRSCompany(QStringLiteral("900"));
-    GetSharedLanguage()->LanguageInitialise(0, QString());
-    modTrace::SetTraceFilePath(QString());
-    ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-    users->setFilter(QStringLiteral("Company = '900'"));
-    modSession::SetSessionUserRow(users);
+    ldxbench::useGeneratedCompany(*slot->made);
     modCacheLookup::Rows(QStringLiteral("Products"));
     modCacheLookup::Rows(QStringLiteral("Stock_Adjustment_Types"));
     return *slot;
@@ -178,7 +140,7 @@ void inStock(benchmark::State& state, bool pg)
     Company& c = company(pg, 1000000);
     ado::RecordsetPtr doc = lines(c.codes, 1000, 2);
     int statements = 0;
-    QObject::connect(c.cn.get(), &ado::Connection::ExecuteComplete, c.cn.get(), [&statements] { ++statements; });
+    QObject::connect(c.cn, &ado::Connection::ExecuteComplete, c.cn, [&statements] { ++statements; });
     int perRun = 0;
     double loadMs = 0;
     int runs = 0;
@@ -198,7 +160,7 @@ void inStock(benchmark::State& state, bool pg)
         benchmark::DoNotOptimize(total);
         perRun = statements;
     }
-    QObject::disconnect(c.cn.get(), &ado::Connection::ExecuteComplete, c.cn.get(), nullptr);
+    QObject::disconnect(c.cn, &ado::Connection::ExecuteComplete, c.cn, nullptr);
     state.counters["statements"] = perRun;
     state.counters["load_ms"] = runs ? loadMs / runs : 0;
 }

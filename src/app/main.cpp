@@ -5,6 +5,7 @@
 #include "automation/modMain.h"
 #include "core/MainWindowHost.h"
 #include "documents/modLDXReports.h"
+#include "sales/modSalesForms.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
 
@@ -19,6 +20,7 @@ void wireStartup()
     MainWindowHost::SetFactory(&frmMDI::createForHost);
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
+    modSalesForms::RegisterSalesForms();
 }
 
 } // namespace

@@ -19,6 +19,12 @@ enum ZqDropdownFilterModes { ddfmStartsWith = 0, ddfmEndsWith = 1 };
 // list closes it and is swallowed.
 class ZqDropdown : public ZqControlBase, public ZqDropdownCore {
     Q_OBJECT
+    // The members a binding source and EnableControl reach by name.
+    Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
+    Q_PROPERTY(QVariant BoundValue READ BoundValue WRITE setBoundValue)
+    Q_PROPERTY(QString Text READ Text)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+    Q_PROPERTY(bool Enabled READ isEnabledFlag WRITE setEnabledFlag)
 public:
     explicit ZqDropdown(QWidget* parent = nullptr);
     ~ZqDropdown() override;

@@ -1,0 +1,83 @@
+#include "GeneratedCompany.h"
+
+#include "BenchMain.h"
+#include "SchemaBuilder.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace ldxbench {
+
+namespace {
+int counter = 0;
+}
+
+std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorOptions& options, const QString& name)
+{
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+        return int(MessageRoutine::OK);
+    });
+    auto c = std::make_unique<GeneratedCompany>();
+    c->company = options.company;
+    const QString folder = QString::fromStdString(scratchFolder());
+    ++counter;
+    c->target = pg ? DbTarget::postgresql(QStringLiteral("host=%1 port=%2 user=%3 dbname=ldx_bench_%4_%5_%6")
+                                              .arg(qEnvironmentVariable("LDX_TEST_PGHOST"),
+                                                   qEnvironmentVariable("LDX_TEST_PGPORT"),
+                                                   qEnvironmentVariable("LDX_TEST_PGUSER"), name)
+                                              .arg(QCoreApplication::applicationPid())
+                                              .arg(counter))
+                   : DbTarget::sqlite(folder + QStringLiteral("/%1%2.db").arg(name).arg(counter));
+    c->target.createEmpty();
+    {
+        auto cn = c->target.open();
+        SchemaBuilder::createSchema(*cn);
+        DataGenerator::generate(*cn, options);
+        QSqlQuery(cn->database()).exec(QStringLiteral("ANALYZE"));
+        cn->Close();
+    }
+    const QString alias = name.toUpper() + QString::number(counter);
+    const QString file = folder + QStringLiteral("/connections-%1.ini").arg(counter);
+    ado::ConnectionsFile::registerAlias(c->target.dataSource(alias), file);
+    qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
+    const QString login = folder + QStringLiteral("/login-%1.ini").arg(counter);
+    ado::LoginStore::write({qEnvironmentVariable("LDX_TEST_PGUSER"), QString()}, {QStringLiteral("sa"), QString()}, login);
+    qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
+    modDatabase::OpenConnection(c->cn, QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';');
+    return c;
+}
+
+void useGeneratedCompany(GeneratedCompany& company, int userType)
+{
+    modSession::ClearSession();
+    modGetRS::ClearRecordsetCache();
+    modDatabase::SetSharedConnection(company.cn.get());
+    modGetRS::SetGetRSCompany(company.company);
+    GetSharedLanguage()->LanguageInitialise(0, QString());
+    modTrace::SetTraceFilePath(QString());
+    ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+    users->setFilter(QStringLiteral("Company = '") + company.company + u'\'');
+    modSession::SetSessionUserRow(users);
+    if (userType > 0) {
+        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+        types->setFilter(QStringLiteral("User_Type_Id = ") + QString::number(userType));
+        modSession::SetSessionUserTypeRow(types);
+    }
+}
+
+} // namespace ldxbench

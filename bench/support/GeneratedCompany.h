@@ -1,0 +1,34 @@
+#pragma once
+
+// A new database with one company made by the data generator, for the
+// benchmarks that need a large company: an SQLite file in the scratch folder
+// or a database on the run's PostgreSQL cluster, registered under an alias
+// and opened through the program's own connection routine.
+
+#include "DataGenerator.h"
+#include "DbTarget.h"
+
+#include "platform/ado/Connection.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace ldxbench {
+
+struct GeneratedCompany {
+    DbTarget target;
+    std::unique_ptr<ado::Connection> cn;
+    QString company;
+};
+
+// Creates the database (the name tells the benchmark's databases apart),
+// generates the company and opens the connection. Messages go to stderr.
+std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorOptions& options, const QString& name);
+
+// Makes the company the session's: shared connection, an empty cache for
+// the company, no trace file, the company's first user (of the user type,
+// when given) as the session user.
+void useGeneratedCompany(GeneratedCompany& company, int userType = 0);
+
+} // namespace ldxbench

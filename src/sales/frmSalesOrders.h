@@ -1,0 +1,348 @@
+#pragma once
+
+// The sales order window: one delivery (order sub) of one sales order,
+// entered, looked at, moved through its statuses and saved. An MDI child
+// opened maximised; a four-page wizard (OrderWho customer, OrderWhere
+// delivery, OrderWhat products, OrderStatus status) with the task side bar
+// on the left, the caption strip on top, the summary strip above the pages
+// and Cancel / Back / Next below them.
+//
+// Units: frmSalesOrders.cpp (controls, load, activation, closing, public
+// members), frmSalesOrdersPages.cpp (pages and navigation, the balance
+// query), frmSalesOrdersLayout.cpp (side bar, captions, summary, layout).
+//
+// Controls carry the names other code looks them up by (objectName);
+// control arrays are named "lblSummary(3)". Both binding sources have
+// AutoSaveBatch off; their controls' DataField names the source
+// ("dbsOrder.Account", "dbsOrderSub.FAO").
+//
+// Placeholders, filled by the later parts of the window (each keeps its
+// name and signature; until then it does what is said here):
+//   customer and delivery pages, credit checks: PopulateCustomers (nothing),
+//     PopupHidden (nothing), CustomerAllowsAutoEmails (false),
+//     LoadDeliveryAddresses (nothing), IsOnCreditHold (false);
+//   catalogue and lines grid: LoadProductsAvail, InitProductsOrdered (nothing);
+//   status page and page checks: InitOrderStatuses, SelectOrderSubStatus
+//     (nothing), ValidateOrderPage (passes every page),
+//     GetOrderStatus_Current / GetOrderStatus_Original (0, Draft);
+//   save: SaveOrder (saves nothing, returns false);
+//   opening a stored order: OpenExistingOrder (loads the window and takes
+//     the numbers and the edit mode, reads no rows, returns false).
+
+#include "core/modAppPublic.h"
+#include "ledger/IStockLedgerOwner.h"
+#include "platform/ado/Recordset.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class DataBindingSource;
+class FlexGrid;
+class LdxError;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class Task;
+class TasksSideBar;
+class TDBDate;
+class ZqCheckBox;
+class ZqDropdown;
+class ZqForm;
+class ZqFormHeader;
+class ZqFrame;
+class ZqFrameEx;
+class ZqLabel;
+class ZqLine;
+class ZqNumber;
+class ZqText;
+class clsCalcVAT;
+class clsStockLedger;
+
+class frmSalesOrders : public QWidget, public modAppPublic::LoadableForm, public IStockLedgerOwner {
+    Q_OBJECT
+    Q_PROPERTY(QString InvoiceNumber READ InvoiceNumber)
+    Q_PROPERTY(QString OrderFormatted READ OrderFormatted)
+    Q_PROPERTY(QString OrderNumber READ OrderNumber)
+    Q_PROPERTY(int OrderSubId READ OrderSubId)
+    Q_PROPERTY(bool CustomerAllowsAutoEmails READ CustomerAllowsAutoEmails)
+    Q_PROPERTY(ado::RecordsetPtr mrsOrderSubLines MEMBER mrsOrderSubLines)
+    Q_PROPERTY(QWidget* ParentForm READ ParentForm WRITE setParentForm)
+    Q_PROPERTY(bool mblnExternalOrder MEMBER mblnExternalOrder)
+    Q_PROPERTY(bool mblnExtOrderNonQLA MEMBER mblnExtOrderNonQLA)
+    Q_PROPERTY(int mOrderLanguage MEMBER mOrderLanguage)
+
+public:
+    explicit frmSalesOrders(QWidget* parent = nullptr);
+    ~frmSalesOrders() override;
+
+    // --- public members, in the order of the window's interface --------------
+    Q_INVOKABLE int GetOrderStatus_Current();
+    Q_INVOKABLE int GetOrderStatus_Original();
+    QString InvoiceNumber() const { return mstrInvoiceNumber; }
+    // "00-000000" of the order number, "-", "00" of the delivery number.
+    QString OrderFormatted() const;
+    Q_INVOKABLE bool OpenExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
+    QString OrderNumber() const { return mstrOrderNumber; }
+    int OrderSubId() const { return mintOrderSubId; }
+    Q_INVOKABLE void PopulateCustomers(const QString& Account, bool Refresh);
+    Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
+    bool CustomerAllowsAutoEmails() const;
+
+    // --- public variables --------------------------------------------------------
+    ado::RecordsetPtr mrsOrderSubLines;
+    std::unique_ptr<clsCalcVAT> CalcVAT;
+    std::unique_ptr<clsStockLedger> StockLedger;
+    QWidget* ParentForm() const { return m_parentForm; }
+    // Follows the opener: its unload (an accepted close) or destruction
+    // clears ParentForm.
+    void setParentForm(QWidget* form);
+    bool mblnExternalOrder = false;
+    bool mblnExtOrderNonQLA = false;
+    int mOrderLanguage = 0;
+
+    // IStockLedgerOwner: the value through StockLedger.
+    Money StockLedgerValue(const QString& ProductCode, Money Quantity) override;
+
+    // The busy and the normal mouse pointer of the session.
+    static void BusyPointer();
+    static void NormalPointer();
+
+    // --- life cycle ------------------------------------------------------------------
+    // LoadableForm: runs Form_Load once; true (the window stays).
+    bool LoadForm() override;
+    bool IsLoaded() const { return m_loaded; }
+    void Form_Load();
+    void Form_Activate();
+    // UnloadMode: vbFormControlMenu 0 (the user), vbFormCode 1 (the program),
+    // vbAppWindows 2, vbFormMDIForm 4 (the main window closes).
+    void Form_QueryUnload(bool& Cancel, int UnloadMode);
+    void Form_Unload();
+    // Closes the window from the program: the close request asks nothing.
+    // True when the window is gone.
+    bool Unload();
+
+    // --- pages and navigation ----------------------------------------------------------
+    void GoToPage(const QString& Page);
+    void InitialisePage(const QString& Page, bool IsDraft, bool NewDelivery);
+    bool ValidateOrder();
+    // The checks of one page and the save; virtual so a window can be
+    // driven through them in tests.
+    virtual bool ValidateOrderPage(const QString& Page);
+    virtual bool SaveOrder(bool CloseAfterSave);
+    void cmdNext_Click();
+    void cmdBack_Click();
+    void cmdCancel_Click();
+    void SetPORefControls();
+    void fraxProductsAvail_Resize();
+    void fraxProductsInc_Resize();
+    // The frame of a page: "frax" + its key.
+    QWidget* pageFrame(const QString& Page) const;
+    // The balance query of the status page (null before it is first opened).
+    ado::RecordsetPtr AccountBalance() const { return mrsAccountBalance; }
+
+    // --- side bar, captions, summary, layout -----------------------------------------------
+    void TaskClick(Task* task);
+    void LoadCaptions();
+    void UpdateSummary();
+    void Form_Resize();
+
+    // --- set-up members of the later pages (placeholders, see above) -------------------------
+    void LoadDeliveryAddresses();
+    void LoadProductsAvail();
+    void InitProductsOrdered(bool NewDelivery);
+    void InitOrderStatuses();
+    void SelectOrderSubStatus();
+    bool IsOnCreditHold(bool Warn);
+
+    // --- state read by the other parts and by tests -----------------------------------------------
+    QString CurrentPage() const { return mstrCurrentPage; }
+    int EditMode() const { return mintEditMode; }
+    bool PageReady(const QString& Page) const;
+    int CostCentreRule() const { return mlngCostCentreRule; }
+    int ProjectRule() const { return mlngProjectRule; }
+    bool LinesChanged() const { return mblnLinesChanged; }
+    void setLinesChanged(bool v) { mblnLinesChanged = v; }
+
+    // --- controls of the window as a whole ---------------------------------------------------
+    TasksSideBar* tasksSideBar = nullptr; // objectName "TasksSideBar"
+    ZqFormHeader* LDXFormHeader = nullptr;
+    ZqForm* LDXForm = nullptr;
+    ZqFrameEx* fraxOrder = nullptr;
+    ZqFrame* zqfraSummary = nullptr;
+    ZqLabel* lblSummary[8] = {};
+    ZqLabel* lblSmryCustomer = nullptr;
+    ZqLabel* lblSmryCustInvoiceAddress = nullptr;
+    ZqLabel* lblSmryBuyer = nullptr;
+    ZqLabel* lblSmryCustDelivAddress = nullptr;
+    ZqLabel* lblSmryWarehouse = nullptr;
+    ZqLabel* lblSmryDespatchDate = nullptr;
+    ZqLabel* lblSmryOrderedBy = nullptr;
+    ZqLabel* lblSmryOrderDate = nullptr;
+    ZqLine* zqlnHeaderSep = nullptr;
+    ZqFrameEx* fraxOrderWho = nullptr;
+    ZqFrameEx* fraxOrderWhere = nullptr;
+    ZqFrameEx* fraxOrderWhat = nullptr;
+    ZqFrameEx* fraxOrderStatus = nullptr;
+    ZqLine* zqlnFooterSep = nullptr;
+    QPushButton* cmdReport = nullptr;
+    QPushButton* cmdReturns = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdNext = nullptr;
+    DataBindingSource* dbsOrder = nullptr;
+    DataBindingSource* dbsOrderSub = nullptr;
+
+    // --- page OrderWho -----------------------------------------------------------------------
+    ZqDropdown* zqddCustomer = nullptr;
+    ZqLabel* lblCustAdd = nullptr;
+    QLineEdit* txtInvoiceAddress = nullptr;
+    QLineEdit* txtCustVATRegNo = nullptr;
+    QLineEdit* txtCustEmail = nullptr;
+    ZqDropdown* zqddCustCountry = nullptr;
+    ZqDropdown* zqddBuyer = nullptr;
+    ZqLabel* lblBuyerAdd = nullptr;
+    ZqLabel* lblBuyerEdit = nullptr;
+    QLineEdit* txtBuyerName = nullptr;
+    QLineEdit* txtBuyerTelephone = nullptr;
+    QLineEdit* txtBuyerTelephoneExt = nullptr;
+    QLineEdit* txtBuyerMobile = nullptr;
+    QLineEdit* txtBuyerFax = nullptr;
+    QLineEdit* txtBuyerEmail = nullptr;
+    QLineEdit* txtPORef = nullptr;
+    QRadioButton* optPOReference = nullptr;
+    QRadioButton* optPORefBlank = nullptr;
+    TDBDate* c1PODate = nullptr;
+    ZqDropdown* zqddOrderMethod = nullptr;
+    QLineEdit* txtInvoiceNotes = nullptr;
+
+    // --- page OrderWhere ---------------------------------------------------------------------
+    ZqDropdown* zqddDeliveryAddress = nullptr;
+    ZqLabel* lblDelivAdd = nullptr;
+    ZqLabel* lblDelivEdit = nullptr;
+    QLineEdit* txtDeliveryAddress = nullptr;
+    QLineEdit* txtFAO = nullptr;
+    QLineEdit* txtDeliveryNotes = nullptr;
+    ZqDropdown* zqddDeliveryMethod = nullptr;
+    ZqFrame* zqfraWarehouse = nullptr;
+    ZqDropdown* zqddWarehouse = nullptr;
+
+    // --- page OrderWhat ----------------------------------------------------------------------
+    QSplitter* c1elProducts = nullptr;
+    ZqFrameEx* fraxProductsAvail = nullptr;
+    ZqText* zqtxtProduct = nullptr;
+    QPushButton* cmdAddToOrder = nullptr;
+    FlexGrid* fgProductsAvail = nullptr;
+    ZqFrameEx* fraxProductsInc = nullptr;
+    FlexGrid* fgProductsOrdered = nullptr;
+    ZqCheckBox* zqchkShowLinePrices = nullptr;
+    ZqNumber* zqnoTotalValue = nullptr;
+    ZqNumber* zqnoTotalWeight = nullptr;
+    ZqNumber* zqnoFreightCost = nullptr;
+    ZqNumber* zqnoInvoiceNet = nullptr;
+    ZqNumber* zqnoVAT = nullptr;
+    ZqNumber* zqnoInvoiceTotal = nullptr;
+
+    // --- page OrderStatus --------------------------------------------------------------------
+    FlexGrid* fgOrderStatus = nullptr;
+    TDBDate* c1dDespatchDate = nullptr;
+    TDBDate* c1dReviewDate = nullptr;
+    ZqLabel* zqlblOrderStatus[2] = {};
+    QCheckBox* chkAddDelivery = nullptr;
+    ZqFrame* fraOrderSubNotes = nullptr;
+
+    // The caption labels of the pages by index ("zlblInfo(15)"); nullptr when none.
+    ZqLabel* zlblInfo(int index) const;
+
+signals:
+    // The window is gone from the program's view (after Form_Unload).
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildWhoPage();
+    void buildWherePage();
+    void buildWhatPage();
+    void buildStatusPage();
+    ZqLabel* infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left, int top,
+                       int width = 1800);
+    void addTasks();
+    void trace(const QString& tag) const;
+    QString lgs(const QString& key, const QString& english, int suffix = 0) const;
+    // The window's error form: a fixed sentence, two line breaks, the
+    // number, ": ", the description. The window stays usable.
+    void showError(const QString& where, int number, const QString& description);
+    // Runs a handler or set-up; an error shows the error form.
+    void guarded(const QString& where, const std::function<void()>& body);
+    // InitialisePage without its own error handling (errors reach the caller).
+    void setUpPage(const QString& Page, bool IsDraft, bool NewDelivery);
+    void openEmpty(DataBindingSource* source, const QString& table);
+    void openAccountBalance();
+    void parentUnloaded();
+    bool windowIsMinimised() const;
+    QWidget* frameWindow() const;
+
+    bool m_loaded = false;
+    bool m_unloading = false;
+    bool m_unloaded = false;
+    bool m_firstShow = true;
+    QPointer<QWidget> m_parentForm;
+    std::unique_ptr<QObject> m_parentWatch;
+    std::map<int, ZqLabel*> m_info;
+
+    // Window state (all start zero, empty or null).
+    QString mstrOrderNumber;
+    int16_t mintOrderSubId = 0;
+    QString mstrInvoiceNumber;
+    int mintEditMode = 0;
+    QString mstrCurrentPage;
+    bool mblnWhoReady = false, mblnWhereReady = false, mblnWhatReady = false, mblnStatusReady = false;
+    QPointer<QWidget> mfrmPopup;
+    ado::RecordsetPtr mrsCustomer;
+    ado::RecordsetPtr mrsAccountBalance;
+    ado::RecordsetPtr mrsFreightCharges;
+    ado::RecordsetPtr mrsReturns;
+    QPointer<QWidget> mfrmReturnsEnquiry;
+    ado::RecordsetPtr mrsOrderSubNotes;
+    ado::RecordsetPtr mrsPrevOrderSub;
+    QVariant mvarDueDate, mvarPaymentTermsText;
+    int mlngCostCentreRule = 0;
+    int mlngProjectRule = 0;
+    QString mstrDeliveryCountry;
+    int mlngDestinationType = 0;
+    bool mblnPricesIncVAT = false;
+    bool mblnLinesChanged = false;
+    bool mblnFreightEdited = false;
+    Money mcurLoadedLinesValue;
+    QString mstrProductsSortBy;
+    bool mblnAddedFromSearch = false, mblnReturnToSearch = false;
+    int mlngOpenedExisting = 0;
+    bool mblnActivated = false;
+
+public:
+    // Test hooks for state that only later parts of the window write.
+    struct TestState {
+        frmSalesOrders* w;
+        void setOrderNumber(const QString& n) { w->mstrOrderNumber = n; }
+        void setOrderSubId(int id) { w->mintOrderSubId = int16_t(id); }
+        void setEditMode(int mode) { w->mintEditMode = mode; }
+        void setExternalOrder(bool on) { w->mblnExternalOrder = on; }
+        void setCustomer(ado::RecordsetPtr rs) { w->mrsCustomer = std::move(rs); }
+        void setLoadedLinesValue(Money v) { w->mcurLoadedLinesValue = v; }
+        void setProductsSortBy(const QString& s) { w->mstrProductsSortBy = s; }
+        int destinationType() const { return w->mlngDestinationType; }
+    };
+    TestState testState() { return TestState{this}; }
+};
