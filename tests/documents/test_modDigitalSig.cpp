@@ -1,10 +1,13 @@
 #include "SigningFixture.h"
 
+#include "DemoCertificate.h"
 #include "documents/modDigitalSig.h"
 #include "platform/base/LdxError.h"
 #include "services/modCodePage.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 namespace {
 
@@ -36,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Table, XorTextTable, ::testing::Values(
     XorCase{"empty_key", QStringLiteral("abc"), QString(), QByteArray("abc")},
     XorCase{"short_key", QStringLiteral("ABCD"), QStringLiteral("\x01"), QByteArray("@CBE")},
     XorCase{"key_repeats", QStringLiteral("aaaaa"), QStringLiteral("\x01\x02"), QByteArray("`c`c`")},
-    XorCase{"long_key", QStringLiteral("AB"), QStringLiteral("\x01\x02\x03\x04\x05\x06"), QByteArray("C@")},
+    XorCase{"long_key", QStringLiteral("AB"), QStringLiteral("\x01\x02\x03\x04\x05\x06"), QByteArray("@@")},
     // 8-bit codes: é is 0xE9, € is 0x80 in Windows-1252 (not its Unicode value).
     XorCase{"eight_bit_codes", QString::fromUtf8("é€"), QStringLiteral("\x01\x01"), QByteArray("\xE8\x81")},
     XorCase{"result_in_euro", QStringLiteral("\x81"), QStringLiteral("\x01"), QByteArray("\x80")}),
@@ -246,6 +249,26 @@ TEST_P(SignPdf, UnusableCertificateOrFileRaisesAndLeavesTheFile)
             << "no half-written file beside it";
     }
     EXPECT_TRUE(m_answers.asked.empty());
+}
+
+// Company 001 signs with the demo certificate of the demo database once the
+// demo secrets file is written; an existing secrets file is kept.
+TEST_P(SignPdf, DemoCertificateSignsWithTheDemoSecrets)
+{
+    removeCertificates();
+    DemoCertificate::add(m_session->cn(), QStringLiteral("001"));
+    ASSERT_TRUE(QFile::remove(m_secrets));
+    EXPECT_TRUE(DemoCertificate::writeSecretsFile(m_secrets));
+    EXPECT_EQ(QFileInfo(m_secrets).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QByteArray written = readFile(m_secrets);
+    writeFile(m_secrets, written + "# kept\n");
+    EXPECT_FALSE(DemoCertificate::writeSecretsFile(m_secrets));
+    EXPECT_TRUE(readFile(m_secrets).endsWith("# kept\n"));
+
+    const QString file = pdfFile();
+    modDigitalSig::SignPDF(file, QStringLiteral("001"));
+    EXPECT_TRUE(signatureValid(file)) << pdfsig(file).toStdString();
+    EXPECT_TRUE(pdfsig(file).contains(QStringLiteral("QLA-LDX demo company 001")));
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(SignPdf);
