@@ -1,4 +1,4 @@
-#include "modDigitalSig.h"
+#include "documents/modDigitalSig.h"
 
 #include "core/modAppPublicHelpers.h"
 #include "core/modDatabase.h"

@@ -1,4 +1,4 @@
-#include "modEmail.h"
+#include "documents/modEmail.h"
 
 #include "core/modTrace.h"
 #include "platform/base/LdxError.h"
@@ -24,6 +24,10 @@ bool SendEmail(const QString& Subject, const QString& Body, const QString& Attac
                                         ? static_cast<const LdxError&>(e).description()
                                         : QString::fromLocal8Bit(e.what());
         MessageRoutine::show({QStringLiteral("Failed to create a mail item.\r\n\r\n") + description,
+                              MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
+        return false;
+    } catch (...) {
+        MessageRoutine::show({QStringLiteral("Failed to create a mail item."),
                               MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
         return false;
     }

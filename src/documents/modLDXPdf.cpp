@@ -1,4 +1,4 @@
-#include "modLDXPdf.h"
+#include "documents/modLDXPdf.h"
 
 #include "core/modAppPublicHelpers.h"
 #include "core/modSession.h"

@@ -179,8 +179,7 @@ TEST_P(SignPdf, WithoutUsableCertificateProtectsWithoutSignature)
         {"empty signature", [&] { setCertificate(QStringLiteral("001"), QByteArray(""), scramble(Password)); }},
         {"null signature", [&] { setCertificate(QStringLiteral("001"), QByteArray(), scramble(Password)); }},
         {"no table", [&] {
-             m_session->db().exec(QStringLiteral("DROP TABLE ")
-                                  + m_session->db().tableName(QStringLiteral("VOLMAR.QLA_CERT")));
+             m_session->cn().Execute(QStringLiteral("DROP TABLE VOLMAR.QLA_CERT"));
          }},
     };
     for (const Case& c : cases) {

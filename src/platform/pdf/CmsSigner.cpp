@@ -1,4 +1,4 @@
-#include "CmsSigner.h"
+#include "platform/pdf/CmsSigner.h"
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>

@@ -1,7 +1,7 @@
-#include "PdfProtection.h"
+#include "platform/pdf/PdfProtection.h"
 
-#include "CmsSigner.h"
-#include "SecretBytes.h"
+#include "platform/pdf/CmsSigner.h"
+#include "platform/pdf/SecretBytes.h"
 
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>

@@ -1,4 +1,4 @@
-#include "SecretBytes.h"
+#include "platform/pdf/SecretBytes.h"
 
 #include <openssl/crypto.h>
 
