@@ -6,7 +6,7 @@
 
 #include "BenchMain.h"
 
-#include "SchemaBuilder.h"
+#include "BenchDemoDatabase.h"
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
@@ -16,8 +16,6 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionsFile.h"
-#include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
@@ -28,7 +26,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -40,23 +37,7 @@ struct Session {
 
     Session()
     {
-        // A benchmark never waits on a dialog: messages go to the error output.
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-            return int(MessageRoutine::OK);
-        });
-        ado::DataSource source;
-        source.alias = QStringLiteral("BENCHDB");
-        source.driver = QStringLiteral("sqlite");
-        source.path = dir.path() + QStringLiteral("/bench.db");
-        QFile(source.path).open(QIODevice::WriteOnly); // a new, empty database file
-        const QString file = dir.path() + QStringLiteral("/connections.ini");
-        ado::ConnectionsFile::registerAlias(source, file);
-        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(file));
-        qputenv("LDX_LOGIN_FILE", QFile::encodeName(dir.path() + QStringLiteral("/no-login.ini")));
-        modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=BENCHDB;"));
-        SchemaBuilder::createSchema(*cn);
-        SchemaBuilder::loadDemo(*cn);
+        cn = ldxbench::openDemoDatabase(dir.path());
         cn->Execute(QStringLiteral("Create Table KVN.Many_Rows (Id INTEGER NOT NULL PRIMARY KEY, Company CHAR(3), Name VARCHAR(40))"));
         cn->BeginTrans();
         for (int block = 0; block < 50; ++block) {

@@ -2,11 +2,13 @@
 //
 //   ldx-db create   (--sqlite FILE | --postgresql CONNINFO)   schema and fixed rows
 //   ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)   the same plus the demo companies
+//   ldx-db demo-secrets FILE   the signing secrets of the demo certificate, unless FILE exists
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N]
 
 #include "DataGenerator.h"
+#include "DemoCertificate.h"
 #include "DbTarget.h"
 #include "SchemaBuilder.h"
 
@@ -27,6 +29,7 @@ const char* const Usage =
     "usage:\n"
     "  ldx-db create   (--sqlite FILE | --postgresql CONNINFO)\n"
     "  ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)\n"
+    "  ldx-db demo-secrets FILE\n"
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N]\n"
@@ -96,8 +99,10 @@ void build(const DbTarget& target, bool demo)
     try {
         auto connection = target.open();
         SchemaBuilder::createSchema(*connection);
-        if (demo)
+        if (demo) {
             SchemaBuilder::loadDemo(*connection);
+            DemoCertificate::add(*connection, QStringLiteral("001"));
+        }
         connection->Close();
     } catch (...) {
         target.drop();
@@ -117,6 +122,11 @@ int run(const QStringList& all)
         const DbTarget target = args.takeTarget();
         args.requireEmpty();
         build(target, command == u"demo");
+    } else if (command == u"demo-secrets") {
+        const QString file = args.takeFirst();
+        args.requireEmpty();
+        say(DemoCertificate::writeSecretsFile(file) ? QStringLiteral("Wrote the demo signing secrets to %1.").arg(file)
+                                                    : QStringLiteral("%1 exists and is kept.").arg(file));
     } else if (command == u"alias") {
         const QString name = args.takeFirst();
         const DbTarget target = args.takeTarget();

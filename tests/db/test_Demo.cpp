@@ -85,6 +85,8 @@ TEST_P(Demo, ScreensHaveRowsToShow)
         {"SELECT COUNT(*) FROM QLAView.VL_PROJECTS WHERE Company = '001'", 3},
         {"SELECT COUNT(*) FROM VOLMAR.KRTPAR WHERE PAR_DBKEY LIKE '0001T4%'", 5},
         {"SELECT COUNT(*) FROM VOLMAR.KRTPAR WHERE PAR_DBKEY LIKE '000156%'", 4},
+        // The demo signing certificate (PKCS#12 bytes) with its stored password.
+        {"SELECT COUNT(*) FROM VOLMAR.QLA_CERT WHERE Company = '001' AND Signature IS NOT NULL AND Password IS NOT NULL", 1},
         // Accounts in the subledgers that are not registered yet, for the registration screens.
         {"SELECT COUNT(*) FROM VOLMAR.KRTG01 G WHERE G01_DBKey LIKE '001_______00' AND SUBSTR(G01_DBKey, 4, 1) = '1'"
          " AND Status = '1' AND NOT EXISTS (SELECT 1 FROM KVN.Customers X WHERE X.Company = '001'"

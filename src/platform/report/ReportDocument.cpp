@@ -224,6 +224,14 @@ QImage ReportDocument::Picture(const ReportDataSource* source, int row, int fiel
 
 QByteArray ReportDocument::ExportToPdfData(int firstPage, int lastPage)
 {
+    QByteArray pdf = RenderPdfData(firstPage, lastPage);
+    if (!Author.isEmpty())
+        pdf = withAuthor(pdf, Author);
+    return pdf;
+}
+
+QByteArray ReportDocument::RenderPdfData(int firstPage, int lastPage)
+{
     const auto& pages = Pages();
     const int count = int(pages.size());
     if (lastPage <= 0 || lastPage > count)
@@ -247,10 +255,7 @@ QByteArray ReportDocument::ExportToPdfData(int firstPage, int lastPage)
         }
         painter.end();
     }
-    QByteArray pdf = buffer.data();
-    if (!Author.isEmpty())
-        pdf = withAuthor(pdf, Author);
-    return pdf;
+    return buffer.data();
 }
 
 void ReportDocument::ExportToPdf(const QString& path, int firstPage, int lastPage)

@@ -84,6 +84,9 @@ public:
     // First and last page are 1-based; 0 for the last page means the end.
     void ExportToPdf(const QString& path, int firstPage = 1, int lastPage = 0);
     QByteArray ExportToPdfData(int firstPage = 1, int lastPage = 0);
+    // The pages as Qt writes them, with the title but without the author, for
+    // a caller that rewrites the file anyway.
+    QByteArray RenderPdfData(int firstPage = 1, int lastPage = 0);
     // Paints a 0-based page at the painter's origin, at the painter device's resolution.
     void PaintPage(QPainter& painter, int pageIndex);
 

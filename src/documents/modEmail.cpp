@@ -1,0 +1,58 @@
+#include "documents/modEmail.h"
+
+#include "core/modTrace.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "services/mail/clsEmail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace modEmail {
+
+bool SendEmail(const QString& Subject, const QString& Body, const QString& AttachmentName,
+               const QString& AttachmentPath, const QString& Prompt, const QString& SendTo, bool AutoSend)
+{
+    const QString text = Body.isEmpty() ? QStringLiteral(" ") : Body;
+    try {
+        return clsEmail::Default().Email(Subject, text, AttachmentName, AttachmentPath, Prompt, SendTo, AutoSend);
+    } catch (const std::exception& e) {
+        // The service reports its own failures; anything else is said here.
+        const QString description = dynamic_cast<const LdxError*>(&e)
+                                        ? static_cast<const LdxError&>(e).description()
+                                        : QString::fromLocal8Bit(e.what());
+        MessageRoutine::show({QStringLiteral("Failed to create a mail item.\r\n\r\n") + description,
+                              MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
+        return false;
+    } catch (...) {
+        MessageRoutine::show({QStringLiteral("Failed to create a mail item."),
+                              MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
+        return false;
+    }
+}
+
+QString KeepDocument(const QString& Path, const QString& Folder)
+{
+    const QString source = QStringLiteral("KeepDocument");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                           + QStringLiteral("/QLA-LDX/") + Folder;
+    if (!QDir().mkpath(folder))
+        throw LdxError(LdxError::GeneralError, source, QStringLiteral("Unable to create the folder %1").arg(folder));
+    const QFileInfo info(Path);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString target = folder + QLatin1Char('/') + info.fileName();
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + QStringLiteral("/%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    // Qt copies and removes where the folders lie on different file systems.
+    QFile file(Path);
+    if (!file.rename(target))
+        throw LdxError(LdxError::GeneralError, source,
+                       QStringLiteral("Unable to move %1 to %2: %3").arg(Path, folder, file.errorString()));
+    modTrace::Trace(QStringLiteral("Document kept as ") + target);
+    return target;
+}
+
+} // namespace modEmail
