@@ -4,10 +4,11 @@
 //   ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)   the same plus the demo companies
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
-//                   [--customers N] [--ledger-rows N] [--warehouses N]
+//                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
 
 #include "DataGenerator.h"
 #include "DbTarget.h"
+#include "HistoryGenerator.h"
 #include "SchemaBuilder.h"
 
 #include "platform/ado/Connection.h"
@@ -29,7 +30,7 @@ const char* const Usage =
     "  ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)\n"
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
-    "                  [--customers N] [--ledger-rows N] [--warehouses N]\n"
+    "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -96,15 +97,18 @@ void build(const DbTarget& target, bool demo)
     try {
         auto connection = target.open();
         SchemaBuilder::createSchema(*connection);
-        if (demo)
+        if (demo) {
             SchemaBuilder::loadDemo(*connection);
+            HistoryGenerator::writeDemo(*connection);
+        }
         connection->Close();
     } catch (...) {
         target.drop();
         throw;
     }
     say(QStringLiteral("Created %1 with the schema%2.")
-            .arg(target.describe(), demo ? QStringLiteral(" and the demo companies 001 and 002") : QString()));
+            .arg(target.describe(), demo ? QStringLiteral(" and the demo companies 001 and 002 with their trading history")
+                                        : QString()));
 }
 
 int run(const QStringList& all)
@@ -136,6 +140,7 @@ int run(const QStringList& all)
         o.customers = int(args.takeNumber(QStringLiteral("--customers"), o.customers));
         o.ledgerRows = args.takeNumber(QStringLiteral("--ledger-rows"), o.ledgerRows);
         o.warehouses = int(args.takeNumber(QStringLiteral("--warehouses"), o.warehouses));
+        o.orderLines = args.takeNumber(QStringLiteral("--order-lines"), o.orderLines);
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();
@@ -147,6 +152,10 @@ int run(const QStringList& all)
                 .arg(r.ledgerRows)
                 .arg(r.seconds, 0, 'f', 2)
                 .arg(qint64(r.ledgerRowsPerSecond)));
+        if (o.orderLines > 0)
+            say(QStringLiteral("The history holds %1 order lines; %2 rows/s in all.")
+                    .arg(r.orderLines)
+                    .arg(qint64(r.seconds > 0 ? r.rows / r.seconds : 0)));
     } else if (command == u"--help" || command == u"-h" || command == u"help") {
         std::fputs(Usage, stdout);
     } else {
