@@ -2,6 +2,7 @@
 
 #include "BulkInsert.h"
 #include "SchemaBuilder.h"
+#include "SqlScript.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
@@ -455,7 +456,7 @@ public:
 
 private:
     void planSales();
-    void planSub(Sub& s, const Customer& cu, int orderIndex);
+    void planSub(Sub& s, const Customer& cu);
     void priceSub(Sub& s);
     void planReturns();
     void planFiller(qint64 rows);
@@ -550,7 +551,7 @@ void Writer::priceSub(Sub& s)
     s.total = s.net + s.vat;
 }
 
-void Writer::planSub(Sub& s, const Customer& cu, int orderIndex)
+void Writer::planSub(Sub& s, const Customer& cu)
 {
     const int lines = m_rnd.between(1, std::max(1, m_o.maxLines));
     std::set<int> chosen;
@@ -584,7 +585,6 @@ void Writer::planSub(Sub& s, const Customer& cu, int orderIndex)
     if (m_rnd.chance(0.1))
         s.freight = s.country == m_m.homeCountry ? Money::fromRaw(m_rnd.chance(0.5) ? 69000 : 89000)
                                                  : Money::fromRaw(m_rnd.chance(0.5) ? 165000 : 240000);
-    Q_UNUSED(orderIndex);
 }
 
 void Writer::planSales()
@@ -610,7 +610,7 @@ void Writer::planSales()
             Sub s;
             s.order = int(m_orders.size());
             s.subId = d;
-            planSub(s, cu, s.order);
+            planSub(s, cu);
             lines += qint64(s.lines.size());
             o.subs.push_back(int(m_subs.size()));
             m_subs.push_back(std::move(s));
@@ -722,18 +722,9 @@ void Writer::planReturns()
                 lines.push_back(k);
             addReturn(si, lines);
         }
-        if (m_o.edgeCases && !m_returns.empty()) {
-            // One line without a warehouse, one with.
+        // A line that does not go back to stock (most others do).
+        if (m_o.edgeCases && !m_returns.empty())
             m_returns.front().lines.front().warehouse = -1;
-            for (Return& r : m_returns)
-                for (ReturnLine& rl : r.lines)
-                    if (rl.warehouse < 0 && &r != &m_returns.front()
-                        && !m_m.products[size_t(m_subs[size_t(r.sub)].lines[size_t(rl.line)].product)].service) {
-                        rl.warehouse = m_subs[size_t(r.sub)].warehouse;
-                        goto done;
-                    }
-        done:;
-        }
     } else {
         for (int si : completed) {
             std::vector<int> lines;
@@ -744,7 +735,8 @@ void Writer::planReturns()
                 addReturn(si, lines);
         }
     }
-    // A line returned twice would exceed what was invoiced: one return per line.
+    // Each delivery is returned at most once, so no line is returned beyond
+    // what was invoiced; credit notes are numbered in date order.
     std::sort(m_returns.begin(), m_returns.end(), [](const Return& a, const Return& b) { return a.time < b.time; });
 }
 
@@ -1368,6 +1360,8 @@ void writeDemo(ado::Connection& connection, const QDateTime& end)
     try {
         write(connection, big);
         write(connection, small);
+        for (const QString& statement : SqlScript::load(SchemaBuilder::demoEnquiryScript()))
+            connection.Execute(statement);
     } catch (...) {
         connection.RollbackTrans();
         throw;

@@ -229,6 +229,9 @@ TEST_P(History, DemoCompaniesAreConsistent)
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '002' AND Order_Sub_Status = 20")), 0);
     expectSequenceAfterTheLedger(*c);
     EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    // Only company 001 has the archive of the old release.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS WHERE COMPANY <> '001'")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.STOCK WHERE COMPANY <> '001'")), 0);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001'")), 2500);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '001'")), 25);
     // The history ends today and reaches back 16 months.
@@ -313,6 +316,36 @@ TEST_P(History, DemoHoldsTheRowsTheEnquiriesShow)
                                                       " AND NOT EXISTS (SELECT 1 FROM VOLMAR.KRTG01 G WHERE G.G01_DBKey = O.Company || O.Account || '00')"},
         {"commodity code with an apostrophe", "SELECT COUNT(*) FROM KVN.Products WHERE Company = '001' AND Commodity_Code LIKE '%''%'"},
         {"goods without a commodity code", "SELECT COUNT(*) FROM KVN.Products WHERE Company = '001' AND Commodity_Code IS NULL"},
+        {"e-mail address in three records", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%'"
+                                            " AND T.TOVIR_REC_NUMBER = '90' AND EXISTS (SELECT 1 FROM VOLMAR.TOVIR A"
+                                            " WHERE A.G01_DBKEY = T.G01_DBKEY AND A.TOVIR_REC_NUMBER = '88')"
+                                            " AND EXISTS (SELECT 1 FROM VOLMAR.TOVIR B WHERE B.G01_DBKEY = T.G01_DBKEY"
+                                            " AND B.TOVIR_REC_NUMBER = '89')"},
+        {"e-mail record 88 alone", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%' AND T.TOVIR_REC_NUMBER = '88'"
+                                   " AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR B WHERE B.G01_DBKEY = T.G01_DBKEY"
+                                   " AND B.TOVIR_REC_NUMBER IN ('89', '90'))"},
+        {"e-mail record 89 without 88", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%'"
+                                        " AND T.TOVIR_REC_NUMBER = '89' AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR A"
+                                        " WHERE A.G01_DBKEY = T.G01_DBKEY AND A.TOVIR_REC_NUMBER = '88')"},
+        {"customer with orders and no e-mail", "SELECT COUNT(*) FROM KVN.Customers C WHERE C.Company = '001'"
+                                               " AND EXISTS (SELECT 1 FROM KVN.Orders O WHERE O.Company = C.Company AND O.Account = C.Account)"
+                                               " AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY = C.Company || C.Account || '00'"
+                                               " AND T.TOVIR_REC_NUMBER IN ('88', '89', '90'))"},
+        {"blank German name of a movement type", "SELECT COUNT(*) FROM KVN.Stock_Adjustment_Types WHERE ADJUSTMENT_TYPE_1 IS NOT NULL"
+                                                 " AND TRIM(ADJUSTMENT_TYPE_1) = ''"},
+        {"blank German name of a country", "SELECT COUNT(*) FROM KVN.Countries WHERE Name_1 IS NOT NULL AND TRIM(Name_1) = ''"},
+        {"distinct voucher groups", "SELECT COUNT(*) FROM KVN.Control WHERE Company = '001' AND VOUCHER_GROUP_INV <> VOUCHER_GROUP_CN"
+                                    " AND VOUCHER_GROUP_CN <> VOUCHER_GROUP_COS AND VOUCHER_GROUP_COS <> VOUCHER_GROUP_GRNI"
+                                    " AND VOUCHER_GROUP_GRNI <> VOUCHER_GROUP_OTHER AND VOUCHER_GROUP_INV <> VOUCHER_GROUP_OTHER"},
+        {"orders in German", "SELECT COUNT(*) FROM KVN.Orders O JOIN KVN.Languages L ON L.LANGUAGE_ID = O.Language_Id"
+                             " WHERE O.Company = '001' AND L.LANGUAGE_ID = 2"},
+        {"archive row without adjustments", "SELECT COUNT(*) FROM KVN.STOCK WHERE COMPANY = '001' AND Adjustments IS NULL"},
+        {"archive row of a product that is gone", "SELECT COUNT(*) FROM KVN.STOCK S WHERE S.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Products P WHERE P.Company = S.COMPANY AND P.Product_Code = S.PRODUCT_CODE)"},
+        {"archive adjustment of an unknown type", "SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS A WHERE A.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Stock_Adjustment_Types T WHERE T.ADJUSTMENT_TYPE_ID = A.ADJUSTMENT_TYPE_ID)"},
+        {"archive adjustment of an unknown user", "SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS A WHERE A.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Users U WHERE U.User_Id = A.Updated_By)"},
         {"company 002 has a history too", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '002' AND Order_Sub_Status = 100"},
     };
     for (const auto& t : cases)
