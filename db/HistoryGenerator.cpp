@@ -1318,7 +1318,11 @@ HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
 {
     if (options.orderLines < 0 || options.months < 1)
         fail(QStringLiteral("The order lines must not be negative and the history must cover a month at least."));
-    Writer writer(connection, options);
+    // The end is bound in statements: never an invalid time.
+    HistoryOptions o = options;
+    if (!o.end.isValid())
+        o.end = QDateTime::currentDateTime();
+    Writer writer(connection, o);
     return writer.run();
 }
 
