@@ -1,6 +1,7 @@
 #include "DataGenerator.h"
 
 #include "BulkInsert.h"
+#include "HistoryGenerator.h"
 #include "SchemaBuilder.h"
 
 #include "platform/ado/Connection.h"
@@ -33,6 +34,11 @@ qint64 scalar(ado::Connection& c, const QString& sql, const QVariantList& values
 }
 
 QVariant mv(Money m) { return QVariant::fromValue(m); }
+
+// Accounting users besides the administrator, and suppliers, of a company with a history.
+const char* const ClerkIds[] = {"KMA", "JBE", "SWE"};
+constexpr int Suppliers = 20;
+QString supplierAccount(int j) { return u'7' + QStringLiteral("%1").arg(j + 1, 6, 10, QChar(u'0')); }
 
 QString digits(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
 
@@ -95,7 +101,11 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
         const qint64 firstLedgerId = scalar(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1;
         const int groups = 10;
-        const QDateTime start(QDate(2025, 1, 2), QTime(8, 0));
+        const bool history = o.orderLines > 0;
+        // The ledger covers the 16 months up to now, as the history does.
+        const QDateTime end = QDateTime::currentDateTime();
+        const QDateTime start = end.addMonths(-16);
+        const qint64 spanMs = start.msecsTo(end) - 3600000;
 
         // Accounting records: company, user, nominal accounts, tax types.
         {
@@ -111,10 +121,16 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 const QString account = u'1' + digits(j + 1, 6);
                 krtg01.add({co + account + QStringLiteral("00"), QStringLiteral("Customer %1").arg(account),
                             QStringLiteral("Customer %1:Hauptstraße %2:Hamburg").arg(account).arg(j % 200 + 1),
-                            QStringLiteral("2%1").arg(j % 10000, 4, 10, QChar(u'0')), QStringLiteral("DE"), 1,
+                            QStringLiteral("2%1").arg(j % 10000, 4, 10, QChar(u'0')),
+                            history && j % 10 == 7 ? QStringLiteral("AT") : history && j % 10 == 9 ? QStringLiteral("CH") : QStringLiteral("DE"), 1,
                             QStringLiteral("00"), QStringLiteral("30"), mv(Money::fromInt(50 + j % 10 * 25)),
                             QStringLiteral("00")});
             }
+            // Suppliers of the purchase orders.
+            for (int j = 0; history && j < Suppliers; ++j)
+                krtg01.add({co + supplierAccount(j) + QStringLiteral("00"), QStringLiteral("Supplier %1").arg(j + 1),
+                            QStringLiteral("Supplier %1:Lieferweg %2:Bremen").arg(j + 1).arg(j + 1), QStringLiteral("28199"),
+                            QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral("30"), QVariant(), QVariant()});
             krtg01.flush();
             result.rows += krtg01.rowsSent();
 
@@ -123,6 +139,9 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                      fixed({{1, QStringLiteral("Benchmark %1").arg(co)}, {47, QStringLiteral("1")},
                             {50, QStringLiteral("EUR")}, {58, QStringLiteral("E")}}, 66)});
             par.add({u'0' + co + QStringLiteral("T40ADM00"), fixed({{1, QStringLiteral("Administrator")}}, 30)});
+            for (int u = 0; history && u < int(std::size(ClerkIds)); ++u)
+                par.add({u'0' + co + QStringLiteral("T40") + QLatin1String(ClerkIds[u]) + QStringLiteral("00"),
+                         fixed({{1, QStringLiteral("Clerk %1").arg(QLatin1String(ClerkIds[u]))}}, 30)});
             par.add({u'0' + co + QStringLiteral("550EUR00"),
                      fixed({{1, QStringLiteral("Euro")}, {26, QStringLiteral("D")}, {65, QStringLiteral("00")}}, 66)});
             par.add({u'0' + co + QStringLiteral("93030 00"),
@@ -168,6 +187,12 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                              "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL) VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1)"),
               {userId, vco}, false);
         result.rows += 2;
+        for (int u = 0; history && u < int(std::size(ClerkIds)); ++u) {
+            c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
+                                 "MAINTAIN_STK_MOVES) VALUES (?, ?, ?, 1, 1, 1)"),
+                  {userId + 1 + u, vco, QLatin1String(ClerkIds[u])}, false);
+            ++result.rows;
+        }
         {
             BulkInsert app(c, QStringLiteral("KVN.Application"),
                            {QStringLiteral("Company"), QStringLiteral("Property"), QStringLiteral("Value"), QStringLiteral("Info")});
@@ -215,6 +240,14 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 cust.add({vco, u'1' + digits(j + 1, 6), j % 3 ? QStringLiteral("A") : QStringLiteral("B")});
             cust.flush();
             result.rows += cust.rowsSent();
+
+            BulkInsert supp(c, QStringLiteral("KVN.Suppliers"),
+                            {QStringLiteral("Company"), QStringLiteral("Account"), QStringLiteral("COUNTRY_CODE"),
+                             QStringLiteral("CURRENCY")});
+            for (int j = 0; history && j < Suppliers; ++j)
+                supp.add({vco, supplierAccount(j), QStringLiteral("DE"), QStringLiteral("EUR")});
+            supp.flush();
+            result.rows += supp.rowsSent();
         }
 
         // Products and prices; the cost price sets the opening value.
@@ -252,9 +285,25 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             result.rows += prod.rowsSent() + price.rowsSent();
         }
 
+        if (history) {
+            HistoryOptions h;
+            h.company = co;
+            h.orderLines = o.orderLines;
+            h.ledgerRows = o.ledgerRows;
+            h.receiptShare = 0.15;
+            h.transferShare = 0.25;
+            h.manualShare = 0.3;
+            h.countShare = 0.15;
+            h.openPurchaseOrders = 20;
+            h.end = end;
+            const HistoryResult r = HistoryGenerator::write(c, h);
+            result.ledgerRows = r.ledgerRows;
+            result.orderLines = r.orderLines;
+            result.rows += r.rows;
+        }
         // The ledger: receipts and issues in turn over products and
         // warehouses, each row carrying the running figures after it.
-        {
+        if (!history) {
             BulkInsert ledger(c, QStringLiteral("KVN.Stock_Ledger"),
                               {QStringLiteral("Stock_Ledger_Id"), QStringLiteral("Company"), QStringLiteral("Product_Code"),
                                QStringLiteral("Adjustment_Type_Id"), QStringLiteral("Warehouse_Id"),
@@ -302,7 +351,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                     << (receipt ? mv(qty) : zero) << (receipt ? mv(value) : zero)
                     << (receipt ? zero : mv(qty)) << (receipt ? zero : mv(value))
                     << mv(s.qty) << mv(s.value) << mv(s.wac) << mv(s.whQty[w])
-                    << mv(s.whValue[w]) << start.addSecs(i * 30) << userId;
+                    << mv(s.whValue[w]) << start.addMSecs(spanMs * i / std::max<qint64>(1, o.ledgerRows)) << userId;
                 ledger.add(row);
             }
             ledger.flush();

@@ -16,11 +16,16 @@ struct GeneratorOptions {
     int customers = 100;
     qint64 ledgerRows = 100000;
     int warehouses = 3;
+    // Sales order lines of a trading history (with its returns, purchase
+    // orders and receipts); 0 writes the ledger without documents. Either
+    // way the ledger holds exactly ledgerRows rows.
+    qint64 orderLines = 0;
 };
 
 struct GeneratorResult {
     qint64 rows = 0;          // all rows written
     qint64 ledgerRows = 0;
+    qint64 orderLines = 0;
     double seconds = 0;       // whole run, one transaction
     double ledgerRowsPerSecond = 0;
 };

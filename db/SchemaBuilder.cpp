@@ -39,6 +39,12 @@ QString demoScript()
     return QStringLiteral(":/db/demo/demo.sql");
 }
 
+QString demoEnquiryScript()
+{
+    initResources();
+    return QStringLiteral(":/db/demo/demo_enquiries.sql");
+}
+
 namespace {
 
 void runStatements(ado::Connection& connection, const QString& resourcePath)

@@ -15,6 +15,8 @@ namespace SchemaBuilder {
 // The schema scripts in the order they run, then the demo script.
 QStringList schemaScripts();
 QString demoScript();
+// The rows of the demo the enquiries need besides its trading history.
+QString demoEnquiryScript();
 
 // Runs the statements in order inside one transaction; a failure rolls back
 // and raises LdxError naming the script and the statement.

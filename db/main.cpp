@@ -5,11 +5,12 @@
 //   ldx-db demo-secrets FILE   the signing secrets of the demo certificate, unless FILE exists
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
-//                   [--customers N] [--ledger-rows N] [--warehouses N]
+//                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
 #include "DbTarget.h"
+#include "HistoryGenerator.h"
 #include "SchemaBuilder.h"
 
 #include "platform/ado/Connection.h"
@@ -32,7 +33,7 @@ const char* const Usage =
     "  ldx-db demo-secrets FILE\n"
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
-    "                  [--customers N] [--ledger-rows N] [--warehouses N]\n"
+    "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -101,6 +102,7 @@ void build(const DbTarget& target, bool demo)
         SchemaBuilder::createSchema(*connection);
         if (demo) {
             SchemaBuilder::loadDemo(*connection);
+            HistoryGenerator::writeDemo(*connection);
             DemoCertificate::add(*connection, QStringLiteral("001"));
         }
         connection->Close();
@@ -109,7 +111,8 @@ void build(const DbTarget& target, bool demo)
         throw;
     }
     say(QStringLiteral("Created %1 with the schema%2.")
-            .arg(target.describe(), demo ? QStringLiteral(" and the demo companies 001 and 002") : QString()));
+            .arg(target.describe(), demo ? QStringLiteral(" and the demo companies 001 and 002 with their trading history")
+                                        : QString()));
 }
 
 int run(const QStringList& all)
@@ -146,6 +149,7 @@ int run(const QStringList& all)
         o.customers = int(args.takeNumber(QStringLiteral("--customers"), o.customers));
         o.ledgerRows = args.takeNumber(QStringLiteral("--ledger-rows"), o.ledgerRows);
         o.warehouses = int(args.takeNumber(QStringLiteral("--warehouses"), o.warehouses));
+        o.orderLines = args.takeNumber(QStringLiteral("--order-lines"), o.orderLines);
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();
@@ -157,6 +161,10 @@ int run(const QStringList& all)
                 .arg(r.ledgerRows)
                 .arg(r.seconds, 0, 'f', 2)
                 .arg(qint64(r.ledgerRowsPerSecond)));
+        if (o.orderLines > 0)
+            say(QStringLiteral("The history holds %1 order lines; %2 rows/s in all.")
+                    .arg(r.orderLines)
+                    .arg(qint64(r.seconds > 0 ? r.rows / r.seconds : 0)));
     } else if (command == u"--help" || command == u"-h" || command == u"help") {
         std::fputs(Usage, stdout);
     } else {

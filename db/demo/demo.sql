@@ -489,7 +489,7 @@ VALUES
   ('001', 'DSK-STAPLER', 'Stapler, 30 sheets', NULL, NULL, 4, 1, 1, 1, NULL, 0.35, 'HT-30', 'EUR', 4.2, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'DSK-STAPLES', 'Staples 24/6, box of 5000', NULL, NULL, 4, 1, 1, 2, '5000', 0.25, 'HK-246', 'EUR', 0.8, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'DSK-PUNCH', 'Hole Punch, 2 holes, 25 sheets', NULL, NULL, 4, 1, 1, 1, NULL, 0.5, 'LO-25', 'EUR', 5.1, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
-  ('001', 'DSK-TRAY', 'Letter Tray A4, black', NULL, NULL, 4, 1, 1, 1, NULL, 0.4, 'BK-A4-SW', 'EUR', 2.4, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
+  ('001', 'DSK-TRAY', 'Letter Tray A4, black', NULL, NULL, 4, 1, 1, 1, NULL, 0.4, 'BK-A4-SW', 'EUR', 2.4, 1, 1, NULL, '3926''10', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'DSK-LAMP', 'LED Desk Lamp, dimmable', NULL, NULL, 4, 1, 1, 1, NULL, 1.2, 'BO-LED-220', 'USD', 24.5, 1, 1, NULL, '94052040', 1, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'DSK-ORGAN', 'Desk Organiser, bamboo', NULL, NULL, 4, 1, 1, 1, NULL, 0.9, 'SD-ORG-BB', 'CHF', 18.9, 1, 1, NULL, NULL, 0, TO_DATE('20261201 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'TNR-26A', 'Toner Cartridge black, 3,100 pages', NULL, NULL, 5, 1, 1, 1, NULL, 1, 'PW-26A', 'GBP', 31.5, 1, 1, NULL, '84439990', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
@@ -509,6 +509,7 @@ VALUES
   ('001', 'FIL-BOX', 'Archive Box, pack of 10', NULL, NULL, 8, 1, 1, 3, '10', 2.8, 'AB-10', 'EUR', 9.5, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'FIL-DIVIDER', 'Dividers A-Z, A4', NULL, NULL, 8, 1, 1, 1, NULL, 0.15, 'RG-AZ', 'EUR', 0.9, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'XMAS-CARD', 'Christmas Cards, pack of 20', NULL, NULL, 9, 1, 2, 3, '20', 0.5, NULL, 'EUR', 4, 0, 0, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
+  ('001', 'DSK-CLIP', 'Paper Clips 26 mm, box of 100', NULL, NULL, 4, 1, 1, 2, '100', 0.1, 'BK-26', 'EUR', 0.6, 1, 1, NULL, '83059000', 0, TO_DATE('20261101 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('002', 'PAP-A4-80', 'Copier Paper A4 80 g (workshop use)', NULL, NULL, 10, 1, 1, 3, '500 sheets', 2.5, NULL, 'EUR', 3.4, 0, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('002', 'SP-FUSER', 'Fuser Unit 230 V', NULL, NULL, 10, 1, 1, 1, NULL, 2.1, 'EZ-FU230', 'EUR', 96, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('002', 'SP-ROLLER', 'Pick-up Roller Kit', NULL, NULL, 10, 1, 1, 5, NULL, 0.2, 'EZ-PR-KIT', 'EUR', 11.5, 1, 1, NULL, NULL, 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
@@ -934,19 +935,11 @@ VALUES
   (49, '002', 'SP-FUSER', 50, 4, NULL, 48, 4608, 0, 0, 48, 4608, 96, 48, 4608, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 7),
   (50, '002', 'SP-ROLLER', 50, 4, NULL, 18, 207, 0, 0, 18, 207, 11.5, 18, 207, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 7),
   (51, '002', 'SP-TRAY', 50, 4, NULL, 400, 16800, 0, 0, 400, 16800, 42, 400, 16800, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 7),
-  (52, '002', 'SP-BOARD', 50, 4, NULL, 75, 10350, 0, 0, 75, 10350, 138, 75, 10350, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 7),
-  (53, '001', 'PAP-A4-80', 10, 1, NULL, 200, 650, 0, 0, 500, 1580, 3.16, 440, 1394, NULL, 'Delivery note 88412', TO_DATE('20260210 10:15:00', 'yyyymmdd hh24:mi:ss'), 3),
-  (54, '001', 'PAP-A4-80', 40, 1, 2, 0, 0, 50, 158, 450, 1422, 3.16, 390, 1236, NULL, NULL, TO_DATE('20260212 08:30:00', 'yyyymmdd hh24:mi:ss'), 4),
-  (55, '001', 'PAP-A4-80', 40, 2, 1, 50, 158, 0, 0, 500, 1580, 3.16, 110, 344, NULL, NULL, TO_DATE('20260212 08:30:00', 'yyyymmdd hh24:mi:ss'), 4),
-  (56, '001', 'TNR-26A', 10, 1, NULL, 12, 458.4, 0, 0, 412, 15422.4, 37.433, 412, 15422.4, NULL, NULL, TO_DATE('20260303 13:40:00', 'yyyymmdd hh24:mi:ss'), 3),
-  (57, '001', 'ENV-C4-250', 60, 1, NULL, 0, 0, 3, 72, 497, 11928, 24, 397, 9528, NULL, 'Water damage', TO_DATE('20260320 16:05:00', 'yyyymmdd hh24:mi:ss'), 4),
-  (58, '001', 'PEN-BALL-BL', 80, 1, NULL, 0, 0, 5, 37.5, 30, 225, 7.5, 30, 225, NULL, 'Samples for trade fair', TO_DATE('20260401 09:00:00', 'yyyymmdd hh24:mi:ss'), 4),
-  (59, '001', 'FIL-BOX', 70, 2, NULL, 10, 95, 0, 0, 85, 807.5, 9.5, 25, 237.5, NULL, 'Found in Hannover stock room', TO_DATE('20260408 11:20:00', 'yyyymmdd hh24:mi:ss'), 4),
-  (60, '002', 'SP-ROLLER', 60, 4, NULL, 0, 0, 2, 23, 16, 184, 11.5, 16, 184, NULL, 'Used for own printer', TO_DATE('20260311 15:00:00', 'yyyymmdd hh24:mi:ss'), 8);
+  (52, '002', 'SP-BOARD', 50, 4, NULL, 75, 10350, 0, 0, 75, 10350, 138, 75, 10350, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 7);
 
 -- The sequences continue after the ids used above.
 DROP SEQUENCE KVN.Stock_Ledger_Id_Seq;
-CREATE SEQUENCE KVN.Stock_Ledger_Id_Seq START WITH 61;
+CREATE SEQUENCE KVN.Stock_Ledger_Id_Seq START WITH 53;
 DROP SEQUENCE KVN.Report_Dest_Id_Seq;
 CREATE SEQUENCE KVN.Report_Dest_Id_Seq START WITH 12;
 DROP SEQUENCE KVN.PICK_GROUP_ID_SEQ;

@@ -80,6 +80,7 @@ INSERT INTO KVN.Countries (Code, Name_0, Name_1, Status, Address_Format) VALUES
   ('GB', 'United Kingdom', 'Vereinigtes Königreich', 0, 0),
   ('NO', 'Norway', 'Norwegen', 0, 1),
   ('US', 'United States', 'Vereinigte Staaten', 0, 0),
+  ('XI', 'Northern Ireland', 'Nordirland', 2, 0),
   ('XE', 'Other', 'Sonstige', 0, 0);
 
 -- This schema has the e-invoice columns (Control.ZUGFERD_INVOICES).

@@ -210,12 +210,14 @@ QStringList referenceFaults(ado::Connection& c)
         {"freight band of a company without Control row",
          "SELECT COUNT(*) FROM KVN.FREIGHT_CHARGES F WHERE NOT EXISTS (SELECT 1 FROM KVN.Control C"
          " WHERE C.Company = F.COMPANY)"},
-        {"ledger row without its product, warehouse, movement type or user",
+        // A user whose row is gone is allowed (the enquiries show such rows);
+        // a user of another company is not.
+        {"ledger row without its product, warehouse or movement type, or of another company's user",
          "SELECT COUNT(*) FROM KVN.Stock_Ledger L WHERE NOT EXISTS (SELECT 1 FROM KVN.Products P"
          " WHERE P.Company = L.Company AND P.Product_Code = L.Product_Code) OR NOT EXISTS (SELECT 1"
          " FROM KVN.Warehouses W WHERE W.Company = L.Company AND W.Warehouse_Id = L.Warehouse_Id)"
          " OR NOT EXISTS (SELECT 1 FROM KVN.Stock_Adjustment_Types T WHERE T.ADJUSTMENT_TYPE_ID = L.Adjustment_Type_Id)"
-         " OR NOT EXISTS (SELECT 1 FROM KVN.Users U WHERE U.User_Id = L.UPDATED_BY AND U.Company = L.Company)"
+         " OR EXISTS (SELECT 1 FROM KVN.Users U WHERE U.User_Id = L.UPDATED_BY AND U.Company <> L.Company)"
          " OR (L.OTHER_WAREHOUSE_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM KVN.Warehouses W2"
          " WHERE W2.Company = L.Company AND W2.Warehouse_Id = L.OTHER_WAREHOUSE_ID))"},
         {"ledger row of a service product",

@@ -2,6 +2,7 @@
 // reference resolves, the ledger's running figures follow from its
 // movements, each company has one Control row, and the companies are apart.
 #include "DbTestSupport.h"
+#include "DemoFixture.h"
 
 #include "platform/base/Money.h"
 
@@ -14,17 +15,7 @@ namespace {
 using dbtest::count;
 using dbtest::value;
 
-class Demo : public ::testing::TestWithParam<ldxtest::Backend> {
-protected:
-    void SetUp() override
-    {
-        db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
-        ASSERT_TRUE(db);
-        c = dbtest::openAdo(*db);
-    }
-    std::unique_ptr<ldxtest::TestDatabase> db;
-    std::unique_ptr<ado::Connection> c;
-};
+class Demo : public dbtest::DemoDatabase {};
 
 TEST_P(Demo, EveryReferenceResolves)
 {
@@ -55,10 +46,12 @@ TEST_P(Demo, LedgerRunningFiguresFollowFromTheMovements)
                             " OR ROUND(L.STOCK_VALUE - (SELECT SUM(S.MOVEMENT_VALUE_IN - S.MOVEMENT_VALUE_OUT) FROM KVN.Stock_Ledger S"
                             " WHERE S.Company = L.Company AND S.Product_Code = L.Product_Code), 4) <> 0)")),
               0);
-    // A transfer leaves the company quantity as it was.
-    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Adjustment_Type_Id = 40"
-                                       " AND OTHER_WAREHOUSE_ID IS NOT NULL")),
-              2);
+    // Transfers come as pairs of an issue and a receipt.
+    const qint64 transferRows = count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Adjustment_Type_Id = 40"
+                                                         " AND OTHER_WAREHOUSE_ID IS NOT NULL"));
+    EXPECT_GT(transferRows, 0);
+    EXPECT_EQ(transferRows, 2 * count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Adjustment_Type_Id = 40"
+                                                         " AND MOVEMENT_QTY_IN > 0")));
 }
 
 TEST_P(Demo, ScreensHaveRowsToShow)

@@ -1,0 +1,1376 @@
+#include "HistoryGenerator.h"
+
+#include "BulkInsert.h"
+#include "SchemaBuilder.h"
+#include "SqlScript.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace HistoryGenerator {
+
+namespace {
+
+const QString Source = QStringLiteral("HistoryGenerator");
+const QString Crlf = QStringLiteral("\r\n");
+const QString HomeCurrency = QStringLiteral("EUR");
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw LdxError(LdxError::InvalidArgument, Source, text);
+}
+
+QVariant mv(Money m) { return QVariant::fromValue(m); }
+Money money(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v).round(4); }
+QString digits(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+// --- masters ------------------------------------------------------------------
+
+struct Product {
+    QString code, name;
+    bool service = false, active = true, forSale = true;
+    Money cost, weight;
+    QString revenueAccount, vatHome, vatEc, vatExport;
+    QVariant costCentre, project;
+    int issueUnit = 1;
+    QHash<QString, Money> prices;  // by price band
+    bool untouched = false, inactiveIn = false, inactiveOut = false;
+};
+
+struct Customer {
+    QString account, name, country, band;
+    QStringList invoiceLines;
+    QStringList buyers;
+    QStringList deliveryAddresses;
+    QStringList deliveryCountries;
+};
+
+struct Supplier {
+    QString account, country, address;
+};
+
+struct Masters {
+    std::vector<Product> products;
+    std::vector<Customer> customers;
+    std::vector<Supplier> suppliers;
+    std::vector<int> warehouses;
+    std::vector<int> users;
+    std::vector<int> poBuyers;
+    QHash<QString, Money> vatRates;
+    QHash<QString, int> countryStatus;
+    QString homeCountry;
+    bool picking = true;
+    std::vector<int> sellable, goods;
+};
+
+Masters readMasters(ado::Connection& c, const HistoryOptions& o)
+{
+    Masters m;
+    const QVariant co(o.company);
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Country_Code FROM KVN.Control WHERE Company = ?"), {co}, false);
+        if (!q.next())
+            fail(QStringLiteral("The company %1 has no Control row.").arg(o.company));
+        m.homeCountry = q.value(0).toString().trimmed();
+        if (m.homeCountry.isEmpty())
+            m.homeCountry = QStringLiteral("DE");
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Value FROM KVN.Application WHERE Company = ? AND Property = 'Picking Enabled'"),
+                            {co}, false);
+        m.picking = !q.next() || q.value(0).toInt() != 0;
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT T91_Tax_Type, T91_Tax_Percent FROM QLAView.T91_View_All_Co WHERE T91_Co = ?"),
+                            {co}, false);
+        while (q.next())
+            m.vatRates.insert(q.value(0).toString().trimmed(), Money::fromInt(q.value(1).toLongLong()) / 1000);
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Code, Status FROM KVN.Countries"), {}, false);
+        while (q.next())
+            m.countryStatus.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
+    }
+    QHash<QString, Money> latestWac;
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Product_Code, WAC FROM KVN.Stock_Ledger WHERE Company = ? ORDER BY Stock_Ledger_Id"),
+                            {co}, false);
+        while (q.next())
+            latestWac.insert(q.value(0).toString(), money(q.value(1)));
+    }
+    {
+        QSqlQuery q = c.run(
+            QStringLiteral("SELECT P.Product_Code, P.Product_Name, P.Status, G.Service, P.For_Sale, P.PO_Unit_Price, P.PO_Currency,"
+                           " P.Unit_Weight, G.Revenue_Account, G.Cost_Centre, P.Project, G.VAT_Code_Internal,"
+                           " G.VAT_Code_Intra_EC, G.VAT_Code_Non_EC, P.Issue_Unit_Id FROM KVN.Products P"
+                           " JOIN KVN.Product_Groups G ON G.Company = P.Company AND G.Product_Group_Id = P.Product_Group_Id"
+                           " WHERE P.Company = ? ORDER BY P.Product_Code"),
+            {co}, false);
+        while (q.next()) {
+            Product p;
+            p.code = q.value(0).toString();
+            p.name = q.value(1).toString();
+            p.active = q.value(2).toInt() == 1;
+            p.service = q.value(3).toInt() == 1;
+            p.forSale = q.value(4).isNull() || q.value(4).toInt() == 1;
+            const QString currency = q.value(6).toString().trimmed();
+            if (latestWac.contains(p.code) && !latestWac[p.code].isZero())
+                p.cost = latestWac[p.code].round(2);
+            else if (!q.value(5).isNull() && (currency.isEmpty() || currency == HomeCurrency))
+                p.cost = money(q.value(5)).round(2);
+            else
+                p.cost = Money::fromInt(5);
+            p.weight = money(q.value(7));
+            p.revenueAccount = q.value(8).toString();
+            p.costCentre = q.value(9);
+            p.project = q.value(10);
+            p.vatHome = q.value(11).toString().trimmed();
+            p.vatEc = q.value(12).toString().trimmed();
+            p.vatExport = q.value(13).toString().trimmed();
+            p.issueUnit = q.value(14).isNull() ? 1 : q.value(14).toInt();
+            p.untouched = o.untouched.contains(p.code);
+            p.inactiveIn = o.inactiveWithStock.contains(p.code);
+            p.inactiveOut = o.inactiveNegative.contains(p.code);
+            m.products.push_back(p);
+        }
+    }
+    QHash<QString, int> productIndex;
+    for (int i = 0; i < int(m.products.size()); ++i)
+        productIndex.insert(m.products[i].code, i);
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Product_Code, Price_Band, Price FROM KVN.Product_Prices WHERE Company = ?"
+                                           " AND Start_Date <= ? ORDER BY Start_Date"),
+                            {co, o.end}, false);
+        while (q.next()) {
+            const auto it = productIndex.constFind(q.value(0).toString());
+            if (it != productIndex.constEnd())
+                m.products[*it].prices.insert(q.value(1).toString().trimmed(), money(q.value(2)));
+        }
+    }
+    for (int i = 0; i < int(m.products.size()); ++i) {
+        const Product& p = m.products[i];
+        if (p.untouched || p.inactiveIn || p.inactiveOut || !p.active)
+            continue;
+        if (p.forSale)
+            m.sellable.push_back(i);
+        if (!p.service)
+            m.goods.push_back(i);
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT C.Account, G.Account_Name, G.Name_Address, G.Postcode, G.Country, C.Price_Band"
+                                           " FROM KVN.Customers C JOIN VOLMAR.KRTG01 G ON G.G01_DBKey = C.Company || C.Account || '00'"
+                                           " WHERE C.Company = ? ORDER BY C.Account"),
+                            {co}, false);
+        while (q.next()) {
+            Customer cu;
+            cu.account = q.value(0).toString();
+            cu.name = q.value(1).toString();
+            QStringList parts = q.value(2).toString().split(u':');
+            const QString town = parts.size() > 1 ? parts.takeLast() : QString();
+            cu.invoiceLines = parts;
+            cu.invoiceLines << (q.value(3).toString() + u' ' + town).trimmed();
+            cu.country = q.value(4).toString().trimmed();
+            if (cu.country.isEmpty())
+                cu.country = m.homeCountry;
+            cu.band = q.value(5).toString().trimmed();
+            m.customers.push_back(cu);
+        }
+    }
+    QHash<QString, int> customerIndex;
+    for (int i = 0; i < int(m.customers.size()); ++i)
+        customerIndex.insert(m.customers[i].account, i);
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Account, Buyer_Name FROM KVN.Buyers WHERE Company = ? AND Status = 1 ORDER BY Buyer_Id"),
+                            {co}, false);
+        while (q.next())
+            if (const auto it = customerIndex.constFind(q.value(0).toString()); it != customerIndex.constEnd())
+                m.customers[*it].buyers << q.value(1).toString();
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Account, Address_1, Address_2, Address_3, Town, Postcode, Country, Country_Code"
+                                           " FROM KVN.Delivery_Addresses WHERE Company = ? AND Status = 1 ORDER BY Delivery_Id"),
+                            {co}, false);
+        while (q.next()) {
+            const auto it = customerIndex.constFind(q.value(0).toString());
+            if (it == customerIndex.constEnd())
+                continue;
+            QStringList lines;
+            for (int i = 1; i <= 3; ++i)
+                if (!q.value(i).toString().isEmpty())
+                    lines << q.value(i).toString();
+            lines << q.value(5).toString() + u' ' + q.value(4).toString();
+            if (!q.value(6).toString().isEmpty())
+                lines << q.value(6).toString();
+            m.customers[*it].deliveryAddresses << lines.join(Crlf);
+            m.customers[*it].deliveryCountries << q.value(7).toString().trimmed();
+        }
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT S.Account, S.COUNTRY_CODE, G.Name_Address FROM KVN.Suppliers S"
+                                           " JOIN VOLMAR.KRTG01 G ON G.G01_DBKey = S.Company || S.Account || '00'"
+                                           " WHERE S.Company = ? AND (S.CURRENCY IS NULL OR S.CURRENCY = ?) ORDER BY S.Account"),
+                            {co, HomeCurrency}, false);
+        while (q.next())
+            m.suppliers.push_back({q.value(0).toString(), q.value(1).toString().trimmed(),
+                                   q.value(2).toString().split(u':').join(Crlf)});
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT Warehouse_Id FROM KVN.Warehouses WHERE Company = ? AND Status = 1 ORDER BY Warehouse_Id"),
+                            {co}, false);
+        while (q.next())
+            m.warehouses.push_back(q.value(0).toInt());
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT User_Id FROM KVN.Users WHERE Company = ? AND Status = 1 ORDER BY User_Id"), {co}, false);
+        while (q.next())
+            m.users.push_back(q.value(0).toInt());
+    }
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT User_Id FROM KVN.PO_Buyers WHERE Company = ? AND Status = 1 ORDER BY User_Id"), {co}, false);
+        while (q.next())
+            m.poBuyers.push_back(q.value(0).toInt());
+    }
+    if (m.goods.empty() || m.sellable.empty())
+        fail(QStringLiteral("The company %1 has no active products to trade.").arg(o.company));
+    if (m.customers.empty() && o.orderLines > 0)
+        fail(QStringLiteral("The company %1 has no customers to sell to.").arg(o.company));
+    if (m.suppliers.empty())
+        fail(QStringLiteral("The company %1 has no supplier in its own currency.").arg(o.company));
+    if (m.warehouses.empty())
+        fail(QStringLiteral("The company %1 has no active warehouse.").arg(o.company));
+    if (m.users.empty())
+        fail(QStringLiteral("The company %1 has no active user.").arg(o.company));
+    return m;
+}
+
+// --- the plan -------------------------------------------------------------------
+
+struct Line {
+    int product = 0;
+    Money qty, price, discount, value, weight, rate, vat;
+    QString vatCode;
+};
+
+struct Sub {
+    int order = 0;
+    int subId = 1;
+    int status = 0;
+    qint64 time = 0;         // entered
+    qint64 invoiceTime = 0;  // completed: invoiced and despatched
+    int warehouse = 0;       // index into the warehouses
+    QString country, deliveryAddress, invoiceNumber;
+    Money freight, freightVat, net, vat, total, lineValue, lineWeight;
+    std::vector<Line> lines;
+    std::map<qint64, std::pair<Money, Money>> vatRows;  // rate (raw) -> net, VAT
+    qint64 holdReview = 0;
+    int user = 0;
+    int stockLines = 0;
+};
+
+struct Order {
+    QString number, account, buyer, poRef;
+    qint64 time = 0;
+    int customer = 0;
+    int orderedBy = 0;
+    std::vector<int> subs;
+};
+
+struct ReturnLine {
+    int line = 0;  // index into the sub's lines
+    Money qty;
+    int warehouse = -1;
+    int reason = 1;
+};
+
+struct Return {
+    QString number;
+    int sub = 0;
+    qint64 time = 0;
+    int user = 0;
+    std::vector<ReturnLine> lines;
+};
+
+struct PoLine {
+    int product = 0;
+    Money ordered, received, price;
+};
+
+struct PurchaseOrder {
+    QString number, delNote, voucher;
+    qint64 date = 0, receiptTime = 0;
+    int supplier = 0, warehouse = 0, status = 100, user = 0, rows = 0;
+    bool partial = false;
+    std::vector<PoLine> lines;
+};
+
+enum class Kind { Opening, Issue, Return, Receipt, Transfer, Manual, Count };
+
+struct Event {
+    qint64 time;
+    Kind kind;
+    int index;  // sub, return or purchase order; rows for the movements
+};
+
+class Random {
+public:
+    explicit Random(quint32 seed) : m_engine(seed) {}
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
+    double unit() { return std::uniform_real_distribution<double>(0, 1)(m_engine); }
+    bool chance(double p) { return unit() < p; }
+    template <class T>
+    const T& pick(const std::vector<T>& v) { return v[size_t(between(0, int(v.size()) - 1))]; }
+
+private:
+    std::mt19937 m_engine;
+};
+
+constexpr qint64 Day = 86400;
+
+// Net and rounded VAT per rate (raw), as clsCalcVAT keeps them.
+using RateTotals = std::map<qint64, std::pair<Money, Money>>;
+
+Money vatOf(Money net, Money rate) { return (net * rate / 100).round(2); }
+
+// Adds a line's net to its rate; the line's VAT is what the rate's rounded VAT grew by.
+Money addAtRate(RateTotals& totals, Money rate, Money net)
+{
+    auto& t = totals[rate.raw()];
+    const Money before = t.second;
+    t.first += net;
+    t.second = vatOf(t.first, rate);
+    return t.second - before;
+}
+
+const char* const Reasons[] = {"Damaged in Transit", "Faulty", "Wrong Item Delivered", "Ordered in Error",
+                               "Surplus to Requirements", "Price Dispute"};
+const char* const ManualComments[] = {"Damaged in the warehouse", "Samples for a trade fair", "Found during a tidy-up",
+                                      "Back from the showroom", "Written off: water damage", "Correction of a receipt",
+                                      "Own use in the office", "Repacked from broken cartons"};
+
+// The running figures of the ledger, and every row through them.
+class Ledger {
+public:
+    Ledger(ado::Connection& c, const HistoryOptions& o, const Masters& m, qint64 firstId)
+        : m_m(m),
+          m_nextId(firstId),
+          m_co(o.company),
+          m_insert(c, QStringLiteral("KVN.Stock_Ledger"),
+                   {QStringLiteral("Stock_Ledger_Id"), QStringLiteral("Company"), QStringLiteral("Product_Code"),
+                    QStringLiteral("Adjustment_Type_Id"), QStringLiteral("Warehouse_Id"), QStringLiteral("OTHER_WAREHOUSE_ID"),
+                    QStringLiteral("MOVEMENT_QTY_IN"), QStringLiteral("MOVEMENT_VALUE_IN"), QStringLiteral("MOVEMENT_QTY_OUT"),
+                    QStringLiteral("MOVEMENT_VALUE_OUT"), QStringLiteral("STOCK_QTY"), QStringLiteral("STOCK_VALUE"),
+                    QStringLiteral("WAC"), QStringLiteral("Warehouse_Qty"), QStringLiteral("WAREHOUSE_VALUE"),
+                    QStringLiteral("Order_Number"), QStringLiteral("Voucher_Number"), QStringLiteral("DEL_NOTE_NUMBER"),
+                    QStringLiteral("Comments"), QStringLiteral("UPDATED_AT"), QStringLiteral("UPDATED_BY")},
+                   200)
+    {
+        m_company.resize(m.products.size());
+        m_wh.assign(m.products.size() * m.warehouses.size(), {});
+        m_row.reserve(21);
+    }
+
+    struct Figures {
+        Money qty, value, wac;
+    };
+
+    // Starting figures from rows already in the ledger.
+    void seed(int product, int warehouse, const Figures& company, const Figures& wh)
+    {
+        m_company[product] = company;
+        if (warehouse >= 0)
+            m_wh[slot(product, warehouse)] = wh;
+    }
+    Money whQty(int product, int warehouse) const { return m_wh[slot(product, warehouse)].qty; }
+    Money wac(int product) const { return m_company[product].wac; }
+    // The value clsStockLedger gives a quantity valued at the current WAC.
+    Money atWac(int product, Money qty) const { return (qty * m_company[product].wac).round(2); }
+
+    struct Text {
+        QString orderNumber, voucher, delNote, comment;
+        int otherWarehouse = -1;
+    };
+
+    // One row; the figures move as clsStockLedger::WriteRow moves them.
+    void row(int product, int warehouse, int type, bool receipt, Money qty, Money value, const Text& t, const QDateTime& at,
+             int user)
+    {
+        Figures& co = m_company[product];
+        Figures& wh = m_wh[slot(product, warehouse)];
+        if (receipt) {
+            co.qty += qty;
+            co.value += value;
+            wh.qty += qty;
+            wh.value += value;
+        } else {
+            co.qty -= qty;
+            co.value -= value;
+            wh.qty -= qty;
+            wh.value -= value;
+        }
+        if (!co.qty.isZero() && !co.value.isZero() && co.value.sign() == co.qty.sign())
+            co.wac = co.value / co.qty;
+        static const QVariant zero = mv(Money());
+        m_row.clear();
+        m_row << m_nextId++ << m_co << m_m.products[product].code << type << m_m.warehouses[warehouse]
+              << (t.otherWarehouse >= 0 ? QVariant(m_m.warehouses[t.otherWarehouse]) : QVariant())
+              << (receipt ? mv(qty) : zero) << (receipt ? mv(value) : zero) << (receipt ? zero : mv(qty))
+              << (receipt ? zero : mv(value)) << mv(co.qty) << mv(co.value) << mv(co.wac) << mv(wh.qty) << mv(wh.value)
+              << textOrNull(t.orderNumber) << textOrNull(t.voucher) << textOrNull(t.delNote) << textOrNull(t.comment) << at
+              << user;
+        m_insert.add(m_row);
+    }
+    void flush() { m_insert.flush(); }
+    qint64 rows() const { return m_insert.rowsSent(); }
+    qint64 nextId() const { return m_nextId; }
+
+private:
+    size_t slot(int product, int warehouse) const { return size_t(product) * m_m.warehouses.size() + size_t(warehouse); }
+
+    const Masters& m_m;
+    qint64 m_nextId;
+    QVariant m_co;
+    BulkInsert m_insert;
+    std::vector<Figures> m_company;
+    std::vector<Figures> m_wh;
+    QVariantList m_row;
+};
+
+class Writer {
+public:
+    Writer(ado::Connection& c, const HistoryOptions& o) : m_c(c), m_o(o), m_rnd(o.seed), m_co(o.company) {}
+
+    HistoryResult run();
+
+private:
+    void planSales();
+    void planSub(Sub& s, const Customer& cu);
+    void priceSub(Sub& s);
+    void planReturns();
+    void planFiller(qint64 rows);
+    void numberDocuments();
+    void process(Ledger& ledger);
+    void writeDocuments();
+    void advanceCounters();
+
+    QDateTime at(qint64 t) const { return QDateTime::fromSecsSinceEpoch(t); }
+    int user() { return m_rnd.pick(m_m.users); }
+    QString yearNumber(qint64 t, std::map<int, int>& counters, int width = 6)
+    {
+        const int yy = at(t).date().year() % 100;
+        return digits(yy, 2) + digits(++counters[yy], width);
+    }
+    static QString hyphened(const QString& number) { return number.left(2) + u'-' + number.mid(2); }
+    QString nextCounter(qint64& counter)
+    {
+        counter = counter % 999999 + 1;
+        return digits(counter, 6);
+    }
+    qint64 controlCounter(const char* column);
+
+    ado::Connection& m_c;
+    const HistoryOptions& m_o;
+    Random m_rnd;
+    QVariant m_co;
+    Masters m_m;
+    qint64 m_start = 0, m_end = 0;
+    std::vector<Order> m_orders;
+    std::vector<Sub> m_subs;
+    std::vector<Return> m_returns;
+    std::vector<PurchaseOrder> m_pos;
+    std::vector<Event> m_events;
+    std::vector<std::pair<int, int>> m_openingRows;  // product, warehouse
+    qint64 m_existingRows = 0;
+    qint64 m_salesRows = 0;
+    qint64 m_invoiceCounter = 0, m_returnCounter = 0, m_grniCounter = 0, m_otherCounter = 0;
+    QString m_lastOrder, m_lastPo;
+    HistoryResult m_result;
+};
+
+qint64 Writer::controlCounter(const char* column)
+{
+    QSqlQuery q = m_c.run(QStringLiteral("SELECT %1 FROM KVN.Control WHERE Company = ?").arg(QLatin1String(column)), {m_co}, false);
+    if (!q.next())
+        return 0;
+    bool ok = false;
+    const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// A delivery's lines, prices, VAT per rate (rounded per rate, the line's VAT
+// the growth of its rate's rounded VAT) and totals; the freight bears the
+// highest rate.
+void Writer::priceSub(Sub& s)
+{
+    const Customer& cu = m_m.customers[size_t(m_orders[size_t(s.order)].customer)];
+    const int countryStatus = m_m.countryStatus.value(s.country, 0);
+    const bool home = s.country == m_m.homeCountry;
+    const bool ec = !home && countryStatus == 1;
+    RateTotals running;
+    for (Line& l : s.lines) {
+        const Product& p = m_m.products[size_t(l.product)];
+        Money price = p.prices.value(cu.band, p.prices.value(QStringLiteral("A")));
+        if (price.isZero())
+            price = (p.cost * Money::fromRaw(18000)).round(2);
+        l.price = price;
+        l.discount = m_rnd.chance(0.15) ? Money::fromInt(m_rnd.chance(0.5) ? 5 : 10) : Money();
+        l.value = (l.qty * l.price * (Money::fromInt(100) - l.discount) / 100).round(2);
+        l.weight = (l.qty * p.weight).round(2);
+        l.vatCode = home ? p.vatHome : ec ? p.vatEc : p.vatExport;
+        l.rate = m_m.vatRates.value(l.vatCode);
+        l.vat = addAtRate(running, l.rate, l.value);
+        s.lineValue += l.value;
+        s.lineWeight += l.weight;
+        if (!p.service)
+            ++s.stockLines;
+    }
+    if (!s.freight.isZero() && !running.empty()) {
+        auto& top = *running.rbegin();
+        const Money rate = Money::fromRaw(top.first);
+        const Money before = vatOf(top.second.first, rate);
+        top.second.first += s.freight;
+        top.second.second = vatOf(top.second.first, rate);
+        s.freightVat = top.second.second - before;
+    }
+    s.vatRows = running;
+    s.net = s.lineValue + s.freight;
+    for (const auto& [rate, r] : running)
+        s.vat += r.second;
+    s.total = s.net + s.vat;
+}
+
+void Writer::planSub(Sub& s, const Customer& cu)
+{
+    const int lines = m_rnd.between(1, std::max(1, m_o.maxLines));
+    std::set<int> chosen;
+    // Mostly goods; a service now and then.
+    for (int tries = 0; int(chosen.size()) < lines && tries < 40; ++tries)
+        chosen.insert(m_rnd.pick(m_m.sellable));
+    for (int p : chosen) {
+        Line l;
+        l.product = p;
+        l.qty = Money::fromInt(m_rnd.chance(0.7) ? m_rnd.between(1, 6) : m_rnd.between(7, 40));
+        s.lines.push_back(l);
+    }
+    // Lines in product-code order, as the screen numbers them.
+    std::sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) { return a.product < b.product; });
+    s.country = cu.country;
+    const int addressKind = m_rnd.between(0, 9);
+    if (addressKind < 4 || (cu.deliveryAddresses.isEmpty() && addressKind < 8)) {
+        s.deliveryAddress = cu.invoiceLines.join(Crlf);
+    } else if (addressKind < 8) {
+        const int i = m_rnd.between(0, int(cu.deliveryAddresses.size()) - 1);
+        s.deliveryAddress = cu.deliveryAddresses[i];
+        if (!cu.deliveryCountries[i].isEmpty())
+            s.country = cu.deliveryCountries[i];
+    } else {
+        s.deliveryAddress = QStringList{cu.name, QStringLiteral("Goods In, Gate %1").arg(m_rnd.between(1, 9)),
+                                        QStringLiteral("Industriestraße %1").arg(m_rnd.between(1, 120)),
+                                        cu.invoiceLines.value(cu.invoiceLines.size() - 1)}
+                                .join(Crlf);
+    }
+    s.warehouse = m_m.warehouses.size() > 1 && m_rnd.chance(0.25) ? m_rnd.between(1, int(m_m.warehouses.size()) - 1) : 0;
+    if (m_rnd.chance(0.1))
+        s.freight = s.country == m_m.homeCountry ? Money::fromRaw(m_rnd.chance(0.5) ? 69000 : 89000)
+                                                 : Money::fromRaw(m_rnd.chance(0.5) ? 165000 : 240000);
+}
+
+void Writer::planSales()
+{
+    if (m_o.orderLines <= 0)
+        return;
+    const qint64 span = m_end - m_start;
+    qint64 lines = 0;
+    while (lines < m_o.orderLines) {
+        Order o;
+        o.customer = m_rnd.between(0, int(m_m.customers.size()) - 1);
+        const Customer& cu = m_m.customers[size_t(o.customer)];
+        o.account = cu.account;
+        o.orderedBy = m_rnd.chance(0.08) ? 0 : user();
+        if (!cu.buyers.isEmpty() && m_rnd.chance(0.7))
+            o.buyer = cu.buyers[m_rnd.between(0, int(cu.buyers.size()) - 1)];
+        if (m_rnd.chance(0.6))
+            o.poRef = QStringLiteral("PO-%1").arg(m_rnd.between(1000, 99999));
+        int deliveries = m_rnd.between(1, std::max(1, m_o.maxDeliveries));
+        if (m_o.edgeCases && m_orders.size() == 3)
+            deliveries = 10;
+        for (int d = 1; d <= deliveries; ++d) {
+            Sub s;
+            s.order = int(m_orders.size());
+            s.subId = d;
+            planSub(s, cu);
+            lines += qint64(s.lines.size());
+            o.subs.push_back(int(m_subs.size()));
+            m_subs.push_back(std::move(s));
+        }
+        m_orders.push_back(std::move(o));
+    }
+    // Order dates spread over the span, in number order.
+    std::vector<qint64> times;
+    times.reserve(m_orders.size());
+    for (size_t i = 0; i < m_orders.size(); ++i)
+        times.push_back(m_start + Day + qint64(m_rnd.unit() * double(span - 3 * Day)));
+    std::sort(times.begin(), times.end());
+    if (m_o.edgeCases && m_orders.size() > 3)
+        times[3] = std::min(times[3], m_end - 200 * Day);  // the ten deliveries fit before today
+    for (size_t i = 0; i < m_orders.size(); ++i) {
+        Order& o = m_orders[i];
+        o.time = times[i];
+        qint64 t = o.time;
+        for (int si : o.subs) {
+            Sub& s = m_subs[size_t(si)];
+            if (s.subId > 1)
+                t += m_rnd.between(2, 14) * Day;
+            s.time = std::min(t, m_end - 3600);
+            s.user = o.orderedBy > 0 ? o.orderedBy : user();
+            const qint64 age = m_end - s.time;
+            const double r = m_rnd.unit();
+            if (age > 45 * Day)
+                s.status = r < 0.90 ? 100 : r < 0.95 ? -100 : r < 0.97 ? 5 : r < 0.99 ? 0 : 10;
+            else
+                s.status = r < 0.45 ? 100 : r < 0.65 ? 20 : r < 0.75 ? 10 : r < 0.85 ? 0 : r < 0.95 ? 5 : -100;
+            if (s.status == 100) {
+                s.invoiceTime = s.time + m_rnd.between(1, 3) * Day + m_rnd.between(0, 6) * 3600;
+                if (s.invoiceTime >= m_end - 1800)
+                    s.status = 20;
+            }
+            if (s.status == 20 && !m_m.picking)
+                s.status = 0;
+            if (s.status == 10)
+                s.holdReview = s.time + m_rnd.between(-20, 40) * Day;
+        }
+    }
+    if (m_o.edgeCases && m_subs.size() > 8) {
+        // Every status, a repeated product on one invoice, an address with an
+        // apostrophe and umlauts, a country left out of the intra-EC list, a
+        // customer whose accounting account is gone, hold reviews past and due.
+        const int statuses[] = {-100, 0, 5, 10, 20, 100, 10};
+        for (size_t k = 0; k < std::size(statuses) && k + 1 < m_subs.size(); ++k) {
+            Sub& s = m_subs[m_subs.size() - 1 - k];
+            s.status = statuses[k];
+            s.invoiceTime = s.status == 100 ? std::min(s.time + Day, m_end - 3600) : 0;
+            s.holdReview = s.status == 10 ? (k == 3 ? m_end - 5 * Day : m_end + 12 * Day) : 0;
+        }
+        for (Sub& s : m_subs) {
+            const Product& p = m_m.products[size_t(s.lines.front().product)];
+            if (s.status == 100 && s.invoiceTime < m_end - 60 * Day && !p.service) {
+                Line twice = s.lines.front();
+                twice.qty = Money::fromInt(2);
+                s.lines.insert(s.lines.begin() + 1, twice);
+                break;
+            }
+        }
+        m_subs[1].deliveryAddress = QStringLiteral("Café O'Brien & Söhne\r\nz. Hd. Frau Jürgens\r\nÖlmühlenweg 3\r\n21335 Lüneburg");
+        m_subs[2].country = QStringLiteral("XI");
+        m_subs[2].deliveryAddress = QStringLiteral("Harbour Books Belfast\r\n12 Donegall Quay\r\nBelfast BT1 3EA\r\nNorthern Ireland");
+        m_orders[size_t(m_subs[4].order)].account = QStringLiteral("1000990");
+    }
+    for (Sub& s : m_subs)
+        priceSub(s);
+    for (const Sub& s : m_subs)
+        m_result.orderLines += qint64(s.lines.size());
+}
+
+void Writer::planReturns()
+{
+    std::vector<int> completed;
+    for (int i = 0; i < int(m_subs.size()); ++i)
+        if (m_subs[size_t(i)].status == 100 && m_subs[size_t(i)].invoiceTime < m_end - 2 * Day)
+            completed.push_back(i);
+    if (completed.empty())
+        return;
+    auto addReturn = [&](int si, std::vector<int> lines) {
+        const Sub& s = m_subs[size_t(si)];
+        Return r;
+        r.sub = si;
+        r.time = std::min(s.invoiceTime + m_rnd.between(1, 30) * Day + m_rnd.between(0, 8) * 3600, m_end - 3600);
+        r.user = user();
+        for (int li : lines) {
+            const Line& l = s.lines[size_t(li)];
+            ReturnLine rl;
+            rl.line = li;
+            rl.qty = Money::fromInt(m_rnd.between(1, int(l.qty.raw() / Money::Scale)));
+            const bool service = m_m.products[size_t(l.product)].service;
+            rl.warehouse = !service && m_rnd.chance(0.85) ? s.warehouse : -1;
+            rl.reason = m_rnd.between(1, 6);
+            r.lines.push_back(rl);
+        }
+        m_returns.push_back(std::move(r));
+    };
+    if (m_o.creditNotes >= 0) {
+        std::set<int> used;
+        for (int n = 0; n < m_o.creditNotes && used.size() < completed.size(); ++n) {
+            int si = m_rnd.pick(completed);
+            while (used.count(si))
+                si = m_rnd.pick(completed);
+            used.insert(si);
+            const int count = std::min<int>(int(m_subs[size_t(si)].lines.size()), m_rnd.between(1, 2));
+            std::vector<int> lines;
+            for (int k = 0; k < count; ++k)
+                lines.push_back(k);
+            addReturn(si, lines);
+        }
+        // A line that does not go back to stock (most others do).
+        if (m_o.edgeCases && !m_returns.empty())
+            m_returns.front().lines.front().warehouse = -1;
+    } else {
+        for (int si : completed) {
+            std::vector<int> lines;
+            for (int li = 0; li < int(m_subs[size_t(si)].lines.size()); ++li)
+                if (m_rnd.chance(0.02))
+                    lines.push_back(li);
+            if (!lines.empty())
+                addReturn(si, lines);
+        }
+    }
+    // Each delivery is returned at most once, so no line is returned beyond
+    // what was invoiced; credit notes are numbered in date order.
+    std::sort(m_returns.begin(), m_returns.end(), [](const Return& a, const Return& b) { return a.time < b.time; });
+}
+
+// The movements that fill the ledger to its size, planned as events with
+// their row counts and spread evenly over the span.
+void Writer::planFiller(qint64 rows)
+{
+    const double shares[] = {m_o.receiptShare, m_m.warehouses.size() > 1 ? m_o.transferShare : 0, m_o.manualShare,
+                             m_o.countShare};
+    const double total = shares[0] + shares[1] + shares[2] + shares[3];
+    struct Planned {
+        Kind kind;
+        int rows;
+    };
+    std::vector<Planned> planned;
+    qint64 left = rows;
+    while (left > 0) {
+        double r = m_rnd.unit() * (total > 0 ? total : 1);
+        int k = 0;
+        while (k < 3 && r >= shares[k]) {
+            r -= shares[k];
+            ++k;
+        }
+        if (total <= 0)
+            k = 2;
+        int n = 1;
+        Kind kind = Kind::Manual;
+        if (k == 0) {
+            kind = Kind::Receipt;
+            n = std::min(m_rnd.between(3, 10), int(m_m.goods.size()));
+        } else if (k == 1 && left >= 2) {
+            kind = Kind::Transfer;
+            n = 2;
+        } else if (k == 3) {
+            kind = Kind::Count;
+            n = std::min(m_rnd.between(1, 6), int(m_m.goods.size()));
+        }
+        n = int(std::min<qint64>(n, left));
+        planned.push_back({kind, n});
+        left -= n;
+    }
+    const qint64 span = m_end - m_start - 2 * Day;
+    for (size_t j = 0; j < planned.size(); ++j) {
+        const qint64 t = m_start + Day + qint64(double(span) * (double(j) + m_rnd.unit()) / double(planned.size()));
+        if (planned[j].kind == Kind::Receipt) {
+            PurchaseOrder po;
+            po.receiptTime = t;
+            po.date = std::max(m_start - 20 * Day, t - m_rnd.between(2, 21) * Day);
+            po.supplier = m_rnd.between(0, int(m_m.suppliers.size()) - 1);
+            po.warehouse = m_m.warehouses.size() > 1 && m_rnd.chance(0.2) ? 1 : 0;
+            po.rows = planned[j].rows;
+            po.partial = m_end - t < 75 * Day && m_rnd.chance(0.35);
+            po.status = po.partial ? 10 : 100;
+            po.user = m_m.poBuyers.empty() ? user() : m_rnd.pick(m_m.poBuyers);
+            m_events.push_back({t, Kind::Receipt, int(m_pos.size())});
+            m_pos.push_back(std::move(po));
+        } else {
+            m_events.push_back({t, planned[j].kind, planned[j].rows});
+        }
+    }
+    // Orders that have not reached the ledger: drafts and authorised ones.
+    for (int n = 0; n < m_o.openPurchaseOrders; ++n) {
+        PurchaseOrder po;
+        po.date = m_end - m_rnd.between(1, 30) * Day;
+        po.supplier = m_rnd.between(0, int(m_m.suppliers.size()) - 1);
+        po.status = n % 2 ? 10 : 0;
+        po.user = m_m.poBuyers.empty() ? user() : m_rnd.pick(m_m.poBuyers);
+        std::set<int> chosen;
+        for (int k = m_rnd.between(1, 5); int(chosen.size()) < k;)
+            chosen.insert(m_rnd.pick(m_m.goods));
+        for (int p : chosen)
+            po.lines.push_back({p, Money::fromInt(m_rnd.between(10, 100)), Money(), m_m.products[size_t(p)].cost});
+        m_pos.push_back(std::move(po));
+    }
+}
+
+void Writer::numberDocuments()
+{
+    std::map<int, int> orderCounters, poCounters;
+    for (Order& o : m_orders)
+        m_lastOrder = o.number = yearNumber(o.time, orderCounters);
+    std::vector<int> byDate(m_pos.size());
+    for (size_t i = 0; i < byDate.size(); ++i)
+        byDate[i] = int(i);
+    std::stable_sort(byDate.begin(), byDate.end(), [&](int a, int b) { return m_pos[size_t(a)].date < m_pos[size_t(b)].date; });
+    for (int i : byDate)
+        m_lastPo = m_pos[size_t(i)].number = yearNumber(m_pos[size_t(i)].date, poCounters);
+    m_invoiceCounter = controlCounter("Invoice_Number");
+    m_returnCounter = controlCounter("Return_Number");
+    m_grniCounter = controlCounter("VOUCHER_NUMBER_GRNI");
+    m_otherCounter = controlCounter("VOUCHER_NUMBER_OTHER");
+    // Invoices and credit notes in date order.
+    std::vector<int> invoiced;
+    for (int i = 0; i < int(m_subs.size()); ++i)
+        if (m_subs[size_t(i)].status == 100)
+            invoiced.push_back(i);
+    std::stable_sort(invoiced.begin(), invoiced.end(),
+                     [&](int a, int b) { return m_subs[size_t(a)].invoiceTime < m_subs[size_t(b)].invoiceTime; });
+    for (int i : invoiced)
+        m_subs[size_t(i)].invoiceNumber = nextCounter(m_invoiceCounter);
+    for (Return& r : m_returns)
+        r.number = nextCounter(m_returnCounter);
+}
+
+void Writer::process(Ledger& ledger)
+{
+    std::stable_sort(m_events.begin(), m_events.end(), [](const Event& a, const Event& b) {
+        return a.time != b.time ? a.time < b.time : int(a.kind) < int(b.kind);
+    });
+    std::deque<std::pair<int, int>> needy;
+    std::set<std::pair<int, int>> needySet;
+    auto watch = [&](int p, int w) {
+        if (ledger.whQty(p, w) < Money::fromInt(8) && needySet.insert({p, w}).second)
+            needy.push_back({p, w});
+    };
+    const int nWh = int(m_m.warehouses.size());
+    const int goneUser = *std::max_element(m_m.users.begin(), m_m.users.end()) + 90;
+    bool goneUserWritten = !m_o.edgeCases;
+    bool apostropheWritten = !m_o.edgeCases;
+    std::vector<int> inactiveIn, inactiveOut;
+    for (int i = 0; i < int(m_m.products.size()); ++i) {
+        if (m_m.products[size_t(i)].inactiveIn)
+            inactiveIn.push_back(i);
+        if (m_m.products[size_t(i)].inactiveOut)
+            inactiveOut.push_back(i);
+    }
+    using Text = Ledger::Text;
+    for (const Event& e : m_events) {
+        const QDateTime when = at(e.time);
+        switch (e.kind) {
+        case Kind::Opening: {
+            const Product& p = m_m.products[size_t(e.index)];
+            const Money qty = Money::fromInt(m_rnd.between(4, 20) * 10);
+            ledger.row(e.index, 0, 50, true, qty, qty * p.cost, Text{{}, {}, {}, QStringLiteral("Opening stock")}, when,
+                       m_m.users.front());
+            break;
+        }
+        case Kind::Issue: {
+            const Sub& s = m_subs[size_t(e.index)];
+            const QString orderNumber = hyphened(m_orders[size_t(s.order)].number) + u'-' + digits(s.subId, 2);
+            for (const Line& l : s.lines) {
+                if (m_m.products[size_t(l.product)].service)
+                    continue;
+                ledger.row(l.product, s.warehouse, 901, false, l.qty, ledger.atWac(l.product, l.qty),
+                           Text{orderNumber, s.invoiceNumber, {}, {}}, when, s.user);
+                watch(l.product, s.warehouse);
+            }
+            break;
+        }
+        case Kind::Return: {
+            const Return& r = m_returns[size_t(e.index)];
+            const Sub& s = m_subs[size_t(r.sub)];
+            for (const ReturnLine& rl : r.lines) {
+                if (rl.warehouse < 0)
+                    continue;
+                const int p = s.lines[size_t(rl.line)].product;
+                ledger.row(p, rl.warehouse, 90, true, rl.qty, ledger.atWac(p, rl.qty), Text{{}, r.number, {}, {}}, when,
+                           r.user);
+            }
+            break;
+        }
+        case Kind::Receipt: {
+            PurchaseOrder& po = m_pos[size_t(e.index)];
+            // Stock that ran low comes first, into the warehouse it ran low in.
+            std::set<int> chosen;
+            if (!needy.empty())
+                po.warehouse = needy.front().second;
+            std::deque<std::pair<int, int>> others;
+            while (!needy.empty() && int(chosen.size()) < po.rows) {
+                const std::pair<int, int> pw = needy.front();
+                needy.pop_front();
+                if (pw.second == po.warehouse) {
+                    chosen.insert(pw.first);
+                    needySet.erase(pw);
+                } else {
+                    others.push_back(pw);
+                }
+            }
+            needy.insert(needy.begin(), others.begin(), others.end());
+            for (int tries = 0; int(chosen.size()) < po.rows && tries < 200; ++tries)
+                chosen.insert(m_rnd.pick(m_m.goods));
+            po.voucher = nextCounter(m_grniCounter);
+            po.delNote = !apostropheWritten ? QStringLiteral("O'Neill 4711") : QStringLiteral("LS-%1").arg(m_rnd.between(10000, 99999));
+            apostropheWritten = true;
+            const QString orderNumber = hyphened(po.number);
+            bool open = false;
+            for (int p : chosen) {
+                const Product& prod = m_m.products[size_t(p)];
+                const Money shortfall = std::max(Money(), -ledger.whQty(p, po.warehouse));
+                PoLine l;
+                l.product = p;
+                l.received = Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall;
+                l.price = (prod.cost * Money::fromRaw(10000 + m_rnd.between(-3, 3) * 100)).round(2);
+                l.ordered = l.received;
+                if (po.partial && (m_rnd.chance(0.5) || (!open && int(po.lines.size()) + 1 == int(chosen.size())))) {
+                    l.ordered += Money::fromInt(m_rnd.between(1, 4) * 10);
+                    open = true;
+                }
+                ledger.row(p, po.warehouse, 10, true, l.received, l.received * l.price, Text{orderNumber, po.voucher, po.delNote, {}},
+                           when, po.user);
+                po.lines.push_back(l);
+            }
+            po.rows = int(po.lines.size());
+            break;
+        }
+        case Kind::Transfer: {
+            int p = -1, from = 0;
+            for (int tries = 0; tries < 30 && p < 0; ++tries) {
+                const int c = m_rnd.pick(m_m.goods);
+                const int w = m_rnd.between(0, nWh - 1);
+                if (ledger.whQty(c, w) >= Money::fromInt(2))
+                    p = c, from = w;
+            }
+            const QString voucher = nextCounter(m_otherCounter);
+            if (p < 0) {
+                // Nothing to move: two receipts found in the warehouse instead.
+                for (int k = 0; k < e.index; ++k) {
+                    const int c = m_rnd.pick(m_m.goods);
+                    const Money qty = Money::fromInt(m_rnd.between(1, 5));
+                    ledger.row(c, 0, 70, true, qty, ledger.atWac(c, qty),
+                               Text{{}, voucher, {}, QStringLiteral("Found during a tidy-up")}, when, user());
+                }
+                break;
+            }
+            const int to = (from + m_rnd.between(1, nWh - 1)) % nWh;
+            const int available = int(ledger.whQty(p, from).raw() / Money::Scale);
+            const Money qty = Money::fromInt(m_rnd.between(1, std::max(1, std::min(20, available / 2))));
+            const Money value = ledger.atWac(p, qty);
+            const int by = user();
+            Text issue{{}, {}, {}, {}, to};
+            ledger.row(p, from, 40, false, qty, value, issue, when, by);
+            Text receipt{{}, {}, {}, {}, from};
+            ledger.row(p, to, 40, true, qty, value, receipt, when, by);
+            watch(p, from);
+            break;
+        }
+        case Kind::Manual: {
+            const QString voucher = nextCounter(m_otherCounter);
+            int by = user();
+            if (!goneUserWritten) {
+                by = goneUser;
+                goneUserWritten = true;
+            }
+            if (!inactiveOut.empty()) {
+                const int p = inactiveOut.back();
+                inactiveOut.pop_back();
+                const Money qty = Money::fromInt(5);
+                ledger.row(p, 0, 80, false, qty, ledger.atWac(p, qty), Text{{}, voucher, {}, QStringLiteral("Sold off before listing")},
+                           when, by);
+                break;
+            }
+            if (!inactiveIn.empty()) {
+                const int p = inactiveIn.back();
+                inactiveIn.pop_back();
+                const Money qty = Money::fromInt(40);
+                ledger.row(p, 0, 50, true, qty, qty * m_m.products[size_t(p)].cost,
+                           Text{{}, voucher, {}, QStringLiteral("Remaining stock of a former line")}, when, by);
+                break;
+            }
+            const int p = m_rnd.pick(m_m.goods);
+            const int w = m_rnd.between(0, nWh - 1);
+            const Money qty = Money::fromInt(m_rnd.between(1, 10));
+            int type = 50 + 10 * m_rnd.between(0, 3);
+            if ((type == 60 || type == 80) && ledger.whQty(p, w) < qty)
+                type -= 10;
+            const QString comment = QLatin1String(ManualComments[m_rnd.between(0, int(std::size(ManualComments)) - 1)]);
+            const bool in = type == 50 || type == 70;
+            Money value = ledger.atWac(p, qty);
+            if (type == 50)
+                value = (qty * m_m.products[size_t(p)].cost * Money::fromRaw(10000 + m_rnd.between(-5, 5) * 100)).round(2);
+            ledger.row(p, w, type, in, qty, value, Text{{}, voucher, {}, comment}, when, by);
+            if (!in)
+                watch(p, w);
+            break;
+        }
+        case Kind::Count: {
+            const QString voucher = nextCounter(m_otherCounter);
+            const int w = m_rnd.between(0, nWh - 1);
+            std::set<int> chosen;
+            for (int tries = 0; int(chosen.size()) < e.index && tries < 200; ++tries)
+                chosen.insert(m_rnd.pick(m_m.goods));
+            const int by = user();
+            for (int p : chosen) {
+                Money adj = Money::fromInt(m_rnd.between(1, 3));
+                const bool in = m_rnd.chance(0.4) || ledger.whQty(p, w) < adj;
+                ledger.row(p, w, 100, in, adj, ledger.atWac(p, adj), Text{{}, voucher, {}, QStringLiteral("Stock count")}, when, by);
+                if (!in)
+                    watch(p, w);
+            }
+            break;
+        }
+        }
+    }
+    ledger.flush();
+}
+
+void Writer::writeDocuments()
+{
+    const QVariant none;
+    auto add = [&](BulkInsert& b, const QVariantList& row) { b.add(row); };
+    {
+        BulkInsert orders(m_c, QStringLiteral("KVN.Orders"),
+                          {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Account"),
+                           QStringLiteral("Invoice_Address"), QStringLiteral("Buyer_Name"), QStringLiteral("PO_Ref"),
+                           QStringLiteral("PO_Date"), QStringLiteral("Order_Date"), QStringLiteral("Ordered_By"),
+                           QStringLiteral("Language_Id"), QStringLiteral("Country_Code"), QStringLiteral("UPDATED_BY"),
+                           QStringLiteral("UPDATED_AT")});
+        for (const Order& o : m_orders) {
+            const Customer& cu = m_m.customers[size_t(o.customer)];
+            add(orders, {m_co, o.number, o.account, cu.invoiceLines.join(Crlf), textOrNull(o.buyer), textOrNull(o.poRef),
+                         o.poRef.isEmpty() ? none : QVariant(at(o.time - Day).date().startOfDay()), at(o.time),
+                         o.orderedBy, cu.country == m_m.homeCountry ? 2 : 1, cu.country,
+                         o.orderedBy > 0 ? o.orderedBy : m_m.users.front(), at(o.time)});
+        }
+        orders.flush();
+        m_result.rows += orders.rowsSent();
+        m_result.orders = orders.rowsSent();
+    }
+    {
+        BulkInsert subs(m_c, QStringLiteral("KVN.Order_Sub"),
+                        {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Order_Sub_Id"),
+                         QStringLiteral("Order_Sub_Status"), QStringLiteral("Delivery_Type"), QStringLiteral("Delivery_Address"),
+                         QStringLiteral("Warehouse_Id"), QStringLiteral("Despatch_Date"), QStringLiteral("Hold_Review_Date"),
+                         QStringLiteral("Total_Line_Weight"), QStringLiteral("Total_Line_Value"), QStringLiteral("Freight_Cost"),
+                         QStringLiteral("Invoice_Net"), QStringLiteral("VAT"), QStringLiteral("Invoice_Total"),
+                         QStringLiteral("Country_Code"), QStringLiteral("Currency"), QStringLiteral("Invoice_Type"),
+                         QStringLiteral("Invoice_Number"), QStringLiteral("Invoice_Date"), QStringLiteral("Due_Date"),
+                         QStringLiteral("Payment_Terms"), QStringLiteral("FREIGHT_VAT_RATE"), QStringLiteral("FREIGHT_VAT_AMOUNT"),
+                         QStringLiteral("Cancelled_By"), QStringLiteral("Cancelled_At"), QStringLiteral("UPDATED_BY"),
+                         QStringLiteral("UPDATED_AT")},
+                        100);
+        BulkInsert lines(m_c, QStringLiteral("KVN.Order_Sub_Lines"),
+                         {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Order_Sub_Id"),
+                          QStringLiteral("Order_Line_Id"), QStringLiteral("Product_Code"), QStringLiteral("Quantity"),
+                          QStringLiteral("Discount"), QStringLiteral("Unit_Price"), QStringLiteral("Line_Value"),
+                          QStringLiteral("Unit_Weight"), QStringLiteral("Line_Weight"), QStringLiteral("VAT_Code"),
+                          QStringLiteral("VAT_Rate"), QStringLiteral("VAT_Amount"), QStringLiteral("Revenue_Account"),
+                          QStringLiteral("Cost_Centre"), QStringLiteral("Project")});
+        BulkInsert vat(m_c, QStringLiteral("KVN.Order_Sub_VAT"),
+                       {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Order_Sub_Id"),
+                        QStringLiteral("VAT_Rate"), QStringLiteral("Net_Amount"), QStringLiteral("VAT_Amount")});
+        for (const Sub& s : m_subs) {
+            const QString number = m_orders[size_t(s.order)].number;
+            const bool done = s.status == 100;
+            const bool cancelled = s.status == -100;
+            const qint64 despatch = done ? s.invoiceTime : s.time + 2 * Day;
+            const double freightRate = s.freight.isZero() || s.vatRows.empty() ? 0.0 : Money::fromRaw(s.vatRows.rbegin()->first).toDouble();
+            add(subs, {m_co, number, s.subId, s.status, 0, s.deliveryAddress, m_m.warehouses[size_t(s.warehouse)],
+                       cancelled ? none : QVariant(at(despatch)), s.status == 10 ? QVariant(at(s.holdReview).date().startOfDay()) : none,
+                       mv(s.lineWeight), mv(s.lineValue), mv(s.freight), mv(s.net), mv(s.vat), mv(s.total), s.country,
+                       HomeCurrency, 1, done ? QVariant(s.invoiceNumber) : none, done ? QVariant(at(s.invoiceTime)) : none,
+                       done ? QVariant(at(s.invoiceTime + 30 * Day).date().startOfDay()) : none,
+                       QStringLiteral("30 days net"), s.freight.isZero() ? none : QVariant(freightRate),
+                       s.freight.isZero() ? none : mv(s.freightVat), cancelled ? QVariant(s.user) : none,
+                       cancelled ? QVariant(at(s.time + Day)) : none, s.user, at(done ? s.invoiceTime : s.time)});
+            int id = 0;
+            for (const Line& l : s.lines) {
+                const Product& p = m_m.products[size_t(l.product)];
+                add(lines, {m_co, number, s.subId, ++id, p.code, mv(l.qty), mv(l.discount), mv(l.price), mv(l.value),
+                            mv(p.weight), mv(l.weight), textOrNull(l.vatCode), mv(l.rate), mv(l.vat),
+                            textOrNull(p.revenueAccount), p.costCentre, p.project});
+            }
+            for (const auto& [rate, r] : s.vatRows)
+                add(vat, {m_co, number, s.subId, Money::fromRaw(rate).toDouble(), mv(r.first), mv(r.second)});
+        }
+        subs.flush();
+        lines.flush();
+        vat.flush();
+        m_result.rows += subs.rowsSent() + lines.rowsSent() + vat.rowsSent();
+    }
+    {
+        BulkInsert returns(m_c, QStringLiteral("KVN.Returns"),
+                           {QStringLiteral("Company"), QStringLiteral("Return_Number"), QStringLiteral("Return_Date"),
+                            QStringLiteral("Returned_By"), QStringLiteral("Account"), QStringLiteral("Invoice_Address"),
+                            QStringLiteral("Delivery_Address"), QStringLiteral("Cust_Ref"), QStringLiteral("Currency"),
+                            QStringLiteral("Invoice_Type"), QStringLiteral("Freight_Cost"), QStringLiteral("Total_Line_Value"),
+                            QStringLiteral("Total_Line_Weight"), QStringLiteral("Return_Net"), QStringLiteral("VAT"),
+                            QStringLiteral("Return_Total")});
+        BulkInsert lines(m_c, QStringLiteral("KVN.Return_Lines"),
+                         {QStringLiteral("Company"), QStringLiteral("Return_Number"), QStringLiteral("Return_Line_Id"),
+                          QStringLiteral("Product_Code"), QStringLiteral("Quantity"), QStringLiteral("Invoice_Number"),
+                          QStringLiteral("Invoice_Date"), QStringLiteral("Order_Number"), QStringLiteral("Order_Sub_Id"),
+                          QStringLiteral("Unit_Price"), QStringLiteral("Discount"), QStringLiteral("Line_Value"),
+                          QStringLiteral("Line_Weight"), QStringLiteral("VAT_Code"), QStringLiteral("VAT_Rate"),
+                          QStringLiteral("VAT_Amount"), QStringLiteral("Return_Reason_Id"), QStringLiteral("Return_Reason"),
+                          QStringLiteral("Warehouse_Id")});
+        BulkInsert vat(m_c, QStringLiteral("KVN.Return_VAT"),
+                       {QStringLiteral("Company"), QStringLiteral("Return_Number"), QStringLiteral("VAT_Rate"),
+                        QStringLiteral("Net_Amount"), QStringLiteral("VAT_Amount")});
+        for (const Return& r : m_returns) {
+            const Sub& s = m_subs[size_t(r.sub)];
+            const Order& o = m_orders[size_t(s.order)];
+            RateTotals rates;
+            Money value, weight;
+            int id = 0;
+            for (const ReturnLine& rl : r.lines) {
+                const Line& l = s.lines[size_t(rl.line)];
+                const Product& p = m_m.products[size_t(l.product)];
+                const Money lineValue = (rl.qty * l.price * (Money::fromInt(100) - l.discount) / 100).round(2);
+                const Money lineVat = addAtRate(rates, l.rate, lineValue);
+                const Money lineWeight = (rl.qty * p.weight).round(2);
+                value += lineValue;
+                weight += lineWeight;
+                add(lines, {m_co, r.number, ++id, p.code, mv(rl.qty), s.invoiceNumber, at(s.invoiceTime), o.number, s.subId,
+                            mv(l.price), mv(l.discount), mv(lineValue), mv(lineWeight), textOrNull(l.vatCode), mv(l.rate),
+                            mv(lineVat), rl.reason, QLatin1String(Reasons[rl.reason - 1]),
+                            rl.warehouse < 0 ? none : QVariant(m_m.warehouses[size_t(rl.warehouse)])});
+            }
+            Money totalVat;
+            for (const auto& [rate, t] : rates) {
+                add(vat, {m_co, r.number, Money::fromRaw(rate).toDouble(), mv(t.first), mv(t.second)});
+                totalVat += t.second;
+            }
+            add(returns, {m_co, r.number, at(r.time), r.user, o.account, m_m.customers[size_t(o.customer)].invoiceLines.join(Crlf),
+                          s.deliveryAddress, textOrNull(o.poRef), HomeCurrency, 1, mv(Money()), mv(value), mv(weight), mv(value),
+                          mv(totalVat), mv(value + totalVat)});
+        }
+        returns.flush();
+        lines.flush();
+        vat.flush();
+        m_result.rows += returns.rowsSent() + lines.rowsSent() + vat.rowsSent();
+        m_result.creditNotes = returns.rowsSent();
+    }
+    {
+        BulkInsert orders(m_c, QStringLiteral("KVN.Purch_Orders"),
+                          {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Status"),
+                           QStringLiteral("PO_Date"), QStringLiteral("Required_Date"), QStringLiteral("Account"),
+                           QStringLiteral("Supplier_Address"), QStringLiteral("Supplier_Country"),
+                           QStringLiteral("Supplier_Currency"), QStringLiteral("Supplier_Ref"), QStringLiteral("Warehouse_Id"),
+                           QStringLiteral("Buyer_Id"), QStringLiteral("TOTAL_ORDERED_VAL"), QStringLiteral("Ordered_Total"),
+                           QStringLiteral("TOTAL_RECEIVED_VAL"), QStringLiteral("Received_Total"), QStringLiteral("Updated_At"),
+                           QStringLiteral("Updated_By")});
+        BulkInsert lines(m_c, QStringLiteral("KVN.Purch_Order_Lines"),
+                         {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Line_Id"),
+                          QStringLiteral("Product_Code"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Description"),
+                          QStringLiteral("Unit_Price"), QStringLiteral("Ordered_Qty"), QStringLiteral("Ordered_Value"),
+                          QStringLiteral("Received_Qty"), QStringLiteral("Received_Value"), QStringLiteral("PO_Line_Status")});
+        for (const PurchaseOrder& po : m_pos) {
+            const Supplier& su = m_m.suppliers[size_t(po.supplier)];
+            Money ordered, received;
+            int id = 0;
+            for (const PoLine& l : po.lines) {
+                const Product& p = m_m.products[size_t(l.product)];
+                const Money orderedValue = l.ordered * l.price, receivedValue = l.received * l.price;
+                ordered += orderedValue;
+                received += receivedValue;
+                const int status = po.status == 0 || l.received < l.ordered ? 201 : 200;
+                add(lines, {m_co, po.number, ++id, p.code, p.issueUnit, p.name.left(50), mv(l.price), mv(l.ordered),
+                            mv(orderedValue), mv(l.received), mv(receivedValue), status});
+            }
+            const qint64 updated = po.receiptTime ? po.receiptTime : po.date;
+            add(orders, {m_co, po.number, po.status, at(po.date).date().startOfDay(), at(po.date + 7 * Day).date().startOfDay(),
+                         su.account, su.address, su.country, HomeCurrency, QStringLiteral("AB-%1").arg(po.number.right(5)),
+                         m_m.warehouses[size_t(po.warehouse)], m_m.poBuyers.empty() ? none : QVariant(po.user), mv(ordered),
+                         mv(ordered), mv(received), mv(received), at(updated), po.user});
+        }
+        orders.flush();
+        lines.flush();
+        m_result.rows += orders.rowsSent() + lines.rowsSent();
+        m_result.purchaseOrders = orders.rowsSent();
+    }
+}
+
+void Writer::advanceCounters()
+{
+    QStringList sets;
+    QVariantList values;
+    auto set = [&](const char* column, const QString& value) {
+        sets << QLatin1String(column) + QStringLiteral(" = ?");
+        values << value;
+    };
+    if (!m_lastOrder.isEmpty())
+        set("Order_Number", m_lastOrder);
+    if (!m_lastPo.isEmpty())
+        set("PO_Number", m_lastPo);
+    set("Invoice_Number", digits(m_invoiceCounter, 6));
+    set("Return_Number", digits(m_returnCounter, 6));
+    set("VOUCHER_NUMBER_GRNI", digits(m_grniCounter, 6));
+    set("VOUCHER_NUMBER_OTHER", digits(m_otherCounter, 6));
+    values << m_co;
+    m_c.run(QStringLiteral("UPDATE KVN.Control SET %1 WHERE Company = ?").arg(sets.join(QStringLiteral(", "))), values, false);
+}
+
+HistoryResult Writer::run()
+{
+    m_m = readMasters(m_c, m_o);
+    m_end = (m_o.end.isValid() ? m_o.end : QDateTime::currentDateTime()).toSecsSinceEpoch() / 60 * 60;
+    m_start = QDateTime::fromSecsSinceEpoch(m_end).addMonths(-m_o.months).toSecsSinceEpoch();
+
+    // Rows already in the ledger become the history's first movements.
+    QHash<QString, int> productIndex;
+    for (int i = 0; i < int(m_m.products.size()); ++i)
+        productIndex.insert(m_m.products[size_t(i)].code, i);
+    QHash<int, int> warehouseIndex;
+    for (int i = 0; i < int(m_m.warehouses.size()); ++i)
+        warehouseIndex.insert(m_m.warehouses[size_t(i)], i);
+    const qint64 firstId = [&] {
+        QSqlQuery q = m_c.run(QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger"), {}, false);
+        return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() + 1 : 1;
+    }();
+    struct Seeded {
+        int product, warehouse;
+        Ledger::Figures company, wh;
+    };
+    std::vector<Seeded> seeded;
+    std::set<int> moved;
+    {
+        QSqlQuery q = m_c.run(QStringLiteral("SELECT Product_Code, Warehouse_Id, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty,"
+                                             " WAREHOUSE_VALUE FROM KVN.Stock_Ledger WHERE Company = ? ORDER BY Stock_Ledger_Id"),
+                              {m_co}, false);
+        while (q.next()) {
+            ++m_existingRows;
+            const auto p = productIndex.constFind(q.value(0).toString());
+            if (p == productIndex.constEnd())
+                continue;
+            moved.insert(*p);
+            seeded.push_back({*p, warehouseIndex.value(q.value(1).toInt(), -1),
+                              {money(q.value(2)), money(q.value(3)), money(q.value(4))},
+                              {money(q.value(5)), money(q.value(6)), Money()}});
+        }
+    }
+    if (m_existingRows > 0)
+        m_c.run(QStringLiteral("UPDATE KVN.Stock_Ledger SET UPDATED_AT = ? WHERE Company = ?"), {at(m_start), m_co}, false);
+    for (int p : m_m.goods)
+        if (!moved.count(p))
+            m_openingRows.push_back({p, 0});
+
+    planSales();
+    planReturns();
+    for (int i = 0; i < int(m_subs.size()); ++i) {
+        const Sub& s = m_subs[size_t(i)];
+        if (s.status == 100 && s.stockLines > 0) {
+            m_events.push_back({s.invoiceTime, Kind::Issue, i});
+            m_salesRows += s.stockLines;
+        }
+    }
+    for (int i = 0; i < int(m_returns.size()); ++i) {
+        int rows = 0;
+        for (const ReturnLine& rl : m_returns[size_t(i)].lines)
+            rows += rl.warehouse >= 0;
+        if (rows) {
+            m_events.push_back({m_returns[size_t(i)].time, Kind::Return, i});
+            m_salesRows += rows;
+        }
+    }
+    const qint64 fixedRows = m_existingRows + qint64(m_openingRows.size()) + m_salesRows;
+    qint64 filler = 0;
+    if (m_o.ledgerRows >= 0) {
+        filler = m_o.ledgerRows - fixedRows;
+        if (filler < 0)
+            fail(QStringLiteral("%1 ledger rows cannot hold the history: its sales alone need %2 rows (%3 issues and returns, "
+                                "%4 opening rows, %5 rows already there). Give more ledger rows or fewer order lines.")
+                     .arg(m_o.ledgerRows)
+                     .arg(fixedRows)
+                     .arg(m_salesRows)
+                     .arg(m_openingRows.size())
+                     .arg(m_existingRows));
+    }
+    for (const auto& [p, w] : m_openingRows)
+        m_events.push_back({m_start, Kind::Opening, p});
+    planFiller(filler);
+    numberDocuments();
+
+    Ledger ledger(m_c, m_o, m_m, firstId);
+    for (const Seeded& s : seeded)
+        ledger.seed(s.product, s.warehouse, s.company, s.wh);
+    process(ledger);
+    m_result.ledgerRows = ledger.rows();
+    m_result.rows += ledger.rows();
+    writeDocuments();
+    advanceCounters();
+    SchemaBuilder::restartSequence(m_c, QStringLiteral("Stock_Ledger_Id_Seq"), ledger.nextId());
+    return m_result;
+}
+
+} // namespace
+
+HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
+{
+    if (options.orderLines < 0 || options.months < 1)
+        fail(QStringLiteral("The order lines must not be negative and the history must cover a month at least."));
+    // The end is bound in statements: never an invalid time.
+    HistoryOptions o = options;
+    if (!o.end.isValid())
+        o.end = QDateTime::currentDateTime();
+    Writer writer(connection, o);
+    return writer.run();
+}
+
+void writeDemo(ado::Connection& connection, const QDateTime& end)
+{
+    HistoryOptions big;
+    big.company = QStringLiteral("001");
+    big.orderLines = 1000;
+    big.maxDeliveries = 2;
+    big.maxLines = 4;
+    big.ledgerRows = 2500;
+    big.creditNotes = 25;
+    // About 30 receipts among the manual movements, transfers and counts.
+    big.receiptShare = 0.035;
+    big.transferShare = 0.3;
+    big.manualShare = 0.5;
+    big.countShare = 0.2;
+    big.openPurchaseOrders = 4;
+    big.seed = 1;
+    big.end = end;
+    big.edgeCases = true;
+    big.untouched = {QStringLiteral("DSK-CLIP")};
+    big.inactiveWithStock = {QStringLiteral("XMAS-CARD")};
+    big.inactiveNegative = {QStringLiteral("PAP-A4-75")};
+
+    HistoryOptions small;
+    small.company = QStringLiteral("002");
+    small.orderLines = 30;
+    small.ledgerRows = 60;
+    small.creditNotes = 2;
+    small.receiptShare = 0.1;
+    small.manualShare = 0.6;
+    small.countShare = 0.3;
+    small.openPurchaseOrders = 2;
+    small.seed = 2;
+    small.end = end;
+
+    connection.BeginTrans();
+    try {
+        write(connection, big);
+        write(connection, small);
+        for (const QString& statement : SqlScript::load(SchemaBuilder::demoEnquiryScript()))
+            connection.Execute(statement);
+    } catch (...) {
+        connection.RollbackTrans();
+        throw;
+    }
+    connection.CommitTrans();
+}
+
+} // namespace HistoryGenerator

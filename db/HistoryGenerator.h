@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace ado {
+class Connection;
+}
+
+// The trading history of one company that already has its masters
+// (customers, products, warehouses, users, suppliers): sales orders in every
+// status with their lines and VAT rows, invoices, credit notes, purchase
+// orders and receipts, and the stock ledger behind them, in time order, with
+// the running figures and weighted average cost the stock ledger class
+// computes. The same code writes the demo companies and generated ones; a
+// fixed seed makes the same history for the same options and end time.
+struct HistoryOptions {
+    QString company;
+    // Sales order lines to write (about; whole orders are written).
+    qint64 orderLines = 0;
+    // Each order has 1 to maxDeliveries deliveries of 1 to maxLines lines.
+    int maxDeliveries = 3, maxLines = 8;
+    // Ledger rows the company ends with, the rows already there included;
+    // the movements that are not documents of sales fill up to it. Negative:
+    // only a few such movements besides the documents.
+    qint64 ledgerRows = -1;
+    // Credit notes: a fixed count, or (negative) about 2 % of completed lines.
+    int creditNotes = -1;
+    // Shares of the filling ledger rows (receipts, transfers, manual
+    // movements, count corrections); they need not add up to 1.
+    double receiptShare = 0.5, transferShare = 0.2, manualShare = 0.2, countShare = 0.1;
+    // Purchase orders that never reached the ledger (drafts and authorised).
+    int openPurchaseOrders = 4;
+    quint32 seed = 1;
+    // The history covers `months` months up to `end`.
+    QDateTime end;
+    int months = 16;
+    // The rare rows the enquiries must show (one order of ten deliveries, a
+    // repeated product on one invoice, an address with an apostrophe, a
+    // ledger row of a user that is gone, ...).
+    bool edgeCases = false;
+    // Products left without movements and sales.
+    QStringList untouched;
+    // Products that only get one movement, in or out (inactive products).
+    QStringList inactiveWithStock, inactiveNegative;
+};
+
+struct HistoryResult {
+    qint64 rows = 0;
+    qint64 ledgerRows = 0;    // written by the history
+    qint64 orders = 0;
+    qint64 orderLines = 0;
+    qint64 creditNotes = 0;
+    qint64 purchaseOrders = 0;
+};
+
+namespace HistoryGenerator {
+
+// Writes inside the caller's transaction. Raises LdxError when the options
+// cannot be met (more sales rows than the ledger may hold, no products).
+HistoryResult write(ado::Connection& connection, const HistoryOptions& options);
+
+// The histories of the demo companies 001 and 002 up to `end` (now when
+// invalid), in one transaction of its own, after the demo script.
+void writeDemo(ado::Connection& connection, const QDateTime& end = {});
+
+
+} // namespace HistoryGenerator

@@ -1,0 +1,427 @@
+// The trading history of the demo companies and of a generated company is
+// consistent: every ledger row follows from the movements before it and is
+// valued as the stock ledger values it, each sales issue, return and receipt
+// row has its document line and each document line its row, the numbers are
+// unique and the counters past them, and the rare rows the enquiries need are
+// there.
+#include "DbTestSupport.h"
+#include "DemoFixture.h"
+
+#include "DataGenerator.h"
+#include "HistoryGenerator.h"
+
+#include "platform/base/LdxError.h"
+#include "platform/base/Money.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSet>
+#include <QSqlRecord>
+
+#include <map>
+
+namespace {
+
+using dbtest::count;
+
+// The rows of a query as sorted texts (numbers in their plain form).
+QStringList rowsOf(ado::Connection& c, const QString& sql, const QString& company)
+{
+    QStringList rows;
+    QSqlQuery q = c.run(sql, {company}, false);
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            // NUMERIC arrives as a number (SQLite) or as its exact text (PostgreSQL);
+            // codes such as "000123" stay text.
+            bool number = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                          || v.typeId() == QMetaType::Double;
+            if (!number && v.toString().contains(u'.'))
+                v.toString().toDouble(&number);
+            fields << (v.isNull() ? QStringLiteral("-") : number ? Money::fromVariant(v).round(4).toPlainString() : v.toString().trimmed());
+        }
+        rows << fields.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// Rows valued at the WAC of the product's row before them (issues, returns,
+// transfers, movements without an entered value, count corrections) whose
+// value is not that; a transfer's receipt must carry its issue's value; the
+// stamps never fall as the ids rise.
+QStringList valuationFaults(ado::Connection& c, const QString& company)
+{
+    QStringList faults;
+    std::map<QString, Money> wac;
+    std::map<QString, QDateTime> stamp;
+    Money lastTransferIssue;
+    QSqlQuery q = c.run(QStringLiteral("SELECT Stock_Ledger_Id, Product_Code, Adjustment_Type_Id, MOVEMENT_QTY_IN,"
+                                       " MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, WAC, UPDATED_AT"
+                                       " FROM KVN.Stock_Ledger WHERE Company = ? ORDER BY Stock_Ledger_Id"),
+                        {company}, false);
+    while (q.next() && faults.size() < 20) {
+        const QString product = q.value(1).toString();
+        const int type = q.value(2).toInt();
+        const Money qin = Money::fromVariant(q.value(3)).round(4), vin = Money::fromVariant(q.value(4)).round(4);
+        const Money qout = Money::fromVariant(q.value(5)).round(4), vout = Money::fromVariant(q.value(6)).round(4);
+        const bool receipt = !qin.isZero();
+        const Money expected = ((receipt ? qin : qout) * wac[product]).round(2);
+        const Money actual = receipt ? vin : vout;
+        const bool atWac = type == 901 || type == 90 || type == 70 || type == 80 || type == 100 || type == 60
+                           || (type == 40 && !receipt);
+        if (atWac && actual != expected)
+            faults << QStringLiteral("row %1 (%2, type %3): value %4, at WAC %5")
+                          .arg(q.value(0).toLongLong())
+                          .arg(product)
+                          .arg(type)
+                          .arg(actual.toPlainString(), expected.toPlainString());
+        if (type == 40 && !receipt)
+            lastTransferIssue = vout;
+        if (type == 40 && receipt && vin != lastTransferIssue)
+            faults << QStringLiteral("row %1: a transfer receipt of %2 after an issue of %3")
+                          .arg(q.value(0).toLongLong())
+                          .arg(vin.toPlainString(), lastTransferIssue.toPlainString());
+        const QDateTime at = q.value(8).toDateTime();
+        if (stamp.count(product) && at < stamp[product])
+            faults << QStringLiteral("row %1 (%2): stamped before the row before it").arg(q.value(0).toLongLong()).arg(product);
+        stamp[product] = at;
+        wac[product] = Money::fromVariant(q.value(7)).round(4);
+    }
+    return faults;
+}
+
+// Rows in one list and not the other, a few of each.
+QStringList differences(const QStringList& ledger, const QStringList& documents)
+{
+    QStringList out;
+    const QSet<QString> a(ledger.begin(), ledger.end()), b(documents.begin(), documents.end());
+    for (const QString& s : ledger)
+        if (!b.contains(s) && out.size() < 10)
+            out << QStringLiteral("ledger only: ") + s;
+    for (const QString& s : documents)
+        if (!a.contains(s) && out.size() < 20)
+            out << QStringLiteral("documents only: ") + s;
+    if (out.isEmpty() && ledger.size() != documents.size())
+        out << QStringLiteral("%1 ledger rows, %2 document rows").arg(ledger.size()).arg(documents.size());
+    return out;
+}
+
+// Documents against their ledger rows, both ways.
+void expectDocumentsMatchTheLedger(ado::Connection& c, const QString& company)
+{
+    // Each completed stock line has its issue row, and each issue row its line.
+    const QStringList issues = rowsOf(c, QStringLiteral("SELECT Order_Number, Product_Code, MOVEMENT_QTY_OUT, Warehouse_Id, Voucher_Number"
+                                                        " FROM KVN.Stock_Ledger WHERE Company = ? AND Adjustment_Type_Id = 901"),
+                                      company);
+    QStringList lines;
+    {
+        QSqlQuery q = c.run(QStringLiteral("SELECT S.Order_Number, S.Order_Sub_Id, L.Product_Code, L.Quantity, S.Warehouse_Id,"
+                                           " S.Invoice_Number FROM KVN.Order_Sub S JOIN KVN.Order_Sub_Lines L ON L.Company = S.Company"
+                                           " AND L.Order_Number = S.Order_Number AND L.Order_Sub_Id = S.Order_Sub_Id"
+                                           " JOIN KVN.Products P ON P.Company = L.Company AND P.Product_Code = L.Product_Code"
+                                           " JOIN KVN.Product_Groups G ON G.Company = P.Company AND G.Product_Group_Id = P.Product_Group_Id"
+                                           " WHERE S.Company = ? AND S.Order_Sub_Status = 100 AND G.Service = 0"),
+                            {company}, false);
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            lines << QStringLiteral("%1-%2-%3|%4|%5|%6|%7")
+                         .arg(number.left(2), number.mid(2, 6))
+                         .arg(q.value(1).toInt(), 2, 10, QChar(u'0'))
+                         .arg(q.value(2).toString(), Money::fromVariant(q.value(3)).round(4).toPlainString(),
+                              q.value(4).toString(), q.value(5).toString());
+        }
+        lines.sort();
+    }
+    EXPECT_FALSE(issues.isEmpty());
+    EXPECT_NO_FAULTS(differences(issues, lines));
+
+    // Each return row has its line with that warehouse, and each such line its row.
+    EXPECT_NO_FAULTS(differences(rowsOf(c, QStringLiteral("SELECT Voucher_Number, Product_Code, MOVEMENT_QTY_IN, Warehouse_Id FROM KVN.Stock_Ledger"
+                                       " WHERE Company = ? AND Adjustment_Type_Id = 90"),
+                     company),
+              rowsOf(c, QStringLiteral("SELECT Return_Number, Product_Code, Quantity, Warehouse_Id FROM KVN.Return_Lines"
+                                       " WHERE Company = ? AND Warehouse_Id IS NOT NULL"),
+                     company)));
+
+    // Each receipt row is a received purchase line.
+    EXPECT_NO_FAULTS(differences(rowsOf(c, QStringLiteral("SELECT REPLACE(Order_Number, '-', ''), Product_Code, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN"
+                                       " FROM KVN.Stock_Ledger WHERE Company = ? AND Adjustment_Type_Id = 10"),
+                     company),
+              rowsOf(c, QStringLiteral("SELECT PO_Number, Product_Code, Received_Qty, Received_Value FROM KVN.Purch_Order_Lines"
+                                       " WHERE Company = ? AND Received_Qty <> 0"),
+                     company)));
+}
+
+// Queries that count faults of one company (bound as the only parameter).
+void expectNoDocumentFaults(ado::Connection& c, const QString& company)
+{
+    static const char* const faults[] = {
+        // Returned more than invoiced, or against a delivery that is not invoiced.
+        "SELECT COUNT(*) FROM KVN.Return_Lines R WHERE R.Company = ? AND R.Quantity > COALESCE((SELECT SUM(L.Quantity)"
+        " FROM KVN.Order_Sub_Lines L JOIN KVN.Order_Sub S ON S.Company = L.Company AND S.Order_Number = L.Order_Number"
+        " AND S.Order_Sub_Id = L.Order_Sub_Id WHERE L.Company = R.Company AND L.Order_Number = R.Order_Number"
+        " AND L.Order_Sub_Id = R.Order_Sub_Id AND L.Product_Code = R.Product_Code AND S.Order_Sub_Status = 100"
+        " AND S.Invoice_Number = R.Invoice_Number), 0)",
+        // Invoice numbers used twice, completed deliveries without one, others with one.
+        "SELECT COUNT(*) FROM (SELECT Invoice_Number FROM KVN.Order_Sub WHERE Company = ? AND Invoice_Number IS NOT NULL"
+        " GROUP BY Invoice_Number HAVING COUNT(*) > 1) X",
+        "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = ? AND ((Order_Sub_Status = 100 AND (Invoice_Number IS NULL"
+        " OR Invoice_Date IS NULL OR Despatch_Date IS NULL)) OR (Order_Sub_Status <> 100 AND Invoice_Number IS NOT NULL))",
+        "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = ? AND Order_Sub_Status = -100 AND Cancelled_At IS NULL",
+        // Totals that do not follow from the lines, the VAT rows and the freight.
+        "SELECT COUNT(*) FROM KVN.Order_Sub S WHERE S.Company = ? AND (ROUND(S.Invoice_Total - S.Invoice_Net - S.VAT, 4) <> 0"
+        " OR ROUND(S.Invoice_Net - S.Total_Line_Value - S.Freight_Cost, 4) <> 0"
+        " OR ROUND(S.Total_Line_Value - (SELECT SUM(L.Line_Value) FROM KVN.Order_Sub_Lines L WHERE L.Company = S.Company"
+        " AND L.Order_Number = S.Order_Number AND L.Order_Sub_Id = S.Order_Sub_Id), 4) <> 0"
+        " OR ROUND(S.VAT - (SELECT SUM(V.VAT_Amount) FROM KVN.Order_Sub_VAT V WHERE V.Company = S.Company"
+        " AND V.Order_Number = S.Order_Number AND V.Order_Sub_Id = S.Order_Sub_Id), 4) <> 0"
+        " OR ROUND(S.Invoice_Net - (SELECT SUM(V.Net_Amount) FROM KVN.Order_Sub_VAT V WHERE V.Company = S.Company"
+        " AND V.Order_Number = S.Order_Number AND V.Order_Sub_Id = S.Order_Sub_Id), 4) <> 0)",
+        "SELECT COUNT(*) FROM KVN.Returns R WHERE R.Company = ? AND (ROUND(R.Return_Total - R.Return_Net - R.VAT, 4) <> 0"
+        " OR ROUND(R.VAT - (SELECT SUM(V.VAT_Amount) FROM KVN.Return_VAT V WHERE V.Company = R.Company"
+        " AND V.Return_Number = R.Return_Number), 4) <> 0)",
+        // Counters at or past every number used.
+        "SELECT COUNT(*) FROM KVN.Control C WHERE C.Company = ? AND (C.Invoice_Number < (SELECT MAX(Invoice_Number)"
+        " FROM KVN.Order_Sub S WHERE S.Company = C.Company) OR C.Order_Number < (SELECT MAX(Order_Number) FROM KVN.Orders O"
+        " WHERE O.Company = C.Company) OR C.Return_Number < (SELECT MAX(Return_Number) FROM KVN.Returns R"
+        " WHERE R.Company = C.Company) OR C.PO_Number < (SELECT MAX(PO_Number) FROM KVN.Purch_Orders P"
+        " WHERE P.Company = C.Company) OR C.VOUCHER_NUMBER_GRNI < (SELECT MAX(Voucher_Number) FROM KVN.Stock_Ledger L"
+        " WHERE L.Company = C.Company AND L.Adjustment_Type_Id = 10) OR C.VOUCHER_NUMBER_OTHER < (SELECT MAX(Voucher_Number)"
+        " FROM KVN.Stock_Ledger L WHERE L.Company = C.Company AND L.Adjustment_Type_Id IN (50, 60, 70, 80, 100)))",
+        // Received more than ordered, or a line status that does not fit its quantities.
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines WHERE Company = ? AND (Received_Qty > Ordered_Qty"
+        " OR (PO_Line_Status = 200 AND Received_Qty <> Ordered_Qty))",
+    };
+    for (const char* sql : faults)
+        EXPECT_EQ(count(c, QString::fromLatin1(sql), {company}), 0) << sql;
+    EXPECT_GT(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_On_Order WHERE Company = ?"), {company}), 0);
+}
+
+// Deliveries in picking hold stock of the company (when picking is on).
+void expectStockInPicking(ado::Connection& c, const QString& company)
+{
+    EXPECT_GT(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_In_Picking WHERE Company = ?"), {company}), 0);
+}
+
+void expectSequenceAfterTheLedger(ado::Connection& c)
+{
+    EXPECT_EQ(count(c, QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")),
+              count(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1);
+}
+
+class History : public dbtest::DemoDatabase {};
+
+TEST_P(History, DemoCompaniesAreConsistent)
+{
+    for (const char* company : {"001", "002"}) {
+        SCOPED_TRACE(company);
+        const QString co = QString::fromLatin1(company);
+        EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, co));
+        EXPECT_NO_FAULTS(valuationFaults(*c, co));
+        expectDocumentsMatchTheLedger(*c, co);
+        expectNoDocumentFaults(*c, co);
+    }
+    expectStockInPicking(*c, QStringLiteral("001"));
+    // Company 002 works without picking.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '002' AND Order_Sub_Status = 20")), 0);
+    expectSequenceAfterTheLedger(*c);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    // Only company 001 has the archive of the old release.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS WHERE COMPANY <> '001'")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.STOCK WHERE COMPANY <> '001'")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001'")), 2500);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '001'")), 25);
+    // The history ends today and reaches back 16 months.
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 100"
+                                       " AND Invoice_Date > SYSDATE - 91")),
+              0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT > SYSDATE"
+                                       " OR UPDATED_AT < SYSDATE - 500")),
+              0);
+}
+
+TEST_P(History, DemoHoldsTheRowsTheEnquiriesShow)
+{
+    static const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"cancelled", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = -100 AND Despatch_Date IS NULL"},
+        {"draft", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 0"},
+        {"quotation", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 5"},
+        {"on hold, review past", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 10 AND Hold_Review_Date < SYSDATE"},
+        {"on hold, review due", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 10 AND Hold_Review_Date > SYSDATE"},
+        {"in picking", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 20"},
+        {"web order", "SELECT COUNT(*) FROM KVN.Orders WHERE Company = '001' AND Ordered_By = 0"},
+        {"buyer and PO reference", "SELECT COUNT(*) FROM KVN.Orders WHERE Company = '001' AND Buyer_Name IS NOT NULL AND PO_Ref IS NOT NULL"},
+        {"delivery to the invoice address", "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Orders O ON O.Company = S.Company"
+                                            " AND O.Order_Number = S.Order_Number WHERE S.Company = '001' AND S.Delivery_Address = O.Invoice_Address"},
+        {"delivery elsewhere", "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Orders O ON O.Company = S.Company"
+                               " AND O.Order_Number = S.Order_Number WHERE S.Company = '001' AND S.Delivery_Address <> O.Invoice_Address"},
+        {"address with an apostrophe and umlauts", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001'"
+                                                   " AND Delivery_Address LIKE '%''%' AND Delivery_Address LIKE '%ü%'"},
+        {"home country", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Country_Code = 'DE'"},
+        {"EC country", "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Countries C ON C.Code = S.Country_Code"
+                       " WHERE S.Company = '001' AND C.Status = 1 AND C.Code <> 'DE'"},
+        {"outside the EC", "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Countries C ON C.Code = S.Country_Code"
+                           " WHERE S.Company = '001' AND C.Status = 0"},
+        {"country left out of the EC list", "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Countries C ON C.Code = S.Country_Code"
+                                            " WHERE S.Company = '001' AND C.Status = 2"},
+        {"freight", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Freight_Cost > 0 AND FREIGHT_VAT_AMOUNT IS NOT NULL"},
+        {"ten deliveries", "SELECT COUNT(*) FROM (SELECT Order_Number FROM KVN.Order_Sub WHERE Company = '001'"
+                           " GROUP BY Order_Number HAVING COUNT(*) >= 10) X"},
+        {"a product twice on one invoice", "SELECT COUNT(*) FROM (SELECT L.Order_Number FROM KVN.Order_Sub_Lines L JOIN KVN.Order_Sub S"
+                                           " ON S.Company = L.Company AND S.Order_Number = L.Order_Number AND S.Order_Sub_Id = L.Order_Sub_Id"
+                                           " WHERE L.Company = '001' AND S.Order_Sub_Status = 100"
+                                           " GROUP BY L.Order_Number, L.Order_Sub_Id, L.Product_Code HAVING COUNT(*) > 1) X"},
+        {"return line to stock", "SELECT COUNT(*) FROM KVN.Return_Lines WHERE Company = '001' AND Warehouse_Id IS NOT NULL"},
+        {"return line not to stock", "SELECT COUNT(*) FROM KVN.Return_Lines WHERE Company = '001' AND Warehouse_Id IS NULL"},
+        {"draft purchase order", "SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '001' AND PO_Status = 0"},
+        {"authorised order with lines to follow", "SELECT COUNT(*) FROM KVN.Purch_Orders P JOIN KVN.Purch_Order_Lines L"
+                                                  " ON L.Company = P.Company AND L.PO_Number = P.PO_Number"
+                                                  " WHERE P.Company = '001' AND P.PO_Status = 10 AND L.PO_Line_Status = 201"},
+        {"completed purchase order", "SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '001' AND PO_Status = 100"},
+        {"receipt with an apostrophe in the note", "SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001'"
+                                                   " AND Adjustment_Type_Id = 10 AND DEL_NOTE_NUMBER LIKE '%''%'"},
+        {"transfer", "SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001' AND Adjustment_Type_Id = 40"
+                     " AND OTHER_WAREHOUSE_ID IS NOT NULL"},
+        {"manual movements of each type with vouchers and comments",
+         "SELECT CASE WHEN COUNT(*) = 4 THEN 1 ELSE 0 END FROM (SELECT Adjustment_Type_Id FROM KVN.Stock_Ledger"
+         " WHERE Company = '001' AND Adjustment_Type_Id IN (50, 60, 70, 80) AND Voucher_Number IS NOT NULL"
+         " AND Comments IS NOT NULL GROUP BY Adjustment_Type_Id) X"},
+        {"count correction", "SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001' AND Adjustment_Type_Id = 100"},
+        {"row of a user that is gone", "SELECT COUNT(*) FROM KVN.Stock_Ledger L WHERE L.Company = '001'"
+                                       " AND NOT EXISTS (SELECT 1 FROM KVN.Users U WHERE U.User_Id = L.UPDATED_BY)"},
+        {"three users or more", "SELECT CASE WHEN COUNT(*) >= 3 THEN 1 ELSE 0 END FROM (SELECT UPDATED_BY"
+                                " FROM KVN.Stock_Ledger WHERE Company = '001' GROUP BY UPDATED_BY) X"},
+        {"inactive product with stock", "SELECT COUNT(*) FROM KVN.Stock_Ledger L JOIN KVN.Products P ON P.Company = L.Company"
+                                        " AND P.Product_Code = L.Product_Code WHERE L.Company = '001' AND P.Status = 2 AND L.STOCK_QTY > 0"
+                                        " AND L.Stock_Ledger_Id = (SELECT MAX(M.Stock_Ledger_Id) FROM KVN.Stock_Ledger M"
+                                        " WHERE M.Company = L.Company AND M.Product_Code = L.Product_Code)"},
+        {"inactive product below zero", "SELECT COUNT(*) FROM KVN.Stock_Ledger L JOIN KVN.Products P ON P.Company = L.Company"
+                                        " AND P.Product_Code = L.Product_Code WHERE L.Company = '001' AND P.Status = 2 AND L.STOCK_QTY < 0"
+                                        " AND L.Stock_Ledger_Id = (SELECT MAX(M.Stock_Ledger_Id) FROM KVN.Stock_Ledger M"
+                                        " WHERE M.Company = L.Company AND M.Product_Code = L.Product_Code)"},
+        {"active product never moved", "SELECT COUNT(*) FROM KVN.Products P JOIN KVN.Product_Groups G ON G.Company = P.Company"
+                                       " AND G.Product_Group_Id = P.Product_Group_Id WHERE P.Company = '001' AND P.Status = 1"
+                                       " AND G.Service = 0 AND NOT EXISTS (SELECT 1 FROM KVN.Stock_Ledger L"
+                                       " WHERE L.Company = P.Company AND L.Product_Code = P.Product_Code)"},
+        {"service product sold", "SELECT COUNT(*) FROM KVN.Order_Sub_Lines L JOIN KVN.Products P ON P.Company = L.Company"
+                                 " AND P.Product_Code = L.Product_Code JOIN KVN.Product_Groups G ON G.Company = P.Company"
+                                 " AND G.Product_Group_Id = P.Product_Group_Id WHERE L.Company = '001' AND G.Service = 1"},
+        {"orders of an account gone from accounting", "SELECT COUNT(*) FROM KVN.Orders O WHERE O.Company = '001'"
+                                                      " AND NOT EXISTS (SELECT 1 FROM VOLMAR.KRTG01 G WHERE G.G01_DBKey = O.Company || O.Account || '00')"},
+        {"commodity code with an apostrophe", "SELECT COUNT(*) FROM KVN.Products WHERE Company = '001' AND Commodity_Code LIKE '%''%'"},
+        {"goods without a commodity code", "SELECT COUNT(*) FROM KVN.Products WHERE Company = '001' AND Commodity_Code IS NULL"},
+        {"e-mail address in three records", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%'"
+                                            " AND T.TOVIR_REC_NUMBER = '90' AND EXISTS (SELECT 1 FROM VOLMAR.TOVIR A"
+                                            " WHERE A.G01_DBKEY = T.G01_DBKEY AND A.TOVIR_REC_NUMBER = '88')"
+                                            " AND EXISTS (SELECT 1 FROM VOLMAR.TOVIR B WHERE B.G01_DBKEY = T.G01_DBKEY"
+                                            " AND B.TOVIR_REC_NUMBER = '89')"},
+        {"e-mail record 88 alone", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%' AND T.TOVIR_REC_NUMBER = '88'"
+                                   " AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR B WHERE B.G01_DBKEY = T.G01_DBKEY"
+                                   " AND B.TOVIR_REC_NUMBER IN ('89', '90'))"},
+        {"e-mail record 89 without 88", "SELECT COUNT(*) FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY LIKE '0011%'"
+                                        " AND T.TOVIR_REC_NUMBER = '89' AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR A"
+                                        " WHERE A.G01_DBKEY = T.G01_DBKEY AND A.TOVIR_REC_NUMBER = '88')"},
+        {"customer with orders and no e-mail", "SELECT COUNT(*) FROM KVN.Customers C WHERE C.Company = '001'"
+                                               " AND EXISTS (SELECT 1 FROM KVN.Orders O WHERE O.Company = C.Company AND O.Account = C.Account)"
+                                               " AND NOT EXISTS (SELECT 1 FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY = C.Company || C.Account || '00'"
+                                               " AND T.TOVIR_REC_NUMBER IN ('88', '89', '90'))"},
+        {"blank German name of a movement type", "SELECT COUNT(*) FROM KVN.Stock_Adjustment_Types WHERE ADJUSTMENT_TYPE_1 IS NOT NULL"
+                                                 " AND TRIM(ADJUSTMENT_TYPE_1) = ''"},
+        {"blank German name of a country", "SELECT COUNT(*) FROM KVN.Countries WHERE Name_1 IS NOT NULL AND TRIM(Name_1) = ''"},
+        {"distinct voucher groups", "SELECT COUNT(*) FROM KVN.Control WHERE Company = '001' AND VOUCHER_GROUP_INV <> VOUCHER_GROUP_CN"
+                                    " AND VOUCHER_GROUP_CN <> VOUCHER_GROUP_COS AND VOUCHER_GROUP_COS <> VOUCHER_GROUP_GRNI"
+                                    " AND VOUCHER_GROUP_GRNI <> VOUCHER_GROUP_OTHER AND VOUCHER_GROUP_INV <> VOUCHER_GROUP_OTHER"},
+        {"orders in German", "SELECT COUNT(*) FROM KVN.Orders O JOIN KVN.Languages L ON L.LANGUAGE_ID = O.Language_Id"
+                             " WHERE O.Company = '001' AND L.LANGUAGE_ID = 2"},
+        {"archive row without adjustments", "SELECT COUNT(*) FROM KVN.STOCK WHERE COMPANY = '001' AND Adjustments IS NULL"},
+        {"archive row of a product that is gone", "SELECT COUNT(*) FROM KVN.STOCK S WHERE S.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Products P WHERE P.Company = S.COMPANY AND P.Product_Code = S.PRODUCT_CODE)"},
+        {"archive adjustment of an unknown type", "SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS A WHERE A.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Stock_Adjustment_Types T WHERE T.ADJUSTMENT_TYPE_ID = A.ADJUSTMENT_TYPE_ID)"},
+        {"archive adjustment of an unknown user", "SELECT COUNT(*) FROM KVN.STOCK_ADJUSTMENTS A WHERE A.COMPANY = '001' AND NOT EXISTS"
+                                                  " (SELECT 1 FROM KVN.Users U WHERE U.User_Id = A.Updated_By)"},
+        {"company 002 has a history too", "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '002' AND Order_Sub_Status = 100"},
+    };
+    for (const auto& t : cases)
+        EXPECT_GT(count(*c, QString::fromUtf8(t.sql)), 0) << t.what;
+}
+
+TEST_P(History, GeneratedCompanyIsConsistentAndHoldsExactlyItsLedgerRows)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("778");
+    o.products = 40;
+    o.customers = 15;
+    o.ledgerRows = 3000;
+    o.orderLines = 600;
+    o.warehouses = 2;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.ledgerRows, 3000);
+    EXPECT_GE(r.orderLines, 600);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '778'")), 3000);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub_Lines WHERE Company = '778'")), r.orderLines);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '778'")), 0);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
+    EXPECT_NO_FAULTS(valuationFaults(*c, o.company));
+    expectDocumentsMatchTheLedger(*c, o.company);
+    expectNoDocumentFaults(*c, o.company);
+    expectStockInPicking(*c, o.company);
+    expectSequenceAfterTheLedger(*c);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    EXPECT_NO_FAULTS(dbtest::controlFaults(*c));
+    // The demo is untouched.
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, QStringLiteral("001")));
+}
+
+TEST_P(History, RefusesALedgerTooSmallForItsSalesAndWritesNothing)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 10;
+    o.customers = 5;
+    o.ledgerRows = 50;
+    o.orderLines = 400;
+    try {
+        DataGenerator::generate(*c, o);
+        ADD_FAILURE() << "no error";
+    } catch (const LdxError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("cannot hold the history"))) << e.description().toStdString();
+    }
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control WHERE Company = '779'")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Orders WHERE Company = '779'")), 0);
+}
+
+TEST(HistoryGenerator, SameSeedAndEndMakeTheSameHistory)
+{
+    // Two builds of one company to one end time give the same ledger.
+    QStringList ledgers;
+    for (int run = 0; run < 2; ++run) {
+        auto db = ldxtest::makeDatabase(ldxtest::Backend::SQLite, ldxtest::Contents::Demo);
+        ASSERT_TRUE(db);
+        auto c = dbtest::openAdo(*db);
+        GeneratorOptions o;
+        o.company = QStringLiteral("780");
+        o.products = 20;
+        o.customers = 8;
+        o.ledgerRows = 900;
+        o.orderLines = 150;
+        DataGenerator::generate(*c, o);
+        ledgers << rowsOf(*c, QStringLiteral("SELECT Product_Code, Adjustment_Type_Id, Warehouse_Id, MOVEMENT_QTY_IN,"
+                                             " MOVEMENT_QTY_OUT, STOCK_VALUE, WAC, Order_Number FROM KVN.Stock_Ledger WHERE Company = ?"),
+                          o.company)
+                       .join(u'\n');
+    }
+    EXPECT_FALSE(ledgers[0].isEmpty());
+    EXPECT_EQ(ledgers[0], ledgers[1]);
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(History);
+
+} // namespace
