@@ -7,6 +7,7 @@
 #include "documents/modLDXReports.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
+#include "stock/modStockForms.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -19,6 +20,7 @@ void wireStartup()
     MainWindowHost::SetFactory(&frmMDI::createForHost);
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
+    modStockForms::RegisterStockForms();
 }
 
 } // namespace
