@@ -124,6 +124,8 @@ void frmPickGroupSelect::Fill(FlexGrid& MasterGrid)
 int frmPickGroupSelect::Choice() const
 {
     const int r = m_grid->row();
+    if (m_cancelled)
+        return 0;
     if (r < m_grid->fixedRows() || r >= m_grid->rows())
         return 0;
     return m_grid->textMatrix(r, m_grid->colIndex(QStringLiteral("PICK_GROUP_ID"))).toInt();
@@ -149,6 +151,7 @@ void frmPickGroupSelect::cmdCancel_Click()
     if (!m_cancel->isEnabled())
         return;
     m_grid->selectionModel()->clearCurrentIndex();
+    m_cancelled = true;
     QDialog::reject();
 }
 

@@ -40,4 +40,5 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_unloading = false;
+    bool m_cancelled = false; // the view may make a row current again while it hides
 };

@@ -219,8 +219,7 @@ bool frmPickGroups::LoadForm()
         return true;
     setCaptions();
     m_canMaintain = modLDX::UserHasRight(15);
-    if (!m_canMaintain)
-        m_header->setCaptionRight(lgs("LitEnquiry", "Enquiry"));
+    m_header->setCaptionRight(m_canMaintain ? QString() : lgs("LitEnquiry", "Enquiry"));
 
     m_rsPickGroups = modGetRS::GetRS(key("Pick_Groups"));
     m_rsPickGroups->setSort(key("PICK_GROUP_NAME"));
@@ -379,8 +378,11 @@ void frmPickGroups::SetButtonStates()
 
 void frmPickGroups::SetEditMode(int Mode)
 {
-    if (Mode == 2)
+    if (Mode == 2) {
+        // The new row stays current in the binding whatever row the outline stands on.
+        m_dbs->Recordset()->setFilter(QVariant());
         m_dbs->Add();
+    }
     else if (Mode == 1)
         m_dbs->Edit();
     m_editMode = Mode;
