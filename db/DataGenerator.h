@@ -16,6 +16,10 @@ struct GeneratorOptions {
     int customers = 100;
     qint64 ledgerRows = 100000;
     int warehouses = 3;
+    // Product groups, and pick groups with the product groups allocated to
+    // them in turn (every tenth group left unassigned).
+    int productGroups = 10;
+    int pickGroups = 0;
 };
 
 struct GeneratorResult {

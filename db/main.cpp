@@ -5,6 +5,7 @@
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N]
+//                   [--product-groups N] [--pick-groups M]
 
 #include "DataGenerator.h"
 #include "DbTarget.h"
@@ -30,6 +31,7 @@ const char* const Usage =
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N]\n"
+    "                  [--product-groups N] [--pick-groups M]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -136,6 +138,8 @@ int run(const QStringList& all)
         o.customers = int(args.takeNumber(QStringLiteral("--customers"), o.customers));
         o.ledgerRows = args.takeNumber(QStringLiteral("--ledger-rows"), o.ledgerRows);
         o.warehouses = int(args.takeNumber(QStringLiteral("--warehouses"), o.warehouses));
+        o.productGroups = int(args.takeNumber(QStringLiteral("--product-groups"), o.productGroups));
+        o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();
