@@ -100,17 +100,7 @@ frmPickGroups::frmPickGroups(QWidget* parent) : QWidget(parent)
     buildControls();
 }
 
-frmPickGroups::~frmPickGroups()
-{
-    // Pending changes of this window never outlive it in the shared cache.
-    try {
-        if (m_rsDetail && m_rsDetail->State() != ado::adStateClosed) {
-            m_rsDetail->setFilter(QVariant());
-            m_rsDetail->CancelBatch(ado::adAffectAll);
-        }
-    } catch (...) {
-    }
-}
+frmPickGroups::~frmPickGroups() = default;
 
 QString frmPickGroups::lgs(const char* k, const char* text) const
 {
@@ -237,9 +227,6 @@ bool frmPickGroups::LoadForm()
 
 void frmPickGroups::LoadPickGroupGrid()
 {
-    const int cId = m_grid->colIndex(key("PICK_GROUP_ID"));
-    const int cName = m_grid->colIndex(key("PICK_GROUP_NAME"));
-    const int cPgId = m_grid->colIndex(key("PRODUCT_GROUP_ID"));
     const int cPgName = m_grid->colIndex(key("PRODUCT_GROUP_NAME"));
     clsCharTranslation* translation = GetSharedCharTranslation();
 
@@ -303,11 +290,9 @@ void frmPickGroups::LoadPickGroupGrid()
 
     m_grid->setBackColor(ListColour);
     m_grid->setRedraw(true);
-    Q_UNUSED(cId);
-    Q_UNUSED(cName);
-    Q_UNUSED(cPgId);
     m_grid->setRow(m_grid->fixedRows());
-    filterBindingToRow(m_grid->fixedRows());
+    if (m_editMode == 0)
+        filterBindingToRow(m_grid->fixedRows());
     SetButtonStates();
 }
 
@@ -448,18 +433,11 @@ void frmPickGroups::cmdCancel_Click()
     }
 }
 
-void frmPickGroups::onDataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel)
+void frmPickGroups::onDataSaveToSource(const QString& DataField, QVariant& Value, bool&)
 {
     if (DataField.compare(key("PICK_GROUP_ID"), Qt::CaseInsensitive) == 0) {
-        if (!modDatabase::IsSQLServer() && (modDatabase::IsNull(Value) || modDatabase::IsEmpty(Value)
-                                            || Value.toString().isEmpty())) {
-            try {
-                Value = modDatabase::DBGetField(QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL"));
-            } catch (const std::exception& e) {
-                m_saveError = describe(e);
-                Cancel = true;
-            }
-        }
+        if (!modDatabase::IsSQLServer() && (modDatabase::IsNull(Value) || Value.toString().isEmpty()))
+            Value = m_newId;
     } else if (DataField.compare(key("COMPANY"), Qt::CaseInsensitive) == 0) {
         Value = modSession::SessionCompany();
     }
@@ -499,31 +477,49 @@ void frmPickGroups::cmdSave_Click()
     }
 
     ado::RecordsetPtr rs = m_dbs->Recordset();
+    const int mode = m_editMode;
+    QVariant editedId;
     try {
-        m_saveError.clear();
-        if (!m_dbs->Save()) {
-            if (!m_saveError.isEmpty())
-                throw LdxError(LdxError::GeneralError, QStringLiteral("frmPickGroups.cmdSave"), m_saveError);
+        if (mode == 1)
+            editedId = rs->Fields(key("PICK_GROUP_ID")).Value();
+        // The id of a new row, drawn before the binding asks for it.
+        m_newId = QVariant();
+        if (mode == 2 && !modDatabase::IsSQLServer())
+            m_newId = modDatabase::DBGetField(QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL"));
+        // A refusal or a failure here leaves the binding in its mode.
+        if (!m_dbs->Save())
             return;
-        }
+    } catch (const std::exception& e) {
+        failed("Unable to save the Pick Group.", describe(e));
+        return;
+    }
+    try {
         rs->UpdateBatch(ado::adAffectAll);
     } catch (const std::exception& e) {
         failed("Unable to save the Pick Group.", describe(e));
         try {
-            // The unsaved change is dropped; the window stays in its mode.
-            if (rs->EditMode() != ado::adEditNone)
-                rs->CancelUpdate();
+            // The unsaved change is dropped; the window stays in its mode and
+            // the binding edits the same pick group again, so a second Save
+            // never writes into another row.
             rs->CancelBatch(ado::adAffectAll);
             LoadPickGroupGrid();
+            if (mode == 2) {
+                rs->setFilter(QVariant());
+                m_dbs->Add();
+            } else {
+                rs->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(editedId.toInt()));
+                m_dbs->Edit();
+            }
+            m_txtPickGroup->setText(typed);
         } catch (const std::exception& again) {
-            modTrace::Trace(QStringLiteral("frmPickGroups.cmdSave - ") + describe(again));
+            modAppPublic::ShowMessage(describe(again), MessageRoutine::Exclamation);
         }
         return;
     }
 
     try {
         const QString id = modDatabase::NullToString(rs->Fields(key("PICK_GROUP_ID")).Value());
-        m_editMode = 0; // the binding stays on the saved row while the outline is rebuilt
+        m_editMode = 0;
         LoadPickGroupGrid();
         const int found = m_grid->findRow(id, m_grid->fixedRows(), m_grid->colIndex(key("PICK_GROUP_ID")));
         if (found >= m_grid->fixedRows()) {

@@ -105,5 +105,5 @@ private:
     int m_editMode = 0;
     bool m_loaded = false;
     bool m_canMaintain = false;
-    QString m_saveError;
+    QVariant m_newId; // PICK_GROUP_ID of the row being added
 };

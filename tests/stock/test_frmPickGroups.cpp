@@ -12,6 +12,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/modDatabase.h"
+#include "shell/frmMDI.h"
 #include "shell/modForms.h"
 #include "stock/frmPickGroupSelect.h"
 #include "stock/frmPickGroups.h"
@@ -20,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -261,6 +265,8 @@ struct ButtonCase {
     QStringList selected;
     const char* enabled; // one letter per button: AEDMSCXL and T for the name box
 };
+inline void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PickGroupButtons : public PickGroupsFixture,
                          public ::testing::WithParamInterface<std::tuple<ldxtest::Backend, ButtonCase>> {
@@ -348,12 +354,54 @@ TEST_P(PickGroupsTest, RenameSavesTheName)
     EXPECT_EQ(f.fgPickGroups()->row(), rowOf("Toner and Ink", "PICK_GROUP_NAME"));
 }
 
+// Another user saved the same name meanwhile: the unique index refuses the
+// row, the window reports it, stays in its mode, and a retry saves the new
+// row without touching any other.
+TEST_P(PickGroupsTest, FailedSaveKeepsTheModeAndARetryWritesTheSameRow)
+{
+    frmPickGroups& f = open();
+    exec("INSERT INTO " + groups() + " (PICK_GROUP_ID, COMPANY, PICK_GROUP_NAME) VALUES (30, '001', 'Bulk Goods')");
+    f.cmdAdd_Click();
+    f.txtPickGroup()->setText("Bulk Goods");
+    f.cmdSave_Click();
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_TRUE(prompts()[0].startsWith("Unable to save the Pick Group.\r\n\r\n")) << prompts()[0].toStdString();
+    EXPECT_EQ(f.EditMode(), 2);
+    EXPECT_EQ(f.txtPickGroup()->text(), "Bulk Goods");
+    EXPECT_EQ(outline(), demoOutline) << "the refused row is not shown";
+
+    f.txtPickGroup()->setText("Bulk Goods 2");
+    f.cmdSave_Click();
+    EXPECT_EQ(prompts().size(), 1);
+    EXPECT_EQ(f.EditMode(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE PICK_GROUP_NAME = 'Bulk Goods 2'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE COMPANY = '001'").toInt(), 6);
+    EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 1").toString(),
+              "Paper and Mailing");
+
+    // The same for a rename.
+    session->answerer.asked.clear();
+    f.fgPickGroups()->setRow(rowOf("Printer Supplies", "PICK_GROUP_NAME"));
+    f.cmdEdit_Click();
+    f.txtPickGroup()->setText("Bulk Goods");
+    f.cmdSave_Click();
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(f.EditMode(), 1);
+    f.txtPickGroup()->setText("Toner");
+    f.cmdSave_Click();
+    EXPECT_EQ(prompts().size(), 1);
+    EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 3").toString(), "Toner");
+    EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 30").toString(), "Bulk Goods");
+}
+
 struct NameCase {
     const char* name;
     bool edit;            // rename "Printer Supplies", else add
     const char* typed;
     const char* message;  // empty: saved
 };
+inline void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PickGroupNames : public PickGroupsFixture,
                        public ::testing::WithParamInterface<std::tuple<ldxtest::Backend, NameCase>> {
@@ -563,6 +611,8 @@ struct MoveCase {
     int expected;     // pick group afterwards, 0 without a row
     bool stamped;     // UPDATED_AT written
 };
+inline void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PickGroupMoveDetail : public PickGroupsFixture,
                             public ::testing::WithParamInterface<std::tuple<ldxtest::Backend, MoveCase, bool>> {
@@ -666,6 +716,38 @@ TEST_P(PickGroupsTest, RegisteredAsTheSharedWindow)
     QWidget* form = modForms::SharedForm("frmPickGroups");
     EXPECT_NE(qobject_cast<frmPickGroups*>(form), nullptr);
     EXPECT_EQ(modForms::SharedForm("frmPickGroups"), form);
+    modForms::ClearForms();
+}
+
+TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
+{
+    modForms::ClearForms();
+    modStockForms::RegisterStockForms();
+    for (int picking : {1, 0}) {
+        exec("UPDATE " + session->table("KVN.Application")
+                 + " SET Value = ? WHERE Company = '001' AND Property = 'Picking Enabled'",
+             {picking});
+        modGetRS::ClearRecordsetCache();
+        session->SignIn(ADM, 1);
+        frmMDI mdi;
+        mdi.Load();
+        mdi.Show();
+        QAction* item = mdi.mnuMasterDataSubPick[1];
+        EXPECT_EQ(item->isVisible(), picking == 1);
+        EXPECT_TRUE(item->isEnabled());
+        if (picking == 1) {
+            mdi.mnuMasterDataSubPick_Click(1);
+            QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
+            ASSERT_EQ(subs.size(), 1);
+            auto* form = qobject_cast<frmPickGroups*>(subs[0]->widget());
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(form->IsLoaded());
+            EXPECT_EQ(form->fgPickGroups()->rows(), 1 + int(demoOutline.size()));
+        }
+        modForms::ClearForms();
+        modStockForms::RegisterStockForms();
+    }
+    EXPECT_EQ(prompts(), QStringList());
     modForms::ClearForms();
 }
 
