@@ -734,7 +734,7 @@ TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
         mdi.Show();
         QAction* item = mdi.mnuMasterDataSubPick[1];
         EXPECT_EQ(item->isVisible(), picking == 1);
-        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->isEnabled(), picking == 1) << "a hidden item is disabled too";
         if (picking == 1) {
             mdi.mnuMasterDataSubPick_Click(1);
             QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
