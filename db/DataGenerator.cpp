@@ -74,6 +74,29 @@ private:
     ado::Connection& m_c;
 };
 
+// Pick groups of the company and the allocation of its product groups.
+qint64 writePickGroups(ado::Connection& c, const QVariant& vco, qint64 firstGroup, int productGroups, int pickGroups,
+                       qint64 userId, const QDateTime& at)
+{
+    if (pickGroups == 0)
+        return 0;
+    const qint64 firstPick = scalar(c, QStringLiteral("SELECT MAX(PICK_GROUP_ID) FROM KVN.Pick_Groups")) + 1;
+    BulkInsert pick(c, QStringLiteral("KVN.Pick_Groups"),
+                    {QStringLiteral("PICK_GROUP_ID"), QStringLiteral("COMPANY"), QStringLiteral("PICK_GROUP_NAME")});
+    for (int k = 0; k < pickGroups; ++k)
+        pick.add({firstPick + k, vco, QStringLiteral("Pick Group %1").arg(k + 1, 3, 10, QChar(u'0'))});
+    pick.flush();
+    BulkInsert detail(c, QStringLiteral("KVN.Pick_Groups_Detail"),
+                      {QStringLiteral("PRODUCT_GROUP_ID"), QStringLiteral("PICK_GROUP_ID"), QStringLiteral("UPDATED_BY"),
+                       QStringLiteral("UPDATED_AT")});
+    for (int g = 0; g < productGroups; ++g)
+        if (g % 10 != 9)
+            detail.add({firstGroup + g, firstPick + g % pickGroups, userId, at});
+    detail.flush();
+    SchemaBuilder::restartSequence(c, QStringLiteral("PICK_GROUP_ID_SEQ"), firstPick + pickGroups);
+    return pick.rowsSent() + detail.rowsSent();
+}
+
 } // namespace
 
 GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
@@ -82,6 +105,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("The company \"%1\" is not three letters or digits.").arg(o.company));
     if (o.products < 1 || o.customers < 0 || o.ledgerRows < 0 || o.warehouses < 1 || o.warehouses > 99)
         fail(QStringLiteral("--products must be at least 1, --warehouses 1 to 99, the other counts not negative."));
+    if (o.productGroups < 1 || o.pickGroups < 0)
+        fail(QStringLiteral("--product-groups must be at least 1, --pick-groups not negative."));
 
     QElapsedTimer timer;
     timer.start();
@@ -100,7 +125,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         const qint64 firstWarehouse = scalar(c, QStringLiteral("SELECT MAX(Warehouse_Id) FROM KVN.Warehouses")) + 1;
         const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
         const qint64 firstLedgerId = scalar(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1;
-        const int groups = 10;
+        const int groups = o.productGroups;
         const bool history = o.orderLines > 0;
         // The ledger covers the 16 months up to now, as the history does.
         const QDateTime end = QDateTime::currentDateTime();
@@ -226,6 +251,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             grp.flush();
             acc.flush();
             result.rows += grp.rowsSent() + acc.rowsSent();
+            result.rows += writePickGroups(c, vco, firstGroup, groups, o.pickGroups, userId, start);
 
             BulkInsert bands(c, QStringLiteral("KVN.Product_Price_Bands"),
                              {QStringLiteral("Company"), QStringLiteral("Price_Band"), QStringLiteral("Band_Name")});

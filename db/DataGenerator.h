@@ -20,6 +20,10 @@ struct GeneratorOptions {
     // orders and receipts); 0 writes the ledger without documents. Either
     // way the ledger holds exactly ledgerRows rows.
     qint64 orderLines = 0;
+    // Product groups, and pick groups with the product groups allocated to
+    // them in turn (every tenth group left unassigned).
+    int productGroups = 10;
+    int pickGroups = 0;
 };
 
 struct GeneratorResult {

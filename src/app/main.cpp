@@ -8,6 +8,7 @@
 #include "sales/modSalesForms.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
+#include "stock/modStockForms.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -21,6 +22,7 @@ void wireStartup()
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
+    modStockForms::RegisterStockForms();
 }
 
 } // namespace

@@ -291,8 +291,11 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     }
 
     if (!entry) {
-        if (upper == u"PICK_GROUPS_DETAIL")
+        if (upper == u"PICK_GROUPS_DETAIL") {
+            // The chapters its shape relates to.
             GetRS(QStringLiteral("Pick_Groups"), false, false, ado::adLockBatchOptimistic);
+            GetRS(QStringLiteral("Product_Groups"), false, false, ado::adLockBatchOptimistic);
+        }
         auto table = std::make_unique<clsDBTable>();
         table->Name = key;
         table->rs = std::make_shared<ado::Recordset>();

@@ -184,6 +184,36 @@ TEST_P(Generator, MakesAConsistentCompanyBesideTheDemo)
     EXPECT_FALSE(c->inTransaction());
 }
 
+TEST_P(Generator, PickGroupsWithAllocations)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("778");
+    o.products = 5;
+    o.customers = 0;
+    o.ledgerRows = 0;
+    o.warehouses = 1;
+    o.productGroups = 25;
+    o.pickGroups = 4;
+    DataGenerator::generate(*c, o);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Product_Groups WHERE Company = '778'")), 25);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Pick_Groups WHERE COMPANY = '778'")), 4);
+    // Every tenth product group stays unassigned; the others belong to a pick group of the company.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Pick_Groups_Detail D JOIN KVN.Pick_Groups P"
+                                       " ON P.PICK_GROUP_ID = D.PICK_GROUP_ID JOIN KVN.Product_Groups G"
+                                       " ON G.Product_Group_Id = D.PRODUCT_GROUP_ID"
+                                       " WHERE P.COMPANY = '778' AND G.Company = '778'")),
+              23);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT D.PICK_GROUP_ID) FROM KVN.Pick_Groups_Detail D JOIN"
+                                       " KVN.Pick_Groups P ON P.PICK_GROUP_ID = D.PICK_GROUP_ID WHERE P.COMPANY = '778'")),
+              4);
+    EXPECT_EQ(count(*c, QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL")),
+              count(*c, QStringLiteral("SELECT MAX(PICK_GROUP_ID) FROM KVN.Pick_Groups")) + 1);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 TEST(Generator, MillionLedgerRowsOnSQLiteInUnderAMinute)

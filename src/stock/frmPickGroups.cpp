@@ -1,0 +1,769 @@
+#include "stock/frmPickGroups.h"
+
+#include "stock/frmPickGroupSelect.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/widgets/Twips.h"
+#include "controls/widgets/ZqForm.h"
+#include "controls/widgets/ZqFormHeader.h"
+#include "controls/widgets/ZqFrame.h"
+#include "controls/widgets/ZqLabel.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
+#include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+#include "shell/modExcel.h"
+#include "stock/ScopedBusyPointer.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int MinWidth = 7950, MinHeight = 4800; // twips
+const QString CrLf2 = QStringLiteral("\r\n\r\n");
+const QColor SubtotalColour(230, 255, 230);
+const QColor ListColour(190, 255, 190);
+const QColor UnassignedColour(255, 0, 0);
+
+QString key(const char* k) { return QString::fromLatin1(k); }
+
+int px(double twips) { return Twips::toPixelsX(twips); }
+int py(double twips) { return Twips::toPixelsY(twips); }
+
+// One transaction on the shared connection, traced; rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(const QString& what) : m_cn(modDatabase::GetSharedConnection()), m_what(what)
+    {
+        m_cn->BeginTrans();
+        modTrace::Trace(QStringLiteral("BeginTrans - ") + m_what);
+    }
+    ~Transaction()
+    {
+        try {
+            Rollback();
+        } catch (...) {
+        }
+    }
+    void Commit()
+    {
+        m_cn->CommitTrans();
+        modTrace::Trace(QStringLiteral("CommitTrans - ") + m_what);
+    }
+    void Rollback()
+    {
+        if (!m_cn->inTransaction())
+            return;
+        m_cn->RollbackTrans();
+        modTrace::Trace(QStringLiteral("RollbackTrans - ") + m_what);
+    }
+    ado::Connection* cn() const { return m_cn; }
+
+private:
+    ado::Connection* m_cn;
+    QString m_what;
+};
+
+QString describe(const std::exception& e)
+{
+    if (const auto* l = dynamic_cast<const LdxError*>(&e))
+        return l->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+QString quotedName(QString name) { return u'"' + name + u'"'; }
+
+} // namespace
+
+frmPickGroups::frmPickGroups(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPickGroups"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_zqForm = new ZqForm(this);
+    buildControls();
+}
+
+frmPickGroups::~frmPickGroups() = default;
+
+QString frmPickGroups::lgs(const char* k, const char* text) const
+{
+    clsLanguage* lang = GetSharedLanguage();
+    const QString fallback = QString::fromUtf8(text);
+    return lang ? lang->LGS(key(k), fallback) : fallback;
+}
+
+void frmPickGroups::buildControls()
+{
+    m_header = new ZqFormHeader(this);
+    m_header->setObjectName(QStringLiteral("zqfhHeader"));
+    m_frame = new ZqFrame(this);
+    m_frame->setObjectName(QStringLiteral("zqfraMain"));
+
+    m_grid = new FlexGrid(m_frame);
+    m_grid->setObjectName(QStringLiteral("fgPickGroups"));
+    m_grid->setCols(4);
+    m_grid->setFixedCols(0);
+    m_grid->setRows(1);
+    m_grid->setFixedRows(1);
+    const struct {
+        const char* key;
+        int width;
+        bool hidden;
+    } columns[] = {{"PICK_GROUP_ID", 1425, true},
+                   {"PICK_GROUP_NAME", 2805, false},
+                   {"PRODUCT_GROUP_ID", 1845, true},
+                   {"PRODUCT_GROUP_NAME", 2805, false}};
+    for (int c = 0; c < 4; ++c) {
+        m_grid->setColKey(c, key(columns[c].key));
+        m_grid->setColWidth(c, px(columns[c].width));
+        m_grid->setColHidden(c, columns[c].hidden);
+    }
+    m_grid->setOutlineCol(1);
+    m_grid->setSelectionSetting(FlexGrid::SelectionListBox);
+    m_grid->setExtendLastCol(true);
+
+    m_lblPickGroup = new ZqLabel(m_frame);
+    m_lblPickGroup->setObjectName(QStringLiteral("lblPickGroup"));
+    m_txtPickGroup = new QLineEdit(m_frame);
+    m_txtPickGroup->setObjectName(QStringLiteral("txtPickGroup"));
+    m_txtPickGroup->setProperty("DataField", QStringLiteral("PICK_GROUP_NAME"));
+    m_txtPickGroup->setMaxLength(50);
+
+    auto button = [this](QWidget* parent, const char* name) {
+        auto* b = new QPushButton(parent);
+        b->setObjectName(key(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_cmdAdd = button(m_frame, "cmdAdd");
+    m_cmdEdit = button(m_frame, "cmdEdit");
+    m_cmdDelete = button(m_frame, "cmdDelete");
+    m_cmdMove = button(m_frame, "cmdMove");
+    m_cmdSave = button(m_frame, "cmdSave");
+    m_cmdCancel = button(m_frame, "cmdCancel");
+    m_cmdExport = button(this, "cmdExport");
+    m_cmdClose = button(this, "cmdClose");
+    m_defaultCancel = m_cmdClose;
+
+    m_dbs = new DataBindingSource(this);
+    m_dbs->setObjectName(QStringLiteral("dbsData"));
+    m_dbs->setAutoSaveBatch(false);
+
+    connect(m_cmdAdd, &QPushButton::clicked, this, &frmPickGroups::cmdAdd_Click);
+    connect(m_cmdEdit, &QPushButton::clicked, this, &frmPickGroups::cmdEdit_Click);
+    connect(m_cmdDelete, &QPushButton::clicked, this, &frmPickGroups::cmdDelete_Click);
+    connect(m_cmdMove, &QPushButton::clicked, this, &frmPickGroups::cmdMove_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmPickGroups::cmdSave_Click);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmPickGroups::cmdCancel_Click);
+    connect(m_cmdExport, &QPushButton::clicked, this, &frmPickGroups::cmdExport_Click);
+    connect(m_cmdClose, &QPushButton::clicked, this, &frmPickGroups::cmdClose_Click);
+    connect(m_grid, &FlexGrid::afterRowColChange, this, [this](int oldRow, int, int newRow, int) {
+        if (oldRow != newRow)
+            onRowChange();
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SetButtonStates(); });
+    connect(m_dbs, &DataBindingSource::DataSaveToSource, this, &frmPickGroups::onDataSaveToSource);
+
+    setMinimumSize(px(MinWidth), py(MinHeight));
+    resize(px(MinWidth), py(MinHeight));
+}
+
+void frmPickGroups::setCaptions()
+{
+    const QString title = lgs("LitPickGroups", "Pick Groups");
+    setWindowTitle(title);
+    m_header->setCaptionLeft(title);
+    m_cmdAdd->setText(lgs("cmdAdd", "&Add"));
+    m_cmdEdit->setText(lgs("cmdEdit", "&Edit"));
+    m_cmdDelete->setText(lgs("cmdDelete", "&Delete"));
+    m_cmdMove->setText(lgs("User0006", "Move"));
+    m_cmdSave->setText(lgs("cmdSave", "Save"));
+    m_cmdCancel->setText(lgs("cmdCancel", "Cancel"));
+    m_cmdClose->setText(lgs("cmdClose", "Close"));
+    m_cmdExport->setText(lgs("cmdExport", "Export"));
+    m_grid->setTextMatrix(0, m_grid->colIndex(key("PICK_GROUP_NAME")), lgs("LitPickGroup", "Pick Group"));
+    m_grid->setTextMatrix(0, m_grid->colIndex(key("PRODUCT_GROUP_NAME")), lgs("LitProductGroup", "Product Group"));
+    m_lblPickGroup->setCaption(lgs("LitPickGroup", "Pick Group") + u':');
+}
+
+bool frmPickGroups::LoadForm()
+{
+    if (m_loaded)
+        return true;
+    setCaptions();
+    m_canMaintain = modLDX::UserHasRight(15);
+    m_header->setCaptionRight(m_canMaintain ? QString() : lgs("LitEnquiry", "Enquiry"));
+
+    m_rsPickGroups = modGetRS::GetRS(key("Pick_Groups"));
+    m_rsPickGroups->setSort(key("PICK_GROUP_NAME"));
+    m_dbs->setRecordset(m_rsPickGroups->Clone());
+    m_rsDetail = modGetRS::GetRS(key("Pick_Groups_Detail"));
+
+    LoadPickGroupGrid();
+    m_loaded = true;
+    SetEditMode(0);
+    sizeWindow();
+    return true;
+}
+
+// --- the outline -------------------------------------------------------------
+
+void frmPickGroups::LoadPickGroupGrid()
+{
+    const int cPgName = m_grid->colIndex(key("PRODUCT_GROUP_NAME"));
+    clsCharTranslation* translation = GetSharedCharTranslation();
+
+    m_grid->setRedraw(false);
+    m_grid->selectionModel()->clearSelection();
+    m_grid->setRows(m_grid->fixedRows());
+
+    auto addRow = [this](const QString& id, const QString& name, const QString& pgId, const QString& pgName) {
+        m_grid->addItem(id + u'\t' + name + u'\t' + pgId + u'\t' + pgName);
+        return m_grid->rows() - 1;
+    };
+    auto heading = [&](int row) {
+        m_grid->setIsSubtotal(row, true);
+        m_grid->setRowOutlineLevel(row, 0);
+        m_grid->setCell(FlexGrid::CellBackColor, row, cPgName, row, cPgName, SubtotalColour);
+    };
+
+    // Product groups without a pick group.
+    int row = addRow(QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
+    heading(row);
+    QSet<int> allocated;
+    m_rsDetail->setFilter(QVariant());
+    if (m_rsDetail->RecordCount() > 0)
+        for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext())
+            allocated.insert(modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value()));
+    ado::RecordsetPtr groups = modGetRS::GetRS(key("PRODUCT_GROUPS"));
+    groups->setSort(key("PRODUCT_GROUP_NAME"));
+    if (groups->RecordCount() > 0)
+        for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
+            const int id = modDatabase::NullToLong(groups->Fields(key("PRODUCT_GROUP_ID")).Value());
+            if (allocated.contains(id))
+                continue;
+            row = addRow(QStringLiteral("-1"), {}, QString::number(id),
+                         modDatabase::NullToString(groups->Fields(key("PRODUCT_GROUP_NAME")).Value()));
+            m_grid->setRowOutlineLevel(row, 1);
+            m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
+        }
+
+    // Each pick group with its allocations in read order.
+    m_rsPickGroups->setFilter(QVariant());
+    if (m_rsPickGroups->RecordCount() > 0)
+        for (m_rsPickGroups->MoveFirst(); !m_rsPickGroups->Eof(); m_rsPickGroups->MoveNext()) {
+            const QString id = modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_ID")).Value());
+            row = addRow(id, modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_NAME")).Value()), {},
+                         {});
+            m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, palette().color(QPalette::Button), 0, 1, 0, 0);
+            heading(row);
+            m_rsDetail->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(id.toInt()));
+            if (m_rsDetail->RecordCount() == 0)
+                continue;
+            for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext()) {
+                const int pg = modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value());
+                QString name = modLDX::GetProductGroupName(pg);
+                if (translation)
+                    name = translation->CharTranslateStr(name, false);
+                row = addRow(id, {}, QString::number(pg), name);
+                m_grid->setRowOutlineLevel(row, 1);
+            }
+        }
+    m_rsDetail->setFilter(QVariant());
+
+    m_grid->setBackColor(ListColour);
+    m_grid->setRedraw(true);
+    m_grid->setRow(m_grid->fixedRows());
+    if (m_editMode == 0)
+        filterBindingToRow(m_grid->fixedRows());
+    SetButtonStates();
+}
+
+int frmPickGroups::rowPickGroupId(int row) const { return rowText(row, "PICK_GROUP_ID").toInt(); }
+
+QString frmPickGroups::rowText(int row, const char* k) const
+{
+    if (row < m_grid->fixedRows() || row >= m_grid->rows())
+        return QString();
+    return m_grid->textMatrix(row, m_grid->colIndex(key(k)));
+}
+
+bool frmPickGroups::isProductGroupRow(int row) const
+{
+    return row >= m_grid->fixedRows() && row < m_grid->rows() && !m_grid->isSubtotal(row);
+}
+
+void frmPickGroups::onRowChange()
+{
+    try {
+        SetButtonStates();
+        if (m_editMode == 0)
+            filterBindingToRow(m_grid->row());
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+void frmPickGroups::filterBindingToRow(int row)
+{
+    if (!m_dbs->Recordset() || row < m_grid->fixedRows() || row >= m_grid->rows())
+        return;
+    m_dbs->Recordset()->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(rowPickGroupId(row)));
+}
+
+// --- buttons and modes -------------------------------------------------------------
+
+void frmPickGroups::SetButtonStates()
+{
+    const bool browsing = m_editMode == 0;
+    modAppPublic::EnableControl(m_cmdAdd, browsing && m_canMaintain, true);
+    modAppPublic::EnableControl(m_cmdExport, browsing, true);
+    modAppPublic::EnableControl(m_cmdClose, browsing, true);
+    modAppPublic::EnableControl(m_cmdSave, !browsing, true);
+    modAppPublic::EnableControl(m_cmdCancel, !browsing, true);
+    modAppPublic::EnableControl(m_txtPickGroup, !browsing, false);
+
+    bool edit = false, del = false, move = false;
+    if (browsing && m_canMaintain) {
+        int selected = 0;
+        bool productGroups = false;
+        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+            if (m_grid->isSelected(r)) {
+                ++selected;
+                productGroups = productGroups || isProductGroupRow(r);
+            }
+        if (productGroups) {
+            move = true;
+        } else {
+            edit = selected == 1;
+            del = true;
+        }
+    }
+    modAppPublic::EnableControl(m_cmdEdit, edit, true);
+    modAppPublic::EnableControl(m_cmdDelete, del, true);
+    modAppPublic::EnableControl(m_cmdMove, move, true);
+}
+
+void frmPickGroups::SetEditMode(int Mode)
+{
+    if (Mode == 2) {
+        // The new row stays current in the binding whatever row the outline stands on.
+        m_dbs->Recordset()->setFilter(QVariant());
+        m_dbs->Add();
+    }
+    else if (Mode == 1)
+        m_dbs->Edit();
+    m_editMode = Mode;
+    SetButtonStates();
+    if (Mode != 0) {
+        m_cmdSave->setDefault(true);
+        m_defaultCancel = m_cmdCancel;
+        m_txtPickGroup->setFocus();
+    } else {
+        m_cmdSave->setDefault(false);
+        m_defaultCancel = m_cmdClose;
+        m_grid->setFocus();
+    }
+}
+
+void frmPickGroups::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_defaultCancel && m_defaultCancel->isEnabled()) {
+        m_defaultCancel->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_editMode != 0
+        && m_cmdSave->isEnabled()) {
+        m_cmdSave->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmPickGroups::cmdAdd_Click()
+{
+    try {
+        SetEditMode(2);
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+void frmPickGroups::cmdEdit_Click()
+{
+    try {
+        const int row = m_grid->row();
+        if (rowPickGroupId(row) != -1) {
+            SetEditMode(1);
+            return;
+        }
+        modAppPublic::ShowMessage(lgs("MsgCannotEdit", "%1 cannot be edited")
+                                      .replace(QStringLiteral("%1"), quotedName(rowText(row, "PICK_GROUP_NAME"))),
+                                  MessageRoutine::Exclamation);
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+void frmPickGroups::cmdCancel_Click()
+{
+    try {
+        m_dbs->Cancel();
+        SetEditMode(0);
+        filterBindingToRow(m_grid->row());
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+void frmPickGroups::onDataSaveToSource(const QString& DataField, QVariant& Value, bool&)
+{
+    if (DataField.compare(key("PICK_GROUP_ID"), Qt::CaseInsensitive) == 0) {
+        if (!modDatabase::IsSQLServer() && (modDatabase::IsNull(Value) || Value.toString().isEmpty()))
+            Value = m_newId;
+    } else if (DataField.compare(key("COMPANY"), Qt::CaseInsensitive) == 0) {
+        Value = modSession::SessionCompany();
+    }
+}
+
+void frmPickGroups::failed(const char* text, const QString& description)
+{
+    modAppPublic::ShowMessage(QString::fromUtf8(text) + CrLf2 + description, MessageRoutine::Exclamation);
+}
+
+void frmPickGroups::cmdSave_Click()
+{
+    const QString typed = m_txtPickGroup->text();
+    try {
+        if (typed.trimmed().isEmpty()) {
+            QString caption = m_lblPickGroup->Caption();
+            caption.remove(u':');
+            modAppPublic::ShowMessage(caption + QStringLiteral(" is required."), MessageRoutine::Exclamation);
+            m_txtPickGroup->setFocus();
+            return;
+        }
+        // Every pick group of the company counts, the one being edited too.
+        ado::RecordsetPtr check = m_rsPickGroups->Clone();
+        check->setFilter(QStringLiteral("PICK_GROUP_NAME = ") + modDatabase::SQLQuote(typed));
+        if (check->RecordCount() > 0) {
+            QString name = typed;
+            name.replace(u'"', QStringLiteral("\"\""));
+            modAppPublic::ShowMessage(lgs("MsgAlreadyExists", "%1 already exists.")
+                                          .replace(QStringLiteral("%1"), quotedName(name)),
+                                      MessageRoutine::Exclamation);
+            m_txtPickGroup->setFocus();
+            return;
+        }
+    } catch (const std::exception& e) {
+        failed("Unable to save the Pick Group.", describe(e));
+        return;
+    }
+
+    ado::RecordsetPtr rs = m_dbs->Recordset();
+    const int mode = m_editMode;
+    QVariant editedId;
+    try {
+        if (mode == 1)
+            editedId = rs->Fields(key("PICK_GROUP_ID")).Value();
+        // The id of a new row, drawn before the binding asks for it.
+        m_newId = QVariant();
+        if (mode == 2 && !modDatabase::IsSQLServer())
+            m_newId = modDatabase::DBGetField(QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL"));
+        // A refusal or a failure here leaves the binding in its mode.
+        if (!m_dbs->Save())
+            return;
+    } catch (const std::exception& e) {
+        failed("Unable to save the Pick Group.", describe(e));
+        return;
+    }
+    try {
+        rs->UpdateBatch(ado::adAffectAll);
+    } catch (const std::exception& e) {
+        failed("Unable to save the Pick Group.", describe(e));
+        try {
+            // The unsaved change is dropped; the window stays in its mode and
+            // the binding edits the same pick group again, so a second Save
+            // never writes into another row.
+            rs->CancelBatch(ado::adAffectAll);
+            LoadPickGroupGrid();
+            if (mode == 2) {
+                rs->setFilter(QVariant());
+                m_dbs->Add();
+            } else {
+                rs->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(editedId.toInt()));
+                m_dbs->Edit();
+            }
+            m_txtPickGroup->setText(typed);
+        } catch (const std::exception& again) {
+            modAppPublic::ShowMessage(describe(again), MessageRoutine::Exclamation);
+        }
+        return;
+    }
+
+    try {
+        const QString id = modDatabase::NullToString(rs->Fields(key("PICK_GROUP_ID")).Value());
+        m_editMode = 0;
+        LoadPickGroupGrid();
+        const int found = m_grid->findRow(id, m_grid->fixedRows(), m_grid->colIndex(key("PICK_GROUP_ID")));
+        if (found >= m_grid->fixedRows()) {
+            m_grid->setRow(found);
+            filterBindingToRow(found);
+        }
+        SetEditMode(0);
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+// --- delete and move -----------------------------------------------------------------
+
+void frmPickGroups::cmdDelete_Click()
+{
+    ado::RecordsetPtr groups, details;
+    try {
+        groups = m_rsPickGroups->Clone();
+        details = m_rsDetail->Clone();
+        QList<int> ids;
+        QStringList names;
+        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+            if (!m_grid->isSubtotal(r) || !m_grid->isSelected(r))
+                continue;
+            const int id = rowPickGroupId(r);
+            const QString name = rowText(r, "PICK_GROUP_NAME");
+            QString refusal;
+            if (id == -1) {
+                refusal = lgs("MsgCannotDelete", "%1 cannot be deleted.");
+            } else {
+                details->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(id));
+                if (details->RecordCount() > 0)
+                    refusal = lgs("ProdGroup0004", "%1 cannot be deleted because it has Product Groups allocated to it.");
+            }
+            if (!refusal.isEmpty()) {
+                groups->CancelBatch(ado::adAffectAll);
+                modAppPublic::ShowMessage(refusal.replace(QStringLiteral("%1"), quotedName(name)),
+                                          MessageRoutine::Exclamation);
+                return;
+            }
+            groups->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(id));
+            if (groups->RecordCount() > 0) {
+                groups->MoveFirst();
+                groups->Delete();
+            }
+            ids.append(id);
+            names.append(name);
+        }
+        if (m_zqForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) != MessageRoutine::Yes) {
+            groups->CancelBatch(ado::adAffectAll);
+            return;
+        }
+
+        QString refusedName;
+        {
+            Transaction trans(QStringLiteral("frmPickGroups.cmdDelete"));
+            // Allocations written meanwhile by anyone refuse the delete.
+            const QString count = QStringLiteral("Select Count(*) From ") + modDatabase::OwnSchema()
+                                  + QStringLiteral(".PICK_GROUPS_DETAIL Where PICK_GROUP_ID = ?");
+            for (int i = 0; i < ids.size() && refusedName.isEmpty(); ++i)
+                if (modDatabase::NullToLong(modDatabase::DBGetField(count, {ids[i]}, trans.cn())) > 0)
+                    refusedName = names[i];
+            if (refusedName.isEmpty()) {
+                groups->setFilter(QVariant());
+                groups->UpdateBatch(ado::adAffectAll);
+                trans.Commit();
+            } else {
+                trans.Rollback();
+            }
+        }
+        if (!refusedName.isEmpty()) {
+            groups->CancelBatch(ado::adAffectAll);
+            modAppPublic::ShowMessage(
+                lgs("ProdGroup0004", "%1 cannot be deleted because it has Product Groups allocated to it.")
+                    .replace(QStringLiteral("%1"), quotedName(refusedName)),
+                MessageRoutine::Exclamation);
+            rebuildAfterFailure();
+            return;
+        }
+        LoadPickGroupGrid();
+    } catch (const std::exception& e) {
+        failed("Unable to delete the selected Pick Groups.", describe(e));
+        rebuildAfterFailure();
+    }
+}
+
+void frmPickGroups::cmdMove_Click()
+{
+    try {
+        const int target = frmPickGroupSelect::SelectPickGroup(*m_grid, true);
+        if (target == 0)
+            return;
+        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+            if (m_grid->isSelected(r) && isProductGroupRow(r))
+                MoveDetailRecord(rowText(r, "PRODUCT_GROUP_ID").toInt(), target, false);
+        ScopedBusyPointer busy;
+        {
+            Transaction trans(QStringLiteral("frmPickGroups.cmdMove"));
+            m_rsDetail->UpdateBatch(ado::adAffectAll);
+            trans.Commit();
+        }
+        LoadPickGroupGrid();
+    } catch (const std::exception& e) {
+        failed("Unable to move the selected Product Groups.", describe(e));
+        rebuildAfterFailure();
+    }
+}
+
+void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool ApplyUpdate)
+{
+    ado::Recordset& rs = *m_rsDetail;
+    rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
+    auto stamp = [&rs] {
+        ado::RecordsetPtr user = modSession::SessionUserRow();
+        rs.Fields(key("UPDATED_BY")).setValue(user ? user->Fields(key("User_Id")).Value() : QVariant());
+        rs.Fields(key("UPDATED_AT")).setValue(modDatabase::GetServerDateTime());
+    };
+    if (rs.RecordCount() == 0) {
+        if (NewPickGroup > 0) {
+            rs.AddNew();
+            rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
+            rs.Fields(key("PRODUCT_GROUP_ID")).setValue(ProductGroup);
+            stamp();
+            rs.Update();
+        }
+    } else {
+        rs.MoveFirst();
+        if (modDatabase::NullToLong(rs.Fields(key("PICK_GROUP_ID")).Value()) != NewPickGroup) {
+            if (NewPickGroup > 0) {
+                rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
+                stamp();
+                rs.Update();
+            } else if (NewPickGroup == -1) {
+                rs.Delete();
+            }
+        }
+    }
+    if (ApplyUpdate)
+        rs.UpdateBatch(ado::adAffectGroup);
+}
+
+void frmPickGroups::DiscardPendingAllocations()
+{
+    m_rsDetail->setFilter(QVariant());
+    m_rsDetail->CancelBatch(ado::adAffectAll);
+    modGetRS::GetRS(key("Pick_Groups_Detail"), true);
+    if (m_loaded)
+        LoadPickGroupGrid();
+}
+
+void frmPickGroups::rereadRecordsets()
+{
+    for (const ado::RecordsetPtr& rs : {m_rsPickGroups, m_rsDetail, m_dbs->Recordset()}) {
+        rs->setFilter(QVariant());
+        rs->CancelBatch(ado::adAffectAll);
+    }
+    modGetRS::GetRS(key("Pick_Groups"), true);
+    modGetRS::GetRS(key("Pick_Groups_Detail"), true);
+}
+
+void frmPickGroups::rebuildAfterFailure()
+{
+    try {
+        rereadRecordsets();
+        LoadPickGroupGrid();
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+// --- export and close -------------------------------------------------------------------
+
+void frmPickGroups::cmdExport_Click()
+{
+    try {
+        const QDateTime now = modDatabase::GetServerDateTime();
+        const QLocale locale;
+        ExcelExportOptions options;
+        options.Titles = {{windowTitle()},
+                          {lgs("MsgCreatedOn", "Created on %1 at %2")
+                               .replace(QStringLiteral("%1"), locale.toString(now.date(), QLocale::ShortFormat))
+                               .replace(QStringLiteral("%2"), locale.toString(now.time(), QLocale::ShortFormat))}};
+        options.KeepSubtotalRows = true;
+        ExportGridsToExcel(m_grid, options);
+    } catch (const std::exception& e) {
+        modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
+    }
+}
+
+void frmPickGroups::cmdClose_Click() { close(); }
+
+// --- size and layout ----------------------------------------------------------------
+
+void frmPickGroups::sizeWindow()
+{
+    layoutControls();
+    const int rowHeight = m_grid->rowHeight(0) > 0 ? m_grid->rowHeight(0) : m_grid->verticalHeader()->defaultSectionSize();
+    double h = Twips::fromPixelsY(height() - m_frame->height()) + modAppPublic::GetButtonHeight()
+               + 3 * modAppPublic::GetGapY() + Twips::fromPixelsY((m_grid->rows() + 5) * rowHeight);
+    h = std::max<double>(h, MinHeight);
+    if (QMdiArea* area = modAppPublic::MdiArea())
+        h = std::min<double>(h, Twips::fromPixelsY(area->viewport()->height()));
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        resize(px(MinWidth), py(h));
+}
+
+void frmPickGroups::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (windowState() & Qt::WindowMinimized)
+        return;
+    if (QWidget* main = modSession::MainWindow(); main && main->isMinimized())
+        return;
+    layoutControls();
+}
+
+void frmPickGroups::layoutControls()
+{
+    const int gapX = px(modAppPublic::GetGapX()), gapY = py(modAppPublic::GetGapY());
+    const int bh = py(modAppPublic::GetButtonHeight());
+    const int bw = px(1215);
+    const int w = width(), h = height();
+
+    m_header->setGeometry(0, 0, w, m_header->height());
+    m_cmdClose->setGeometry(w - gapX - bw, h - gapY - bh, bw, bh);
+    m_cmdExport->setGeometry(m_cmdClose->x() - gapX - bw, m_cmdClose->y(), bw, bh);
+    const int frameTop = m_header->height();
+    m_frame->setGeometry(gapX, frameTop, w - 2 * gapX, std::max(0, m_cmdClose->y() - gapY - frameTop));
+
+    const int fw = m_frame->width(), fh = m_frame->height();
+    const int colX = fw - gapX - bw;
+    int y = gapY;
+    for (QPushButton* b : {m_cmdAdd, m_cmdEdit, m_cmdDelete, m_cmdMove}) {
+        b->setGeometry(colX, y, bw, bh);
+        y += bh + gapY;
+    }
+    const int bottomY = fh - gapY - bh;
+    m_cmdCancel->setGeometry(colX, bottomY, bw, bh);
+    const int gridRight = colX - gapX;
+    m_cmdSave->setGeometry(gridRight - bw, bottomY, bw, bh);
+    const int labelW = px(modAppPublic::GetTextWidthTwips(m_lblPickGroup->font(), m_lblPickGroup->Caption())) + 4;
+    m_lblPickGroup->setGeometry(gapX, bottomY + (bh - m_lblPickGroup->height()) / 2, labelW, m_lblPickGroup->height());
+    const int textX = m_lblPickGroup->x() + labelW + gapX;
+    m_txtPickGroup->setGeometry(textX, bottomY, std::max(0, m_cmdSave->x() - gapX - textX), bh);
+    m_grid->setGeometry(gapX, gapY, std::max(0, gridRight - gapX), std::max(0, bottomY - 2 * gapY));
+}
