@@ -4,6 +4,7 @@
 #include "automation/clsPublic.h"
 #include "automation/modMain.h"
 #include "core/MainWindowHost.h"
+#include "customers/modCustomerForms.h"
 #include "documents/modLDXReports.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
@@ -19,6 +20,7 @@ void wireStartup()
     MainWindowHost::SetFactory(&frmMDI::createForHost);
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
+    RegisterCustomerForms();
 }
 
 } // namespace
