@@ -401,7 +401,10 @@ bool frmListEdit::CheckCurrentRow()
     RememberPosition();
     try {
         dbsData->Resync(ado::adAffectCurrent, ado::adResyncAllValues);
-        return true;
+        // The data layer marks a row gone from the database instead of raising.
+        if (!(dbsData->Recordset()->Status() & ado::adRecDBDeleted))
+            return true;
+        LDXForm->MsgBoxZqStd(ZqMsg_SelectedItemDeletedElsewhere);
     } catch (const LdxError& e) {
         int status = 0;
         try {
@@ -463,7 +466,10 @@ bool frmListEdit::SaveRecord()
             dbsData->RSCurrentStateRestore();
             return false;
         }
+        // From here a failure leaves the written rows pending for a retry.
+        m_unsavedRows = true;
         transaction.Commit();
+        m_unsavedRows = false;
         return true;
     } catch (const LdxError& e) {
         dbsData->RSCurrentStateRestore();
@@ -538,7 +544,7 @@ void frmListEdit::cmdEdit_Click()
 void frmListEdit::cmdSave_Click()
 {
     guarded("Save", [this] {
-        if (!dbsData->DataChanged() && !HasPendingChanges()) {
+        if (!dbsData->DataChanged() && !m_unsavedRows) {
             cmdCancel_Click();
             return;
         }
@@ -552,6 +558,7 @@ void frmListEdit::cmdCancel_Click()
     guarded("Cancel", [this] {
         dbsData->Cancel();
         m_newKey.clear();
+        m_unsavedRows = false;
         SetEditMode(false, false);
         RestorePosition();
     });
@@ -618,7 +625,7 @@ bool frmListEdit::queryUnload()
 {
     bool changed = false;
     try {
-        changed = dbsData->Recordset() && (dbsData->DataChanged() || HasPendingChanges());
+        changed = dbsData->Recordset() && (dbsData->DataChanged() || m_unsavedRows);
     } catch (const LdxError&) {
         changed = false;
     }
@@ -634,7 +641,10 @@ bool frmListEdit::queryUnload()
         return saved;
     }
     case MessageRoutine::No:
-        guarded("Cancel", [this] { dbsData->Cancel(); });
+        guarded("Cancel", [this] {
+            dbsData->Cancel();
+            m_unsavedRows = false;
+        });
         return true;
     default:
         return false;

@@ -95,9 +95,12 @@ public:
     void setBlnEnquiry(bool on) { m_readOnly = on; }
     int LockType() const { return m_lockType; }
     void setLockType(int lockType) { m_lockType = lockType; }
-    // True while the binding source's rows hold changes not yet in the
-    // database (a save whose commit failed leaves them pending).
+    // True while the binding source's recordset holds changes not yet in
+    // the database (a row being added, a save whose commit failed).
     bool HasPendingChanges() const;
+    // True after a save failed at its commit: Save sends the pending rows
+    // again even though the entries equal the row.
+    bool UnsavedRows() const { return m_unsavedRows; }
 
     // --- routines of the pattern ---------------------------------------------------
     bool LoadForm() override;
@@ -255,5 +258,5 @@ private:
     QPointer<QObject> m_popupForm, m_parentForm;
     QPushButton* m_cancelButton = nullptr;
     clsTransactionGuard::Hook m_transactionHook;
-    bool m_unloading = false;
+    bool m_unsavedRows = false; // a save reached the commit and failed: its rows are pending
 };

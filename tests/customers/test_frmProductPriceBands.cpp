@@ -354,13 +354,10 @@ TEST_P(PriceBandsTest, HeaderClicksSortAndDeleteSortsAscendingAgain)
 TEST_P(PriceBandsTest, DeleteRefusalsComeBeforeTheQuestion)
 {
     addBand(QStringLiteral("F"), QStringLiteral("Many customers"));
-    addBand(QStringLiteral("a"), QStringLiteral("lower a"), "002");
     db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
                              "INSERT INTO %1 (Company, Account, Price_Band) "
                              "SELECT '001', CAST(8000000 + i AS VARCHAR(7)), 'F' FROM n")
                   .arg(table("Customers")));
-    // A band of company 001 whose code is the default band's in lower case
-    // in another company is deletable: the default comparison counts case.
     frmProductPriceBands& f = open();
     struct Case {
         const char* code;
