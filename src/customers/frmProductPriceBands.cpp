@@ -25,7 +25,7 @@ constexpr int TwipsPerPixel = 15;
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 // Entry panel, in twips.
-constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3600, LabelHeight = 255, BoxHeight = 315;
+constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3480, LabelHeight = 255, BoxHeight = 315;
 
 QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
 {

@@ -12,6 +12,7 @@
 #include "shell/modExcel.h"
 
 #include <QLocale>
+#include <QPalette>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -235,6 +236,10 @@ void clsListGrid::ApplyListColours()
 {
     m_grid->setBackColor(modGraphics::ToQColor(modGraphics::GetColourLightYellow()));
     m_grid->setBackColorSel(modGraphics::ToQColor(modGraphics::GetColourGreen()));
+    // Dark text on the light selection.
+    QPalette palette = m_grid->palette();
+    palette.setColor(QPalette::HighlightedText, m_grid->foreColor());
+    m_grid->setPalette(palette);
 }
 
 // --- export -------------------------------------------------------------------------------

@@ -583,10 +583,8 @@ TEST_P(PriceBandsTest, PriceBandsScreenshot)
         GTEST_SKIP() << "one picture";
     frmProductPriceBands& f = open();
     select(QStringLiteral("B"));
-    f.cmdEdit_Click();
     QApplication::processEvents();
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("price-bands.png")), QString());
-    f.cmdCancel_Click();
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PriceBandsTest);
