@@ -2,7 +2,7 @@
 // with libxlsxwriter directly.
 #include "BenchMain.h"
 
-#include "modExcel.h"
+#include "shell/modExcel.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>

@@ -9,7 +9,7 @@
 #include "DbTarget.h"
 #include "SchemaBuilder.h"
 
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"

@@ -8,7 +8,8 @@
 #   updater   - static libraries of ZqUpdate
 #
 # Every target links ldx_common, so all of them compile with the same flags
-# and can share the one precompiled Qt header.
+# and can share the one precompiled Qt header. src/ is the one include root:
+# headers are named by their path from there ("platform/ado/Recordset.h").
 
 add_library(ldx_common INTERFACE)
 target_link_libraries(ldx_common INTERFACE
@@ -45,7 +46,6 @@ function(ldx_library name)
     message(FATAL_ERROR "ldx_library(${name}): unknown LAYER '${A_LAYER}'")
   endif()
   target_link_libraries(${name} PUBLIC ldx_common ${A_DEPS})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   ldx_use_pch(${name})
 endfunction()
 

@@ -1,4 +1,4 @@
-#include "LDXReports.h"
+#include "LDXReports/LDXReports.h"
 
 #include "LdxVersion.h"
 

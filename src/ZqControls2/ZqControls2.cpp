@@ -1,4 +1,4 @@
-#include "ZqControls2.h"
+#include "ZqControls2/ZqControls2.h"
 
 #include "LdxVersion.h"
 

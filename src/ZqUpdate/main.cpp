@@ -1,5 +1,5 @@
-#include "frmLogin.h"
-#include "modMain.h"
+#include "updater/frmLogin.h"
+#include "updater/modMain.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "QLAClient_Interface.h"
+#include "automation/QLAClient_Interface.h"
 
 #include "core/modAppPublic.h"
 #include "core/modDatabase.h"

@@ -4,7 +4,7 @@
 // Initialise with its host object, Communicate to show the main window, the
 // polling properties, and Quit.
 
-#include "clsPublic.h"
+#include "automation/clsPublic.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "StartupHost.h"
+#include "automation/StartupHost.h"
 
 namespace StartupHost {
 namespace {

@@ -1,4 +1,4 @@
-#include "clsLDXUser.h"
+#include "automation/clsLDXUser.h"
 
 #include "core/modSession.h"
 #include "platform/ado/Recordset.h"

@@ -1,7 +1,7 @@
-#include "clsPublic.h"
+#include "automation/clsPublic.h"
 
-#include "StartupHost.h"
-#include "clsLDXUser.h"
+#include "automation/StartupHost.h"
+#include "automation/clsLDXUser.h"
 
 #include "core/modAppPublic.h"
 #include "core/modDatabase.h"

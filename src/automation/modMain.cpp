@@ -1,6 +1,6 @@
-#include "modMain.h"
+#include "automation/modMain.h"
 
-#include "clsPublic.h"
+#include "automation/clsPublic.h"
 
 #include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"

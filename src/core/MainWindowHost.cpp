@@ -1,4 +1,4 @@
-#include "MainWindowHost.h"
+#include "core/MainWindowHost.h"
 
 namespace MainWindowHost {
 namespace {

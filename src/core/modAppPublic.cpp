@@ -1,8 +1,8 @@
-#include "modAppPublic.h"
+#include "core/modAppPublic.h"
 
-#include "modRegFunctions.h"
-#include "modSession.h"
-#include "modTraceHook.h"
+#include "core/modRegFunctions.h"
+#include "core/modSession.h"
+#include "core/modTraceHook.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/ado/Connection.h"

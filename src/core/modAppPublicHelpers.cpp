@@ -1,4 +1,4 @@
-#include "modAppPublicHelpers.h"
+#include "core/modAppPublicHelpers.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"

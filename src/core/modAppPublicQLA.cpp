@@ -1,8 +1,8 @@
-#include "modAppPublicQLA.h"
+#include "core/modAppPublicQLA.h"
 
-#include "modCacheLookup.h"
-#include "modDatabase.h"
-#include "modSession.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modSession.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,6 +1,6 @@
-#include "modCacheLookup.h"
+#include "core/modCacheLookup.h"
 
-#include "modGetRS.h"
+#include "core/modGetRS.h"
 
 #include "platform/base/LdxError.h"
 #include "services/clsCharTranslation.h"

@@ -1,6 +1,6 @@
-#include "modDatabase.h"
+#include "core/modDatabase.h"
 
-#include "modTrace.h"
+#include "core/modTrace.h"
 
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"

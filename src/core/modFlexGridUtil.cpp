@@ -1,4 +1,4 @@
-#include "modFlexGridUtil.h"
+#include "core/modFlexGridUtil.h"
 
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/clsFlexGridUtil.h"

@@ -1,8 +1,8 @@
-#include "modGetRS.h"
+#include "core/modGetRS.h"
 
-#include "clsDBTable.h"
-#include "modDatabase.h"
-#include "modTrace.h"
+#include "core/clsDBTable.h"
+#include "core/modDatabase.h"
+#include "core/modTrace.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"

@@ -1,4 +1,4 @@
-#include "modGraphics.h"
+#include "core/modGraphics.h"
 
 #include "platform/grid/FlexGrid.h"
 

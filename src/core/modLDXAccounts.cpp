@@ -1,9 +1,9 @@
-#include "modLDXAccounts.h"
+#include "core/modLDXAccounts.h"
 
-#include "modCacheLookup.h"
-#include "modDatabase.h"
-#include "modSession.h"
-#include "modTrace.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
 
 #include "platform/base/LdxError.h"
 

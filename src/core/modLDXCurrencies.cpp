@@ -1,8 +1,8 @@
-#include "modLDXCurrencies.h"
+#include "core/modLDXCurrencies.h"
 
-#include "modCacheLookup.h"
-#include "modDatabase.h"
-#include "modLDXAccounts.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modLDXAccounts.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/YearWindow.h"

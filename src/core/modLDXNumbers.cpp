@@ -1,8 +1,8 @@
-#include "modLDXNumbers.h"
+#include "core/modLDXNumbers.h"
 
-#include "modDatabase.h"
-#include "modGetRS.h"
-#include "modLDXSettings.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXSettings.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,8 +1,8 @@
-#include "modLDXRights.h"
+#include "core/modLDXRights.h"
 
-#include "modCacheLookup.h"
-#include "modDatabase.h"
-#include "modSession.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modSession.h"
 
 #include "controls/widgets/ZqForm.h"
 #include "platform/base/LdxError.h"

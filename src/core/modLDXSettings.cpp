@@ -1,8 +1,8 @@
-#include "modLDXSettings.h"
+#include "core/modLDXSettings.h"
 
-#include "modCacheLookup.h"
-#include "modDatabase.h"
-#include "modGetRS.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"

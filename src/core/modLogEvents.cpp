@@ -1,7 +1,7 @@
-#include "modLogEvents.h"
+#include "core/modLogEvents.h"
 
-#include "modAppPublicHelpers.h"
-#include "modDatabase.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modDatabase.h"
 
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"

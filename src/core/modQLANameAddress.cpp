@@ -1,6 +1,6 @@
-#include "modQLANameAddress.h"
+#include "core/modQLANameAddress.h"
 
-#include "modLDXAddresses.h"
+#include "core/modLDXAddresses.h"
 
 #include "platform/base/vbFormat.h"
 #include "services/modDatabase.h"

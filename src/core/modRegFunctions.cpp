@@ -1,4 +1,4 @@
-#include "modRegFunctions.h"
+#include "core/modRegFunctions.h"
 
 namespace modRegFunctions {
 

@@ -1,4 +1,4 @@
-#include "modSession.h"
+#include "core/modSession.h"
 
 namespace modSession {
 namespace {

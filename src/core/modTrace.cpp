@@ -1,6 +1,6 @@
-#include "modTrace.h"
+#include "core/modTrace.h"
 
-#include "modAppPublicHelpers.h"
+#include "core/modAppPublicHelpers.h"
 
 #include "platform/base/vbFormat.h"
 #include "platform/sysinfo/SysInfo.h"

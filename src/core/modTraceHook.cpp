@@ -1,4 +1,4 @@
-#include "modTraceHook.h"
+#include "core/modTraceHook.h"
 
 namespace modTraceHook {
 

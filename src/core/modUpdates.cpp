@@ -1,6 +1,6 @@
-#include "modUpdates.h"
+#include "core/modUpdates.h"
 
-#include "modRegFunctions.h"
+#include "core/modRegFunctions.h"
 #include "platform/sysinfo/SysInfo.h"
 
 #include <QFileInfo>

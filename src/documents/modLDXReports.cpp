@@ -1,4 +1,4 @@
-#include "modLDXReports.h"
+#include "documents/modLDXReports.h"
 
 #include "core/modDatabase.h"
 #include "core/modSession.h"

@@ -1,4 +1,4 @@
-#include "clsCalcVAT.h"
+#include "ledger/clsCalcVAT.h"
 
 #include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"

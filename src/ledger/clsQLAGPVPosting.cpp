@@ -1,7 +1,7 @@
-#include "clsQLAGPVPosting.h"
+#include "ledger/clsQLAGPVPosting.h"
 
-#include "IStockLedgerOwner.h"
-#include "modPostingInterface.h"
+#include "ledger/IStockLedgerOwner.h"
+#include "ledger/modPostingInterface.h"
 
 #include "core/modAppPublicQLA.h"
 #include "core/modDatabase.h"

@@ -1,6 +1,6 @@
-#include "clsQLAGRNIPosting.h"
+#include "ledger/clsQLAGRNIPosting.h"
 
-#include "modPostingInterface.h"
+#include "ledger/modPostingInterface.h"
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"

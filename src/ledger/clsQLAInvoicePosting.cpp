@@ -1,6 +1,6 @@
-#include "clsQLAInvoicePosting.h"
+#include "ledger/clsQLAInvoicePosting.h"
 
-#include "modPostingInterface.h"
+#include "ledger/modPostingInterface.h"
 
 #include "core/modDatabase.h"
 #include "platform/base/LdxError.h"

@@ -1,4 +1,4 @@
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"

@@ -1,4 +1,4 @@
-#include "modPostingInterface.h"
+#include "ledger/modPostingInterface.h"
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"

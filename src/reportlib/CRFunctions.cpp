@@ -1,4 +1,4 @@
-#include "CRFunctions.h"
+#include "reportlib/CRFunctions.h"
 
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportExpression.h"

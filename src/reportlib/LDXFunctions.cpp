@@ -1,6 +1,6 @@
-#include "LDXFunctions.h"
+#include "reportlib/LDXFunctions.h"
 
-#include "CRFunctions.h"
+#include "reportlib/CRFunctions.h"
 
 #include "platform/base/LdxError.h"
 

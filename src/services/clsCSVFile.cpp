@@ -1,6 +1,6 @@
-#include "clsCSVFile.h"
+#include "services/clsCSVFile.h"
 
-#include "modCodePage.h"
+#include "services/modCodePage.h"
 #include "platform/base/LdxError.h"
 
 #include <sys/file.h>

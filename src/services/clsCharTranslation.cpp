@@ -1,8 +1,8 @@
-#include "clsCharTranslation.h"
+#include "services/clsCharTranslation.h"
 
-#include "modCodePage.h"
-#include "modDatabase.h"
-#include "modSharedInstances.h"
+#include "services/modCodePage.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 

@@ -1,7 +1,7 @@
-#include "clsDatabase.h"
+#include "services/clsDatabase.h"
 
-#include "modDatabase.h"
-#include "modSharedInstances.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
 
 clsDatabase::clsDatabase() { SetSharedDatabase(this); }
 

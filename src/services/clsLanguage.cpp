@@ -1,7 +1,7 @@
-#include "clsLanguage.h"
+#include "services/clsLanguage.h"
 
-#include "clsCSVFile.h"
-#include "modSharedInstances.h"
+#include "services/clsCSVFile.h"
+#include "services/modSharedInstances.h"
 #include "platform/base/LdxError.h"
 
 #include <QCoreApplication>

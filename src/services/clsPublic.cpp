@@ -1,9 +1,9 @@
-#include "clsPublic.h"
+#include "services/clsPublic.h"
 
-#include "clsLanguage.h"
-#include "modDatabase.h"
-#include "modPublic.h"
-#include "modSharedInstances.h"
+#include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "services/modPublic.h"
+#include "services/modSharedInstances.h"
 #include "platform/sysinfo/SysInfo.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "modCodePage.h"
+#include "services/modCodePage.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "modDatabase.h"
+#include "services/modDatabase.h"
 
-#include "clsDatabase.h"
+#include "services/clsDatabase.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RowStore.h"

@@ -1,6 +1,6 @@
-#include "modPublic.h"
+#include "services/modPublic.h"
 
-#include "clsZqUser.h"
+#include "services/clsZqUser.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/sysinfo/SysInfo.h"
 

@@ -1,6 +1,6 @@
-#include "modSharedInstances.h"
+#include "services/modSharedInstances.h"
 
-#include "clsLanguage.h"
+#include "services/clsLanguage.h"
 
 #include <memory>
 

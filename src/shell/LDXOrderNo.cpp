@@ -1,6 +1,6 @@
-#include "LDXOrderNo.h"
+#include "shell/LDXOrderNo.h"
 
-#include "modKeyFilter.h"
+#include "shell/modKeyFilter.h"
 
 #include "controls/widgets/InnerEvents.h"
 #include "controls/widgets/ZqLabel.h"

@@ -1,6 +1,6 @@
-#include "LDXProdCode.h"
+#include "shell/LDXProdCode.h"
 
-#include "modKeyFilter.h"
+#include "shell/modKeyFilter.h"
 
 #include "controls/widgets/InnerEvents.h"
 #include "core/modAppPublicHelpers.h"

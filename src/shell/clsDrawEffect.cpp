@@ -1,4 +1,4 @@
-#include "clsDrawEffect.h"
+#include "shell/clsDrawEffect.h"
 
 #include <QImage>
 #include <QPainter>

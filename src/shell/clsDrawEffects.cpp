@@ -1,4 +1,4 @@
-#include "clsDrawEffects.h"
+#include "shell/clsDrawEffects.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clsDrawEffect.h"
-#include "modDrawEffects.h"
+#include "shell/clsDrawEffect.h"
+#include "shell/modDrawEffects.h"
 
 #include <memory>
 #include <vector>

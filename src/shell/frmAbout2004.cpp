@@ -1,6 +1,6 @@
-#include "frmAbout2004.h"
+#include "shell/frmAbout2004.h"
 
-#include "frmLogin.h"
+#include "shell/frmLogin.h"
 
 #include "core/modAppPublic.h"
 

@@ -1,4 +1,4 @@
-#include "frmLogin.h"
+#include "shell/frmLogin.h"
 
 #include "LdxVersion.h"
 #include "core/modAppPublic.h"

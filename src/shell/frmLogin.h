@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsDrawEffects.h"
+#include "shell/clsDrawEffects.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,9 +1,9 @@
-#include "frmMDI.h"
+#include "shell/frmMDI.h"
 
-#include "frmAbout2004.h"
-#include "modCutCopyPasteDelete.h"
-#include "modForms.h"
-#include "modSessionCompany.h"
+#include "shell/frmAbout2004.h"
+#include "shell/modCutCopyPasteDelete.h"
+#include "shell/modForms.h"
+#include "shell/modSessionCompany.h"
 
 #include "controls/widgets/ZqProgress.h"
 #include "core/modAppPublic.h"

@@ -1,8 +1,8 @@
-#include "modCutCopyPasteDelete.h"
+#include "shell/modCutCopyPasteDelete.h"
 
-#include "LDXOrderNo.h"
+#include "shell/LDXOrderNo.h"
 #include "controls/widgets/ZqNumber.h"
-#include "modExcel.h"
+#include "shell/modExcel.h"
 #include "platform/base/Money.h"
 
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "modDrawEffects.h"
+#include "shell/modDrawEffects.h"
 
 #include "platform/base/LdxError.h"
 

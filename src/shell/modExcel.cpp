@@ -1,4 +1,4 @@
-#include "modExcel.h"
+#include "shell/modExcel.h"
 
 #include "controls/widgets/ZqProgress.h"
 #include "core/modGraphics.h"

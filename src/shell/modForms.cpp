@@ -1,4 +1,4 @@
-#include "modForms.h"
+#include "shell/modForms.h"
 
 #include <QHash>
 #include <QPointer>

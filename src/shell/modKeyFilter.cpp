@@ -1,4 +1,4 @@
-#include "modKeyFilter.h"
+#include "shell/modKeyFilter.h"
 
 #include <QKeyEvent>
 

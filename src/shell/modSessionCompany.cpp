@@ -1,4 +1,4 @@
-#include "modSessionCompany.h"
+#include "shell/modSessionCompany.h"
 
 namespace modSessionCompany {
 

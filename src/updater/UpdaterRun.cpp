@@ -1,6 +1,6 @@
-#include "UpdaterRun.h"
+#include "updater/UpdaterRun.h"
 
-#include "modAppPublic.h"
+#include "updater/modAppPublic.h"
 
 void UpdaterRun::SetStatus(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "clsFileVersion.h"
+#include "updater/clsFileVersion.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,4 +1,4 @@
-#include "clsVersionManifest.h"
+#include "updater/clsVersionManifest.h"
 
 #include "platform/base/LdxError.h"
 

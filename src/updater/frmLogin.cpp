@@ -1,6 +1,6 @@
-#include "frmLogin.h"
+#include "updater/frmLogin.h"
 
-#include "modLanguage.h"
+#include "updater/modLanguage.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "modAppPublic.h"
+#include "updater/modAppPublic.h"
 
-#include "clsVersionManifest.h"
-#include "modLanguage.h"
+#include "updater/clsVersionManifest.h"
+#include "updater/modLanguage.h"
 
 #include "platform/dialogs/MessageRoutine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsFileVersion.h"
+#include "updater/clsFileVersion.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "modLanguage.h"
+#include "updater/modLanguage.h"
 
 #include "services/clsLanguage.h"
 

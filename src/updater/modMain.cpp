@@ -1,8 +1,8 @@
-#include "modMain.h"
+#include "updater/modMain.h"
 
-#include "modAppPublic.h"
-#include "modRegFunctions.h"
-#include "modUpdate.h"
+#include "updater/modAppPublic.h"
+#include "updater/modRegFunctions.h"
+#include "updater/modUpdate.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

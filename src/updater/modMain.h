@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdaterRun.h"
+#include "updater/UpdaterRun.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "modRegFunctions.h"
+#include "updater/modRegFunctions.h"
 
 #include <QDir>
 #include <QStandardPaths>

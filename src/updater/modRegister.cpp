@@ -1,7 +1,7 @@
-#include "modRegister.h"
+#include "updater/modRegister.h"
 
-#include "modAppPublic.h"
-#include "modRegFunctions.h"
+#include "updater/modAppPublic.h"
+#include "updater/modRegFunctions.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdaterRun.h"
+#include "updater/UpdaterRun.h"
 
 // Registration and installation of updated files on this system.
 //

@@ -1,11 +1,11 @@
-#include "modUpdate.h"
+#include "updater/modUpdate.h"
 
-#include "modAppPublic.h"
-#include "modRegFunctions.h"
-#include "modRegister.h"
-#include "modVersionList.h"
+#include "updater/modAppPublic.h"
+#include "updater/modRegFunctions.h"
+#include "updater/modRegister.h"
+#include "updater/modVersionList.h"
 
-#include "clsVersionManifest.h"
+#include "updater/clsVersionManifest.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdaterRun.h"
+#include "updater/UpdaterRun.h"
 
 // The update run: checks, backups to ".bak", copies, registration, clean-up
 // or roll-back, and the update record in the per-user settings store.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdaterRun.h"
+#include "updater/UpdaterRun.h"
 
 // The version list "<program base name>.version" in the update folder.
 //

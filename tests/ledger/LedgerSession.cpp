@@ -1,6 +1,6 @@
 #include "LedgerSession.h"
 
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "SessionRows.h"
 

@@ -1,7 +1,7 @@
 // A second session that issues a quantity of a product from warehouse 1 in a
 // transaction of its own (arguments: product, quantity) and exits 0 once committed.
 
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"

@@ -1,7 +1,7 @@
 #include "CoreDatabase.h"
 #include "ScriptedAnswerer.h"
 
-#include "clsCalcVAT.h"
+#include "ledger/clsCalcVAT.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"

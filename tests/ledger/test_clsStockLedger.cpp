@@ -4,7 +4,7 @@
 // product lists, quantities in picking, and the company write lock.
 #include "LedgerSession.h"
 
-#include "clsStockLedger.h"
+#include "ledger/clsStockLedger.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modLDXCurrencies.h"

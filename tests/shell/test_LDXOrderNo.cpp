@@ -1,4 +1,4 @@
-#include "LDXOrderNo.h"
+#include "shell/LDXOrderNo.h"
 
 #include <gtest/gtest.h>
 

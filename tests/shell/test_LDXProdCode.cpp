@@ -1,4 +1,4 @@
-#include "LDXProdCode.h"
+#include "shell/LDXProdCode.h"
 
 #include "ScriptedAnswerer.h"
 #include "core/modAppPublic.h"

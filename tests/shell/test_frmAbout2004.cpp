@@ -1,4 +1,4 @@
-#include "frmAbout2004.h"
+#include "shell/frmAbout2004.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "modCutCopyPasteDelete.h"
+#include "shell/modCutCopyPasteDelete.h"
 
 #include "LocaleGuard.h"
-#include "LDXOrderNo.h"
-#include "LDXProdCode.h"
+#include "shell/LDXOrderNo.h"
+#include "shell/LDXProdCode.h"
 #include "controls/widgets/ZqFrame.h"
 #include "controls/widgets/ZqNumber.h"
 #include "controls/widgets/ZqText.h"

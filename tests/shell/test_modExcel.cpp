@@ -1,4 +1,4 @@
-#include "modExcel.h"
+#include "shell/modExcel.h"
 
 #include "LocaleGuard.h"
 #include "ScriptedAnswerer.h"

@@ -2,11 +2,11 @@
 
 #include "ScriptedAnswerer.h"
 
-#include "clsVersionManifest.h"
-#include "modLanguage.h"
-#include "modRegFunctions.h"
-#include "modRegister.h"
-#include "UpdaterRun.h"
+#include "updater/clsVersionManifest.h"
+#include "updater/modLanguage.h"
+#include "updater/modRegFunctions.h"
+#include "updater/modRegister.h"
+#include "updater/UpdaterRun.h"
 
 #include "platform/registry/Registry.h"
 

@@ -1,6 +1,6 @@
 #include "UpdaterFixture.h"
 
-#include "frmLogin.h"
+#include "updater/frmLogin.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,6 +1,6 @@
 #include "UpdaterFixture.h"
 
-#include "modAppPublic.h"
+#include "updater/modAppPublic.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

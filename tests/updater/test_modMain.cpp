@@ -1,7 +1,7 @@
 #include "UpdaterFixture.h"
 
-#include "modMain.h"
-#include "modUpdate.h"
+#include "updater/modMain.h"
+#include "updater/modUpdate.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

@@ -1,6 +1,6 @@
 #include "UpdaterFixture.h"
 
-#include "modUpdate.h"
+#include "updater/modUpdate.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

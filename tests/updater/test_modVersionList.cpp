@@ -1,7 +1,7 @@
 #include "UpdaterFixture.h"
 
-#include "modUpdate.h"
-#include "modVersionList.h"
+#include "updater/modUpdate.h"
+#include "updater/modVersionList.h"
 
 #include "platform/base/LdxError.h"
 

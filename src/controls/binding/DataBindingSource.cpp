@@ -1,8 +1,8 @@
 // Binding and display: finding the bound controls, showing a row, clearing,
 // reading values for saving, editability and change detection.
-#include "DataBindingSource.h"
+#include "controls/binding/DataBindingSource.h"
 
-#include "modBoundControls.h"
+#include "controls/binding/modBoundControls.h"
 
 #include "controls/widgets/ZqControlBase.h"
 #include "platform/base/LdxError.h"

@@ -1,7 +1,7 @@
 // Editing: adding and editing rows, writing the controls into the row,
 // saving with the updated stamps, the batch with the "Last one wins" rule,
 // cancelling, deleting and refreshing.
-#include "DataBindingSource.h"
+#include "controls/binding/DataBindingSource.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"

@@ -1,6 +1,6 @@
-#include "ZqDropdown.h"
+#include "controls/binding/ZqDropdown.h"
 
-#include "ZqDropdownHeader.h"
+#include "controls/binding/ZqDropdownHeader.h"
 
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"

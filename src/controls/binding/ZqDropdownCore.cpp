@@ -1,4 +1,4 @@
-#include "ZqDropdownCore.h"
+#include "controls/binding/ZqDropdownCore.h"
 
 #include "controls/widgets/ZqControlBase.h"
 

@@ -1,4 +1,4 @@
-#include "ZqDropdownHeader.h"
+#include "controls/binding/ZqDropdownHeader.h"
 
 #include "services/clsLanguage.h"
 

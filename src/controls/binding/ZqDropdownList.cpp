@@ -1,4 +1,4 @@
-#include "ZqDropdownList.h"
+#include "controls/binding/ZqDropdownList.h"
 
 #include <QApplication>
 

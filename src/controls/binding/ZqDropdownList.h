@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZqDropdownCore.h"
+#include "controls/binding/ZqDropdownCore.h"
 
 #include "controls/widgets/ZqControlBase.h"
 

@@ -1,4 +1,4 @@
-#include "modBoundControls.h"
+#include "controls/binding/modBoundControls.h"
 
 #include "services/modDatabase.h"
 #include "services/modPublic.h"

@@ -1,4 +1,4 @@
-#include "InnerEvents.h"
+#include "controls/widgets/InnerEvents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "NumberEdit.h"
+#include "controls/widgets/NumberEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

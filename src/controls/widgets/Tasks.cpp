@@ -1,4 +1,4 @@
-#include "Tasks.h"
+#include "controls/widgets/Tasks.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,8 +1,8 @@
-#include "TasksSideBar.h"
+#include "controls/widgets/TasksSideBar.h"
 
-#include "Twips.h"
-#include "ZqFrameEx.h"
-#include "ZqLabel.h"
+#include "controls/widgets/Twips.h"
+#include "controls/widgets/ZqFrameEx.h"
+#include "controls/widgets/ZqLabel.h"
 
 #include <QTimer>
 

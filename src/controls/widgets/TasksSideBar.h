@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tasks.h"
-#include "ZqControlBase.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/ZqControlBase.h"
 
 class QTimer;
 class ZqFrameEx;

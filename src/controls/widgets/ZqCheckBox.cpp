@@ -1,7 +1,7 @@
-#include "ZqCheckBox.h"
+#include "controls/widgets/ZqCheckBox.h"
 
-#include "InnerEvents.h"
-#include "Twips.h"
+#include "controls/widgets/InnerEvents.h"
+#include "controls/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCursor>

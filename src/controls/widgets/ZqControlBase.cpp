@@ -1,4 +1,4 @@
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 namespace PropertyBag {
 

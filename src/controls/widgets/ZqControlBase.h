@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modGraphics.h"
+#include "controls/widgets/modGraphics.h"
 
 #include <QVariantMap>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "ZqForm.h"
+#include "controls/widgets/ZqForm.h"
 
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"

@@ -1,9 +1,9 @@
-#include "ZqFormHeader.h"
+#include "controls/widgets/ZqFormHeader.h"
 
-#include "Twips.h"
-#include "ZqLabel.h"
-#include "ZqLine.h"
-#include "ZqSimpleButton.h"
+#include "controls/widgets/Twips.h"
+#include "controls/widgets/ZqLabel.h"
+#include "controls/widgets/ZqLine.h"
+#include "controls/widgets/ZqSimpleButton.h"
 
 #include <QLabel>
 #include <QMouseEvent>

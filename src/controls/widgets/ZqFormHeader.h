@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 class QLabel;
 class ZqLabel;

@@ -1,6 +1,6 @@
-#include "ZqFrame.h"
+#include "controls/widgets/ZqFrame.h"
 
-#include "Twips.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QPainter>

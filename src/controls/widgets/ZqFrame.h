@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 enum ZqBorderStyles { bsNone = 0, bsRaisedLikeAButton = 1, bsFlat = 2, bsSunkLikeAPictureBox = 1001 };
 

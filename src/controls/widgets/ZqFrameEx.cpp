@@ -1,6 +1,6 @@
-#include "ZqFrameEx.h"
+#include "controls/widgets/ZqFrameEx.h"
 
-#include "Twips.h"
+#include "controls/widgets/Twips.h"
 
 #include <QPainter>
 #include <QScrollBar>

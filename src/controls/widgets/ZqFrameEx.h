@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZqFrame.h"
+#include "controls/widgets/ZqFrame.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "ZqLabel.h"
+#include "controls/widgets/ZqLabel.h"
 
-#include "Twips.h"
+#include "controls/widgets/Twips.h"
 #include "services/clsLanguage.h"
 
 #include "platform/base/LdxError.h"

@@ -1,4 +1,4 @@
-#include "ZqLine.h"
+#include "controls/widgets/ZqLine.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "ZqNumber.h"
+#include "controls/widgets/ZqNumber.h"
 
-#include "InnerEvents.h"
-#include "NumberEdit.h"
+#include "controls/widgets/InnerEvents.h"
+#include "controls/widgets/NumberEdit.h"
 #include "services/modPublic.h"
 
 #include <QLineEdit>

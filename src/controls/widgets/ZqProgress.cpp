@@ -1,6 +1,6 @@
-#include "ZqProgress.h"
+#include "controls/widgets/ZqProgress.h"
 
-#include "Twips.h"
+#include "controls/widgets/Twips.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ZqRotatingColour.h"
+#include "controls/widgets/ZqRotatingColour.h"
 
-#include "ZqFrameEx.h"
+#include "controls/widgets/ZqFrameEx.h"
 
 #include <QLabel>
 #include <QTimer>

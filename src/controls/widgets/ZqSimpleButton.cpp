@@ -1,7 +1,7 @@
-#include "ZqSimpleButton.h"
+#include "controls/widgets/ZqSimpleButton.h"
 
-#include "InnerEvents.h"
-#include "Twips.h"
+#include "controls/widgets/InnerEvents.h"
+#include "controls/widgets/Twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

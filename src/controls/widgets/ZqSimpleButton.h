@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZqControlBase.h"
+#include "controls/widgets/ZqControlBase.h"
 
 enum ZqSimpleButtonStyles { sbsButton = 0, sbsComboBoxButton = 1, sbsHelpButton = 2, sbsCloseButton = 3 };
 

@@ -1,6 +1,6 @@
-#include "ZqText.h"
+#include "controls/widgets/ZqText.h"
 
-#include "InnerEvents.h"
+#include "controls/widgets/InnerEvents.h"
 
 #include <QLineEdit>
 

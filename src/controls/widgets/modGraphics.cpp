@@ -1,6 +1,6 @@
-#include "modGraphics.h"
+#include "controls/widgets/modGraphics.h"
 
-#include "Twips.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QFontMetrics>

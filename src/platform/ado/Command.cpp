@@ -1,6 +1,6 @@
-#include "Command.h"
+#include "platform/ado/Command.h"
 
-#include "Connection.h"
+#include "platform/ado/Connection.h"
 
 #include "platform/base/LdxError.h"
 

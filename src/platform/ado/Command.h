@@ -6,8 +6,8 @@
 // without letter case; a name may appear more than once). The two kinds do not
 // mix in one statement.
 
-#include "AdoTypes.h"
-#include "Parameter.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Parameter.h"
 
 #include <QPointer>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "platform/ado/Connection.h"
 
-#include "LoginStore.h"
-#include "ProviderBase.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/ado/ProviderBase.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

@@ -18,9 +18,9 @@
 // (SqlRewrite.h); the rewrite of a text is cached, and statements with bound
 // parameters are prepared once per text.
 
-#include "AdoTypes.h"
-#include "Errors.h"
-#include "SqlRewrite.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/SqlRewrite.h"
 
 #include <QHash>
 #include <QObject>

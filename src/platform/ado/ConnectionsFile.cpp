@@ -1,7 +1,7 @@
-#include "ConnectionsFile.h"
+#include "platform/ado/ConnectionsFile.h"
 
-#include "AdoTypes.h"
-#include "IniText.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/IniText.h"
 #include "platform/base/LdxError.h"
 
 #include <QDir>

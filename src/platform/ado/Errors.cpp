@@ -1,6 +1,6 @@
-#include "Errors.h"
+#include "platform/ado/Errors.h"
 
-#include "AdoTypes.h"
+#include "platform/ado/AdoTypes.h"
 
 namespace ado {
 

@@ -1,6 +1,6 @@
-#include "IniText.h"
+#include "platform/ado/IniText.h"
 
-#include "AdoTypes.h"
+#include "platform/ado/AdoTypes.h"
 #include "platform/base/LdxError.h"
 
 #include <QStringList>

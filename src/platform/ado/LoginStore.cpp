@@ -1,6 +1,6 @@
-#include "LoginStore.h"
+#include "platform/ado/LoginStore.h"
 
-#include "IniText.h"
+#include "platform/ado/IniText.h"
 #include "platform/base/LdxError.h"
 
 #include <QDir>

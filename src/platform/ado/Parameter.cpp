@@ -1,4 +1,4 @@
-#include "Parameter.h"
+#include "platform/ado/Parameter.h"
 
 #include "platform/base/LdxError.h"
 

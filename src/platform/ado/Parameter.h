@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdoTypes.h"
+#include "platform/ado/AdoTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ProviderBase.h"
+#include "platform/ado/ProviderBase.h"
 
 #include "platform/base/Money.h"
 

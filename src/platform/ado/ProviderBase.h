@@ -3,10 +3,10 @@
 // The back end beneath a Connection: how it opens, begins transactions,
 // binds values and reports errors. One class per back end.
 
-#include "Connection.h"
-#include "ConnectionsFile.h"
-#include "Errors.h"
-#include "SqlRewrite.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/SqlRewrite.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 // PostgreSQL beneath a Connection: real schemas with search_path kvn, exact
 // NUMERIC values (text with Qt's high-precision policy), plain transactions.
 
-#include "ProviderBase.h"
+#include "platform/ado/ProviderBase.h"
 
 #include <QSqlQuery>
 #include <QTimeZone>

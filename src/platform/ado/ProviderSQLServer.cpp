@@ -1,7 +1,7 @@
 // The SQL Server provider: recognised in connection strings, but no SQL
 // Server driver is installed here, so it never opens.
 
-#include "ProviderBase.h"
+#include "platform/ado/ProviderBase.h"
 
 namespace ado {
 

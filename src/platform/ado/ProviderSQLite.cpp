@@ -4,7 +4,7 @@
 // TO_CHAR, TO_DATE, NLS_UPPER, NLS_LOWER, LPAD, RPAD, CHR, CONCAT, and UPPER
 // and LOWER for every alphabet).
 
-#include "ProviderBase.h"
+#include "platform/ado/ProviderBase.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,10 +1,10 @@
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
-#include "RecordsetAsync.h"
-#include "RecordsetFilter.h"
-#include "RecordsetHelpers.h"
-#include "RecordsetJournal.h"
-#include "RecordsetShape.h"
+#include "platform/ado/RecordsetAsync.h"
+#include "platform/ado/RecordsetFilter.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetJournal.h"
+#include "platform/ado/RecordsetShape.h"
 
 #include "platform/base/LdxError.h"
 

@@ -5,9 +5,9 @@
 // view with its own position, filter and sort. Edits go to the shared rows at
 // once and stay pending until UpdateBatch writes them (see RecordsetBatch.cpp).
 
-#include "AdoTypes.h"
-#include "Connection.h"
-#include "RowStore.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RowStore.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "RecordsetAsync.h"
+#include "platform/ado/RecordsetAsync.h"
 
-#include "Connection.h"
-#include "RecordsetShape.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetShape.h"
 
 #include "platform/base/LdxError.h"
 

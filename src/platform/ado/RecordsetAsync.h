@@ -5,9 +5,9 @@
 // recordset's thread when all are read. State shows executing, then fetching;
 // closing or destroying the recordset cancels the read and waits for the thread.
 
-#include "Errors.h"
-#include "Recordset.h"
-#include "RecordsetShape.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetShape.h"
 
 #include <QThread>
 

@@ -5,12 +5,12 @@
 // matched gets the concurrency-violation bit and the batch raises the
 // provider's conflict error after the other rows are written. New rows are
 // sent as multi-row INSERT statements; keys the database assigns are read back.
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
-#include "Connection.h"
-#include "RecordsetHelpers.h"
-#include "RecordsetJournal.h"
-#include "RecordsetTable.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetJournal.h"
+#include "platform/ado/RecordsetTable.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,13 +1,13 @@
 // Opening a recordset from the database, Requery and Resync.
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
-#include "Command.h"
-#include "Connection.h"
-#include "RecordsetAsync.h"
-#include "RecordsetHelpers.h"
-#include "RecordsetJournal.h"
-#include "RecordsetShape.h"
-#include "RecordsetTable.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetAsync.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetJournal.h"
+#include "platform/ado/RecordsetShape.h"
+#include "platform/ado/RecordsetTable.h"
 
 #include "platform/base/LdxError.h"
 

@@ -1,4 +1,4 @@
-#include "RecordsetFilter.h"
+#include "platform/ado/RecordsetFilter.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

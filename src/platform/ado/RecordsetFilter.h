@@ -5,7 +5,7 @@
 // parentheses, quoted texts with '' for a quote, numbers, #dates#, Null.
 // Text compares ignoring case.
 
-#include "RowStore.h"
+#include "platform/ado/RowStore.h"
 
 #include <QString>
 #include <QVariant>

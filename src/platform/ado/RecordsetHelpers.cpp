@@ -1,4 +1,4 @@
-#include "RecordsetHelpers.h"
+#include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/base/LdxError.h"
 

@@ -6,7 +6,7 @@
 //
 // Null is a typed null QVariant (nullVariant()); an invalid QVariant is Empty.
 
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
 #include "platform/base/Money.h"
 

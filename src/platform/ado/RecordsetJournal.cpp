@@ -1,6 +1,6 @@
-#include "RecordsetJournal.h"
+#include "platform/ado/RecordsetJournal.h"
 
-#include "Connection.h"
+#include "platform/ado/Connection.h"
 
 #include <QHash>
 #include <QMutex>

@@ -8,7 +8,7 @@
 // The outcome is read from the back end: SQLite through commit and rollback
 // hooks on the connection's handle, PostgreSQL through the transaction id.
 
-#include "RowStore.h"
+#include "platform/ado/RowStore.h"
 
 #include <QPointer>
 

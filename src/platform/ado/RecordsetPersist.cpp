@@ -1,9 +1,9 @@
 // Save and OpenStream: a recordset with its fields, rows and pending changes
 // as bytes (in place of a persisted stream), so a caller can keep it across a
 // rolled-back save and reopen it.
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
-#include "RecordsetJournal.h"
+#include "platform/ado/RecordsetJournal.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

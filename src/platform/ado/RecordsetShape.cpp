@@ -1,7 +1,7 @@
-#include "RecordsetShape.h"
+#include "platform/ado/RecordsetShape.h"
 
-#include "Connection.h"
-#include "RecordsetHelpers.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

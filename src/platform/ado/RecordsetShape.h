@@ -10,7 +10,7 @@
 // A shaped recordset registers its rows on the connection under chapName, so
 // later shapes can relate to it.
 
-#include "Recordset.h"
+#include "platform/ado/Recordset.h"
 
 #include <QString>
 #include <QStringList>

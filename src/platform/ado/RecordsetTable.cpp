@@ -1,6 +1,6 @@
-#include "RecordsetTable.h"
+#include "platform/ado/RecordsetTable.h"
 
-#include "Connection.h"
+#include "platform/ado/Connection.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "RowStore.h"
+#include "platform/ado/RowStore.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

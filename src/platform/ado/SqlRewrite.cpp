@@ -1,6 +1,6 @@
-#include "SqlRewrite.h"
+#include "platform/ado/SqlRewrite.h"
 
-#include "AdoTypes.h"
+#include "platform/ado/AdoTypes.h"
 #include "platform/base/LdxError.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "LdxError.h"
+#include "platform/base/LdxError.h"
 
 LdxError::LdxError(int32_t number, QString source, QString description)
     : std::runtime_error(description.toStdString())

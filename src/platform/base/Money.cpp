@@ -1,6 +1,6 @@
-#include "Money.h"
+#include "platform/base/Money.h"
 
-#include "LdxError.h"
+#include "platform/base/LdxError.h"
 
 #include <cmath>
 #include <limits>

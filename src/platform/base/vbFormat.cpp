@@ -1,6 +1,6 @@
-#include "vbFormat.h"
+#include "platform/base/vbFormat.h"
 
-#include "Money.h"
+#include "platform/base/Money.h"
 
 #include <QDate>
 #include <QDateTime>

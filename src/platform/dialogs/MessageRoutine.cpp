@@ -1,4 +1,4 @@
-#include "MessageRoutine.h"
+#include "platform/dialogs/MessageRoutine.h"
 
 #include <QApplication>
 #include <QMessageBox>

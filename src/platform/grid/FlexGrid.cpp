@@ -1,9 +1,9 @@
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
-#include "FlexGridDelegate.h"
-#include "FlexGridHeader.h"
-#include "FlexGridModel.h"
-#include "RecordsetSource.h"
+#include "platform/grid/FlexGridDelegate.h"
+#include "platform/grid/FlexGridHeader.h"
+#include "platform/grid/FlexGridModel.h"
+#include "platform/grid/RecordsetSource.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlexDataSource.h"
+#include "platform/grid/FlexDataSource.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "FlexGridDelegate.h"
+#include "platform/grid/FlexGridDelegate.h"
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

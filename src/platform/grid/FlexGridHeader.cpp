@@ -1,7 +1,7 @@
-#include "FlexGridHeader.h"
+#include "platform/grid/FlexGridHeader.h"
 
-#include "FlexGrid.h"
-#include "FlexGridDelegate.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridDelegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "FlexGridModel.h"
+#include "platform/grid/FlexGridModel.h"
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 FlexGridModel::FlexGridModel(FlexGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 

@@ -1,4 +1,4 @@
-#include "RecordsetSource.h"
+#include "platform/grid/RecordsetSource.h"
 
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {

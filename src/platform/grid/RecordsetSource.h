@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlexDataSource.h"
+#include "platform/grid/FlexDataSource.h"
 
 #include "platform/ado/Recordset.h"
 

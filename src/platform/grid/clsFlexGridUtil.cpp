@@ -1,6 +1,6 @@
-#include "clsFlexGridUtil.h"
+#include "platform/grid/clsFlexGridUtil.h"
 
-#include "FlexGrid.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QFontMetrics>
 

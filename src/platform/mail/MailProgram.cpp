@@ -1,4 +1,4 @@
-#include "MailProgram.h"
+#include "platform/mail/MailProgram.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "MimeWriter.h"
+#include "platform/mail/MimeWriter.h"
 
 #include "platform/base/LdxError.h"
 

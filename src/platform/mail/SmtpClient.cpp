@@ -1,6 +1,6 @@
-#include "SmtpClient.h"
+#include "platform/mail/SmtpClient.h"
 
-#include "MimeWriter.h"
+#include "platform/mail/MimeWriter.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SmtpSettings.h"
+#include "platform/mail/SmtpSettings.h"
 
 #include <QByteArray>
 #include <QString>

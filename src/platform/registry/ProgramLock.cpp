@@ -1,4 +1,4 @@
-#include "ProgramLock.h"
+#include "platform/registry/ProgramLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

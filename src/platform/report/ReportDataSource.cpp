@@ -1,4 +1,4 @@
-#include "ReportDataSource.h"
+#include "platform/report/ReportDataSource.h"
 
 int ReportDataSource::fieldIndex(const QString& name) const
 {

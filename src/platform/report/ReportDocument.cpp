@@ -1,4 +1,4 @@
-#include "ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 
 #include "platform/base/LdxError.h"
 

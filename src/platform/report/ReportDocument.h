@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportDataSource.h"
-#include "ReportLayout.h"
-#include "ReportTemplate.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ReportLayout.h"
+#include "platform/report/ReportLayout.h"
 
-#include "ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 
 #include "platform/base/LdxError.h"
 

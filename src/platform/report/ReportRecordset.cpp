@@ -1,4 +1,4 @@
-#include "ReportRecordset.h"
+#include "platform/report/ReportRecordset.h"
 
 #include "platform/ado/Recordset.h"
 

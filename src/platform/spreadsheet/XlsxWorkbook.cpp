@@ -1,4 +1,4 @@
-#include "XlsxWorkbook.h"
+#include "platform/spreadsheet/XlsxWorkbook.h"
 
 #include "platform/base/LdxError.h"
 

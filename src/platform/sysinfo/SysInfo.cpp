@@ -1,4 +1,4 @@
-#include "SysInfo.h"
+#include "platform/sysinfo/SysInfo.h"
 
 #include "LdxVersion.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsEmailTypes.h"
+#include "services/mail/clsEmailTypes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "clsEmailClient.h"
+#include "services/mail/clsEmailClient.h"
 
-#include "clsEmailSettings.h"
-#include "clsEmailSmtp.h"
+#include "services/mail/clsEmailSettings.h"
+#include "services/mail/clsEmailSmtp.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/mail/MailProgram.h"

@@ -1,6 +1,6 @@
-#include "clsEmailMapi.h"
+#include "services/mail/clsEmailMapi.h"
 
-#include "clsEmailSettings.h"
+#include "services/mail/clsEmailSettings.h"
 #include "platform/base/LdxError.h"
 #include "platform/mail/MailProgram.h"
 

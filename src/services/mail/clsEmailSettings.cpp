@@ -1,4 +1,4 @@
-#include "clsEmailSettings.h"
+#include "services/mail/clsEmailSettings.h"
 
 #include "platform/registry/Registry.h"
 

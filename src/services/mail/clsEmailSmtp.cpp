@@ -1,6 +1,6 @@
-#include "clsEmailSmtp.h"
+#include "services/mail/clsEmailSmtp.h"
 
-#include "clsEmailSettings.h"
+#include "services/mail/clsEmailSettings.h"
 #include "platform/base/LdxError.h"
 #include "platform/mail/MimeWriter.h"
 
