@@ -133,8 +133,9 @@ TEST_P(PriceBandsTest, LoadShowsTheBandsByCodeWithTheirColumns)
     EXPECT_EQ(codes(), (QStringList{"A", "B", "C", "D"}));
     EXPECT_EQ(currentCode(), QStringLiteral("A"));
     FlexGrid& g = *f.fgData;
-    EXPECT_EQ(g.colKey(0), QStringLiteral("Price_Band"));
-    EXPECT_EQ(g.colKey(1), QStringLiteral("Band_Name"));
+    // PostgreSQL gives the field names in lower case.
+    EXPECT_EQ(g.colKey(0).toLower(), QStringLiteral("price_band"));
+    EXPECT_EQ(g.colKey(1).toLower(), QStringLiteral("band_name"));
     EXPECT_EQ(g.textMatrix(0, 0), QStringLiteral("Code"));
     EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("Description"));
     EXPECT_EQ(g.colWidth(0), f.txtName->x()) << "the code column reaches the name box";
