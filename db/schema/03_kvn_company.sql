@@ -230,6 +230,8 @@ CREATE TABLE KVN.Product_Price_Bands (
   Band_Name VARCHAR(50),
   PRIMARY KEY (Company, Price_Band)
 );
+-- Band codes are unique per company whatever their letter case.
+CREATE UNIQUE INDEX UX_PRODUCT_PRICE_BANDS_CODE ON KVN.Product_Price_Bands (Company, UPPER(Price_Band));
 
 -- Freight bands: the first band whose WEIGHT is at least the order weight.
 CREATE TABLE KVN.FREIGHT_CHARGES (

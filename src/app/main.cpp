@@ -4,6 +4,7 @@
 #include "automation/clsPublic.h"
 #include "automation/modMain.h"
 #include "core/MainWindowHost.h"
+#include "customers/modCustomerForms.h"
 #include "documents/modLDXReports.h"
 #include "sales/modSalesForms.h"
 #include "shell/frmLogin.h"
@@ -23,6 +24,7 @@ void wireStartup()
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
     modStockForms::RegisterStockForms();
+    RegisterCustomerForms();
 }
 
 } // namespace

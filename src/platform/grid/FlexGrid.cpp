@@ -216,6 +216,10 @@ bool FlexGrid::filterConnected() const
 
 QString FlexGrid::comboDisplay(const Column& c, const QString& raw) const
 {
+    if (!c.codeNames.isEmpty()) {
+        const auto it = c.codeNames.constFind(raw.trimmed());
+        return it == c.codeNames.constEnd() ? raw : *it;
+    }
     const int at = int(c.comboCodes.indexOf(raw.trimmed()));
     return at < 0 ? raw : c.comboTexts[at];
 }
@@ -824,6 +828,7 @@ void FlexGrid::setColDataType(int c, int type)
 
 void FlexGrid::parseComboList(Column& c)
 {
+    c.codeNames.clear();
     c.comboCodes.clear();
     c.comboTexts.clear();
     c.comboItems.clear();
@@ -851,6 +856,52 @@ void FlexGrid::setColComboList(int c, const QString& list)
     m_cols[size_t(c)].comboList = list;
     parseComboList(m_cols[size_t(c)]);
     viewport()->update();
+}
+
+void FlexGrid::setColCodeNames(int c, const CodeNames& pairs)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColComboList");
+    Column& col = m_cols[size_t(c)];
+    col.comboList.clear();
+    parseComboList(col);
+    col.codeNames.clear();
+    for (const auto& [code, text] : pairs) {
+        const QString key = code.trimmed();
+        if (col.codeNames.contains(key))
+            continue;
+        col.codeNames.insert(key, text);
+        col.comboCodes << key;
+        col.comboTexts << text;
+    }
+    viewport()->update();
+}
+
+bool FlexGrid::colCheckBox(int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColCheckBox");
+    return m_cols[size_t(c)].checkBox;
+}
+
+void FlexGrid::setColCheckBox(int c, bool on)
+{
+    if (c < 0 || c >= cols())
+        outOfRange("ColCheckBox");
+    m_cols[size_t(c)].checkBox = on;
+    viewport()->update();
+}
+
+bool FlexGrid::CheckBoxValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v != 0;
 }
 
 void FlexGrid::setColSort(int c, int order)

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QTableView>
 
+#include <utility>
 #include <vector>
 
 namespace ado {
@@ -147,6 +148,20 @@ public:
     void setColDataType(int col, int type);
     QString colComboList(int col) const;
     void setColComboList(int col, const QString& list);
+    // Code-to-name column: each cell holds a code and shows the text paired
+    // with it (codes compare trimmed, letter case counts); a code without a
+    // pair shows as stored. Texts are taken as given, so any character may
+    // appear in them. An empty list ends it. The pairs also fill the cell
+    // editor's list.
+    using CodeNames = std::vector<std::pair<QString, QString>>;
+    void setColCodeNames(int col, const CodeNames& pairs);
+    // Check-box column: a cell's value shows as an 11 x 11 box centred in the
+    // cell, ticked for a set value (a non-zero number or "True"), empty for
+    // 0, "False" or an empty cell; the text itself is not shown.
+    bool colCheckBox(int col) const;
+    void setColCheckBox(int col, bool on);
+    // Whether a cell text counts as set in a check-box column.
+    static bool CheckBoxValue(const QString& text);
     int colSort(int col) const;
     void setColSort(int col, int order);
     bool mergeCol(int col) const;
@@ -332,6 +347,8 @@ private:
         QString key, format, comboList;
         QStringList comboCodes, comboTexts; // "#code;text" items
         QStringList comboItems;             // plain items
+        QHash<QString, QString> codeNames;  // setColCodeNames: code -> text
+        bool checkBox = false;
         bool comboButton = false;           // "..." list: a cell button
         int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
         bool hidden = false, merge = false;

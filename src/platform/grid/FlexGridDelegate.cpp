@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPolygon>
 #include <QStyle>
 
 FlexGridDelegate::FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -102,16 +103,35 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
     }
 }
 
+void FlexGridDelegate::paintCheckBox(QPainter* p, const QRect& rect, bool ticked)
+{
+    // 11 x 11 pixels, centred: a white box with a dark frame, a tick when set.
+    const QRect box(rect.left() + (rect.width() - 11) / 2, rect.top() + (rect.height() - 11) / 2, 11, 11);
+    p->setPen(QColor(64, 64, 64));
+    p->setBrush(Qt::white);
+    p->drawRect(box.adjusted(0, 0, -1, -1));
+    if (!ticked)
+        return;
+    QPen pen(Qt::black);
+    pen.setWidth(2);
+    p->setPen(pen);
+    p->drawPolyline(QPolygon({QPoint(box.left() + 2, box.top() + 5), QPoint(box.left() + 4, box.top() + 8),
+                              QPoint(box.left() + 8, box.top() + 2)}));
+}
+
 void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
     const int row = index.row() + m_grid->m_fixedRows;
     const int col = index.column();
     const bool fixedCol = col < m_grid->m_fixedCols;
+    const bool checkBox = m_grid->m_cols[size_t(col)].checkBox;
     const QString text = m_grid->textDisplay(row, col);
     painter->save();
     const bool selected = (option.state & QStyle::State_Selected) && !fixedCol;
-    paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, text);
+    paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, checkBox ? QString() : text);
+    if (checkBox)
+        paintCheckBox(painter, option.rect, FlexGrid::CheckBoxValue(text));
     bool done = false;
     emit m_grid->drawCell(painter, row, col, option.rect, done);
     painter->restore();

@@ -25,6 +25,9 @@ public:
     static void paintCell(const FlexGrid* grid, QPainter* p, const QRect& rect, int row, int col,
                           bool selected, bool fixed, const QString& text);
 
+    // The check-box picture of a check-box column, centred in the cell.
+    static void paintCheckBox(QPainter* p, const QRect& rect, bool ticked);
+
 private:
     FlexGrid* m_grid;
 };

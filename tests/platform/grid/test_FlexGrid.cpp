@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QComboBox>
 #include <QLineEdit>
@@ -762,3 +763,97 @@ TEST(FlexGridFrozen, FrozenColumnsShowInTheirOwnPart)
 }
 
 } // namespace
+
+namespace {
+
+// A one-column grid of the values, named "Code", shown and painted.
+struct PaintedColumn {
+    FlexGrid g;
+    explicit PaintedColumn(const QStringList& values)
+    {
+        g.setCols(1);
+        g.setRows(1 + int(values.size()));
+        g.setColKey(0, QStringLiteral("Code"));
+        for (int r = 0; r < values.size(); ++r)
+            g.setTextMatrix(r + 1, 0, values[r]);
+        g.setColWidth(0, 60);
+        g.resize(120, 200);
+        g.show();
+    }
+    // The pixels of the cell in row r (its 11 x 11 centre area).
+    QImage cellImage(int r)
+    {
+        const QRect rect = g.visualRect(g.model()->index(r - 1, 0));
+        return g.viewport()->grab(rect).toImage();
+    }
+};
+
+int darkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(FlexGridCodeNames, PairsShowTheirTextsWhateverCharactersTheyHold)
+{
+    FlexGrid g;
+    g.setCols(1);
+    g.setRows(5);
+    const QStringList codes = {QStringLiteral("A"), QStringLiteral(" B "), QStringLiteral("C"), QStringLiteral("a")};
+    for (int r = 0; r < codes.size(); ++r)
+        g.setTextMatrix(r + 1, 0, codes[r]);
+    // Texts with the characters a delimited list would take apart.
+    g.setColCodeNames(0, {{QStringLiteral("A"), QStringLiteral("Retail | Trade; #1")},
+                          {QStringLiteral("B"), QStringLiteral("#B;x")},
+                          {QStringLiteral("A"), QStringLiteral("second pair of a code is ignored")}});
+    EXPECT_EQ(column(g, 0, true), (QStringList{QStringLiteral("Retail | Trade; #1"), QStringLiteral("#B;x"),
+                                               QStringLiteral("C"), QStringLiteral("a")}));
+    EXPECT_EQ(column(g, 0), codes) << "the cells keep their codes";
+    g.setColCodeNames(0, {});
+    EXPECT_EQ(column(g, 0, true), codes) << "an empty list ends it";
+    // A delimited list replaces the pairs.
+    g.setColCodeNames(0, {{QStringLiteral("C"), QStringLiteral("Key")}});
+    g.setColComboList(0, QStringLiteral("#A;Alpha"));
+    EXPECT_EQ(g.textDisplay(3, 0), QStringLiteral("C"));
+    EXPECT_EQ(g.textDisplay(1, 0), QStringLiteral("Alpha"));
+}
+
+TEST(FlexGridCheckBox, ValuesCountAsSetOrClear)
+{
+    struct Case {
+        const char* text;
+        bool set;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {" 1 ", true}, {"-1", true}, {"True", true},
+                 {"false", false}, {"0.0", false}, {"x", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FlexGrid::CheckBoxValue(QString::fromLatin1(c.text)), c.set) << c.text;
+}
+
+TEST(FlexGridCheckBox, BoxDrawnFromTheValueCentredWithoutText)
+{
+    PaintedColumn p({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")});
+    const int plainZero = darkPixels(p.cellImage(1));
+    EXPECT_GT(plainZero, 0) << "the text 0 is drawn while the column is plain";
+    p.g.setColCheckBox(0, true);
+    EXPECT_TRUE(p.g.colCheckBox(0));
+    QApplication::processEvents();
+    const QImage clear = p.cellImage(1), ticked = p.cellImage(2);
+    EXPECT_GT(darkPixels(ticked), darkPixels(clear)) << "the tick adds to the frame";
+    EXPECT_EQ(darkPixels(p.cellImage(3)), darkPixels(ticked)) << "same value, same picture";
+    // The frame is 11 x 11 and centred: its dark pixels lie in the middle of the cell.
+    const QRect cell(0, 0, clear.width(), clear.height());
+    const QRect box(cell.center().x() - 6, cell.center().y() - 6, 13, 13);
+    int outside = 0;
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x)
+            if (qGray(clear.pixel(x, y)) < 100 && !box.contains(x, y))
+                ++outside;
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(p.g.textMatrix(2, 0), QStringLiteral("1")) << "the cell keeps its value";
+}

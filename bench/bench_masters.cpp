@@ -1,0 +1,354 @@
+// The list-and-edit window base side by side with bare Qt in one run:
+// opening a list of 10,000 generated products to its first painted page
+// against a QTableView on a QSqlQueryModel of the same SQL (all rows
+// fetched); a re-sort and a RestorePosition of that list; SaveRecord of a
+// new and of a changed price band against the raw INSERT / UPDATE and commit
+// through QSqlQuery, on SQLite and on PostgreSQL.
+
+#include "BenchMain.h"
+
+#include "DataGenerator.h"
+#include "SchemaBuilder.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "customers/frmProductPriceBands.h"
+#include "masters/frmListEdit.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/clsListGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Products = 10000;
+const QString ListSql = QStringLiteral(
+    "Select Product_Code, Product_Name, Product_Group_Id, Status From %1 Where Company = '900'");
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// The demo database plus a generated company 900 of 10,000 products; the
+// session is company 001's administrator.
+struct Database {
+    bool postgres = false;
+    QString dbname;
+    std::unique_ptr<ado::Connection> cn;
+
+    explicit Database(bool pg) : postgres(pg)
+    {
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+            return int(MessageRoutine::OK);
+        });
+        const QString folder = QString::fromStdString(ldxbench::scratchFolder());
+        ado::DataSource source;
+        source.alias = QStringLiteral("BENCHDB");
+        if (postgres) {
+            dbname = QStringLiteral("bench_masters");
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
+            ldxbench::postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(dbname).toStdString());
+            source.driver = QStringLiteral("postgresql");
+            source.host = env("LDX_TEST_PGHOST");
+            source.port = env("LDX_TEST_PGPORT").toInt();
+            source.dbname = dbname;
+        } else {
+            source.driver = QStringLiteral("sqlite");
+            source.path = folder + QStringLiteral("/masters.db");
+            QFile::remove(source.path);
+            QFile(source.path).open(QIODevice::WriteOnly);
+        }
+        const QString connections = folder + QStringLiteral("/masters-connections.ini");
+        QFile::remove(connections);
+        ado::ConnectionsFile::registerAlias(source, connections);
+        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(connections));
+        const QString login = folder + QStringLiteral("/masters-login.ini");
+        ado::LoginStore::write({postgres ? env("LDX_TEST_PGUSER") : QString(), QString()}, {QStringLiteral("sa"), QString()}, login);
+        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
+        if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=BENCHDB;")))
+            throw std::runtime_error("cannot open the benchmark database");
+        SchemaBuilder::createSchema(*cn);
+        SchemaBuilder::loadDemo(*cn);
+        GeneratorOptions options;
+        options.products = Products;
+        options.customers = 10;
+        options.ledgerRows = 100;
+        DataGenerator::generate(*cn, options);
+        modTrace::SetTraceFilePath(QString());
+        modDatabase::SetSharedConnection(cn.get());
+        modGetRS::ClearRecordsetCache();
+        modGetRS::SetGetRSCompany(QStringLiteral("001"));
+        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+        users->setFilter(QStringLiteral("User_Id = 1"));
+        modSession::SetSessionUserRow(users);
+        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+        types->setFilter(QStringLiteral("User_Type_Id = 1"));
+        modSession::SetSessionUserTypeRow(types);
+    }
+    ~Database()
+    {
+        modSession::ClearSession();
+        modGetRS::ClearRecordsetCache();
+        modDatabase::SetSharedConnection(nullptr);
+        cn.reset();
+        if (postgres)
+            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
+    }
+};
+
+std::unique_ptr<Database>& current() { static std::unique_ptr<Database> db; return db; }
+
+Database& database(bool postgres)
+{
+    auto& db = current();
+    if (!db || db->postgres != postgres) {
+        db.reset();
+        db = std::make_unique<Database>(postgres);
+    }
+    return *db;
+}
+
+// A list window on the base over the generated products.
+class frmBenchProducts : public frmListEdit {
+public:
+    frmBenchProducts() : frmListEdit(InPlace)
+    {
+        setObjectName(QStringLiteral("frmBenchProducts"));
+        resize(900, 600);
+    }
+
+protected:
+    Caption Title() const override { return {QStringLiteral("LitBench"), QStringLiteral("Products")}; }
+    int RightNumber() const override { return 11; }
+    ado::RecordsetPtr ListRecordset(bool) override
+    {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->setCursorLocation(ado::adUseClient);
+        rs->Open(ListSql.arg(QStringLiteral("KVN.Products")), modDatabase::GetSharedConnection(), ado::adOpenStatic,
+                 ado::LockTypeEnum(LockType()));
+        return rs;
+    }
+    QString KeyField() const override { return QStringLiteral("Product_Code"); }
+    QString DefaultSort() const override { return QStringLiteral("[Product_Code] Asc"); }
+    std::vector<ListColumn> ListColumns() const override
+    {
+        return {{QStringLiteral("Product_Code"), nullptr, 1800}, {QStringLiteral("Product_Name"), nullptr, 4500},
+                {QStringLiteral("Status"), nullptr, 900}};
+    }
+};
+
+void BM_ListOpenWindow(benchmark::State& state)
+{
+    database(false);
+    for (auto _ : state) {
+        auto w = std::make_unique<frmBenchProducts>();
+        if (!w->LoadForm())
+            state.SkipWithError("the list did not open");
+        w->show();
+        benchmark::DoNotOptimize(w->grab());
+    }
+}
+BENCHMARK(BM_ListOpenWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ListOpenBare(benchmark::State& state)
+{
+    Database& db = database(false);
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(900, 600);
+        QSqlQueryModel model;
+        model.setQuery(ListSql.arg(QStringLiteral("Products")), db.cn->database());
+        while (model.canFetchMore())
+            model.fetchMore();
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_ListOpenBare)->Unit(benchmark::kMillisecond);
+
+void BM_ListResort(benchmark::State& state)
+{
+    database(false);
+    frmBenchProducts w;
+    w.LoadForm();
+    w.show();
+    int order = 1;
+    for (auto _ : state) {
+        order = 3 - order;
+        w.ListGrid->SetSort(1, order);
+        w.RefreshList(true, false);
+        benchmark::DoNotOptimize(w.fgData->textMatrix(1, 0));
+    }
+}
+BENCHMARK(BM_ListResort)->Unit(benchmark::kMillisecond);
+
+void BM_RestorePosition(benchmark::State& state)
+{
+    database(false);
+    frmBenchProducts w;
+    w.LoadForm();
+    w.show();
+    w.fgData->setRow(w.fgData->rows() - 2);
+    w.RememberPosition();
+    for (auto _ : state) {
+        w.fgData->setRow(1);
+        w.RestorePosition();
+    }
+}
+BENCHMARK(BM_RestorePosition)->Unit(benchmark::kMillisecond);
+
+// --- saving a band --------------------------------------------------------------------
+
+class BenchBands : public frmProductPriceBands {
+public:
+    using frmProductPriceBands::frmProductPriceBands;
+};
+
+void saveNewWindow(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    BenchBands w;
+    w.LoadForm();
+    w.show();
+    for (auto _ : state) {
+        w.cmdAdd_Click();
+        w.txtBand->setText(QStringLiteral("Q"));
+        w.txtName->setText(QStringLiteral("Bench band"));
+        if (!w.SaveRecord())
+            state.SkipWithError("the save failed");
+        state.PauseTiming();
+        w.SetEditMode(false, false);
+        db.cn->Execute(QStringLiteral("Delete From KVN.Product_Price_Bands Where Company = '001' And Price_Band = 'Q'"));
+        w.RefreshList(false, true);
+        state.ResumeTiming();
+    }
+}
+
+void saveNewRaw(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    QSqlDatabase qdb = db.cn->database();
+    QSqlQuery insert(qdb);
+    insert.prepare(QStringLiteral("INSERT INTO Product_Price_Bands (Company, Price_Band, Band_Name) VALUES (?, ?, ?)"));
+    QSqlQuery remove(qdb);
+    remove.prepare(QStringLiteral("DELETE FROM Product_Price_Bands WHERE Company = '001' AND Price_Band = 'Q'"));
+    for (auto _ : state) {
+        qdb.transaction();
+        insert.addBindValue(QStringLiteral("001"));
+        insert.addBindValue(QStringLiteral("Q"));
+        insert.addBindValue(QStringLiteral("Bench band"));
+        if (!insert.exec())
+            state.SkipWithError("the insert failed");
+        qdb.commit();
+        state.PauseTiming();
+        remove.exec();
+        state.ResumeTiming();
+    }
+}
+
+void saveChangedWindow(benchmark::State& state, bool postgres)
+{
+    database(postgres);
+    BenchBands w;
+    w.LoadForm();
+    w.show();
+    int n = 0;
+    for (auto _ : state) {
+        w.cmdEdit_Click(); // re-reads the row, as every edit does
+        w.txtName->setText(QStringLiteral("Retail %1").arg(++n));
+        if (!w.SaveRecord())
+            state.SkipWithError("the save failed");
+        state.PauseTiming();
+        w.SetEditMode(false, false);
+        state.ResumeTiming();
+    }
+}
+
+void saveChangedRaw(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    QSqlDatabase qdb = db.cn->database();
+    QSqlQuery select(qdb), update(qdb);
+    select.prepare(QStringLiteral("SELECT Company, Price_Band, Band_Name FROM Product_Price_Bands WHERE Company = ? AND Price_Band = ?"));
+    update.prepare(QStringLiteral("UPDATE Product_Price_Bands SET Band_Name = ? WHERE Company = ? AND Price_Band = ?"));
+    int n = 0;
+    for (auto _ : state) {
+        select.addBindValue(QStringLiteral("001"));
+        select.addBindValue(QStringLiteral("A"));
+        select.exec();
+        select.next();
+        qdb.transaction();
+        update.addBindValue(QStringLiteral("Retail %1").arg(++n));
+        update.addBindValue(QStringLiteral("001"));
+        update.addBindValue(QStringLiteral("A"));
+        if (!update.exec())
+            state.SkipWithError("the update failed");
+        qdb.commit();
+    }
+}
+
+void BM_SaveNewWindow_SQLite(benchmark::State& s) { saveNewWindow(s, false); }
+void BM_SaveNewRaw_SQLite(benchmark::State& s) { saveNewRaw(s, false); }
+void BM_SaveChangedWindow_SQLite(benchmark::State& s) { saveChangedWindow(s, false); }
+void BM_SaveChangedRaw_SQLite(benchmark::State& s) { saveChangedRaw(s, false); }
+BENCHMARK(BM_SaveNewWindow_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNewRaw_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangedWindow_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangedRaw_SQLite)->Unit(benchmark::kMicrosecond);
+
+void pgOnly(benchmark::State& s, void (*f)(benchmark::State&, bool))
+{
+    if (!ldxbench::havePostgres()) {
+        s.SkipWithError("no PostgreSQL cluster");
+        for (auto _ : s) {
+        }
+        return;
+    }
+    f(s, true);
+}
+void BM_SaveNewWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, saveNewWindow); }
+void BM_SaveNewRaw_PostgreSQL(benchmark::State& s) { pgOnly(s, saveNewRaw); }
+void BM_SaveChangedWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, saveChangedWindow); }
+void BM_SaveChangedRaw_PostgreSQL(benchmark::State& s) { pgOnly(s, saveChangedRaw); }
+BENCHMARK(BM_SaveNewWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNewRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangedWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangedRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+
+double ratio(const ldxbench::Results& r, const char* a, const char* b)
+{
+    const double d = r.seconds(b);
+    return d > 0 ? r.seconds(a) / d : 0;
+}
+
+LDX_HEADLINE("masters.list_open", "ratio", [](const ldxbench::Results& r) { return ratio(r, "BM_ListOpenWindow", "BM_ListOpenBare"); });
+LDX_HEADLINE("masters.resort", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_ListResort") * 1e3; });
+LDX_HEADLINE("masters.restore_position", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_RestorePosition") * 1e3; });
+LDX_HEADLINE("masters.save_new.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveNewWindow_SQLite", "BM_SaveNewRaw_SQLite"); });
+LDX_HEADLINE("masters.save_changed.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveChangedWindow_SQLite", "BM_SaveChangedRaw_SQLite"); });
+LDX_HEADLINE("masters.save_new.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveNewWindow_PostgreSQL", "BM_SaveNewRaw_PostgreSQL"); });
+LDX_HEADLINE("masters.save_changed.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return ratio(r, "BM_SaveChangedWindow_PostgreSQL", "BM_SaveChangedRaw_PostgreSQL");
+});
+
+} // namespace

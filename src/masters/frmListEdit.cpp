@@ -1,0 +1,661 @@
+#include "masters/frmListEdit.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/widgets/ZqForm.h"
+#include "controls/widgets/ZqFormHeader.h"
+#include "controls/widgets/ZqFrame.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+#include "shell/clsBusyPointer.h"
+#include "shell/clsListGrid.h"
+#include "shell/modPopups.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int Margin = 120;          // twips
+constexpr int ButtonWidth = 1215;    // twips
+constexpr int ButtonHeight = 375;    // twips
+
+int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+
+QString lgs(const QString& key, const QString& english, int suffix = tsNone)
+{
+    clsLanguage* language = GetSharedLanguage();
+    if (!language) {
+        QString text = english;
+        if (suffix == tsColon)
+            text += u':';
+        return text;
+    }
+    return language->LGS(key, english, suffix);
+}
+
+QString textOf(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    return control ? control->property("Text").toString() : QString();
+}
+
+} // namespace
+
+frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    LDXForm = new ZqForm(this);
+    LDXFormHeader = new ZqFormHeader(this);
+    LDXFormHeader->setObjectName(QStringLiteral("LDXFormHeader"));
+    zqfraData = new ZqFrame(this);
+    zqfraData->setObjectName(QStringLiteral("zqfraData"));
+    fgData = new FlexGrid(zqfraData);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setSelectionSetting(FlexGrid::SelectionByRow);
+    fgData->setEditable(0);
+    fraDataEntry = new QFrame(zqfraData);
+    fraDataEntry->setObjectName(QStringLiteral("fraDataEntry"));
+    fraDataEntry->setFrameShape(QFrame::NoFrame);
+    fraDataEntry->setVisible(kind == InPlace);
+    auto button = [this](QWidget* parent, const char* name) {
+        auto* b = new QPushButton(parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdAdd = button(zqfraData, "cmdAdd");
+    cmdEdit = button(zqfraData, "cmdEdit");
+    cmdDelete = button(zqfraData, "cmdDelete");
+    cmdSave = button(fraDataEntry, "cmdSave");
+    cmdCancel = button(fraDataEntry, "cmdCancel");
+    cmdExport = button(this, "cmdExport");
+    cmdClose = button(this, "cmdClose");
+    cmdDelete->setEnabled(false);
+    cmdSave->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    m_cancelButton = cmdClose;
+
+    dbsData = new DataBindingSource(this);
+    dbsData->setObjectName(QStringLiteral("dbsData"));
+    connect(dbsData, &DataBindingSource::DataSaveToSource, this, &frmListEdit::onDataSaveToSource);
+    connect(dbsData, &DataBindingSource::DataReadFromSource, this, &frmListEdit::onDataReadFromSource);
+
+    ListGrid = new clsListGrid(fgData, this);
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { guarded("Sort", [this] { RefreshList(true, false); }); });
+    connect(ListGrid, &clsListGrid::EditRequested, this, [this] {
+        if (cmdEdit->isEnabled())
+            cmdEdit_Click();
+    });
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmListEdit::cmdAdd_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmListEdit::cmdEdit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmListEdit::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmListEdit::cmdCancel_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmListEdit::cmdDelete_Click);
+    connect(cmdExport, &QPushButton::clicked, this, &frmListEdit::cmdExport_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmListEdit::cmdClose_Click);
+}
+
+frmListEdit::~frmListEdit()
+{
+    // Unload: a pop-up tells its opener.
+    if (modPopups::ParentOf(this))
+        modPopups::PopupClosed(this);
+}
+
+template <class F>
+void frmListEdit::guarded(const char* action, F&& f)
+{
+    try {
+        f();
+    } catch (const LdxError& e) {
+        modTrace::Trace(objectName() + u'\t' + QLatin1String(action) + QStringLiteral("\tError ")
+                        + QString::number(e.number()) + QStringLiteral(": ") + e.description());
+        QString prompt = lgs(QStringLiteral("MsgFailAction"), QStringLiteral("Unable to complete the action."));
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation, QString(), int(e.number()), e.description());
+    } catch (const std::exception& e) {
+        QString prompt = lgs(QStringLiteral("MsgFailAction"), QStringLiteral("Unable to complete the action."));
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation, QString(), 0, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// --- helpers ------------------------------------------------------------------------
+
+QString frmListEdit::CaptionOf(const QLabel* label)
+{
+    return label ? QString(label->text()).remove(u':') : QString();
+}
+
+QString frmListEdit::CaptionText() const
+{
+    const Caption c = Title();
+    return lgs(c.key, c.english);
+}
+
+int frmListEdit::ShowWarning(const QString& prompt)
+{
+    QString p = prompt;
+    return LDXForm->MsgBoxZq(p, MessageRoutine::Exclamation);
+}
+
+bool frmListEdit::CheckRightToWrite(int failStyle)
+{
+    if (!m_readOnly && modLDX::UserHasRight(RightNumber()))
+        return true;
+    LDXForm->MsgBoxZqStd(failStyle, CaptionText(), QString(), 0,
+                         lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
+    return false;
+}
+
+bool frmListEdit::HasPendingChanges() const
+{
+    const ado::RecordsetPtr rs = dbsData->Recordset();
+    if (!rs || !(rs->State() & ado::adStateOpen))
+        return false;
+    const ado::RecordsetPtr pending = rs->Clone();
+    pending->setFilter(int(ado::adFilterPendingRecords));
+    return pending->RecordCount() > 0;
+}
+
+void frmListEdit::setDefaultButton(QPushButton* button)
+{
+    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdSave, cmdCancel, cmdExport, cmdClose})
+        b->setDefault(b == button);
+}
+
+void frmListEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled()) {
+        m_cancelButton->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        for (QPushButton* b : {cmdAdd, cmdEdit, cmdSave})
+            if (b->isDefault() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- size and layout ---------------------------------------------------------------------
+
+void frmListEdit::SetFixedSizeTwips(int width, int height)
+{
+    setFixedSize(px(width), px(height));
+    setWindowFlags((windowFlags() & ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint))
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    ArrangeControls();
+}
+
+void frmListEdit::SetMinimumSizeTwips(int width, int height) { setMinimumSize(px(width), px(height)); }
+
+void frmListEdit::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isMinimized())
+        return;
+    if (QWidget* top = window(); top && top != this && top->isMinimized())
+        return;
+    ArrangeControls();
+}
+
+void frmListEdit::ArrangeControls()
+{
+    const int w = width() * TwipsPerPixel, h = height() * TwipsPerPixel;
+    const int headerH = LDXFormHeader->isVisible() || !isVisible() ? LDXFormHeader->height() * TwipsPerPixel : 0;
+    LDXFormHeader->setGeometry(0, 0, width(), LDXFormHeader->height());
+    // Close in the bottom right-hand corner, Export beside it.
+    const int bottomTop = h - Margin - ButtonHeight;
+    cmdClose->setGeometry(px(w - Margin - ButtonWidth), px(bottomTop), px(ButtonWidth), px(ButtonHeight));
+    cmdExport->setGeometry(px(w - 2 * (Margin + ButtonWidth)), px(bottomTop), px(ButtonWidth), px(ButtonHeight));
+    // The data frame fills the rest.
+    const int frameTop = headerH + Margin / 2;
+    const int frameH = std::max(bottomTop - Margin - frameTop, 0);
+    zqfraData->setGeometry(px(Margin), px(frameTop), px(w - 2 * Margin), px(frameH));
+    const int fw = w - 2 * Margin;
+    const int entryH = m_kind == InPlace ? EntryPanelHeightTwips() : 0;
+    const int gridW = std::max(fw - 3 * Margin - ButtonWidth, 0);
+    const int gridH = std::max(frameH - 2 * Margin - (entryH > 0 ? entryH + Margin : 0), 0);
+    fgData->setGeometry(px(Margin), px(Margin), px(gridW), px(gridH));
+    const int bx = Margin + gridW + Margin;
+    int by = Margin;
+    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete}) {
+        b->setGeometry(px(bx), px(by), px(ButtonWidth), px(ButtonHeight));
+        by += ButtonHeight + Margin / 2;
+    }
+    if (m_kind == InPlace) {
+        const int ey = Margin + gridH + Margin;
+        fraDataEntry->setGeometry(px(Margin), px(ey), px(fw - 2 * Margin), px(entryH));
+        const int sx = (fw - 2 * Margin) - ButtonWidth;
+        cmdSave->setGeometry(px(sx), 0, px(ButtonWidth), px(ButtonHeight));
+        cmdCancel->setGeometry(px(sx), px(ButtonHeight + Margin / 2), px(ButtonWidth), px(ButtonHeight));
+    }
+}
+
+// --- load and captions ----------------------------------------------------------------------
+
+bool frmListEdit::LoadForm()
+{
+    // A pop-up takes read-only and lock type from its opener.
+    if (!modPopups::ParentOf(this)) {
+        m_readOnly = !modLDX::UserHasRight(RightNumber());
+        m_lockType = m_readOnly ? ado::adLockReadOnly : ado::adLockBatchOptimistic;
+    }
+    ListGrid->SetKey(KeyField(), NumericKey() ? clsListGrid::NumericKey : clsListGrid::TextKey);
+    ListGrid->SetDefaultSort(DefaultSort(), FixedSortField());
+    ListGrid->SetAccountColumns(AccountColumns());
+    ApplyCaptions();
+    if (!RefreshList(false, false))
+        return false;
+    SetEditMode(false, false);
+    return true;
+}
+
+void frmListEdit::ApplyCaptions()
+{
+    const QString title = CaptionText();
+    setWindowTitle(title);
+    LDXFormHeader->setCaptionLeft(title);
+    LDXFormHeader->setCaptionRight(m_readOnly ? lgs(QStringLiteral("LitEnquiry"), QStringLiteral("Enquiry")) : QString());
+    cmdAdd->setText(lgs(QStringLiteral("cmdAdd"), QStringLiteral("&Add")));
+    if (m_kind == PopupEditing && m_readOnly)
+        cmdEdit->setText(lgs(QStringLiteral("cmdView"), QStringLiteral("&View")));
+    else
+        cmdEdit->setText(lgs(QStringLiteral("cmdEdit"), QStringLiteral("&Edit")));
+    cmdDelete->setText(lgs(QStringLiteral("cmdDelete"), QStringLiteral("&Delete")));
+    cmdSave->setText(lgs(QStringLiteral("cmdSave"), QStringLiteral("Save")));
+    cmdCancel->setText(lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
+    cmdExport->setText(lgs(QStringLiteral("cmdExport"), QStringLiteral("Export")));
+    cmdClose->setText(lgs(QStringLiteral("cmdClose"), QStringLiteral("Close")));
+}
+
+// --- the list ------------------------------------------------------------------------------------
+
+void frmListEdit::ShowListFailure(int errNumber, const QString& description)
+{
+    LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, CaptionText(), QString(), 0, description);
+    (void)errNumber;
+}
+
+bool frmListEdit::RefreshList(bool SortOnly, bool Reload)
+{
+    try {
+        fgData->setRedraw(false);
+        if (!dbsData->Recordset() || Reload) {
+            ado::RecordsetPtr rs = ListRecordset(Reload || dbsData->Recordset() != nullptr);
+            rs->setSort(DefaultSort());
+            dbsData->setRecordset(rs);
+            fgData->setDataSource(rs);
+            LayoutGrid();
+            ListGrid->ResetSort();
+            if (rs->RecordCount() > 0)
+                rs->MoveFirst();
+        } else if (SortOnly) {
+            ListGrid->ApplySort(dbsData->Recordset());
+        } else {
+            const QString kept = dbsData->Recordset()->Sort();
+            if (RelayoutOnRefresh())
+                fgData->setDataSource(nullptr);
+            ado::RecordsetPtr rs = ListRecordset(true);
+            rs->setSort(kept);
+            dbsData->setRecordset(rs);
+            fgData->setDataSource(rs);
+            if (RelayoutOnRefresh())
+                LayoutGrid();
+            SetEditMode(false, false);
+            RestorePosition();
+        }
+        fgData->setRedraw(true);
+        return true;
+    } catch (const LdxError& e) {
+        fgData->setRedraw(true);
+        ShowListFailure(int(e.number()), e.description());
+        return false;
+    }
+}
+
+void frmListEdit::LayoutGrid()
+{
+    if (m_kind == InPlace)
+        ListGrid->ApplyListColours();
+    const std::vector<ListColumn> columns = ListColumns();
+    int position = 0;
+    for (const ListColumn& c : columns) {
+        const int at = fgData->colIndex(c.field);
+        if (at < 0)
+            continue;
+        fgData->setColPosition(at, position);
+        fgData->setColHidden(position, false);
+        if (fgData->fixedRows() > 0)
+            fgData->setTextMatrix(fgData->fixedRows() - 1, position, CaptionOf(c.label));
+        fgData->setColWidth(position, px(c.widthTwips));
+        ++position;
+    }
+    for (int c = position; c < fgData->cols(); ++c)
+        fgData->setColHidden(c, true);
+}
+
+// --- modes ---------------------------------------------------------------------------------------
+
+void frmListEdit::SetEditMode(bool Editing, bool Existing)
+{
+    m_mode = !Editing ? ViewMode : (Existing ? EditingMode : AddingMode);
+    fgData->setEnabled(!Editing);
+    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdExport, cmdClose})
+        b->setEnabled(!Editing);
+    cmdSave->setEnabled(Editing);
+    cmdCancel->setEnabled(Editing);
+    QWidget* firstOn = nullptr;
+    for (const EntryControl& e : EntryControls()) {
+        const bool on = Editing && !e.displayOnly && (!e.key || !Existing);
+        modAppPublic::EnableControl(e.control, on, false);
+        if (on && !firstOn)
+            firstOn = e.control;
+    }
+    if (Editing) {
+        setDefaultButton(cmdSave);
+        m_cancelButton = cmdCancel;
+        if (firstOn)
+            firstOn->setFocus();
+        return;
+    }
+    const ado::RecordsetPtr rs = dbsData->Recordset();
+    const bool empty = !rs || rs->RecordCount() == 0;
+    if (m_readOnly) {
+        cmdAdd->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        cmdEdit->setEnabled(m_kind == PopupEditing && !empty);
+    } else if (empty) {
+        cmdEdit->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        setDefaultButton(cmdAdd);
+    } else {
+        setDefaultButton(cmdEdit);
+    }
+    m_cancelButton = cmdClose;
+    if (fgData->isVisible())
+        fgData->setFocus();
+}
+
+bool frmListEdit::CheckCurrentRow()
+{
+    if (fgData->row() >= fgData->fixedRows())
+        fgData->showCell(fgData->row(), std::max(fgData->col(), 0));
+    RememberPosition();
+    try {
+        dbsData->Resync(ado::adAffectCurrent, ado::adResyncAllValues);
+        // The data layer marks a row gone from the database instead of raising.
+        if (!(dbsData->Recordset()->Status() & ado::adRecDBDeleted))
+            return true;
+        LDXForm->MsgBoxZqStd(ZqMsg_SelectedItemDeletedElsewhere);
+    } catch (const LdxError& e) {
+        int status = 0;
+        try {
+            status = dbsData->Recordset()->Status();
+        } catch (const LdxError&) {
+        }
+        if (status & ado::adRecDBDeleted)
+            LDXForm->MsgBoxZqStd(ZqMsg_SelectedItemDeletedElsewhere);
+        else
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Refresh, QString(), QString(), int(e.number()), e.description());
+    }
+    RefreshList(false, false);
+    return false;
+}
+
+void frmListEdit::RememberPosition() { ListGrid->RememberPosition(); }
+
+void frmListEdit::RestorePosition()
+{
+    fgData->setRedraw(false);
+    ListGrid->RestorePosition();
+}
+
+// --- saving --------------------------------------------------------------------------------------
+
+bool frmListEdit::ValidateControls() { return ValidateControl(focusWidget()); }
+
+bool frmListEdit::SaveRecord()
+{
+    if (!CheckRightToWrite(ZqMsg_Fail_Update))
+        return false;
+    if (!ValidateControls())
+        return false;
+    for (const RequiredEntry& r : RequiredEntries()) {
+        if (!textOf(r.control).trimmed().isEmpty())
+            continue;
+        r.control->setFocus();
+        clsLanguage* language = GetSharedLanguage();
+        const QString caption = CaptionOf(r.label);
+        ShowWarning(language ? language->LGS(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required."), tsNone, caption)
+                             : QStringLiteral("%1 is required.").arg(caption));
+        return false;
+    }
+    QString message;
+    QWidget* focus = nullptr;
+    if (!CheckRecord(message, focus)) {
+        if (focus)
+            focus->setFocus();
+        if (!message.isEmpty())
+            ShowWarning(message);
+        return false;
+    }
+    ado::Connection* cn = modDatabase::GetSharedConnection();
+    try {
+        clsTransactionGuard transaction(*cn, m_transactionHook);
+        dbsData->RSCurrentStateStore();
+        if (!dbsData->Save()) {
+            transaction.Rollback();
+            dbsData->RSCurrentStateRestore();
+            return false;
+        }
+        // From here a failure leaves the written rows pending for a retry.
+        m_unsavedRows = true;
+        transaction.Commit();
+        m_unsavedRows = false;
+        return true;
+    } catch (const LdxError& e) {
+        dbsData->RSCurrentStateRestore();
+        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        return false;
+    }
+}
+
+void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
+{
+    if (field.compare(u"Company", Qt::CaseInsensitive) == 0) {
+        value = modSession::SessionCompany();
+        return;
+    }
+    const ado::RecordsetPtr rs = dbsData->Recordset();
+    if (rs && field.compare(KeyField(), Qt::CaseInsensitive) == 0 && rs->EditMode() == ado::adEditAdd)
+        m_newKey = modDatabase::NullToString(value);
+    SaveToSource(field, value, cancel);
+}
+
+void frmListEdit::onDataReadFromSource(const QString& field, QVariant& value, int reason)
+{
+    if (reason == RDR_AddNewData)
+        NewRowDefault(field, value);
+}
+
+void frmListEdit::AdoptNewKey()
+{
+    if (!m_newKey.isEmpty()) {
+        ListGrid->SetCurrentRowKey(m_newKey);
+        m_newKey.clear();
+    }
+}
+
+void frmListEdit::AfterSave()
+{
+    AdoptNewKey();
+    SetEditMode(false, false);
+    RestorePosition();
+}
+
+void frmListEdit::AfterDelete() { RefreshList(false, true); }
+
+// --- user actions --------------------------------------------------------------------------------
+
+void frmListEdit::cmdAdd_Click()
+{
+    guarded("Add", [this] {
+        RememberPosition();
+        m_newKey.clear();
+        if (m_kind == PopupEditing) {
+            OpenEditor(true);
+            return;
+        }
+        dbsData->Add();
+        SetEditMode(true, false);
+    });
+}
+
+void frmListEdit::cmdEdit_Click()
+{
+    guarded("Edit", [this] {
+        if (!CheckCurrentRow())
+            return;
+        if (m_kind == PopupEditing)
+            OpenEditor(false);
+        else
+            SetEditMode(true, true);
+    });
+}
+
+void frmListEdit::cmdSave_Click()
+{
+    guarded("Save", [this] {
+        if (!dbsData->DataChanged() && !m_unsavedRows) {
+            cmdCancel_Click();
+            return;
+        }
+        if (SaveRecord())
+            AfterSave();
+    });
+}
+
+void frmListEdit::cmdCancel_Click()
+{
+    guarded("Cancel", [this] {
+        dbsData->Cancel();
+        m_newKey.clear();
+        m_unsavedRows = false;
+        SetEditMode(false, false);
+        RestorePosition();
+    });
+}
+
+void frmListEdit::cmdDelete_Click()
+{
+    guarded("Delete", [this] {
+        if (!CheckRightToWrite(ZqMsg_Fail_Delete))
+            return;
+        if (!CheckCurrentRow())
+            return;
+        if (!CanDelete())
+            return;
+        if (LDXForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) != MessageRoutine::Yes)
+            return;
+        clsBusyPointer busy;
+        ado::Connection* cn = modDatabase::GetSharedConnection();
+        try {
+            clsTransactionGuard transaction(*cn, m_transactionHook);
+            dbsData->Delete();
+            // The source reports a failed deletion itself; the row stays pending then.
+            if (HasPendingChanges()) {
+                transaction.Rollback();
+            } else {
+                transaction.Commit();
+            }
+        } catch (const LdxError& e) {
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
+        }
+        AfterDelete();
+    });
+}
+
+void frmListEdit::cmdExport_Click()
+{
+    guarded("Export", [this] { ListGrid->Export(CaptionText(), ExportLines()); });
+}
+
+void frmListEdit::cmdClose_Click()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frmListEdit::PopupHidden(const QVariant& Id)
+{
+    m_popupForm = nullptr;
+    setEnabled(true);
+    // The pop-up's row (its id) becomes current when it names one.
+    guarded("PopupHidden", [this, &Id] {
+        const QString key = Id.isValid() && !Id.isNull() ? Id.toString() : QString();
+        if (!key.isEmpty() && key != clsListGrid::MissingKey())
+            ListGrid->SetCurrentRowKey(key);
+        RestorePosition();
+    });
+}
+
+// --- closing ---------------------------------------------------------------------------------------
+
+bool frmListEdit::queryUnload()
+{
+    bool changed = false;
+    try {
+        changed = dbsData->Recordset() && (dbsData->DataChanged() || m_unsavedRows);
+    } catch (const LdxError&) {
+        changed = false;
+    }
+    if (!changed)
+        return true;
+    if (QWidget* frame = parentWidget())
+        frame->raise();
+    raise();
+    switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
+    case MessageRoutine::Yes: {
+        bool saved = false;
+        guarded("Save", [this, &saved] { saved = SaveRecord(); });
+        return saved;
+    }
+    case MessageRoutine::No:
+        guarded("Cancel", [this] {
+            dbsData->Cancel();
+            m_unsavedRows = false;
+        });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmListEdit::closeEvent(QCloseEvent* event)
+{
+    if (!queryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

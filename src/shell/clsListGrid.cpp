@@ -1,0 +1,271 @@
+#include "shell/clsListGrid.h"
+
+#include "core/modAppPublic.h"
+#include "core/modGraphics.h"
+#include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
+#include "services/clsLanguage.h"
+#include "services/clsPublic.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+#include "shell/modExcel.h"
+
+#include <QLocale>
+#include <QPalette>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+QString lgs(const QString& key, const QString& english, const QString& sub1 = {}, const QString& sub2 = {})
+{
+    clsLanguage* language = GetSharedLanguage();
+    if (!language) {
+        QString text = english;
+        if (!sub1.isEmpty())
+            text.replace(QLatin1String("%1"), sub1);
+        if (!sub2.isEmpty())
+            text.replace(QLatin1String("%2"), sub2);
+        return text;
+    }
+    return language->LGS(key, english, tsNone, sub1, sub2);
+}
+
+} // namespace
+
+clsListGrid::clsListGrid(FlexGrid* grid, QObject* parent) : QObject(parent ? parent : grid), m_grid(grid)
+{
+    grid->setExplorerBarSort(true);
+    connect(grid, &FlexGrid::beforeSort, this, &clsListGrid::onBeforeSort);
+    connect(grid, &FlexGrid::beforeRowColChange, this, &clsListGrid::onBeforeRowColChange);
+    connect(grid, &FlexGrid::dblClick, this, &clsListGrid::onDblClick);
+    connect(grid, &FlexGrid::drawCell, this, &clsListGrid::onDrawCell);
+    connect(grid, &FlexGrid::filterData, this, &clsListGrid::onFilterData);
+}
+
+// --- key and position -----------------------------------------------------------
+
+void clsListGrid::SetKey(const QString& keyField, KeyType type)
+{
+    m_keyField = keyField;
+    m_keyType = type;
+}
+
+QString clsListGrid::Normalised(const QString& key) const
+{
+    if (m_keyType == TextKey)
+        return key.isEmpty() ? MissingKey() : key;
+    bool ok = false;
+    const qlonglong n = key.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : MissingKey();
+}
+
+void clsListGrid::RememberPosition()
+{
+    const int keyCol = m_grid->colIndex(m_keyField);
+    if (m_grid->rows() <= m_grid->fixedRows() || keyCol < 0) {
+        m_topKey = m_currentKey = MissingKey();
+        return;
+    }
+    m_topKey = Normalised(m_grid->textMatrix(m_grid->topRow(), keyCol));
+    const int current = m_grid->row();
+    m_currentKey = current >= m_grid->fixedRows() ? Normalised(m_grid->textMatrix(current, keyCol)) : MissingKey();
+}
+
+int clsListGrid::TopRowWhenGone(int rows, int fixedRows, int gridHeightTwips, int edgeHeightTwips, int rowHeightTwips)
+{
+    if (rowHeightTwips <= 0)
+        return fixedRows;
+    const double fit = double(gridHeightTwips - 2 * edgeHeightTwips) / double(rowHeightTwips);
+    // Halves to even, as the platform's rounding.
+    const long long shown = std::llrint(std::nearbyint(fit));
+    const long long top = rows - shown;
+    return top < fixedRows ? fixedRows : int(top);
+}
+
+void clsListGrid::RestorePosition()
+{
+    FlexGrid& g = *m_grid;
+    const int fixed = g.fixedRows();
+    const int keyCol = g.colIndex(m_keyField);
+    if (g.rows() > fixed && keyCol >= 0) {
+        auto find = [&](const QString& key) -> int {
+            if (m_keyType == TextKey)
+                return g.findRow(key, fixed, keyCol, true, true);
+            for (int r = fixed; r < g.rows(); ++r)
+                if (Normalised(g.textMatrix(r, keyCol)) == key)
+                    return r;
+            return -1;
+        };
+        int top = find(m_topKey);
+        if (top < fixed) {
+            const int rowHeight = g.rowHeight(fixed - 1 >= 0 ? fixed - 1 : 0) * TwipsPerPixel;
+            top = TopRowWhenGone(g.rows(), fixed, g.height() * TwipsPerPixel, modAppPublic::GetEdgeHeight(), rowHeight);
+        }
+        int current = find(m_currentKey);
+        if (current < fixed)
+            current = g.rows() - 1;
+        g.setTopRow(top);
+        g.setRow(current);
+    }
+    g.setRedraw(true);
+    if (g.rows() > fixed && g.row() >= fixed)
+        g.showCell(g.row(), std::max(g.col(), 0));
+}
+
+// --- sorting ------------------------------------------------------------------------
+
+void clsListGrid::SetDefaultSort(const QString& defaultSort, const QString& fixedFirstField)
+{
+    m_defaultSort = defaultSort;
+    m_fixedFirst = fixedFirstField;
+}
+
+QString clsListGrid::FirstSortField(const QString& sort)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*\\[([^\\]]*)\\]|^\\s*([^\\s,]+)"));
+    const auto m = first.match(sort);
+    if (!m.hasMatch())
+        return {};
+    return m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+}
+
+QString clsListGrid::SortExpression(const QString& currentSort, const QString& field, int sortOrder,
+                                    const QString& defaultSort, const QString& fixedFirstField)
+{
+    if (sortOrder == SortDescending) {
+        QString sort = currentSort;
+        static const QRegularExpression asc(QStringLiteral("\\] Asc"), QRegularExpression::CaseInsensitiveOption);
+        return sort.replace(asc, QStringLiteral("] Desc"));
+    }
+    QString sort;
+    if (!defaultSort.isEmpty() && FirstSortField(defaultSort).compare(field, Qt::CaseInsensitive) == 0)
+        sort = defaultSort;
+    else
+        sort = u'[' + field + QStringLiteral("] Asc");
+    if (!fixedFirstField.isEmpty() && FirstSortField(sort).compare(fixedFirstField, Qt::CaseInsensitive) != 0)
+        sort = u'[' + fixedFirstField + QStringLiteral("] Asc, ") + sort;
+    return sort;
+}
+
+void clsListGrid::SetSort(int col, int order)
+{
+    m_sortCol = col;
+    m_sortOrder = order == SortDescending ? SortDescending : SortAscending;
+    if (m_grid)
+        m_grid->viewport()->update();
+}
+
+void clsListGrid::ResetSort()
+{
+    const int col = m_grid->colIndex(FirstSortField(m_defaultSort));
+    SetSort(col < 0 ? 0 : col, SortAscending);
+}
+
+void clsListGrid::ApplySort(const ado::RecordsetPtr& rs) const
+{
+    if (!rs)
+        return;
+    const QString field = m_sortCol >= 0 && m_sortCol < m_grid->cols() ? m_grid->colKey(m_sortCol) : QString();
+    rs->setSort(SortExpression(rs->Sort(), field, m_sortOrder, m_defaultSort, m_fixedFirst));
+    if (rs->RecordCount() > 0)
+        rs->MoveFirst();
+}
+
+void clsListGrid::onBeforeSort(int col, int& order)
+{
+    // The grid never sorts itself: the recordset does.
+    order = 0;
+    if (!m_sortable.empty() && std::find(m_sortable.begin(), m_sortable.end(), col) == m_sortable.end())
+        return;
+    const int next = col == m_sortCol && m_sortOrder == SortAscending ? SortDescending : SortAscending;
+    SetSort(col, next);
+    emit SortRequested();
+}
+
+// --- grid rules -------------------------------------------------------------------------
+
+void clsListGrid::onBeforeRowColChange(int, int, int newRow, int, bool& cancel)
+{
+    if (m_refuseHeader && m_grid->rows() > m_grid->fixedRows() && newRow >= 0 && newRow < m_grid->fixedRows())
+        cancel = true;
+}
+
+void clsListGrid::onDblClick()
+{
+    if (m_grid->mouseRow() >= m_grid->fixedRows() && m_grid->mouseRow() < m_grid->rows())
+        emit EditRequested();
+}
+
+void clsListGrid::SetAccountColumns(const QStringList& keys) { m_accountKeys = keys; }
+
+QString clsListGrid::FilterValue(const QString& colKey, const QString& value, bool toData) const
+{
+    QString v = value;
+    if (const clsCharTranslation* translation = GetSharedCharTranslation())
+        v = translation->CharTranslateStr(v, toData);
+    if (!toData && !v.isEmpty() && m_accountKeys.contains(colKey, Qt::CaseInsensitive))
+        v = vbFormat(v, QStringLiteral("@.@@@@@@"));
+    return v;
+}
+
+void clsListGrid::onFilterData(int row, int col, QString& value, int direction, bool& changed)
+{
+    if (row < m_grid->fixedRows())
+        return;
+    const QString key = m_grid->colKey(col);
+    const bool toData = direction == FlexGrid::ToData;
+    value = FilterValue(key, value, toData);
+    // An account's display text is final (no further column format).
+    if (!toData && m_accountKeys.contains(key, Qt::CaseInsensitive))
+        changed = true;
+}
+
+void clsListGrid::onDrawCell(QPainter* painter, int row, int col, const QRect& rect, bool& done)
+{
+    if (row >= m_grid->fixedRows())
+        return;
+    modGraphics::DrawSortArrow(*m_grid, m_sortCol, m_sortOrder, painter, row, col, rect, done);
+}
+
+void clsListGrid::ApplyListColours()
+{
+    m_grid->setBackColor(modGraphics::ToQColor(modGraphics::GetColourLightYellow()));
+    m_grid->setBackColorSel(modGraphics::ToQColor(modGraphics::GetColourGreen()));
+    // Dark text on the light selection.
+    QPalette palette = m_grid->palette();
+    palette.setColor(QPalette::HighlightedText, m_grid->foreColor());
+    m_grid->setPalette(palette);
+}
+
+// --- export -------------------------------------------------------------------------------
+
+std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const QStringList& ownLines,
+                                                   const QDateTime& serverNow)
+{
+    std::vector<QStringList> titles;
+    titles.push_back({caption});
+    titles.push_back({QString()});
+    for (const QString& line : ownLines) {
+        titles.push_back({line});
+        titles.push_back({QString()});
+    }
+    const clsPublic* pub = GetSharedPublic();
+    const QString dateFormat = pub ? pub->GetShortDateFormat() : QStringLiteral("dd/MM/yy");
+    const QString date = serverNow.date().toString(dateFormat);
+    const QString time = QLocale().toString(serverNow.time(), QLocale::ShortFormat);
+    titles.push_back({lgs(QStringLiteral("MsgCreatedOn"), QStringLiteral("Created on %1 at %2"), date, time)});
+    return titles;
+}
+
+bool clsListGrid::Export(const QString& caption, const QStringList& ownLines) const
+{
+    ExcelExportOptions options;
+    options.Titles = ExportTitles(caption, ownLines, modDatabase::GetServerDateTime());
+    options.ShowTitles = true;
+    return ExportGridsToExcel(m_grid, options);
+}
