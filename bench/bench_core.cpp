@@ -151,6 +151,7 @@ void BM_UserHasRight(benchmark::State& state)
 }
 BENCHMARK(BM_UserHasRight)->Unit(benchmark::kMicrosecond);
 
+// A hit is a clone, not a query: at most a twentieth of a load (limit 5 %).
 LDX_HEADLINE("core.cache_hit_share_of_load", "%", [](const ldxbench::Results& r) {
     return 100.0 * r.seconds("BM_GetRSHit") / r.seconds("BM_GetRSLoad");
 });

@@ -49,18 +49,27 @@ function(ldx_library name)
   ldx_use_pch(${name})
 endfunction()
 
-# ldx_test(<name> SOURCES ... [DEPS ...])
+# Seconds after which ctest stops a test that has not ended (a hang, such as
+# a modal window nobody closes). The slowest test takes about a minute on a
+# loaded two-core machine; -DLDX_TEST_TIMEOUT=N sets another limit.
+set(LDX_TEST_TIMEOUT 600 CACHE STRING "Seconds after which ctest stops a test")
+
+# ldx_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds])
 # One executable per test folder; each gtest case becomes a ctest test,
 # discovered when ctest runs so the database settings of the run apply.
+# Every test has a time limit: TIMEOUT, else LDX_TEST_TIMEOUT.
 function(ldx_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT ${LDX_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
   ldx_use_pch(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen")
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # ldx_bench(<name> SOURCES ... [DEPS ...])

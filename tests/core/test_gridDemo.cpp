@@ -1,6 +1,7 @@
 // A stock list as the screens build it: two header rows with merged captions,
-// frozen columns, an outline by group, list colours and a sort arrow. With
-// LDX_SCREENSHOT_DIR set the picture is saved there as flexgrid-demo.png.
+// frozen columns, an outline by group, list colours and a sort arrow, saved as
+// the screenshot flexgrid-demo.png.
+#include "Screenshot.h"
 #include "core/modFlexGridUtil.h"
 #include "core/modGraphics.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace modGraphics;
 
-TEST(FlexGridDemo, HeaderFrozenColumnsOutlineAndColours)
+TEST(FlexGridDemo, HeaderFrozenColumnsOutlineAndColoursScreenshot)
 {
     FlexGrid g;
     const QStringList keys{"Group", "Product_Code", "Product_Name", "Status", "Book_Stock", "Physical_Stock",
@@ -80,8 +81,7 @@ TEST(FlexGridDemo, HeaderFrozenColumnsOutlineAndColours)
     g.horizontalScrollBar()->setValue(1); // the frozen columns stay while the rest scrolls
 
     const QImage shot = g.grab().toImage();
-    if (const char* dir = std::getenv("LDX_SCREENSHOT_DIR"))
-        shot.save(QString::fromLocal8Bit(dir) + "/flexgrid-demo.png");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("flexgrid-demo.png")).toStdString(), "");
 
     // The outline row of the first group is light green across the frozen part.
     const QRect node = g.visualRect(g.model()->index(0, 5));

@@ -7,13 +7,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -250,8 +246,10 @@ TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
     EXPECT_FALSE(modLDX::ZugferdSupported()) << "a missing version table answers false";
 }
 
-// A cache hit costs a clone, not a query.
-TEST_P(CoreRecordsetCache, AHitCostsFarLessThanALoad)
+// A cache hit is a clone of the kept rows, not a query: rows written since
+// the load are not in it until a requery. (What a hit costs against a load
+// is measured by the core benchmark, core.cache_hit_share_of_load.)
+TEST_P(CoreRecordsetCache, AHitIsACloneOfTheKeptRowsNotAQuery)
 {
     CoreDatabase s(GetParam(), false);
     s.cn().Execute(QStringLiteral("Create Table KVN.Many_Rows (Id INTEGER NOT NULL PRIMARY KEY, Company CHAR(3), Name VARCHAR(40))"));
@@ -265,28 +263,30 @@ TEST_P(CoreRecordsetCache, AHitCostsFarLessThanALoad)
         s.cn().Execute(QStringLiteral("Insert Into KVN.Many_Rows (Id, Company, Name) Values ") + values.join(u','));
     }
     s.cn().CommitTrans();
+    const ado::RecordsetPtr loaded = modGetRS::GetRS(QStringLiteral("Many_Rows"));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->RecordCount(), 5000);
+    s.cn().Execute(QStringLiteral("Insert Into KVN.Many_Rows (Id, Company, Name) Values (5000, '001', 'Row 5000')"));
+
     modTrace::SetTraceFilePath(QString());
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_EQ(modGetRS::GetRS(QStringLiteral("Many_Rows"))->RecordCount(), 5000);
-    const qint64 load = timer.nsecsElapsed();
-    // A hit is a clone, not a query: its cost does not grow with the rows. The
-    // ratio itself is measured by the core benchmark; here the best of a few
-    // rounds keeps a loaded machine from deciding the outcome.
-    constexpr int Rounds = 10, Hits = 1000;
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < Rounds; ++round) {
-        timer.restart();
-        for (int i = 0; i < Hits; ++i)
-            ASSERT_TRUE(modGetRS::GetRS(QStringLiteral("Many_Rows")));
-        best = std::min(best, timer.nsecsElapsed() / Hits);
+    constexpr int Hits = 10000;
+    for (int i = 0; i < Hits; ++i) {
+        const ado::RecordsetPtr hit = modGetRS::GetRS(QStringLiteral("Many_Rows"));
+        ASSERT_TRUE(hit);
+        if (i == 0) {
+            EXPECT_NE(hit, loaded) << "each caller gets a clone of its own";
+            EXPECT_EQ(hit->RecordCount(), 5000) << "the row written after the load is not read";
+        }
     }
-    EXPECT_LT(best, load / 20) << "one hit " << best << " ns, one load " << load << " ns";
     modTrace::SetTraceFilePath(s.tracePath());
     modTrace::Trace(QStringLiteral("marker")); // writes the repeat count of the hits
     modGetRS::GetRS(QStringLiteral("Many_Rows"));
     EXPECT_EQ(s.traceLines().filter(QStringLiteral("\t9999 x\tGetRS (Cached)      - Many_Rows")).size(), 1);
     EXPECT_TRUE(s.traceLines().last().endsWith(QStringLiteral("\tGetRS (Cached)      - Many_Rows")));
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (DBAccess)    - Many_Rows")).size(), 1) << "loaded once";
+
+    // A requery reads the table again.
+    EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Many_Rows"), true)->RecordCount(), 5001);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CoreRecordsetCache);

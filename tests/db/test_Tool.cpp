@@ -1,6 +1,7 @@
 // The command line of ldx-db: what it makes, its errors, aliases and the
 // generator of large data sets.
 #include "DataGenerator.h"
+#include "DbTarget.h"
 #include "DbTestSupport.h"
 
 #include "platform/ado/ConnectionsFile.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -216,26 +216,39 @@ TEST_P(Generator, PickGroupsWithAllocations)
 
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
-TEST(Generator, MillionLedgerRowsOnSQLiteInUnderAMinute)
+// The tool's generate command on a SQLite file: the counts follow the options
+// and every ledger row carries the running figures of its product and of its
+// product in its warehouse. (How fast a million rows are made is the
+// benchmark db.generate_1m_ledger_rows_sqlite.)
+TEST(Generator, ToolGeneratesLedgerRowsThatChainPerProductAndWarehouse)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("large.db"));
     ToolRun r = runTool({QStringLiteral("create"), QStringLiteral("--sqlite"), file});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    r = runTool({QStringLiteral("generate"), QStringLiteral("--sqlite"), file, QStringLiteral("--products"),
-                 QStringLiteral("2000"), QStringLiteral("--customers"), QStringLiteral("500"),
-                 QStringLiteral("--ledger-rows"), QStringLiteral("1000000")});
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    r = runTool({QStringLiteral("generate"), QStringLiteral("--sqlite"), file, QStringLiteral("--company"),
+                 QStringLiteral("901"), QStringLiteral("--products"), QStringLiteral("150"), QStringLiteral("--customers"),
+                 QStringLiteral("40"), QStringLiteral("--warehouses"), QStringLiteral("4"), QStringLiteral("--ledger-rows"),
+                 QStringLiteral("20000")});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
-    std::printf("%s", r.output.toLocal8Bit().constData());
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("1000000 of them ledger rows, in [0-9.]+ s \\(([0-9]+) ledger rows/s\\)"))
-            .match(r.output);
-    ASSERT_TRUE(m.hasMatch()) << r.output.toStdString();
-    EXPECT_GT(m.captured(1).toLongLong(), 1000000 / 60);
-    EXPECT_LT(seconds, 60.0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Generated company 901 in .*: [0-9]+ rows, 20000 of them ledger rows"))
+                    .match(r.output)
+                    .hasMatch())
+        << r.output.toStdString();
+
+    auto c = DbTarget::sqlite(file).open();
+    const QString co = QStringLiteral(" WHERE Company = '901'");
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger") + co), 20000);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Products") + co), 150);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Customers") + co), 40);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Warehouses") + co), 4);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT Warehouse_Id) FROM KVN.Stock_Ledger") + co), 4);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT Product_Code) FROM KVN.Stock_Ledger") + co), 150);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger") + co + QStringLiteral(" AND Warehouse_Qty < 0")), 0);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, QStringLiteral("901")));
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    EXPECT_NO_FAULTS(dbtest::controlFaults(*c));
+    c->Close();
 }
 
 } // namespace

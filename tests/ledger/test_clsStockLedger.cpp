@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 using namespace ledgertest;
@@ -729,8 +730,11 @@ TEST_P(StockLedgerConcurrent, SecondIssueWaitsForTheFirstAndStartsFromItsRow)
     probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {QStringLiteral("T-1"), QStringLiteral("3")});
     ASSERT_TRUE(probe.waitForStarted());
     auto watcher = s.core().openOther();
+    // Until the second session waits for the lock, however long it takes to
+    // start; the limit only ends a test whose probe never gets there.
     bool waiting = false;
-    for (int i = 0; i < 600 && !waiting; ++i) {
+    const QDeadlineTimer deadline(180000);
+    while (!waiting && !deadline.hasExpired()) {
         ASSERT_FALSE(probe.waitForFinished(50)) << "the second issue did not wait: "
                                                 << probe.readAllStandardError().toStdString();
         ado::Recordset rs;
@@ -741,7 +745,7 @@ TEST_P(StockLedgerConcurrent, SecondIssueWaitsForTheFirstAndStartsFromItsRow)
     }
     ASSERT_TRUE(waiting) << "the second session never blocked on the lock";
     s.cn().CommitTrans();
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(probe.waitForFinished(180000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const auto rows = s.rows(QStringLiteral("T-1"));
     ASSERT_EQ(rows.size(), 3u);

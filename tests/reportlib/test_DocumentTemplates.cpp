@@ -1,12 +1,14 @@
 // Every document template rendered from the tables its window supplies,
-// read back from the PDF as text.
+// read back from the PDF as text; its pages are the screenshots reports/*.png.
 #include "DocumentSamples.h"
 #include "QtPrinters.h"
+#include "Screenshot.h"
 #include "reportlib/LDXFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,7 +26,7 @@ QString pdfText(ReportDocument& report, const QString& folder, const QString& na
     }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -37,26 +39,37 @@ struct TemplateCase {
     std::vector<const char*> expected;
 };
 
-void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name << (c.lang ? " German" : " English"); }
-
-class DocumentTemplate : public ::testing::TestWithParam<TemplateCase> {};
-
-TEST_P(DocumentTemplate, RendersTheDocumentData)
+void bindCase(ReportDocument& report, const TemplateCase& c)
 {
-    const TemplateCase& c = GetParam();
-    QTemporaryDir dir;
-    auto report = LDXFunctions::Instance().GetCrystalReport(QString::fromLatin1(c.title));
     const auto tables = c.kind == 0   ? DocumentSamples::salesOrder(8)
                         : c.kind == 1 ? DocumentSamples::salesReturn(4)
                                       : DocumentSamples::purchaseOrder(6);
-    DocumentSamples::bind(*report, tables, c.lang, QStringLiteral("- REPRINT"), true, false);
-    ASSERT_EQ(report->PageCount(), 1) << c.name;
-    const QString text = pdfText(*report, dir.path(), QStringLiteral("%1-%2").arg(QLatin1String(c.name)).arg(c.lang ? "de" : "en"));
-    for (const char* e : c.expected)
-        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << c.name << ": " << e << "\n" << text.toStdString();
+    DocumentSamples::bind(report, tables, c.lang, QStringLiteral("- REPRINT"), true, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, DocumentTemplate, ::testing::Values(
+QString caseName(const TemplateCase& c) { return QStringLiteral("%1-%2").arg(QLatin1String(c.name)).arg(c.lang ? "de" : "en"); }
+
+// The pages of the report as pictures at 72 dpi (one pixel a point), as
+// pdftoppm draws the PDF; empty when it fails.
+QList<QImage> pageImages(ReportDocument& report, const QString& folder, const QString& name)
+{
+    const QString pdf = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    report.ExportToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), pdf,
+                                        QDir(folder).filePath(name)});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    const QStringList files = QDir(folder).entryList({name + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        pages << QImage(QDir(folder).filePath(file));
+    return pages;
+}
+
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name << (c.lang ? " German" : " English"); }
+
+const TemplateCase Cases[] = {
     TemplateCase{"Invoice", "INVOICE", 0, 0,
                  {"Invoice - REPRINT", "Invoice No.", "004711", "26-000417-01", "Nordsee Logistik AG", "Hex bolt M12 x 80",
                   "Deliver to gate 3, ramp B", "Total EUR", "VAT %", "Page 1 of 1", "04.12.2026", "30 days net"}},
@@ -73,7 +86,23 @@ INSTANTIATE_TEST_SUITE_P(Templates, DocumentTemplate, ::testing::Values(
     TemplateCase{"Purchase Order", "PURCHASEORDER", 2, 0,
                  {"Purchase Order - REPRINT", "26-000093", "Rheinland Schrauben KG", "Attn. Herr Brandt", "S-100120",
                   "Order total EUR", "Wareneingang Tor 2", "18.12.2026"}},
-    TemplateCase{"Pick List", "PICKLIST", 0, 0, {"Pick List - REPRINT", "26-000417-01", "Picked by", "Hex bolt M12 x 80"}}));
+    TemplateCase{"Pick List", "PICKLIST", 0, 0, {"Pick List - REPRINT", "26-000417-01", "Picked by", "Hex bolt M12 x 80"}}};
+
+class DocumentTemplate : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(DocumentTemplate, RendersTheDocumentData)
+{
+    const TemplateCase& c = GetParam();
+    QTemporaryDir dir;
+    auto report = LDXFunctions::Instance().GetCrystalReport(QString::fromLatin1(c.title));
+    bindCase(*report, c);
+    ASSERT_EQ(report->PageCount(), 1) << c.name;
+    const QString text = pdfText(*report, dir.path(), caseName(c));
+    for (const char* e : c.expected)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << c.name << ": " << e << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, DocumentTemplate, ::testing::ValuesIn(Cases));
 
 TEST(DocumentTemplate, LongInvoiceRunsOverPagesWithPageOfPages)
 {
@@ -112,6 +141,27 @@ TEST(DocumentTemplate, HiddenLinePricesAndLetterheadsOff)
     for (const auto& item : report->Pages().at(0).items)
         images += item.kind == PageItem::Image ? 1 : 0;
     EXPECT_EQ(images, 2);
+}
+
+// Every template's first page, and the three pages of a long invoice, as the
+// screenshots reports/<NAME>-<language>-<page>.png.
+TEST(DocumentTemplate, PageImagesScreenshot)
+{
+    QTemporaryDir dir;
+    for (const TemplateCase& c : Cases) {
+        auto report = LDXFunctions::Instance().GetCrystalReport(QString::fromLatin1(c.title));
+        bindCase(*report, c);
+        const QList<QImage> pages = pageImages(*report, dir.path(), caseName(c));
+        ASSERT_EQ(pages.size(), 1) << c.name;
+        EXPECT_EQ(pages[0].size(), QSize(595, 842)) << c.name << ": A4 at 72 dpi";
+        EXPECT_EQ(ldxtest::SaveScreenshot(pages[0], QStringLiteral("reports/%1-1.png").arg(caseName(c))).toStdString(), "");
+    }
+    auto report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+    DocumentSamples::bind(*report, DocumentSamples::salesOrder(100), 0, QString(), true, false);
+    const QList<QImage> pages = pageImages(*report, dir.path(), QStringLiteral("INVOICE-100-lines"));
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(ldxtest::SaveScreenshot(pages[i], QStringLiteral("reports/INVOICE-100-lines-%1.png").arg(i + 1)).toStdString(), "");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "shell/frmAbout2004.h"
+#include "ModalWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -73,17 +73,17 @@ TEST(AboutBox, EnterEscapeAndOkClose)
         SCOPED_TRACE(key);
         frmAbout2004 about;
         bool wasShown = false;
-        QTimer::singleShot(0, &about, [&] {
-            wasShown = about.isVisible();
+        // Fails the test and closes the box if a key does not.
+        ldxtest::WhenModal<frmAbout2004> box([&](frmAbout2004* shown) {
+            wasShown = shown == &about;
             if (key)
                 QTest::keyClick(&about, Qt::Key(key));
             else
                 about.cmdOK->click();
         });
-        QTimer::singleShot(2000, &about, [&] { about.done(99); }); // only when the box failed to close
         const int result = about.exec();
+        EXPECT_EQ(result, key == int(Qt::Key_Escape) ? QDialog::Rejected : QDialog::Accepted);
         EXPECT_TRUE(wasShown);
-        EXPECT_NE(result, 99);
         EXPECT_FALSE(about.isVisible());
     }
 }

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 #include "shell/frmLogin.h"
@@ -100,5 +101,5 @@ TEST_F(SplashFixture, PaintsTheCaptionsAndWritesTheScreenshot)
     EXPECT_GT(dark, 200);
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0); // outside the rounded corner
 
-    ASSERT_TRUE(shot.save(QStringLiteral(LDX_DOCS_DIR "/splash-window.png")));
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("splash-window.png")).toStdString(), "");
 }

@@ -2,6 +2,7 @@
 // and Window menus, the closing check, the unload sequence and the trace hook.
 
 #include "MainWindowSession.h"
+#include "ModalWindow.h"
 #include "ScriptedAnswerer.h"
 
 #include "controls/widgets/ZqProgress.h"
@@ -26,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -590,15 +590,13 @@ TEST_P(MainWindowTest, HelpAboutShowsTheConnection)
     frmMDI& mdi = load();
     mdi.show();
     QString connected, caption;
-    QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<frmAbout2004*>(QApplication::activeModalWidget());
-        if (!about)
-            return;
+    ldxtest::WhenModal<frmAbout2004> box([&](frmAbout2004* about) {
         connected = about->lblDatabaseVersion->text();
         caption = about->windowTitle();
         about->reject();
     });
     mdi.mnuHelpSub_Click(2);
+    EXPECT_TRUE(box.seen());
     EXPECT_EQ(connected, QStringLiteral("Connected to TESTDB (Oracle)"));
     EXPECT_EQ(caption, QStringLiteral("About QLA-LDX"));
 }

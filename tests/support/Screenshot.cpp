@@ -1,7 +1,10 @@
 #include "Screenshot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 namespace ldxtest {
@@ -38,6 +41,25 @@ QString SaveScreenshot(const QImage& image, const QString& relative)
 QString SaveScreenshot(QWidget& widget, const QString& relative)
 {
     return SaveScreenshot(widget.grab().toImage(), relative);
+}
+
+bool WaitForTimers(QObject& root, const QStringList& names, int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    const auto busy = [&] {
+        for (const QTimer* timer : root.findChildren<QTimer*>())
+            if (timer->isActive() && names.contains(timer->objectName()))
+                return true;
+        return false;
+    };
+    while (busy()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop pass; // a pass of the event loop, looking again every few milliseconds
+        QTimer::singleShot(5, &pass, &QEventLoop::quit);
+        pass.exec();
+    }
+    return true;
 }
 
 } // namespace ldxtest

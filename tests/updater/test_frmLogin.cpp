@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "UpdaterFixture.h"
 
 #include "updater/frmLogin.h"
@@ -56,13 +57,21 @@ TEST_F(ProgressWindow, DefaultsWithoutTextsAndTheWindowShape)
     EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 255);
     EXPECT_FALSE(w.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(w.mask().contains(QPoint(216, 166)));
-    const QByteArray dir = qgetenv("LDX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        w.lblWindowTitle->setText(QStringLiteral("Software update"));
-        w.lblProductLongName->setText(QStringLiteral("Inventory and order processing"));
-        w.SetStatus(QStringLiteral("Updating QLA_LDX..."));
-        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/updater-progress-window.png")));
-    }
+}
+
+// The window during an update, saved as the screenshot updater-progress-window.png.
+TEST_F(ProgressWindow, UpdatingScreenshot)
+{
+    lang("Key,English\n");
+    frmLogin w(0, path(QStringLiteral("update/")), QStringLiteral("QLA_LDX"));
+    w.show();
+    w.lblWindowTitle->setText(QStringLiteral("Software update"));
+    w.lblProductLongName->setText(QStringLiteral("Inventory and order processing"));
+    w.SetStatus(QStringLiteral("Updating QLA_LDX..."));
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral("Updating QLA_LDX..."));
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("updater-progress-window.png")).toStdString(), "");
 }
 
 TEST_F(ProgressWindow, AMissingLanguageFileFailsTheLoad)

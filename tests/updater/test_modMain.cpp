@@ -213,7 +213,8 @@ TEST_F(UpdateMainRun, AWindowThatCannotLoadEndsTheStartWithTheErrorBox)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("install/a.so"))));
 }
 
-// Opens a pipe for reading and waits (at most 10 s) for what a writer sends.
+// Opens a pipe for reading and waits (at most 60 s between reads) for what a
+// writer sends.
 QByteArray readPipe(const QString& fifo)
 {
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
@@ -222,7 +223,7 @@ QByteArray readPipe(const QString& fifo)
     QByteArray data;
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
+        if (::poll(&p, 1, 60000) <= 0)
             break;
         char buf[4096];
         const ssize_t n = ::read(fd, buf, sizeof buf);

@@ -149,7 +149,10 @@ TEST_F(UpdateRun, ASuccessfulRunRecordsTheVersionAndCleansUp)
     QStringList status;
     run.StatusLine = [&](const QString& s) { status << s; };
 
+    // The time is written in whole seconds.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(modUpdate::RunUpdate(run));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(read(QStringLiteral("install/a.so")), QByteArray("new a"));
@@ -165,7 +168,7 @@ TEST_F(UpdateRun, ASuccessfulRunRecordsTheVersionAndCleansUp)
     EXPECT_EQ(updatedTo(), QStringLiteral("1.0.0.7"));
     const QDateTime at = QDateTime::fromString(modUpdate::ReadUpdatedAt(QStringLiteral("QLA_LDX")),
                                                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_LE(qAbs(at.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_TRUE(before <= at && at <= after) << at.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(status, QStringList({QStringLiteral("Backup existing a.so..."), QStringLiteral("Updating a.so..."),
                                    QStringLiteral("Updating same.so..."), QStringLiteral("Backup existing gone.ocx..."),
                                    QStringLiteral("Backup existing KEEP.OCX..."),

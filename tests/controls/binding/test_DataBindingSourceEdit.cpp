@@ -92,11 +92,14 @@ TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
     id->setText("3");
     code->setText("C3");
     qty->setValue(QVariant::fromValue(Money::fromInt(2)));
+    // The stamp is the server's time between two readings of it (whole seconds).
+    const QDateTime before = modDatabase::GetServerDateTime().addSecs(-1);
     EXPECT_TRUE(dbs->Save());
+    const QDateTime after = modDatabase::GetServerDateTime().addSecs(1);
     EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 3").toString(), "C3");
     EXPECT_EQ(value("Select UPDATED_BY From KVN.ORDERS Where ORDER_ID = 3").toInt(), 42);
     const QDateTime at = value("Select UPDATED_AT From KVN.ORDERS Where ORDER_ID = 3").toDateTime();
-    EXPECT_LE(qAbs(at.secsTo(modDatabase::GetServerDateTime())), 5);
+    EXPECT_TRUE(before <= at && at <= after) << at.toString(Qt::ISODate).toStdString();
 
     rs->MoveFirst();
     dbs->Edit();

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "controls/binding/ZqDropdown.h"
 #include "controls/binding/ZqDropdownHeader.h"
 
@@ -710,9 +711,9 @@ TEST_F(DropdownOnForm, MessageFromTheOpenListLetsPressesThroughThenWatchesAgain)
 }
 
 // An open dropdown with its header strip and a typed filter, as the user sees
-// it: the closed box with the list below. With LDX_SCREENSHOT_DIR set the
-// picture is saved there as dropdown-open.png.
-TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBox)
+// it: the closed box with the list below, saved as the screenshot
+// dropdown-open.png.
+TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBoxScreenshot)
 {
     QWidget form;
     form.resize(420, 260);
@@ -736,7 +737,5 @@ TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBox)
         QWidget* list = d->listWindow();
         p.drawPixmap(list->geometry().topLeft() - form.geometry().topLeft(), list->grab());
     }
-    EXPECT_FALSE(shot.isNull());
-    if (const char* dir = std::getenv("LDX_SCREENSHOT_DIR"))
-        shot.save(QString::fromLocal8Bit(dir) + "/dropdown-open.png");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot.toImage(), QStringLiteral("dropdown-open.png")).toStdString(), "");
 }

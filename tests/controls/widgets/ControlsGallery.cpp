@@ -1,5 +1,7 @@
-// Builds one window with every input and frame control and saves its
-// picture: ControlsGallery <file.png>  (runs offscreen).
+// One window with every input and frame control, saved as the screenshot
+// controls-gallery.png (see Screenshot.h for where it goes).
+#include "Screenshot.h"
+
 #include "controls/widgets/TasksSideBar.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "controls/widgets/ZqForm.h"
@@ -14,12 +16,11 @@
 #include "controls/widgets/ZqSimpleButton.h"
 #include "controls/widgets/ZqText.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPixmap>
-#include <QTimer>
-#include <QEventLoop>
 
 namespace {
 
@@ -41,9 +42,8 @@ void caption(QWidget* parent, int x, int y, const QString& text)
 
 } // namespace
 
-int main(int argc, char** argv)
+TEST(ControlsGallery, EveryControlScreenshot)
 {
-    QApplication app(argc, argv);
     QWidget window;
     window.setObjectName(QStringLiteral("frmGallery"));
     window.setWindowTitle(QStringLiteral("Controls"));
@@ -167,16 +167,16 @@ int main(int argc, char** argv)
     progress->setValue(60);
 
     window.show();
+    // The task pane's deferred display pass and the labels' redraws first.
+    const QStringList deferred{QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")};
+    ASSERT_TRUE(ldxtest::WaitForTimers(window, deferred));
     rc->setEnabled(true);
     for (int i = 0; i < 40; ++i)
         QMetaObject::invokeMethod(rc, "tmrAnimate_Timer");
-    // Let the task pane's deferred display pass and the labels' sizing run.
-    QEventLoop loop;
-    QTimer::singleShot(150, &loop, &QEventLoop::quit);
-    loop.exec();
     rc->setEnabled(false);
+    ASSERT_TRUE(ldxtest::WaitForTimers(window, deferred));
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
-    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("controls-gallery.png");
-    return window.grab().save(file) ? 0 : 1;
+    EXPECT_EQ(bar->tasks()->Count(), 6);
+    EXPECT_EQ(ldxtest::SaveScreenshot(window, QStringLiteral("controls-gallery.png")).toStdString(), "");
 }

@@ -29,7 +29,7 @@ struct SideBarFixture : ::testing::Test {
     {
         QSignalSpy pass(timer, &QTimer::timeout);
         if (timer->isActive())
-            ASSERT_TRUE(pass.wait(1000));
+            ASSERT_TRUE(pass.wait(60000)); // returns at the pass; the limit only ends a hang
         passes += int(pass.count());
     }
     QWidget window;

@@ -285,7 +285,7 @@ TEST_P(ConnectionTest, LostConnectionIsTheGeneralError)
     const qint64 pid = adotest::firstValue(*cn, QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toLongLong();
     auto killer = cn->openSibling();
     // Waits until the server process has ended.
-    EXPECT_TRUE(adotest::firstValue(*killer, QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid}).toBool());
+    EXPECT_TRUE(adotest::firstValue(*killer, QStringLiteral("SELECT pg_terminate_backend(?, 60000)"), {pid}).toBool());
     CompleteRecorder rec(*cn);
     auto& spy = rec.events;
     const LdxError e = errorOf([&] { cn->Execute(QStringLiteral("SELECT 1 FROM DUAL")); });

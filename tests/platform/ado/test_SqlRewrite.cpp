@@ -320,10 +320,12 @@ TEST_P(SqlRewriteOnDatabase, EveryConstructRuns)
     EXPECT_EQ(Money::fromVariant(adotest::firstValue(*cn, QStringLiteral("SELECT AMT FROM KVN.T1 WHERE ID = 3"))),
               Money::fromRaw(123456789));
     // SYSDATE is the local time.
-    const QDateTime now = QDateTime::currentDateTime();
+    // Read between two readings of the local clock (in whole seconds).
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const QVariant sys = adotest::firstValue(*cn, QStringLiteral("SELECT SYSDATE FROM DUAL"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const QDateTime sysdate = QDateTime::fromString(text(sys), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_LE(std::abs(sysdate.secsTo(now)), 5) << text(sys).toStdString();
+    EXPECT_TRUE(before <= sysdate && sysdate <= after) << text(sys).toStdString();
 }
 
 TEST_P(SqlRewriteOnDatabase, SequencesAdvanceInsideTheTransaction)

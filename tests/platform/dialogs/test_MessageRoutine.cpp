@@ -1,3 +1,4 @@
+#include "ModalWindow.h"
 #include "ScriptedAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -39,14 +39,13 @@ TEST_P(MessageRoutineDialog, ButtonsMapToAnswers)
 {
     const DialogCase c = GetParam();
     QStringList seen;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    ldxtest::WhenModal<QMessageBox> dialog([&](QMessageBox* box) {
         for (auto* b : box->buttons())
             seen << b->text();
         box->button(c.press)->click();
     });
     EXPECT_EQ(MessageRoutine::show({QStringLiteral("Question"), c.style, QStringLiteral("Title")}), c.answer);
+    EXPECT_TRUE(dialog.seen());
     EXPECT_FALSE(seen.isEmpty());
 }
 

@@ -45,7 +45,7 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     EXPECT_TRUE(QFile::exists(staged + QStringLiteral("/a.pdf")));
 
     QFile(dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_FALSE(QDir(staged).exists());
     QFile a(dir.filePath(QStringLiteral("args")));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));

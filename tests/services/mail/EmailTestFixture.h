@@ -87,7 +87,7 @@ protected:
     QString goFile() const { return dir.filePath(QStringLiteral("go")); }
     QStringList waitForRecordedArgs()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedArgs()); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedArgs()); }, 60000));
         return QString::fromUtf8(readAll(recordedArgs())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 

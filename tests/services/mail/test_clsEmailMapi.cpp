@@ -61,7 +61,7 @@ TEST_F(EmailMapi, ProgramStartedWithTheFileAndStagedCopyKeptUntilItEnds)
 
     const QString file = email.mapi().lastDescriptionFile();
     EXPECT_TRUE(file.startsWith(tmp + QStringLiteral("/ff")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedFile()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedFile()); }, 60000));
     const QByteArray content = readAll(recordedFile());
     const int at = int(content.indexOf("<Attachment>")) + 12;
     const QString staged = QString::fromLocal8Bit(content.mid(at, content.indexOf("<Name>") - at));
@@ -81,7 +81,7 @@ TEST_F(EmailMapi, ProgramStartedWithTheFileAndStagedCopyKeptUntilItEnds)
 
     writeAll(goFile(), "");
     EXPECT_EQ(waitForRecordedArgs(), QStringList{file});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(staged); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(staged); }, 60000));
     expectOriginalKeptAndNothingStaged();
     EXPECT_TRUE(QFile::exists(file)); // the description file stays
 
