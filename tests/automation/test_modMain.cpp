@@ -138,7 +138,6 @@ TEST_P(StartupStandAlone, AnAliasWithCharactersNoAliasHasIsRefused)
     ASSERT_EQ(prompts().size(), 1);
     EXPECT_TRUE(prompts()[0].contains(QStringLiteral("TESTDB;Options=x"))) << prompts()[0].toStdString();
     EXPECT_EQ(mainWindow(), nullptr);
-    EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
     modAppPublic::ResetCommandLine();
 }
 

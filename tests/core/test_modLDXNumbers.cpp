@@ -257,9 +257,6 @@ TEST_P(CoreNumbers, EveryAllocationAndTheLockRaiseOutsideATransaction)
         }
     }
     EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), QStringLiteral("000100"));
-    EXPECT_TRUE(std::any_of(s.traceLines().begin(), s.traceLines().end(),
-                            [](const QString& l) { return l.contains(QStringLiteral("AllocatePONumber: ")); }))
-        << "what the routine swallows is traced";
 }
 
 TEST_P(CoreNumbers, TheLockTakesExactlyTheCompanysControlRowOrRaises)

@@ -236,10 +236,12 @@ TEST_P(History, DemoCompaniesAreConsistent)
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '001'")), 25);
     // The history ends today and reaches back 16 months.
     EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 100"
-                                       " AND Invoice_Date > SYSDATE - 91")),
+                                       " AND Invoice_Date > TO_DATE('%1', 'YYYYMMDD')")
+                                    .arg(QDate::currentDate().addDays(-91).toString(QStringLiteral("yyyyMMdd")))),
               0);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT > SYSDATE"
-                                       " OR UPDATED_AT < SYSDATE - 500")),
+                                       " OR UPDATED_AT < TO_DATE('%1', 'YYYYMMDD')")
+                                    .arg(QDate::currentDate().addDays(-500).toString(QStringLiteral("yyyyMMdd")))),
               0);
 }
 

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"two_quotes_empty", "\"\",a", {{{"", "a"}, "'','a'"}}},
         ReadCase{"inner_quotes_kept", "ab\"c,d\"e,f", {{{"ab\"c,d\"e", "f"}, "'ab\"c,d\"e','f'"}}},
         ReadCase{"blanks_kept", " a , b ", {{{" a ", " b "}, "' a ',' b '"}}},
-        ReadCase{"apostrophes_not_doubled", "O'Neil", {{{"O'Neil"}, "'O'Neil'"}}},
+        ReadCase{"apostrophes_doubled_in_the_value_list", "O'Neil", {{{"O'Neil"}, "'O''Neil'"}}},
         ReadCase{"fields_count_only_grows", "a,b,c\nd\ne,f\n",
                  {{{"a", "b", "c"}, "'a','b','c'"}, {{"d", "", ""}, "'d'"}, {{"e", "f", ""}, "'e','f'"}}},
         ReadCase{"crlf_without_final_break", "a\r\nb", {{{"a"}, "'a'"}, {{"b"}, "'b'"}}},
