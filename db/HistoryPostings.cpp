@@ -291,13 +291,26 @@ private:
         ado::RecordsetPtr lines =
             open(QStringLiteral("SELECT * FROM KVN.Return_Lines WHERE Company = ? AND Return_Number = ? ORDER BY Return_Line_Id"),
                  {m_co, number});
-        // The customer's invoiced lines the return lines point to.
+        // The customer's invoiced lines the return lines point to: the lines
+        // of the deliveries they name, found by the key (a few more lines of
+        // those orders do no harm: the postings match by invoice number).
+        QVariantList orders, subs;
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+            const QVariant order = lines->Fields(QStringLiteral("Order_Number")).Value();
+            const QVariant sub = lines->Fields(QStringLiteral("Order_Sub_Id")).Value();
+            if (!orders.contains(order))
+                orders << order;
+            if (!subs.contains(sub))
+                subs << sub;
+        }
+        auto marks = [](qsizetype n) { return n ? QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) : QStringLiteral("NULL"); };
         ado::RecordsetPtr invoiced = open(
             QStringLiteral("SELECT L.*, S.Invoice_Number FROM KVN.Order_Sub_Lines L JOIN KVN.Order_Sub S ON S.Company = L.Company"
                            " AND S.Order_Number = L.Order_Number AND S.Order_Sub_Id = L.Order_Sub_Id WHERE L.Company = ?"
-                           " AND S.Invoice_Number IN (SELECT Invoice_Number FROM KVN.Return_Lines WHERE Company = ? AND"
-                           " Return_Number = ?) ORDER BY S.Invoice_Number, L.Order_Line_Id"),
-            {m_co, m_co, number});
+                           " AND L.Order_Number IN (%1) AND L.Order_Sub_Id IN (%2) AND S.Invoice_Number IS NOT NULL"
+                           " ORDER BY S.Invoice_Number, L.Order_Line_Id")
+                .arg(marks(orders.size()), marks(subs.size())),
+            QVariantList{m_co} + orders + subs);
         QString bookText;
         QString invoice;
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
@@ -385,8 +398,13 @@ private:
             lines->Update();
         }
         const QString account = text(po->Fields(QStringLiteral("Account")).Value());
-        ado::RecordsetPtr supplier = modLDX::GetAccount(account, true, false);
-        const QString accrual = supplier->Eof() ? QString() : text(supplier->Fields(QStringLiteral("QLA_Accrual_Account")).Value());
+        auto known = m_accruals.constFind(account);
+        if (known == m_accruals.constEnd()) {
+            ado::RecordsetPtr supplier = modLDX::GetAccount(account, true, false);
+            known = m_accruals.insert(account, supplier->Eof() ? QString()
+                                                               : text(supplier->Fields(QStringLiteral("QLA_Accrual_Account")).Value()));
+        }
+        const QString accrual = known.value();
         clsQLAGRNIPosting posting;
         posting.WriteHeader(account, text(po->Fields(QStringLiteral("Supplier_Currency")).Value()), accrual, text(r[2]),
                             text(po->Fields(QStringLiteral("Buyer_Id")).Value()), poNumber, voucher, r[3].toDateTime().date());
@@ -400,6 +418,7 @@ private:
     QString m_co;
     ToolSession m_session;
     bool m_valuePosting = false;
+    QHash<QString, QString> m_accruals;  // supplier account -> accrual account
     PostingCounts m_counts;
 };
 

@@ -87,8 +87,9 @@ bool singleBaseTable(const QString& select, QString* schema, QString* table)
         QRegularExpression::CaseInsensitiveOption);
     if (!tailRe.match(rest).hasMatch())
         return false;
-    if (rest.contains(QRegularExpression(QStringLiteral("\\b(join|union|minus|except|intersect)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption)))
+    static const QRegularExpression setOrJoinRe(QStringLiteral("\\b(join|union|minus|except|intersect)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (rest.contains(setOrJoinRe))
         return false;
     const qsizetype dot = name.lastIndexOf(u'.');
     if (name.compare(u"dual", Qt::CaseInsensitive) == 0)
