@@ -25,8 +25,8 @@
 namespace {
 
 // The design, in twips: a label column and a box column, one line every 400.
-constexpr int LabelLeft = 120, LabelWidth = 1815, BoxLeft = 2055, BoxWidth = 3735, BoxHeight = 315, Pitch = 400;
-constexpr int FormWidth = 6030, NotesLines = 3, CostCentreShift = 400;
+constexpr int LabelLeft = 120, LabelWidth = 2175, BoxLeft = 2415, BoxWidth = 3735, BoxHeight = 315, Pitch = 400;
+constexpr int FormWidth = 6390, NotesLines = 3, CostCentreShift = 400;
 enum Line { DescriptionLine, CountryCodeLine, Address1Line, PostcodeLine = 5, TownLine, CountryLine, NotesLine,
             StatusLine = NotesLine + NotesLines, CostCentreLine, LineCount };
 constexpr int FormHeight = 120 + LineCount * Pitch + 120 + 375 + 120;

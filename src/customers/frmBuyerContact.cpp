@@ -27,8 +27,8 @@
 namespace {
 
 // The design, in twips: the frame holds one line every 420.
-constexpr int LabelLeft = 120, LabelWidth = 1455, BoxLeft = 1695, BoxWidth = 3375, BoxHeight = 315, Pitch = 420;
-constexpr int PhoneWidth = 1935, ExtLabelWidth = 735, ExtWidth = 600;
+constexpr int LabelLeft = 120, LabelWidth = 1740, BoxLeft = 1935, BoxWidth = 3615, BoxHeight = 315, Pitch = 420;
+constexpr int PhoneWidth = 1695, ExtLabelWidth = 1020, ExtWidth = 735;
 enum Line { NameLine, TelephoneLine, MobileLine, FaxLine, EmailLine, StatusLine, DeliveryLine, LineCount };
 constexpr int FrameWidth = BoxLeft + BoxWidth + 120, FrameHeight = 60 + LineCount * Pitch;
 constexpr int FormWidth = FrameWidth + 240, FormHeight = 120 + FrameHeight + 120 + 375 + 120;
@@ -61,7 +61,7 @@ frmBuyerContact::frmBuyerContact(QWidget* parent) : frmPopupEditor(parent)
     txtName = text("txtName", "", NameLine);
     lblTelephone = label("lblTelephone", TelephoneLine);
     txtTelephone = text("txtTelephone", "Telephone", TelephoneLine, BoxLeft, PhoneWidth);
-    lblExt = label("lblExt", TelephoneLine, BoxLeft + PhoneWidth + 105, ExtLabelWidth);
+    lblExt = label("lblExt", TelephoneLine, BoxLeft + PhoneWidth + 90, ExtLabelWidth);
     txtTelephoneExt = text("txtTelephoneExt", "Telephone_Ext", TelephoneLine, BoxLeft + BoxWidth - ExtWidth, ExtWidth);
     lblMobile = label("lblMobile", MobileLine);
     txtMobile = text("txtMobile", "Mobile", MobileLine);
@@ -224,6 +224,8 @@ void frmBuyerContact::FillDeliveryList()
     zqddDeliveries->AddItem(lgs(QStringLiteral("Order0060"), QStringLiteral("[Invoice Address]")) + QStringLiteral(";-1;"));
     zqddDeliveries->AddItemsFromRS(*rs, QStringLiteral("Delivery_Name;Delivery_Id;Status"), true);
     zqddDeliveries->setColHidden(QStringLiteral("2"), true);
+    // The box shows the name only.
+    zqddDeliveries->setColHidden(QStringLiteral("1"), true);
 }
 
 void frmBuyerContact::SetFieldsEnabled(bool Enable)
