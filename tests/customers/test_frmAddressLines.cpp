@@ -15,6 +15,7 @@
 #include "customers/modCustomerForms.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "shell/frmMDI.h"
 #include "shell/modPopups.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -572,6 +575,35 @@ TEST_P(AddressLinesTest, CloseQuestionRunsTheValidationOfOk)
     EXPECT_EQ(hiddenIds(), std::vector<int>{0});
     EXPECT_EQ(count(QStringLiteral("Delivery_Name = 'Not kept'")), 0);
     EXPECT_EQ(pendingInCache(), 0);
+}
+
+// The main window closes its child windows first: a pop-up whose close
+// question meets an invalid entry keeps itself and the main window open.
+TEST_P(AddressLinesTest, ClosingMainWindowStaysOpenWhileThePopupRefuses)
+{
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    auto* opener = new PopupHost(QStringLiteral("frmCustomerData"));
+    mdi->mdiArea()->addSubWindow(opener)->show();
+    QPointer<frmAddressLines> f = qobject_cast<frmAddressLines*>(
+        customerstest::OpenPopup(QStringLiteral("frmAddressLines"), *opener, {{"mstrVATRegNo", "DE1"}}, {Customer, 0}));
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 2) << "the pop-up is a child of the main window";
+    fill();
+    f->txtPostcode->clear();
+    answers.answers = {Answer::Yes};
+    EXPECT_FALSE(mdi->close());
+    EXPECT_TRUE(mdi->isVisible());
+    EXPECT_FALSE(f.isNull());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Postcode is required"));
+    // No to the question: the pop-up goes, the opener hears 0, the main window closes.
+    answers.answers = {Answer::No};
+    EXPECT_TRUE(mdi->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(pendingInCache(), 0);
+    EXPECT_EQ(count(), 11);
 }
 
 // Two connections add addresses at the same moment: the second waits for the
