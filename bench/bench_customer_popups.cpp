@@ -84,21 +84,14 @@ bool skipWithoutPostgres(benchmark::State& state, bool pg)
 
 // --- saving through the pop-ups ---------------------------------------------------------
 
-void saveAddressWindow(benchmark::State& state, bool pg)
+// Times SaveRecord only: the window is made, loaded and filled, and
+// released, outside the clock.
+template <class MakeFilled>
+void timedSave(benchmark::State& state, MakeFilled makeFilled)
 {
-    if (skipWithoutPostgres(state, pg))
-        return;
-    Company& c = company(pg);
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = std::make_unique<frmAddressLines>();
-        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
-        w->Load(Account, 0);
-        w->txtDeliveryName->setText(QStringLiteral("Window address %1").arg(++c.saved));
-        w->zqddCountries->setBoundValue(QStringLiteral("DE"));
-        w->txtAddress[1]->setText(QStringLiteral("Gate 1"));
-        w->txtPostcode->setText(QStringLiteral("20095"));
-        w->txtTown->setText(QStringLiteral("Hamburg"));
+        std::unique_ptr<frmPopupEditor> w = makeFilled();
         state.ResumeTiming();
         if (w->SaveRecord() != frmPopupEditor::Saved)
             state.SkipWithError("the save failed");
@@ -108,25 +101,37 @@ void saveAddressWindow(benchmark::State& state, bool pg)
     }
 }
 
+void saveAddressWindow(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    Company& c = company(pg);
+    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
+        auto w = std::make_unique<frmAddressLines>();
+        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
+        w->Load(Account, 0);
+        w->txtDeliveryName->setText(QStringLiteral("Window address %1").arg(++c.saved));
+        w->zqddCountries->setBoundValue(QStringLiteral("DE"));
+        w->txtAddress[1]->setText(QStringLiteral("Gate 1"));
+        w->txtPostcode->setText(QStringLiteral("20095"));
+        w->txtTown->setText(QStringLiteral("Hamburg"));
+        return w;
+    });
+}
+
 void saveBuyerWindow(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
     Company& c = company(pg);
-    for (auto _ : state) {
-        state.PauseTiming();
+    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
         auto w = std::make_unique<frmBuyerContact>();
         w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.customers)));
         w->Load(1, Account);
         w->txtName->setText(QStringLiteral("Window buyer %1").arg(++c.saved));
         w->txtTelephone->setText(QStringLiteral("+49 40 123456"));
-        state.ResumeTiming();
-        if (w->SaveRecord() != frmPopupEditor::Saved)
-            state.SkipWithError("the save failed");
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
+        return w;
+    });
 }
 
 // The same save as bare statements: lock (PostgreSQL), highest id, INSERT, commit.

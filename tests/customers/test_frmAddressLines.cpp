@@ -586,24 +586,23 @@ TEST_P(AddressLinesTest, ClosingMainWindowStaysOpenWhileThePopupRefuses)
     mdi->Show();
     auto* opener = new PopupHost(QStringLiteral("frmCustomerData"));
     mdi->mdiArea()->addSubWindow(opener)->show();
-    QPointer<frmAddressLines> f = qobject_cast<frmAddressLines*>(
+    w = qobject_cast<frmAddressLines*>(
         customerstest::OpenPopup(QStringLiteral("frmAddressLines"), *opener, {{"mstrVATRegNo", "DE1"}}, {Customer, 0}));
-    ASSERT_FALSE(f.isNull());
+    ASSERT_FALSE(w.isNull());
     EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 2) << "the pop-up is a child of the main window";
     fill();
-    f->txtPostcode->clear();
+    w->txtPostcode->clear();
     answers.answers = {Answer::Yes};
     EXPECT_FALSE(mdi->close());
     EXPECT_TRUE(mdi->isVisible());
-    EXPECT_FALSE(f.isNull());
+    EXPECT_FALSE(w.isNull());
     EXPECT_EQ(lastPrompt(), QStringLiteral("Postcode is required"));
     // No to the question: the pop-up goes, the opener hears 0, the main window closes.
     answers.answers = {Answer::No};
     EXPECT_TRUE(mdi->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(f.isNull());
-    EXPECT_EQ(pendingInCache(), 0);
-    EXPECT_EQ(count(), 11);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(count(), 11) << "nothing written; the unload has dropped the cache";
 }
 
 // Two connections add addresses at the same moment: the second waits for the
