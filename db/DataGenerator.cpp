@@ -97,6 +97,40 @@ qint64 writePickGroups(ado::Connection& c, const QVariant& vco, qint64 firstGrou
     return pick.rowsSent() + detail.rowsSent();
 }
 
+// Delivery addresses and buyers of the customers, in turn; every third
+// buyer delivers to the invoice address, the others to an address of theirs.
+qint64 writeAddressesAndBuyers(ado::Connection& c, const QVariant& vco, int customers, int addresses, int buyers)
+{
+    if (addresses == 0 && buyers == 0)
+        return 0;
+    const QString co = vco.toString();
+    const qint64 firstAddress = scalar(c, QStringLiteral("SELECT MAX(Delivery_Id) FROM KVN.Delivery_Addresses")) + 1;
+    const qint64 firstBuyer = scalar(c, QStringLiteral("SELECT MAX(Buyer_Id) FROM KVN.Buyers")) + 1;
+    BulkInsert da(c, QStringLiteral("KVN.Delivery_Addresses"),
+                  {QStringLiteral("Delivery_Id"), QStringLiteral("Company"), QStringLiteral("Account"),
+                   QStringLiteral("Delivery_Name"), QStringLiteral("Address_1"), QStringLiteral("Town"),
+                   QStringLiteral("Postcode"), QStringLiteral("Country_Code"), QStringLiteral("Status")});
+    for (int k = 0; k < addresses; ++k)
+        da.add({firstAddress + k, vco, u'1' + digits(k % customers + 1, 6),
+                QStringLiteral("%1 Depot %2").arg(co).arg(k + 1, 7, 10, QChar(u'0')),
+                QStringLiteral("Gate %1").arg(k % 9 + 1), QStringLiteral("Hamburg"), digits(20000 + k % 9000, 5),
+                QStringLiteral("DE"), k % 20 == 19 ? 2 : 1});
+    da.flush();
+    BulkInsert buy(c, QStringLiteral("KVN.Buyers"),
+                   {QStringLiteral("Buyer_Id"), QStringLiteral("Company"), QStringLiteral("Account"),
+                    QStringLiteral("Buyer_Name"), QStringLiteral("Telephone"), QStringLiteral("Delivery_Id"),
+                    QStringLiteral("Status")});
+    for (int k = 0; k < buyers; ++k) {
+        const int customer = k % customers;
+        // The customer's addresses are customer, customer + customers, ...
+        const bool own = addresses > customer && k % 3 != 0;
+        buy.add({firstBuyer + k, vco, u'1' + digits(customer + 1, 6), QStringLiteral("Buyer %1").arg(k + 1),
+                 QStringLiteral("+49 40 %1").arg(100000 + k), own ? QVariant(firstAddress + customer) : QVariant(-1), 1});
+    }
+    buy.flush();
+    return da.rowsSent() + buy.rowsSent();
+}
+
 } // namespace
 
 GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
@@ -107,6 +141,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("--products must be at least 1, --warehouses 1 to 99, the other counts not negative."));
     if (o.productGroups < 1 || o.pickGroups < 0)
         fail(QStringLiteral("--product-groups must be at least 1, --pick-groups not negative."));
+    if (o.deliveryAddresses < 0 || o.buyers < 0 || ((o.deliveryAddresses > 0 || o.buyers > 0) && o.customers < 1))
+        fail(QStringLiteral("--delivery-addresses and --buyers must not be negative and need customers."));
 
     QElapsedTimer timer;
     timer.start();
@@ -290,6 +326,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 supp.add({vco, supplierAccount(j), QStringLiteral("DE"), QStringLiteral("EUR")});
             supp.flush();
             result.rows += supp.rowsSent();
+            result.rows += writeAddressesAndBuyers(c, vco, o.customers, o.deliveryAddresses, o.buyers);
         }
 
         // Products and prices; the cost price sets the opening value.

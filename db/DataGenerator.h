@@ -24,6 +24,10 @@ struct GeneratorOptions {
     // them in turn (every tenth group left unassigned).
     int productGroups = 10;
     int pickGroups = 0;
+    // Delivery addresses and buyers, spread over the customers in turn
+    // (numbered after the highest of their tables, names unique).
+    int deliveryAddresses = 0;
+    int buyers = 0;
 };
 
 struct GeneratorResult {

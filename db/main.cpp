@@ -7,6 +7,7 @@
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
 //                   [--product-groups N] [--pick-groups M]
+//                   [--delivery-addresses N] [--buyers N]
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
@@ -36,6 +37,7 @@ const char* const Usage =
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
     "                  [--product-groups N] [--pick-groups M]\n"
+    "                  [--delivery-addresses N] [--buyers N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -154,6 +156,8 @@ int run(const QStringList& all)
         o.orderLines = args.takeNumber(QStringLiteral("--order-lines"), o.orderLines);
         o.productGroups = int(args.takeNumber(QStringLiteral("--product-groups"), o.productGroups));
         o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
+        o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));
+        o.buyers = int(args.takeNumber(QStringLiteral("--buyers"), o.buyers));
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();

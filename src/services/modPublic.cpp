@@ -272,7 +272,7 @@ void EnableControl(QWidget* control, bool enable, bool forceDisable)
     enum class Kind { Text, Combo, DateNumber, Number, List, Grid, Other };
     const QString type = TypeName(control);
     Kind kind = Kind::Other;
-    if (type == QLatin1String("TextBox") || type == QLatin1String("QLineEdit"))
+    if (type == QLatin1String("TextBox") || type == QLatin1String("QLineEdit") || type == QLatin1String("QPlainTextEdit"))
         kind = Kind::Text;
     else if (type == QLatin1String("ComboBox") || type == QLatin1String("TDBCombo") || type == QLatin1String("ZqCombo")
              || type == QLatin1String("QComboBox"))

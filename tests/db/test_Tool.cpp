@@ -214,6 +214,37 @@ TEST_P(Generator, PickGroupsWithAllocations)
     EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
 }
 
+// Delivery addresses and buyers spread over the customers, numbered after the
+// demo's, each buyer delivering to the invoice address or an address of its own customer.
+TEST_P(Generator, DeliveryAddressesAndBuyersOfTheCustomers)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 5;
+    o.customers = 4;
+    o.ledgerRows = 0;
+    o.warehouses = 1;
+    o.deliveryAddresses = 10;
+    o.buyers = 9;
+    DataGenerator::generate(*c, o);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Delivery_Addresses WHERE Company = '779'")), 10);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT MIN(Delivery_Id) FROM KVN.Delivery_Addresses WHERE Company = '779'")), 12);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT Account) FROM KVN.Delivery_Addresses WHERE Company = '779'")), 4);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Buyers WHERE Company = '779'")), 9);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT MIN(Buyer_Id) FROM KVN.Buyers WHERE Company = '779'")), 22);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Buyers WHERE Company = '779' AND Delivery_Id = -1")), 3);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Buyers B JOIN KVN.Delivery_Addresses D"
+                                       " ON D.Delivery_Id = B.Delivery_Id AND D.Account = B.Account AND D.Company = B.Company"
+                                       " WHERE B.Company = '779'")),
+              6);
+    o.company = QStringLiteral("780");
+    o.customers = 0;
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError) << "addresses need customers";
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 // The tool's generate command on a SQLite file: the counts follow the options

@@ -68,6 +68,9 @@ bool DataBindingSource::PopulateRSFromControls()
     for (int i = 0; i < n; ++i) {
         if (!(m_rs->Fields(i).Attributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)))
             continue;
+        // A shaped row's chapter is no value of the row.
+        if (m_rs->Fields(i).Type() == ado::adChapter)
+            continue;
         writable[size_t(i)] = true;
         bool cancel = false;
         fresh[size_t(i)] = GetValueToSave(i, cancel);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace modBoundControls {
@@ -72,7 +73,7 @@ Kind KindOf(const QObject* control)
     for (const auto& [name, kind] : named)
         if (type == QLatin1String(name))
             return kind;
-    if (qobject_cast<const QLineEdit*>(control))
+    if (qobject_cast<const QLineEdit*>(control) || qobject_cast<const QPlainTextEdit*>(control))
         return Kind::TextBox;
     if (qobject_cast<const QCheckBox*>(control))
         return Kind::CheckBox;
@@ -94,6 +95,16 @@ QVariant Get(QObject* control, Kind kind, const char* member)
     if (is(member, "Enabled") && (kind == Kind::TextBox || kind == Kind::CheckBox
                                   || control->metaObject()->indexOfProperty("Enabled") < 0))
         return ownEnabled(control);
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines && kind == Kind::TextBox) {
+        // The multi-line text box: no length limit.
+        if (is(member, "Text"))
+            return lines->toPlainText();
+        if (is(member, "Locked"))
+            return lines->isReadOnly();
+        if (is(member, "MaxLength"))
+            return 0;
+        noMember(control, member);
+    }
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
         if (is(member, "Text"))
@@ -119,6 +130,13 @@ QVariant Get(QObject* control, Kind kind, const char* member)
 
 void Set(QObject* control, Kind kind, const char* member, const QVariant& value)
 {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines && kind == Kind::TextBox) {
+        if (is(member, "Text"))
+            lines->setPlainText(value.toString());
+        else if (!is(member, "MaxLength"))
+            noMember(control, member);
+        return;
+    }
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
         if (is(member, "Text"))

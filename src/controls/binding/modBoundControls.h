@@ -17,7 +17,7 @@ enum class Kind {
     None,
     LDXProdCode,
     KVNProdCode,
-    TextBox,    // a QLineEdit
+    TextBox,    // a QLineEdit, or a QPlainTextEdit (multi-line)
     ZqDropdown,
     ZqNumber,
     TDBNumber,

@@ -88,6 +88,11 @@ TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal
         return st->events[size_t(token - st->first)] == 1 ? TransactionOutcome::Committed
                                                           : TransactionOutcome::RolledBack;
     }
+    // No token: the send's transaction had already failed (PostgreSQL
+    // answers nothing in an aborted transaction), so it cannot commit. Asking
+    // the server about it would fail and spoil the transaction now open.
+    if (token < 0)
+        return TransactionOutcome::RolledBack;
     // A transaction begun since the send means the send's one has ended: the
     // rows must get their state back before they are edited again.
     if (connection.inTransaction() && connection.transactionSerial() == journal.serial) {

@@ -3,6 +3,8 @@
 // editability and change detection.
 #include "BindingFixture.h"
 
+#include <QPlainTextEdit>
+
 using namespace bindingtest;
 
 namespace {
@@ -162,6 +164,27 @@ TEST_P(Binding, KindsByTypeNameAndTheirEditability)
         EXPECT_EQ(dbs->BoundControlEditable(int16_t(c.field)), c.editable) << c.what;
     }
     EXPECT_THROW(dbs->BoundControlEditable(1, 1), LdxError);
+}
+
+// A multi-line text box binds as a text box: shown, changed, saved with its
+// line breaks, locked by EnableControl.
+TEST_P(Binding, MultiLineTextBoxBindsAsATextBox)
+{
+    note->setProperty("DataField", "");
+    auto* lines = new QPlainTextEdit(form.get());
+    lines->setObjectName("txtLines");
+    lines->setProperty("DataField", "NOTE");
+    bind();
+    EXPECT_EQ(lines->toPlainText(), "first");
+    EXPECT_FALSE(dbs->DataChanged());
+    dbs->Edit();
+    lines->setPlainText("line 1\nline 2");
+    EXPECT_TRUE(dbs->DataChanged());
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "line 1\nline 2");
+    modPublic::EnableControl(lines, false, false);
+    EXPECT_TRUE(lines->isReadOnly());
+    EXPECT_FALSE(dbs->BoundControlEditable(int16_t(rs->Fields().indexOf("NOTE"))));
 }
 
 TEST_P(Binding, BlankTextIsNullForANullableFieldAndEmptyTextForANonNullOne)

@@ -1,0 +1,249 @@
+// The delivery address and buyer pop-ups side by side with bare Qt in one
+// run, on a generated company of 500 customers with 50,000 delivery
+// addresses and 5,000 buyers: SaveRecord of a new address and of a new buyer
+// (table lock, highest id, INSERT, commit) against the same statements
+// through QSqlQuery, on SQLite and on PostgreSQL; and opening the address
+// pop-up on an address of that cache (Load, shown), in ms.
+
+#include "BenchMain.h"
+#include "GeneratedCompany.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "core/modGetRS.h"
+#include "customers/frmAddressLines.h"
+#include "customers/frmBuyerContact.h"
+#include "services/clsPublic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+constexpr int Customers = 500, Addresses = 50000, Buyers = 5000;
+const QString Account = QStringLiteral("1000001");
+
+struct Company {
+    std::unique_ptr<ldxbench::GeneratedCompany> generated;
+    QWidget salesOrders; // the opener whose right (orders) the address pop-up checks
+    QWidget customers;
+    int saved = 0;
+};
+
+// Kept to the end of the process (the windows' library outlives main's objects).
+std::unique_ptr<Company>& slot(bool pg)
+{
+    static auto* made = new std::unique_ptr<Company>[2];
+    static clsPublic* pub = new clsPublic;
+    (void)pub;
+    return made[pg ? 1 : 0];
+}
+
+Company& company(bool pg)
+{
+    static Company* inUse = nullptr;
+    auto& c = slot(pg);
+    if (!c) {
+        GeneratorOptions o;
+        o.products = 10;
+        o.customers = Customers;
+        o.ledgerRows = 0;
+        o.warehouses = 1;
+        o.deliveryAddresses = Addresses;
+        o.buyers = Buyers;
+        c = std::make_unique<Company>();
+        c->generated = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("popups"));
+        // The first user keeps customers too (buyers need right 3).
+        c->generated->cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_CUSTOMERS = 1 WHERE Company = '900'"));
+        c->salesOrders.setObjectName(QStringLiteral("frmSalesOrders"));
+        c->customers.setObjectName(QStringLiteral("frmCustomerData"));
+    }
+    if (inUse != c.get()) {
+        ldxbench::useGeneratedCompany(*c->generated, 2);
+        // The caches are read once, as a session would have them.
+        modGetRS::GetRS(QStringLiteral("Delivery_Addresses"));
+        modGetRS::GetRS(QStringLiteral("Buyers"));
+        inUse = c.get();
+    }
+    return *c;
+}
+
+bool skipWithoutPostgres(benchmark::State& state, bool pg)
+{
+    if (!pg || ldxbench::havePostgres())
+        return false;
+    state.SkipWithError("no PostgreSQL cluster");
+    for (auto _ : state) {
+    }
+    return true;
+}
+
+// --- saving through the pop-ups ---------------------------------------------------------
+
+// Times SaveRecord only: the window is made, loaded and filled, and
+// released, outside the clock.
+template <class MakeFilled>
+void timedSave(benchmark::State& state, MakeFilled makeFilled)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<frmPopupEditor> w = makeFilled();
+        state.ResumeTiming();
+        if (w->SaveRecord() != frmPopupEditor::Saved)
+            state.SkipWithError("the save failed");
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+void saveAddressWindow(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    Company& c = company(pg);
+    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
+        auto w = std::make_unique<frmAddressLines>();
+        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
+        w->Load(Account, 0);
+        w->txtDeliveryName->setText(QStringLiteral("Window address %1").arg(++c.saved));
+        w->zqddCountries->setBoundValue(QStringLiteral("DE"));
+        w->txtAddress[1]->setText(QStringLiteral("Gate 1"));
+        w->txtPostcode->setText(QStringLiteral("20095"));
+        w->txtTown->setText(QStringLiteral("Hamburg"));
+        return w;
+    });
+}
+
+void saveBuyerWindow(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    Company& c = company(pg);
+    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
+        auto w = std::make_unique<frmBuyerContact>();
+        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.customers)));
+        w->Load(1, Account);
+        w->txtName->setText(QStringLiteral("Window buyer %1").arg(++c.saved));
+        w->txtTelephone->setText(QStringLiteral("+49 40 123456"));
+        return w;
+    });
+}
+
+// The same save as bare statements: lock (PostgreSQL), highest id, INSERT, commit.
+void saveRaw(benchmark::State& state, bool pg, bool buyer)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    Company& c = company(pg);
+    QSqlDatabase db = c.generated->cn->database();
+    const QString table = buyer ? QStringLiteral("Buyers") : QStringLiteral("Delivery_Addresses");
+    QSqlQuery lock(db), highest(db), insert(db);
+    highest.prepare(QStringLiteral("SELECT MAX(%1) FROM %2").arg(buyer ? QStringLiteral("Buyer_Id") : QStringLiteral("Delivery_Id"), table));
+    if (buyer)
+        insert.prepare(QStringLiteral("INSERT INTO Buyers (Buyer_Id, Company, Account, Buyer_Name, Telephone, Status) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"));
+    else
+        insert.prepare(QStringLiteral("INSERT INTO Delivery_Addresses (Delivery_Id, Company, Account, Delivery_Name, "
+                                      "Country_Code, Address_1, Postcode, Town, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (auto _ : state) {
+        db.transaction();
+        if (pg)
+            lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+        highest.exec();
+        highest.next();
+        const qint64 id = highest.value(0).toLongLong() + 1;
+        highest.finish();
+        insert.addBindValue(id);
+        insert.addBindValue(QStringLiteral("900"));
+        insert.addBindValue(Account);
+        if (buyer) {
+            insert.addBindValue(QStringLiteral("Raw buyer %1").arg(++c.saved));
+            insert.addBindValue(QStringLiteral("+49 40 123456"));
+        } else {
+            insert.addBindValue(QStringLiteral("Raw address %1").arg(++c.saved));
+            insert.addBindValue(QStringLiteral("DE"));
+            insert.addBindValue(QStringLiteral("Gate 1"));
+            insert.addBindValue(QStringLiteral("20095"));
+            insert.addBindValue(QStringLiteral("Hamburg"));
+        }
+        insert.addBindValue(1);
+        if (!insert.exec())
+            state.SkipWithError("the insert failed");
+        db.commit();
+    }
+}
+
+// --- opening the address pop-up ---------------------------------------------------------
+
+void openAddress(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    Company& c = company(pg);
+    // The customer's last generated address: the search runs through the cache.
+    QSqlQuery q(c.generated->cn->database());
+    q.exec(QStringLiteral("SELECT MAX(Delivery_Id) FROM Delivery_Addresses WHERE Account = '1000001' AND Delivery_Name LIKE '900 Depot%'"));
+    q.next();
+    const int last = q.value(0).toInt();
+    for (auto _ : state) {
+        auto w = std::make_unique<frmAddressLines>();
+        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
+        if (!w->Load(Account, last))
+            state.SkipWithError("the address did not open");
+        w->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(w->txtDeliveryName->text());
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveAddressWindow_SQLite(benchmark::State& s) { saveAddressWindow(s, false); }
+void BM_SaveAddressRaw_SQLite(benchmark::State& s) { saveRaw(s, false, false); }
+void BM_SaveBuyerWindow_SQLite(benchmark::State& s) { saveBuyerWindow(s, false); }
+void BM_SaveBuyerRaw_SQLite(benchmark::State& s) { saveRaw(s, false, true); }
+void BM_OpenAddress50k_SQLite(benchmark::State& s) { openAddress(s, false); }
+void BM_SaveAddressWindow_PostgreSQL(benchmark::State& s) { saveAddressWindow(s, true); }
+void BM_SaveAddressRaw_PostgreSQL(benchmark::State& s) { saveRaw(s, true, false); }
+void BM_SaveBuyerWindow_PostgreSQL(benchmark::State& s) { saveBuyerWindow(s, true); }
+void BM_SaveBuyerRaw_PostgreSQL(benchmark::State& s) { saveRaw(s, true, true); }
+void BM_OpenAddress50k_PostgreSQL(benchmark::State& s) { openAddress(s, true); }
+BENCHMARK(BM_SaveAddressWindow_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAddressRaw_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerWindow_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerRaw_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAddress50k_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAddressWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAddressRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAddress50k_PostgreSQL)->Unit(benchmark::kMillisecond);
+
+double ratio(const ldxbench::Results& r, const char* a, const char* b)
+{
+    const double d = r.seconds(b);
+    return d > 0 ? r.seconds(a) / d : 0;
+}
+
+LDX_HEADLINE("customer_popups.save_address.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite"); });
+LDX_HEADLINE("customer_popups.save_buyer.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite"); });
+LDX_HEADLINE("customer_popups.save_address.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return ratio(r, "BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL");
+});
+LDX_HEADLINE("customer_popups.save_buyer.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return ratio(r, "BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL");
+});
+LDX_HEADLINE("customer_popups.open_address_50k.sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_OpenAddress50k_SQLite") * 1e3; });
+LDX_HEADLINE("customer_popups.open_address_50k.postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_OpenAddress50k_PostgreSQL") * 1e3; });
+
+} // namespace
