@@ -10,6 +10,7 @@
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
+#include "DemoLetterheads.h"
 #include "DbTarget.h"
 #include "HistoryGenerator.h"
 #include "SchemaBuilder.h"
@@ -106,6 +107,7 @@ void build(const DbTarget& target, bool demo)
             SchemaBuilder::loadDemo(*connection);
             HistoryGenerator::writeDemo(*connection);
             DemoCertificate::add(*connection, QStringLiteral("001"));
+            DemoLetterheads::add(*connection, QStringLiteral("001"));
         }
         connection->Close();
     } catch (...) {
