@@ -112,6 +112,7 @@ Company& company(bool pg)
     // A program run: the products cached and the letterheads read once.
     modLDXReports::ReleaseLetterheads();
     modLDXReports::GetLetterheads();
+    modGetRS::GetRS(QStringLiteral("Product_Groups"));
     auto products = modGetRS::GetRS(QStringLiteral("Products"));
     modLDXReports::GetReportProducts(*products);
     return c;

@@ -55,7 +55,7 @@ void drawHeader(QPainter& p, int documentType)
     p.drawEllipse(QPointF(80, 80), 62, 62);
     drawStar(p, QPointF(80, 80), 50, Qt::white);
     QFont name(QStringLiteral("DejaVu Sans"));
-    name.setPixelSize(54);
+    name.setPixelSize(44);
     name.setBold(true);
     p.setFont(name);
     p.setPen(Navy);
@@ -69,10 +69,13 @@ void drawHeader(QPainter& p, int documentType)
     p.setPen(Qt::NoPen);
     p.setBrush(accent(documentType));
     p.drawRect(QRectF(170, 140, Width - 170, 6));
+    QFont contact(QStringLiteral("DejaVu Sans"));
+    contact.setPixelSize(22);
+    p.setFont(contact);
     p.setPen(Grey);
-    p.drawText(QRectF(Width - 620, 18, 620, 36), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(Width - 620, 30, 620, 32), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Am Sandtorkai 12 · 20457 Hamburg"));
-    p.drawText(QRectF(Width - 620, 56, 620, 36), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(Width - 620, 66, 620, 32), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Tel. +49 40 555 0120 · www.nordlicht-buero.example"));
 }
 

@@ -27,6 +27,9 @@
 
 namespace {
 
+using modLDXReports::StatementDialect;
+using modLDXReports::TableStatement;
+
 // A window as the statements read it.
 class WindowSource : public IDocumentSource {
 public:
@@ -223,6 +226,8 @@ protected:
     void startSession()
     {
         modGetRS::GetRS(QStringLiteral("QLA_Users"));
+        // The products relate to the product groups, loaded first as at start-up.
+        modGetRS::GetRS(QStringLiteral("Product_Groups"));
         auto users = modGetRS::GetRS(QStringLiteral("Users"));
         users->setFilter(QStringLiteral("QLA_USER_ID = 'ADM'"));
         modSession::SetSessionUserRow(users);
