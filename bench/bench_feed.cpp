@@ -136,18 +136,7 @@ void feed(benchmark::State& state, bool pg)
     for (auto _ : state) {
         auto window = StoredDocumentSource::SalesOrder(Order, 1);
         ReportTableList list;
-        modLDXReports::AddReportTable(QStringLiteral("Orders"), *window->HeaderRecordset()->Clone(), list);
-        modLDXReports::AddReportTable(QStringLiteral("Order_Sub"), *window->SubRecordset()->Clone(), list);
-        ado::RecordsetPtr lines = window->LinesRecordset()->Clone();
-        lines->setSort(QStringLiteral("Order_Number, Order_Sub_Id, Order_Line_Id"));
-        modLDXReports::AddReportTable(QStringLiteral("Order_Sub_Lines"), *lines, list);
-        modLDXReports::AddReportTable(QStringLiteral("Order_Sub_VAT"), *window->VATRecordset(), list);
-        modLDXReports::AddReportTable(QStringLiteral("Control"), *modGetRS::GetRS(QStringLiteral("Control")), list);
-        modLDXReports::AddReportTable(QStringLiteral("Products"),
-                                      *modLDXReports::GetReportProducts(*window->LinesRecordset()), list);
-        ado::RecordsetPtr graphics = modLDXReports::GetLetterheads()->Clone();
-        graphics->setFilter(QStringLiteral("DOCUMENT_TYPE = 1"));
-        modLDXReports::AddReportTable(QStringLiteral("DOCUMENT_GRAPHICS"), *graphics, list);
+        window->AddTables(list, 1);
         ReportDocument report(c.invoice);
         modLDXReports::BindReportAndSubreports(report, *window, list);
         products = list.Item(6).rs->RecordCount();

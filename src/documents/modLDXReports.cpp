@@ -157,20 +157,23 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
         columns.push_back(i);
         text.push_back(ado::IsStringFieldType(f.Type()));
     }
-    copy.Open();
+    // The rows go into the fabricated recordset's store as read rows before
+    // its open: a copy of the values, without an edit per row.
     const IReportTextTranslation& tr = translation();
     const bool translate = tr.Active();
-    if (SourceRecordset.RecordCount() > 0) {
-        auto& target = copy.Fields();
+    if (!columns.empty() && SourceRecordset.RecordCount() > 0) {
+        ado::RowStore& rows = copy.store();
+        rows.reserve(size_t(SourceRecordset.RecordCount()));
+        std::vector<QVariant> values(columns.size());
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
-            copy.AddNew();
             for (size_t c = 0; c < columns.size(); ++c) {
                 const QVariant value = source.Item(columns[c]).Value();
-                target.Item(int(c)).setValue(translate && text[c] ? tr.FromDatabase(value) : value);
+                values[c] = translate && text[c] ? tr.FromDatabase(value) : value;
             }
-            copy.Update();
+            rows.appendBaseRow(values);
         }
     }
+    copy.Open();
     copy.setSort(SourceRecordset.Sort());
 }
 

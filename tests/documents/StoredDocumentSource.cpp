@@ -1,6 +1,8 @@
 #include "StoredDocumentSource.h"
 
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "documents/modLDXReports.h"
 #include "core/modSession.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Command.h"
@@ -164,4 +166,34 @@ QString StoredDocumentSource::ControlText(Control control) const
     case Control::txtBuyerEmail: return m_buyerEmail;
     }
     return {};
+}
+
+void StoredDocumentSource::AddTables(ReportTableList& tables, int documentType) const
+{
+    const bool sales = m_name == u"frmSalesOrders";
+    const bool isReturn = m_name == u"frmSalesReturns";
+    const QString header = sales ? QStringLiteral("Orders") : isReturn ? QStringLiteral("Returns") : QStringLiteral("Purch_Orders");
+    modLDXReports::AddReportTable(header, *m_header->Clone(), tables);
+    if (sales)
+        modLDXReports::AddReportTable(QStringLiteral("Order_Sub"), *m_sub->Clone(), tables);
+    ado::RecordsetPtr lines = m_lines->Clone();
+    lines->setSort(sales      ? QStringLiteral("Order_Number, Order_Sub_Id, Order_Line_Id")
+                   : isReturn ? QStringLiteral("Return_Number, Return_Line_Id")
+                              : QStringLiteral("PO_Number, PO_Line_Id"));
+    modLDXReports::AddReportTable(sales ? QStringLiteral("Order_Sub_Lines") : isReturn ? QStringLiteral("Return_Lines")
+                                                                                      : QStringLiteral("Purch_Order_Lines"),
+                                  *lines, tables);
+    if (m_vat)
+        modLDXReports::AddReportTable(sales ? QStringLiteral("Order_Sub_VAT") : QStringLiteral("Return_VAT"), *m_vat->Clone(),
+                                      tables);
+    modLDXReports::AddReportTable(QStringLiteral("Control"), *modGetRS::GetRS(QStringLiteral("Control")), tables);
+    if (isReturn) {
+        ado::Recordset t90;
+        modDatabase::OpenWithValues(t90, QStringLiteral("Select * From QLAView.T90_VIEW Where T90_CO = ?"), {m_company});
+        modLDXReports::AddReportTable(QStringLiteral("T90_VIEW"), t90, tables);
+    }
+    modLDXReports::AddReportTable(QStringLiteral("Products"), *modLDXReports::GetReportProducts(*m_lines), tables);
+    ado::RecordsetPtr graphics = modLDXReports::GetLetterheads()->Clone();
+    graphics->setFilter(QStringLiteral("DOCUMENT_TYPE = %1").arg(documentType));
+    modLDXReports::AddReportTable(QStringLiteral("DOCUMENT_GRAPHICS"), *graphics, tables);
 }

@@ -11,12 +11,21 @@
 
 #include <memory>
 
+class ReportTableList;
+
 class StoredDocumentSource : public IDocumentSource {
 public:
     // Raise LdxError when the document is not stored.
     static std::unique_ptr<StoredDocumentSource> SalesOrder(const QString& orderNumber, int orderSubId);
     static std::unique_ptr<StoredDocumentSource> SalesReturn(const QString& returnNumber);
     static std::unique_ptr<StoredDocumentSource> PurchaseOrder(const QString& poNumber);
+
+    // The tables the window adds for its document (1 invoice, 2 delivery
+    // note, 3 credit note, 4 purchase order, 5 pick list), in its order:
+    // header, sub, lines (sorted by their keys), VAT rows, "Control",
+    // "T90_VIEW" (return), "Products" of the lines, "DOCUMENT_GRAPHICS" of
+    // the document type.
+    void AddTables(ReportTableList& tables, int documentType) const;
 
     QString Name() const override { return m_name; }
     QString OrderNumber() const override { return m_orderNumber; }

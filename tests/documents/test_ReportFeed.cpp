@@ -232,6 +232,22 @@ protected:
         users->setFilter(QStringLiteral("QLA_USER_ID = 'ADM'"));
         modSession::SetSessionUserRow(users);
     }
+    // The demo's trading history and letterheads, as ldx-db demo writes them.
+    void loadDemoHistory()
+    {
+        HistoryGenerator::writeDemo(s().cn());
+        DemoLetterheads::add(s().cn(), QStringLiteral("001"));
+        modGetRS::ClearRecordsetCache();
+        startSession();
+    }
+    QStringList pageTexts(ReportDocument& report)
+    {
+        QStringList texts;
+        for (const ReportPage& page : report.Pages())
+            for (const PageItem& item : page.items)
+                texts << item.text;
+        return texts;
+    }
     coretest::CoreDatabase& s() { return *m_s; }
     QString table(const char* qualified) { return s().db().tableName(QLatin1String(qualified)); }
     int traced(const QString& text)
@@ -546,10 +562,7 @@ TEST_P(Feed, ReportProductsOfTheLines)
 // order window feeds it, with the demo letterheads.
 TEST_P(Feed, StoredDemoInvoiceIntoTheInvoiceTemplate)
 {
-    HistoryGenerator::writeDemo(s().cn());
-    DemoLetterheads::add(s().cn(), QStringLiteral("001"));
-    modGetRS::ClearRecordsetCache();
-    startSession();
+    loadDemoHistory();
     const QString lines = table("KVN.Order_Sub_Lines");
     const QString subs = table("KVN.Order_Sub");
     const QString orderNumber = s().db()
@@ -573,18 +586,7 @@ TEST_P(Feed, StoredDemoInvoiceIntoTheInvoiceTemplate)
     ASSERT_EQ(window->VATRecordset()->RecordCount(), 2) << "two VAT rates";
 
     ReportTableList list;
-    modLDXReports::AddReportTable(QStringLiteral("Orders"), *window->HeaderRecordset()->Clone(), list);
-    modLDXReports::AddReportTable(QStringLiteral("Order_Sub"), *window->SubRecordset()->Clone(), list);
-    ado::RecordsetPtr orderLines = window->LinesRecordset()->Clone();
-    orderLines->setSort(QStringLiteral("Order_Number, Order_Sub_Id, Order_Line_Id"));
-    modLDXReports::AddReportTable(QStringLiteral("Order_Sub_Lines"), *orderLines, list);
-    modLDXReports::AddReportTable(QStringLiteral("Order_Sub_VAT"), *window->VATRecordset(), list);
-    modLDXReports::AddReportTable(QStringLiteral("Control"), *modGetRS::GetRS(QStringLiteral("Control")), list);
-    modLDXReports::AddReportTable(QStringLiteral("Products"),
-                                  *modLDXReports::GetReportProducts(*window->LinesRecordset()), list);
-    ado::RecordsetPtr graphics = modLDXReports::GetLetterheads()->Clone();
-    graphics->setFilter(QStringLiteral("DOCUMENT_TYPE = 1"));
-    modLDXReports::AddReportTable(QStringLiteral("DOCUMENT_GRAPHICS"), *graphics, list);
+    window->AddTables(list, 1);
     EXPECT_EQ(list.Item(6).rs->RecordCount(), 12);
     EXPECT_EQ(list.Item(7).rs->RecordCount(), 2);
 
@@ -636,6 +638,59 @@ TEST_P(Feed, StoredDemoInvoiceIntoTheInvoiceTemplate)
     sub.MoveFirst();
     const QString totalText = formatted(sub.Fields(QStringLiteral("Invoice_Total")).Value().value<Money>());
     EXPECT_TRUE(texts.contains(totalText)) << totalText.toStdString() << " " << all;
+}
+
+TEST_P(Feed, StoredReturnAndPurchaseOrderIntoTheirTemplates)
+{
+    loadDemoHistory();
+    const QString returnNumber =
+        s().db()
+            .scalar(QStringLiteral("SELECT MIN(Return_Number) FROM %1 WHERE Company = '001'").arg(table("KVN.Returns")))
+            .toString();
+    ASSERT_EQ(returnNumber.size(), 6);
+    auto credit = StoredDocumentSource::SalesReturn(returnNumber);
+    EXPECT_EQ(credit->Name(), QStringLiteral("frmSalesReturns"));
+    EXPECT_GT(credit->LinesRecordset()->RecordCount(), 0);
+    EXPECT_GT(credit->VATRecordset()->RecordCount(), 0);
+    EXPECT_FALSE(credit->ControlText(IDocumentSource::Control::zqddCustomer).isEmpty());
+    ReportTableList creditTables;
+    credit->AddTables(creditTables, 3);
+    EXPECT_EQ(creditTables.Count(), 7);
+    auto creditNote = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Credit Note"));
+    modLDXReports::BindReportAndSubreports(*creditNote, *credit, creditTables);
+    EXPECT_EQ(creditTables.Count(), 7) << "the window supplied every table";
+    creditNote->SetParameter(QStringLiteral("Lang"), 1);
+    creditNote->SetParameter(QStringLiteral("ShowLetterheads"), true);
+    const QStringList creditTexts = pageTexts(*creditNote);
+    EXPECT_TRUE(creditTexts.contains(QStringLiteral("Gutschrift"))) << creditTexts.join(u'|').toStdString();
+    EXPECT_TRUE(creditTexts.contains(returnNumber)) << creditTexts.join(u'|').toStdString();
+
+    // An authorised purchase order: its products come through its own lines.
+    const QString poNumber =
+        s().db()
+            .scalar(QStringLiteral("SELECT MIN(PO_Number) FROM %1 WHERE Company = '001' AND PO_Status = 10")
+                        .arg(table("KVN.Purch_Orders")))
+            .toString();
+    ASSERT_EQ(poNumber.size(), 8);
+    auto purchase = StoredDocumentSource::PurchaseOrder(poNumber);
+    EXPECT_EQ(purchase->PurchOrderStatus(), 10);
+    EXPECT_EQ(purchase->OrderNumber(), QString()) << "a purchase order window has no sales order number";
+    EXPECT_EQ(purchase->VATRecordset(), nullptr);
+    ReportTableList poTables;
+    purchase->AddTables(poTables, 4);
+    ASSERT_EQ(poTables.Count(), 5);
+    EXPECT_EQ(poTables.Item(4).rs->RecordCount(), purchase->LinesRecordset()->RecordCount());
+    auto order = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Purchase Order"));
+    modLDXReports::BindReportAndSubreports(*order, *purchase, poTables);
+    EXPECT_EQ(poTables.Count(), 5);
+    order->SetParameter(QStringLiteral("Lang"), 0);
+    const QStringList poTexts = pageTexts(*order);
+    EXPECT_TRUE(poTexts.contains(QStringLiteral("Purchase Order"))) << poTexts.join(u'|').toStdString();
+    ado::Recordset& lines = *poTables.Item(2).rs;
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        const QString description = lines.Fields(QStringLiteral("Description")).Value().toString();
+        EXPECT_TRUE(poTexts.contains(description)) << description.toStdString() << " " << poTexts.join(u'|').toStdString();
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Feed);
