@@ -18,6 +18,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportTemplate.h"
+#include "reportlib/LDXFunctions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -104,7 +106,9 @@ Company& company(bool pg)
         o.ledgerRows = 10000;
         c.generated = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("feed"));
         writeOrder(*c.generated->cn, c.generated->company);
-        QFile file(QStringLiteral(":/reports/INVOICE.xml"));
+        // The template as the library hands it out, parsed once: the feed is measured, not the parse.
+        LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+        QFile file(QStringLiteral(":/reports/INVOICE"));
         file.open(QIODevice::ReadOnly);
         c.invoice = ReportTemplate::fromXml(file.readAll());
     }
@@ -194,10 +198,19 @@ BENCHMARK(BM_BareInvoiceSelectsSQLite)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_FeedInvoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareInvoiceSelectsPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A run by the name it was registered with (the library appends "/min_time:...").
+double seconds(const ldxbench::Results& r, const std::string& name)
+{
+    for (const auto& [full, run] : r.runs)
+        if (full == name || full.rfind(name + "/", 0) == 0)
+            return run.seconds;
+    return 0;
+}
+
 double ratio(const ldxbench::Results& r, const char* fed, const char* bare)
 {
-    const double b = r.seconds(bare);
-    return b > 0 ? r.seconds(fed) / b : 0;
+    const double b = seconds(r, bare);
+    return b > 0 ? seconds(r, fed) / b : 0;
 }
 
 LDX_HEADLINE("documents.feed_invoice.sqlite", "ratio",
