@@ -165,9 +165,11 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
         ado::RowStore& rows = copy.store();
         rows.reserve(size_t(SourceRecordset.RecordCount()));
         std::vector<QVariant> values(columns.size());
+        const ado::RowStore& from = SourceRecordset.store();
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
+            const uint32_t row = SourceRecordset.currentRow();
             for (size_t c = 0; c < columns.size(); ++c) {
-                const QVariant value = source.Item(columns[c]).Value();
+                const QVariant value = from.value(row, columns[c]);
                 values[c] = translate && text[c] ? tr.FromDatabase(value) : value;
             }
             rows.appendBaseRow(values);
