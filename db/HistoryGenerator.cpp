@@ -457,6 +457,7 @@ public:
 
 private:
     void planSales();
+    void sampleInvoice();
     void planSub(Sub& s, const Customer& cu);
     void priceSub(Sub& s);
     void planReturns();
@@ -677,11 +678,52 @@ void Writer::planSales()
         m_subs[2].country = QStringLiteral("XI");
         m_subs[2].deliveryAddress = QStringLiteral("Harbour Books Belfast\r\n12 Donegall Quay\r\nBelfast BT1 3EA\r\nNorthern Ireland");
         m_orders[size_t(m_subs[4].order)].account = QStringLiteral("1000990");
+        sampleInvoice();
     }
     for (Sub& s : m_subs)
         priceSub(s);
     for (const Sub& s : m_subs)
         m_result.orderLines += qint64(s.lines.size());
+}
+
+// The document sample: one invoice at home of twelve goods lines at two VAT
+// rates (the first completed delivery old enough whose lines are distinct).
+void Writer::sampleInvoice()
+{
+    std::map<qint64, std::vector<int>> byRate;  // rate (raw) -> goods
+    for (int p : m_m.sellable) {
+        const Product& pr = m_m.products[size_t(p)];
+        if (!pr.service && pr.active && !pr.untouched && !pr.inactiveIn && !pr.inactiveOut)
+            byRate[m_m.vatRates.value(pr.vatHome).raw()].push_back(p);
+    }
+    if (byRate.size() < 2)
+        return;
+    const std::vector<int>& standard = byRate.rbegin()->second;
+    const std::vector<int>& reduced = byRate.begin()->second;
+    if (standard.size() < 9 || reduced.size() < 3)
+        return;
+    for (size_t i = 5; i + 8 < m_subs.size(); ++i) {
+        Sub& s = m_subs[i];
+        if (s.status != 100 || s.country != m_m.homeCountry || s.invoiceTime >= m_end - 30 * Day)
+            continue;
+        std::set<int> distinct;
+        for (const Line& l : s.lines)
+            distinct.insert(l.product);
+        if (distinct.size() != s.lines.size())
+            continue;
+        std::vector<int> chosen(standard.begin(), standard.begin() + 9);
+        chosen.insert(chosen.end(), reduced.begin(), reduced.begin() + 3);
+        std::sort(chosen.begin(), chosen.end());
+        s.lines.clear();
+        for (size_t k = 0; k < chosen.size(); ++k) {
+            Line l;
+            l.product = chosen[k];
+            l.qty = Money::fromInt(qint64(1 + (k * 3) % 7));
+            s.lines.push_back(l);
+        }
+        s.freight = Money();
+        return;
+    }
 }
 
 void Writer::planReturns()

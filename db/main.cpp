@@ -11,6 +11,7 @@
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
+#include "DemoLetterheads.h"
 #include "DbTarget.h"
 #include "HistoryGenerator.h"
 #include "SchemaBuilder.h"
@@ -19,7 +20,7 @@
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/base/LdxError.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -108,6 +109,7 @@ void build(const DbTarget& target, bool demo)
             SchemaBuilder::loadDemo(*connection);
             HistoryGenerator::writeDemo(*connection);
             DemoCertificate::add(*connection, QStringLiteral("001"));
+            DemoLetterheads::add(*connection, QStringLiteral("001"));
         }
         connection->Close();
     } catch (...) {
@@ -187,7 +189,10 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QCoreApplication app(argc, argv);
+    // The demo letterheads are drawn with fonts: a window system is needed, none shown.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     try {

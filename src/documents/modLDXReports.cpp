@@ -1,10 +1,69 @@
 #include "documents/modLDXReports.h"
 
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "documents/IDocumentSource.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RowStore.h"
+#include "platform/base/LdxError.h"
+#include "platform/report/ReportRecordset.h"
+#include "services/clsCharTranslation.h"
+#include "services/modSharedInstances.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+// ---- ReportTableList ---------------------------------------------------------
+
+ReportTableEntry& ReportTableList::Item(int index)
+{
+    if (index < 1 || index > Count())
+        throw LdxError(9, QStringLiteral("ReportTableList.Item"), QStringLiteral("Subscript out of range"));
+    return m_entries[size_t(index - 1)];
+}
+
+const ReportTableEntry& ReportTableList::Item(int index) const
+{
+    return const_cast<ReportTableList*>(this)->Item(index);
+}
+
+int ReportTableList::FindTable(const QString& tableName) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].Name.compare(tableName, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    return 0;
+}
+
+int ReportTableList::FindStatement(const QString& statement, const QVariantList& values) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const ReportTableEntry& e = m_entries[i];
+        if (e.Name != statement || e.Values.size() != values.size())
+            continue;
+        bool same = true;
+        for (qsizetype v = 0; same && v < values.size(); ++v)
+            same = e.Values[v].typeId() == values[v].typeId() && e.Values[v] == values[v];
+        if (same)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+void ReportTableList::Resize(int count)
+{
+    if (count < 0)
+        throw LdxError(9, QStringLiteral("ReportTableList.Resize"), QStringLiteral("Subscript out of range"));
+    m_entries.resize(size_t(count));
+}
 
 namespace modLDXReports {
 
@@ -16,7 +75,332 @@ ado::RecordsetPtr& letterheads()
     return rs;
 }
 
+const IReportTextTranslation*& textTranslation()
+{
+    static const IReportTextTranslation* translation = nullptr;
+    return translation;
+}
+
+// The shared character translation: on in mode 1 unless the server holds UTF-8.
+class SharedTextTranslation : public IReportTextTranslation {
+public:
+    bool Active() const override
+    {
+        const clsCharTranslation* ct = GetSharedCharTranslation();
+        if (!ct || ct->Mode() != ctmANSItoRoman9)
+            return false;
+        const ado::Connection* cn = modDatabase::GetSharedConnection();
+        return !(cn && (cn->backend() == ado::Backend::SQLite || cn->backend() == ado::Backend::PostgreSQL));
+    }
+    QVariant FromDatabase(const QVariant& value) const override
+    {
+        return GetSharedCharTranslation()->CharTranslateVar(value, false);
+    }
+};
+
+const IReportTextTranslation& translation()
+{
+    static const SharedTextTranslation shared;
+    return textTranslation() ? *textTranslation() : shared;
+}
+
+// HP Roman-9 codes of the accounting data and the Windows-1252 codes they become.
+constexpr int TranslatePairs[][2] = {
+    {161, 192}, {162, 194}, {163, 200}, {164, 202}, {165, 203}, {166, 206}, {167, 207}, {173, 217}, {174, 219},
+    {180, 199}, {181, 231}, {182, 209}, {183, 241}, {186, 128}, {187, 163}, {192, 226}, {193, 234}, {194, 244},
+    {195, 251}, {196, 225}, {197, 233}, {198, 243}, {199, 250}, {200, 224}, {201, 232}, {202, 242}, {203, 249},
+    {204, 228}, {205, 235}, {206, 246}, {207, 252}, {208, 197}, {209, 238}, {210, 216}, {211, 198}, {212, 229},
+    {213, 237}, {214, 248}, {215, 230}, {216, 196}, {217, 236}, {218, 214}, {219, 220}, {220, 201}, {221, 239},
+    {222, 223}, {223, 212}, {224, 193}, {225, 195}, {226, 227}, {227, 208}, {229, 205}, {230, 204}, {231, 211},
+    {232, 210}, {233, 213}, {234, 245}, {237, 218}};
+static_assert(std::size(TranslatePairs) == 58);
+
+QString translateExpression(const QString& column)
+{
+    static const QString lists = [] {
+        QStringList from, to;
+        for (const auto& pair : TranslatePairs) {
+            from << QStringLiteral("Chr(%1)").arg(pair[0]);
+            to << QStringLiteral("Chr(%1)").arg(pair[1]);
+        }
+        return from.join(QStringLiteral("||")) + u',' + to.join(QStringLiteral("||"));
+    }();
+    return QStringLiteral("Translate(") + column + u',' + lists + u')';
+}
+
+const QString LineBreak = QStringLiteral("\r\n");
+
 } // namespace
+
+// ---- copies of the window's recordsets ----------------------------------------
+
+void SetReportTextTranslation(const IReportTextTranslation* t) { textTranslation() = t; }
+
+bool ReportTextTranslationActive() { return translation().Active(); }
+
+void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, ReportTableList& Tables)
+{
+    Tables.Append({TableName, std::make_shared<ado::Recordset>(), {}});
+    ado::Recordset& copy = *Tables.Item(Tables.Count()).rs;
+    auto& source = SourceRecordset.Fields();
+    std::vector<int> columns;
+    std::vector<bool> text;
+    for (int i = 0; i < source.Count(); ++i) {
+        ado::Field& f = source.Item(i);
+        if (f.Type() == ado::adChapter)
+            continue;
+        copy.Fields().Append(f.Name(), f.Type(), f.DefinedSize(), f.Attributes());
+        // The scale and precision of a fabricated field, before the open.
+        ado::FieldInfo& added = copy.store().fields.back();
+        added.numericScale = f.NumericScale();
+        added.precision = f.Precision();
+        columns.push_back(i);
+        text.push_back(ado::IsStringFieldType(f.Type()));
+    }
+    // The rows go into the fabricated recordset's store as read rows before
+    // its open: a copy of the values, without an edit per row.
+    const IReportTextTranslation& tr = translation();
+    const bool translate = tr.Active();
+    if (!columns.empty() && SourceRecordset.RecordCount() > 0) {
+        ado::RowStore& rows = copy.store();
+        rows.reserve(size_t(SourceRecordset.RecordCount()));
+        std::vector<QVariant> values(columns.size());
+        const ado::RowStore& from = SourceRecordset.store();
+        for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
+            const uint32_t row = SourceRecordset.currentRow();
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const QVariant value = from.value(row, columns[c]);
+                values[c] = translate && text[c] ? tr.FromDatabase(value) : value;
+            }
+            rows.appendBaseRow(values);
+        }
+    }
+    copy.Open();
+    copy.setSort(SourceRecordset.Sort());
+}
+
+// ---- binding ------------------------------------------------------------------
+
+void AppendWhere(QString& Clause, const QString& Condition)
+{
+    if (Clause.isEmpty())
+        Clause = QStringLiteral("Where ");
+    else
+        Clause += QStringLiteral(" And ");
+    Clause += Condition;
+}
+
+StatementDialect SessionDialect()
+{
+    StatementDialect d;
+    d.company = modSession::SessionCompany();
+    d.schema = modDatabase::OwnSchema();
+    d.sqlServer = modDatabase::IsSQLServer();
+    d.translateText = !d.sqlServer && ReportTextTranslationActive();
+    return d;
+}
+
+TableStatement BuildTableStatement(const QString& table, const std::vector<ReportFieldDefinition>& fields,
+                                   const IDocumentSource& DocumentForm, const StatementDialect& dialect)
+{
+    const QString window = DocumentForm.Name();
+    const bool isReturn = window == u"frmSalesReturns";
+    const bool isPurchase = window == u"frmPurchOrders";
+    TableStatement st;
+    QString where;
+    QString columns;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ReportFieldDefinition& f = fields[i];
+        QString column = f.column;
+        if (dialect.translateText && f.valueType == 12)
+            column = translateExpression(column);
+        if (f.column != f.name || f.valueType == 12)
+            column += QStringLiteral(" as ") + f.name;
+        const QString upper = f.column.toUpper();
+        if (upper == u"COMPANY") {
+            AppendWhere(where, QStringLiteral("COMPANY=?"));
+            st.values << dialect.company;
+        } else if (upper == u"ORDER_NUMBER") {
+            if (!isReturn && table != u"CONTROL") {
+                AppendWhere(where, QStringLiteral("ORDER_NUMBER=?"));
+                st.values << DocumentForm.OrderNumber();
+            }
+        } else if (upper == u"ORDER_SUB_ID") {
+            if (!isReturn) {
+                AppendWhere(where, QStringLiteral("ORDER_SUB_ID=?"));
+                st.values << DocumentForm.OrderSubId();
+            }
+        } else if (upper == u"RETURN_NUMBER") {
+            if (isReturn && table != u"CONTROL") {
+                AppendWhere(where, QStringLiteral("RETURN_NUMBER=?"));
+                st.values << DocumentForm.ReturnNumber();
+            }
+        } else if (upper == u"PRODUCT_CODE" && table == u"PRODUCTS") {
+            const QString lines = QStringLiteral("PRODUCT_CODE In (Select Product_Code From ") + dialect.schema;
+            if (isReturn) {
+                AppendWhere(where, lines + QStringLiteral(".Return_Lines Where COMPANY=? And RETURN_NUMBER=?)"));
+                st.values << dialect.company << DocumentForm.ReturnNumber();
+            } else if (isPurchase) {
+                AppendWhere(where, lines + QStringLiteral(".Purch_Order_Lines Where COMPANY=? And PO_NUMBER=?)"));
+                st.values << dialect.company << DocumentForm.PurchOrderNumber();
+            } else {
+                AppendWhere(where, lines
+                                       + QStringLiteral(".Order_Sub_Lines Where COMPANY=? And ORDER_NUMBER=?"
+                                                        " And ORDER_SUB_ID=?)"));
+                st.values << dialect.company << DocumentForm.OrderNumber() << DocumentForm.OrderSubId();
+            }
+        }
+        columns += column;
+        if (i + 1 < fields.size())
+            columns += QStringLiteral(", ") + LineBreak;
+    }
+    st.sql = QStringLiteral("Select ") + columns + QStringLiteral(" From ") + dialect.schema + u'.' + table;
+    if (!where.isEmpty())
+        st.sql += LineBreak + where;
+    return st;
+}
+
+QString TableSourceName(const ReportDocument::Table& table)
+{
+    const QString& location = table.Location();
+    return location.isEmpty() || location == u"ado" ? table.Name() : location;
+}
+
+void BindReportTables(ReportDocument& Report, const IDocumentSource& DocumentForm, ReportTableList& Tables)
+{
+    SetNumberSeparators(Report);
+    SetDateFormat(Report);
+    const StatementDialect dialect = SessionDialect();
+    for (int t = 0; t < Report.TableCount(); ++t) {
+        ReportDocument::Table& table = Report.TableAt(t);
+        const QString name = TableSourceName(table);
+        // A table the window supplied needs no statement.
+        int index = Tables.FindTable(name);
+        if (index == 0) {
+            const TableStatement st = BuildTableStatement(name, table.FieldDefinitions(), DocumentForm, dialect);
+            index = Tables.FindStatement(st.sql, st.values);
+            if (index == 0) {
+                modTrace::Trace(st.sql, 0);
+                auto rs = std::make_shared<ado::Recordset>();
+                ado::Command command(modDatabase::GetSharedConnection(), st.sql);
+                for (const QVariant& value : st.values)
+                    command.Parameters().Append(
+                        ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
+                rs->Open(command, ado::adOpenStatic, ado::adLockReadOnly);
+                rs->setActiveConnection(nullptr);
+                Tables.Append({st.sql, rs, st.values});
+                index = Tables.Count();
+            }
+        }
+        table.SetDataSource(makeReportView(*Tables.Item(index).rs));
+    }
+}
+
+void BindReportAndSubreports(ReportDocument& Report, const IDocumentSource& DocumentForm, ReportTableList& Tables)
+{
+    BindReportTables(Report, DocumentForm, Tables);
+    QStringList names;
+    for (const ReportSection& section : std::as_const(Report).Sections())
+        for (const ReportObject& object : section.objects)
+            if (object.kind == ReportObject::Subreport && !names.contains(object.subreport))
+                names << object.subreport;
+    for (const QString& name : names)
+        BindReportTables(*Report.OpenSubreport(name), DocumentForm, Tables);
+}
+
+// ---- products -------------------------------------------------------------------
+
+ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
+{
+    ado::RecordsetPtr lines = Lines.Clone();
+    QSet<QString> codes;
+    const bool noLines = lines->RecordCount() == 0;
+    if (!noLines) {
+        ado::Field& code = lines->Fields(QStringLiteral("PRODUCT_CODE"));
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext())
+            if (!code.isNull())
+                codes.insert(code.Value().toString());
+    }
+    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
+    if (noLines)
+        return products;
+    // The codes are looked up in an index of the cached rows (built once).
+    ado::Field& code = products->Fields(QStringLiteral("PRODUCT_CODE"));
+    if (!code.Properties(QStringLiteral("Optimize")).toBool())
+        code.setProperties(QStringLiteral("Optimize"), true);
+    const int column = products->Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
+    const ado::RowStore& store = products->store();
+    std::vector<uint32_t> rows;
+    for (const QString& c : std::as_const(codes)) {
+        const std::vector<uint32_t>* found = store.indexLookup(column, ado::RowStore::indexKey(c));
+        if (!found)
+            continue;
+        for (uint32_t row : *found)
+            if (!(store.rows[row].status & (ado::RecGone | ado::RecDeleted)) && store.value(row, column).toString() == c)
+                rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    products->attachStore(products->sharedStore(), std::move(rows), true);
+    return products;
+}
+
+// ---- formats --------------------------------------------------------------------
+
+namespace {
+
+QString companySetting(const char* column)
+{
+    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("QLA_COMPANY"));
+    if (!rs || rs->RecordCount() == 0)
+        return {};
+    rs->MoveFirst();
+    return modDatabase::NullToString(rs->Fields(QLatin1String(column)).Value()).trimmed();
+}
+
+template <class Apply>
+void forEachFieldObject(ReportDocument& report, Apply apply)
+{
+    for (ReportSection& section : report.Sections())
+        for (ReportObject& object : section.objects)
+            if (object.kind == ReportObject::Field)
+                apply(object.format);
+}
+
+} // namespace
+
+QString GetCompanySeparator(int Which)
+{
+    const QString code = companySetting("QLA_DECIMAL_POINT");
+    const bool commaDecimal = code == u"1" || code == u"3";
+    if (Which == 1)
+        return commaDecimal ? QStringLiteral(",") : QStringLiteral(".");
+    if (code == u"2" || code == u"3")
+        return QStringLiteral(" ");
+    return code == u"1" ? QStringLiteral(".") : QStringLiteral(",");
+}
+
+void SetNumberSeparators(ReportDocument& Report)
+{
+    const QString decimal = GetCompanySeparator(1);
+    const QString thousands = GetCompanySeparator(2);
+    forEachFieldObject(Report, [&](ReportFormat& f) {
+        f.decimalSymbol = decimal;
+        f.thousandsSymbol = thousands;
+    });
+}
+
+void SetDateFormat(ReportDocument& Report)
+{
+    const QString code = companySetting("QLA_DATE_FORMAT");
+    const int order = code == u"A" ? 2 : code == u"S" ? 0 : 1;
+    forEachFieldObject(Report, [&](ReportFormat& f) {
+        f.dateSeparator1 = QStringLiteral(".");
+        f.dateSeparator2 = QStringLiteral(".");
+        f.dateOrder = order;
+    });
+}
+
+// ---- letterheads ------------------------------------------------------------------
 
 QString AccountingLetterheadsSQL(const QString& company)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSqlQuery>
 
 namespace {
@@ -153,6 +154,28 @@ TEST_P(Demo, SequencesContinueAfterTheDemoRows)
         EXPECT_EQ(count(*c, QStringLiteral("Select %1.NextVal From DUAL").arg(QLatin1String(t.sequence))),
                   count(*c, QString::fromLatin1(t.maxSql)) + 1)
             << t.sequence;
+}
+
+TEST_P(Demo, LetterheadsOfTheFourDocumentTypes)
+{
+    QSqlQuery q = c->run(QStringLiteral("SELECT DOCUMENT_TYPE, DOCUMENT_HEADER, DOCUMENT_LANGUAGE, GRAPHIC FROM KVN.DOCUMENT_GRAPHICS"
+                                        " WHERE Company = '001' ORDER BY DOCUMENT_TYPE, DOCUMENT_HEADER"));
+    QStringList seen;
+    while (q.next()) {
+        seen << QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
+        EXPECT_EQ(q.value(2).toInt(), -1) << "any language";
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(q.value(3).toByteArray(), "PNG"));
+        EXPECT_EQ(picture.size(), QSize(1551, 174)) << "drawn for 517 x 58 points";
+        bool drawn = false;
+        for (int y = 0; y < picture.height() && !drawn; y += 3)
+            for (int x = 0; x < picture.width() && !drawn; x += 3)
+                drawn = picture.pixel(x, y) != picture.pixel(0, picture.height() - 1);
+        EXPECT_TRUE(drawn) << "not blank";
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1/0"), QStringLiteral("1/1"), QStringLiteral("2/0"), QStringLiteral("2/1"),
+                                 QStringLiteral("3/0"), QStringLiteral("3/1"), QStringLiteral("4/0"), QStringLiteral("4/1")}));
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.DOCUMENT_GRAPHICS WHERE Company = '002'")), 0);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Demo);

@@ -340,6 +340,11 @@ TEST_P(History, DemoHoldsTheRowsTheEnquiriesShow)
                                            " ON S.Company = L.Company AND S.Order_Number = L.Order_Number AND S.Order_Sub_Id = L.Order_Sub_Id"
                                            " WHERE L.Company = '001' AND S.Order_Sub_Status = 100"
                                            " GROUP BY L.Order_Number, L.Order_Sub_Id, L.Product_Code HAVING COUNT(*) > 1) X"},
+        {"an invoice of twelve lines at two VAT rates",
+         "SELECT COUNT(*) FROM (SELECT L.Order_Number FROM KVN.Order_Sub_Lines L JOIN KVN.Order_Sub S"
+         " ON S.Company = L.Company AND S.Order_Number = L.Order_Number AND S.Order_Sub_Id = L.Order_Sub_Id"
+         " WHERE L.Company = '001' AND S.Order_Sub_Status = 100 GROUP BY L.Order_Number, L.Order_Sub_Id"
+         " HAVING COUNT(*) = 12 AND COUNT(DISTINCT L.VAT_Rate) = 2) X"},
         {"return line to stock", "SELECT COUNT(*) FROM KVN.Return_Lines WHERE Company = '001' AND Warehouse_Id IS NOT NULL"},
         {"return line not to stock", "SELECT COUNT(*) FROM KVN.Return_Lines WHERE Company = '001' AND Warehouse_Id IS NULL"},
         {"draft purchase order", "SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '001' AND PO_Status = 0"},

@@ -12,3 +12,8 @@ class Recordset;
 // chapter fields left out. The rows are copied, so the report sees the data
 // as it was when bound and the recordset keeps its position.
 std::shared_ptr<ReportDataSource> makeReportSource(const ado::Recordset& recordset);
+
+// The rows of a recordset's view (its filter and sort as now) read in place:
+// the source keeps a clone, so nothing is copied and the report reads each
+// value from the recordset's rows when it lays out its pages.
+std::shared_ptr<ReportDataSource> makeReportView(const ado::Recordset& recordset);

@@ -54,6 +54,30 @@ TEST(ReportRecordset, TakesTheRecordsetsViewAndKeepsItsPosition)
     EXPECT_EQ(rs->CompareBookmarks(rs->Bookmark(), before), ado::adCompareEqual);
 }
 
+TEST(ReportRecordset, AViewReadsTheRowsInPlace)
+{
+    auto rs = lines();
+    rs->setSort(QStringLiteral("Product_Code DESC"));
+    rs->setFilter(QStringLiteral("Quantity < 3"));
+    rs->MoveFirst();
+    const QVariant before = rs->Bookmark();
+
+    auto view = makeReportView(*rs);
+    ASSERT_EQ(view->rowCount(), 2);
+    ASSERT_EQ(view->fieldCount(), 4);
+    EXPECT_EQ(view->fieldName(1), QStringLiteral("Quantity"));
+    EXPECT_EQ(view->value(0, 0).toString(), QStringLiteral("B-2"));
+    EXPECT_EQ(view->value(1, 0).toString(), QStringLiteral("A-1"));
+    EXPECT_EQ(view->value(1, 2).value<Money>(), Money::fromString(u"3.3333"));
+    EXPECT_EQ(rs->CompareBookmarks(rs->Bookmark(), before), ado::adCompareEqual);
+
+    // Not a copy: a later edit of a row shows.
+    rs->Fields(QStringLiteral("Line_Value")).setValue(QVariant::fromValue(Money::fromInt(7)));
+    rs->Update();
+    EXPECT_EQ(view->value(0, 2).value<Money>(), Money::fromInt(7));
+    EXPECT_EQ(makeReportSource(*rs)->value(0, 2).value<Money>(), Money::fromInt(7));
+}
+
 TEST(ReportRecordset, FeedsAReportWithTypedValues)
 {
     const char* xml = R"xml(
