@@ -114,6 +114,8 @@ QString frmSalesOrders::customerAccount() const { return text(zqddCustomer->Boun
 void frmSalesOrders::setCustomerCountry(const QString& code)
 {
     const QString trimmed = code.trimmed();
+    if (zqddCustCountry->ListCount() == 0)
+        return;
     if (trimmed.isEmpty()) {
         if (zqddCustCountry->ListCount() > 0)
             zqddCustCountry->setListIndex(0);
@@ -294,6 +296,8 @@ void frmSalesOrders::LoadBuyers()
             }
             zqddBuyer->AddItem(parts.join(sep));
         }
+        // A filled list starts with nothing chosen.
+        zqddBuyer->setListIndex(-1);
         zqddBuyer->setColumnList(QStringLiteral("Buyer_Name"));
         zqddBuyer->setColumnCaptions(lgs(QStringLiteral("LitBuyer"), QStringLiteral("Buyer")));
         if (rows > 0)

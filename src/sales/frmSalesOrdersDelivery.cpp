@@ -75,6 +75,7 @@ void frmSalesOrders::LoadDeliveryAddresses()
             zqddDeliveryAddress->AddItemsFromRS(*rs, QStringList{QStringLiteral("Delivery_Id"), QStringLiteral("Delivery_Name"),
                                                                  QStringLiteral("Cost_Centre")}.join(sep),
                                                 true);
+        zqddDeliveryAddress->setListIndex(-1);
         zqddDeliveryAddress->setColHidden(QStringLiteral("Cost_Centre"), true);
         zqddDeliveryAddress->setColHidden(QStringLiteral("Delivery_Id"), true);
 
@@ -89,7 +90,13 @@ void frmSalesOrders::LoadDeliveryAddresses()
                                 + QStringLiteral(" not listed"));
             }
         }
-        zqddDeliveryAddress->setListIndex(stored == 1 ? 1 : 0);
+        // The only stored address, else the invoice address (list index 1 or 0).
+        QString preselect = QStringLiteral("-1");
+        if (stored == 1) {
+            rs->MoveFirst();
+            preselect = text(rs->Fields(QStringLiteral("Delivery_Id")).Value());
+        }
+        zqddDeliveryAddress->setBoundValue(preselect);
     });
 }
 
