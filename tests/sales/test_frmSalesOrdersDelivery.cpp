@@ -5,6 +5,7 @@
 #include "FakePopup.h"
 #include "SalesPages.h"
 #include "SalesSession.h"
+#include "Screenshot.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqLabel.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -249,6 +253,65 @@ TEST_P(SalesOrderDelivery, TheWarehouseShowsInTheSummary)
     const QString other = names.last() == w.zqddWarehouse->Text() ? names.first() : names.last();
     userChooses(w.zqddWarehouse, QStringLiteral("Warehouse_Name"), other);
     EXPECT_EQ(w.lblSmryWarehouse->Caption(), other);
+}
+
+// --- pictures --------------------------------------------------------------------------------------
+
+// The window at the picture's size, its side bar drawn.
+void pictureWindow(frmSalesOrders& w)
+{
+    w.Form_Load();
+    w.Form_Activate();
+    w.showNormal();
+    w.resize(1180, 760);
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    w.Form_Resize();
+}
+
+void waitForSideBar(frmSalesOrders& w)
+{
+    auto* timer = w.tasksSideBar->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
+    ASSERT_NE(timer, nullptr);
+    if (timer->isActive()) {
+        QSignalSpy pass(timer, &QTimer::timeout);
+        ASSERT_TRUE(pass.wait(5000));
+    }
+    QCoreApplication::processEvents();
+}
+
+
+// The demo customer with buyers and two delivery addresses; the customer
+// pop-ups are registered, so their links show.
+TEST(SalesOrderScreenshot, CustomerPage)
+{
+    SalesSession s(ldxtest::Backend::SQLite);
+    for (const char* form : {"frmAccountsList", "frmBuyerContact", "frmAddressLines"})
+        registerFake(QString::fromLatin1(form));
+    frmSalesOrders w;
+    pictureWindow(w);
+    userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
+    userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("4"));
+    w.txtPORef->setText(QStringLiteral("BE-2026-118"));
+    waitForSideBar(w);
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-customer.png")), "");
+}
+
+TEST(SalesOrderScreenshot, DeliveryPage)
+{
+    SalesSession s(ldxtest::Backend::SQLite);
+    for (const char* form : {"frmAccountsList", "frmBuyerContact", "frmAddressLines"})
+        registerFake(QString::fromLatin1(form));
+    frmSalesOrders w;
+    pictureWindow(w);
+    userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
+    userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("4"));
+    w.cmdNext_Click();
+    ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhere"));
+    userChooses(w.zqddDeliveryAddress, QStringLiteral("Delivery_Id"), QStringLiteral("1"));
+    waitForSideBar(w);
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-delivery.png")), "");
 }
 
 } // namespace
