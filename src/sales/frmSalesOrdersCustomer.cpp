@@ -242,6 +242,7 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             txtInvoiceAddress->setText(modCacheLookup::ReadTranslated(text(stored("Invoice_Address"))));
             setCustomerCountry(modCacheLookup::ReadTranslated(text(stored("Country_Code"))));
         }
+        txtInvoiceAddress->setCursorPosition(0); // the block shows from its first line
         if (mstrOrderNumber.isEmpty() && mblnWhereReady)
             LoadDeliveryAddresses();
         UpdateSummary();

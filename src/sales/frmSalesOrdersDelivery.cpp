@@ -124,6 +124,7 @@ void frmSalesOrders::zqddDeliveryAddress_Click(int)
                 txtDeliveryNotes->clear();
             }
         }
+        txtDeliveryAddress->setCursorPosition(0);
         mstrDeliveryCountry = country;
     });
 }
