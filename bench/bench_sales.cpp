@@ -87,6 +87,20 @@ void firstPage(benchmark::State& state, bool pg)
     }
 }
 
+// The rows of a query as the texts of a bare model.
+void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
+{
+    const int columns = q.record().count();
+    model.setColumnCount(columns);
+    while (q.next()) {
+        QList<QStandardItem*> row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << new QStandardItem(q.value(i).toString());
+        model.appendRow(row);
+    }
+}
+
 void bareFirstPage(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
@@ -97,15 +111,7 @@ void bareFirstPage(benchmark::State& state, bool pg)
         for (const QString& sql : statements) {
             QStandardItemModel model;
             QSqlQuery q = c.cn->run(sql, {});
-            const int columns = q.record().count();
-            model.setColumnCount(columns);
-            while (q.next()) {
-                QList<QStandardItem*> row;
-                row.reserve(columns);
-                for (int i = 0; i < columns; ++i)
-                    row << new QStandardItem(q.value(i).toString());
-                model.appendRow(row);
-            }
+            readIntoModel(q, model);
             QTableView view;
             view.setModel(&model);
             benchmark::DoNotOptimize(model.rowCount());
@@ -239,15 +245,7 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
         for (const QString& sql : statements) {
             QStandardItemModel model;
             QSqlQuery q = c.cn->run(sql, {co, account});
-            const int columns = q.record().count();
-            model.setColumnCount(columns);
-            while (q.next()) {
-                QList<QStandardItem*> row;
-                row.reserve(columns);
-                for (int k = 0; k < columns; ++k)
-                    row << new QStandardItem(q.value(k).toString());
-                model.appendRow(row);
-            }
+            readIntoModel(q, model);
             benchmark::DoNotOptimize(model.rowCount());
         }
     }
