@@ -188,17 +188,28 @@ struct CustomerPage {
     }
 };
 
-void customerChoice(benchmark::State& state, bool pg)
+// The page on the generated company, an empty cache first; null (the run
+// skipped) without PostgreSQL or customers.
+std::unique_ptr<CustomerPage> openCustomerPage(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
-        return;
+        return nullptr;
     company(pg);
     modGetRS::ClearRecordsetCache();
-    CustomerPage page;
-    if (page.accounts.size() < 2) {
+    auto page = std::make_unique<CustomerPage>();
+    if (page->accounts.size() < 2) {
         state.SkipWithError("no customers listed");
-        return;
+        return nullptr;
     }
+    return page;
+}
+
+void customerChoice(benchmark::State& state, bool pg)
+{
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
+        return;
+    CustomerPage& page = *opened;
     int i = 0;
     for (auto _ : state)
         page.choose(page.rows[i++ % 2]);
@@ -224,15 +235,11 @@ QStringList choiceStatements(CustomerPage& page)
 
 void bareCustomerChoice(benchmark::State& state, bool pg)
 {
-    if (skipWithoutPostgres(state, pg))
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
         return;
+    CustomerPage& page = *opened;
     ldxbench::GeneratedCompany& c = company(pg);
-    modGetRS::ClearRecordsetCache();
-    CustomerPage page;
-    if (page.accounts.size() < 2) {
-        state.SkipWithError("no customers listed");
-        return;
-    }
     const QStringList statements = choiceStatements(page);
     if (statements.isEmpty()) {
         state.SkipWithError("no statements seen");
@@ -254,11 +261,10 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
 
 void customerFilter(benchmark::State& state, bool pg)
 {
-    if (skipWithoutPostgres(state, pg))
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
         return;
-    company(pg);
-    modGetRS::ClearRecordsetCache();
-    CustomerPage page;
+    CustomerPage& page = *opened;
     const int all = page.w->zqddCustomer->ListCount();
     for (auto _ : state) {
         page.w->zqddCustomer->ApplyFilterText(QStringLiteral("C"));

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
 namespace salestest {
 
 // Demo customers of company 001.
@@ -68,6 +72,29 @@ inline QStringList listColumn(ZqDropdown* dd, const QString& column)
     for (list->MoveFirst(); !list->Eof(); list->MoveNext())
         values << modDatabase::NullToString(list->Fields(column).Value()).trimmed();
     return values;
+}
+
+// A new order's window at the size of the pictures in docs/.
+inline void pictureWindow(frmSalesOrders& w)
+{
+    w.Form_Load();
+    w.Form_Activate(); // maximised once, on the small offscreen screen
+    w.showNormal();
+    w.resize(1180, 760);
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    w.Form_Resize();
+}
+
+// The side bar draws its tasks in a deferred pass: waits for it.
+inline void waitForSideBar(frmSalesOrders& w)
+{
+    auto* timer = w.tasksSideBar->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
+    ASSERT_NE(timer, nullptr);
+    if (timer->isActive()) {
+        QSignalSpy pass(timer, &QTimer::timeout);
+        ASSERT_TRUE(pass.wait(5000));
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace salestest

@@ -257,40 +257,23 @@ TEST_P(SalesOrderDelivery, TheWarehouseShowsInTheSummary)
 
 // --- pictures --------------------------------------------------------------------------------------
 
-// The window at the picture's size, its side bar drawn.
-void pictureWindow(frmSalesOrders& w)
+// A new order of the demo customer with buyers and two delivery addresses
+// and its first buyer, at the picture's size; the customer pop-ups are
+// registered, so their links show.
+void stadtwerkePicture(frmSalesOrders& w)
 {
-    w.Form_Load();
-    w.Form_Activate();
-    w.showNormal();
-    w.resize(1180, 760);
-    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
-    w.Form_Resize();
-}
-
-void waitForSideBar(frmSalesOrders& w)
-{
-    auto* timer = w.tasksSideBar->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
-    ASSERT_NE(timer, nullptr);
-    if (timer->isActive()) {
-        QSignalSpy pass(timer, &QTimer::timeout);
-        ASSERT_TRUE(pass.wait(5000));
-    }
-    QCoreApplication::processEvents();
-}
-
-
-// The demo customer with buyers and two delivery addresses; the customer
-// pop-ups are registered, so their links show.
-TEST(SalesOrderScreenshot, CustomerPage)
-{
-    SalesSession s(ldxtest::Backend::SQLite);
     for (const char* form : {"frmAccountsList", "frmBuyerContact", "frmAddressLines"})
         registerFake(QString::fromLatin1(form));
-    frmSalesOrders w;
     pictureWindow(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
     userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("4"));
+}
+
+TEST(SalesOrderScreenshot, CustomerPage)
+{
+    SalesSession s(ldxtest::Backend::SQLite);
+    frmSalesOrders w;
+    stadtwerkePicture(w);
     w.txtPORef->setText(QStringLiteral("BE-2026-118"));
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
@@ -300,12 +283,8 @@ TEST(SalesOrderScreenshot, CustomerPage)
 TEST(SalesOrderScreenshot, DeliveryPage)
 {
     SalesSession s(ldxtest::Backend::SQLite);
-    for (const char* form : {"frmAccountsList", "frmBuyerContact", "frmAddressLines"})
-        registerFake(QString::fromLatin1(form));
     frmSalesOrders w;
-    pictureWindow(w);
-    userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
-    userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("4"));
+    stadtwerkePicture(w);
     w.cmdNext_Click();
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhere"));
     userChooses(w.zqddDeliveryAddress, QStringLiteral("Delivery_Id"), QStringLiteral("1"));
