@@ -87,6 +87,20 @@ void firstPage(benchmark::State& state, bool pg)
     }
 }
 
+// The rows of a query as the texts of a bare model.
+void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
+{
+    const int columns = q.record().count();
+    model.setColumnCount(columns);
+    while (q.next()) {
+        QList<QStandardItem*> row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << new QStandardItem(q.value(i).toString());
+        model.appendRow(row);
+    }
+}
+
 void bareFirstPage(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
@@ -97,15 +111,7 @@ void bareFirstPage(benchmark::State& state, bool pg)
         for (const QString& sql : statements) {
             QStandardItemModel model;
             QSqlQuery q = c.cn->run(sql, {});
-            const int columns = q.record().count();
-            model.setColumnCount(columns);
-            while (q.next()) {
-                QList<QStandardItem*> row;
-                row.reserve(columns);
-                for (int i = 0; i < columns; ++i)
-                    row << new QStandardItem(q.value(i).toString());
-                model.appendRow(row);
-            }
+            readIntoModel(q, model);
             QTableView view;
             view.setModel(&model);
             benchmark::DoNotOptimize(model.rowCount());
@@ -137,6 +143,181 @@ LDX_HEADLINE("sales.first_page.postgresql", "ratio", [](const ldxbench::Results&
 LDX_HEADLINE("sales.first_page", "ratio", [](const ldxbench::Results& r) {
     return std::max(ratio(r, "BM_SalesFirstPageSQLite", "BM_BareFirstPageSQLite"),
                     ratio(r, "BM_SalesFirstPagePostgreSQL", "BM_BareFirstPagePostgreSQL"));
+});
+
+} // namespace
+
+// --- the customer page: choosing a customer, the list's typed filter ------------------------
+// A user's choice of a customer on page OrderWho (customer record, buyers,
+// contact data, invoice address, summary) against the statements that
+// choice runs, read through bare QtSql into a bare model; and the first
+// keystroke typed into the customer list's filter box.
+
+#include "controls/binding/ZqDropdown.h"
+#include "core/modSession.h"
+#include "platform/grid/FlexGrid.h"
+
+namespace {
+
+// A window on page OrderWho of a new order, its customer list filled.
+struct CustomerPage {
+    std::unique_ptr<frmSalesOrders> w = std::make_unique<frmSalesOrders>();
+    int rows[2] = {-1, -1};
+    QStringList accounts;
+
+    CustomerPage()
+    {
+        w->Form_Load();
+        w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+        ado::RecordsetPtr list = w->zqddCustomer->listRecordset();
+        int position = 0;
+        for (list->MoveFirst(); !list->Eof() && accounts.size() < 2; list->MoveNext(), ++position) {
+            // Two customers far apart in the list.
+            if (position == 10 || position == list->RecordCount() - 10) {
+                rows[accounts.size()] = position;
+                accounts << list->Fields(QStringLiteral("Account")).Value().toString().trimmed();
+            }
+        }
+    }
+    // The user picks the list row.
+    void choose(int row)
+    {
+        w->zqddCustomer->listRecordset()->setAbsolutePosition(row + 1);
+        w->zqddCustomer->grid()->setRow(row);
+        w->zqddCustomer->CommitListSelection(ddcrChangedByUser);
+    }
+};
+
+// The page on the generated company, an empty cache first; null (the run
+// skipped) without PostgreSQL or customers.
+std::unique_ptr<CustomerPage> openCustomerPage(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return nullptr;
+    company(pg);
+    modGetRS::ClearRecordsetCache();
+    auto page = std::make_unique<CustomerPage>();
+    if (page->accounts.size() < 2) {
+        state.SkipWithError("no customers listed");
+        return nullptr;
+    }
+    return page;
+}
+
+void customerChoice(benchmark::State& state, bool pg)
+{
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
+        return;
+    CustomerPage& page = *opened;
+    int i = 0;
+    for (auto _ : state)
+        page.choose(page.rows[i++ % 2]);
+    if (modDatabase::NullToString(page.w->zqddCustomer->BoundValue()).trimmed() != page.accounts[(i + 1) % 2])
+        state.SkipWithError("customer not taken");
+}
+
+// The statements a choice runs, taken from the shared connection while the
+// window makes one choice: each with the session company and the account.
+QStringList choiceStatements(CustomerPage& page)
+{
+    QStringList statements;
+    ado::Connection* cn = modDatabase::GetSharedConnection();
+    QObject context;
+    QObject::connect(cn, &ado::Connection::ExecuteComplete, &context,
+                     [&statements](qint64, const ado::Error&, int, const QString& text) {
+                         if (text.count(u'?') == 2)
+                             statements << text;
+                     });
+    page.choose(page.rows[0]);
+    return statements;
+}
+
+void bareCustomerChoice(benchmark::State& state, bool pg)
+{
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
+        return;
+    CustomerPage& page = *opened;
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QStringList statements = choiceStatements(page);
+    if (statements.isEmpty()) {
+        state.SkipWithError("no statements seen");
+        return;
+    }
+    const QString co = modSession::SessionCompany();
+    int i = 0;
+    for (auto _ : state) {
+        const QString account = page.accounts[i++ % 2];
+        for (const QString& sql : statements) {
+            QStandardItemModel model;
+            QSqlQuery q = c.cn->run(sql, {co, account});
+            readIntoModel(q, model);
+            benchmark::DoNotOptimize(model.rowCount());
+        }
+    }
+    state.counters["statements"] = double(statements.size());
+}
+
+void customerFilter(benchmark::State& state, bool pg)
+{
+    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
+    if (!opened)
+        return;
+    CustomerPage& page = *opened;
+    const int all = page.w->zqddCustomer->ListCount();
+    for (auto _ : state) {
+        page.w->zqddCustomer->ApplyFilterText(QStringLiteral("C"));
+        benchmark::DoNotOptimize(page.w->zqddCustomer->ListCount());
+        state.PauseTiming();
+        page.w->zqddCustomer->ApplyFilterText(QString());
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = double(all);
+}
+
+void BM_SalesCustomerChoiceSQLite(benchmark::State& s) { customerChoice(s, false); }
+void BM_BareCustomerChoiceSQLite(benchmark::State& s) { bareCustomerChoice(s, false); }
+void BM_SalesCustomerChoicePostgreSQL(benchmark::State& s) { customerChoice(s, true); }
+void BM_BareCustomerChoicePostgreSQL(benchmark::State& s) { bareCustomerChoice(s, true); }
+void BM_SalesCustomerFilterSQLite(benchmark::State& s) { customerFilter(s, false); }
+void BM_SalesCustomerFilterPostgreSQL(benchmark::State& s) { customerFilter(s, true); }
+BENCHMARK(BM_SalesCustomerChoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCustomerChoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalesCustomerChoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCustomerChoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalesCustomerFilterSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalesCustomerFilterPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A run's time by its function name (Google Benchmark adds "/min_time:...").
+double runSeconds(const ldxbench::Results& r, const std::string& name)
+{
+    if (r.has(name))
+        return r.seconds(name);
+    for (const auto& [full, run] : r.runs)
+        if (full.rfind(name + '/', 0) == 0)
+            return run.seconds;
+    return 0;
+}
+
+double choiceRatio(const ldxbench::Results& r, const char* window, const char* bare)
+{
+    const double b = runSeconds(r, bare);
+    return b > 0 ? runSeconds(r, window) / b : 0;
+}
+
+LDX_HEADLINE("sales.customer_choice.sqlite", "ratio", [](const ldxbench::Results& r) {
+    return choiceRatio(r, "BM_SalesCustomerChoiceSQLite", "BM_BareCustomerChoiceSQLite");
+});
+LDX_HEADLINE("sales.customer_choice.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return choiceRatio(r, "BM_SalesCustomerChoicePostgreSQL", "BM_BareCustomerChoicePostgreSQL");
+});
+LDX_HEADLINE("sales.customer_choice", "ratio", [](const ldxbench::Results& r) {
+    return std::max(choiceRatio(r, "BM_SalesCustomerChoiceSQLite", "BM_BareCustomerChoiceSQLite"),
+                    choiceRatio(r, "BM_SalesCustomerChoicePostgreSQL", "BM_BareCustomerChoicePostgreSQL"));
+});
+LDX_HEADLINE("sales.customer_filter", "ms", [](const ldxbench::Results& r) {
+    return 1000 * std::max(runSeconds(r, "BM_SalesCustomerFilterSQLite"), runSeconds(r, "BM_SalesCustomerFilterPostgreSQL"));
 });
 
 } // namespace

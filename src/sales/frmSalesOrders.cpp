@@ -123,8 +123,8 @@ ZqLabel* link(QWidget* parent, const char* name, const QString& key, const QStri
     auto* l = new ZqLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setStyle(lsHyperlink);
-    l->setCaption(GetLanguageString(key, english));
-    l->setGeometry(x, y, 90, 18);
+    l->setCaption(GetLanguageString(key, english, tsEllipsis));
+    l->setGeometry(x, y, 96, 18);
     return l;
 }
 
@@ -257,6 +257,8 @@ void frmSalesOrders::buildWindow()
     buildWherePage();
     buildWhatPage();
     buildStatusPage();
+    wireCustomerPage();
+    wireDeliveryPage();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -282,23 +284,32 @@ void frmSalesOrders::buildWhoPage()
     const int lx = 8, cx = 130;
     infoLabel(p, 10, QStringLiteral("LitCustomer"), QStringLiteral("Customer"), lx, 10);
     zqddCustomer = dropdown(p, "zqddCustomer", QStringLiteral("dbsOrder.Account"), cx, 8, 300);
-    lblCustAdd = link(p, "lblCustAdd", QStringLiteral("LitRegister"), QStringLiteral("Register..."), 440, 10);
+    lblCustAdd = link(p, "lblCustAdd", QStringLiteral("LitRegisterCustomer"), QStringLiteral("Register Customer"), 440, 10);
+    lblCustAdd->resize(130, 18);
     infoLabel(p, 11, QStringLiteral("LitInvoiceAddress"), QStringLiteral("Invoice Address"), lx, 36);
     txtInvoiceAddress = textBox(p, "txtInvoiceAddress", QStringLiteral("dbsOrder.Invoice_Address"), cx, 34, 300, 21);
     infoLabel(p, 12, QStringLiteral("LitCountry"), QStringLiteral("Country"), lx, 62);
     zqddCustCountry = dropdown(p, "zqddCustCountry", QString(), cx, 60, 300);
-    infoLabel(p, 13, QStringLiteral("LitEmail"), QStringLiteral("E-mail"), lx, 88);
-    txtCustEmail = textBox(p, "txtCustEmail", QString(), cx, 86, 300);
-    infoLabel(p, 15, QStringLiteral("LitVATRegNo"), QStringLiteral("VAT Reg. No."), lx, 114);
-    txtCustVATRegNo = textBox(p, "txtCustVATRegNo", QStringLiteral("dbsOrder.VAT_Reg_No"), cx, 112, 180);
+    infoLabel(p, 25, QStringLiteral("LitContact"), QStringLiteral("Contact"), lx, 88);
+    txtCustContact = textBox(p, "txtCustContact", QString(), cx, 86, 300);
+    infoLabel(p, 26, QStringLiteral("LitTelephone"), QStringLiteral("Telephone"), lx, 114);
+    txtCustPhone = textBox(p, "txtCustPhone", QString(), cx, 112, 300);
+    infoLabel(p, 27, QStringLiteral("LitFax"), QStringLiteral("Fax"), lx, 140);
+    txtCustFax = textBox(p, "txtCustFax", QString(), cx, 138, 300);
+    infoLabel(p, 13, QStringLiteral("LitEmail"), QStringLiteral("E-mail"), lx, 166);
+    txtCustEmail = textBox(p, "txtCustEmail", QString(), cx, 164, 300);
+    infoLabel(p, 15, QStringLiteral("LitVATRegNo"), QStringLiteral("VAT Reg. No."), lx, 192);
+    txtCustVATRegNo = textBox(p, "txtCustVATRegNo", QStringLiteral("dbsOrder.VAT_Reg_No"), cx, 190, 180);
+    for (QLineEdit* box : {txtInvoiceAddress, txtCustContact, txtCustPhone, txtCustFax, txtCustEmail, txtCustVATRegNo})
+        box->setReadOnly(true);
 
     const int bx = 470, bcx = 580;
     infoLabel(p, 20, QStringLiteral("LitBuyer"), QStringLiteral("Buyer"), bx, 36, 1600);
     zqddBuyer = dropdown(p, "zqddBuyer", QString(), bcx, 34, 220);
     txtBuyerName = textBox(p, "txtBuyerName", QStringLiteral("dbsOrder.Buyer_Name"), bcx, 34, 220);
     txtBuyerName->hide();
-    lblBuyerAdd = link(p, "lblBuyerAdd", QStringLiteral("LitAdd"), QStringLiteral("Add..."), bcx, 58);
-    lblBuyerEdit = link(p, "lblBuyerEdit", QStringLiteral("LitEdit"), QStringLiteral("Edit..."), bcx + 100, 58);
+    lblBuyerAdd = link(p, "lblBuyerAdd", QStringLiteral("Order0002"), QStringLiteral("Add Buyer"), bcx, 58);
+    lblBuyerEdit = link(p, "lblBuyerEdit", QStringLiteral("Order0003"), QStringLiteral("Edit Buyer"), bcx + 100, 58);
     infoLabel(p, 21, QStringLiteral("LitTelephone"), QStringLiteral("Telephone"), bx, 82, 1600);
     txtBuyerTelephone = textBox(p, "txtBuyerTelephone", QStringLiteral("dbsOrder.Telephone"), bcx, 80, 150);
     txtBuyerTelephoneExt = textBox(p, "txtBuyerTelephoneExt", QStringLiteral("dbsOrder.Telephone_ext"), bcx + 156, 80, 64);
@@ -308,25 +319,27 @@ void frmSalesOrders::buildWhoPage()
     txtBuyerFax = textBox(p, "txtBuyerFax", QStringLiteral("dbsOrder.Fax"), bcx, 132, 220);
     infoLabel(p, 24, QStringLiteral("LitEmail"), QStringLiteral("E-mail"), bx, 160, 1600);
     txtBuyerEmail = textBox(p, "txtBuyerEmail", QStringLiteral("dbsOrder.Email"), bcx, 158, 220);
+    for (QLineEdit* box : {txtBuyerTelephone, txtBuyerTelephoneExt, txtBuyerMobile, txtBuyerFax, txtBuyerEmail})
+        box->setReadOnly(true);
 
-    infoLabel(p, 16, QStringLiteral("LitPORef"), QStringLiteral("P.O. Reference"), lx, 200);
+    infoLabel(p, 16, QStringLiteral("LitPORef"), QStringLiteral("P.O. Reference"), lx, 226);
     optPOReference = new QRadioButton(p);
     optPOReference->setObjectName(QStringLiteral("optPOReference"));
-    optPOReference->setGeometry(cx, 200, 18, 18);
-    txtPORef = textBox(p, "txtPORef", QStringLiteral("dbsOrder.PO_Ref"), cx + 20, 198, 200);
+    optPOReference->setGeometry(cx, 226, 18, 18);
+    txtPORef = textBox(p, "txtPORef", QStringLiteral("dbsOrder.PO_Ref"), cx + 20, 224, 200);
     optPORefBlank = new QRadioButton(QStringLiteral("No P.O. Reference"), p);
     optPORefBlank->setObjectName(QStringLiteral("optPORefBlank"));
-    optPORefBlank->setGeometry(cx, 224, 200, 18);
+    optPORefBlank->setGeometry(cx, 250, 200, 18);
     optPOReference->setChecked(true);
     connect(txtPORef, &QLineEdit::textChanged, this, [this] { guarded(QStringLiteral("txtPORef_Change"), [this] { SetPORefControls(); }); });
     connect(optPOReference, &QRadioButton::clicked, this, [this] { guarded(QStringLiteral("optPOReference_Click"), [this] { SetPORefControls(); }); });
     connect(optPORefBlank, &QRadioButton::clicked, this, [this] { guarded(QStringLiteral("optPORefBlank_Click"), [this] { SetPORefControls(); }); });
-    infoLabel(p, 17, QStringLiteral("LitPODate"), QStringLiteral("P.O. Date"), lx, 252);
-    c1PODate = dateBox(p, "c1PODate", QStringLiteral("dbsOrder.PO_Date"), cx, 250);
-    infoLabel(p, 18, QStringLiteral("LitOrderMethod"), QStringLiteral("Order Method"), lx, 278);
-    zqddOrderMethod = dropdown(p, "zqddOrderMethod", QStringLiteral("dbsOrder.Order_Method"), cx, 276, 220);
-    infoLabel(p, 19, QStringLiteral("LitInvoiceNotes"), QStringLiteral("Invoice Notes"), lx, 310);
-    txtInvoiceNotes = textBox(p, "txtInvoiceNotes", QStringLiteral("dbsOrderSub.Invoice_Notes"), cx, 308, 670, 60);
+    infoLabel(p, 17, QStringLiteral("LitPODate"), QStringLiteral("P.O. Date"), lx, 278);
+    c1PODate = dateBox(p, "c1PODate", QStringLiteral("dbsOrder.PO_Date"), cx, 276);
+    infoLabel(p, 18, QStringLiteral("LitOrderMethod"), QStringLiteral("Order Method"), lx, 304);
+    zqddOrderMethod = dropdown(p, "zqddOrderMethod", QStringLiteral("dbsOrder.Order_Method"), cx, 302, 220);
+    infoLabel(p, 19, QStringLiteral("LitInvoiceNotes"), QStringLiteral("Invoice Notes"), lx, 334);
+    txtInvoiceNotes = textBox(p, "txtInvoiceNotes", QStringLiteral("dbsOrderSub.Invoice_Notes"), cx, 332, 670, 60);
 }
 
 void frmSalesOrders::buildWherePage()
@@ -335,9 +348,10 @@ void frmSalesOrders::buildWherePage()
     const int lx = 8, cx = 130;
     infoLabel(p, 40, QStringLiteral("LitDeliveryAddress"), QStringLiteral("Delivery Address"), lx, 10);
     zqddDeliveryAddress = dropdown(p, "zqddDeliveryAddress", QString(), cx, 8, 300);
-    lblDelivAdd = link(p, "lblDelivAdd", QStringLiteral("LitAdd"), QStringLiteral("Add..."), 440, 10);
-    lblDelivEdit = link(p, "lblDelivEdit", QStringLiteral("LitEdit"), QStringLiteral("Edit..."), 540, 10);
+    lblDelivAdd = link(p, "lblDelivAdd", QStringLiteral("Order0004"), QStringLiteral("Add Address"), 440, 10);
+    lblDelivEdit = link(p, "lblDelivEdit", QStringLiteral("Order0005"), QStringLiteral("Edit Address"), 540, 10);
     txtDeliveryAddress = textBox(p, "txtDeliveryAddress", QStringLiteral("dbsOrderSub.Delivery_Address"), cx, 34, 300);
+    txtDeliveryAddress->setReadOnly(true);
     infoLabel(p, 41, QStringLiteral("LitFAO"), QStringLiteral("F.A.O."), lx, 62);
     txtFAO = textBox(p, "txtFAO", QStringLiteral("dbsOrderSub.FAO"), cx, 60, 300);
     infoLabel(p, 42, QStringLiteral("LitDeliveryNotes"), QStringLiteral("Delivery Notes"), lx, 88);
@@ -436,9 +450,10 @@ void frmSalesOrders::buildStatusPage()
 
 void frmSalesOrders::trace(const QString& tag) const { modTrace::Trace(windowTitle() + tag); }
 
-QString frmSalesOrders::lgs(const QString& key, const QString& english, int suffix) const
+QString frmSalesOrders::lgs(const QString& key, const QString& english, int suffix, const QString& sub1,
+                            const QString& sub2) const
 {
-    return GetLanguageString(key, english, suffix);
+    return GetLanguageString(key, english, suffix, sub1, sub2);
 }
 
 void frmSalesOrders::showError(const QString& where, int number, const QString& description)
@@ -509,18 +524,11 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-void frmSalesOrders::PopulateCustomers(const QString&, bool) {}
-
-void frmSalesOrders::PopupHidden(const QVariant&) {}
-
-bool frmSalesOrders::CustomerAllowsAutoEmails() const { return false; }
-
-void frmSalesOrders::LoadDeliveryAddresses() {}
 void frmSalesOrders::LoadProductsAvail() {}
 void frmSalesOrders::InitProductsOrdered(bool) {}
 void frmSalesOrders::InitOrderStatuses() {}
 void frmSalesOrders::SelectOrderSubStatus() {}
-bool frmSalesOrders::IsOnCreditHold(bool) { return false; }
+void frmSalesOrders::CalcTotals() {}
 bool frmSalesOrders::ValidateOrderPage(const QString&) { return true; }
 bool frmSalesOrders::SaveOrder(bool) { return false; }
 

@@ -9,7 +9,10 @@
 //
 // Units: frmSalesOrders.cpp (controls, load, activation, closing, public
 // members), frmSalesOrdersPages.cpp (pages and navigation, the balance
-// query), frmSalesOrdersLayout.cpp (side bar, captions, summary, layout).
+// query), frmSalesOrdersLayout.cpp (side bar, captions, summary, layout),
+// frmSalesOrdersCustomer.cpp (customer page, buyers, pop-ups, PO date),
+// frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
+// (credit hold and credit limit checks).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -18,9 +21,7 @@
 //
 // Placeholders, filled by the later parts of the window (each keeps its
 // name and signature; until then it does what is said here):
-//   customer and delivery pages, credit checks: PopulateCustomers (nothing),
-//     PopupHidden (nothing), CustomerAllowsAutoEmails (false),
-//     LoadDeliveryAddresses (nothing), IsOnCreditHold (false);
+//   totals: CalcTotals (nothing);
 //   catalogue and lines grid: LoadProductsAvail, InitProductsOrdered (nothing);
 //   status page and page checks: InitOrderStatuses, SelectOrderSubStatus
 //     (nothing), ValidateOrderPage (passes every page),
@@ -33,6 +34,7 @@
 #include "ledger/IStockLedgerOwner.h"
 #include "platform/ado/Recordset.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -78,6 +80,7 @@ class frmSalesOrders : public QWidget, public modAppPublic::LoadableForm, public
     Q_PROPERTY(bool mblnExternalOrder MEMBER mblnExternalOrder)
     Q_PROPERTY(bool mblnExtOrderNonQLA MEMBER mblnExtOrderNonQLA)
     Q_PROPERTY(int mOrderLanguage MEMBER mOrderLanguage)
+    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 
 public:
     explicit frmSalesOrders(QWidget* parent = nullptr);
@@ -154,13 +157,50 @@ public:
     void UpdateSummary();
     void Form_Resize();
 
-    // --- set-up members of the later pages (placeholders, see above) -------------------------
+    // --- customer page -------------------------------------------------------------------------
+    // Reason: ddcrChangedByCode 1, ddcrChangedByUser 2.
+    void zqddCustomer_Click(int Reason);
+    // The credit-hold warning when the customer dropdown loses the focus.
+    void zqddCustomer_LostFocus();
+    void LoadBuyers();
+    void zqddBuyer_Click(int Reason);
+    void lblCustAdd_Click();
+    void lblBuyerAdd_Click();
+    void lblBuyerEdit_Click();
+    // Places and shows the pop-up held in PopupForm and disables this window.
+    void ShowPopup();
+    // The pop-up this window has open (nullptr when none); set by modPopups.
+    QObject* PopupForm() const { return mfrmPopup; }
+    void setPopupForm(QObject* form);
+    void c1PODate_DropDownOpen(bool& Cancel);
+    void c1PODate_CalendarDateChosen(const QDate& Date, bool& Cancel);
+    void c1PODate_Validate(bool& Cancel);
+
+    // --- delivery page -------------------------------------------------------------------------
     void LoadDeliveryAddresses();
+    void zqddDeliveryAddress_Click(int Reason);
+    void lblDelivAdd_Click();
+    void lblDelivEdit_Click();
+    void zqddDeliveryMethod_Click(int Reason);
+    void zqddWarehouse_Click(int Reason);
+    void txtDeliveryAddress_Change();
+    // The delivery country the chosen address gives.
+    QString DeliveryCountry() const { return mstrDeliveryCountry; }
+
+    // --- credit checks ----------------------------------------------------------------------------
+    bool IsOnCreditHold(bool Warn);
+    bool CheckCreditHold(bool Ask);
+    bool CheckCreditLimit(bool Ask);
+    // The check a change of status runs, by the stored and the chosen status
+    // (the status page's validation calls it); true lets the change through.
+    bool CheckCreditForStatus(int StoredStatus, int ChosenStatus);
+
+    // --- set-up members of the later pages (placeholders, see above) -------------------------
     void LoadProductsAvail();
     void InitProductsOrdered(bool NewDelivery);
     void InitOrderStatuses();
     void SelectOrderSubStatus();
-    bool IsOnCreditHold(bool Warn);
+    virtual void CalcTotals();
 
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
@@ -204,6 +244,9 @@ public:
     ZqDropdown* zqddCustomer = nullptr;
     ZqLabel* lblCustAdd = nullptr;
     QLineEdit* txtInvoiceAddress = nullptr;
+    QLineEdit* txtCustContact = nullptr;
+    QLineEdit* txtCustPhone = nullptr;
+    QLineEdit* txtCustFax = nullptr;
     QLineEdit* txtCustVATRegNo = nullptr;
     QLineEdit* txtCustEmail = nullptr;
     ZqDropdown* zqddCustCountry = nullptr;
@@ -280,7 +323,8 @@ private:
                        int width = 1800);
     void addTasks();
     void trace(const QString& tag) const;
-    QString lgs(const QString& key, const QString& english, int suffix = 0) const;
+    QString lgs(const QString& key, const QString& english, int suffix = 0, const QString& sub1 = {},
+                const QString& sub2 = {}) const;
     // The window's error form: a fixed sentence, two line breaks, the
     // number, ": ", the description. The window stays usable.
     void showError(const QString& where, int number, const QString& description);
@@ -290,6 +334,23 @@ private:
     void setUpPage(const QString& Page, bool IsDraft, bool NewDelivery);
     void openEmpty(DataBindingSource* source, const QString& table);
     void openAccountBalance();
+    void wireCustomerPage();
+    void wireDeliveryPage();
+    // Shows a message of the window (exclamation unless other buttons are given).
+    int message(QString prompt, int buttons = 0);
+    QString customerAccount() const;
+    void setCustomerCountry(const QString& code);
+    // The customer's credit type equals the company's credit-hold type.
+    bool customerOnHold();
+    // Waits for the balance query (opened when it never was); false with
+    // the query's error reported when it failed.
+    bool balanceReady(Money& balance);
+    void waitForBalance();
+    QString chosenStatusName() const;
+    // The customer's credit limit (Null when none or not read).
+    QVariant customerLimit() const;
+    QString creditMessage(const QString& firstParagraph, const QVariant& limit, Money projected);
+    QString popupCostCentre();
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
@@ -309,7 +370,10 @@ private:
     int mintEditMode = 0;
     QString mstrCurrentPage;
     bool mblnWhoReady = false, mblnWhereReady = false, mblnWhatReady = false, mblnStatusReady = false;
-    QPointer<QWidget> mfrmPopup;
+    QPointer<QObject> mfrmPopup;
+    QString mstrPopupName; // the form name of the last pop-up, until PopupHidden
+    QString strLastBuyer;
+    QString mstrBalanceError;
     ado::RecordsetPtr mrsCustomer;
     ado::RecordsetPtr mrsAccountBalance;
     ado::RecordsetPtr mrsFreightCharges;
@@ -340,6 +404,14 @@ public:
         void setEditMode(int mode) { w->mintEditMode = mode; }
         void setExternalOrder(bool on) { w->mblnExternalOrder = on; }
         void setCustomer(ado::RecordsetPtr rs) { w->mrsCustomer = std::move(rs); }
+        ado::RecordsetPtr customer() const { return w->mrsCustomer; }
+        void setExtOrderNonQLA(bool on) { w->mblnExtOrderNonQLA = on; }
+        void setFreightEdited(bool on) { w->mblnFreightEdited = on; }
+        bool whatReady() const { return w->mblnWhatReady; }
+        void setWhatReady(bool on) { w->mblnWhatReady = on; }
+        QString lastBuyer() const { return w->strLastBuyer; }
+        void setAccountBalance(ado::RecordsetPtr rs) { w->mrsAccountBalance = std::move(rs); }
+        void setCostCentreRule(int rule) { w->mlngCostCentreRule = rule; }
         void setLoadedLinesValue(Money v) { w->mcurLoadedLinesValue = v; }
         void setProductsSortBy(const QString& s) { w->mstrProductsSortBy = s; }
         int destinationType() const { return w->mlngDestinationType; }

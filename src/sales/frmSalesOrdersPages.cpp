@@ -26,10 +26,13 @@
 #include "core/modTrace.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Errors.h"
 #include "platform/ado/RecordsetAsync.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/modForms.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -127,12 +130,26 @@ void frmSalesOrders::openAccountBalance()
     command.Parameters().Append(ado::Command::CreateParameter(
         {}, ado::adVarChar, ado::adParamInput, 0, modDatabase::IsNull(account) ? QVariant(QString()) : account));
     mrsAccountBalance = rs;
+    mstrBalanceError.clear();
     if (modGetRS::ForceSynchronous()) {
-        rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        try {
+            rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        } catch (const LdxError& e) {
+            mstrBalanceError = QString::number(e.number()) + QStringLiteral(": ") + e.description();
+            throw;
+        }
         return;
     }
     // The data layer's asynchronous open (a worker thread on its own
-    // connection) with the command's bound values.
+    // connection) with the command's bound values. A failure reaches the
+    // shared connection's ExecuteComplete; the credit checks report it.
+    ado::Recordset* pending = rs.get();
+    connect(command.ActiveConnection(), &ado::Connection::ExecuteComplete, pending,
+            [this, pending](qint64, const ado::Error& error, int, const QString& text) {
+                if (pending == mrsAccountBalance.get() && error.isError()
+                    && text.contains(QLatin1String("CUSTOMER_ACCOUNT_BALANCE"), Qt::CaseInsensitive))
+                    mstrBalanceError = QString::number(error.Number) + QStringLiteral(": ") + error.Description;
+            });
     rs->setActiveConnection(command.ActiveConnection());
     rs->setCursorType(ado::adOpenForwardOnly);
     rs->setLockType(ado::adLockReadOnly);
@@ -183,8 +200,12 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
                 dbsOrder->setRecordset(rs);
             } else if (!dbsOrder->Recordset()) {
                 openEmpty(dbsOrder, QStringLiteral("Orders"));
-                lblCustAdd->setVisible(modLDX::UserHasRight(4));
-                const bool buyers = modLDX::UserHasRight(3);
+                // A link whose pop-up is not available stays hidden.
+                lblCustAdd->setVisible(modLDX::UserHasRight(4) && modForms::IsFormAvailable(QStringLiteral("frmAccountsList")));
+                const bool buyers = modLDX::UserHasRight(3) && modForms::IsFormAvailable(QStringLiteral("frmBuyerContact"));
+                const bool addresses = modForms::IsFormAvailable(QStringLiteral("frmAddressLines"));
+                lblDelivAdd->setVisible(addresses);
+                lblDelivEdit->setVisible(addresses);
                 lblBuyerAdd->setVisible(buyers);
                 lblBuyerEdit->setVisible(buyers);
                 enable(zqddBuyer, false);
@@ -207,8 +228,9 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
                 for (ZqLabel* l : {lblCustAdd, lblBuyerAdd, lblBuyerEdit})
                     l->hide();
                 enable(zqddDeliveryAddress, NewDelivery);
-                lblDelivAdd->setVisible(NewDelivery);
-                lblDelivEdit->setVisible(NewDelivery);
+                const bool addresses = NewDelivery && modForms::IsFormAvailable(QStringLiteral("frmAddressLines"));
+                lblDelivAdd->setVisible(addresses);
+                lblDelivEdit->setVisible(addresses);
                 enable(txtDeliveryAddress, NewDelivery);
             }
             if (readOnly || mblnExternalOrder) {

@@ -2,6 +2,7 @@
 // the close request, unload, the opener's unload, summary and caption,
 // layout, registration and the picture of a new order.
 
+#include "SalesPages.h"
 #include "SalesSession.h"
 #include "Screenshot.h"
 
@@ -480,21 +481,9 @@ TEST(SalesOrderScreenshot, NewOrderCustomerPage)
 {
     SalesSession s(ldxtest::Backend::SQLite);
     frmSalesOrders w;
-    w.Form_Load();
-    w.Form_Activate(); // maximised once, on the small offscreen screen
-    w.showNormal();
-    w.resize(1180, 760);
-    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    salestest::pictureWindow(w);
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWho"));
-    w.Form_Resize();
-    // The side bar draws its tasks in a deferred pass: wait for it.
-    auto* timer = w.tasksSideBar->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
-    ASSERT_NE(timer, nullptr);
-    if (timer->isActive()) {
-        QSignalSpy pass(timer, &QTimer::timeout);
-        ASSERT_TRUE(pass.wait(5000));
-    }
-    QCoreApplication::processEvents();
+    salestest::waitForSideBar(w);
     EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-new.png")), "");
 }
 

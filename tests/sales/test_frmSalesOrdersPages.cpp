@@ -2,6 +2,7 @@
 // the page set-ups, the balance query, the P.O. reference options, the
 // close request and Cancel, and errors during set-up.
 
+#include "FakePopup.h"
 #include "SalesSession.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -51,6 +52,8 @@ const QString Who = QStringLiteral("OrderWho"), Where = QStringLiteral("OrderWhe
 TEST_P(SalesOrderPages, CreateASalesOrderShowsTheCustomerPage)
 {
     SalesSession s(GetParam());
+    salestest::registerFake(QStringLiteral("frmAccountsList"));
+    salestest::registerFake(QStringLiteral("frmBuyerContact"));
     frmSalesOrders w;
     newOrder(w);
     EXPECT_EQ(w.CurrentPage(), Who);
@@ -306,14 +309,16 @@ TEST_P(SalesOrderPages, StatusPageOffersAnotherDeliveryByTheCompanySetting)
 
 // --- the balance query ---------------------------------------------------------------------
 
+// A customer list of the one account (any text), taken by code.
 void chooseAccount(frmSalesOrders& w, const QString& account)
 {
     w.zqddCustomer->Clear();
-    w.zqddCustomer->setColumns(2);
+    w.zqddCustomer->setColumns(3);
     w.zqddCustomer->setColKey(0, QStringLiteral("Account_Name"));
     w.zqddCustomer->setColKey(1, QStringLiteral("Account"));
+    w.zqddCustomer->setColKey(2, QStringLiteral("Cost_Centre"));
     w.zqddCustomer->setBoundColumn(QStringLiteral("Account"));
-    w.zqddCustomer->AddItem(QStringLiteral("Customer;") + account);
+    w.zqddCustomer->AddItem(QStringLiteral("Customer;") + account + u';');
     w.zqddCustomer->setBoundValue(account);
 }
 
