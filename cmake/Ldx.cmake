@@ -23,15 +23,24 @@ set_property(GLOBAL PROPERTY LDX_REPORTS_OBJECTS "")
 set_property(GLOBAL PROPERTY LDX_MAIN_LIBS "")
 set_property(GLOBAL PROPERTY LDX_UPDATER_LIBS "")
 
+# ldx_use_pch(<target> [CORE])
+# Two precompiled headers: ldx_pch (QtCore, QtWidgets and the standard
+# library) for every target that draws, ldx_pch_core (QtCore and the standard
+# library) with CORE for the layers without widgets.
 function(ldx_use_pch target)
-  if(TARGET ldx_pch AND NOT "${target}" STREQUAL "ldx_pch")
-    target_precompile_headers(${target} REUSE_FROM ldx_pch)
+  set(pch ldx_pch)
+  if(ARGC GREATER 1 AND "${ARGV1}" STREQUAL "CORE")
+    set(pch ldx_pch_core)
+  endif()
+  if(TARGET ${pch} AND NOT "${target}" STREQUAL "${pch}")
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
 endfunction()
 
-# ldx_library(<name> LAYER controls|main|reports|updater SOURCES ... [DEPS ...])
+# ldx_library(<name> LAYER controls|main|reports|updater [CORE] SOURCES ... [DEPS ...])
+# CORE: the library uses no widgets and takes the QtCore precompiled header.
 function(ldx_library name)
-  cmake_parse_arguments(A "" "LAYER" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "LAYER" "SOURCES;DEPS" ${ARGN})
   if(A_LAYER STREQUAL "controls" OR A_LAYER STREQUAL "reports")
     add_library(${name} OBJECT ${A_SOURCES})
     string(TOUPPER "${A_LAYER}" up)
@@ -46,17 +55,26 @@ function(ldx_library name)
     message(FATAL_ERROR "ldx_library(${name}): unknown LAYER '${A_LAYER}'")
   endif()
   target_link_libraries(${name} PUBLIC ldx_common ${A_DEPS})
-  ldx_use_pch(${name})
+  if(A_CORE)
+    ldx_use_pch(${name} CORE)
+  else()
+    ldx_use_pch(${name})
+  endif()
 endfunction()
 
-# ldx_test(<name> SOURCES ... [DEPS ...])
+# ldx_test(<name> [CORE] SOURCES ... [DEPS ...])
 # One executable per test folder; each gtest case becomes a ctest test,
 # discovered when ctest runs so the database settings of the run apply.
+# CORE: the tests use no widgets (QtCore precompiled header).
 function(ldx_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
-  ldx_use_pch(${name})
+  if(A_CORE)
+    ldx_use_pch(${name} CORE)
+  else()
+    ldx_use_pch(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
