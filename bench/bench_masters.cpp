@@ -112,7 +112,16 @@ struct Database {
     }
 };
 
-std::unique_ptr<Database>& current() { static std::unique_ptr<Database> db; return db; }
+// The one database of the run; it ends before the application does.
+std::unique_ptr<Database>& current()
+{
+    static std::unique_ptr<Database>* db = [] {
+        static std::unique_ptr<Database> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    return *db;
+}
 
 Database& database(bool postgres)
 {

@@ -9,6 +9,7 @@
 #include "DataGenerator.h"
 #include "SchemaBuilder.h"
 
+#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modSession.h"
@@ -80,7 +81,9 @@ struct Session {
         modTrace::SetTraceFilePath(QString());
         pub = std::make_unique<clsPublic>();
 
-        ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"));
+        // The company's first user as the administrator; the users' cache needs its chapters.
+        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+        users->setFilter(QStringLiteral("Company = '") + Company + u'\'');
         modSession::SetSessionUserRow(users);
         ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
         types->setFilter(QStringLiteral("User_Type_Id = 1"));

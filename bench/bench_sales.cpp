@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -128,10 +129,12 @@ BENCHMARK(BM_BareFirstPageSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SalesFirstPagePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareFirstPagePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The window's run against the bare run (the names carry the minimum time).
 double ratio(const ldxbench::Results& r, const char* window, const char* bare)
 {
-    const double b = r.seconds(bare);
-    return b > 0 ? r.seconds(window) / b : 0;
+    const std::string suffix = "/min_time:2.000";
+    const double b = r.seconds(bare + suffix);
+    return b > 0 ? r.seconds(window + suffix) / b : 0;
 }
 
 LDX_HEADLINE("sales.first_page.sqlite", "ratio",

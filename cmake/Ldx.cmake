@@ -23,15 +23,24 @@ set_property(GLOBAL PROPERTY LDX_REPORTS_OBJECTS "")
 set_property(GLOBAL PROPERTY LDX_MAIN_LIBS "")
 set_property(GLOBAL PROPERTY LDX_UPDATER_LIBS "")
 
+# ldx_use_pch(<target> [CORE])
+# Two precompiled headers: ldx_pch (QtCore, QtWidgets and the standard
+# library) for every target that draws, ldx_pch_core (QtCore and the standard
+# library) with CORE for the layers without widgets.
 function(ldx_use_pch target)
-  if(TARGET ldx_pch AND NOT "${target}" STREQUAL "ldx_pch")
-    target_precompile_headers(${target} REUSE_FROM ldx_pch)
+  set(pch ldx_pch)
+  if(ARGC GREATER 1 AND "${ARGV1}" STREQUAL "CORE")
+    set(pch ldx_pch_core)
+  endif()
+  if(TARGET ${pch} AND NOT "${target}" STREQUAL "${pch}")
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
 endfunction()
 
-# ldx_library(<name> LAYER controls|main|reports|updater SOURCES ... [DEPS ...])
+# ldx_library(<name> LAYER controls|main|reports|updater [CORE] SOURCES ... [DEPS ...])
+# CORE: the library uses no widgets and takes the QtCore precompiled header.
 function(ldx_library name)
-  cmake_parse_arguments(A "" "LAYER" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "LAYER" "SOURCES;DEPS" ${ARGN})
   if(A_LAYER STREQUAL "controls" OR A_LAYER STREQUAL "reports")
     add_library(${name} OBJECT ${A_SOURCES})
     string(TOUPPER "${A_LAYER}" up)
@@ -46,7 +55,11 @@ function(ldx_library name)
     message(FATAL_ERROR "ldx_library(${name}): unknown LAYER '${A_LAYER}'")
   endif()
   target_link_libraries(${name} PUBLIC ldx_common ${A_DEPS})
-  ldx_use_pch(${name})
+  if(A_CORE)
+    ldx_use_pch(${name} CORE)
+  else()
+    ldx_use_pch(${name})
+  endif()
 endfunction()
 
 # Seconds after which ctest stops a test that has not ended (a hang, such as
@@ -54,18 +67,23 @@ endfunction()
 # loaded two-core machine; -DLDX_TEST_TIMEOUT=N sets another limit.
 set(LDX_TEST_TIMEOUT 600 CACHE STRING "Seconds after which ctest stops a test")
 
-# ldx_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds])
+# ldx_test(<name> [CORE] SOURCES ... [DEPS ...] [TIMEOUT seconds])
 # One executable per test folder; each gtest case becomes a ctest test,
 # discovered when ctest runs so the database settings of the run apply.
 # Every test has a time limit: TIMEOUT, else LDX_TEST_TIMEOUT.
+# CORE: the tests use no widgets (QtCore precompiled header).
 function(ldx_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT ${LDX_TEST_TIMEOUT})
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
-  ldx_use_pch(${name})
+  if(A_CORE)
+    ldx_use_pch(${name} CORE)
+  else()
+    ldx_use_pch(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -28,6 +28,12 @@ std::vector<Entry>& headlines()
     return list;
 }
 
+std::vector<std::function<void()>>& exitHooks()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
 std::unique_ptr<QTemporaryDir>& scratch()
 {
     static std::unique_ptr<QTemporaryDir> dir;
@@ -87,6 +93,8 @@ std::string scratchFolder()
     return scratch()->path().toStdString();
 }
 
+void atExit(std::function<void()> f) { exitHooks().push_back(std::move(f)); }
+
 bool havePostgres() { return !qgetenv("LDX_TEST_PGPORT").isEmpty(); }
 
 void postgresAdminExec(const std::string& sql)
@@ -123,6 +131,12 @@ int main(int argc, char** argv)
         std::printf("BENCH %s %.4g %s\n", h.name.c_str(), value, h.unit.c_str());
     }
     std::fflush(stdout);
+    auto& hooks = ldxbench::exitHooks();
+    while (!hooks.empty()) {
+        auto f = std::move(hooks.back());
+        hooks.pop_back();
+        f();
+    }
     ldxbench::scratch().reset();
     return 0;
 }

@@ -37,6 +37,11 @@ int registerHeadline(const char* name, const char* unit, Headline figure);
 // Folder for scratch data of a benchmark (removed at exit).
 std::string scratchFolder();
 
+// Runs f after the headlines while the application still exists, before the
+// scratch folder is removed (last registered, first run): for state that
+// must end before Qt does (windows, connections, databases to drop).
+void atExit(std::function<void()> f);
+
 // The run's PostgreSQL cluster, as ./run exports it: whether there is one, and
 // a statement run on its maintenance database (CREATE/DROP DATABASE).
 bool havePostgres();

@@ -1,20 +1,7 @@
-// Qt headers used across the code base; precompiled once.
+// The QtCore header set and QtWidgets; precompiled once for every target
+// that draws.
 #pragma once
 
-#include <QtCore/QByteArray>
-#include <QtCore/QDateTime>
-#include <QtCore/QDebug>
-#include <QtCore/QHash>
-#include <QtCore/QList>
-#include <QtCore/QMap>
-#include <QtCore/QObject>
-#include <QtCore/QString>
-#include <QtCore/QStringList>
-#include <QtCore/QVariant>
-#include <QtWidgets/QWidget>
+#include "pch/ldx_pch_core.h"
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include <QtWidgets/QWidget>

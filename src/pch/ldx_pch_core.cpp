@@ -1,0 +1,1 @@
+// Carrier of the QtCore precompiled header.
