@@ -6,9 +6,9 @@
 // statements and commit through QSqlQuery, on SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
+#include "BenchServerDatabase.h"
 
 #include "DataGenerator.h"
-#include "SchemaBuilder.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
@@ -18,10 +18,7 @@
 #include "core/modTrace.h"
 #include "customers/frmAccountsList.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionsFile.h"
-#include "platform/ado/LoginStore.h"
 #include "platform/ado/SqlRewrite.h"
-#include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +31,6 @@
 #include <QStringList>
 #include <QTableView>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -42,51 +38,17 @@ namespace {
 constexpr int Registered = 15000, ToRegister = 5000, Ticked = 1000;
 const QString Company = QStringLiteral("900");
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
 // The demo database plus a generated company 900 whose customer subledger
 // holds 15,000 registered and 5,000 unregistered accounts (and suppliers,
 // inactive accounts and sub-account keys beside them); the session is 900's
 // administrator with the registration right.
 struct Database {
     bool postgres = false;
-    QString dbname;
-    std::unique_ptr<ado::Connection> cn;
+    ldxbench::ServerDemoDatabase server;
+    ado::Connection* cn;
 
-    explicit Database(bool pg) : postgres(pg)
+    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_customers")), cn(server.connection())
     {
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-            return int(MessageRoutine::OK);
-        });
-        const QString folder = QString::fromStdString(ldxbench::scratchFolder());
-        ado::DataSource source;
-        source.alias = QStringLiteral("BENCHDB");
-        if (postgres) {
-            dbname = QStringLiteral("bench_customers");
-            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
-            ldxbench::postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(dbname).toStdString());
-            source.driver = QStringLiteral("postgresql");
-            source.host = env("LDX_TEST_PGHOST");
-            source.port = env("LDX_TEST_PGPORT").toInt();
-            source.dbname = dbname;
-        } else {
-            source.driver = QStringLiteral("sqlite");
-            source.path = folder + QStringLiteral("/customers.db");
-            QFile::remove(source.path);
-            QFile(source.path).open(QIODevice::WriteOnly);
-        }
-        const QString connections = folder + QStringLiteral("/customers-connections.ini");
-        QFile::remove(connections);
-        ado::ConnectionsFile::registerAlias(source, connections);
-        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(connections));
-        const QString login = folder + QStringLiteral("/customers-login.ini");
-        ado::LoginStore::write({postgres ? env("LDX_TEST_PGUSER") : QString(), QString()}, {QStringLiteral("sa"), QString()}, login);
-        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
-        if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=BENCHDB;")))
-            throw std::runtime_error("cannot open the benchmark database");
-        SchemaBuilder::createSchema(*cn);
-        SchemaBuilder::loadDemo(*cn);
         GeneratorOptions options;
         options.company = Company;
         options.products = 10;
@@ -96,7 +58,7 @@ struct Database {
         DataGenerator::generate(*cn, options);
         cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_CUST_REG = 1 WHERE Company = '900'"));
         modTrace::SetTraceFilePath(QString());
-        modDatabase::SetSharedConnection(cn.get());
+        modDatabase::SetSharedConnection(cn);
         modGetRS::ClearRecordsetCache();
         modGetRS::SetGetRSCompany(Company);
         ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
@@ -111,9 +73,6 @@ struct Database {
         modSession::ClearSession();
         modGetRS::ClearRecordsetCache();
         modDatabase::SetSharedConnection(nullptr);
-        cn.reset();
-        if (postgres)
-            ldxbench::postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbname).toStdString());
     }
     // The accounts the registrations write (the first ones the window offers by name).
     QStringList ticked() const

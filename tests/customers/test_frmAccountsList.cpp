@@ -324,6 +324,21 @@ TEST_P(AccountsListTest, SingleRowModeWritesBandAAndTheSwitchIsTakenAsTyped)
                           {second})
                   .toString(),
               QStringLiteral("'"));
+    // Without the switch row the band is empty (Null).
+    db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001' AND Property = 'Default Customer Price Band'")
+                  .arg(table("KVN.Application")));
+    modGetRS::GetRS(QStringLiteral("Application"), true);
+    ASSERT_TRUE(make());
+    tick(1);
+    const QString first = accountAt(0);
+    w->cmdOK_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND Account = ? AND Price_Band IS NULL")
+                              .arg(table("KVN.Customers")),
+                          {first})
+                  .toInt(),
+              1);
 }
 
 TEST_P(AccountsListTest, SuppliersAreRegisteredAndTheOpenerGetsMinusOne)

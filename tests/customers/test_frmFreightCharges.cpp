@@ -281,6 +281,13 @@ TEST_P(FreightChargesTest, SaveMakesTheSavedBandCurrent)
     f.cmdCancel_Click();
     EXPECT_EQ(currentWeight(), QStringLiteral("500"));
     EXPECT_EQ(band(QStringLiteral("777")), QString());
+    // A new band left at 0, 0 and 0 is no change: Save acts as Cancel.
+    f.cmdAdd_Click();
+    f.cmdSave_Click();
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
+    EXPECT_EQ(currentWeight(), QStringLiteral("500"));
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(bandCount(), 9);
 }
 
 TEST_P(FreightChargesTest, DeleteOfABandAnotherConnectionChangedIsReportedAndTheListReopens)
