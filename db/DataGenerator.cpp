@@ -179,6 +179,14 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             krtg01.flush();
             result.rows += krtg01.rowsSent();
 
+            // The suppliers' accrual account, which their goods-received vouchers credit.
+            BulkInsert tovir(c, QStringLiteral("VOLMAR.TOVIR"),
+                             {QStringLiteral("G01_DBKEY"), QStringLiteral("TOVIR_REC_NUMBER"), QStringLiteral("Tovir_Data")});
+            for (int j = 0; history && j < Suppliers; ++j)
+                tovir.add({co + supplierAccount(j) + QStringLiteral("00"), QStringLiteral("60"), QStringLiteral("        3900000")});
+            tovir.flush();
+            result.rows += tovir.rowsSent();
+
             BulkInsert par(c, QStringLiteral("VOLMAR.KRTPAR"), {QStringLiteral("PAR_DBKEY"), QStringLiteral("PAR_DATA")});
             par.add({u'0' + co + QStringLiteral("90000000"),
                      fixed({{1, QStringLiteral("Benchmark %1").arg(co)}, {47, QStringLiteral("1")},
@@ -198,7 +206,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             BulkInsert nominal(c, QStringLiteral("VOLMAR.KRTG01N"),
                                {QStringLiteral("G01_DBKey"), QStringLiteral("Account_Name"), QStringLiteral("Analysis_Rule")});
             for (const auto& [account, name] : {std::pair{"3100000", "Stock"}, std::pair{"4000000", "Sales"},
-                                                std::pair{"5100000", "Cost of Sales"}})
+                                                std::pair{"5100000", "Cost of Sales"}, std::pair{"3900000", "Goods Received Accrual"},
+                                                std::pair{"4900000", "Freight Revenue"}, std::pair{"6900000", "Freight Expense"}})
                 nominal.add({co + QLatin1String(account) + QStringLiteral("00"), QLatin1String(name), QStringLiteral(" ")});
             nominal.flush();
             result.rows += nominal.rowsSent();
@@ -224,9 +233,10 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         c.run(QStringLiteral("INSERT INTO KVN.Control (Company, Order_Number, Invoice_Number, PO_Number, Return_Number, "
                              "VOUCHER_NUMBER_GRNI, VOUCHER_NUMBER_OTHER, Product_Code_Type, Product_Code_Max, "
                              "Ledger1_Cust_Supp, Ledger7_Cust_Supp, Country_Code, VOUCHER_GROUP_INV, VOUCHER_GROUP_CN, "
-                             "VOUCHER_GROUP_COS, VOUCHER_GROUP_GRNI, VOUCHER_GROUP_OTHER, PAYMENT_TERMS_RULE) "
+                             "VOUCHER_GROUP_COS, VOUCHER_GROUP_GRNI, VOUCHER_GROUP_OTHER, PAYMENT_TERMS_RULE, "
+                             "FREIGHT_REVENUE_ACCOUNT, FREIGHT_EXPENSE_ACCOUNT) "
                              "VALUES (?, '25000000', '000000', '25000000', '000000', '000000', '000000', 1, 10, "
-                             "1, 2, 'DE', 'IV', 'CN', 'CS', 'GR', 'ST', 2)"),
+                             "1, 2, 'DE', 'IV', 'CN', 'CS', 'GR', 'ST', 2, '4900000', '6900000')"),
               {vco}, false);
         c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
                              "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL) VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1)"),
@@ -236,6 +246,12 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
                                  "MAINTAIN_STK_MOVES) VALUES (?, ?, ?, 1, 1, 1)"),
                   {userId + 1 + u, vco, QLatin1String(ClerkIds[u])}, false);
+            ++result.rows;
+        }
+        // Every user of the history buys too: its purchase orders name a buyer.
+        for (int u = 0; history && u <= int(std::size(ClerkIds)); ++u) {
+            c.run(QStringLiteral("INSERT INTO KVN.PO_Buyers (Company, User_Id, PO_Limit, Status) VALUES (?, ?, 100000, 1)"),
+                  {vco, userId + u}, false);
             ++result.rows;
         }
         {

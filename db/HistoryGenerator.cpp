@@ -1,6 +1,7 @@
 #include "HistoryGenerator.h"
 
 #include "BulkInsert.h"
+#include "HistoryPostings.h"
 #include "SchemaBuilder.h"
 #include "SqlScript.h"
 
@@ -1323,7 +1324,9 @@ HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
     if (!o.end.isValid())
         o.end = QDateTime::currentDateTime();
     Writer writer(connection, o);
-    return writer.run();
+    HistoryResult result = writer.run();
+    result.vouchers = HistoryPostings::write(connection, o.company).total();
+    return result;
 }
 
 void writeDemo(ado::Connection& connection, const QDateTime& end)

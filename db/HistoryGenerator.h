@@ -53,11 +53,13 @@ struct HistoryResult {
     qint64 orderLines = 0;
     qint64 creditNotes = 0;
     qint64 purchaseOrders = 0;
+    qint64 vouchers = 0;      // invoice, credit-note, cost-of-sales and goods-received vouchers
 };
 
 namespace HistoryGenerator {
 
-// Writes inside the caller's transaction. Raises LdxError when the options
+// Writes inside the caller's transaction, the vouchers of the documents
+// last (HistoryPostings). Raises LdxError when the options
 // cannot be met (more sales rows than the ledger may hold, no products).
 HistoryResult write(ado::Connection& connection, const HistoryOptions& options);
 

@@ -79,6 +79,11 @@ const QString& OwnSchema()
     return g_ownSchema;
 }
 
+void SetOwnSchema(const QString& schema)
+{
+    g_ownSchema = schema;
+}
+
 bool OpenConnection(std::unique_ptr<ado::Connection>& connection, const QString& connectionString)
 {
     if (connection && connection->State() != ado::adStateClosed)

@@ -35,6 +35,8 @@ using ado::ValuesEqual;
 
 // "KVN" after an Oracle-type connection string, "LDX" after an SQL Server one.
 const QString& OwnSchema();
+// Names the own schema of a connection opened elsewhere (the database tool).
+void SetOwnSchema(const QString& schema);
 
 // Opens the session's connection through the shaping provider with the
 // installation's login; reports every failure itself and returns false.

@@ -212,6 +212,65 @@ void expectSequenceAfterTheLedger(ado::Connection& c)
               count(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1);
 }
 
+// Every completed invoice, credit note and goods receipt has its voucher,
+// written as the posting classes write it, and every voucher balances: the
+// invoice totals against their lines, debits against credits, the cost of
+// sales against the ledger's issue value, the accrual against the receipt.
+void expectVouchersOfTheDocuments(ado::Connection& c, const QString& company, bool valuePosting)
+{
+    const char* const faults[] = {
+        // Documents without exactly one voucher, vouchers without a document.
+        "SELECT COUNT(*) FROM KVN.Order_Sub S WHERE S.Company = ? AND S.Order_Sub_Status = 100 AND S.Invoice_Total <> 0"
+        " AND (SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H WHERE H.Company = S.Company AND H.Voucher_Type = 'ID'"
+        " AND H.Voucher_Number = S.Invoice_Number) <> 1",
+        "SELECT COUNT(*) FROM KVN.Returns R WHERE R.Company = ? AND R.Return_Total <> 0"
+        " AND (SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H WHERE H.Company = R.Company AND H.Voucher_Type = 'CD'"
+        " AND H.Voucher_Number = R.Return_Number) <> 1",
+        "SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H WHERE H.Company = ? AND NOT EXISTS (SELECT 1 FROM KVN.Order_Sub S"
+        " WHERE S.Company = H.Company AND S.Invoice_Number = H.Voucher_Number AND H.Voucher_Type = 'ID') AND NOT EXISTS"
+        " (SELECT 1 FROM KVN.Returns R WHERE R.Company = H.Company AND R.Return_Number = H.Voucher_Number AND H.Voucher_Type = 'CD')",
+        // Totals: the document's total, and the detail rows' net and VAT.
+        "SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H JOIN KVN.TRANS_INVOICE_TOTALS T ON T.Invoice_Id = H.Invoice_Id"
+        " WHERE H.Company = ? AND ABS(T.Gross_Home - (SELECT SUM(D.Net_Amount_Home + D.VAT_Home) FROM KVN.TRANS_INVOICE_DETAIL D"
+        " WHERE D.Invoice_Id = H.Invoice_Id)) > 0.005",
+        "SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H JOIN KVN.TRANS_INVOICE_TOTALS T ON T.Invoice_Id = H.Invoice_Id"
+        " JOIN KVN.Order_Sub S ON S.Company = H.Company AND S.Invoice_Number = H.Voucher_Number"
+        " WHERE H.Company = ? AND H.Voucher_Type = 'ID' AND (ABS(T.Gross_Home - S.Invoice_Total) > 0.005"
+        " OR ABS(T.VAT_Home - S.VAT) > 0.005)",
+        "SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER H JOIN KVN.TRANS_INVOICE_TOTALS T ON T.Invoice_Id = H.Invoice_Id"
+        " JOIN KVN.Returns R ON R.Company = H.Company AND R.Return_Number = H.Voucher_Number"
+        " WHERE H.Company = ? AND H.Voucher_Type = 'CD' AND ABS(T.Gross_Home - R.Return_Total) > 0.005",
+        // Debits against credits.
+        "SELECT COUNT(*) FROM KVN.TRANS_GPV_HEADER H WHERE H.Company = ? AND ABS((SELECT SUM(CASE WHEN D.Debit_Or_Credit = 'D'"
+        " THEN D.Net_Amount_Home ELSE -D.Net_Amount_Home END) FROM KVN.TRANS_GPV_DETAIL D WHERE D.GPV_Id = H.GPV_Id)) > 0.005",
+        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = ? AND ABS((SELECT SUM(CASE WHEN D.Debit_Or_Credit = 'D'"
+        " THEN D.Net_Amount_Home ELSE -D.Net_Amount_Home END) FROM KVN.TRANS_GRNI_DETAIL D WHERE D.GRNI_ID = H.GRNI_ID)) > 0.005",
+        // The cost of sales of an invoice is what the ledger issued; the accrual what it received.
+        "SELECT COUNT(*) FROM KVN.TRANS_GPV_HEADER H JOIN KVN.Control C ON C.Company = H.Company AND C.Voucher_Group_COS ="
+        " H.Voucher_Group WHERE H.Company = ? AND ABS((SELECT SUM(D.Net_Amount_Home) FROM KVN.TRANS_GPV_DETAIL D"
+        " WHERE D.GPV_Id = H.GPV_Id AND D.Debit_Or_Credit = 'D') - (SELECT SUM(L.MOVEMENT_VALUE_OUT) FROM KVN.Stock_Ledger L"
+        " WHERE L.Company = H.Company AND L.Adjustment_Type_Id = 901 AND L.Voucher_Number = H.Voucher_Number)) > 0.005",
+        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = ? AND ABS((SELECT SUM(D.Net_Amount_Home)"
+        " FROM KVN.TRANS_GRNI_DETAIL D WHERE D.GRNI_ID = H.GRNI_ID AND D.Debit_Or_Credit = 'C') - (SELECT"
+        " SUM(L.MOVEMENT_VALUE_IN) FROM KVN.Stock_Ledger L WHERE L.Company = H.Company AND L.Adjustment_Type_Id = 10"
+        " AND L.Voucher_Number = H.Voucher_Number)) > 0.005",
+        // Receipts without their voucher (with the value posting), or any stock-value voucher without it.
+        valuePosting ? "SELECT COUNT(*) FROM KVN.Stock_Ledger L WHERE L.Company = ? AND L.Adjustment_Type_Id = 10 AND NOT EXISTS"
+                       " (SELECT 1 FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = L.Company AND H.Voucher_Number = L.Voucher_Number)"
+                     : "SELECT (SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = C.Company) + (SELECT COUNT(*)"
+                       " FROM KVN.TRANS_GPV_HEADER H WHERE H.Company = C.Company) FROM KVN.Control C WHERE C.Company = ?",
+    };
+    for (const char* sql : faults)
+        EXPECT_EQ(count(c, QString::fromLatin1(sql), {company}), 0) << sql;
+    EXPECT_GT(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.TRANS_INVOICE_HEADER WHERE Company = ? AND Voucher_Type = 'CD'"),
+                    {company}),
+              0);
+    if (valuePosting) {
+        EXPECT_GT(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.TRANS_GPV_HEADER WHERE Company = ?"), {company}), 0);
+        EXPECT_GT(count(c, QStringLiteral("SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER WHERE Company = ?"), {company}), 0);
+    }
+}
+
 class History : public dbtest::DemoDatabase {};
 
 TEST_P(History, DemoCompaniesAreConsistent)
@@ -223,6 +282,8 @@ TEST_P(History, DemoCompaniesAreConsistent)
         EXPECT_NO_FAULTS(valuationFaults(*c, co));
         expectDocumentsMatchTheLedger(*c, co);
         expectNoDocumentFaults(*c, co);
+        // Company 002 posts no stock values.
+        expectVouchersOfTheDocuments(*c, co, co == u"001");
     }
     expectStockInPicking(*c, QStringLiteral("001"));
     // Company 002 works without picking.
@@ -373,6 +434,7 @@ TEST_P(History, GeneratedCompanyIsConsistentAndHoldsExactlyItsLedgerRows)
     EXPECT_NO_FAULTS(valuationFaults(*c, o.company));
     expectDocumentsMatchTheLedger(*c, o.company);
     expectNoDocumentFaults(*c, o.company);
+    expectVouchersOfTheDocuments(*c, o.company, true);
     expectStockInPicking(*c, o.company);
     expectSequenceAfterTheLedger(*c);
     EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ado {
+class Connection;
+}
+
+// The vouchers of a company's trading history, written through the posting
+// classes of the program as its windows write them: per completed delivery
+// the invoice voucher and, with "Stock Values Posting" on, its cost of
+// sales; per credit note its voucher and cost of sales; per goods receipt
+// the goods-received-not-invoiced voucher. Documents in date order, inside
+// the caller's transaction; the program's session state (shared connection,
+// cache, session user) is set for the run and restored afterwards.
+struct PostingCounts {
+    qint64 invoices = 0, creditNotes = 0, costOfSales = 0, goodsReceived = 0;
+    qint64 total() const { return invoices + creditNotes + costOfSales + goodsReceived; }
+};
+
+namespace HistoryPostings {
+
+PostingCounts write(ado::Connection& connection, const QString& company);
+
+} // namespace HistoryPostings
