@@ -232,8 +232,8 @@ TEST_P(Generator, AccountsToRegister)
         "SELECT COUNT(*) FROM VOLMAR.KRTG01 G WHERE G01_DBKey LIKE '779_______00' AND SUBSTR(G01_DBKey, 4, 1) = '%1'"
         " AND Status = '1' AND NOT EXISTS (SELECT 1 FROM KVN.%2 X WHERE X.Company = '779'"
         " AND X.Account = SUBSTR(G.G01_DBKey, 4, 7))");
-    EXPECT_EQ(count(*c, offered.arg(u'1').arg(QStringLiteral("Customers"))), 16);
-    EXPECT_EQ(count(*c, offered.arg(u'7').arg(QStringLiteral("Suppliers"))), 4);
+    EXPECT_EQ(count(*c, offered.arg(QStringLiteral("1")).arg(QStringLiteral("Customers"))), 16);
+    EXPECT_EQ(count(*c, offered.arg(QStringLiteral("7")).arg(QStringLiteral("Suppliers"))), 4);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Customers WHERE Company = '779'")), 5);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM VOLMAR.KRTG01 WHERE G01_DBKey LIKE '779%' AND Status <> 1")), 2);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM VOLMAR.KRTG01 WHERE G01_DBKey LIKE '779%' AND G01_DBKey NOT LIKE '%00'")), 2);
