@@ -143,6 +143,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("--product-groups must be at least 1, --pick-groups not negative."));
     if (o.deliveryAddresses < 0 || o.buyers < 0 || ((o.deliveryAddresses > 0 || o.buyers > 0) && o.customers < 1))
         fail(QStringLiteral("--delivery-addresses and --buyers must not be negative and need customers."));
+    if (o.accounts < 0 || qint64(o.customers) + o.accounts > 999000)
+        fail(QStringLiteral("--accounts must not be negative, --customers and --accounts together below 999,000."));
 
     QElapsedTimer timer;
     timer.start();
@@ -192,6 +194,24 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 krtg01.add({co + supplierAccount(j) + QStringLiteral("00"), QStringLiteral("Supplier %1").arg(j + 1),
                             QStringLiteral("Supplier %1:Lieferweg %2:Bremen").arg(j + 1).arg(j + 1), QStringLiteral("28199"),
                             QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral("30"), QVariant(), QVariant()});
+            // Accounts to register: after the customers and the history's suppliers.
+            for (int j = 0; j < o.accounts; ++j) {
+                const bool supplier = j % 5 == 4;
+                const QString account = supplier ? supplierAccount(Suppliers + j / 5) : u'1' + digits(o.customers + j + 1, 6);
+                const QString name = (supplier ? QStringLiteral("Supplier to register %1") : QStringLiteral("Customer to register %1"))
+                                         .arg(account);
+                krtg01.add({co + account + QStringLiteral("00"), name, name + QStringLiteral(":Neuer Weg 1:Hamburg"),
+                            QStringLiteral("20095"), QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral("30"),
+                            QVariant(), QVariant()});
+                if (j % 10 != 9)
+                    continue;
+                // One inactive account and one sub-account key per ten.
+                const QString other = u'1' + digits(o.customers + o.accounts + j / 10 + 1, 6);
+                krtg01.add({co + other + QStringLiteral("00"), QStringLiteral("Closed account %1").arg(other), QVariant(),
+                            QVariant(), QStringLiteral("DE"), 2, QStringLiteral("00"), QStringLiteral("30"), QVariant(), QVariant()});
+                krtg01.add({co + account + QStringLiteral("01"), QStringLiteral("Sub-account %1").arg(account), QVariant(),
+                            QVariant(), QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral("30"), QVariant(), QVariant()});
+            }
             krtg01.flush();
             result.rows += krtg01.rowsSent();
 

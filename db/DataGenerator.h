@@ -28,6 +28,11 @@ struct GeneratorOptions {
     // (numbered after the highest of their tables, names unique).
     int deliveryAddresses = 0;
     int buyers = 0;
+    // Active accounting accounts without a Customers or Suppliers row (four
+    // in five in the customer subledger 1, the rest in the supplier
+    // subledger 7), and for every ten of them one inactive account and one
+    // whose key does not end in "00", neither of which may be offered.
+    int accounts = 0;
 };
 
 struct GeneratorResult {

@@ -6,7 +6,7 @@
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
-//                   [--product-groups N] [--pick-groups M]
+//                   [--product-groups N] [--pick-groups M] [--accounts N]
 //                   [--delivery-addresses N] [--buyers N]
 
 #include "DataGenerator.h"
@@ -37,7 +37,7 @@ const char* const Usage =
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
-    "                  [--product-groups N] [--pick-groups M]\n"
+    "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
     "                  [--delivery-addresses N] [--buyers N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
@@ -160,6 +160,7 @@ int run(const QStringList& all)
         o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
         o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));
         o.buyers = int(args.takeNumber(QStringLiteral("--buyers"), o.buyers));
+        o.accounts = int(args.takeNumber(QStringLiteral("--accounts"), o.accounts));
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();

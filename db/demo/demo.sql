@@ -39,6 +39,17 @@ VALUES
   ('002100012000', 'Oldenburger Anwaltskontor', 'Oldenburger Anwaltskontor:Schloßplatz 10:Oldenburg', '26122', 'DE', 'Lars Eilers', '+49 441 99 4500', 1, '00', '30', 0, '00'),
   ('002700010000', 'Ersatzteil-Zentrale Hannover GmbH', 'Ersatzteil-Zentrale Hannover GmbH:Vahrenwalder Straße 269:Hannover', '30179', 'DE', 'Peter Hansen', '+49 511 63 0800', 1, '00', '30', NULL, NULL);
 
+-- Accounts of 001 not yet registered (Customers > Add, Suppliers > Add).
+INSERT INTO VOLMAR.KRTG01
+  (G01_DBKey, Account_Name, Name_Address, Postcode, Country, Contact_Name, Telephone, Status, Currency_Code, Payment_Terms, CREDIT_LIMIT, POSTINGS_LCP_LY)
+VALUES
+  ('001100027000', 'Autohaus Behrens GmbH', 'Autohaus Behrens GmbH:Wandsbeker Chaussee 190:Hamburg', '22089', 'DE', 'Sven Behrens', '+49 40 251 7730', 1, '00', '30', 80, '00'),
+  ('001100028000', 'Tierarztpraxis am Deich', 'Tierarztpraxis am Deich:Deichstraße 21:Husum', '25813', 'DE', 'Dr. Maike Jansen', '+49 4841 66 120', 1, '00', '14', 20, '00'),
+  ('001100029000', 'Musikschule Wedel', 'Musikschule Wedel:Rosengarten 5:Wedel', '22880', 'DE', 'Anna Wolff', '+49 4103 91 440', 1, '00', '30', 15, '00'),
+  ('001100030000', 'Fjord Kontorservice ApS', 'Fjord Kontorservice ApS:Vesterbrogade 64:København', '1620', 'DK', 'Mette Holm', '+45 33 21 4050', 1, '00', '30', 60, '00'),
+  ('001100031000', 'Baugenossenschaft Elbe eG', 'Baugenossenschaft Elbe eG:Elbchaussee 300:Hamburg', '22609', 'DE', 'Jörg Matthiesen', '+49 40 822 1800', 1, '00', '30', 100, '00'),
+  ('001700018000', 'Tintenwerk Hannover GmbH', 'Tintenwerk Hannover GmbH:Lister Meile 80:Hannover', '30161', 'DE', 'Olaf Krüger', '+49 511 34 2260', 1, '00', '30', NULL, NULL);
+
 INSERT INTO VOLMAR.TOVIR
   (G01_DBKEY, TOVIR_REC_NUMBER, Tovir_Data)
 VALUES

@@ -271,6 +271,8 @@ bool IsValidEmailAddress(const QString& text)
     return text.indexOf(u'.', at + 1) >= 0;
 }
 
+void Beep() { beep(); }
+
 void SetBeepHandler(std::function<void()> handler)
 {
     beepHandler() = std::move(handler);

@@ -59,6 +59,8 @@ int ValidateNumber(const QString& text, bool allowDecimal, Money minimum, Money 
 bool IsValidEmailAddress(const QString& text);
 // Replaces the beep of the key filters (tests); an empty function restores it.
 void SetBeepHandler(std::function<void()> handler);
+// The beep of the key filters (the replacement when one is set).
+void Beep();
 
 // --- numbers, dates and SQL -----------------------------------------------------
 // amount × rate / 100, rounded to 2 decimals, halves away from zero.

@@ -258,7 +258,9 @@ bool frmListEdit::LoadForm()
         m_readOnly = !modLDX::UserHasRight(RightNumber());
         m_lockType = m_readOnly ? ado::adLockReadOnly : ado::adLockBatchOptimistic;
     }
-    ListGrid->SetKey(KeyField(), NumericKey() ? clsListGrid::NumericKey : clsListGrid::TextKey);
+    ListGrid->SetKey(KeyField(), DecimalKey()   ? clsListGrid::DecimalKey
+                                : NumericKey() ? clsListGrid::NumericKey
+                                               : clsListGrid::TextKey);
     ListGrid->SetDefaultSort(DefaultSort(), FixedSortField());
     ListGrid->SetAccountColumns(AccountColumns());
     ApplyCaptions();
@@ -346,6 +348,7 @@ void frmListEdit::LayoutGrid()
         if (fgData->fixedRows() > 0)
             fgData->setTextMatrix(fgData->fixedRows() - 1, position, CaptionOf(c.label));
         fgData->setColWidth(position, px(c.widthTwips));
+        FormatListColumn(position, c.field);
         ++position;
     }
     for (int c = position; c < fgData->cols(); ++c)
@@ -569,28 +572,33 @@ void frmListEdit::cmdDelete_Click()
     guarded("Delete", [this] {
         if (!CheckRightToWrite(ZqMsg_Fail_Delete))
             return;
-        if (!CheckCurrentRow())
+        if (ResyncBeforeDelete() && !CheckCurrentRow())
             return;
         if (!CanDelete())
             return;
         if (LDXForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) != MessageRoutine::Yes)
             return;
         clsBusyPointer busy;
-        ado::Connection* cn = modDatabase::GetSharedConnection();
-        try {
-            clsTransactionGuard transaction(*cn, m_transactionHook);
-            dbsData->Delete();
-            // The source reports a failed deletion itself; the row stays pending then.
-            if (HasPendingChanges()) {
-                transaction.Rollback();
-            } else {
-                transaction.Commit();
-            }
-        } catch (const LdxError& e) {
-            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
-        }
+        DeleteCurrentRow();
         AfterDelete();
     });
+}
+
+void frmListEdit::DeleteCurrentRow()
+{
+    ado::Connection* cn = modDatabase::GetSharedConnection();
+    try {
+        clsTransactionGuard transaction(*cn, m_transactionHook);
+        dbsData->Delete();
+        // The source reports a failed deletion itself; the row stays pending then.
+        if (HasPendingChanges()) {
+            transaction.Rollback();
+        } else {
+            transaction.Commit();
+        }
+    } catch (const LdxError& e) {
+        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
+    }
 }
 
 void frmListEdit::cmdExport_Click()

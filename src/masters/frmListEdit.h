@@ -147,6 +147,8 @@ protected:
     // The key column and its type.
     virtual QString KeyField() const = 0;
     virtual bool NumericKey() const { return false; }
+    // A key of amounts with decimals (compared as amounts).
+    virtual bool DecimalKey() const { return false; }
     // "[Field] Asc" or several fields; its first field is the initial sort column.
     virtual QString DefaultSort() const = 0;
     // A field always sorted first (empty: none).
@@ -158,6 +160,12 @@ protected:
     };
     // The grid's columns in order; every other field is hidden.
     virtual std::vector<ListColumn> ListColumns() const = 0;
+    // Further settings of a list column (format, alignment) once it is at its position.
+    virtual void FormatListColumn(int col, const QString& field)
+    {
+        (void)col;
+        (void)field;
+    }
     // Account columns (by field) shown "@.@@@@@@".
     virtual QStringList AccountColumns() const { return {}; }
     struct EntryControl {
@@ -209,6 +217,11 @@ protected:
     virtual void AfterSave();
     // After a delete (done or failed): by default the list is read afresh.
     virtual void AfterDelete();
+    // Whether Delete re-reads the current row before it asks (default true).
+    virtual bool ResyncBeforeDelete() const { return true; }
+    // The delete of the current row once confirmed (default: through the
+    // binding source in one transaction); reports its own failure.
+    virtual void DeleteCurrentRow();
     // The list failure at load or refresh (default: ZqMsg_Fail_List).
     virtual void ShowListFailure(int errNumber, const QString& description);
     // Title lines of the export between the caption and "Created on".

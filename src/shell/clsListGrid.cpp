@@ -2,6 +2,7 @@
 
 #include "core/modAppPublic.h"
 #include "core/modGraphics.h"
+#include "platform/base/Money.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -59,6 +60,10 @@ QString clsListGrid::Normalised(const QString& key) const
 {
     if (m_keyType == TextKey)
         return key.isEmpty() ? MissingKey() : key;
+    if (m_keyType == DecimalKey) {
+        const std::optional<Money> amount = Money::tryFromString(key.trimmed(), u'.', u',');
+        return amount ? amount->toPlainString() : MissingKey();
+    }
     bool ok = false;
     const qlonglong n = key.trimmed().toLongLong(&ok);
     return ok ? QString::number(n) : MissingKey();

@@ -33,7 +33,7 @@ class QPainter;
 class clsListGrid : public QObject {
     Q_OBJECT
 public:
-    enum KeyType { TextKey, NumericKey };
+    enum KeyType { TextKey, NumericKey, DecimalKey };
     enum SortOrders { SortAscending = 1, SortDescending = 2 };
 
     explicit clsListGrid(FlexGrid* grid, QObject* parent = nullptr);
@@ -50,7 +50,8 @@ public:
     QString TopRowKey() const { return m_topKey; }
     QString CurrentRowKey() const { return m_currentKey; }
     void SetCurrentRowKey(const QString& key) { m_currentKey = Normalised(key); }
-    // The key text as remembered: a numeric key as its number ("007" -> "7").
+    // The key text as remembered: a numeric key as its number ("007" -> "7"),
+    // a decimal key as its shortest amount ("1,000.50" -> "1000.5").
     QString Normalised(const QString& key) const;
     void RememberPosition();
     // Finds the remembered rows again; the fallbacks: a top row that is gone

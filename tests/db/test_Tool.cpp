@@ -245,6 +245,34 @@ TEST_P(Generator, DeliveryAddressesAndBuyersOfTheCustomers)
     EXPECT_THROW(DataGenerator::generate(*c, o), LdxError) << "addresses need customers";
 }
 
+// --accounts: accounts to register beside the registered customers, and
+// the inactive and sub-account keys that must not be offered.
+TEST_P(Generator, AccountsToRegister)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 1;
+    o.customers = 5;
+    o.ledgerRows = 0;
+    o.accounts = 20;
+    DataGenerator::generate(*c, o);
+    const QString offered = QStringLiteral(
+        "SELECT COUNT(*) FROM VOLMAR.KRTG01 G WHERE G01_DBKey LIKE '779_______00' AND SUBSTR(G01_DBKey, 4, 1) = '%1'"
+        " AND Status = '1' AND NOT EXISTS (SELECT 1 FROM KVN.%2 X WHERE X.Company = '779'"
+        " AND X.Account = SUBSTR(G.G01_DBKey, 4, 7))");
+    EXPECT_EQ(count(*c, offered.arg(QStringLiteral("1")).arg(QStringLiteral("Customers"))), 16);
+    EXPECT_EQ(count(*c, offered.arg(QStringLiteral("7")).arg(QStringLiteral("Suppliers"))), 4);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Customers WHERE Company = '779'")), 5);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM VOLMAR.KRTG01 WHERE G01_DBKey LIKE '779%' AND Status <> 1")), 2);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM VOLMAR.KRTG01 WHERE G01_DBKey LIKE '779%' AND G01_DBKey NOT LIKE '%00'")), 2);
+    o.company = QStringLiteral("780");
+    o.accounts = -1;
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 // The tool's generate command on a SQLite file: the counts follow the options

@@ -767,8 +767,12 @@ void Recordset::Delete(int affectRecords)
 int Recordset::Status() const
 {
     syncJournal();
-    if (m_currentDeleted)
-        return int(m_store->rows[m_currentRowId].status & ~RecGone);
+    if (m_currentDeleted) {
+        // A new row deleted before it was sent is gone, yet it is still the
+        // deleted current row until the next move.
+        const uint32_t status = m_store->rows[m_currentRowId].status;
+        return int(status & RecGone ? uint32_t(RecDeleted) : status);
+    }
     return int(m_store->rows[currentRow()].status & ~RecGone);
 }
 

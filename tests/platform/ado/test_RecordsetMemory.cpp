@@ -305,6 +305,13 @@ TEST(RecordsetMemory, EditingModesAndCancel)
     rs->Fields("Code").setValue("new");
     rs->CancelUpdate();
     EXPECT_EQ(rs->RecordCount(), 5);
+    // A new row deleted before it is sent is the deleted current row until the next move.
+    rs->AddNew();
+    rs->Fields("Code").setValue("gone");
+    rs->Update();
+    rs->Delete();
+    EXPECT_TRUE(rs->Status() & adRecDeleted);
+    EXPECT_EQ(rs->RecordCount(), 5);
     // Deleting every row from the first, moving on after each.
     auto clone = rs->Clone();
     for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext())

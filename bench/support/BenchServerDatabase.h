@@ -1,0 +1,90 @@
+#pragma once
+
+// A demo database of a benchmark's own, on SQLite (a file in the scratch
+// folder) or on the run's PostgreSQL cluster (a new database of that name),
+// opened by the core's OpenConnection through an alias of its own; messages
+// go to the error output, so a benchmark never waits on a dialog. The
+// PostgreSQL database is dropped again with the object. For benchmarks that
+// link the core and the database tool.
+
+#include "BenchMain.h"
+#include "SchemaBuilder.h"
+
+#include "core/modDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/LoginStore.h"
+#include "platform/dialogs/MessageRoutine.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace ldxbench {
+
+class ServerDemoDatabase {
+public:
+    ServerDemoDatabase(bool postgres, const QString& name) : m_postgres(postgres), m_name(name)
+    {
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+            return int(MessageRoutine::OK);
+        });
+        const QString folder = QString::fromStdString(scratchFolder());
+        ado::DataSource source;
+        source.alias = QStringLiteral("BENCHDB");
+        if (postgres) {
+            dropDatabase();
+            postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name).toStdString());
+            source.driver = QStringLiteral("postgresql");
+            source.host = env("LDX_TEST_PGHOST");
+            source.port = env("LDX_TEST_PGPORT").toInt();
+            source.dbname = name;
+        } else {
+            source.driver = QStringLiteral("sqlite");
+            source.path = folder + u'/' + name + QStringLiteral(".db");
+            QFile::remove(source.path);
+            QFile(source.path).open(QIODevice::WriteOnly); // a new, empty database file
+        }
+        const QString connections = folder + u'/' + name + QStringLiteral("-connections.ini");
+        QFile::remove(connections);
+        ado::ConnectionsFile::registerAlias(source, connections);
+        qputenv("LDX_CONNECTIONS_FILE", QFile::encodeName(connections));
+        const QString login = folder + u'/' + name + QStringLiteral("-login.ini");
+        ado::LoginStore::write({postgres ? env("LDX_TEST_PGUSER") : QString(), QString()}, {QStringLiteral("sa"), QString()},
+                               login);
+        qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
+        if (!modDatabase::OpenConnection(m_cn, QStringLiteral("Provider=MSDAORA;Data Source=BENCHDB;")))
+            throw std::runtime_error("cannot open the benchmark database");
+        SchemaBuilder::createSchema(*m_cn);
+        SchemaBuilder::loadDemo(*m_cn);
+    }
+    ~ServerDemoDatabase()
+    {
+        m_cn.reset();
+        if (m_postgres)
+            dropDatabase();
+    }
+    ServerDemoDatabase(const ServerDemoDatabase&) = delete;
+    ServerDemoDatabase& operator=(const ServerDemoDatabase&) = delete;
+
+    bool postgres() const { return m_postgres; }
+    ado::Connection& cn() { return *m_cn; }
+    ado::Connection* connection() { return m_cn.get(); }
+
+private:
+    static QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+    void dropDatabase() const
+    {
+        postgresAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name).toStdString());
+    }
+
+    bool m_postgres;
+    QString m_name;
+    std::unique_ptr<ado::Connection> m_cn;
+};
+
+} // namespace ldxbench

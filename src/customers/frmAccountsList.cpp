@@ -1,0 +1,357 @@
+#include "customers/frmAccountsList.h"
+
+#include "controls/widgets/ZqForm.h"
+#include "core/modAppPublic.h"
+#include "core/modDatabase.h"
+#include "core/modLDXAccounts.h"
+#include "core/modLDXRights.h"
+#include "core/modLDXSettings.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/vbFormat.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+#include "shell/clsBusyPointer.h"
+#include "shell/clsListGrid.h"
+#include "shell/frmMDI.h"
+#include "shell/modPopups.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375; // twips
+constexpr int BlockSize = 10;
+
+int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+int twips(int pixels) { return pixels * TwipsPerPixel; }
+
+QString lgs(const QString& key, const QString& english)
+{
+    if (clsLanguage* language = GetSharedLanguage())
+        return language->LGS(key, english);
+    return english;
+}
+
+// "(1, 7)" -> "('1', '7')": the subledger digits compared as the text they are.
+QString quotedList(const QString& list)
+{
+    QString inner = list.trimmed();
+    if (inner.startsWith(u'('))
+        inner.remove(0, 1);
+    if (inner.endsWith(u')'))
+        inner.chop(1);
+    QStringList items;
+    for (const QString& item : inner.split(u',', Qt::SkipEmptyParts)) {
+        const QString digits = item.trimmed();
+        bool ok = false;
+        digits.toInt(&ok);
+        if (ok)
+            items << u'\'' + digits + u'\'';
+    }
+    return u'(' + (items.isEmpty() ? QStringLiteral("'-1'") : items.join(QStringLiteral(", "))) + u')';
+}
+
+// Closes the window, or its MDI frame around it.
+void closeWindow(QWidget* w)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+frmMDI* mainWindow()
+{
+    QMdiArea* area = modAppPublic::MdiArea();
+    return area ? qobject_cast<frmMDI*>(area->window()) : nullptr;
+}
+
+} // namespace
+
+frmAccountsList::frmAccountsList(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmAccountsList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setWindowIcon(frmMDI::ProgramIcon());
+    LDXForm = new ZqForm(this);
+    fgData = new FlexGrid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(0);
+    fgData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fgData->setSelectionSetting(FlexGrid::SelectionListBox);
+    cmdOK = new QPushButton(this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    ListGrid = new clsListGrid(fgData, this);
+    ListGrid->SetKey(QStringLiteral("Account"));
+    ListGrid->SetDefaultSort(QStringLiteral("[Account_Name] Asc"));
+    ListGrid->SetAccountColumns({QStringLiteral("Account")});
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] {
+        if (!mrsAccounts)
+            return;
+        fgData->setRedraw(false);
+        ListGrid->ApplySort(mrsAccounts);
+        fgData->setRedraw(true);
+    });
+    connect(ListGrid, &clsListGrid::EditRequested, this, &frmAccountsList::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAccountsList::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAccountsList::cmdCancel_Click);
+}
+
+frmAccountsList::~frmAccountsList() { notifyOpener(); }
+
+void frmAccountsList::notifyOpener()
+{
+    if (m_notified)
+        return;
+    m_notified = true;
+    if (m_parentForm)
+        modPopups::PopupClosed(this, mlngPopupResult);
+}
+
+QString frmAccountsList::AccountsSQL(bool suppliers, const QString& subledgers)
+{
+    const QString table = suppliers ? QStringLiteral("Suppliers") : QStringLiteral("Customers");
+    return QStringLiteral("Select Account_Name, Account From (")
+           + QStringLiteral(" Select Account_Name, Substr(G01_DBKey, 4, 7) as Account, ") + table
+           + QStringLiteral(".Company as LDXCompany From VOLMAR.KRTG01 G01 Left Join ") + modDatabase::OwnSchema() + u'.'
+           + table + QStringLiteral(" ON ") + table + QStringLiteral(".Account = Substr(G01.G01_DBKEY, 4, 7) And ")
+           + table + QStringLiteral(".Company = Substr(G01.G01_DBKEY, 1, 3)")
+           + QStringLiteral(" Where Status = '1' And G01_DBKey Like ? And Substr(G01_DBKey, 4, 1) In ")
+           + quotedList(subledgers) + QStringLiteral(" ) A Where A.LDXCompany Is Null");
+}
+
+QString frmAccountsList::AccountOf(const QString& gridText) { return gridText.left(1) + gridText.right(6); }
+
+bool frmAccountsList::Load(bool Suppliers)
+{
+    mblnSuppliers = Suppliers;
+    {
+        clsBusyPointer busy;
+        QString subledgers = modLDX::GetSubledgerList(mblnSuppliers);
+        if (subledgers.size() < 3)
+            subledgers = QStringLiteral("(-1)");
+        const QString sql = modDatabase::ConvertSQL(AccountsSQL(mblnSuppliers, subledgers));
+        modTrace::Trace(sql);
+        ado::Command command(modDatabase::GetSharedConnection(), sql);
+        command.Parameters().Append(ado::Command::CreateParameter(
+            {}, ado::adVarChar, ado::adParamInput, 12, modSession::SessionCompany() + QStringLiteral("_______00")));
+        mrsAccounts = std::make_shared<ado::Recordset>();
+        mrsAccounts->Open(command, ado::adOpenStatic, ado::adLockReadOnly);
+    }
+    if (mrsAccounts->RecordCount() == 0) {
+        QString prompt = mblnSuppliers ? lgs(QStringLiteral("Supp0004"), QStringLiteral("There are no QLA Suppliers to register."))
+                                       : lgs(QStringLiteral("Cust0046"), QStringLiteral("There are no QLA Customers to register."));
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
+        return false;
+    }
+    mrsAccounts->setSort(QStringLiteral("[Account_Name] Asc"));
+    ShowAccounts();
+    return true;
+}
+
+void frmAccountsList::ShowAccounts()
+{
+    setWindowTitle(mblnSuppliers ? lgs(QStringLiteral("Sup0003"), QStringLiteral("QLA Suppliers"))
+                                 : lgs(QStringLiteral("Cust0017"), QStringLiteral("QLA Customers")));
+    cmdOK->setText(lgs(QStringLiteral("cmdOK"), QStringLiteral("OK")));
+    cmdCancel->setText(lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
+    fgData->setDataSource(mrsAccounts);
+    const int nameCol = fgData->colIndex(QStringLiteral("Account_Name"));
+    const int accountCol = fgData->colIndex(QStringLiteral("Account"));
+    fgData->setTextMatrix(0, nameCol, mblnSuppliers ? lgs(QStringLiteral("LitSupplier"), QStringLiteral("Supplier"))
+                                                    : lgs(QStringLiteral("LitCustomer"), QStringLiteral("Customer")));
+    fgData->setTextMatrix(0, accountCol, lgs(QStringLiteral("LitAccount"), QStringLiteral("Account")));
+    int columnsWidth = 0;
+    for (int c = 0; c < fgData->cols(); ++c) {
+        fgData->autoSize(c, c, false, px(240));
+        if (c == nameCol && twips(fgData->colWidth(c)) < 2400)
+            fgData->setColWidth(c, px(2400));
+        if (!fgData->colHidden(c))
+            columnsWidth += twips(fgData->colWidth(c));
+    }
+    // Width: the columns, the grid's edges and its scroll bar; the window
+    // frame's own edges come from the MDI frame around it.
+    const int gridWidth = 2 * modAppPublic::GetEdgeWidth() + modAppPublic::GetVScrollWidth() + columnsWidth;
+    mlngMinWidth = gridWidth + 2 * Margin;
+    const int rowHeight = twips(fgData->rowHeight(fgData->fixedRows() - 1));
+    // Room below the grid for the buttons.
+    const int below = Margin + ButtonHeight + Margin + Margin;
+    mlngMinHeight = below + (fgData->fixedRows() + 5) * rowHeight + 2 * modAppPublic::GetEdgeHeight();
+    int gridHeight = rowHeight * fgData->rows() + 2 * modAppPublic::GetEdgeHeight() + modAppPublic::GetHScrollHeight();
+    int height = gridHeight + below;
+    if (QMdiArea* area = modAppPublic::MdiArea())
+        height = std::min(height, twips(area->viewport()->height()) - twips(40));
+    height = std::max(height, mlngMinHeight);
+    setMinimumSize(px(mlngMinWidth), px(mlngMinHeight));
+    resize(px(mlngMinWidth), px(height));
+    ListGrid->SetSort(nameCol < 0 ? 0 : nameCol, clsListGrid::SortAscending);
+    if (mrsAccounts->RecordCount() > 0)
+        mrsAccounts->MoveFirst();
+}
+
+void frmAccountsList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isMinimized())
+        return;
+    if (frmMDI* mdi = mainWindow(); mdi && mdi->isMinimized())
+        return;
+    // A window that reaches past the bottom of the main window goes to its corner.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
+        if (sub->y() + sub->height() >= sub->mdiArea()->viewport()->height())
+            sub->move(0, 0);
+    }
+    const int w = twips(width()), h = twips(height());
+    const int buttonTop = h - Margin - ButtonHeight;
+    cmdCancel->setGeometry(px(w - Margin - ButtonWidth), px(buttonTop), px(ButtonWidth), px(ButtonHeight));
+    cmdOK->setGeometry(px(w - 2 * (Margin + ButtonWidth)), px(buttonTop), px(ButtonWidth), px(ButtonHeight));
+    fgData->setGeometry(px(Margin), px(Margin), px(std::max(w - 2 * Margin, 0)), px(std::max(buttonTop - 2 * Margin, 0)));
+}
+
+bool frmAccountsList::ExtendSelection() const { return fgData->selectionMode() == QAbstractItemView::MultiSelection; }
+
+void frmAccountsList::ApplySelectionOption()
+{
+    // On in list-box mode (rows are ticked one by one or dragged over), off otherwise.
+    fgData->setSelectionMode(fgData->selectionSetting() == FlexGrid::SelectionListBox ? QAbstractItemView::MultiSelection
+                                                                                      : QAbstractItemView::SingleSelection);
+}
+
+bool frmAccountsList::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        ApplySelectionOption();
+    return QWidget::event(event);
+}
+
+void frmAccountsList::SetStatusText(const QString& text)
+{
+    if (frmMDI* mdi = mainWindow(); mdi && mdi->c1elStatus[0])
+        mdi->c1elStatus[0]->setText(text);
+    if (m_progressHook)
+        m_progressHook(text);
+}
+
+void frmAccountsList::RegisterAccounts(ado::Connection& connection, bool suppliers, const QString& company,
+                                       const QStringList& accounts, const QString& priceBand,
+                                       const std::function<void(const QString&)>& progress,
+                                       const clsTransactionGuard::Hook& hook)
+{
+    const QString head = QStringLiteral("Insert Into ") + modDatabase::OwnSchema()
+                         + (suppliers ? QStringLiteral(".Suppliers (Company, Account) Values ")
+                                      : QStringLiteral(".Customers (Company, Account, Invoice_Copies, Price_Band, "
+                                                       "Send_Auto_Emails) Values "));
+    const QString row = suppliers ? QStringLiteral("(?, ?)") : QStringLiteral("(?, ?, 0, ?, 1)");
+    const QVariant band = priceBand.isEmpty() ? QVariant() : QVariant(priceBand);
+    const QString total = vbFormat(qlonglong(accounts.size()), QStringLiteral("#,##0"));
+    clsTransactionGuard transaction(connection, hook);
+    for (qsizetype start = 0; start < accounts.size(); start += BlockSize) {
+        const qsizetype end = std::min<qsizetype>(start + BlockSize, accounts.size());
+        QStringList rows;
+        QVariantList values;
+        for (qsizetype i = start; i < end; ++i) {
+            rows << row;
+            values << company << accounts.at(i);
+            if (!suppliers)
+                values << band;
+        }
+        const QString sql = head + rows.join(QStringLiteral(", "));
+        QElapsedTimer timer;
+        timer.start();
+        ado::Command command(&connection, sql);
+        command.Execute(values);
+        modTrace::Trace(QStringLiteral("Execute SQL: ") + sql, float(timer.nsecsElapsed()) / 1e9f);
+        if (end - start == BlockSize && progress)
+            progress(vbFormat(qlonglong(end), QStringLiteral("#,##0")) + QStringLiteral(" / ") + total);
+    }
+    transaction.Commit();
+}
+
+void frmAccountsList::cmdOK_Click()
+{
+    try {
+        Register();
+    } catch (const LdxError& e) {
+        QString prompt = QStringLiteral("Unable to import Accounts from QLA.\r\n\r\n") + QString::number(e.number())
+                         + QStringLiteral(": ") + e.description();
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
+    }
+}
+
+void frmAccountsList::Register()
+{
+    if (!modLDX::UserHasRight(mblnSuppliers ? 7 : 4)) {
+        QString prompt = QStringLiteral("Unable to import Accounts from QLA.\r\n\r\n")
+                         + lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change."));
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
+        return;
+    }
+    // The accounts: the ticked rows in grid order (list box), or the current row.
+    QStringList accounts;
+    QString band;
+    const int accountCol = fgData->colIndex(QStringLiteral("Account"));
+    const int fixed = fgData->fixedRows();
+    if (fgData->selectionSetting() == FlexGrid::SelectionListBox) {
+        for (int r = fixed; r < fgData->rows(); ++r)
+            if (fgData->isSelected(r))
+                accounts << AccountOf(fgData->textMatrix(r, accountCol));
+        modLDX::GetApplicationSetting(QStringLiteral("Default Customer Price Band"), band);
+    } else if (fgData->selectionSetting() == FlexGrid::SelectionByRow) {
+        if (fgData->row() >= fixed && fgData->row() < fgData->rows())
+            accounts << AccountOf(fgData->textMatrix(fgData->row(), accountCol));
+        band = QStringLiteral("A");
+    }
+    setEnabled(false);
+    try {
+        clsBusyPointer busy;
+        RegisterAccounts(*modDatabase::GetSharedConnection(), mblnSuppliers, modSession::SessionCompany(), accounts,
+                         band,
+                         [this](const QString& text) {
+                             SetStatusText(text);
+                             QApplication::processEvents();
+                         },
+                         m_transactionHook);
+    } catch (const LdxError&) {
+        setEnabled(true);
+        throw;
+    }
+    setEnabled(true);
+    SetStatusText(QString());
+    const QString last = accounts.isEmpty() ? QString() : accounts.last();
+    if (mblnSuppliers) {
+        mlngPopupResult = -1;
+        modPopups::CallBack(m_parentForm, "PopulateSuppliers", {last, true});
+    } else {
+        modPopups::CallBack(m_parentForm, "PopulateCustomers", {last, true});
+    }
+    closeWindow(this);
+}
+
+void frmAccountsList::cmdCancel_Click() { closeWindow(this); }
+
+void frmAccountsList::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    notifyOpener();
+}
