@@ -24,6 +24,11 @@ struct GeneratorOptions {
     // them in turn (every tenth group left unassigned).
     int productGroups = 10;
     int pickGroups = 0;
+    // Sales price bands (codes A to Z, then 1 to 9) and prices per band and
+    // product: past start dates, the last one in the future for every tenth
+    // product when there are several.
+    int priceBands = 2;
+    int pricesPerBand = 1;
 };
 
 struct GeneratorResult {

@@ -7,6 +7,7 @@
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
 //                   [--product-groups N] [--pick-groups M]
+//                   [--price-bands N] [--prices-per-band N]
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
@@ -36,6 +37,7 @@ const char* const Usage =
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
     "                  [--product-groups N] [--pick-groups M]\n"
+    "                  [--price-bands N] [--prices-per-band N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -154,6 +156,8 @@ int run(const QStringList& all)
         o.orderLines = args.takeNumber(QStringLiteral("--order-lines"), o.orderLines);
         o.productGroups = int(args.takeNumber(QStringLiteral("--product-groups"), o.productGroups));
         o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
+        o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
+        o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();
