@@ -504,6 +504,12 @@ void frmProducts::ApplySeparators()
 void frmProducts::SetButtons()
 {
     SetEditMode(false, false);
+    // Read-only: View is the default button while there are rows.
+    if (ReadOnly() && cmdEdit->isEnabled()) {
+        for (QPushButton* b : {cmdAdd, cmdDelete, cmdExport, cmdClose})
+            b->setDefault(false);
+        cmdEdit->setDefault(true);
+    }
     // The editor's buttons wait for the editor.
     if (!EditorAvailable()) {
         cmdAdd->setEnabled(false);
@@ -616,6 +622,7 @@ void frmProducts::cmdDelete_Click()
         ado::Connection* cn = modDatabase::GetSharedConnection();
         const QString company = modSession::SessionCompany();
         QString refusal;
+        bool gone = false;
         try {
             clsTransactionGuard transaction(*cn);
             modLDX::LockControlRow();
@@ -623,8 +630,9 @@ void frmProducts::cmdDelete_Click()
             const QVariant stored = modDatabase::DBGetField(QStringLiteral("Select Status From ") + modDatabase::OwnSchema()
                                                                 + QStringLiteral(".Products Where Company = ? And Product_Code = ?"),
                                                             {company, code});
-            refusal = stored.isValid() ? DeleteRefusal(code, int(modDatabase::NullToLong(stored))) : QString();
-            if (refusal.isEmpty() && stored.isValid()) {
+            gone = !stored.isValid();
+            refusal = gone ? QString() : DeleteRefusal(code, int(modDatabase::NullToLong(stored)));
+            if (refusal.isEmpty() && !gone) {
                 const QVariantList key = {company, code};
                 const QString where = QStringLiteral(" Where Company = ? And Product_Code = ?");
                 for (int statement = 1; statement <= 2; ++statement) {
@@ -641,8 +649,11 @@ void frmProducts::cmdDelete_Click()
         } catch (const LdxError& e) {
             LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
         }
+        // Messages only after the transaction has ended.
         if (!refusal.isEmpty())
             ShowWarning(refusal);
+        else if (gone)
+            LDXForm->MsgBoxZqStd(ZqMsg_SelectedItemDeletedElsewhere);
         RefreshData();
         RememberPosition();
     });

@@ -524,6 +524,45 @@ TEST_P(ProductsTest, DeleteRefusesInOrderAndDeletesPricesAndProduct)
     EXPECT_EQ(count("Products", QStringLiteral("T-FREE")), 1);
 }
 
+// The rules run again under the lock after the question: a product made
+// active or deleted by another user meanwhile is not deleted.
+TEST_P(ProductsTest, ChangesMadeWhileAskingAreCheckedAgain)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"made active", "UPDATE %1 SET Status = 1 WHERE Company = '001' AND Product_Code = 'T-FREE'",
+         "Deletion of an \"active\" Product is not allowed."},
+        {"deleted", "DELETE FROM %1 WHERE Company = '001' AND Product_Code = 'T-FREE'", "Another user has deleted this item!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"Products", "Product_Prices"})
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001' AND Product_Code = 'T-FREE'").arg(table(t)));
+        addProduct(QStringLiteral("T-FREE"), 2);
+        addPrice(QStringLiteral("T-FREE"), QStringLiteral("A"), QDateTime::currentDateTime().addDays(-1), 2);
+        delete w.data();
+        frmProducts& f = open();
+        select(QStringLiteral("T-FREE"));
+        QStringList prompts;
+        MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+            prompts << r.prompt;
+            if (prompts.size() == 1)
+                db().exec(QString::fromLatin1(c.change).arg(table("Products")));
+            return int(MessageRoutine::Yes);
+        });
+        f.cmdDelete_Click();
+        MessageRoutine::setAnswerer({});
+        ASSERT_EQ(prompts.size(), 2);
+        EXPECT_EQ(prompts[0], QStringLiteral("Are you sure you want to delete this item?"));
+        EXPECT_EQ(prompts[1], QLatin1String(c.message));
+        EXPECT_EQ(count("Product_Prices", QStringLiteral("T-FREE")), 1) << "the prices stay";
+        EXPECT_FALSE(modDatabase::GetSharedConnection()->inTransaction());
+    }
+}
+
 // A failing second statement rolls the first back: prices and product stay.
 TEST_P(ProductsTest, FailingProductDeleteKeepsItsPrices)
 {
@@ -582,6 +621,7 @@ TEST_P(ProductsTest, EditorOpensWithTheWindowsModeAndSelectsTheNewProduct)
         frmProducts& f = open();
         EXPECT_EQ(f.cmdAdd->isEnabled(), !readOnly);
         EXPECT_TRUE(f.cmdEdit->isEnabled());
+        EXPECT_TRUE(f.cmdEdit->isDefault()) << "Edit, or View when read-only, is the default button";
         select(QStringLiteral("DSK-LAMP"));
         f.cmdEdit_Click();
         ASSERT_TRUE(FakeProductEditor::last);
