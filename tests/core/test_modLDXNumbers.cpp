@@ -257,6 +257,13 @@ TEST_P(CoreNumbers, EveryAllocationAndTheLockRaiseOutsideATransaction)
         }
     }
     EXPECT_EQ(get(s, QStringLiteral("Invoice_Number")), QStringLiteral("000100"));
+    // What a routine swallows is traced with its name, number and text.
+    const QStringList trace = s.traceLines();
+    for (const char* name : {"AllocateOrderNumber", "AllocatePONumber", "AllocateReturnNumber"}) {
+        const QString prefix = QLatin1String(name) + QStringLiteral(": ");
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const QString& l) { return l.contains(prefix); }))
+            << name << " swallowed an error without a trace line:\n" << trace.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_P(CoreNumbers, TheLockTakesExactlyTheCompanysControlRowOrRaises)
