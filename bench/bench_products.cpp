@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -55,6 +56,9 @@ ldxbench::GeneratedCompany& company(bool pg)
         options.ledgerRows = 100;
         options.priceBands = 4;
         options.pricesPerBand = 3;
+        // Released while the application still exists.
+        static const bool cleanup = (qAddPostRoutine([] { current().reset(); }), true);
+        (void)cleanup;
         c = ldxbench::makeGeneratedCompany(pg, options, QStringLiteral("products"));
         ldxbench::useGeneratedCompany(*c, 1);
     }

@@ -10,6 +10,7 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modGetRS.h"
+#include "core/modLDXSettings.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/frmProducts.h"
@@ -223,6 +224,29 @@ TEST_P(ProductsTest, LoadListsTheProductsWithTheirColumnsAndHeaders)
     EXPECT_EQ(f.SortOrder(), 1);
     EXPECT_EQ(g.row(), 2) << "the first data row is current";
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+}
+
+// The weight column only with "Product Weight Enabled"; the code column as
+// wide as the longest alphanumeric code, else 840 twips.
+TEST_P(ProductsTest, WeightAndCodeColumnsFollowTheSettings)
+{
+    struct Case {
+        int weights, codeType;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weights);
+        setSwitch("Product Weight Enabled", c.weights, QVariant());
+        db().exec(QStringLiteral("UPDATE %1 SET Product_Code_Type = ?, Product_Code_Max = 12 WHERE Company = '001'").arg(table("Control")),
+                  {c.codeType});
+        delete w.data();
+        open();
+        EXPECT_EQ(grid().colHidden(col("Unit_Weight")), c.weights == 0);
+        EXPECT_EQ(grid().textMatrix(0, col("Unit_Weight")).isEmpty(), c.weights == 0) << "left out of the export";
+        if (c.weights)
+            EXPECT_EQ(cellOf(QStringLiteral("PAP-A4-80"), "Unit_Weight"), QStringLiteral("2.50"));
+        const int width = c.codeType == 1 ? modLDX::GetProductCodeWidth(grid().font()) : 840;
+        EXPECT_EQ(grid().colWidth(col("Product_Code")), (width + 7) / 15);
+    }
 }
 
 // Band columns follow the company's bands: none, one captioned "Price", or one per band in the
