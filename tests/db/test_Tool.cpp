@@ -224,7 +224,7 @@ TEST_P(Generator, PriceBandsWithSeveralPricesPerBand)
     auto c = dbtest::openAdo(*db);
     GeneratorOptions o;
     o.company = QStringLiteral("779");
-    o.products = 40;
+    o.products = 130; // available dates reach beyond today from the 61st on
     o.customers = 3;
     o.ledgerRows = 0;
     o.warehouses = 1;
@@ -234,10 +234,10 @@ TEST_P(Generator, PriceBandsWithSeveralPricesPerBand)
     auto n = [&](const QString& where) { return count(*c, QStringLiteral("SELECT COUNT(*) FROM ") + where); };
     EXPECT_EQ(n(QStringLiteral("KVN.Product_Price_Bands WHERE Company = '779'")), 28);
     EXPECT_EQ(n(QStringLiteral("KVN.Product_Price_Bands WHERE Company = '779' AND Price_Band IN ('A', 'Z', '1', '2')")), 4);
-    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779'")), 40 * 28 * 3);
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779'")), 130 * 28 * 3);
     // Every tenth product has its last price of each band in the future.
-    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779' AND Start_Date > SYSDATE")), 4 * 28);
-    EXPECT_EQ(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Status = 2")), 2);
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779' AND Start_Date > SYSDATE")), 13 * 28);
+    EXPECT_EQ(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Status = 2")), 6);
     EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND For_Sale = 0")), 0);
     EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Available_Date > SYSDATE")), 0);
     EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Project IS NOT NULL")), 0);
