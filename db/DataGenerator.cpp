@@ -131,6 +131,9 @@ qint64 writeAddressesAndBuyers(ado::Connection& c, const QVariant& vco, int cust
     return da.rowsSent() + buy.rowsSent();
 }
 
+// Band codes: A to Z, then 1 to 9.
+QString bandCode(int b) { return b < 26 ? QString(QChar(u'A' + b)) : QString::number(b - 25); }
+
 } // namespace
 
 GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
@@ -145,6 +148,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("--delivery-addresses and --buyers must not be negative and need customers."));
     if (o.accounts < 0 || qint64(o.customers) + o.accounts > 999000)
         fail(QStringLiteral("--accounts must not be negative, --customers and --accounts together below 999,000."));
+    if (o.priceBands < 0 || o.priceBands > 35 || o.pricesPerBand < 1)
+        fail(QStringLiteral("--price-bands must be 0 to 35, --prices-per-band at least 1."));
 
     QElapsedTimer timer;
     timer.start();
@@ -275,7 +280,9 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                              "1, 2, 'DE', 'IV', 'CN', 'CS', 'GR', 'ST', 2, '4900000', '6900000')"),
               {vco}, false);
         c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
-                             "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL) VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1)"),
+                             "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL, MAINTAIN_SO_PRICES, "
+                             "MAINTAIN_PO_PRICES, MAINTAIN_PROD_GRPS, MAINTAIN_PRICE_BANDS) "
+                             "VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1, 1, 1, 1, 1)"),
               {userId, vco}, false);
         result.rows += 2;
         for (int u = 0; history && u < int(std::size(ClerkIds)); ++u) {
@@ -296,6 +303,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             for (const char* p : {"Picking Enabled", "Warehouses Enabled", "Stock Values Enabled", "Stock Values Posting"})
                 app.add({vco, QLatin1String(p), 1, QVariant()});
             app.add({vco, QStringLiteral("System Type"), 2, QVariant()});
+            app.add({vco, QStringLiteral("Product New Days"), 1, QStringLiteral("30")});
             app.flush();
             result.rows += app.rowsSent();
 
@@ -327,15 +335,16 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
 
             BulkInsert bands(c, QStringLiteral("KVN.Product_Price_Bands"),
                              {QStringLiteral("Company"), QStringLiteral("Price_Band"), QStringLiteral("Band_Name")});
-            bands.add({vco, QStringLiteral("A"), QStringLiteral("Retail")});
-            bands.add({vco, QStringLiteral("B"), QStringLiteral("Trade")});
+            for (int b = 0; b < o.priceBands; ++b)
+                bands.add({vco, bandCode(b), b == 0 ? QStringLiteral("Retail") : b == 1 ? QStringLiteral("Trade")
+                                                                                         : QStringLiteral("Band %1").arg(bandCode(b))});
             bands.flush();
             result.rows += bands.rowsSent();
 
             BulkInsert cust(c, QStringLiteral("KVN.Customers"),
                             {QStringLiteral("Company"), QStringLiteral("Account"), QStringLiteral("Price_Band")});
             for (int j = 0; j < o.customers; ++j)
-                cust.add({vco, u'1' + digits(j + 1, 6), j % 3 ? QStringLiteral("A") : QStringLiteral("B")});
+                cust.add({vco, u'1' + digits(j + 1, 6), j % 3 || o.priceBands < 2 ? QStringLiteral("A") : QStringLiteral("B")});
             cust.flush();
             result.rows += cust.rowsSent();
 
@@ -358,12 +367,21 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                             {QStringLiteral("Company"), QStringLiteral("Product_Code"), QStringLiteral("Product_Name"),
                              QStringLiteral("Product_Group_Id"), QStringLiteral("Language_Id"),
                              QStringLiteral("Unit_Weight"), QStringLiteral("PO_Currency"),
-                             QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date")});
+                             QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date"), QStringLiteral("Status"),
+                             QStringLiteral("For_Sale"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Project")});
             BulkInsert price(c, QStringLiteral("KVN.Product_Prices"),
                              {QStringLiteral("Company"), QStringLiteral("Product_Code"), QStringLiteral("Price_Band"),
                               QStringLiteral("Start_Date"), QStringLiteral("Price"), QStringLiteral("UPDATED_BY"),
                               QStringLiteral("UPDATED_AT")});
             const QDateTime priceDate(QDate(2025, 1, 1), QTime(0, 0));
+            // Projects for every seventh product.
+            BulkInsert proj(c, QStringLiteral("QLAView.Project_Master"),
+                            {QStringLiteral("Company_Number"), QStringLiteral("Project_Code"), QStringLiteral("Project_Title")});
+            for (int j = 1; j <= 5; ++j)
+                proj.add({vco, QStringLiteral("PRJ%1").arg(j), QStringLiteral("Project %1").arg(j)});
+            proj.flush();
+            result.rows += proj.rowsSent();
+            const QDate today = QDate::currentDate();
             for (int p = 0; p < o.products; ++p) {
                 const QString code = u'P' + digits(p + 1, 7);
                 codes << code;
@@ -371,13 +389,26 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 s.cost = Money::fromRaw((100 + (p * 37) % 9900) * 100);  // 1.00 to 99.99
                 s.whQty.assign(o.warehouses, Money());
                 s.whValue.assign(o.warehouses, Money());
-                prod.add({vco, code, QStringLiteral("Product %1").arg(code), firstGroup + p % groups, 1,
-                          mv(Money::fromRaw((p % 50 + 1) * 1000)), QStringLiteral("EUR"), mv(s.cost),
-                          priceDate});
-                price.add({vco, code, QStringLiteral("A"), priceDate, mv((s.cost * Money::fromRaw(18000)).round(2)),
-                           userId, priceDate});
-                price.add({vco, code, QStringLiteral("B"), priceDate, mv((s.cost * Money::fromRaw(15000)).round(2)),
-                           userId, priceDate});
+                // One in twenty inactive, one in fifteen not for sale; available
+                // from a day within 60 days either side of today (none for every
+                // eleventh); three units of issue, two languages.
+                const QVariant available = p % 11 == 10 ? QVariant() : QVariant(QDateTime(today.addDays(p % 121 - 60), QTime(0, 0)));
+                prod.add({vco, code, QStringLiteral("Product %1").arg(code), firstGroup + p % groups, 1 + p % 2,
+                          mv(Money::fromRaw((p % 50 + 1) * 1000)), QStringLiteral("EUR"), mv(s.cost), available,
+                          p % 20 == 19 ? 2 : 1, p % 15 == 14 ? 0 : 1, 1 + p % 3,
+                          p % 7 == 6 ? QVariant(QStringLiteral("PRJ%1").arg(p % 5 + 1)) : QVariant()});
+                for (int b = 0; b < o.priceBands; ++b) {
+                    const Money base = (s.cost * Money::fromRaw(b == 0 ? 18000 : b == 1 ? 15000 : 17000 - 500 * (b % 6))).round(2);
+                    for (int k = 0; k < o.pricesPerBand; ++k) {
+                        // The older prices a year apart before priceDate; the last one
+                        // next month for every tenth product when there are several.
+                        const bool future = k == o.pricesPerBand - 1 && o.pricesPerBand > 1 && p % 10 == 9;
+                        const QDateTime startDate = future ? QDateTime(today.addMonths(1), QTime(0, 0))
+                                                           : priceDate.addYears(k - (o.pricesPerBand - 1));
+                        price.add({vco, code, bandCode(b), startDate,
+                                   mv((base + Money::fromRaw(k * 1000)).round(2)), userId, priceDate});
+                    }
+                }
             }
             prod.flush();
             price.flush();

@@ -33,6 +33,11 @@ struct GeneratorOptions {
     // subledger 7), and for every ten of them one inactive account and one
     // whose key does not end in "00", neither of which may be offered.
     int accounts = 0;
+    // Sales price bands (codes A to Z, then 1 to 9) and prices per band and
+    // product: past start dates, the last one in the future for every tenth
+    // product when there are several.
+    int priceBands = 2;
+    int pricesPerBand = 1;
 };
 
 struct GeneratorResult {

@@ -8,6 +8,7 @@
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
 //                   [--product-groups N] [--pick-groups M] [--accounts N]
 //                   [--delivery-addresses N] [--buyers N]
+//                   [--price-bands N] [--prices-per-band N]
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
@@ -39,6 +40,7 @@ const char* const Usage =
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
     "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
     "                  [--delivery-addresses N] [--buyers N]\n"
+    "                  [--price-bands N] [--prices-per-band N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -161,6 +163,8 @@ int run(const QStringList& all)
         o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));
         o.buyers = int(args.takeNumber(QStringLiteral("--buyers"), o.buyers));
         o.accounts = int(args.takeNumber(QStringLiteral("--accounts"), o.accounts));
+        o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
+        o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();

@@ -6,6 +6,7 @@
 #include "core/MainWindowHost.h"
 #include "customers/modCustomerForms.h"
 #include "documents/modLDXReports.h"
+#include "products/modProductForms.h"
 #include "sales/modSalesForms.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
@@ -25,6 +26,7 @@ void wireStartup()
     modSalesForms::RegisterSalesForms();
     modStockForms::RegisterStockForms();
     RegisterCustomerForms();
+    modProductForms::RegisterProductForms();
 }
 
 } // namespace

@@ -134,6 +134,8 @@ void frmListEdit::guarded(const char* action, F&& f)
     }
 }
 
+void frmListEdit::Guarded(const char* action, const std::function<void()>& f) { guarded(action, f); }
+
 // --- helpers ------------------------------------------------------------------------
 
 QString frmListEdit::CaptionOf(const QLabel* label)

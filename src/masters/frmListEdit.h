@@ -42,6 +42,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class DataBindingSource;
@@ -237,8 +238,11 @@ protected:
     // resizable with a minimum; then lays the controls out.
     void SetFixedSizeTwips(int width, int height);
     void SetMinimumSizeTwips(int width, int height);
-    // Places the controls with 120-twip margins in the current size.
-    void ArrangeControls();
+    // Places the controls with 120-twip margins in the current size (a
+    // window with its own layout replaces it).
+    virtual void ArrangeControls();
+    // Runs a user action: an error is traced and reported.
+    void Guarded(const char* action, const std::function<void()>& f);
 
     // The caption of a label without its ":".
     static QString CaptionOf(const QLabel* label);

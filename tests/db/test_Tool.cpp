@@ -273,6 +273,44 @@ TEST_P(Generator, AccountsToRegister)
     EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
 }
 
+// Bands A.. with several prices each, the last in the future for every
+// tenth product; a mix of statuses and sales flags; the products window's
+// switch and the user's product rights.
+TEST_P(Generator, PriceBandsWithSeveralPricesPerBand)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 130; // available dates reach beyond today from the 61st on
+    o.customers = 3;
+    o.ledgerRows = 0;
+    o.warehouses = 1;
+    o.priceBands = 28;
+    o.pricesPerBand = 3;
+    DataGenerator::generate(*c, o);
+    auto n = [&](const QString& where) { return count(*c, QStringLiteral("SELECT COUNT(*) FROM ") + where); };
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Price_Bands WHERE Company = '779'")), 28);
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Price_Bands WHERE Company = '779' AND Price_Band IN ('A', 'Z', '1', '2')")), 4);
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779'")), 130 * 28 * 3);
+    // Every tenth product has its last price of each band in the future.
+    EXPECT_EQ(n(QStringLiteral("KVN.Product_Prices WHERE Company = '779' AND Start_Date > SYSDATE")), 13 * 28);
+    EXPECT_EQ(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Status = 2")), 6);
+    EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND For_Sale = 0")), 0);
+    EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Available_Date > SYSDATE")), 0);
+    EXPECT_GT(n(QStringLiteral("KVN.Products WHERE Company = '779' AND Project IS NOT NULL")), 0);
+    EXPECT_EQ(n(QStringLiteral("KVN.Application WHERE Company = '779' AND Property = 'Product New Days' AND Value = 1 AND Info = '30'")), 1);
+    EXPECT_EQ(n(QStringLiteral("KVN.Users WHERE Company = '779' AND MAINTAIN_PRODUCTS = 1 AND MAINTAIN_SO_PRICES = 1"
+                               " AND MAINTAIN_PO_PRICES = 1 AND MAINTAIN_PROD_GRPS = 1 AND MAINTAIN_PRICE_BANDS = 1")),
+              1);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    // More bands than codes is refused.
+    o.company = QStringLiteral("780");
+    o.priceBands = 36;
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 // The tool's generate command on a SQLite file: the counts follow the options

@@ -1099,11 +1099,36 @@ QColor FlexGrid::cellBack(int r, int c, bool selected) const
         return s->back;
     if (c < m_fixedCols)
         return m_backColorFixed;
+    const bool alternate = (r - m_fixedRows) % 2 == 1;
     if (c < m_fixedCols + m_frozenCols && m_backColorFrozen.isValid())
-        return m_backColorFrozen;
-    if (m_backColorAlternate.isValid() && (r - m_fixedRows) % 2 == 1)
+        return alternate && m_backColorFrozenAlternate.isValid() ? m_backColorFrozenAlternate : m_backColorFrozen;
+    if (m_backColorAlternate.isValid() && alternate)
         return m_backColorAlternate;
     return m_backColor;
+}
+
+void FlexGrid::setRowSeparator(int col, const QColor& color, bool ignoreCase)
+{
+    m_rowSeparatorCol = col;
+    m_rowSeparatorColor = color;
+    m_rowSeparatorNoCase = ignoreCase;
+    viewport()->update();
+    headerChanged();
+}
+
+bool FlexGrid::hasRowSeparatorBelow(int r) const
+{
+    if (m_rowSeparatorCol < 0 || m_rowSeparatorCol >= cols() || r < m_fixedRows || r + 1 >= rows())
+        return false;
+    return !sameText(rawText(r, m_rowSeparatorCol), rawText(r + 1, m_rowSeparatorCol), m_rowSeparatorNoCase ? 1 : 0);
+}
+
+void FlexGrid::setColSeparator(int col, const QColor& color)
+{
+    m_colSeparatorCol = col;
+    m_colSeparatorColor = color;
+    viewport()->update();
+    headerChanged();
 }
 
 QVariant FlexGrid::cell(int property, int r, int c) const
@@ -1523,6 +1548,7 @@ LDX_COLOR_SETTER(setForeColor, m_foreColor)
 LDX_COLOR_SETTER(setBackColorFixed, m_backColorFixed)
 LDX_COLOR_SETTER(setBackColorAlternate, m_backColorAlternate)
 LDX_COLOR_SETTER(setBackColorFrozen, m_backColorFrozen)
+LDX_COLOR_SETTER(setBackColorFrozenAlternate, m_backColorFrozenAlternate)
 LDX_COLOR_SETTER(setBackColorSel, m_backColorSel)
 LDX_COLOR_SETTER(setGridColor, m_gridColor)
 LDX_COLOR_SETTER(setGridColorFixed, m_gridColorFixed)

@@ -224,6 +224,20 @@ public:
     void setBackColorAlternate(const QColor& c);
     QColor backColorFrozen() const { return m_backColorFrozen; }
     void setBackColorFrozen(const QColor& c);
+    // Frozen cells of the alternate rows (the second, fourth ... data row);
+    // unset: the frozen colour.
+    QColor backColorFrozenAlternate() const { return m_backColorFrozenAlternate; }
+    void setBackColorFrozenAlternate(const QColor& c);
+    // Row separator: a one-pixel line under every data row whose text in
+    // `col` differs from the next data row's (ignoring case when asked);
+    // col -1 ends it. Column separator: a one-pixel line right of every data
+    // cell of `col`. Both are drawn from the rows as painted, so they follow
+    // sorting and filtering without a style per cell.
+    void setRowSeparator(int col, const QColor& color, bool ignoreCase = true);
+    int rowSeparatorCol() const { return m_rowSeparatorCol; }
+    bool hasRowSeparatorBelow(int row) const;
+    void setColSeparator(int col, const QColor& color);
+    int colSeparatorCol() const { return m_colSeparatorCol; }
     QColor backColorSel() const { return m_backColorSel; }
     void setBackColorSel(const QColor& c);
     QColor backColorBkg() const;
@@ -423,5 +437,8 @@ private:
     QElapsedTimer m_searchClock;
     QColor m_backColor{Qt::white}, m_foreColor{Qt::black}, m_backColorFixed, m_backColorAlternate,
         m_backColorFrozen, m_backColorSel, m_gridColor{192, 192, 192}, m_gridColorFixed{128, 128, 128};
+    QColor m_backColorFrozenAlternate, m_rowSeparatorColor, m_colSeparatorColor;
+    int m_rowSeparatorCol = -1, m_colSeparatorCol = -1;
+    bool m_rowSeparatorNoCase = true;
     QWidget* m_editor = nullptr;
 };

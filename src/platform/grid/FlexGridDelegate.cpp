@@ -89,6 +89,14 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
         p->drawLine(rect.topRight(), rect.bottomRight());
         p->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
+    if (!fixed && col == g->m_colSeparatorCol) {
+        p->setPen(g->m_colSeparatorColor.isValid() ? g->m_colSeparatorColor : g->m_gridColor);
+        p->drawLine(rect.topRight(), rect.bottomRight());
+    }
+    if (!fixed && g->hasRowSeparatorBelow(row)) {
+        p->setPen(g->m_rowSeparatorColor.isValid() ? g->m_rowSeparatorColor : g->m_gridColor);
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
     if (st && st->borderColor.isValid()) {
         p->setPen(Qt::NoPen);
         p->setBrush(st->borderColor);

@@ -857,3 +857,66 @@ TEST(FlexGridCheckBox, BoxDrawnFromTheValueCentredWithoutText)
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(p.g.textMatrix(2, 0), QStringLiteral("1")) << "the cell keeps its value";
 }
+
+// Row bands and separators drawn from the rows: frozen cells of alternate
+// rows take their own colour, a line goes under each row whose group differs
+// from the next row's (ignoring case) and right of the separator column.
+TEST(FlexGridBands, FrozenAlternateColourAndSeparatorLines)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(5);
+    const QStringList groups = {QStringLiteral("Paper"), QStringLiteral("paper"), QStringLiteral("Pens"), QStringLiteral("Pens")};
+    for (int r = 0; r < groups.size(); ++r) {
+        g.setTextMatrix(r + 1, 0, groups[r]);
+        g.setTextMatrix(r + 1, 1, QString::number(r));
+    }
+    g.setFrozenCols(2);
+    const QColor green(0, 160, 0), mixed(80, 200, 80), yellow(255, 255, 200), line(255, 0, 0), colLine(0, 0, 255);
+    g.setBackColorFrozen(green);
+    g.setBackColorAlternate(yellow);
+    struct Case {
+        int row, col;
+        QColor expected;
+    };
+    // Without the alternate frozen colour the frozen one holds on every row.
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 2, 0).value<QColor>(), green);
+    g.setBackColorFrozenAlternate(mixed);
+    for (const Case& c : {Case{1, 0, green}, Case{1, 1, green}, Case{1, 2, Qt::white}, Case{2, 0, mixed},
+                          Case{2, 1, mixed}, Case{2, 2, yellow}, Case{3, 0, green}, Case{4, 1, mixed}, Case{4, 2, yellow}})
+        EXPECT_EQ(g.cell(FlexGrid::CellBackColor, c.row, c.col).value<QColor>(), c.expected) << c.row << "," << c.col;
+
+    EXPECT_FALSE(g.hasRowSeparatorBelow(1)) << "no rule yet";
+    g.setRowSeparator(0, line);
+    EXPECT_EQ(g.rowSeparatorCol(), 0);
+    const bool below[] = {false, true, false, false};
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(g.hasRowSeparatorBelow(r), below[r - 1]) << "row " << r;
+    EXPECT_FALSE(g.hasRowSeparatorBelow(0)) << "never in the header";
+    g.setRowSeparator(0, line, false);
+    EXPECT_TRUE(g.hasRowSeparatorBelow(1)) << "letter case counts when asked";
+    g.setRowSeparator(0, line);
+
+    // The lines as painted in the scrolling column: its last pixel row under
+    // row 2, its last pixel column by the column rule.
+    g.setColSeparator(2, colLine);
+    EXPECT_EQ(g.colSeparatorCol(), 2);
+    g.setGridLines(0);
+    g.resize(300, 200);
+    g.show();
+    QApplication::processEvents();
+    auto pixelAt = [&g](int row, int col, bool bottom) {
+        const QRect rect = g.visualRect(g.model()->index(row - 1, col));
+        const QImage image = g.viewport()->grab(rect).toImage();
+        return bottom ? QColor(image.pixel(image.width() / 2, image.height() - 1))
+                      : QColor(image.pixel(image.width() - 1, image.height() / 2));
+    };
+    EXPECT_EQ(pixelAt(2, 2, true), line) << "under the last row of a group";
+    EXPECT_NE(pixelAt(1, 2, true), line) << "not between rows of one group";
+    EXPECT_EQ(pixelAt(3, 2, true), QColor(Qt::white)) << "one group: no line";
+    EXPECT_EQ(pixelAt(1, 2, false), colLine);
+    g.setRowSeparator(-1, {});
+    g.setColSeparator(-1, {});
+    EXPECT_FALSE(g.hasRowSeparatorBelow(2));
+    EXPECT_NE(pixelAt(2, 2, true), line);
+}
