@@ -1,0 +1,137 @@
+#include "CupsQueue.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <stdexcept>
+
+namespace ldxtest {
+
+QString CupsQueue::Unavailable()
+{
+    if (qEnvironmentVariableIsEmpty("LDX_TEST_CUPS_SERVER"))
+        return QStringLiteral("no CUPS test server: run the tests through ./run test");
+    return {};
+}
+
+QString RunTool(const QString& Program, const QStringList& Arguments)
+{
+    QProcess p;
+    p.start(Program, Arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+namespace {
+
+void lpadmin(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("lpadmin"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error("lpadmin failed: " + p.readAllStandardError().toStdString());
+}
+
+} // namespace
+
+CupsQueue::CupsQueue(const QString& Name, const QString& Ppd) : m_name(Name)
+{
+    // The server's folder has an "out" folder every job may write into.
+    const QString server = qEnvironmentVariable("LDX_TEST_CUPS_SERVER");
+    m_output = QFileInfo(server).absolutePath() + QStringLiteral("/out/") + Name + QStringLiteral(".pdf");
+    QFile::remove(m_output);
+    lpadmin({QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"), DeviceUri(),
+             QStringLiteral("-P"), QStringLiteral(LDX_TEST_PRINTING_FIXTURES "/") + Ppd});
+}
+
+CupsQueue::~CupsQueue()
+{
+    QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_name});
+    QFile::remove(m_output);
+}
+
+void CupsQueue::Reject(const QString& Reason)
+{
+    QProcess p;
+    p.start(QStringLiteral("cupsreject"), {QStringLiteral("-r"), Reason, m_name});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error("cupsreject failed");
+}
+
+bool CupsQueue::WaitForJob(int JobId, int TimeoutMs) const
+{
+    QDeadlineTimer deadline(TimeoutMs);
+    while (!deadline.hasExpired()) {
+        const QString state = JobAttributes(JobId).value(QStringLiteral("job-state"));
+        const int s = state.toInt();
+        if (s >= IPP_JSTATE_STOPPED)
+            return s == IPP_JSTATE_COMPLETED;
+        QThread::msleep(20); // polling the server's job state
+    }
+    return false;
+}
+
+QMap<QString, QString> CupsQueue::JobAttributes(int JobId) const
+{
+    QMap<QString, QString> map;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", JobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+    if (!response)
+        return map;
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a))
+            continue;
+        char buffer[2048];
+        ippAttributeString(a, buffer, sizeof buffer);
+        map.insert(QString::fromUtf8(ippGetName(a)), QString::fromUtf8(buffer));
+    }
+    // job-state as its number.
+    if (ipp_attribute_t* s = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        map.insert(QStringLiteral("job-state"), QString::number(ippGetInteger(s, 0)));
+    ippDelete(response);
+    return map;
+}
+
+QString CupsQueue::OutputText() const
+{
+    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_output, QStringLiteral("-")});
+}
+
+int CupsQueue::OutputPages() const
+{
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {m_output});
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+void WriteNumberedPdf(const QString& Path, int PageCount)
+{
+    QPdfWriter writer(Path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(24);
+    painter.setFont(font);
+    for (int n = 1; n <= PageCount; ++n) {
+        if (n > 1)
+            writer.newPage();
+        painter.drawText(QPointF(72, 144), QStringLiteral("Page %1").arg(n));
+    }
+}
+
+} // namespace ldxtest
