@@ -1,7 +1,7 @@
 #pragma once
 
 // The date box: the one date entry of the program. Every date field of every
-// window is a TDBDate (no QDateEdit elsewhere).
+// window is a TDBDate.
 //
 // Entry. The box shows the date in its Format ("dd/mm/yy", "mm.dd.yy",
 // "yy-mm-dd", ... : two digits each of day, month and year, the year without

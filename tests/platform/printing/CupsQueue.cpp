@@ -9,10 +9,10 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ldxtest {
@@ -69,17 +69,56 @@ void CupsQueue::Reject(const QString& Reason)
         throw std::runtime_error("cupsreject failed");
 }
 
+namespace {
+
+ipp_t* request(ipp_op_t op)
+{
+    ipp_t* r = ippNewRequest(op);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return r;
+}
+
+} // namespace
+
+// The job's events are pulled from the server, which holds each request
+// until an event arrives (notify-wait): no polling. The subscription is made
+// before the state is read, so no event between the two is lost.
 bool CupsQueue::WaitForJob(int JobId, int TimeoutMs) const
 {
     QDeadlineTimer deadline(TimeoutMs);
-    while (!deadline.hasExpired()) {
-        const QString state = JobAttributes(JobId).value(QStringLiteral("job-state"));
-        const int s = state.toInt();
-        if (s >= IPP_JSTATE_STOPPED)
-            return s == IPP_JSTATE_COMPLETED;
-        QThread::msleep(20); // polling the server's job state
+    ipp_t* subscribe = request(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
+    ippAddInteger(subscribe, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-job-id", JobId);
+    ippAddString(subscribe, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+    ippAddString(subscribe, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-state-changed");
+    int subscription = 0;
+    if (ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, subscribe, "/")) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))
+            subscription = ippGetInteger(a, 0);
+        ippDelete(response);
     }
-    return false;
+    int sequence = 1;
+    for (;;) {
+        const int s = JobAttributes(JobId).value(QStringLiteral("job-state")).toInt();
+        if (s >= IPP_JSTATE_STOPPED || subscription == 0 || deadline.hasExpired()) {
+            if (subscription) {
+                ipp_t* cancel = request(IPP_OP_CANCEL_SUBSCRIPTION);
+                ippAddInteger(cancel, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", subscription);
+                ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, cancel, "/"));
+            }
+            return s == IPP_JSTATE_COMPLETED;
+        }
+        ipp_t* get = request(IPP_OP_GET_NOTIFICATIONS);
+        ippAddInteger(get, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", subscription);
+        ippAddInteger(get, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", sequence);
+        ippAddBoolean(get, IPP_TAG_OPERATION, "notify-wait", 1);
+        if (ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, get, "/")) {
+            for (ipp_attribute_t* a = ippFindAttribute(response, "notify-sequence-number", IPP_TAG_INTEGER); a;
+                 a = ippFindNextAttribute(response, "notify-sequence-number", IPP_TAG_INTEGER))
+                sequence = std::max(sequence, ippGetInteger(a, 0) + 1);
+            ippDelete(response);
+        }
+    }
 }
 
 QMap<QString, QString> CupsQueue::JobAttributes(int JobId) const
