@@ -225,21 +225,15 @@ BENCHMARK(BM_SaveBuyerWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAddress50k_PostgreSQL)->Unit(benchmark::kMillisecond);
 
-double ratio(const ldxbench::Results& r, const char* a, const char* b)
-{
-    const double d = r.seconds(b);
-    return d > 0 ? r.seconds(a) / d : 0;
-}
-
 LDX_HEADLINE("customer_popups.save_address.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite"); });
 LDX_HEADLINE("customer_popups.save_buyer.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite"); });
 LDX_HEADLINE("customer_popups.save_address.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL");
+    return r.ratio("BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL");
 });
 LDX_HEADLINE("customer_popups.save_buyer.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL");
+    return r.ratio("BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL");
 });
 LDX_HEADLINE("customer_popups.open_address_50k.sqlite", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_OpenAddress50k_SQLite") * 1e3; });

@@ -109,17 +109,6 @@ Database& database(bool postgres)
     return *db;
 }
 
-void pgOnly(benchmark::State& s, void (*f)(benchmark::State&, bool))
-{
-    if (!ldxbench::havePostgres()) {
-        s.SkipWithError("no PostgreSQL cluster");
-        for (auto _ : s) {
-        }
-        return;
-    }
-    f(s, true);
-}
-
 // --- opening the list -----------------------------------------------------------------
 
 void openWindow(benchmark::State& state, bool postgres)
@@ -224,29 +213,23 @@ BENCHMARK(BM_AccountsOpenBare_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterWindow_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterRaw_SQLite)->Unit(benchmark::kMillisecond);
 
-void BM_AccountsOpenWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, openWindow); }
-void BM_AccountsOpenBare_PostgreSQL(benchmark::State& s) { pgOnly(s, openBare); }
-void BM_RegisterWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, registerWindow); }
-void BM_RegisterRaw_PostgreSQL(benchmark::State& s) { pgOnly(s, registerRaw); }
+void BM_AccountsOpenWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openWindow); }
+void BM_AccountsOpenBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openBare); }
+void BM_RegisterWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerWindow); }
+void BM_RegisterRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerRaw); }
 BENCHMARK(BM_AccountsOpenWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsOpenBare_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterRaw_PostgreSQL)->Unit(benchmark::kMillisecond);
 
-double ratio(const ldxbench::Results& r, const char* a, const char* b)
-{
-    const double d = r.seconds(b);
-    return d > 0 ? r.seconds(a) / d : 0;
-}
-
 LDX_HEADLINE("customers.accounts_open.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_AccountsOpenWindow_SQLite", "BM_AccountsOpenBare_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_AccountsOpenWindow_SQLite", "BM_AccountsOpenBare_SQLite"); });
 LDX_HEADLINE("customers.accounts_open.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_AccountsOpenWindow_PostgreSQL", "BM_AccountsOpenBare_PostgreSQL");
+    return r.ratio("BM_AccountsOpenWindow_PostgreSQL", "BM_AccountsOpenBare_PostgreSQL");
 });
 LDX_HEADLINE("customers.register_1000.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_RegisterWindow_SQLite", "BM_RegisterRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_SQLite", "BM_RegisterRaw_SQLite"); });
 LDX_HEADLINE("customers.register_1000.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_RegisterWindow_PostgreSQL", "BM_RegisterRaw_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_PostgreSQL", "BM_RegisterRaw_PostgreSQL"); });
 
 } // namespace

@@ -322,42 +322,26 @@ BENCHMARK(BM_SaveNewRaw_SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveChangedWindow_SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveChangedRaw_SQLite)->Unit(benchmark::kMicrosecond);
 
-void pgOnly(benchmark::State& s, void (*f)(benchmark::State&, bool))
-{
-    if (!ldxbench::havePostgres()) {
-        s.SkipWithError("no PostgreSQL cluster");
-        for (auto _ : s) {
-        }
-        return;
-    }
-    f(s, true);
-}
-void BM_SaveNewWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, saveNewWindow); }
-void BM_SaveNewRaw_PostgreSQL(benchmark::State& s) { pgOnly(s, saveNewRaw); }
-void BM_SaveChangedWindow_PostgreSQL(benchmark::State& s) { pgOnly(s, saveChangedWindow); }
-void BM_SaveChangedRaw_PostgreSQL(benchmark::State& s) { pgOnly(s, saveChangedRaw); }
+void BM_SaveNewWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, saveNewWindow); }
+void BM_SaveNewRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, saveNewRaw); }
+void BM_SaveChangedWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, saveChangedWindow); }
+void BM_SaveChangedRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, saveChangedRaw); }
 BENCHMARK(BM_SaveNewWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNewRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveChangedWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveChangedRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
 
-double ratio(const ldxbench::Results& r, const char* a, const char* b)
-{
-    const double d = r.seconds(b);
-    return d > 0 ? r.seconds(a) / d : 0;
-}
-
-LDX_HEADLINE("masters.list_open", "ratio", [](const ldxbench::Results& r) { return ratio(r, "BM_ListOpenWindow", "BM_ListOpenBare"); });
+LDX_HEADLINE("masters.list_open", "ratio", [](const ldxbench::Results& r) { return r.ratio("BM_ListOpenWindow", "BM_ListOpenBare"); });
 LDX_HEADLINE("masters.resort", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_ListResort") * 1e3; });
 LDX_HEADLINE("masters.restore_position", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_RestorePosition") * 1e3; });
 LDX_HEADLINE("masters.save_new.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveNewWindow_SQLite", "BM_SaveNewRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveNewWindow_SQLite", "BM_SaveNewRaw_SQLite"); });
 LDX_HEADLINE("masters.save_changed.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveChangedWindow_SQLite", "BM_SaveChangedRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveChangedWindow_SQLite", "BM_SaveChangedRaw_SQLite"); });
 LDX_HEADLINE("masters.save_new.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SaveNewWindow_PostgreSQL", "BM_SaveNewRaw_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveNewWindow_PostgreSQL", "BM_SaveNewRaw_PostgreSQL"); });
 LDX_HEADLINE("masters.save_changed.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_SaveChangedWindow_PostgreSQL", "BM_SaveChangedRaw_PostgreSQL");
+    return r.ratio("BM_SaveChangedWindow_PostgreSQL", "BM_SaveChangedRaw_PostgreSQL");
 });
 
 } // namespace

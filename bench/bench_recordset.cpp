@@ -317,38 +317,32 @@ BENCHMARK(BM_PreparedInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 
 // ---- headlines -------------------------------------------------------------
 
-double ratio(const ldxbench::Results& r, const char* a, const char* b)
-{
-    const double y = r.seconds(b);
-    return y > 0 ? r.seconds(a) / y : 0;
-}
-
 LDX_HEADLINE("recordset.open_vs_bare.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_OpenRecordset/0/iterations:5", "BM_OpenBareQt/0/iterations:5");
+    return r.ratio("BM_OpenRecordset/0/iterations:5", "BM_OpenBareQt/0/iterations:5");
 });
 LDX_HEADLINE("recordset.open_vs_bare.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_OpenRecordset/1/iterations:5", "BM_OpenBareQt/1/iterations:5");
+    return r.ratio("BM_OpenRecordset/1/iterations:5", "BM_OpenBareQt/1/iterations:5");
 });
 LDX_HEADLINE("recordset.open_100k_x12.sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_OpenRecordset/0/iterations:5") * 1000;
 });
 LDX_HEADLINE("recordset.filter_equality_of_open.sqlite", "percent", [](const ldxbench::Results& r) {
-    return 100 * ratio(r, "BM_FilterEquality", "BM_OpenRecordset/0/iterations:5");
+    return 100 * r.ratio("BM_FilterEquality", "BM_OpenRecordset/0/iterations:5");
 });
 LDX_HEADLINE("recordset.filter_text_of_open.sqlite", "percent", [](const ldxbench::Results& r) {
-    return 100 * ratio(r, "BM_FilterText", "BM_OpenRecordset/0/iterations:5");
+    return 100 * r.ratio("BM_FilterText", "BM_OpenRecordset/0/iterations:5");
 });
 LDX_HEADLINE("recordset.find_indexed_10k_100k_vs_1k", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_FindIndexed/100000", "BM_FindIndexed/1000");
+    return r.ratio("BM_FindIndexed/100000", "BM_FindIndexed/1000");
 });
 LDX_HEADLINE("recordset.find_indexed_per_call", "us", [](const ldxbench::Results& r) {
     return r.seconds("BM_FindIndexed/100000") / Finds * 1e6;
 });
 LDX_HEADLINE("recordset.updatebatch_vs_prepared.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_UpdateBatchInserts/0/iterations:5", "BM_PreparedInserts/0/iterations:5");
+    return r.ratio("BM_UpdateBatchInserts/0/iterations:5", "BM_PreparedInserts/0/iterations:5");
 });
 LDX_HEADLINE("recordset.updatebatch_vs_prepared.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_UpdateBatchInserts/1/iterations:5", "BM_PreparedInserts/1/iterations:5");
+    return r.ratio("BM_UpdateBatchInserts/1/iterations:5", "BM_PreparedInserts/1/iterations:5");
 });
 LDX_HEADLINE("recordset.memory_vs_raw.sqlite", "ratio", [](const ldxbench::Results& r) {
     const double raw = r.counter("BM_OpenBareQt/0/iterations:5", "raw_bytes");

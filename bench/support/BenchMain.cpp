@@ -69,6 +69,12 @@ double Results::seconds(const std::string& name) const
     return it == runs.end() ? 0.0 : it->second.seconds;
 }
 
+double Results::ratio(const std::string& a, const std::string& b) const
+{
+    const double d = seconds(b);
+    return d > 0 ? seconds(a) / d : 0;
+}
+
 double Results::counter(const std::string& name, const std::string& key) const
 {
     auto it = runs.find(name);
@@ -96,6 +102,17 @@ std::string scratchFolder()
 void atExit(std::function<void()> f) { exitHooks().push_back(std::move(f)); }
 
 bool havePostgres() { return !qgetenv("LDX_TEST_PGPORT").isEmpty(); }
+
+void postgresOnly(benchmark::State& state, void (*f)(benchmark::State&, bool))
+{
+    if (!havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    f(state, true);
+}
 
 void postgresAdminExec(const std::string& sql)
 {

@@ -8,6 +8,8 @@
 //       return r.seconds("BM_MoneyMul") / r.seconds("BM_DoubleMul");
 //   });
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +21,8 @@ public:
     // Real time per iteration, in seconds, of the benchmark run with that name
     // (the full name, e.g. "BM_Open/100000"); 0 when it did not run.
     double seconds(const std::string& name) const;
+    // The time of run a over that of run b; 0 when b did not run.
+    double ratio(const std::string& a, const std::string& b) const;
     // A user counter of that run; 0 when missing.
     double counter(const std::string& name, const std::string& counter) const;
     bool has(const std::string& name) const;
@@ -46,6 +50,8 @@ void atExit(std::function<void()> f);
 // a statement run on its maintenance database (CREATE/DROP DATABASE).
 bool havePostgres();
 void postgresAdminExec(const std::string& sql);
+// Runs f(state, true) on the PostgreSQL cluster, or skips the benchmark without one.
+void postgresOnly(benchmark::State& state, void (*f)(benchmark::State&, bool));
 
 } // namespace ldxbench
 
