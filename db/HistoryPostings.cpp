@@ -380,9 +380,12 @@ private:
         // The lines as read before the receipt: the stored quantities less
         // this receipt's, then received again in the recordset, as the goods
         // receipt does, and saved after the voucher.
+        // The line-id term steers SQLite (no statistics) to the order's key
+        // index instead of the product's, which holds all the product's lines.
         for (auto it = received.cbegin(); it != received.cend(); ++it)
             m_c.run(QStringLiteral("UPDATE KVN.Purch_Order_Lines SET Received_Qty = Received_Qty - ?, Received_Value ="
-                                   " (Received_Qty - ?) * Unit_Price WHERE Company = ? AND PO_Number = ? AND Product_Code = ?"),
+                                   " (Received_Qty - ?) * Unit_Price WHERE Company = ? AND PO_Number = ? AND PO_Line_Id > 0"
+                                   " AND Product_Code = ?"),
                     {QVariant::fromValue(it.value()), QVariant::fromValue(it.value()), m_co, poNumber, it.key()}, false);
         auto lines = std::make_shared<ado::Recordset>();
         lines->Open(modDatabase::ConvertSQL(QStringLiteral("SELECT * FROM KVN.Purch_Order_Lines WHERE Company = ")
