@@ -77,10 +77,14 @@ public:
     // The user who wrote the document; a user that is gone is replaced by the first.
     void actAs(qint64 userId)
     {
-        ado::RecordsetPtr row = m_users->Clone();
-        row->setFilter(QStringLiteral("User_Id = ") + QString::number(userId));
-        if (row->Eof())
-            row->setFilter(QStringLiteral("User_Id = ") + QString::number(m_firstUser));
+        // One filtered row per user for the run: the documents share few users.
+        ado::RecordsetPtr& row = m_userRows[userId];
+        if (!row) {
+            row = m_users->Clone();
+            row->setFilter(QStringLiteral("User_Id = ") + QString::number(userId));
+            if (row->Eof())
+                row->setFilter(QStringLiteral("User_Id = ") + QString::number(m_firstUser));
+        }
         modSession::SetSessionUserRow(row);
     }
 
@@ -92,6 +96,7 @@ private:
     QString m_schema;
     ado::RecordsetPtr m_users;
     qint64 m_firstUser = 0;
+    QHash<qint64, ado::RecordsetPtr> m_userRows;
 };
 
 // What a sales or returns window offers the cost-of-sales posting: the value
