@@ -87,7 +87,9 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
     QSqlQuery q = std::move(query);
     QMutexLocker lock(&rowQueriesMutex);
     auto conn = rowQueries.find(&connection);
-    if (conn == rowQueries.end() || connection.State() != adStateOpen)
+    // SQLite only: Qt's PostgreSQL driver loses a statement's name once its
+    // rows were read row by row.
+    if (conn == rowQueries.end() || connection.State() != adStateOpen || connection.backend() != Backend::SQLite)
         return;
     RowQueries& rq = conn->second;
     auto out = rq.out.find(q.result());
@@ -388,7 +390,7 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     }
     if (query.isSelect()) {
         *affected = -1;
-        if (keep)
+        if (keep && m_backend == Backend::SQLite)
             handOut(this, query, &sql);
         return query;
     }

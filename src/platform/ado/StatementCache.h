@@ -1,8 +1,9 @@
 #pragma once
 
 // The prepared statements a Connection keeps between runs. Statements that
-// return no rows go back into the cache by themselves; a query that
-// Connection::run returned is given back here once its rows are read.
+// return no rows go back into the cache by themselves; on SQLite a query
+// that Connection::run returned is given back here once its rows are read
+// (on PostgreSQL such queries are dropped: the driver cannot run them again).
 // Keyed by the statement as sent to the back end; emptied on Close and
 // after a schema change; a statement that failed is never kept.
 
