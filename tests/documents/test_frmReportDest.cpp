@@ -10,9 +10,11 @@
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
 
+#include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modAppPublic.h"
+#include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "documents/frmReportDest.h"
 #include "documents/modDocumentForms.h"
@@ -291,8 +293,9 @@ TEST_P(ReportDestTest, FirstChangeOfAnInheritedSetCopiesItToTheUser)
         EXPECT_EQ(stored(0), all) << "the all-users set stays";
         for (int id : ids(JBE))
             EXPECT_GT(id, 12);
-        if (QString(c.action) == u"Edit")
+        if (QString(c.action) == u"Edit") {
             EXPECT_EQ(current(), QStringLiteral("Invoice file copy"));
+        }
         // The copies keep the rows' values, stamped for the user.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE User_Id = ? AND Updated_By = ? AND Copies = 1 "
                                              "AND Updated_At IS NOT NULL")
