@@ -146,12 +146,7 @@ frmReportDest::frmReportDest(QWidget* parent) : frmListEdit(InPlace, parent)
     connect(cmdReset, &QPushButton::clicked, this, &frmReportDest::cmdReset_Click);
     connect(cmdReport, &QPushButton::clicked, this, &frmReportDest::cmdReport_Click);
 
-    connect(zqddReportType, &ZqDropdown::Changed, this, [this](int, const QVariant&, const QVariant&) {
-        Guarded("ReportType", [this] {
-            if (RefreshData(false, true))
-                SetEditMode(false);
-        });
-    });
+    connect(zqddReportType, &ZqDropdown::Changed, this, [this](int, const QVariant&, const QVariant&) { ReportTypeChanged(); });
     connect(zqddUser, &ZqDropdown::Changed, this, [this](int, const QVariant&, const QVariant&) {
         if (!mblnActivated)
             return;
@@ -253,6 +248,8 @@ bool frmReportDest::LoadForm()
         LoadDestinations();
         trace(QStringLiteral("*** ReportDest/Form_Load 06 ***"));
         LoadReportTypes();
+        // Print only while a document waits.
+        cmdReport->setVisible(!CanUnload());
         trace(QStringLiteral("*** ReportDest/Form_Load 08 ***"));
         mblnFormLoaded = true;
         return true;
@@ -359,6 +356,7 @@ void frmReportDest::LoadUsers()
     zqddUser->setAllowNullSelection(false);
     zqddUser->AddItem(lgs(QStringLiteral("LitAll"), QStringLiteral("[All]")) + Tab + Tab + u'0');
     if (users) {
+        users->setFilter(int(ado::adFilterNone));
         users->setSort(QStringLiteral("[QLA_User_Id] Asc"));
         if (users->RecordCount() > 0)
             users->MoveFirst();
@@ -412,8 +410,20 @@ void frmReportDest::LoadReportTypes()
         zqddReportType->AddItem(lgs(QStringLiteral("LitPurchaseOrder"), QStringLiteral("Purchase Order")) + Tab + u'4');
     zqddReportType->setColHidden(QStringLiteral("Report_Id"), true);
     mblnChooseType = CanUnload() && systemType != 1;
-    // Choosing the type loads the list.
-    zqddReportType->setBoundValue(mrptReportId > 0 ? mrptReportId : int(RptInvoice));
+    // Choosing the type loads the list (also when the list already shows it).
+    const int chosen = mrptReportId > 0 ? mrptReportId : int(RptInvoice);
+    if (ReportId() == chosen)
+        ReportTypeChanged();
+    else
+        zqddReportType->setBoundValue(chosen);
+}
+
+void frmReportDest::ReportTypeChanged()
+{
+    Guarded("ReportType", [this] {
+        if (RefreshData(false, true))
+            SetEditMode(false);
+    });
 }
 
 // --- the list ----------------------------------------------------------------------------
@@ -856,12 +866,13 @@ void frmReportDest::DeleteInDatabase()
     bool conflict = false;
     try {
         // A row another user changed or removed meanwhile is not deleted.
-        rs->Resync(ado::adAffectCurrent, ado::adResyncUnderlyingValues);
-        if (status() & ado::adRecDBDeleted) {
-            conflict = true;
-        } else {
-            for (int i = 0; i < rs->Fields().Count() && !conflict; ++i)
-                conflict = !modDatabase::ValuesEqual(rs->Fields(i).UnderlyingValue(), rs->Fields(i).OriginalValue());
+        ado::Recordset stored;
+        modDatabase::OpenWithValues(stored, QStringLiteral("Select * From ") + table() + QStringLiteral(" Where Report_Dest_Id = ?"),
+                                    {rs->Fields(QStringLiteral("Report_Dest_Id")).OriginalValue()});
+        conflict = stored.RecordCount() == 0;
+        for (int i = 0; i < rs->Fields().Count() && !conflict; ++i) {
+            ado::Field& f = rs->Fields(i);
+            conflict = !modDatabase::ValuesEqual(stored.Fields(f.Name()).Value(), f.OriginalValue());
         }
         if (!conflict) {
             rs->Delete(ado::adAffectCurrent);

@@ -145,6 +145,7 @@ private:
     void LoadDestinations();
     void LoadReportTypes();
     void FillTrayList();
+    void ReportTypeChanged();
     int ReportId() const;
     int ChosenUserId() const;
     void OnReadFromSource(const QString& field, QVariant& value, int reason);

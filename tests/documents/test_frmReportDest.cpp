@@ -177,7 +177,7 @@ TEST_P(ReportDestTest, LoadShowsTheWindowOfTheControlsTable)
     EXPECT_EQ(types, (QStringList{"Invoice", "Delivery Note", "Pick List", "Credit Note", "Purchase Order"}));
     f.zqddReportType->setBoundValue(1);
     // Users: "[All]" first, then the active users by accounting id, no empty choice.
-    EXPECT_EQ(f.zqddUser->ListCount(), 6);
+    EXPECT_EQ(f.zqddUser->listRecordset()->RecordCount(), 6);
     EXPECT_FALSE(f.zqddUser->AllowNullSelection());
     EXPECT_EQ(f.zqddUser->BoundValue().toInt(), 0);
     EXPECT_EQ(f.zqddUser->Text(), QStringLiteral("[All]"));
@@ -198,7 +198,7 @@ TEST_P(ReportDestTest, LoadShowsTheWindowOfTheControlsTable)
     EXPECT_EQ(column("Destination", true), (QStringList{"Addressee", "Internal", "Internal"}));
     const QStringList trace = session->core().traceLines();
     for (const char* step : {"00", "02", "04", "06", "08"})
-        EXPECT_TRUE(trace.contains(QStringLiteral("*** ReportDest/Form_Load %1 ***").arg(QLatin1String(step))))
+        EXPECT_EQ(trace.filter(QStringLiteral("\t*** ReportDest/Form_Load %1 ***").arg(QLatin1String(step))).size(), 1)
             << step;
     EXPECT_TRUE(f.FormLoaded());
     EXPECT_TRUE(f.CanUnload());
@@ -252,7 +252,7 @@ TEST_P(ReportDestTest, TheListShowsTheOwnSetElseTheAllUsersSetElseTheEmptyOwnSet
     }
     // The statements bind their values.
     const QStringList trace = session->core().traceLines();
-    EXPECT_TRUE(trace.contains(frmReportDest::ListSQL()));
+    EXPECT_FALSE(trace.filter(frmReportDest::ListSQL()).isEmpty());
 }
 
 // The first Add, Edit or Delete on an inherited set copies it to the user
