@@ -216,10 +216,10 @@ void frmReportDest::ArrangeControls()
         return;
     const int w = width() * TwipsPerPixel, h = height() * TwipsPerPixel;
     const int top = LDXFormHeader->height() * TwipsPerPixel + Margin / 2 + 30;
-    lblReportType->setGeometry(px(Margin), px(top + 30), px(1335), px(LabelHeight));
-    zqddReportType->setGeometry(px(Margin + 1335), px(top), px(2535), px(BoxHeight));
-    lblUser->setGeometry(px(4200), px(top + 30), px(735), px(LabelHeight));
-    zqddUser->setGeometry(px(4935), px(top), px(3375), px(BoxHeight));
+    lblReportType->setGeometry(px(Margin), px(top + 30), px(1560), px(LabelHeight));
+    zqddReportType->setGeometry(px(Margin + 1560), px(top), px(2535), px(BoxHeight));
+    lblUser->setGeometry(px(4455), px(top + 30), px(735), px(LabelHeight));
+    zqddUser->setGeometry(px(5190), px(top), px(3375), px(BoxHeight));
     const int bottomTop = h - Margin - ButtonHeight;
     cmdReset->setGeometry(px(Margin), px(bottomTop), px(ButtonWidth + 240), px(ButtonHeight));
     // Print sits left of Close, where Export would be.
@@ -302,6 +302,8 @@ void frmReportDest::LoadPrinterList()
     for (const PrinterEntry& p : std::as_const(mPrinters))
         if (!p.DeviceName.isEmpty())
             zqddPrinter->AddItem(p.DeviceName);
+    zqddPrinter->setBoundValue(modDatabase::Null());
+    FillTrayList();
 }
 
 void frmReportDest::FillTrayList()
@@ -314,6 +316,7 @@ void frmReportDest::FillTrayList()
     zqddTray->setColKey(1, QStringLiteral("Tray_Id"));
     zqddTray->setBoundColumn(QStringLiteral("Tray_Id"));
     const QString printer = modDatabase::NullToString(zqddPrinter->BoundValue());
+    m_trayPrinter = printer;
     bool trays = false;
     if (!printer.isEmpty()) {
         for (const PrinterEntry& p : std::as_const(mPrinters)) {
@@ -532,6 +535,12 @@ std::vector<frmListEdit::ListColumn> frmReportDest::ListColumns() const
 
 void frmReportDest::FormatGrid() { LayoutGrid(); }
 
+void frmReportDest::FormatListColumn(int col, const QString&)
+{
+    // Destination and tray show texts in place of their numbers.
+    fgData->setColAlignment(col, FlexGrid::AlignLeftCenter);
+}
+
 void frmReportDest::OnFilterData(int row, int col, QString& value, int direction, bool& changed)
 {
     if (direction != FlexGrid::ToDisplay || row < fgData->fixedRows() || col > 3)
@@ -594,6 +603,9 @@ void frmReportDest::OnReadFromSource(const QString& field, QVariant& value, int 
         value = found;
     } else if (field.compare(u"Tray_Id", Qt::CaseInsensitive) == 0) {
         const QString printer = modDatabase::NullToString(zqddPrinter->BoundValue());
+        // The printer set without a change keeps the trays of another.
+        if (printer != m_trayPrinter)
+            FillTrayList();
         const QString id = modDatabase::NullToString(value);
         if (!isNumber(id) || printer.isEmpty() || GetTrayName(printer, id.toInt()).isEmpty())
             value = modDatabase::Null();

@@ -131,6 +131,7 @@ protected:
     bool NumericKey() const override { return true; }
     QString DefaultSort() const override { return QStringLiteral("[Report_Dest_Id] Asc"); }
     std::vector<ListColumn> ListColumns() const override;
+    void FormatListColumn(int col, const QString& field) override;
     void SaveToSource(const QString& field, QVariant& value, bool& cancel) override;
     void RefreshAfterCheck() override { RefreshData(false, false); }
     int EntryPanelHeightTwips() const override { return 810; }
@@ -164,5 +165,6 @@ private:
     bool m_editing = false;
     bool m_saving = false; // the sequence is drawn only by a save
     QList<PrinterEntry> mPrinters;
+    QString m_trayPrinter; // the printer whose trays the tray list holds
     InsertHook m_copyHook;
 };

@@ -577,6 +577,8 @@ TEST_P(ReportDestTest, MissingQueuesAndTraysShowUnavailableInRed)
     selectRow(1);
     EXPECT_EQ(f.zqddPrinter->BoundValue().toString(), trays);
     EXPECT_TRUE(modDatabase::IsNull(f.zqddTray->BoundValue()));
+    selectRow(0);
+    EXPECT_EQ(f.zqddTray->Text(), QStringLiteral("Tray 2 (Letterhead)"));
     EXPECT_EQ(f.GetTrayName(trays.toUpper(), 4), QStringLiteral("Manual"));
     EXPECT_EQ(f.GetTrayName(plain, 0), QString());
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
@@ -773,6 +775,8 @@ TEST_P(ReportDestTest, DocumentDestinationsScreenshot)
     frmReportDest& f = open();
     selectRow(1);
     QApplication::processEvents();
+    EXPECT_EQ(f.zqddTray->Text(), QStringLiteral("Tray 1"));
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
     EXPECT_EQ(column("Tray_Id", true), (QStringList{"Tray 2 (Letterhead)", "Tray 1", "UNAVAILABLE"}));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("document-destinations.png")), QString());
 }
