@@ -880,7 +880,7 @@ VALUES
 INSERT INTO KVN.Report_Dest
   (Report_Dest_Id, Company, User_Id, Report_Id, Destination, Description, Device_Name, Tray_Id, Copies, Updated_At, Updated_By)
 VALUES
-  (1, '001', 0, 1, 1, 'Invoice original', 'Office-Laser', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
+  (1, '001', 0, 1, 1, 'Invoice original', 'Office-Laser', 3, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
   (2, '001', 0, 1, 2, 'Invoice file copy', 'Office-Laser', 2, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
   (3, '001', 0, 2, 1, 'Delivery note', 'Warehouse-Laser', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
   (4, '001', 0, 3, 1, 'Credit note original', 'Office-Laser', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
@@ -890,7 +890,8 @@ VALUES
   (8, '001', 2, 1, 1, 'Invoice original (sales desk)', 'Sales-Printer', 1, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
   (9, '001', 2, 1, 2, 'Invoice copy (sales desk)', 'Sales-Printer', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1),
   (10, '002', 0, 1, 1, 'Invoice', 'Workshop-Printer', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 7),
-  (11, '002', 0, 4, 1, 'Purchase order', 'Workshop-Printer', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 7);
+  (11, '002', 0, 4, 1, 'Purchase order', 'Workshop-Printer', 0, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 7),
+  (12, '001', 0, 1, 2, 'Invoice sales desk copy', 'Sales-Printer', 1, 1, TO_DATE('20260102 09:30:00', 'yyyymmdd hh24:mi:ss'), 1);
 
 INSERT INTO KVN.Stock_Ledger
   (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id, OTHER_WAREHOUSE_ID, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, Voucher_Number, Comments, UPDATED_AT, UPDATED_BY)
@@ -952,6 +953,6 @@ VALUES
 DROP SEQUENCE KVN.Stock_Ledger_Id_Seq;
 CREATE SEQUENCE KVN.Stock_Ledger_Id_Seq START WITH 53;
 DROP SEQUENCE KVN.Report_Dest_Id_Seq;
-CREATE SEQUENCE KVN.Report_Dest_Id_Seq START WITH 12;
+CREATE SEQUENCE KVN.Report_Dest_Id_Seq START WITH 13;
 DROP SEQUENCE KVN.PICK_GROUP_ID_SEQ;
 CREATE SEQUENCE KVN.PICK_GROUP_ID_SEQ START WITH 6;

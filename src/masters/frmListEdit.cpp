@@ -228,7 +228,7 @@ void frmListEdit::ArrangeControls()
     cmdClose->setGeometry(px(w - Margin - ButtonWidth), px(bottomTop), px(ButtonWidth), px(ButtonHeight));
     cmdExport->setGeometry(px(w - 2 * (Margin + ButtonWidth)), px(bottomTop), px(ButtonWidth), px(ButtonHeight));
     // The data frame fills the rest.
-    const int frameTop = headerH + Margin / 2;
+    const int frameTop = headerH + Margin / 2 + TopPanelHeightTwips();
     const int frameH = std::max(bottomTop - Margin - frameTop, 0);
     zqfraData->setGeometry(px(Margin), px(frameTop), px(w - 2 * Margin), px(frameH));
     const int fw = w - 2 * Margin;
@@ -421,7 +421,7 @@ bool frmListEdit::CheckCurrentRow()
         else
             LDXForm->MsgBoxZqStd(ZqMsg_Fail_Refresh, QString(), QString(), int(e.number()), e.description());
     }
-    RefreshList(false, false);
+    RefreshAfterCheck();
     return false;
 }
 

@@ -233,6 +233,10 @@ protected:
     virtual void OpenEditor(bool adding) { (void)adding; }
     // The entry panel's height in twips (in-place kind).
     virtual int EntryPanelHeightTwips() const { return 0; }
+    // Twips between the header and the data frame for the window's own controls.
+    virtual int TopPanelHeightTwips() const { return 0; }
+    // The list after CheckCurrentRow found the row gone or unreadable.
+    virtual void RefreshAfterCheck() { RefreshList(false, false); }
 
     // Builds the window's size: fixed (no maximise or minimise button), or
     // resizable with a minimum; then lays the controls out.

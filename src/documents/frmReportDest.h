@@ -1,0 +1,170 @@
+#pragma once
+
+// Document Destinations: where each document type of the company prints,
+// for all users (User_Id 0) or for one user (table Report_Dest). An in-place
+// list-and-edit window in two modes:
+//   - maintenance (Administration > Document Destinations, the shared
+//     instance): changes go to the database;
+//   - waiting document (SetWaitingDocument before the load): a document
+//     window's document waits for a printer; edits stay in memory for this
+//     print, Print runs the print run and the window unloads; closing is
+//     refused meanwhile (the configured drop user may drop the document).
+// A user without rows of his own for a type sees the all-users set; his
+// first Add, Edit or Delete copies it to him (CreateUserDestinations).
+
+#include "masters/frmListEdit.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ZqDropdown;
+
+class frmReportDest : public frmListEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool CanUnload READ CanUnload)
+public:
+    explicit frmReportDest(QWidget* parent = nullptr);
+    ~frmReportDest() override;
+
+    enum ReportIds { RptInvoice = 1, RptDeliveryNote = 2, RptCreditNote = 3, RptPurchaseOrder = 4, RptPickList = 5 };
+    enum Destinations { DestAddressee = 1, DestInternal = 2 };
+
+    QLabel* lblReportType = nullptr;
+    ZqDropdown* zqddReportType = nullptr;
+    QLabel* lblUser = nullptr;
+    ZqDropdown* zqddUser = nullptr;
+    QLabel* lblDestination = nullptr;
+    ZqDropdown* zqddDestination = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLineEdit* txtDescription = nullptr;
+    QLabel* lblPrinter = nullptr;
+    ZqDropdown* zqddPrinter = nullptr;
+    QLabel* lblTray = nullptr;
+    ZqDropdown* zqddTray = nullptr;
+    QPushButton* cmdReset = nullptr;
+    QPushButton* cmdReport = nullptr;
+
+    // --- modes ------------------------------------------------------------------
+    // True when no document waits (maintenance, or printed or dropped).
+    bool CanUnload() const { return m_parent.isNull(); }
+    // Waiting-document mode: the document window and its document type, set
+    // before the window loads.
+    void SetWaitingDocument(QWidget* ParentForm, int ReportId);
+    QWidget* WaitingParent() const { return m_parent; }
+    int WaitingReportId() const { return mrptReportId; }
+    // Who may drop a waiting document by closing the window: the accounting
+    // user id of the installation setting "Drop Document User" (default
+    // "Zq"; empty: nobody).
+    static QString DropDocumentUser();
+
+    // --- the print run of the waiting document ----------------------------------
+    // Prints the waiting document to the rows of the list (NoPrint: builds
+    // only); filled by the automatic document output.
+    using PrintRun = std::function<bool(frmReportDest& form, int ReportId, bool NoPrint)>;
+    static void SetPrintRun(PrintRun run);
+    bool LoadReport(int ReportId, bool NoPrint);
+    // The list has rows and every row's printer is an installed queue (case ignored).
+    bool AllPrintersAvailable() const;
+
+    // --- routines -------------------------------------------------------------------
+    bool LoadForm() override;
+    // New query: the set of the chosen user and type (the all-users set when
+    // he has none and it has rows); SortOnly: the header's sort; else the
+    // rows again (maintenance from the database, waiting from memory).
+    bool RefreshData(bool SortOnly, bool NewQuery);
+    void FormatGrid();
+    void SetEditMode(bool Editing);
+    bool SaveDestination();
+    bool CreateUserDestinations();
+    void LoadPrinterList();
+    // The tray's name on the printer (case ignored); empty when it has none of that id.
+    QString GetTrayName(const QString& PrinterName, int TrayId) const;
+    // The list shows the chosen user's own set (or "[All]").
+    bool IsSelectedUserSet() const;
+    void StoreGridPosition();
+    void RestoreGridPosition();
+
+    // --- user actions ------------------------------------------------------------------
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdReset_Click();
+    void cmdReport_Click();
+
+    // --- state ---------------------------------------------------------------------------
+    int ListUserId() const { return mintListUserId; }
+    bool DataChangedFlag() const { return mblnDataChanged; }
+    bool ChooseType() const { return mblnChooseType; }
+    bool FormLoaded() const { return mblnFormLoaded; }
+    bool Editing() const { return m_editing; }
+    struct PrinterEntry {
+        QString DeviceName;
+        struct Tray {
+            int Id = 0;
+            QString Name;
+        };
+        QList<Tray> Trays;
+    };
+    const QList<PrinterEntry>& Printers() const { return mPrinters; }
+    // The statement of the list (company, document type and user bound).
+    static QString ListSQL();
+
+    // Tests: called before each insert of CreateUserDestinations (1, 2, ...);
+    // a hook that raises makes that insert fail.
+    using InsertHook = std::function<void(int insert)>;
+    void SetCopyHook(InsertHook hook) { m_copyHook = std::move(hook); }
+
+protected:
+    Caption Title() const override;
+    int RightNumber() const override { return 0; }
+    ado::RecordsetPtr ListRecordset(bool requery) override;
+    QString KeyField() const override { return QStringLiteral("Report_Dest_Id"); }
+    bool NumericKey() const override { return true; }
+    QString DefaultSort() const override { return QStringLiteral("[Report_Dest_Id] Asc"); }
+    std::vector<ListColumn> ListColumns() const override;
+    void FormatListColumn(int col, const QString& field) override;
+    void SaveToSource(const QString& field, QVariant& value, bool& cancel) override;
+    void RefreshAfterCheck() override { RefreshData(false, false); }
+    int EntryPanelHeightTwips() const override { return 810; }
+    int TopPanelHeightTwips() const override { return 435; }
+    void ArrangeControls() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetCaptions();
+    void LoadUsers();
+    void LoadDestinations();
+    void LoadReportTypes();
+    void FillTrayList();
+    void ReportTypeChanged();
+    int ReportId() const;
+    int ChosenUserId() const;
+    void OnReadFromSource(const QString& field, QVariant& value, int reason);
+    void OnFilterData(int row, int col, QString& value, int direction, bool& changed);
+    void DeleteInDatabase();
+    bool QueryUnload();
+    void Fail(const QString& text, int number, const QString& description);
+
+    QPointer<QWidget> m_parent; // mfrmParent
+    int mrptReportId = 0;
+    int mintListUserId = 0;
+    bool mblnChooseType = false;
+    bool mblnFormLoaded = false;
+    bool mblnActivated = false;
+    bool mblnDataChanged = false;
+    bool m_editing = false;
+    bool m_saving = false; // the sequence is drawn only by a save
+    QList<PrinterEntry> mPrinters;
+    QString m_trayPrinter; // the printer whose trays the tray list holds
+    InsertHook m_copyHook;
+};
