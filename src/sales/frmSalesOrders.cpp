@@ -259,6 +259,7 @@ void frmSalesOrders::buildWindow()
     buildStatusPage();
     wireCustomerPage();
     wireDeliveryPage();
+    wireProductsPage();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -503,7 +504,7 @@ bool frmSalesOrders::PageReady(const QString& Page) const
 
 int frmSalesOrders::GetOrderStatus_Current() { return 0; }
 
-int frmSalesOrders::GetOrderStatus_Original() { return 0; }
+int frmSalesOrders::GetOrderStatus_Original() { return mintOrderStatusOriginal; }
 
 QString frmSalesOrders::OrderFormatted() const
 {
@@ -524,8 +525,7 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-void frmSalesOrders::LoadProductsAvail() {}
-void frmSalesOrders::InitProductsOrdered(bool) {}
+void frmSalesOrders::AddProductToOrder(const QString&) {}
 void frmSalesOrders::InitOrderStatuses() {}
 void frmSalesOrders::SelectOrderSubStatus() {}
 void frmSalesOrders::CalcTotals() {}
