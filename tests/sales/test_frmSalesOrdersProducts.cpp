@@ -4,6 +4,7 @@
 
 #include "SalesLines.h"
 #include "SalesSession.h"
+#include "Screenshot.h"
 
 #include "controls/widgets/ZqText.h"
 #include "core/modAppPublic.h"
@@ -378,6 +379,34 @@ TEST_P(SalesCatalogue, TheCatalogueAndTheLinesFollowEachOther)
     addLine(w, QStringLiteral("PAP-A4-75"), {{"Ordered_Qty", "1"}});
     lines.select(4, lines.colIndex(QStringLiteral("Ordered_Qty")));
     EXPECT_EQ(avail.row(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The products page of a new order of a band B customer with picking on,
+// with two lines as a stored order brings them.
+TEST(SalesOrderScreenshot, ProductsPage)
+{
+    using namespace salestest;
+    SalesSession s(ldxtest::Backend::SQLite);
+    frmSalesOrders w;
+    pictureWindow(w);
+    userChooses(w.zqddCustomer, QStringLiteral("Account"), HansaNoAddresses);
+    w.cmdNext_Click();
+    w.cmdNext_Click();
+    ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
+    addLine(w, QStringLiteral("PAP-A4-80"),
+            {{"Ordered_Qty", "10"}, {"Unit_Price_Net", "4.96"}, {"Discount", "0"}, {"Line_Value_Net", "49.60"}});
+    addLine(w, QStringLiteral("TNR-26A"),
+            {{"Ordered_Qty", "2"}, {"Unit_Price_Net", "52.9"}, {"Discount", "5"}, {"Line_Value_Net", "100.51"},
+             {"Comments", "Deliver with the paper"}});
+    w.ResizeProductsOrdered(true);
+    w.zqtxtProduct->setText(QStringLiteral("pap-a4"));
+    waitForSideBar(w);
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-products.png")), "");
 }
 
 } // namespace
