@@ -260,6 +260,7 @@ void frmSalesOrders::buildWindow()
     wireCustomerPage();
     wireDeliveryPage();
     wireProductsPage();
+    wireTotals();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -525,10 +526,8 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-void frmSalesOrders::AddProductToOrder(const QString&) {}
 void frmSalesOrders::InitOrderStatuses() {}
 void frmSalesOrders::SelectOrderSubStatus() {}
-void frmSalesOrders::CalcTotals() {}
 bool frmSalesOrders::ValidateOrderPage(const QString&) { return true; }
 bool frmSalesOrders::SaveOrder(bool) { return false; }
 

@@ -21,11 +21,10 @@
 //
 // Placeholders, filled by the later parts of the window (each keeps its
 // name and signature; until then it does what is said here):
-//   totals: CalcTotals (nothing);
-//   adding a product: AddProductToOrder (nothing);
 //   status page and page checks: InitOrderStatuses, SelectOrderSubStatus
 //     (nothing), ValidateOrderPage (passes every page),
-//     GetOrderStatus_Current / GetOrderStatus_Original (0, Draft);
+//     GetOrderStatus_Current (0, Draft), GetOrderStatus_Original (Draft
+//     unless a test sets the stored status);
 //   save: SaveOrder (saves nothing, returns false);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
@@ -213,8 +212,23 @@ public:
     void fgProductsAvail_DblClick();
     void fgProductsAvail_BeforeScrollTip(int Row);
     void zqtxtProduct_Change();
-    // Double click and "Add to Order" (adding is the next part of the window).
-    virtual void AddProductToOrder(const QString& ProductCode);
+
+    // --- adding a product (frmSalesOrdersAdd.cpp) ---------------------------------------------
+    void cmdAddToOrder_Click();
+    void AddProductToOrder(const QString& ProductCode);
+    // The line's VAT code and rate for a product group; raises when the rate is missing.
+    void AddProductLine(int ProductGroupId, QString& VATCode, Money& VATRate);
+    QString GetTotalVATCode();
+
+    // --- totals, VAT and freight (frmSalesOrdersTotals.cpp) ------------------------------------
+    Money CalcFreight(Money Weight);
+    void zqnoFreightCost_Change();
+    void zqnoFreightCost_GotFocus();
+    void zqnoFreightCost_LostFocus();
+    void zqnoFreightCost_KeyDown(int& KeyCode);
+    void zqnoFreightCost_Validate();
+    bool PricesIncVAT() const { return mblnPricesIncVAT; }
+    bool FreightEdited() const { return mblnFreightEdited; }
 
     // --- ordered lines grid (frmSalesOrdersLines.cpp) ---------------------------------------
     void InitProductsOrdered(bool ClearLines);
@@ -381,11 +395,18 @@ private:
     void wireDeliveryPage();
     void wireProductsPage();
     void wireLinesGrid();
+    void wireTotals();
+    // The delivery's destination type again while the order has no lines.
+    void refreshDestinationType();
+    // A new line that could not be completed: removed, "OrderErr001" with the error.
+    void addFailed(int Line, const QString& Description);
     // The filler row of the lines grid (its last row).
     int fillerRow() const;
     // Colours of a line: grey for a quantity of exactly "0", else window text.
     void paintLineText(int Row);
     void tintLine(int Row, bool On);
+    // The cell text of a line by column key.
+    QString lineText(int Row, const QString& Key) const;
     // Shows a message of the window (exclamation unless other buttons are given).
     int message(QString prompt, int buttons = 0);
     QString customerAccount() const;
@@ -467,6 +488,9 @@ public:
         void setLoadedLinesValue(Money v) { w->mcurLoadedLinesValue = v; }
         void setProductsSortBy(const QString& s) { w->mstrProductsSortBy = s; }
         int destinationType() const { return w->mlngDestinationType; }
+        void setPricesIncVAT(bool on) { w->mblnPricesIncVAT = on; }
+        void setDestinationType(int t) { w->mlngDestinationType = t; }
+        void setDeliveryCountry(const QString& c) { w->mstrDeliveryCountry = c; }
         void setStoredStatus(int status) { w->mintOrderStatusOriginal = status; }
         QString productsSortBy() const { return w->mstrProductsSortBy; }
         bool addedFromSearch() const { return w->mblnAddedFromSearch; }

@@ -399,6 +399,15 @@ bool frmSalesOrders::eventFilter(QObject* watched, QEvent* event)
         fgProductsOrdered_BeforeMouseDown(button, int(me->position().x()), int(me->position().y()), cancel);
         return cancel;
     }
+    if (zqnoFreightCost && watched->isWidgetType()
+        && (watched == zqnoFreightCost || zqnoFreightCost->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        if (event->type() == QEvent::FocusIn) {
+            zqnoFreightCost_GotFocus();
+        } else if (event->type() == QEvent::FocusOut) {
+            zqnoFreightCost_LostFocus();
+            zqnoFreightCost_Validate();
+        }
+    }
     if (fgProductsOrdered && watched == fgProductsOrdered) {
         if (event->type() == QEvent::FocusIn)
             fgProductsOrdered_GotFocus();

@@ -449,12 +449,6 @@ void frmSalesOrders::wireProductsPage()
             }
         });
     connect(zqtxtProduct, &ZqText::Change, this, [this] { zqtxtProduct_Change(); });
-    connect(cmdAddToOrder, &QPushButton::clicked, this, [this] {
-        guarded(QStringLiteral("cmdAddToOrder_Click"), [this] {
-            const int r = fgProductsAvail->row();
-            if (r >= 1 && r < fgProductsAvail->rows() && !fgProductsAvail->rowHidden(r))
-                AddProductToOrder(fgProductsAvail->textMatrix(r, fgProductsAvail->colIndex(Code)));
-        });
-    });
+    connect(cmdAddToOrder, &QPushButton::clicked, this, [this] { cmdAddToOrder_Click(); });
     wireLinesGrid();
 }
