@@ -324,3 +324,165 @@ LDX_HEADLINE("sales.customer_filter", "ms", [](const ldxbench::Results& r) {
 });
 
 } // namespace
+
+// --- the products page: loading the catalogue, the search box -----------------------------
+// LoadProductsAvail over the generated company's 10,000 products with band
+// prices, against writing the same 10,000 x 13 texts into a bare FlexGrid
+// with drawing off; and a keystroke in the search box until the matching
+// row is current and shown, against the same three-pass search over plain
+// lists of the codes and names.
+
+#include "controls/widgets/ZqText.h"
+#include "core/modCacheLookup.h"
+#include "sales/modSalesLines.h"
+
+namespace {
+
+// A window whose catalogue is filled for a customer of band A.
+struct ProductsPage {
+    std::unique_ptr<frmSalesOrders> w = std::make_unique<frmSalesOrders>();
+    bool ok = false;
+
+    ProductsPage()
+    {
+        w->Form_Load();
+        ado::RecordsetPtr customer = modCacheLookup::Rows(QStringLiteral("Customers"));
+        if (!modCacheLookup::FilterEquals(*customer, QStringLiteral("Price_Band"), QStringLiteral("A")))
+            return;
+        w->testState().setCustomer(customer);
+        w->LoadProductsAvail();
+        ok = w->fgProductsAvail->rows() > 10000;
+    }
+};
+
+ProductsPage* productsPage(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return nullptr;
+    static auto* pages = [] {
+        auto* made = new std::map<bool, std::unique_ptr<ProductsPage>>;
+        ldxbench::atExit([made] { made->clear(); });
+        return made;
+    }();
+    company(pg);
+    auto& slot = (*pages)[pg];
+    if (!slot)
+        slot = std::make_unique<ProductsPage>();
+    if (!slot->ok) {
+        state.SkipWithError("catalogue not filled");
+        return nullptr;
+    }
+    return slot.get();
+}
+
+void catalogueLoad(benchmark::State& state, bool pg)
+{
+    ProductsPage* page = productsPage(state, pg);
+    if (!page)
+        return;
+    for (auto _ : state)
+        page->w->LoadProductsAvail();
+    state.counters["rows"] = page->w->fgProductsAvail->rows() - 1;
+}
+
+void bareCatalogueLoad(benchmark::State& state, bool pg)
+{
+    ProductsPage* page = productsPage(state, pg);
+    if (!page)
+        return;
+    const FlexGrid& source = *page->w->fgProductsAvail;
+    std::vector<QStringList> texts;
+    for (int r = 1; r < source.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 13; ++c)
+            row << source.textMatrix(r, c);
+        texts.push_back(row);
+    }
+    FlexGrid fg;
+    fg.resize(source.size());
+    for (auto _ : state) {
+        fg.setRedraw(false);
+        fg.setRows(1);
+        fg.setCols(13);
+        fg.setRows(1 + int(texts.size()));
+        for (size_t r = 0; r < texts.size(); ++r)
+            for (int c = 0; c < 13; ++c)
+                fg.setTextMatrix(int(r) + 1, c, texts[r][c]);
+        fg.setRedraw(true);
+    }
+}
+
+// Two texts found late in the list: a name's beginning (all three passes) and a code.
+QStringList searchTexts(const FlexGrid& fg)
+{
+    const int last = fg.rows() - 1;
+    return {fg.textMatrix(last, fg.colIndex(QStringLiteral("Product_Name"))).left(12),
+            fg.textMatrix(last - 1, fg.colIndex(QStringLiteral("Product_Code")))};
+}
+
+void catalogueSearch(benchmark::State& state, bool pg)
+{
+    ProductsPage* page = productsPage(state, pg);
+    if (!page)
+        return;
+    const QStringList texts = searchTexts(*page->w->fgProductsAvail);
+    int i = 0;
+    for (auto _ : state)
+        page->w->zqtxtProduct->setText(texts[i++ % 2]);
+    if (page->w->fgProductsAvail->row() < 1)
+        state.SkipWithError("nothing found");
+}
+
+void bareCatalogueSearch(benchmark::State& state, bool pg)
+{
+    ProductsPage* page = productsPage(state, pg);
+    if (!page)
+        return;
+    const FlexGrid& fg = *page->w->fgProductsAvail;
+    const QStringList texts = searchTexts(fg);
+    QStringList codes, names;
+    for (int r = 1; r < fg.rows(); ++r) {
+        codes << fg.textMatrix(r, fg.colIndex(QStringLiteral("Product_Code")));
+        names << fg.textMatrix(r, fg.colIndex(QStringLiteral("Product_Name")));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const int found = modSalesLines::FindProduct(
+            0, int(codes.size()), texts[i++ % 2], [&](int r) { return codes[r]; }, [&](int r) { return names[r]; });
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_SalesCatalogueLoadSQLite(benchmark::State& s) { catalogueLoad(s, false); }
+void BM_BareCatalogueLoadSQLite(benchmark::State& s) { bareCatalogueLoad(s, false); }
+void BM_SalesCatalogueLoadPostgreSQL(benchmark::State& s) { catalogueLoad(s, true); }
+void BM_BareCatalogueLoadPostgreSQL(benchmark::State& s) { bareCatalogueLoad(s, true); }
+void BM_SalesCatalogueSearchSQLite(benchmark::State& s) { catalogueSearch(s, false); }
+void BM_BareCatalogueSearchSQLite(benchmark::State& s) { bareCatalogueSearch(s, false); }
+void BM_SalesCatalogueSearchPostgreSQL(benchmark::State& s) { catalogueSearch(s, true); }
+void BM_BareCatalogueSearchPostgreSQL(benchmark::State& s) { bareCatalogueSearch(s, true); }
+BENCHMARK(BM_SalesCatalogueLoadSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCatalogueLoadSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalesCatalogueLoadPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCatalogueLoadPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalesCatalogueSearchSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareCatalogueSearchSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesCatalogueSearchPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareCatalogueSearchPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+double worstRatio(const ldxbench::Results& r, const char* window, const char* bare)
+{
+    const std::string sq = "SQLite", pq = "PostgreSQL";
+    return std::max(choiceRatio(r, (window + sq).c_str(), (bare + sq).c_str()),
+                    choiceRatio(r, (window + pq).c_str(), (bare + pq).c_str()));
+}
+
+LDX_HEADLINE("sales.catalogue_load", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueLoad", "BM_BareCatalogueLoad"); });
+LDX_HEADLINE("sales.catalogue_search", "ms", [](const ldxbench::Results& r) {
+    return 1000 * std::max(runSeconds(r, "BM_SalesCatalogueSearchSQLite"), runSeconds(r, "BM_SalesCatalogueSearchPostgreSQL"));
+});
+LDX_HEADLINE("sales.catalogue_search", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueSearch", "BM_BareCatalogueSearch"); });
+
+} // namespace

@@ -259,6 +259,8 @@ void frmSalesOrders::buildWindow()
     buildStatusPage();
     wireCustomerPage();
     wireDeliveryPage();
+    wireProductsPage();
+    wireTotals();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -503,7 +505,7 @@ bool frmSalesOrders::PageReady(const QString& Page) const
 
 int frmSalesOrders::GetOrderStatus_Current() { return 0; }
 
-int frmSalesOrders::GetOrderStatus_Original() { return 0; }
+int frmSalesOrders::GetOrderStatus_Original() { return mintOrderStatusOriginal; }
 
 QString frmSalesOrders::OrderFormatted() const
 {
@@ -524,11 +526,8 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-void frmSalesOrders::LoadProductsAvail() {}
-void frmSalesOrders::InitProductsOrdered(bool) {}
 void frmSalesOrders::InitOrderStatuses() {}
 void frmSalesOrders::SelectOrderSubStatus() {}
-void frmSalesOrders::CalcTotals() {}
 bool frmSalesOrders::ValidateOrderPage(const QString&) { return true; }
 bool frmSalesOrders::SaveOrder(bool) { return false; }
 

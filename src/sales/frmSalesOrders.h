@@ -21,11 +21,10 @@
 //
 // Placeholders, filled by the later parts of the window (each keeps its
 // name and signature; until then it does what is said here):
-//   totals: CalcTotals (nothing);
-//   catalogue and lines grid: LoadProductsAvail, InitProductsOrdered (nothing);
 //   status page and page checks: InitOrderStatuses, SelectOrderSubStatus
 //     (nothing), ValidateOrderPage (passes every page),
-//     GetOrderStatus_Current / GetOrderStatus_Original (0, Draft);
+//     GetOrderStatus_Current (0, Draft), GetOrderStatus_Original (Draft
+//     unless a test sets the stored status);
 //   save: SaveOrder (saves nothing, returns false);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
@@ -195,9 +194,66 @@ public:
     // (the status page's validation calls it); true lets the change through.
     bool CheckCreditForStatus(int StoredStatus, int ChosenStatus);
 
-    // --- set-up members of the later pages (placeholders, see above) -------------------------
+    // --- product catalogue (frmSalesOrdersProducts.cpp) -------------------------------------
     void LoadProductsAvail();
-    void InitProductsOrdered(bool NewDelivery);
+    // What a load reads once (prices of the band, product groups, field positions).
+    struct CatalogueLookups;
+    // Writes data row Row from the current product; PickGroup is the
+    // product's pick-group detail row or nothing.
+    void WriteProductsAvailRow(int Row, ado::Recordset& Products, const CatalogueLookups& Lookups,
+                               ado::Recordset* PickGroup);
+    void SortProductsAvail(const QString& Key);
+    QString GetProductsSortBy();
+    void SaveProductsSortBy(const QString& Key);
+    // Header click on column Col (sorts only by code or name).
+    void fgProductsAvail_AfterSort(int Col);
+    void fgProductsAvail_RowChange(int OldRow, int NewRow);
+    void fgProductsAvail_KeyPress(int& KeyAscii);
+    void fgProductsAvail_DblClick();
+    void fgProductsAvail_BeforeScrollTip(int Row);
+    void zqtxtProduct_Change();
+
+    // --- adding a product (frmSalesOrdersAdd.cpp) ---------------------------------------------
+    void cmdAddToOrder_Click();
+    void AddProductToOrder(const QString& ProductCode);
+    // The line's VAT code and rate for a product group; raises when the rate is missing.
+    void AddProductLine(int ProductGroupId, QString& VATCode, Money& VATRate);
+    QString GetTotalVATCode();
+
+    // --- totals, VAT and freight (frmSalesOrdersTotals.cpp) ------------------------------------
+    Money CalcFreight(Money Weight);
+    void zqnoFreightCost_Change();
+    void zqnoFreightCost_GotFocus();
+    void zqnoFreightCost_LostFocus();
+    void zqnoFreightCost_KeyDown(int& KeyCode);
+    void zqnoFreightCost_Validate();
+    bool PricesIncVAT() const { return mblnPricesIncVAT; }
+    bool FreightEdited() const { return mblnFreightEdited; }
+
+    // --- ordered lines grid (frmSalesOrdersLines.cpp) ---------------------------------------
+    void InitProductsOrdered(bool ClearLines);
+    void ResizeProductsOrdered(bool HasComments);
+    bool IsCellEditable(int Row, int Col);
+    void fgProductsOrdered_BeforeEdit(int Row, int Col, bool& Cancel);
+    void fgProductsOrdered_StartEdit(int Row, int Col, bool& Cancel);
+    void fgProductsOrdered_KeyPressEdit(int Row, int Col, int& KeyAscii);
+    void fgProductsOrdered_KeyDownEdit(int Row, int Col, int& KeyCode, int Shift);
+    // The typed text is the editor's (EditText); Cancel keeps the editor open.
+    void fgProductsOrdered_ValidateEdit(int Row, int Col, bool& Cancel);
+    // The check of a typed text with its rounding; true passes it.
+    bool ValidateLineText(int Col, QString& Text);
+    void fgProductsOrdered_AfterEdit(int Row, int Col);
+    // Button 1 left; Cancel is always set (the grid's own handling is replaced).
+    void fgProductsOrdered_BeforeMouseDown(int Button, int X, int Y, bool& Cancel);
+    void fgProductsOrdered_BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool& Cancel);
+    void fgProductsOrdered_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol);
+    void fgProductsOrdered_KeyDown(int& KeyCode, int Shift);
+    void fgProductsOrdered_GotFocus();
+    void fgProductsOrdered_LostFocus();
+    // The first line of the product at the top of the lines grid, or no current line.
+    void SelectOrderedLine(const QString& ProductCode);
+
+    // --- set-up members of the later pages (placeholders, see above) -------------------------
     void InitOrderStatuses();
     void SelectOrderSubStatus();
     virtual void CalcTotals();
@@ -312,6 +368,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -336,6 +393,20 @@ private:
     void openAccountBalance();
     void wireCustomerPage();
     void wireDeliveryPage();
+    void wireProductsPage();
+    void wireLinesGrid();
+    void wireTotals();
+    // The delivery's destination type again while the order has no lines.
+    void refreshDestinationType();
+    // A new line that could not be completed: removed, "OrderErr001" with the error.
+    void addFailed(int Line, const QString& Description);
+    // The filler row of the lines grid (its last row).
+    int fillerRow() const;
+    // Colours of a line: grey for a quantity of exactly "0", else window text.
+    void paintLineText(int Row);
+    void tintLine(int Row, bool On);
+    // The cell text of a line by column key.
+    QString lineText(int Row, const QString& Key) const;
     // Shows a message of the window (exclamation unless other buttons are given).
     int message(QString prompt, int buttons = 0);
     QString customerAccount() const;
@@ -393,6 +464,8 @@ private:
     QString mstrProductsSortBy;
     bool mblnAddedFromSearch = false, mblnReturnToSearch = false;
     int mlngOpenedExisting = 0;
+    int mintOrderStatusOriginal = 0;
+    int mlngAvailRow = -1; // the catalogue row painted as current
     bool mblnActivated = false;
 
 public:
@@ -415,6 +488,15 @@ public:
         void setLoadedLinesValue(Money v) { w->mcurLoadedLinesValue = v; }
         void setProductsSortBy(const QString& s) { w->mstrProductsSortBy = s; }
         int destinationType() const { return w->mlngDestinationType; }
+        void setPricesIncVAT(bool on) { w->mblnPricesIncVAT = on; }
+        void setDestinationType(int t) { w->mlngDestinationType = t; }
+        void setDeliveryCountry(const QString& c) { w->mstrDeliveryCountry = c; }
+        void setStoredStatus(int status) { w->mintOrderStatusOriginal = status; }
+        QString productsSortBy() const { return w->mstrProductsSortBy; }
+        bool addedFromSearch() const { return w->mblnAddedFromSearch; }
+        void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
+        bool returnToSearch() const { return w->mblnReturnToSearch; }
+        ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
     };
     TestState testState() { return TestState{this}; }
 };

@@ -126,6 +126,7 @@ void frmSalesOrders::zqddDeliveryAddress_Click(int)
         }
         txtDeliveryAddress->setCursorPosition(0);
         mstrDeliveryCountry = country;
+        refreshDestinationType();
     });
 }
 

@@ -102,6 +102,8 @@ void frmSalesOrders::GoToPage(const QString& Page)
             openAccountBalance();
         }
         tasksSideBar->tasks()->Item(Page)->setState(tsActiveItem);
+        if (Page == QLatin1String("OrderWhat"))
+            refreshDestinationType();
         if (QWidget* frame = pageFrame(Page))
             frame->show();
         if (Page == QLatin1String("OrderWhat") && fgProductsAvail->isEnabled() && fgProductsAvail->isVisibleTo(this)
