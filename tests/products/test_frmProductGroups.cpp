@@ -674,8 +674,8 @@ TEST_P(ProductGroupsTest, MasterDataMenuOpensTheRegisteredWindow)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    ASSERT_TRUE(mdi->mnuMasterDataSub[0]->isEnabled());
-    EXPECT_EQ(mdi->mnuMasterDataSub[0]->text(), QStringLiteral("Product &Groups"));
+    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSub", 0)->isEnabled());
+    EXPECT_EQ(mdi->MenuItem("mnuMasterDataSub", 0)->text(), QStringLiteral("Product &Groups"));
     mdi->mnuMasterDataSub_Click(0);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
