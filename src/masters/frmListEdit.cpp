@@ -355,6 +355,7 @@ void frmListEdit::LayoutGrid()
     }
     for (int c = position; c < fgData->cols(); ++c)
         fgData->setColHidden(c, true);
+    GridLaidOut();
 }
 
 // --- modes ---------------------------------------------------------------------------------------
@@ -379,6 +380,7 @@ void frmListEdit::SetEditMode(bool Editing, bool Existing)
         m_cancelButton = cmdCancel;
         if (firstOn)
             firstOn->setFocus();
+        EditModeSet(Editing, Existing);
         return;
     }
     const ado::RecordsetPtr rs = dbsData->Recordset();
@@ -397,6 +399,7 @@ void frmListEdit::SetEditMode(bool Editing, bool Existing)
     m_cancelButton = cmdClose;
     if (fgData->isVisible())
         fgData->setFocus();
+    EditModeSet(Editing, Existing);
 }
 
 bool frmListEdit::CheckCurrentRow()
@@ -466,18 +469,25 @@ bool frmListEdit::SaveRecord()
     try {
         clsTransactionGuard transaction(*cn, m_transactionHook);
         dbsData->RSCurrentStateStore();
-        if (!dbsData->Save()) {
+        m_savingRow = true;
+        const bool saved = dbsData->Save();
+        m_savingRow = false;
+        if (!saved) {
             transaction.Rollback();
             dbsData->RSCurrentStateRestore();
+            SaveRolledBack();
             return false;
         }
         // From here a failure leaves the written rows pending for a retry.
         m_unsavedRows = true;
+        SaveWithinTransaction();
         transaction.Commit();
         m_unsavedRows = false;
         return true;
     } catch (const LdxError& e) {
+        m_savingRow = false;
         dbsData->RSCurrentStateRestore();
+        SaveRolledBack();
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
         return false;
     }
@@ -489,10 +499,11 @@ void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool
         value = modSession::SessionCompany();
         return;
     }
+    // The window may supply the new key before it is captured.
+    SaveToSource(field, value, cancel);
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (rs && field.compare(KeyField(), Qt::CaseInsensitive) == 0 && rs->EditMode() == ado::adEditAdd)
         m_newKey = modDatabase::NullToString(value);
-    SaveToSource(field, value, cancel);
 }
 
 void frmListEdit::onDataReadFromSource(const QString& field, QVariant& value, int reason)

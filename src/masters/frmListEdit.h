@@ -237,6 +237,19 @@ protected:
     virtual int TopPanelHeightTwips() const { return 0; }
     // The list after CheckCurrentRow found the row gone or unreadable.
     virtual void RefreshAfterCheck() { RefreshList(false, false); }
+    // Further steps of a window: after LayoutGrid, after SetEditMode, inside
+    // the save's transaction once the row is written (raising fails the
+    // save), and after a save was rolled back.
+    virtual void GridLaidOut() {}
+    virtual void EditModeSet(bool Editing, bool Existing)
+    {
+        (void)Editing;
+        (void)Existing;
+    }
+    virtual void SaveWithinTransaction() {}
+    virtual void SaveRolledBack() {}
+    // True while the binding source writes the row inside the save's transaction.
+    bool SavingRow() const { return m_savingRow; }
 
     // Builds the window's size: fixed (no maximise or minimise button), or
     // resizable with a minimum; then lays the controls out.
@@ -280,4 +293,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     clsTransactionGuard::Hook m_transactionHook;
     bool m_unsavedRows = false; // a save reached the commit and failed: its rows are pending
+    bool m_savingRow = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/clsListGrid.h"
 
 #include "core/modAppPublic.h"
+#include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "platform/base/Money.h"
 #include "platform/base/vbFormat.h"
@@ -235,6 +236,25 @@ void clsListGrid::onDrawCell(QPainter* painter, int row, int col, const QRect& r
     if (row >= m_grid->fixedRows())
         return;
     modGraphics::DrawSortArrow(*m_grid, m_sortCol, m_sortOrder, painter, row, col, rect, done);
+}
+
+std::vector<std::pair<QString, QString>> clsListGrid::CachedCodeNames(const QString& key, const QString& codeField,
+                                                                     const QString& nameField)
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    ado::RecordsetPtr rs = modGetRS::GetRS(key);
+    if (!rs)
+        return pairs;
+    const clsCharTranslation* translation = GetSharedCharTranslation();
+    if (rs->RecordCount() > 0)
+        rs->MoveFirst();
+    while (!rs->Eof()) {
+        const QString name = modDatabase::NullToString(rs->Fields(nameField).Value());
+        pairs.emplace_back(modDatabase::NullToString(rs->Fields(codeField).Value()).trimmed(),
+                           translation ? translation->CharTranslateStr(name, false) : name);
+        rs->MoveNext();
+    }
+    return pairs;
 }
 
 void clsListGrid::ApplyListColours()

@@ -100,6 +100,10 @@ public:
     QString FilterValue(const QString& colKey, const QString& value, bool toData) const;
     // Light yellow cells, light green selection.
     void ApplyListColours();
+    // The code and name pairs of a code-to-name column from a cached key
+    // (codes trimmed, names through the character translation for display).
+    static std::vector<std::pair<QString, QString>> CachedCodeNames(const QString& key, const QString& codeField,
+                                                                    const QString& nameField);
 
     // --- export -------------------------------------------------------------------
     // The title block: the caption, an empty line, each own line followed by

@@ -1,4 +1,5 @@
 #include "platform/ado/Command.h"
+#include "platform/ado/RecordsetShape.h"
 
 #include "platform/ado/Connection.h"
 
@@ -47,7 +48,9 @@ QVariantList Command::boundValues() const
 
 QVariantList Command::boundValues(const QVariantList& overrideValues) const
 {
-    const RewrittenSql& rw = connection("Command.Execute").rewrite(m_commandText);
+    // A shape command's parameters are those of its select.
+    const QString sql = isShapeCommand(m_commandText) ? parseShape(m_commandText).select : m_commandText;
+    const RewrittenSql& rw = connection("Command.Execute").rewrite(sql);
     auto missing = [&](const QString& which) {
         return LdxError(errors::adErrParameterMissing, QStringLiteral("Command.Execute"),
                         QStringLiteral("No value given for one or more required parameters (%1): %2")

@@ -200,7 +200,7 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
         return;
     }
     if (isShapeCommand(text)) {
-        openShape(*this, text);
+        openShape(*this, text, values);
         finishOpen();
         return;
     }

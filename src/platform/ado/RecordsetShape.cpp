@@ -500,11 +500,11 @@ ShapeSpec parseShape(const QString& text)
     return spec;
 }
 
-void openShape(Recordset& rs, const QString& text)
+void openShape(Recordset& rs, const QString& text, const QVariantList& values)
 {
     const ShapeSpec spec = parseShape(text);
     Connection* conn = rs.ActiveConnection();
-    QSqlQuery q = conn->run(spec.select);
+    QSqlQuery q = conn->run(spec.select, values);
     rs.loadQuery(q, conn, conn->backend(), spec.select);
     applyShape(rs, spec);
 }

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace ado {
 
@@ -35,8 +36,9 @@ struct ShapeSpec {
 bool isShapeCommand(const QString& text);
 // Raises LdxError for a command that does not parse.
 ShapeSpec parseShape(const QString& text);
-// Runs the select of a shape command and adds the shape's fields.
-void openShape(Recordset& rs, const QString& text);
+// Runs the select of a shape command (with the values bound to its
+// parameters) and adds the shape's fields.
+void openShape(Recordset& rs, const QString& text, const QVariantList& values = {});
 // Adds the shape's fields to loaded rows and registers the chapter.
 void applyShape(Recordset& rs, const ShapeSpec& spec);
 // The child recordset of a chapter field for the current row.

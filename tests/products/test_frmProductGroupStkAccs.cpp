@@ -1,0 +1,192 @@
+// The Stock Accounts pop-up of a product group, driven offscreen through
+// Load, its buttons and the scripted answerer on the demo database (group 1
+// "Copy Paper" has accounts for 900, 901, 40 to 90 and 100).
+
+#include "MainWindowSession.h"
+#include "ScriptedAnswerer.h"
+#include "Screenshot.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqFormHeader.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modGetRS.h"
+#include "core/modLDXRights.h"
+#include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
+#include "products/frmProductGroupStkAccs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using ldxtest::Backend;
+using Answer = MessageRoutine::Answer;
+
+class StockAccountsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(1, 1);
+        modAppPublic::SetBeepHandler([this] { ++beeps; });
+        modGetRS::ClearRecordsetCache();
+    }
+    void TearDown() override
+    {
+        delete w.data();
+        modAppPublic::SetBeepHandler({});
+        session.reset();
+    }
+    ldxtest::TestDatabase& db() { return session->db(); }
+    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
+    frmProductGroupStkAccs& open(int group, const QString& name, bool enquiry = false)
+    {
+        w = new frmProductGroupStkAccs;
+        // As the opener hands them over.
+        w->setParentForm(&opener);
+        w->setBlnEnquiry(enquiry);
+        w->setLockType(enquiry ? 1 : 4);
+        const bool loaded = w->Load(group, name);
+        EXPECT_TRUE(loaded) << lastPrompt().toStdString();
+        if (!loaded) {
+            try {
+                w->OpenStockAccounts();
+            } catch (const LdxError& e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+        }
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    FlexGrid& grid() const { return *w->fgData; }
+    QStringList column(const char* field) const
+    {
+        QStringList out;
+        const int c = grid().colIndex(QLatin1String(field));
+        for (int r = grid().fixedRows(); r < grid().rows(); ++r)
+            out << grid().textDisplay(r, c);
+        return out;
+    }
+    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
+    qlonglong rows(int group) const
+    {
+        return session->db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Product_Group_Id = ?").arg(table("Product_Group_Stk_Accs")),
+                                    {group}).toLongLong();
+    }
+
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    ldxtest::ScriptedAnswerer answers;
+    QWidget opener;
+    QPointer<frmProductGroupStkAccs> w;
+    int beeps = 0;
+};
+
+TEST_P(StockAccountsTest, ListsTheGroupsAccountsStockFirstWithNames)
+{
+    frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Stock Accounts"));
+    EXPECT_EQ(f.txtGroup->text(), QStringLiteral("Copy Paper"));
+    EXPECT_TRUE(f.txtGroup->isReadOnly());
+    EXPECT_FALSE(f.LDXFormHeader->isVisible());
+    EXPECT_EQ(grid().rows() - grid().fixedRows(), 9);
+    const QStringList accounts = column("Stock_Account");
+    EXPECT_EQ(accounts.at(0), QStringLiteral("3.100000")) << "900 first";
+    EXPECT_EQ(accounts.at(1), QStringLiteral("5.100000")) << "then 901";
+    EXPECT_EQ(column("Account_Name").at(0), QStringLiteral("Stock - Office Supplies"));
+    EXPECT_EQ(f.txtName->text(), QStringLiteral("Stock - Office Supplies"));
+    // The movement types without goods received, 900 and 901 first.
+    EXPECT_EQ(f.zqddTypes->Filter().toString(), QStringLiteral("Adjustment_Type_Id <> 10"));
+    EXPECT_EQ(f.zqddTypes->Sort(), QStringLiteral("Sort,Adjustment_Type_Id"));
+    ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("Stock_Adjustment_Types"));
+    types->setFilter(QStringLiteral("Adjustment_Type_Id <> 10"));
+    types->setSort(QStringLiteral("Sort,Adjustment_Type_Id"));
+    types->MoveFirst();
+    EXPECT_EQ(types->Fields(QStringLiteral("Adjustment_Type_Id")).Value().toInt(), 900);
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+}
+
+TEST_P(StockAccountsTest, GroupWithoutRowsOffersOnlyAdd)
+{
+    frmProductGroupStkAccs& f = open(7, QStringLiteral("Services"));
+    EXPECT_EQ(grid().rows(), grid().fixedRows());
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
+    EXPECT_TRUE(f.cmdAdd->isDefault());
+    EXPECT_FALSE(f.cmdEdit->isEnabled());
+    EXPECT_FALSE(f.cmdDelete->isEnabled());
+}
+
+TEST_P(StockAccountsTest, SaveChecksTypeAccountAndDuplicateAndFeedsTheCache)
+{
+    frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+    f.cmdAdd_Click();
+    EXPECT_EQ(QApplication::focusWidget(), f.zqddTypes);
+    EXPECT_FALSE(f.SaveStockAccount());
+    EXPECT_TRUE(lastPrompt().startsWith(QLatin1String("Stock Movement Type is required")));
+    f.zqddTypes->setBoundValue(900);
+    EXPECT_FALSE(f.SaveStockAccount());
+    EXPECT_TRUE(lastPrompt().startsWith(QLatin1String("Account is required")));
+    f.txtAccount->setText(QStringLiteral("3110000"));
+    EXPECT_FALSE(f.SaveStockAccount());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Account for this Stock Movement Type already exists."));
+    EXPECT_EQ(QApplication::focusWidget(), f.zqddTypes);
+    f.cmdCancel_Click();
+    // Editing keeps the type; the new account reaches the postings at once.
+    f.cmdEdit_Click();
+    EXPECT_TRUE(f.zqddTypes->ReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), f.txtAccount);
+    f.txtAccount->setText(QStringLiteral("3110000"));
+    f.cmdSave_Click();
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode) << lastPrompt().toStdString();
+    int32_t group = 0;
+    EXPECT_EQ(modLDX::GetStockAccount(900, QStringLiteral("PAP-A4-80"), group), QStringLiteral("3110000"));
+    EXPECT_EQ(group, 1);
+}
+
+TEST_P(StockAccountsTest, AccountBoxPadsPastedDigitsWithOneBeep)
+{
+    frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+    f.cmdEdit_Click();
+    f.txtAccount->clear();
+    QTest::keyClicks(f.txtAccount, QStringLiteral("x3"));
+    EXPECT_EQ(f.txtAccount->text(), QStringLiteral("3"));
+    f.txtAccount->setText(QStringLiteral("12a3"));
+    EXPECT_FALSE(f.SaveStockAccount());
+    EXPECT_EQ(f.txtAccount->text(), QStringLiteral("0000123"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Account is not a valid QLA Nominal Account."));
+    f.cmdCancel_Click();
+}
+
+TEST_P(StockAccountsTest, ReadOnlyUseOffersOnlyExport)
+{
+    frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"), true);
+    EXPECT_FALSE(f.cmdAdd->isEnabled());
+    EXPECT_FALSE(f.cmdEdit->isEnabled());
+    EXPECT_FALSE(f.cmdDelete->isEnabled());
+    EXPECT_TRUE(f.cmdExport->isEnabled());
+}
+
+TEST_P(StockAccountsTest, DeletingTheLastRowLeavesTheListEmpty)
+{
+    db().exec(QStringLiteral("DELETE FROM %1 WHERE Product_Group_Id = 2 AND Adjustment_Type_Id <> 900").arg(table("Product_Group_Stk_Accs")));
+    frmProductGroupStkAccs& f = open(2, QStringLiteral("Envelopes and Mailing"));
+    answers.answers = {Answer::Yes};
+    f.cmdDelete_Click();
+    EXPECT_EQ(rows(2), 0);
+    EXPECT_EQ(grid().rows(), grid().fixedRows());
+    EXPECT_FALSE(f.cmdEdit->isEnabled());
+    EXPECT_FALSE(f.cmdDelete->isEnabled());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(StockAccountsTest);
+
+} // namespace
