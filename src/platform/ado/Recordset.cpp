@@ -193,6 +193,7 @@ void Recordset::finishOpen()
     m_sort.clear();
     m_editMode = adEditNone;
     m_editSnapshot.reset();
+    m_logEpoch = 0;
     rebuildView(false);
     m_pos = m_view.empty() ? 0 : 0;
     m_currentDeleted = false;
@@ -238,6 +239,7 @@ void Recordset::Close()
     m_view.clear();
     m_posOf.clear();
     m_posValid = false;
+    m_logEpoch = 0;
     m_fieldObjects.clear();
     m_fixedRows.reset();
     // The rows stay with the clones that share them; the fields stay for a reopen.
@@ -307,6 +309,116 @@ void Recordset::refreshView() const
         rebuildView(true);
 }
 
+bool Recordset::belongs(uint32_t row) const
+{
+    const RowStore& s = *m_store;
+    const uint32_t st = s.rows[row].status;
+    if (st & RecGone)
+        return false;
+    const int group = m_filter.metaType().id() == QMetaType::QString ? -1 : m_filter.toInt();
+    switch (group) {
+    case adFilterNone:
+    case adFilterFetchedRecords:
+    case adFilterAffectedRecords:
+        return !(st & RecDeleted);
+    case adFilterPendingRecords:
+        return st & (RecNew | RecModified | RecDeleted);
+    case adFilterConflictingRecords:
+        return st & RecConcurrencyViolation;
+    default: // criteria text
+        if (st & RecDeleted)
+            return false;
+        return !m_filterExpr || m_filterExpr->matches(s, row);
+    }
+}
+
+bool Recordset::before(uint32_t a, uint32_t b) const
+{
+    return m_sortKeys.empty() ? a < b : sortsBefore(m_sortKeys, *m_store, a, b);
+}
+
+void Recordset::ensurePositions() const
+{
+    if (!m_posValid) {
+        m_posOf.assign(m_store->rows.size(), -1);
+        for (size_t i = 0; i < m_view.size(); ++i)
+            m_posOf[m_view[i]] = int32_t(i);
+        m_posValid = true;
+    } else if (m_posOf.size() < m_store->rows.size()) {
+        m_posOf.resize(m_store->rows.size(), -1);
+    }
+}
+
+bool Recordset::catchUp() const
+{
+    const RowStore& s = *m_store;
+    if (m_fixedRows || m_logEpoch != s.logEpoch || m_logPos > s.changeLog.size())
+        return false;
+    const size_t count = s.changeLog.size() - m_logPos;
+    // Past a share of the view a rebuild costs no more.
+    if (count > 64 + m_view.size() / 8)
+        return false;
+    std::vector<uint32_t> changed(s.changeLog.begin() + qsizetype(m_logPos), s.changeLog.end());
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    ensurePositions();
+    const auto isChanged = [&changed](uint32_t row) { return std::binary_search(changed.begin(), changed.end(), row); };
+    const qsizetype n = qsizetype(m_view.size());
+    // A changed row stays where it is when it still belongs there between
+    // unchanged neighbours; the others are taken out and put in again.
+    std::vector<uint32_t> in;
+    qsizetype first = n;
+    for (uint32_t row : changed) {
+        const qsizetype p = row < m_posOf.size() ? m_posOf[row] : -1;
+        const bool member = belongs(row);
+        if (p >= 0 && member) {
+            const bool leftOk = p == 0 || (!isChanged(m_view[size_t(p - 1)]) && before(m_view[size_t(p - 1)], row));
+            const bool rightOk = p + 1 == n || (!isChanged(m_view[size_t(p + 1)]) && before(row, m_view[size_t(p + 1)]));
+            if (leftOk && rightOk)
+                continue;
+        }
+        if (p >= 0) {
+            m_posOf[row] = -2;
+            first = std::min(first, p);
+        }
+        if (member)
+            in.push_back(row);
+    }
+    if (first < n) {
+        m_view.erase(std::remove_if(m_view.begin() + first, m_view.end(),
+                                    [this](uint32_t row) {
+                                        if (m_posOf[row] != -2)
+                                            return false;
+                                        m_posOf[row] = -1;
+                                        return true;
+                                    }),
+                     m_view.end());
+    }
+    if (!in.empty()) {
+        std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
+        std::vector<size_t> at(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            at[i] = size_t(std::lower_bound(m_view.begin(), m_view.end(), in[i],
+                                            [this](uint32_t a, uint32_t b) { return before(a, b); })
+                           - m_view.begin());
+        first = std::min(first, qsizetype(at[0]));
+        std::vector<uint32_t> merged;
+        merged.reserve(m_view.size() + in.size());
+        size_t j = 0;
+        for (size_t i = 0; i <= m_view.size(); ++i) {
+            while (j < in.size() && at[j] == i)
+                merged.push_back(in[j++]);
+            if (i < m_view.size())
+                merged.push_back(m_view[i]);
+        }
+        m_view.swap(merged);
+    }
+    for (size_t i = size_t(std::max<qsizetype>(first, 0)); i < m_view.size(); ++i)
+        m_posOf[m_view[i]] = int32_t(i);
+    m_logPos = s.changeLog.size();
+    return true;
+}
+
 void Recordset::rebuildView(bool keepPosition) const
 {
     uint32_t keep = 0;
@@ -317,50 +429,25 @@ void Recordset::rebuildView(bool keepPosition) const
     }
     const bool atEnd = m_pos >= qsizetype(m_view.size());
     const RowStore& s = *m_store;
-    const int group = m_filter.metaType().id() == QMetaType::QString ? -1 : m_filter.toInt();
-    m_view.clear();
-    auto consider = [&](uint32_t row) {
-        const uint32_t st = s.rows[row].status;
-        if (st & RecGone)
-            return;
-        switch (group) {
-        case adFilterNone:
-        case adFilterFetchedRecords:
-            if (st & RecDeleted)
-                return;
-            break;
-        case adFilterPendingRecords:
-            if (!(st & (RecNew | RecModified | RecDeleted)))
-                return;
-            break;
-        case adFilterConflictingRecords:
-            if (!(st & RecConcurrencyViolation))
-                return;
-            break;
-        case adFilterAffectedRecords:
-            if (st & RecDeleted)
-                return;
-            break;
-        default: // criteria text
-            if (st & RecDeleted)
-                return;
-            if (m_filterExpr && !m_filterExpr->matches(s, row))
-                return;
-            break;
+    if (!catchUp()) {
+        m_view.clear();
+        if (m_fixedRows) {
+            for (uint32_t row : *m_fixedRows)
+                if (belongs(row))
+                    m_view.push_back(row);
+        } else {
+            for (uint32_t row = 0; row < s.rows.size(); ++row)
+                if (belongs(row))
+                    m_view.push_back(row);
         }
-        m_view.push_back(row);
-    };
-    if (m_fixedRows) {
-        for (uint32_t row : *m_fixedRows)
-            consider(row);
-    } else {
-        for (uint32_t row = 0; row < s.rows.size(); ++row)
-            consider(row);
+        m_sortKeys = m_sort.isEmpty() ? std::vector<SortKey>() : parseSort(m_sort, s);
+        if (!m_sortKeys.empty())
+            sortRows(m_view, m_sortKeys, s);
+        m_posValid = false;
+        m_logEpoch = s.logEpoch;
+        m_logPos = s.changeLog.size();
     }
-    if (!m_sort.isEmpty())
-        sortRows(m_view, parseSort(m_sort, s), s);
     m_viewGeneration = s.generation;
-    m_posValid = false;
     m_currentDeleted = false;
     if (haveKeep) {
         const int p = positionOf(keep);
@@ -376,12 +463,7 @@ void Recordset::rebuildView(bool keepPosition) const
 
 int Recordset::positionOf(uint32_t row) const
 {
-    if (!m_posValid) {
-        m_posOf.assign(m_store->rows.size(), -1);
-        for (size_t i = 0; i < m_view.size(); ++i)
-            m_posOf[m_view[i]] = int32_t(i);
-        m_posValid = true;
-    }
+    ensurePositions();
     if (row >= m_posOf.size())
         return -1;
     return m_posOf[row];
@@ -585,6 +667,7 @@ void Recordset::setFilter(const QVariant& filter)
         m_filter = group;
         m_filterExpr.reset();
     }
+    m_logEpoch = 0;
     rebuildView(false);
     moveTo(0, adRsnMove);
 }
@@ -596,6 +679,7 @@ void Recordset::setSort(const QString& sort)
     if (!sort.trimmed().isEmpty())
         parseSort(sort, *m_store); // raises on unknown names before anything changes
     m_sort = sort.trimmed();
+    m_logEpoch = 0;
     rebuildView(false);
     moveTo(0, adRsnMove);
 }
@@ -735,7 +819,7 @@ void Recordset::Delete(int affectRecords)
             if (r.status & RecNew)
                 m_store->revertRow(row);
             else
-                r.status = (r.status & ~(RecModified | RecUnmodified)) | RecDeleted;
+                m_store->setStatus(row, (r.status & ~(RecModified | RecUnmodified)) | RecDeleted);
         }
         m_editMode = adEditNone;
         ++m_store->generation;
@@ -750,13 +834,17 @@ void Recordset::Delete(int affectRecords)
     if (r.status & RecNew) {
         m_store->revertRow(row);
     } else {
-        r.status = (r.status & ~RecUnmodified) | RecDeleted;
+        m_store->setStatus(row, (r.status & ~RecUnmodified) | RecDeleted);
         ++m_store->generation;
     }
     // The deleted row stays current until the next move; the row after it takes its place.
     const qsizetype pos = m_pos;
     m_view.erase(m_view.begin() + pos);
-    m_posValid = false;
+    if (m_posValid) {
+        m_posOf[row] = -1;
+        for (size_t i = size_t(pos); i < m_view.size(); ++i)
+            m_posOf[m_view[i]] = int32_t(i);
+    }
     m_viewGeneration = m_store->generation;
     m_pos = pos;
     m_currentDeleted = true;
@@ -796,12 +884,12 @@ std::vector<uint32_t> Recordset::affectedRows(int affect) const
                 return (!m_fixedRows || std::find(m_fixedRows->begin(), m_fixedRows->end(), row) != m_fixedRows->end())
                        && (!m_filterExpr || m_filterExpr->matches(*m_store, row));
             };
-            for (uint32_t row = 0; row < m_store->rows.size(); ++row)
-                if ((m_store->rows[row].status & RecDeleted) && !(m_store->rows[row].status & RecGone) && within(row))
+            for (uint32_t row : m_store->flaggedRows())
+                if ((m_store->rows[row].status & RecDeleted) && within(row))
                     rows.push_back(row);
         } else {
-            for (uint32_t row = 0; row < m_store->rows.size(); ++row)
-                if ((m_store->rows[row].status & RecDeleted) && !(m_store->rows[row].status & RecGone))
+            for (uint32_t row : m_store->flaggedRows())
+                if (m_store->rows[row].status & RecDeleted)
                     rows.push_back(row);
         }
         std::sort(rows.begin(), rows.end());
@@ -817,6 +905,16 @@ std::vector<uint32_t> Recordset::affectedRows(int affect) const
     return rows;
 }
 
+std::vector<uint32_t> Recordset::flaggedAffectedRows(int affect) const
+{
+    // Every row that is pending or in conflict is among the store's flagged rows.
+    if ((affect == adAffectAll && !m_fixedRows) || affect == adAffectAllChapters) {
+        refreshView();
+        return m_store->flaggedRows();
+    }
+    return affectedRows(affect);
+}
+
 void Recordset::CancelBatch(int affectRecords)
 {
     requireOpen("CancelBatch");
@@ -825,10 +923,11 @@ void Recordset::CancelBatch(int affectRecords)
         CancelUpdate();
     m_editMode = adEditNone;
     m_editSnapshot.reset();
-    for (uint32_t row : affectedRows(affectRecords)) {
+    for (uint32_t row : flaggedAffectedRows(affectRecords)) {
         if (m_store->isPending(row))
             m_store->revertRow(row);
-        m_store->rows[row].status &= ~RecConcurrencyViolation;
+        if (const uint32_t st = m_store->rows[row].status; st & RecConcurrencyViolation)
+            m_store->setStatus(row, st & ~RecConcurrencyViolation);
     }
     ++m_store->generation;
     rebuildView(true);

@@ -258,6 +258,18 @@ private:
     void requireCurrent(const char* member) const;
     void requireUpdatable(const char* member) const;
     void rebuildView(bool keepPosition) const;
+    // Takes in the rows the store's change log names since the view was
+    // built; false when the view has to be rebuilt instead.
+    bool catchUp() const;
+    // Whether the view's filter shows the row.
+    bool belongs(uint32_t row) const;
+    // The view's order: whether row a comes before row b.
+    bool before(uint32_t a, uint32_t b) const;
+    // Makes m_posOf valid for every row of the store.
+    void ensurePositions() const;
+    // The rows a batch over the given rows needs to look at: those of
+    // affectedRows that can be pending or in conflict.
+    std::vector<uint32_t> flaggedAffectedRows(int affect) const;
     void moveTo(qsizetype pos, int reason);
     void implicitUpdate();
     void beginEdit();
@@ -284,6 +296,10 @@ private:
     mutable uint64_t m_viewGeneration = 0;
     mutable std::vector<int32_t> m_posOf; // row -> index in m_view, -1 when absent
     mutable bool m_posValid = false;
+    // The store's change log as far as the view has taken it in (epoch 0: rebuild).
+    mutable uint64_t m_logEpoch = 0;
+    mutable size_t m_logPos = 0;
+    mutable std::vector<SortKey> m_sortKeys;
     mutable qsizetype m_pos = -1;         // -1 BOF, m_view.size() EOF
     mutable bool m_currentDeleted = false;
     mutable uint32_t m_currentRowId = 0;  // valid when m_currentDeleted

@@ -223,7 +223,7 @@ void Recordset::UpdateBatch(int affectRecords)
     RowStore& s = *m_store;
     resolveJournals(s, false);
     std::vector<uint32_t> rows;
-    for (uint32_t row : affectedRows(affectRecords))
+    for (uint32_t row : flaggedAffectedRows(affectRecords))
         if (s.isPending(row))
             rows.push_back(row);
     if (rows.empty())
@@ -396,11 +396,11 @@ void Recordset::UpdateBatch(int affectRecords)
         s.journals.push_back(journal);
     }
     for (uint32_t row : accepted) {
-        s.rows[row].status &= ~RecConcurrencyViolation;
+        s.setStatus(row, s.rows[row].status & ~RecConcurrencyViolation);
         s.acceptRow(row);
     }
     for (uint32_t row : conflicts)
-        s.rows[row].status |= RecConcurrencyViolation;
+        s.setStatus(row, s.rows[row].status | RecConcurrencyViolation);
     ++s.generation;
     refreshView();
     if (!conflicts.empty())
@@ -468,7 +468,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
             }
             s.setOriginal(row, fresh);
             removed = removed || (r.status & RecDeleted);
-            r.status = RecUnmodified;
+            s.setStatus(row, RecUnmodified);
             std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
             ++matched;
             break;
@@ -502,12 +502,12 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         const QString where = whereClause(s, row, t.keys, values);
         QSqlQuery q = conn.run(sql + where, values);
         Row& r = s.rows[row];
-        r.status &= ~RecConcurrencyViolation;
+        s.setStatus(row, r.status & ~RecConcurrencyViolation);
         if (!q.next()) {
-            r.status |= RecDBDeleted;
+            s.setStatus(row, r.status | RecDBDeleted);
             continue;
         }
-        r.status &= ~RecDBDeleted;
+        s.setStatus(row, r.status & ~RecDBDeleted);
         std::vector<QVariant> fresh(size_t(s.fieldCount()));
         for (int c = 0; c < s.fieldCount(); ++c)
             fresh[size_t(c)] = s.original(row, c);
@@ -520,7 +520,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
                 s.setValue(row, c, fresh[size_t(c)]);
             s.setOriginal(row, fresh);
             const bool deleted = r.status & RecDeleted;
-            r.status = (r.status & RecDBDeleted) | RecUnmodified;
+            s.setStatus(row, (r.status & RecDBDeleted) | RecUnmodified);
             if (deleted)
                 ++s.generation;
             std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
@@ -531,7 +531,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
                 if (ValuesEqual(s.value(row, c), s.original(row, c)))
                     s.setValue(row, c, fresh[size_t(c)]);
             s.setOriginal(row, fresh);
-            r.status = keep;
+            s.setStatus(row, keep);
         }
     }
     refreshView();

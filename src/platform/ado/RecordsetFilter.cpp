@@ -472,6 +472,51 @@ std::vector<SortKey> parseSort(QStringView text, const RowStore& store)
     return keys;
 }
 
+namespace {
+
+// A row's sort value of one column: numbers as doubles, texts as they read.
+struct SortValue {
+    bool null = true;
+    double num = 0;
+    QString text;
+};
+
+bool sortsAsNumber(CellKind kind) { return kind != CellKind::Text && kind != CellKind::Variant; }
+
+SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
+{
+    SortValue out;
+    const QVariant v = store.value(row, col);
+    if (v.isNull())
+        return out;
+    out.null = false;
+    if (!sortsAsNumber(kind))
+        out.text = v.toString();
+    else if (kind == CellKind::Money)
+        out.num = double(v.value<Money>().raw());
+    else if (kind == CellKind::Date)
+        out.num = double(v.toDate().toJulianDay());
+    else if (kind == CellKind::DateTime)
+        out.num = double(toMs(v.toDateTime()));
+    else
+        out.num = v.toDouble();
+    return out;
+}
+
+// -1, 0 or 1, ascending (Null first).
+int compareSortValues(bool nullA, bool nullB, bool numeric, double numA, double numB, const QString& textA,
+                      const QString& textB)
+{
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    if (numeric)
+        return numA < numB ? -1 : (numA > numB ? 1 : 0);
+    const int cmp = textA.compare(textB, Qt::CaseInsensitive);
+    return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+}
+
+} // namespace
+
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
 {
     if (keys.empty() || rows.size() < 2)
@@ -489,47 +534,47 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
         const int col = keys[k].col;
         const CellKind kind = store.columns[size_t(col)].kind();
         KeyData& d = data[k];
-        d.numeric = kind != CellKind::Text && kind != CellKind::Variant;
+        d.numeric = sortsAsNumber(kind);
         d.null.assign(maxRow + 1, 1);
         if (d.numeric)
             d.num.assign(maxRow + 1, 0);
         else
             d.text.resize(maxRow + 1);
         for (uint32_t row : rows) {
-            const QVariant v = store.value(row, col);
-            if (v.isNull())
+            SortValue v = sortValue(store, row, col, kind);
+            if (v.null)
                 continue;
             d.null[row] = 0;
-            if (!d.numeric) {
-                d.text[row] = v.toString();
-            } else if (kind == CellKind::Money) {
-                d.num[row] = double(v.value<Money>().raw());
-            } else if (kind == CellKind::Date) {
-                d.num[row] = double(v.toDate().toJulianDay());
-            } else if (kind == CellKind::DateTime) {
-                d.num[row] = double(toMs(v.toDateTime()));
-            } else {
-                d.num[row] = v.toDouble();
-            }
+            if (d.numeric)
+                d.num[row] = v.num;
+            else
+                d.text[row] = std::move(v.text);
         }
     }
+    static const QString none;
     std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const KeyData& d = data[k];
-            int cmp;
-            if (d.null[a] || d.null[b])
-                cmp = int(d.null[b]) - int(d.null[a]);
-            else if (d.numeric)
-                cmp = d.num[a] < d.num[b] ? -1 : (d.num[a] > d.num[b] ? 1 : 0);
-            else {
-                cmp = d.text[a].compare(d.text[b], Qt::CaseInsensitive);
-                cmp = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
-            }
+            const int cmp = d.numeric ? compareSortValues(d.null[a], d.null[b], true, d.num[a], d.num[b], none, none)
+                                      : compareSortValues(d.null[a], d.null[b], false, 0, 0, d.text[a], d.text[b]);
             if (cmp != 0)
                 return keys[k].descending ? cmp > 0 : cmp < 0;
         }
         return false;
     });
+}
+
+bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
+{
+    for (const SortKey& key : keys) {
+        const CellKind kind = store.columns[size_t(key.col)].kind();
+        const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
+        const int cmp = compareSortValues(va.null, vb.null, sortsAsNumber(kind), va.num, vb.num, va.text, vb.text);
+        if (cmp != 0)
+            return key.descending ? cmp > 0 : cmp < 0;
+    }
+    // A stable sort keeps rows of equal keys in row order.
+    return a < b;
 }
 
 } // namespace ado

@@ -50,13 +50,11 @@ private:
 
 bool criterionMatches(const Criterion& c, const RowStore& store, uint32_t row);
 
-// Sort text "a, [b] Desc": the columns and directions; raises on unknown names.
-struct SortKey {
-    int col;
-    bool descending;
-};
+// Sort text "a, [b] Desc": the columns and directions (SortKey); raises on unknown names.
 std::vector<SortKey> parseSort(QStringView text, const RowStore& store);
 // Stable sort of row numbers by the keys (Null first ascending, text ignoring case).
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store);
+// The order sortRows gives rows that start in row order: whether row a comes before row b.
+bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b);
 
 } // namespace ado

@@ -167,7 +167,7 @@ void Recordset::OpenStream(const QByteArray& stream)
             e.current = cur;
             e.assigned = assigned;
         }
-        store->rows[row].status = status;
+        store->setStatus(row, status);
     }
     if (in.status() != QDataStream::Ok)
         throw LdxError(errors::adErrInvalidArgument, QStringLiteral("Recordset.Open"),

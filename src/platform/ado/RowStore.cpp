@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 
 namespace ado {
 
@@ -326,6 +327,36 @@ size_t Column::bytes() const
 
 // ---- RowStore ------------------------------------------------------------
 
+uint64_t newLogEpoch()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RowStore::resetLog()
+{
+    changeLog.clear();
+    logEpoch = newLogEpoch();
+}
+
+void RowStore::setStatus(uint32_t row, uint32_t status)
+{
+    const uint32_t before = rows[row].status;
+    rows[row].status = status;
+    noteStatus(row, before);
+    touch(row);
+}
+
+const std::vector<uint32_t>& RowStore::flaggedRows() const
+{
+    std::sort(m_flagged.begin(), m_flagged.end());
+    m_flagged.erase(std::unique(m_flagged.begin(), m_flagged.end()), m_flagged.end());
+    m_flagged.erase(std::remove_if(m_flagged.begin(), m_flagged.end(),
+                                   [this](uint32_t row) { return !isFlagged(rows[row].status); }),
+                    m_flagged.end());
+    return m_flagged;
+}
+
 int RowStore::fieldIndex(QStringView name) const
 {
     const auto it = m_byName.constFind(name.toString().toCaseFolded());
@@ -350,6 +381,7 @@ void RowStore::addField(const FieldInfo& info)
         }
     if (info.optimize)
         setIndexed(col, true);
+    resetLog();
 }
 
 void RowStore::reserve(size_t n)
@@ -414,8 +446,11 @@ void RowStore::setValue(uint32_t row, int col, const QVariant& value)
     e.current[size_t(col)] = value;
     e.assigned[size_t(col)] = 1;
     Row& r = rows[row];
+    const uint32_t before = r.status;
     if (!(r.status & (RecNew | RecDeleted)))
         r.status = (r.status & ~RecUnmodified) | RecModified;
+    noteStatus(row, before);
+    touch(row);
     if (indexed)
         indexAdd(col, row);
 }
@@ -441,6 +476,8 @@ uint32_t RowStore::appendNewRow()
     const uint32_t row = uint32_t(rows.size() - 1);
     editOf(row);
     indexRow(row, true);
+    noteStatus(row, RecOK);
+    touch(row);
     ++generation;
     return row;
 }
@@ -452,11 +489,13 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     for (size_t c = 0; c < columns.size(); ++c)
         columns[c].append(c < values.size() ? values[c] : QVariant());
     rows.push_back(std::move(r));
+    touch(uint32_t(rows.size() - 1));
 }
 
 void RowStore::revertRow(uint32_t row)
 {
     Row& r = rows[row];
+    touch(row);
     if (r.status & RecNew) {
         indexRow(row, false);
         r.status = RecGone;
@@ -484,6 +523,7 @@ void RowStore::revertRow(uint32_t row)
 void RowStore::acceptRow(uint32_t row)
 {
     Row& r = rows[row];
+    touch(row);
     if (r.status & RecDeleted) {
         indexRow(row, false);
         r.status = RecGone;
@@ -511,8 +551,11 @@ void RowStore::restore(RowSnapshot&& snap)
     if (!(r.status & RecGone))
         indexRow(snap.row, false);
     const bool visibilityChanged = (r.status & (RecGone | RecDeleted)) != (snap.status & (RecGone | RecDeleted));
+    const uint32_t before = r.status;
     r.status = snap.status;
     r.edit = std::move(snap.edit);
+    noteStatus(snap.row, before);
+    touch(snap.row);
     if (!(r.status & RecGone))
         indexRow(snap.row, true);
     if (visibilityChanged)

@@ -118,12 +118,28 @@ struct RowSnapshot {
 // Rows of a batch sent inside a transaction, kept to undo it on a rollback.
 struct BatchJournal;
 
+// One column of a Sort.
+struct SortKey {
+    int col;
+    bool descending;
+};
+
+// A number no other store's change log has had (see RowStore::changeLog).
+uint64_t newLogEpoch();
+
 struct RowStore {
     std::vector<FieldInfo> fields;
     std::vector<Column> columns;
     std::vector<Row> rows;
-    // Bumped when rows appear or leave, so that every view rebuilds.
+    // Bumped when rows appear or leave, so that every view brings itself up to date.
     uint64_t generation = 1;
+    // The rows whose values or status changed, in order (a row may repeat):
+    // a view built at entry k of the log catches up on the rows after it
+    // instead of rebuilding. A change the log cannot describe (rows or fields
+    // added to the columns, a long log) starts a new epoch, and views of an
+    // older epoch rebuild.
+    std::vector<uint32_t> changeLog;
+    uint64_t logEpoch = newLogEpoch();
     // Entries in every column.
     uint32_t baseRows = 0;
     QString uniqueTable;
@@ -152,6 +168,19 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
+    // Sets the status bits of a row (every status change goes through here).
+    void setStatus(uint32_t row, uint32_t status);
+    // Notes a change of a row's values or status for the views.
+    void touch(uint32_t row)
+    {
+        changeLog.push_back(row);
+        if (changeLog.size() > MaxLogEntries && changeLog.size() > rows.size())
+            resetLog();
+    }
+    void resetLog();
+    // The rows that are pending or carry the concurrency-violation bit, in
+    // row order (what a batch over all rows looks at).
+    const std::vector<uint32_t>& flaggedRows() const;
     // Drops the edits of a row: values back to the originals.
     void revertRow(uint32_t row);
     // Marks the row accepted by the database: values become the originals.
@@ -178,6 +207,19 @@ struct RowStore {
     RowEdit& editOf(uint32_t row);
 
 private:
+    static constexpr size_t MaxLogEntries = 4096;
+    static bool isFlagged(uint32_t status)
+    {
+        return !(status & RecGone) && (status & (RecNew | RecModified | RecDeleted | RecConcurrencyViolation));
+    }
+    // Keeps m_flagged holding every flagged row.
+    void noteStatus(uint32_t row, uint32_t before)
+    {
+        if (!isFlagged(before) && isFlagged(rows[row].status))
+            m_flagged.push_back(row);
+    }
+    // Rows that may be flagged (a superset, compacted on reading).
+    mutable std::vector<uint32_t> m_flagged;
     void indexRemove(int col, uint32_t row);
     void indexRow(uint32_t row, bool add);
     void indexAdd(int col, uint32_t row);

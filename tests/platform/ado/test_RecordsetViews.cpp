@@ -1,0 +1,193 @@
+// Views that catch up on changed rows instead of rebuilding: after every
+// change each view must show the rows, order and positions that a view
+// built afresh with the same filter and sort shows.
+#include "platform/ado/Recordset.h"
+
+#include "platform/base/Money.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace ado;
+
+namespace {
+
+struct ViewSpec {
+    QVariant filter;
+    QString sort;
+};
+
+const std::vector<ViewSpec> Views = {
+    {0, QString()},
+    {0, "Code"},
+    {0, "Qty Desc, Code"},
+    {"Qty > 3", "Price"},
+    {int(adFilterPendingRecords), QString()},
+    {"Code Like 'a%' Or Qty = Null", "Code Desc, Price"},
+};
+
+const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N"};
+
+// Code (text), Qty (integer, Null now and then), Price (money).
+RecordsetPtr store(int rows, std::mt19937& random)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Code", adVarChar, 10);
+    rs->Fields().Append("Qty", adInteger);
+    rs->Fields().Append("Price", adNumeric);
+    rs->Open();
+    for (int i = 0; i < rows; ++i) {
+        rs->AddNew();
+        rs->Fields("Code").setValue(Codes[int(random() % Codes.size())]);
+        rs->Fields("Qty").setValue(random() % 7 == 0 ? QVariant() : QVariant(int(random() % 10)));
+        rs->Fields("Price").setValue(QVariant::fromValue(Money::fromInt(int(random() % 5))));
+        rs->Update();
+    }
+    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+        rs->store().acceptRow(r);
+    return rs;
+}
+
+RecordsetPtr view(const Recordset& rs, const ViewSpec& spec)
+{
+    auto v = rs.Clone();
+    v->setFilter(spec.filter);
+    v->setSort(spec.sort);
+    return v;
+}
+
+// The bookmarks of a view in its order (the view ends at EOF).
+std::vector<double> rowsOf(Recordset& rs)
+{
+    std::vector<double> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        out.push_back(rs.Bookmark().toDouble());
+    return out;
+}
+
+// Moves to a random row of the view; false when it has none.
+bool moveToRandomRow(Recordset& rs, std::mt19937& random)
+{
+    const int n = rs.RecordCount();
+    if (n == 0)
+        return false;
+    rs.setAbsolutePosition(int(random() % unsigned(n)) + 1);
+    return true;
+}
+
+void setRandomValues(Recordset& rs, std::mt19937& random)
+{
+    switch (random() % 3) {
+    case 0: rs.Fields("Code").setValue(Codes[int(random() % Codes.size())]); break;
+    case 1: rs.Fields("Qty").setValue(random() % 5 == 0 ? QVariant() : QVariant(int(random() % 10))); break;
+    default: rs.Fields("Price").setValue(QVariant::fromValue(Money::fromInt(int(random() % 5)))); break;
+    }
+}
+
+// Rows appearing and leaving: every view brings itself up to date.
+void bump(Recordset& rs)
+{
+    auto other = rs.Clone();
+    other->AddNew();
+    other->CancelUpdate();
+}
+
+} // namespace
+
+TEST(RecordsetViews, CatchingUpMatchesARebuild)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        RecordsetPtr rs = store(300, random);
+        std::vector<RecordsetPtr> views;
+        for (const ViewSpec& spec : Views)
+            views.push_back(view(*rs, spec));
+        auto writer = rs->Clone();
+        for (int step = 0; step < 120; ++step) {
+            Recordset& through = random() % 2 ? *writer : *views[random() % views.size()];
+            const unsigned op = random() % 10;
+            // Edits of a few rows, now and then of many (past the share a view catches up on).
+            if (op < 4) {
+                const int edits = random() % 8 == 0 ? 150 : 1 + int(random() % 4);
+                for (int i = 0; i < edits && moveToRandomRow(through, random); ++i) {
+                    setRandomValues(through, random);
+                    through.Update();
+                }
+            } else if (op < 6) {
+                through.AddNew();
+                setRandomValues(through, random);
+                setRandomValues(through, random);
+                through.Update();
+            } else if (op < 8) {
+                if (moveToRandomRow(through, random))
+                    through.Delete();
+            } else if (op == 8) {
+                through.AddNew();
+                through.Fields("Code").setValue("x");
+                through.CancelUpdate();
+            } else if (random() % 3 == 0) {
+                through.CancelBatch();
+            } else {
+                // Accepted as a batch would: status changes only.
+                for (uint32_t r = 0; r < rs->store().rows.size(); r += 1 + random() % 40)
+                    if (!rs->store().isGone(r))
+                        rs->store().acceptRow(r);
+            }
+            // Each view on a row it should keep through the refresh.
+            std::vector<QVariant> current(views.size());
+            for (size_t v = 0; v < views.size(); ++v)
+                if (moveToRandomRow(*views[v], random))
+                    current[v] = views[v]->Bookmark();
+            bump(*rs);
+            for (size_t v = 0; v < views.size(); ++v) {
+                Recordset& seen = *views[v];
+                const std::vector<double> expected = rowsOf(*view(*rs, Views[v]));
+                const auto at = current[v].isValid() ? std::find(expected.begin(), expected.end(), current[v].toDouble())
+                                                      : expected.end();
+                if (at != expected.end()) {
+                    EXPECT_EQ(seen.AbsolutePosition(), int(at - expected.begin()) + 1)
+                        << "seed " << seed << " step " << step << " view " << v;
+                    EXPECT_EQ(seen.Bookmark(), current[v]);
+                }
+                ASSERT_EQ(rowsOf(seen), expected) << "seed " << seed << " step " << step << " view " << v;
+                // Every row's bookmark leads to its position.
+                for (size_t i = 0; i < expected.size(); i += 7) {
+                    seen.setBookmark(expected[i]);
+                    ASSERT_EQ(seen.AbsolutePosition(), int(i) + 1) << "seed " << seed << " step " << step << " view " << v;
+                }
+            }
+        }
+    }
+}
+
+TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
+{
+    std::mt19937 random(7);
+    RecordsetPtr rs = store(50, random);
+    auto clone = rs->Clone();
+    clone->setFilter("Qty > 3");
+    // A changed row, a deleted one and a new one; the conflict bit on another.
+    rs->setAbsolutePosition(3);
+    rs->Fields("Qty").setValue(99);
+    rs->Update();
+    rs->setAbsolutePosition(10);
+    const QVariant deleted = rs->Bookmark();
+    rs->Delete();
+    rs->AddNew();
+    rs->Fields("Code").setValue("new");
+    rs->Update();
+    rs->store().setStatus(20, rs->store().rows[20].status | RecConcurrencyViolation);
+    EXPECT_EQ(rs->store().flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
+    rs->setFilter(int(adFilterPendingRecords));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    // Cancelling gives every row its state back and clears the conflict.
+    rs->CancelBatch();
+    EXPECT_TRUE(rs->store().flaggedRows().empty());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->setFilter(0);
+    EXPECT_EQ(rs->RecordCount(), 50);
+    rs->setBookmark(deleted);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+    EXPECT_EQ(clone->RecordCount(), view(*rs, {"Qty > 3", QString()})->RecordCount());
+}
