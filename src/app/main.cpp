@@ -5,6 +5,7 @@
 #include "automation/modMain.h"
 #include "core/MainWindowHost.h"
 #include "customers/modCustomerForms.h"
+#include "documents/modAppPublicOutput.h"
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
 #include "sales/modSalesForms.h"
@@ -27,6 +28,7 @@ void wireStartup()
     modStockForms::RegisterStockForms();
     RegisterCustomerForms();
     modProductForms::RegisterProductForms();
+    frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }
 
 } // namespace
