@@ -21,6 +21,9 @@
 
 #include <unistd.h>
 
+// The PPD calls are deprecated, yet they alone give a driver's InputSlot choices with their texts.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace {
 
 bool haveCups() { return !qEnvironmentVariableIsEmpty("LDX_TEST_CUPS_SERVER"); }
@@ -47,6 +50,8 @@ struct Queues {
                      QStringLiteral(LDX_PRINTING_FIXTURES "/ldx-test.ppd")});
             names << name;
         }
+        // The first queue is stopped: it accepts jobs and holds them, so no filter runs beside the timing.
+        QProcess::execute(QStringLiteral("cupsdisable"), {names.first()});
         // The fewest lines that make a three-page invoice.
         for (int lines = 20; lines < 400; lines += 5) {
             report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+// The PPD calls are deprecated, yet they alone give a driver's InputSlot choices with their texts.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace Printers {
 
 namespace {
