@@ -484,6 +484,12 @@ TEST_F(PrintingTest, PrintFormImageOnePageOnTheChosenPrinter)
                                    .split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(images.size(), 3) << "two header lines and one image";
     EXPECT_TRUE(entries(tmp).isEmpty()) << entries(tmp).join(u' ').toStdString();
+
+    // Without asking: the current printer, no dialog.
+    EXPECT_TRUE(modAppPublic::PrintFormImage(&window, false));
+    const QList<int> again = q.Jobs();
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_TRUE(q.WaitForJob(again[1]));
     modSession::SetMainWindow(nullptr);
 }
 
