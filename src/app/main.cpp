@@ -6,6 +6,7 @@
 #include "core/MainWindowHost.h"
 #include "customers/modCustomerForms.h"
 #include "documents/modDocumentForms.h"
+#include "documents/modAppPublicOutput.h"
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
 #include "sales/modSalesForms.h"
@@ -59,6 +60,7 @@ void wireStartup()
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<PickGroupAllocation>(); });
+    frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+// The PPD calls are deprecated, yet they alone give a driver's InputSlot choices with their texts.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace Printers {
 
 namespace {
@@ -95,15 +98,17 @@ QList<Printer> List()
         if (dest.instance)
             name += QLatin1Char('/') + QString::fromUtf8(dest.instance);
         list.append({name, option(dest, "printer-make-and-model"), option(dest, "device-uri"),
-                     option(dest, "printer-info"), isLocal(dest)});
+                     option(dest, "printer-info"), isLocal(dest), dest.is_default && !dest.instance});
     }
     return list;
 }
 
-QString GetLocalPrinterNames()
+QString GetLocalPrinterNames() { return GetLocalPrinterNames(List()); }
+
+QString GetLocalPrinterNames(const QList<Printer>& Printers)
 {
     QString names;
-    for (const Printer& p : List()) {
+    for (const Printer& p : Printers) {
         if (p.Local)
             names += QLatin1Char('|') + p.DeviceName;
     }
@@ -125,6 +130,16 @@ QString CurrentPrinter()
     return currentPrinter().isEmpty() ? DefaultPrinter() : currentPrinter();
 }
 
+QString CurrentPrinter(const QList<Printer>& Printers)
+{
+    if (!currentPrinter().isEmpty())
+        return currentPrinter();
+    for (const Printer& p : Printers)
+        if (p.Default)
+            return p.DeviceName;
+    return {};
+}
+
 void SetCurrentPrinter(const QString& DeviceName) { currentPrinter() = DeviceName; }
 
 QList<Tray> Trays(const QString& DeviceName)
@@ -132,6 +147,66 @@ QList<Tray> Trays(const QString& DeviceName)
     const QByteArray queue = DeviceName.section(QLatin1Char('/'), 0, 0).toUtf8();
     QList<Tray> trays = ppdTrays(queue);
     return trays.isEmpty() ? ippTrays(queue) : trays;
+}
+
+namespace {
+
+// The PPD's default page size with its imageable area; false without a PPD.
+bool ppdMedia(const QByteArray& queue, Media& media)
+{
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData());
+    if (!file)
+        return false;
+    const QByteArray path(file);
+    bool found = false;
+    if (ppd_file_t* ppd = ppdOpenFile(path.constData())) {
+        ppdMarkDefaults(ppd);
+        if (ppd_size_t* size = ppdPageSize(ppd, nullptr); size && size->width > 0 && size->length > 0) {
+            const auto mm = [](double points) { return points * 25.4 / 72; };
+            media.Name = QString::fromUtf8(size->name);
+            media.Paper = QSizeF(mm(size->width), mm(size->length));
+            media.Printable = QRectF(mm(size->left), mm(size->length - size->top), mm(size->right - size->left),
+                                     mm(size->top - size->bottom));
+            found = true;
+        }
+        ppdClose(ppd);
+    }
+    unlink(path.constData());
+    return found;
+}
+
+// The IPP default media of a queue without a PPD.
+bool ippMedia(const QByteArray& queue, Media& media)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest)
+        return false;
+    bool found = false;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        cups_size_t size{};
+        if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 && size.length > 0) {
+            const auto mm = [](int hundredths) { return hundredths / 100.0; };
+            media.Name = QString::fromUtf8(size.media);
+            media.Paper = QSizeF(mm(size.width), mm(size.length));
+            media.Printable = QRectF(mm(size.left), mm(size.top), mm(size.width - size.left - size.right),
+                                     mm(size.length - size.top - size.bottom));
+            found = true;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return found;
+}
+
+} // namespace
+
+Media DefaultMedia(const QString& DeviceName)
+{
+    Media media{QStringLiteral("A4"), QSizeF(210, 297), QRectF(0, 0, 210, 297)};
+    const QByteArray queue = DeviceName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    if (!ppdMedia(queue, media))
+        ippMedia(queue, media);
+    return media;
 }
 
 int PrintPdf(const QString& DeviceName, const QString& PdfPath, int Copies, bool Collate,

@@ -84,6 +84,18 @@ ipp_t* request(ipp_op_t op)
 // The job's events are pulled from the server, which holds each request
 // until an event arrives (notify-wait): no polling. The subscription is made
 // before the state is read, so no event between the two is lost.
+QList<int> CupsQueue::Jobs() const
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QList<int> ids;
+    for (int i = 0; i < n; ++i)
+        ids.append(jobs[i].id);
+    cupsFreeJobs(n, jobs);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 bool CupsQueue::WaitForJob(int JobId, int TimeoutMs) const
 {
     QDeadlineTimer deadline(TimeoutMs);
@@ -127,6 +139,8 @@ QMap<QString, QString> CupsQueue::JobAttributes(int JobId) const
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", JobId);
+    // As the job's owner: the server hides private values such as job-name from others.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
     if (!response)
@@ -155,6 +169,15 @@ int CupsQueue::OutputPages() const
     const QString info = RunTool(QStringLiteral("pdfinfo"), {m_output});
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QList<int> PageNumbers(const QString& Text)
+{
+    QList<int> pages;
+    auto it = QRegularExpression(QStringLiteral("Page (\\d+)")).globalMatch(Text);
+    while (it.hasNext())
+        pages.append(it.next().captured(1).toInt());
+    return pages;
 }
 
 void WriteNumberedPdf(const QString& Path, int PageCount)

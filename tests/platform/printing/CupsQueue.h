@@ -5,6 +5,7 @@
 // with the fixture.
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     // The queue stops accepting jobs (with Reason as its message).
     void Reject(const QString& Reason);
 
+    // The ids of the queue's jobs in every state, in ascending order.
+    QList<int> Jobs() const;
     // Waits (bounded) until the job has ended; true when it completed.
     bool WaitForJob(int JobId, int TimeoutMs = 30000) const;
     // The job's attributes as text (multi-valued joined with ",").
@@ -41,6 +44,9 @@ private:
     QString m_output;
 };
 
+// The numbers of the "Page n" lines of a text, in order.
+QList<int> PageNumbers(const QString& Text);
+
 // Runs a program and returns its standard output (empty on failure).
 QString RunTool(const QString& Program, const QStringList& Arguments);
 
@@ -48,3 +54,8 @@ QString RunTool(const QString& Program, const QStringList& Arguments);
 void WriteNumberedPdf(const QString& Path, int PageCount);
 
 } // namespace ldxtest
+
+// Skips the test without the run's CUPS test server.
+#define SKIP_WITHOUT_CUPS()                                                                        \
+    if (const QString why = ldxtest::CupsQueue::Unavailable(); !why.isEmpty())                     \
+    GTEST_SKIP() << why.toStdString()

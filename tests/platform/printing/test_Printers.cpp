@@ -13,20 +13,6 @@ namespace {
 
 using ldxtest::CupsQueue;
 
-#define SKIP_WITHOUT_CUPS()                                                                        \
-    if (const QString why = CupsQueue::Unavailable(); !why.isEmpty())                              \
-    GTEST_SKIP() << why.toStdString()
-
-// The numbers of the "Page n" lines of the output, in order.
-QList<int> pageNumbers(const QString& text)
-{
-    QList<int> pages;
-    auto it = QRegularExpression(QStringLiteral("Page (\\d+)")).globalMatch(text);
-    while (it.hasNext())
-        pages.append(it.next().captured(1).toInt());
-    return pages;
-}
-
 struct PrintersTest : ::testing::Test {
     QTemporaryDir dir;
     QString pdf;
@@ -54,6 +40,21 @@ TEST_F(PrintersTest, TraysOfBothTestDrivers)
     }
     for (const Printers::Tray& t : Printers::Trays(without.Name()))
         ADD_FAILURE() << "unexpected tray " << t.Name.toStdString();
+}
+
+TEST_F(PrintersTest, DefaultMediaWithItsPrintableArea)
+{
+    SKIP_WITHOUT_CUPS();
+    CupsQueue queue(QStringLiteral("ldx_media"));
+    const Printers::Media media = Printers::DefaultMedia(queue.Name());
+    // The test driver: A4 with the imageable area 18 36 577 806 (points, from the bottom left).
+    const double pt = 25.4 / 72;
+    EXPECT_NEAR(media.Paper.width(), 210, 0.5);
+    EXPECT_NEAR(media.Paper.height(), 297, 0.5);
+    EXPECT_NEAR(media.Printable.left(), 18 * pt, 0.1);
+    EXPECT_NEAR(media.Printable.top(), (842 - 806) * pt, 0.1);
+    EXPECT_NEAR(media.Printable.width(), (577 - 18) * pt, 0.1);
+    EXPECT_NEAR(media.Printable.height(), (806 - 36) * pt, 0.1);
 }
 
 TEST_F(PrintersTest, QueuesWithDriverPortAndLocalNames)
@@ -85,8 +86,12 @@ TEST_F(PrintersTest, CurrentPrinterIsTheDefaultUntilSet)
     CupsQueue a(QStringLiteral("ldx_current"));
     Printers::SetCurrentPrinter(QString());
     EXPECT_EQ(Printers::CurrentPrinter(), Printers::DefaultPrinter());
+    const QList<Printers::Printer> list = Printers::List();
+    EXPECT_EQ(Printers::CurrentPrinter(list), Printers::DefaultPrinter());
+    EXPECT_EQ(Printers::GetLocalPrinterNames(list), Printers::GetLocalPrinterNames());
     Printers::SetCurrentPrinter(a.Name());
     EXPECT_EQ(Printers::CurrentPrinter(), a.Name());
+    EXPECT_EQ(Printers::CurrentPrinter(list), a.Name());
     Printers::SetCurrentPrinter(QString());
 }
 
@@ -98,7 +103,7 @@ TEST_F(PrintersTest, PageRangeReachesTheOutput)
     ASSERT_GT(job, 0);
     ASSERT_TRUE(q.WaitForJob(job));
     EXPECT_EQ(q.OutputPages(), 2);
-    EXPECT_EQ(pageNumbers(q.OutputText()), (QList<int>{2, 3}));
+    EXPECT_EQ(ldxtest::PageNumbers(q.OutputText()), (QList<int>{2, 3}));
 }
 
 TEST_F(PrintersTest, CopiesCollatedAndNot)
@@ -114,7 +119,7 @@ TEST_F(PrintersTest, CopiesCollatedAndNot)
         CupsQueue q(c.collate ? QStringLiteral("ldx_collated") : QStringLiteral("ldx_uncollated"));
         const int job = Printers::PrintPdf(q.Name(), pdf, 2, c.collate, QString(), 0, QStringLiteral("doc"));
         ASSERT_TRUE(q.WaitForJob(job));
-        EXPECT_EQ(pageNumbers(q.OutputText()), c.pages);
+        EXPECT_EQ(ldxtest::PageNumbers(q.OutputText()), c.pages);
     }
 }
 
