@@ -1,6 +1,7 @@
 #include "products/modProductForms.h"
 
 #include "products/frmProducts.h"
+#include "products/frmProductsPopup.h"
 #include "shell/modForms.h"
 
 namespace modProductForms {
@@ -8,6 +9,7 @@ namespace modProductForms {
 void RegisterProductForms()
 {
     modForms::RegisterForm(QStringLiteral("frmProducts"), [] { return static_cast<QWidget*>(new frmProducts); });
+    modForms::RegisterForm(QStringLiteral("frmProductsPopup"), [] { return static_cast<QWidget*>(new frmProductsPopup); });
 }
 
 } // namespace modProductForms
