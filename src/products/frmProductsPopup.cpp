@@ -44,12 +44,8 @@ namespace {
 
 // The design, in twips.
 constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375, BoxHeight = 315, Pitch = 420;
-constexpr int FrameWidth = 11040, FormWidth = FrameWidth + 2 * Margin;
+constexpr int FrameWidth = 12360, FormWidth = FrameWidth + 2 * Margin;
 constexpr int CodeLeft = 1200, CodeWidth = 1500;
-// The price grid's rows (frmProductsPopupPrices.cpp) start here in the frame.
-constexpr int PriceTop = 3900;
-constexpr int FrameHeight = PriceTop;
-constexpr int FormHeight = Margin + FrameHeight + Margin + ButtonHeight + Margin;
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
@@ -155,8 +151,14 @@ constexpr int Row1 = 120, Row2 = Row1 + Pitch, Row3 = Row2 + 2 * Pitch;
 constexpr int RightRow(int n) { return Row3 + n * Pitch; }
 constexpr int Line1 = RightRow(4) + 60, Row4 = Line1 + 120, Line2 = Row4 + Pitch, Row5 = Line2 + 120;
 // The columns of the four rows right of the additional information.
-constexpr int InfoWidth = 3300, Right1 = 120 + InfoWidth + 240, RightLabel = 1350, RightBox = 1400;
-constexpr int Right2 = Right1 + RightLabel + RightBox + 240, Right3 = Right2 + RightLabel + RightBox + 240;
+constexpr int InfoWidth = 3300, Right1 = 120 + InfoWidth + 240, RightLabel = 1560, RightBox = 1140;
+constexpr int Right2 = Right1 + RightLabel + RightBox + 180, Right3 = Right2 + RightLabel + RightBox + 180;
+// The first two rows: name and description up to the third column.
+constexpr int NameLeft = CodeLeft + CodeWidth + 180 + 1500 + 60, ListLabel = 8520, ListLeft = ListLabel + 1440;
+// The price rows below (frmProductsPopupPrices.cpp).
+constexpr int PriceTop = Row5 + Pitch;
+constexpr int FrameHeight = PriceTop;
+constexpr int FormHeight = Margin + FrameHeight + Margin + ButtonHeight + Margin;
 
 } // namespace
 
@@ -222,17 +224,17 @@ void frmProductsPopup::BuildControls()
     ldxProdCode->ReadProperties({});
     ldxProdCode->setDataField(QStringLiteral("Product_Code"));
     ldxProdCode->setGeometry(px(CodeLeft), px(Row1), px(CodeWidth), px(BoxHeight));
-    lblProductName = addLabel(f, "lblProductName", CodeLeft + CodeWidth + 180, Row1, 1200);
-    txtShortDesc = addText(f, "txtShortDesc", "Product_Name", CodeLeft + CodeWidth + 1380, Row1, 3600);
-    lblGroup = addLabel(f, "lblGroup", 7800, Row1, 1240);
-    zqddGroup = addList(f, "zqddGroup", "Product_Group_Id", 9060, Row1, 1860);
+    lblProductName = addLabel(f, "lblProductName", CodeLeft + CodeWidth + 180, Row1, 1500);
+    txtShortDesc = addText(f, "txtShortDesc", "Product_Name", NameLeft, Row1, ListLabel - 180 - NameLeft);
+    lblGroup = addLabel(f, "lblGroup", ListLabel, Row1, ListLeft - ListLabel);
+    zqddGroup = addList(f, "zqddGroup", "Product_Group_Id", ListLeft, Row1, FrameWidth - 120 - ListLeft);
 
     lblDescription = addLabel(f, "lblDescription", 120, Row2, CodeLeft - 180);
-    txtFullDesc = addMemo(f, "txtFullDesc", "Product_Desc", CodeLeft, Row2, 7800 - CodeLeft - 180, Pitch + BoxHeight);
-    lblLanguage = addLabel(f, "lblLanguage", 7800, Row2, 1240);
-    zqddLanguage = addList(f, "zqddLanguage", "Language_Id", 9060, Row2, 1860);
-    lblStatus = addLabel(f, "lblStatus", 7800, Row2 + Pitch, 1240);
-    zqddStatus = addList(f, "zqddStatus", "Status", 9060, Row2 + Pitch, 1860);
+    txtFullDesc = addMemo(f, "txtFullDesc", "Product_Desc", CodeLeft, Row2, ListLabel - 180 - CodeLeft, Pitch + BoxHeight);
+    lblLanguage = addLabel(f, "lblLanguage", ListLabel, Row2, ListLeft - ListLabel);
+    zqddLanguage = addList(f, "zqddLanguage", "Language_Id", ListLeft, Row2, FrameWidth - 120 - ListLeft);
+    lblStatus = addLabel(f, "lblStatus", ListLabel, Row2 + Pitch, ListLeft - ListLabel);
+    zqddStatus = addList(f, "zqddStatus", "Status", ListLeft, Row2 + Pitch, FrameWidth - 120 - ListLeft);
 
     lblAddInfo = addLabel(f, "lblAddInfo", 120, Row3, InfoWidth);
     txtAddInfo = addMemo(f, "txtAddInfo", "Product_Add_Desc", 120, Row3 + 300, InfoWidth, RightRow(4) - Row3 - 300 - 105);
@@ -242,7 +244,7 @@ void frmProductsPopup::BuildControls()
     lblSize = addLabel(f, "lblSize", Right2, RightRow(0), RightLabel);
     txtSize = addText(f, "txtSize", "Unit_Size", Right2 + RightLabel, RightRow(0), RightBox);
     lblUnitWeight = addLabel(f, "lblUnitWeight", Right3, RightRow(0), RightLabel);
-    zqnoUnitWeight = addNumber(f, "zqnoUnitWeight", "Unit_Weight", Right3 + RightLabel, RightRow(0), 900, 99.99);
+    zqnoUnitWeight = addNumber(f, "zqnoUnitWeight", "Unit_Weight", Right3 + RightLabel, RightRow(0), RightBox, 99.99);
 
     lblOriginatorsReference = addLabel(f, "lblOriginatorsReference", Right1, RightRow(1), RightLabel);
     txtOrigRef = addText(f, "txtOrigRef", "Orig_Ref", Right1 + RightLabel, RightRow(1), RightBox);
@@ -256,12 +258,12 @@ void frmProductsPopup::BuildControls()
     zqchkForPurchase = addCheck<ZqCheckBox>(f, "zqchkForPurchase", "For_Purchase", Right2, RightRow(2), RightLabel + RightBox);
 
     lblProject = addLabel(f, "lblProject", Right1, RightRow(3), RightLabel);
-    zqddProject = addList(f, "zqddProject", "Project", Right1 + RightLabel, RightRow(3), RightBox + 240 + RightLabel - 120);
+    zqddProject = addList(f, "zqddProject", "Project", Right1 + RightLabel, RightRow(3), Right3 - 180 - Right1 - RightLabel);
     zqddProject->setAllowNullSelection(true);
     zqddProject->setAllowSorting(true);
     zqddProject->setAllowFilter(true);
     lblCommodity = addLabel(f, "lblCommodity", Right3, RightRow(3), RightLabel);
-    txtCommodity = addText(f, "txtCommodity", "Commodity_Code", Right3 + RightLabel, RightRow(3), 1260);
+    txtCommodity = addText(f, "txtCommodity", "Commodity_Code", Right3 + RightLabel, RightRow(3), RightBox);
     txtCommodity->setMaxLength(10);
 
     for (int i = 0; i < 2; ++i) {
@@ -271,7 +273,7 @@ void frmProductsPopup::BuildControls()
         zqlinData[i]->setFrameShadow(QFrame::Sunken);
         zqlinData[i]->setGeometry(px(120), px(i == 0 ? Line1 : Line2), px(FrameWidth - 240), 2);
     }
-    chkWebshopProduct = addCheck<QCheckBox>(f, "chkWebshopProduct", "Webshop_Product", 120, Row4, 3000);
+    chkWebshopProduct = addCheck<QCheckBox>(f, "chkWebshopProduct", "Webshop_Product", 120, Row4, 2400);
     chkWebshopProduct->setEnabled(false);
     chkWebshopProduct->setLayoutDirection(Qt::RightToLeft);
     lblAvailableFrom = addLabel(f, "lblAvailableFrom", Right1, Row4, RightLabel);
@@ -280,8 +282,8 @@ void frmProductsPopup::BuildControls()
     c1dAvailableFrom->setDataField(QStringLiteral("Available_Date"));
     c1dAvailableFrom->setGeometry(px(Right1 + RightLabel), px(Row4), px(RightBox), px(BoxHeight));
 
-    chkAllowOrderPrice = addCheck<QCheckBox>(f, "chkAllowOrderPrice", "Allow_Order_Price", 120, Row5, 5200);
-    lblIncVAT = addLabel(f, "lblIncVAT", 5520, Row5, 4000);
+    chkAllowOrderPrice = addCheck<QCheckBox>(f, "chkAllowOrderPrice", "Allow_Order_Price", 120, Row5, Right2 - 240);
+    lblIncVAT = addLabel(f, "lblIncVAT", Right2, Row5, FrameWidth - 120 - Right2);
     lblIncVAT->hide();
 
     cmdOK = new QPushButton(this);

@@ -34,6 +34,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 
@@ -324,7 +327,14 @@ TEST_P(ProductEditorTest, ACodeDeletedElsewhereClosesAndReloadsTheList)
 
 TEST_P(ProductEditorTest, AFailingLoadIsReportedAndTheEditorCloses)
 {
-    db().exec(QStringLiteral("DROP TABLE %1").arg(db().tableName(QStringLiteral("QLAView.Project_Master"))));
+    {
+        QSqlQuery drop(QSqlDatabase::database(db().openQtConnection(QStringLiteral("drop"))));
+        // The projects view goes with it on PostgreSQL.
+        const QString cascade = GetParam() == Backend::PostgreSQL ? QStringLiteral(" CASCADE") : QString();
+        ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE %1").arg(db().tableName(QStringLiteral("QLAView.Project_Master"))) + cascade))
+            << drop.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to display Product list."))) << lastPrompt().toStdString();
