@@ -955,6 +955,23 @@ bool frmProductsPopup::ProductExists() const
     return false;
 }
 
+QString frmProductsPopup::WithdrawalStatement(WithdrawalQuery query)
+{
+    if (query == StockQuantity)
+        return QStringLiteral("Select SL.Stock_Qty From ") + ownTable("Products") + QStringLiteral(" P Left Join ")
+               + ownTable("Stock_Ledger")
+               + QStringLiteral(" SL On SL.Stock_Ledger_Id = (Select Max(M.Stock_Ledger_Id) From ") + ownTable("Stock_Ledger")
+               + QStringLiteral(" M Where M.Company = P.Company And M.Product_Code = P.Product_Code)"
+                                " Where P.Company = ? And P.Product_Code = ?");
+    return QStringLiteral("Select Count(*) From ") + ownTable("Order_Sub") + QStringLiteral(" S Inner Join ")
+           + ownTable("Order_Sub_Lines")
+           + QStringLiteral(" L On L.Company = S.Company And L.Order_Number = S.Order_Number"
+                            " And L.Order_Sub_Id = S.Order_Sub_Id Where S.Company = ? And ")
+           + (query == OpenOrderLines ? QStringLiteral("S.Order_Sub_Status >= 0 And S.Order_Sub_Status < 20")
+                                      : QStringLiteral("S.Order_Sub_Status = 20"))
+           + QStringLiteral(" And L.Product_Code = ?");
+}
+
 bool frmProductsPopup::CheckWithdrawal()
 {
     const ado::RecordsetPtr rs = dbsData->Recordset();
@@ -967,14 +984,8 @@ bool frmProductsPopup::CheckWithdrawal()
     if (!toInactive && !offSale)
         return true;
     const QString company = modSession::SessionCompany(), code = ldxProdCode->Text();
-    const QString lines = QStringLiteral("Select Count(*) From ") + ownTable("Order_Sub") + QStringLiteral(" S Inner Join ")
-                          + ownTable("Order_Sub_Lines")
-                          + QStringLiteral(" L On L.Company = S.Company And L.Order_Number = S.Order_Number"
-                                           " And L.Order_Sub_Id = S.Order_Sub_Id Where S.Company = ? And ");
-    const QString product = QStringLiteral(" And L.Product_Code = ?");
     // A: lines on open orders (draft, quotation, on hold).
-    if (above0(modDatabase::DBGetField(lines + QStringLiteral("S.Order_Sub_Status >= 0 And S.Order_Sub_Status < 20") + product,
-                                       {company, code}))) {
+    if (above0(modDatabase::DBGetField(WithdrawalStatement(OpenOrderLines), {company, code}))) {
         Refuse(lgs(QStringLiteral("Prod0030"), QStringLiteral("Setting a Product to be not \"For Sale\" or to \"Inactive\", "
                                                               "when it is on an \"Open\" Order, is not allowed.")),
                nullptr);
@@ -986,7 +997,7 @@ bool frmProductsPopup::CheckWithdrawal()
     };
     bool asked = false;
     // B: lines in picking.
-    if (above0(modDatabase::DBGetField(lines + QStringLiteral("S.Order_Sub_Status = 20") + product, {company, code}))) {
+    if (above0(modDatabase::DBGetField(WithdrawalStatement(PickingOrderLines), {company, code}))) {
         asked = true;
         if (ask(lgs(QStringLiteral("Prod0040"),
                     QStringLiteral("This Product is on Order(s) that are In Picking.  Are you sure that you want to set it "
@@ -997,13 +1008,7 @@ bool frmProductsPopup::CheckWithdrawal()
     }
     // C: the quantity of the product's latest ledger row.
     if (!asked) {
-        const QString stock = QStringLiteral("Select SL.Stock_Qty From ") + ownTable("Products")
-                              + QStringLiteral(" P Left Join ") + ownTable("Stock_Ledger")
-                              + QStringLiteral(" SL On SL.Stock_Ledger_Id = (Select Max(M.Stock_Ledger_Id) From ")
-                              + ownTable("Stock_Ledger")
-                              + QStringLiteral(" M Where M.Company = P.Company And M.Product_Code = P.Product_Code)"
-                                               " Where P.Company = ? And P.Product_Code = ?");
-        if (above0(modDatabase::DBGetField(stock, {company, code}))) {
+        if (above0(modDatabase::DBGetField(WithdrawalStatement(StockQuantity), {company, code}))) {
             asked = true;
             if (ask(lgs(QStringLiteral("Prod0041"), QStringLiteral("This Product is in Stock.  Are you sure that you want to "
                                                                    "set it to be not \"For Sale\" or to be \"Inactive\"?")),

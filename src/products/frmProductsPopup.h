@@ -139,6 +139,11 @@ public:
     bool SaveProduct();
     // The window's copy of the company's products holds the trimmed code.
     bool ProductExists() const;
+    // The checks before a product is withdrawn from sale, with the company
+    // and the code bound: lines on open orders (draft, quotation, on hold),
+    // lines in picking, the quantity of the product's latest ledger row.
+    enum WithdrawalQuery { OpenOrderLines, PickingOrderLines, StockQuantity };
+    static QString WithdrawalStatement(WithdrawalQuery query);
 
     // --- the price rows (frmProductsPopupPrices.cpp) --------------------------------
     bool ValidatePriceRows();
