@@ -280,7 +280,7 @@ void frmProductsPopup::BuildControls()
     c1dAvailableFrom = new TDBDate(f);
     c1dAvailableFrom->setObjectName(QStringLiteral("c1dAvailableFrom"));
     c1dAvailableFrom->setDataField(QStringLiteral("Available_Date"));
-    c1dAvailableFrom->setGeometry(px(Right1 + RightLabel), px(Row4), px(RightBox), px(BoxHeight));
+    c1dAvailableFrom->setGeometry(px(Right1 + RightLabel), px(Row4), px(1500), px(BoxHeight));
 
     chkAllowOrderPrice = addCheck<QCheckBox>(f, "chkAllowOrderPrice", "Allow_Order_Price", 120, Row5, Right2 - 240);
     lblIncVAT = addLabel(f, "lblIncVAT", Right2, Row5, FrameWidth - 120 - Right2);
