@@ -329,7 +329,8 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
                        "Allow_Order_Price) VALUES (?, ?, ?, 1, 1, 1, 1, 0, 1, 1, 'PRJ1', 0, ?, 0)")).statements.first();
     const QString updateSql = c.cn->rewrite(
         QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ?")).statements.first();
-    int i = 0;
+    // Codes not used by an earlier run of the function.
+    static int i = 0;
     for (auto _ : state) {
         QSqlDatabase db = c.cn->database();
         db.transaction();
