@@ -15,6 +15,13 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/frmProducts.h"
+#include "products/frmProductsPopup.h"
+#include "controls/binding/DataBindingSource.h"
+#include "controls/widgets/ZqCheckBox.h"
+#include "core/modGetRS.h"
+#include "shell/LDXProdCode.h"
+
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -195,6 +202,211 @@ LDX_HEADLINE("products.header_sort_ms", "ms", [](const ldxbench::Results& r) {
 });
 LDX_HEADLINE("products.full_reload_ms", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_FullReload/min_time:1.000") * 1000.0;
+});
+
+// --- the product editor -------------------------------------------------------------------
+// Opening the editor on a product of the 10,000 (the "Products" re-read, the
+// lists, the projects) against the same statements through bare QSqlQuery;
+// SaveProduct of a new and of a changed product against the raw INSERT or
+// UPDATE and commit.
+
+std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
+{
+    auto w = std::make_unique<frmProductsPopup>();
+    w->setLockType(4);
+    if (!w->Load(code))
+        return nullptr;
+    w->show();
+    return w;
+}
+
+void BM_EditorOpen(benchmark::State& state, bool pg)
+{
+    company(pg);
+    for (auto _ : state) {
+        auto w = openEditor(QStringLiteral("P0005000"));
+        if (!w) {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(w->grab());
+    }
+}
+BENCHMARK_CAPTURE(BM_EditorOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_EditorOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EditorOpenBare(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QStringList statements{
+        c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Products"))).statements.first(),
+        c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Product_Price_Bands"))).statements.first(),
+        c.cn->rewrite(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = '")
+                      + c.company + u'\'')
+            .statements.first()};
+    for (auto _ : state) {
+        qint64 rows = 0;
+        for (const QString& sql : statements) {
+            QSqlQuery query(c.cn->database());
+            query.setForwardOnly(true);
+            if (!query.exec(sql)) {
+                state.SkipWithError(query.lastError().text().toStdString().c_str());
+                return;
+            }
+            while (query.next())
+                rows += query.value(0).isValid();
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK_CAPTURE(BM_EditorOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_EditorOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int benchCodes = 0;
+
+void BM_EditorSaveNew(benchmark::State& state, bool pg)
+{
+    company(pg);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = openEditor(QString());
+        if (!w) {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        w->ldxProdCode->setText(QStringLiteral("N%1").arg(++benchCodes, 7, 10, QLatin1Char('0')));
+        w->txtShortDesc->setText(QStringLiteral("Bench product"));
+        w->zqddGroup->setListIndex(0);
+        if (w->ProjectRule() != 0)
+            w->zqddProject->setListIndex(0);
+        state.ResumeTiming();
+        if (!w->SaveProduct()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_EditorSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_EditorSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_EditorSaveChanged(benchmark::State& state, bool pg)
+{
+    company(pg);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = openEditor(QStringLiteral("P0000007"));
+        if (!w) {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        w->txtShortDesc->setText(QStringLiteral("Renamed %1").arg(++i));
+        if (w->ProjectRule() != 0 && w->zqddProject->ListIndex() < 0)
+            w->zqddProject->setListIndex(0);
+        state.ResumeTiming();
+        if (!w->SaveProduct()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_EditorSaveChanged, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_EditorSaveChanged, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The raw statement of each save and its commit.
+void BM_RawSave(benchmark::State& state, bool pg, bool insert)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString insertSql = c.cn->rewrite(
+        QStringLiteral("INSERT INTO KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id, Language_Id, Status, "
+                       "Issue_Unit_Id, Unit_Weight, For_Sale, For_Purchase, Project, Webshop_Product, Available_Date, "
+                       "Allow_Order_Price) VALUES (?, ?, ?, 1, 1, 1, 1, 0, 1, 1, 'PRJ1', 0, ?, 0)")).statements.first();
+    const QString updateSql = c.cn->rewrite(
+        QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ?")).statements.first();
+    // Codes not used by an earlier run of the function.
+    static int i = 0;
+    for (auto _ : state) {
+        QSqlDatabase db = c.cn->database();
+        db.transaction();
+        QSqlQuery q(db);
+        if (insert) {
+            q.prepare(insertSql);
+            q.addBindValue(c.company);
+            q.addBindValue(QStringLiteral("R%1").arg(++i + 1000000 * int(pg), 7, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("Raw product"));
+            q.addBindValue(c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        } else {
+            q.prepare(updateSql);
+            q.addBindValue(QStringLiteral("Raw %1").arg(++i));
+            q.addBindValue(c.company);
+            q.addBindValue(QStringLiteral("P0000008"));
+        }
+        if (!q.exec()) {
+            state.SkipWithError(q.lastError().text().toStdString().c_str());
+            db.rollback();
+            break;
+        }
+        db.commit();
+    }
+}
+BENCHMARK_CAPTURE(BM_RawSave, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RawSave, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RawSave, update_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RawSave, update_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Queries A to C of the withdrawal check on a company of 1,000,000 ledger
+// rows and 100,000 order lines (SQLite; generated once).
+void BM_WithdrawalQueries(benchmark::State& state)
+{
+    static std::unique_ptr<ldxbench::GeneratedCompany> history;
+    current().reset();
+    if (!history) {
+        GeneratorOptions options;
+        options.company = QStringLiteral("951");
+        options.products = 2000;
+        options.customers = 500;
+        options.ledgerRows = 1000000;
+        options.orderLines = 100000;
+        history = ldxbench::makeGeneratedCompany(false, options, QStringLiteral("products-history"));
+        static const bool cleanup = (qAddPostRoutine([] { history.reset(); }), true);
+        (void)cleanup;
+    }
+    ldxbench::useGeneratedCompany(*history, 1);
+    int i = 0;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("P%1").arg(++i % 2000 + 1, 7, 10, QLatin1Char('0'));
+        for (auto q : {frmProductsPopup::OpenOrderLines, frmProductsPopup::PickingOrderLines, frmProductsPopup::StockQuantity})
+            benchmark::DoNotOptimize(modDatabase::DBGetField(frmProductsPopup::WithdrawalStatement(q), {history->company, code}));
+    }
+}
+BENCHMARK(BM_WithdrawalQueries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorOpen/sqlite/min_time:2.000") / r.seconds("BM_EditorOpenBare/sqlite/min_time:2.000");
+});
+LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
+});
+LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorSaveNew/sqlite/min_time:1.000") / r.seconds("BM_RawSave/insert_sqlite/min_time:1.000");
+});
+LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorSaveNew/postgresql/min_time:1.000") / r.seconds("BM_RawSave/insert_postgresql/min_time:1.000");
+});
+LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorSaveChanged/sqlite/min_time:1.000") / r.seconds("BM_RawSave/update_sqlite/min_time:1.000");
+});
+LDX_HEADLINE("products.save_changed_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_EditorSaveChanged/postgresql/min_time:1.000") / r.seconds("BM_RawSave/update_postgresql/min_time:1.000");
+});
+LDX_HEADLINE("products.withdrawal_queries_ms", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_WithdrawalQueries/min_time:1.000") * 1000.0;
 });
 
 } // namespace

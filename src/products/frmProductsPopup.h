@@ -1,0 +1,214 @@
+#pragma once
+
+// The product editor: adds, edits or shows one product of the session
+// company, a pop-up of the Products list. One Products row through the
+// binding source dbsData over the cached "Products" (read afresh at every
+// opening, so the list and other windows see the saved row), with the
+// product's sales prices by band and start date (frmProductsPopupPrices.cpp).
+//
+// Modes, fixed by Load: Add (no product of the code), Edit, View
+// (blnEnquiry: nothing can be saved, Close asks nothing). SaveProduct checks
+// the entries in a fixed order, asks before a product that may still be
+// ordered, picked or stocked is withdrawn from sale (before the transaction),
+// and writes the row and the prices in one transaction on the shared
+// connection; a failure rolls back, reports and keeps every entry. Right 11
+// to save, 12 for the prices, 13 for the purchase currency and price.
+//
+// The opener offers RefreshData (called after every committed save) and
+// PopupHidden(NewRowId) (called at unload with the code of a product added
+// here, else empty).
+
+#include "masters/clsTransactionGuard.h"
+#include "platform/ado/Recordset.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DataBindingSource;
+class clsBusyPointer;
+class LDXProdCode;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDBDate;
+class ZqCheckBox;
+class ZqDropdown;
+class ZqForm;
+class ZqNumber;
+
+class frmProductsPopup : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
+    Q_PROPERTY(bool blnEnquiry READ blnEnquiry WRITE setBlnEnquiry)
+    Q_PROPERTY(int LockType READ LockType WRITE setLockType)
+public:
+    explicit frmProductsPopup(QWidget* parent = nullptr);
+    ~frmProductsPopup() override;
+
+    // --- public variables, set by the opener before Load -----------------------
+    QObject* ParentForm() const { return m_parentForm; }
+    void setParentForm(QObject* form) { m_parentForm = form; }
+    bool blnEnquiry() const { return m_enquiry; }
+    void setBlnEnquiry(bool on) { m_enquiry = on; }
+    // The lock type of the price rows: 1 read-only, 4 batch optimistic.
+    int LockType() const { return m_lockType; }
+    void setLockType(int lockType) { m_lockType = lockType; }
+
+    // --- controls ----------------------------------------------------------------
+    ZqForm* LDXForm = nullptr;
+    DataBindingSource* dbsData = nullptr;
+    QFrame* zqfraData = nullptr;
+    QFrame* zqlinData[2] = {};
+    QLabel* lblProduct = nullptr;
+    LDXProdCode* ldxProdCode = nullptr; // "LDXProdCode"
+    QLabel* lblProductName = nullptr;
+    QLineEdit* txtShortDesc = nullptr;
+    QLabel* lblGroup = nullptr;
+    ZqDropdown* zqddGroup = nullptr;
+    QLabel* lblDescription = nullptr;
+    QPlainTextEdit* txtFullDesc = nullptr;
+    QLabel* lblLanguage = nullptr;
+    ZqDropdown* zqddLanguage = nullptr;
+    QLabel* lblStatus = nullptr;
+    ZqDropdown* zqddStatus = nullptr;
+    QLabel* lblAddInfo = nullptr;
+    QPlainTextEdit* txtAddInfo = nullptr;
+    QLabel* lblIssueUnit = nullptr;
+    ZqDropdown* zqddIssueUnit = nullptr;
+    QLabel* lblSize = nullptr;
+    QLineEdit* txtSize = nullptr;
+    QLabel* lblUnitWeight = nullptr;
+    ZqNumber* zqnoUnitWeight = nullptr;
+    QLabel* lblOriginatorsReference = nullptr;
+    QLineEdit* txtOrigRef = nullptr;
+    QLabel* lblPurchasePrice = nullptr;
+    ZqDropdown* zqddPurchaseCurrency = nullptr;
+    ZqNumber* zqnoPurchasePrice = nullptr;
+    ZqCheckBox* zqchkForSale = nullptr;
+    ZqCheckBox* zqchkForPurchase = nullptr;
+    QLabel* lblProject = nullptr;
+    ZqDropdown* zqddProject = nullptr;
+    QLabel* lblCommodity = nullptr;
+    QLineEdit* txtCommodity = nullptr;
+    QCheckBox* chkWebshopProduct = nullptr;
+    QLabel* lblAvailableFrom = nullptr;
+    TDBDate* c1dAvailableFrom = nullptr;
+    QCheckBox* chkAllowOrderPrice = nullptr;
+    QLabel* lblIncVAT = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // --- opening -------------------------------------------------------------------
+    // Empty code: a new product. A code no product has any more (deleted by
+    // another user): "Another user has deleted this item!" and false (the
+    // opener drops the window and reloads). False after a reported failure.
+    Q_INVOKABLE bool Load(const QString& ProductCode = QString());
+
+    // --- state ---------------------------------------------------------------------
+    enum Mode { AddMode, EditMode, ViewMode };
+    Mode CurrentMode() const { return m_mode; }
+    // The code being edited (20 blanks for a new product).
+    QString KeptCode() const { return m_code; }
+    // The code of a product added here, once the binding source took it.
+    QString NewProductCode() const { return m_newCode; }
+    int ProjectRule() const { return m_projectRule; }
+    // The window counts as changed: the row or the price rows.
+    bool HasChanges();
+
+    // --- user actions --------------------------------------------------------------
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    // Enables the fields by mode.
+    void EnableFields(bool enabled);
+    // The group dropdown's Click.
+    void zqddGroup_Click(int reason);
+    // Leaving the product code; true when the focus must stay in it.
+    bool LDXProdCode_Validate();
+
+    // --- saving (true when committed) -----------------------------------------------
+    bool SaveProduct();
+    // The window's copy of the company's products holds the trimmed code.
+    bool ProductExists() const;
+    // The checks before a product is withdrawn from sale, with the company
+    // and the code bound: lines on open orders (draft, quotation, on hold),
+    // lines in picking, the quantity of the product's latest ledger row.
+    enum WithdrawalQuery { OpenOrderLines, PickingOrderLines, StockQuantity };
+    static QString WithdrawalStatement(WithdrawalQuery query);
+
+    // --- the price rows (frmProductsPopupPrices.cpp) --------------------------------
+    bool ValidatePriceRows();
+    bool SaveProductPrices();
+    bool PriceRowsChanged() const;
+    // A copy of the price rows taken before their save, and put back after a rollback.
+    void StorePriceRows();
+    void RestorePriceRows();
+
+    // Tests: the hook of the transaction steps, and one called before the
+    // binding source's Save (a hook that raises makes the save fail).
+    void SetTransactionHook(clsTransactionGuard::Hook hook) { m_transactionHook = std::move(hook); }
+    void SetBeforeSaveHook(std::function<void()> hook) { m_beforeSave = std::move(hook); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetCaptions();
+    void FillLists();
+    void ArrangeButtons();
+    void Activate();
+    // Runs the validation handler of the control that has the focus; false
+    // when it refused.
+    bool ValidateFocusedControl();
+    // The withdrawal checks of the save: false when refused or declined.
+    bool CheckWithdrawal();
+    bool WriteProduct();
+    void Refuse(const QString& prompt, QWidget* focus);
+    void RefuseRequired(const QLabel* label, QWidget* focus);
+    void ReportFailure(int style, const QString& source, int number, const QString& description);
+    bool queryUnload();
+    // Drops this window's pending change of the shared rows and the recordset.
+    void DiscardEdit();
+    void Unload();
+    void notifyOpener();
+    bool IsNewRecord() const;
+    QVariant GroupValue(const char* column) const;
+    bool GroupSelected() const;
+    QString CompanyCurrency() const;
+
+    void onDataReadFromSource(const QString& field, QVariant& value, int reason);
+    void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
+
+    QPointer<QObject> m_parentForm;
+    bool m_enquiry = false;
+    int m_lockType = 4;
+    Mode m_mode = AddMode;
+    QString m_code, m_newCode;
+    int m_projectRule = 0;
+    bool m_weightEnabled = false;
+    bool m_activated = false;
+    bool m_unsavedRow = false;   // a failed save left the row pending
+    bool m_closeDecided = false; // OK or Cancel settled the close
+    bool m_notified = false;
+    bool m_loaded = false;
+    std::unique_ptr<clsBusyPointer> m_busyPointer;
+    ado::RecordsetPtr m_products;
+    QDateTime m_loadTime;
+    clsTransactionGuard::Hook m_transactionHook;
+    std::function<void()> m_beforeSave;
+};

@@ -1,0 +1,794 @@
+// The product editor, opened through the pop-up convention by a host that
+// records RefreshData and PopupHidden, on a session of the demo database
+// (company 001: alphanumeric codes of at most 12 characters, project rule
+// 1, home country DE, currency EUR, weights on; group 6 has prices with VAT,
+// group 7 is a service group; projects SCHUL26, MESSE26, WEBSHOP).
+
+#include "MainWindowSession.h"
+#include "ScriptedAnswerer.h"
+#include "Screenshot.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
+#include "controls/widgets/ZqCheckBox.h"
+#include "controls/widgets/ZqNumber.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "masters/clsTransactionGuard.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "products/frmProductsPopup.h"
+#include "products/modProductForms.h"
+#include "services/modDatabase.h"
+#include "shell/LDXProdCode.h"
+#include "shell/modPopups.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+
+namespace {
+
+using ldxtest::Backend;
+using Answer = MessageRoutine::Answer;
+
+constexpr int ADM = 1;
+
+// The opener: records RefreshData and PopupHidden.
+class ProductListHost : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
+public:
+    ProductListHost() { setObjectName(QStringLiteral("frmProducts")); }
+    QObject* PopupForm() const { return m_popup; }
+    void setPopupForm(QObject* p) { m_popup = p; }
+    Q_INVOKABLE bool RefreshData(bool SortOnly = false, bool FilterOnly = false)
+    {
+        (void)SortOnly;
+        (void)FilterOnly;
+        ++refreshes;
+        return true;
+    }
+    Q_INVOKABLE void PopupHidden(const QVariant& NewRowId = {}) { hidden.push_back(NewRowId.toString()); }
+
+    int refreshes = 0;
+    std::vector<QString> hidden;
+
+private:
+    QPointer<QObject> m_popup;
+};
+
+class ProductEditorTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(ADM, 1);
+        modProductForms::RegisterProductForms();
+        host = std::make_unique<ProductListHost>();
+        host->show();
+    }
+    void TearDown() override
+    {
+        delete w.data();
+        host.reset();
+        session.reset();
+    }
+    ldxtest::TestDatabase& db() { return session->db(); }
+    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
+
+    // Opens the editor as the list does; null when Load refused.
+    frmProductsPopup* open(const QString& code = QString(), bool enquiry = false)
+    {
+        QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductsPopup"), host.get());
+        EXPECT_NE(popup, nullptr);
+        if (!popup)
+            return nullptr;
+        popup->setProperty("blnEnquiry", enquiry);
+        popup->setProperty("LockType", enquiry ? 1 : 4);
+        QPointer<QWidget> guard(popup);
+        QVariantList args;
+        if (!code.isEmpty())
+            args << code;
+        if (!modPopups::LoadPopup(popup, args))
+            return nullptr;
+        modPopups::ShowPopup(popup);
+        QApplication::setActiveWindow(popup);
+        QApplication::processEvents();
+        w = qobject_cast<frmProductsPopup*>(guard.data());
+        return w;
+    }
+    void flush() { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void choose(ZqDropdown* list, const QVariant& value) { list->SetGridFromValue(value, ddcrChangedByUser); }
+    // A complete new product typed into an Add editor.
+    void fill(const QString& code, int group = 1)
+    {
+        w->ldxProdCode->setText(code);
+        w->txtShortDesc->setText(QStringLiteral("  Test   product  ") + code);
+        choose(w->zqddGroup, group);
+        choose(w->zqddProject, QStringLiteral("SCHUL26"));
+    }
+    void setProjectRule(int rule)
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET QLA_Project_Rule = ? WHERE Company = '001'").arg(table("Control")), {rule});
+        modGetRS::GetRS(QStringLiteral("Control"), true);
+    }
+    void setCodeType(int type, int max)
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET Product_Code_Type = ?, Product_Code_Max = ? WHERE Company = '001'")
+                      .arg(table("Control")),
+                  {type, max});
+        modGetRS::GetRS(QStringLiteral("Control"), true);
+    }
+    void setRight(const char* column, int value)
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE User_Id = ?").arg(table("Users"), QLatin1String(column)),
+                  {value, ADM});
+        modGetRS::GetRS(QStringLiteral("Users"), true);
+        session->SignIn(ADM, 1);
+    }
+    void addProduct(const QString& code, int status = 1, int forSale = 1)
+    {
+        db().insertRow(QStringLiteral("KVN.Products"),
+                       {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                        {QStringLiteral("Product_Name"), QStringLiteral("Test ") + code},
+                        {QStringLiteral("Product_Group_Id"), 1}, {QStringLiteral("Status"), status},
+                        {QStringLiteral("Issue_Unit_Id"), 1}, {QStringLiteral("For_Sale"), forSale},
+                        {QStringLiteral("Project"), QStringLiteral("SCHUL26")},
+                        {QStringLiteral("PO_Currency"), QStringLiteral("EUR")}, {QStringLiteral("PO_Unit_Price"), 2.5},
+                        {QStringLiteral("Unit_Weight"), 1.5}, {QStringLiteral("Language_Id"), 1},
+                        {QStringLiteral("Available_Date"), QDateTime(QDate(2025, 6, 1), QTime(0, 0))}});
+    }
+    QVariant column(const QString& code, const char* name)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001' AND Product_Code = ?")
+                               .arg(QLatin1String(name), table("Products")),
+                           {code});
+    }
+    qlonglong products(const QString& code)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND Product_Code = ?").arg(table("Products")),
+                           {code})
+            .toLongLong();
+    }
+    std::vector<QString> prompts() const
+    {
+        std::vector<QString> out;
+        for (const auto& r : answers.asked)
+            out.push_back(r.prompt);
+        return out;
+    }
+    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
+    // Puts the product on a line of a new order sub of the status.
+    void putOnOrder(const QString& code, int status)
+    {
+        static int orders = 0;
+        const QString order = QStringLiteral("T%1").arg(++orders, 7, 10, QLatin1Char('0'));
+        db().insertRow(QStringLiteral("KVN.Order_Sub"), {{QStringLiteral("Company"), QStringLiteral("001")},
+                                                          {QStringLiteral("Order_Number"), order},
+                                                          {QStringLiteral("Order_Sub_Id"), 1},
+                                                          {QStringLiteral("Order_Sub_Status"), status}});
+        db().insertRow(QStringLiteral("KVN.Order_Sub_Lines"),
+                       {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Order_Number"), order},
+                        {QStringLiteral("Order_Sub_Id"), 1}, {QStringLiteral("Order_Line_Id"), 1},
+                        {QStringLiteral("Product_Code"), code}, {QStringLiteral("Quantity"), 1}});
+    }
+    // Two ledger rows of the product, the latest with the quantity.
+    void putInStock(const QString& code, double qty)
+    {
+        const qlonglong next =
+            db().scalar(QStringLiteral("SELECT COALESCE(MAX(Stock_Ledger_Id), 0) + 1 FROM %1").arg(table("Stock_Ledger"))).toLongLong();
+        for (int i = 0; i < 2; ++i)
+            db().insertRow(QStringLiteral("KVN.Stock_Ledger"),
+                           {{QStringLiteral("Stock_Ledger_Id"), next + i}, {QStringLiteral("Company"), QStringLiteral("001")},
+                            {QStringLiteral("Product_Code"), code}, {QStringLiteral("Adjustment_Type_Id"), 1},
+                            {QStringLiteral("Warehouse_Id"), 1}, {QStringLiteral("STOCK_QTY"), i == 0 ? 0.0 : qty},
+                            {QStringLiteral("STOCK_VALUE"), 0}, {QStringLiteral("WAC"), 0}, {QStringLiteral("Warehouse_Qty"), 0},
+                            {QStringLiteral("WAREHOUSE_VALUE"), 0},
+                            {QStringLiteral("UPDATED_AT"), QDateTime(QDate(2026, 1, 1), QTime(9, 0))},
+                            {QStringLiteral("UPDATED_BY"), 1}});
+    }
+    // The fields the binding source counts as changed.
+    QStringList changedFields()
+    {
+        QStringList out;
+        ado::RecordsetPtr rs = w->dbsData->Recordset();
+        for (int i = 0; rs && i < rs->Fields().Count(); ++i) {
+            QVariant cur, orig;
+            if (w->dbsData->DataFieldChanged(rs->Fields(i).Name(), &cur, &orig))
+                out << rs->Fields(i).Name() + u'=' + cur.toString() + u'/' + orig.toString();
+        }
+        return out;
+    }
+    bool editable(QWidget* control) const
+    {
+        const QVariant locked = control->property("Locked");
+        if (locked.isValid() && locked.toBool())
+            return false;
+        const QVariant readOnly = control->property("ReadOnly");
+        if (readOnly.isValid() && readOnly.toBool())
+            return false;
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            return !line->isReadOnly() && line->isEnabled();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            return !memo->isReadOnly() && memo->isEnabled();
+        return control->isEnabled();
+    }
+    bool transactionOpen() const { return modDatabase::GetSharedConnection()->inTransaction(); }
+
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    std::unique_ptr<ProductListHost> host;
+    ldxtest::ScriptedAnswerer answers;
+    QPointer<frmProductsPopup> w;
+};
+
+// --- modes ---------------------------------------------------------------------------------
+
+TEST_P(ProductEditorTest, ModesSetCaptionFieldsFocusAndButtons)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        bool enquiry;
+        QString caption;
+        frmProductsPopup::Mode mode;
+        bool keyEditable, fieldsEditable, okVisible;
+        QString cancelText;
+    };
+    const Case cases[] = {
+        {"add", QString(), false, QStringLiteral("Product - Add"), frmProductsPopup::AddMode, true, true, true,
+         QStringLiteral("Cancel")},
+        {"edit", QStringLiteral("PAP-A4-80"), false, QStringLiteral("Product - Edit"), frmProductsPopup::EditMode, false, true,
+         true, QStringLiteral("Cancel")},
+        {"view", QStringLiteral("PAP-A4-80"), true, QStringLiteral("Product - View"), frmProductsPopup::ViewMode, false, false,
+         false, QStringLiteral("Close")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmProductsPopup* f = open(c.code, c.enquiry);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), c.caption);
+        EXPECT_EQ(f->CurrentMode(), c.mode);
+        EXPECT_EQ(editable(f->ldxProdCode), c.keyEditable);
+        EXPECT_EQ(editable(f->zqddGroup), c.keyEditable);
+        EXPECT_EQ(editable(f->txtShortDesc), c.fieldsEditable);
+        EXPECT_EQ(editable(f->zqddStatus), c.fieldsEditable);
+        EXPECT_EQ(editable(f->txtOrigRef), c.fieldsEditable);
+        EXPECT_EQ(editable(f->zqddPurchaseCurrency), c.fieldsEditable) << "ADM holds right 13";
+        EXPECT_EQ(f->zqchkForSale->isEnabled(), c.fieldsEditable);
+        EXPECT_FALSE(f->chkWebshopProduct->isEnabled());
+        EXPECT_EQ(f->cmdOK->isVisible(), c.okVisible);
+        EXPECT_EQ(f->cmdCancel->text(), c.cancelText);
+        EXPECT_EQ(f->cmdCancel->isDefault(), !c.okVisible);
+        QWidget* focus = QApplication::focusWidget();
+        if (c.mode == frmProductsPopup::AddMode) {
+            EXPECT_TRUE(focus && (focus == f->ldxProdCode || f->ldxProdCode->isAncestorOf(focus)));
+            EXPECT_EQ(f->c1dAvailableFrom->Value().toDateTime().date(), modDatabase::GetServerDateTime().date());
+            EXPECT_EQ(f->zqddStatus->Text(), QStringLiteral("Active"));
+            EXPECT_EQ(f->zqddLanguage->Text(), QStringLiteral("English"));
+            EXPECT_EQ(f->zqchkForSale->Value(), 1);
+            EXPECT_EQ(f->zqddPurchaseCurrency->Text(), QStringLiteral("EUR"));
+        } else if (c.mode == frmProductsPopup::EditMode) {
+            EXPECT_EQ(focus, f->txtShortDesc);
+            EXPECT_EQ(f->ldxProdCode->Text(), QStringLiteral("PAP-A4-80"));
+            EXPECT_EQ(f->zqddGroup->Text(), QStringLiteral("Copy Paper"));
+        } else {
+            EXPECT_EQ(focus, f->cmdCancel);
+        }
+        const int before = int(host->hidden.size());
+        EXPECT_FALSE(f->HasChanges()) << changedFields().join(u',').toStdString();
+        answers.asked.clear();
+        f->cmdCancel_Click();
+        flush();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        ASSERT_EQ(int(host->hidden.size()), before + 1);
+        EXPECT_EQ(host->hidden.back(), QString()) << "nothing added";
+        EXPECT_TRUE(host->isEnabled());
+        EXPECT_EQ(host->refreshes, 0);
+    }
+}
+
+TEST_P(ProductEditorTest, ViewModeCloseAsksNothingAfterAChange)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-80"), true), nullptr);
+    w->c1dAvailableFrom->setValue(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+    w->close();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(column(QStringLiteral("PAP-A4-80"), "Available_Date").toDateTime().date(), QDate(2025, 6, 1));
+}
+
+TEST_P(ProductEditorTest, ACodeDeletedElsewhereClosesAndReloadsTheList)
+{
+    addProduct(QStringLiteral("GONE-1"), 2);
+    modCacheLookup::Rows(QStringLiteral("Products"), true);
+    db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001' AND Product_Code = 'GONE-1'").arg(table("Products")));
+    EXPECT_EQ(open(QStringLiteral("GONE-1")), nullptr) << "never Add mode with the old code";
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Another user has deleted this item!")});
+    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_TRUE(host->isEnabled());
+    EXPECT_EQ(host->PopupForm(), nullptr);
+}
+
+TEST_P(ProductEditorTest, AFailingLoadIsReportedAndTheEditorCloses)
+{
+    {
+        QSqlQuery drop(QSqlDatabase::database(db().openQtConnection(QStringLiteral("drop"))));
+        // The projects view goes with it on PostgreSQL.
+        const QString cascade = GetParam() == Backend::PostgreSQL ? QStringLiteral(" CASCADE") : QString();
+        ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE %1").arg(db().tableName(QStringLiteral("QLAView.Project_Master"))) + cascade))
+            << drop.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    EXPECT_EQ(open(), nullptr);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to display Product list."))) << lastPrompt().toStdString();
+    EXPECT_EQ(host->PopupForm(), nullptr);
+}
+
+TEST_P(ProductEditorTest, WeightSwitchOffHidesTheUnitWeight)
+{
+    db().exec(QStringLiteral("UPDATE %1 SET Value = 0 WHERE Company = '001' AND Property = 'Product Weight Enabled'")
+                  .arg(table("Application")));
+    modGetRS::GetRS(QStringLiteral("Application"), true);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_FALSE(w->zqnoUnitWeight->isVisible());
+    EXPECT_FALSE(w->lblUnitWeight->isVisible());
+}
+
+// --- the group choice --------------------------------------------------------------------------
+
+TEST_P(ProductEditorTest, GroupChoiceSetsWeightCommodityAndTheTaxNote)
+{
+    ASSERT_NE(open(), nullptr);
+    choose(w->zqddGroup, 1);
+    EXPECT_TRUE(editable(w->zqnoUnitWeight));
+    EXPECT_TRUE(editable(w->txtCommodity));
+    EXPECT_FALSE(w->lblIncVAT->isVisible());
+    w->zqnoUnitWeight->setValue(1.25);
+    w->txtCommodity->setText(QStringLiteral("48025620"));
+    w->chkAllowOrderPrice->setChecked(true);
+    choose(w->zqddGroup, 7); // service
+    EXPECT_FALSE(editable(w->zqnoUnitWeight));
+    EXPECT_TRUE(w->zqnoUnitWeight->ValueIsNull());
+    EXPECT_FALSE(editable(w->txtCommodity));
+    EXPECT_EQ(w->txtCommodity->text(), QString());
+    EXPECT_TRUE(w->chkAllowOrderPrice->isChecked());
+    choose(w->zqddGroup, 6); // prices with VAT
+    EXPECT_TRUE(w->lblIncVAT->isVisible());
+    EXPECT_EQ(w->lblIncVAT->text(), QStringLiteral("Sales Price includes V.A.T.")) << "home country DE";
+    EXPECT_FALSE(w->chkAllowOrderPrice->isChecked());
+    EXPECT_FALSE(w->chkAllowOrderPrice->isEnabled());
+}
+
+// --- the checks of the save ---------------------------------------------------------------------
+
+TEST_P(ProductEditorTest, AnEmptyFormGivesOnlyTheGroupMessage)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_FALSE(w->SaveProduct());
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Product Group is required")});
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == w->zqddGroup || w->zqddGroup->isAncestorOf(focus));
+}
+
+TEST_P(ProductEditorTest, RequiredFieldsInTheirOrderWithTheCodeMessageByCodeType)
+{
+    struct Case {
+        const char* name;
+        int codeType, codeMax;
+        QString code, productName;
+        int projectRule;
+        QString message;
+    };
+    const Case cases[] = {
+        {"alphanumeric, one character", 1, 12, QStringLiteral("A"), QStringLiteral("Name"), 1,
+         QStringLiteral("Product is required and must contain at least 2 characters.")},
+        {"numeric, empty", 0, 6, QString(), QStringLiteral("Name"), 1, QStringLiteral("Product is required and must be 6 digits.")},
+        {"no name", 1, 12, QStringLiteral("AB"), QString(), 1, QStringLiteral("Product Name is required")},
+        {"no project under rule 1", 1, 12, QStringLiteral("AB"), QStringLiteral("Name"), 1,
+         QStringLiteral("Project Number is required")},
+        {"no project under rule 0", 1, 12, QStringLiteral("AB"), QStringLiteral("Name"), 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCodeType(c.codeType, c.codeMax);
+        setProjectRule(c.projectRule);
+        answers.asked.clear();
+        ASSERT_NE(open(), nullptr);
+        choose(w->zqddGroup, 1);
+        w->ldxProdCode->setText(c.code);
+        w->txtShortDesc->setText(c.productName);
+        const bool saved = w->SaveProduct();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(saved) << lastPrompt().toStdString();
+            EXPECT_EQ(products(c.code), 1);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(prompts(), std::vector<QString>{c.message});
+        }
+        delete w.data();
+        flush();
+    }
+}
+
+TEST_P(ProductEditorTest, CommodityCodesOfEightOrTenDigitsPass)
+{
+    const struct {
+        QString commodity;
+        bool passes;
+    } cases[] = {{QStringLiteral("1234567"), false},
+                 {QStringLiteral("12345678"), true},
+                 {QStringLiteral("123456789"), false},
+                 {QStringLiteral("1234567890"), true},
+                 {QString(), true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commodity.toStdString());
+        answers.asked.clear();
+        ASSERT_NE(open(), nullptr);
+        const QString code = QStringLiteral("COM-%1").arg(++n);
+        fill(code);
+        w->txtCommodity->setText(c.commodity);
+        EXPECT_EQ(w->SaveProduct(), c.passes);
+        if (c.passes) {
+            EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+            EXPECT_EQ(column(code, "Commodity_Code").toString(), c.commodity);
+        } else {
+            EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Commodity Code must be 8 digits for goods moving within "
+                                                                     "the EC or 10 digits for importing from outside the EC.")});
+            EXPECT_EQ(products(code), 0);
+        }
+        delete w.data();
+        flush();
+    }
+}
+
+TEST_P(ProductEditorTest, CommodityCodeTakesDigitsOnly)
+{
+    ASSERT_NE(open(), nullptr);
+    choose(w->zqddGroup, 1);
+    w->txtCommodity->setFocus();
+    QTest::keyClicks(w->txtCommodity, QStringLiteral("48a-0 2/5"));
+    EXPECT_EQ(w->txtCommodity->text(), QStringLiteral("48025"));
+    w->txtOrigRef->setFocus();
+    QTest::keyClicks(w->txtOrigRef, QStringLiteral("kp80-a4"));
+    EXPECT_EQ(w->txtOrigRef->text(), QStringLiteral("KP80-A4"));
+}
+
+TEST_P(ProductEditorTest, WithdrawalFromSaleDecisionTable)
+{
+    const QString Inactive = QStringLiteral("Are you sure that you want to set this Product to \"Inactive\"?");
+    const QString Picking = QStringLiteral("This Product is on Order(s) that are In Picking.  Are you sure that you want to set "
+                                           "it to be not \"For Sale\" or to be \"Inactive\"?");
+    const QString Stock = QStringLiteral("This Product is in Stock.  Are you sure that you want to set it to be not \"For "
+                                         "Sale\" or to be \"Inactive\"?");
+    const QString Open = QStringLiteral("Setting a Product to be not \"For Sale\" or to \"Inactive\", when it is on an "
+                                        "\"Open\" Order, is not allowed.");
+    struct Case {
+        const char* name;
+        int orderStatus; // -1 none
+        double stock;    // 0 none
+        bool inactive, offSale;
+        std::deque<int> script;
+        std::vector<QString> asked;
+        std::vector<int> styles;
+        bool saved;
+    };
+    const int YesNoNo = MessageRoutine::Exclamation | MessageRoutine::YesNo | MessageRoutine::DefaultButton2;
+    const int YesNoYes = MessageRoutine::Exclamation | MessageRoutine::YesNo;
+    const Case cases[] = {
+        {"draft order", 0, 0, true, false, {}, {Open}, {MessageRoutine::Exclamation}, false},
+        {"on hold order", 10, 5, false, true, {}, {Open}, {MessageRoutine::Exclamation}, false},
+        {"in picking, yes", 20, 5, true, false, {Answer::Yes}, {Picking}, {YesNoNo}, true},
+        {"in picking, no", 20, 0, false, true, {Answer::No}, {Picking}, {YesNoNo}, false},
+        {"in stock, yes", -1, 5, true, false, {Answer::Yes}, {Stock}, {YesNoNo}, true},
+        {"in stock, no", -1, 5, false, true, {Answer::No}, {Stock}, {YesNoNo}, false},
+        {"inactive only", -1, 0, true, false, {Answer::Yes}, {Inactive}, {YesNoYes}, true},
+        {"inactive, no", -1, 0, true, false, {Answer::No}, {Inactive}, {YesNoYes}, false},
+        {"for sale only", -1, 0, false, true, {}, {}, {}, true},
+        {"completed order only", 90, 0, false, true, {}, {}, {}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("WD-%1").arg(++n);
+        addProduct(code);
+        if (c.orderStatus >= 0)
+            putOnOrder(code, c.orderStatus);
+        if (c.stock > 0)
+            putInStock(code, c.stock);
+        answers.asked.clear();
+        answers.answers = c.script;
+        ASSERT_NE(open(code), nullptr);
+        if (c.inactive)
+            choose(w->zqddStatus, 2);
+        if (c.offSale)
+            w->zqchkForSale->setValue(0);
+        EXPECT_EQ(w->SaveProduct(), c.saved) << lastPrompt().toStdString();
+        EXPECT_EQ(prompts(), c.asked);
+        std::vector<int> styles;
+        for (const auto& r : answers.asked)
+            styles.push_back(r.style & (0x7 | 0x70 | 0x300));
+        EXPECT_EQ(styles, c.styles);
+        EXPECT_EQ(column(code, "Status").toInt(), c.saved && c.inactive ? 2 : 1);
+        EXPECT_EQ(column(code, "For_Sale").toInt(), c.saved && c.offSale ? 0 : 1);
+        EXPECT_FALSE(transactionOpen());
+        delete w.data();
+        flush();
+    }
+}
+
+TEST_P(ProductEditorTest, ANewProductNeverMeetsTheWithdrawalChecks)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("NEW-OFF"));
+    choose(w->zqddStatus, 2);
+    w->zqchkForSale->setValue(0);
+    EXPECT_TRUE(w->SaveProduct());
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(column(QStringLiteral("NEW-OFF"), "Status").toInt(), 2);
+}
+
+TEST_P(ProductEditorTest, ADuplicateCodeIsRefused)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("PAP-A4-80"));
+    EXPECT_FALSE(w->SaveProduct());
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Product already exists.")});
+    EXPECT_TRUE(w->ProductExists());
+    w->ldxProdCode->setText(QStringLiteral("PAP-A4-81"));
+    EXPECT_FALSE(w->ProductExists());
+}
+
+TEST_P(ProductEditorTest, ANewProductIsStoredWithItsDefaultsAndAdjustments)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("NEW-1"));
+    w->txtFullDesc->setPlainText(QStringLiteral("  A   long    text "));
+    w->cmdOK_Click();
+    flush();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_EQ(host->hidden, std::vector<QString>{QStringLiteral("NEW-1")});
+    const QString code = QStringLiteral("NEW-1");
+    EXPECT_EQ(column(code, "Product_Name").toString(), QStringLiteral("Test product NEW-1"));
+    EXPECT_EQ(column(code, "Product_Desc").toString(), QStringLiteral("A long text"));
+    EXPECT_EQ(column(code, "Status").toInt(), 1);
+    EXPECT_EQ(column(code, "Language_Id").toInt(), 1);
+    EXPECT_EQ(column(code, "Issue_Unit_Id").toInt(), 1);
+    EXPECT_EQ(column(code, "For_Sale").toInt(), 1);
+    EXPECT_EQ(column(code, "For_Purchase").toInt(), 1);
+    EXPECT_TRUE(column(code, "PO_Currency").isNull()) << "a currency without a price is stored empty";
+    EXPECT_EQ(column(code, "Unit_Weight").toDouble(), 0.0) << "goods with the weight switch on";
+    EXPECT_FALSE(column(code, "Unit_Weight").isNull());
+    EXPECT_EQ(column(code, "Available_Date").toDateTime().date(), modDatabase::GetServerDateTime().date());
+    EXPECT_EQ(column(code, "Project").toString(), QStringLiteral("SCHUL26"));
+}
+
+TEST_P(ProductEditorTest, APurchasePriceWithoutCurrencyTakesTheCompanyCurrency)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("NEW-2"), 7);
+    choose(w->zqddPurchaseCurrency, QVariant());
+    w->zqnoPurchasePrice->setValue(12.5);
+    EXPECT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+    EXPECT_EQ(column(QStringLiteral("NEW-2"), "PO_Currency").toString().trimmed(), QStringLiteral("EUR"));
+    EXPECT_EQ(column(QStringLiteral("NEW-2"), "PO_Unit_Price").toDouble(), 12.5);
+    EXPECT_TRUE(column(QStringLiteral("NEW-2"), "Unit_Weight").isNull()) << "a service has no weight";
+}
+
+TEST_P(ProductEditorTest, WithoutRight13ThePurchaseFieldsKeepTheirStoredValues)
+{
+    addProduct(QStringLiteral("PO-1"));
+    setRight("MAINTAIN_PO_PRICES", 0);
+    ASSERT_NE(open(QStringLiteral("PO-1")), nullptr);
+    EXPECT_FALSE(editable(w->zqnoPurchasePrice));
+    EXPECT_FALSE(editable(w->zqddPurchaseCurrency));
+    // Changed by mistake: the save writes the stored values.
+    w->zqnoPurchasePrice->setValue(99);
+    w->zqddPurchaseCurrency->setBoundValue(QVariant());
+    w->txtShortDesc->setText(QStringLiteral("Renamed"));
+    EXPECT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+    EXPECT_EQ(column(QStringLiteral("PO-1"), "Product_Name").toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(column(QStringLiteral("PO-1"), "PO_Unit_Price").toDouble(), 2.5);
+    EXPECT_EQ(column(QStringLiteral("PO-1"), "PO_Currency").toString().trimmed(), QStringLiteral("EUR"));
+}
+
+TEST_P(ProductEditorTest, AForcedSaveWithoutRight11IsRefused)
+{
+    addProduct(QStringLiteral("R11-1"));
+    ASSERT_NE(open(QStringLiteral("R11-1")), nullptr);
+    setRight("MAINTAIN_PRODUCTS", 0);
+    w->txtShortDesc->setText(QStringLiteral("Renamed"));
+    EXPECT_FALSE(w->SaveProduct());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to update"))) << lastPrompt().toStdString();
+    EXPECT_EQ(column(QStringLiteral("R11-1"), "Product_Name").toString(), QStringLiteral("Test R11-1"));
+}
+
+// --- the project rules ---------------------------------------------------------------------------
+
+TEST_P(ProductEditorTest, ProjectRuleTwoTakesTheProjectFromTheCode)
+{
+    db().insertRow(QStringLiteral("QLAView.Project_Master"), {{QStringLiteral("Company_Number"), QStringLiteral("001")},
+                                                               {QStringLiteral("Project_Code"), QStringLiteral("0AB12")},
+                                                               {QStringLiteral("Project_Title"), QStringLiteral("Project AB12")}});
+    setProjectRule(2);
+    ASSERT_NE(open(), nullptr);
+    choose(w->zqddGroup, 1);
+    w->ldxProdCode->setText(QStringLiteral("AB13"));
+    EXPECT_TRUE(w->LDXProdCode_Validate()) << "no project 0AB13: the focus stays";
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("There is no QLA Project for this code.")});
+    EXPECT_TRUE(modDatabase::IsNull(w->zqddProject->BoundValue()));
+    answers.asked.clear();
+    w->ldxProdCode->setText(QStringLiteral("AB12"));
+    EXPECT_FALSE(w->LDXProdCode_Validate());
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(w->zqddProject->BoundValue().toString(), QStringLiteral("0AB12"));
+    EXPECT_EQ(w->txtShortDesc->text(), QStringLiteral("Project AB12"));
+    EXPECT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+    EXPECT_EQ(column(QStringLiteral("AB12"), "Project").toString(), QStringLiteral("0AB12"));
+}
+
+TEST_P(ProductEditorTest, SaveRunsTheValidationOfTheFocusedCode)
+{
+    setProjectRule(2);
+    ASSERT_NE(open(), nullptr);
+    choose(w->zqddGroup, 1);
+    w->ldxProdCode->setText(QStringLiteral("XY99"));
+    w->txtShortDesc->setText(QStringLiteral("Name"));
+    w->ldxProdCode->setFocus();
+    EXPECT_FALSE(w->SaveProduct());
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("There is no QLA Project for this code.")});
+    EXPECT_EQ(products(QStringLiteral("XY99")), 0);
+}
+
+// --- OK, Cancel and closing -----------------------------------------------------------------------
+
+TEST_P(ProductEditorTest, OKWithoutAChangeClosesWithoutSaving)
+{
+    addProduct(QStringLiteral("NC-1"));
+    const QVariant before = column(QStringLiteral("NC-1"), "Product_Name");
+    ASSERT_NE(open(QStringLiteral("NC-1")), nullptr);
+    EXPECT_FALSE(w->HasChanges()) << changedFields().join(u',').toStdString();
+    w->cmdOK_Click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(host->refreshes, 0);
+    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    EXPECT_EQ(column(QStringLiteral("NC-1"), "Product_Name"), before);
+}
+
+TEST_P(ProductEditorTest, EditSavesTheChangedRowAndReportsNoNewCode)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-80")), nullptr);
+    choose(w->zqddProject, QStringLiteral("MESSE26"));
+    w->txtShortDesc->setText(QStringLiteral("Copy Paper A4 80 g"));
+    EXPECT_TRUE(w->HasChanges());
+    w->cmdOK_Click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    EXPECT_EQ(column(QStringLiteral("PAP-A4-80"), "Product_Name").toString(), QStringLiteral("Copy Paper A4 80 g"));
+    ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
+    cached->setFilter(QStringLiteral("Product_Code = 'PAP-A4-80'"));
+    ASSERT_EQ(cached->RecordCount(), 1);
+    EXPECT_EQ(cached->Fields(QStringLiteral("Product_Name")).Value().toString(), QStringLiteral("Copy Paper A4 80 g"))
+        << "the cache shares the saved row";
+}
+
+TEST_P(ProductEditorTest, CloseBoxYesWithAFailingSaveStaysOpenAndKeepsTheEntries)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("FAIL-1"));
+    w->SetTransactionHook([](clsTransactionGuard::Step step) {
+        if (step == clsTransactionGuard::BeforeCommit)
+            throw LdxError(-2147467259, QStringLiteral("test"), QStringLiteral("commit refused"));
+    });
+    answers.answers = {Answer::Yes};
+    w->close();
+    flush();
+    ASSERT_FALSE(w.isNull()) << "a failed save keeps the window";
+    ASSERT_EQ(answers.asked.size(), 2u);
+    EXPECT_EQ(answers.asked[0].prompt, QStringLiteral("Do you want to save these changes?"));
+    EXPECT_TRUE(answers.asked[1].prompt.contains(QStringLiteral("commit refused"))) << answers.asked[1].prompt.toStdString();
+    EXPECT_FALSE(transactionOpen());
+    EXPECT_EQ(products(QStringLiteral("FAIL-1")), 0);
+    EXPECT_EQ(w->ldxProdCode->Text(), QStringLiteral("FAIL-1"));
+    EXPECT_EQ(w->txtShortDesc->text(), QStringLiteral("Test product FAIL-1"));
+    EXPECT_TRUE(host->hidden.empty());
+    EXPECT_EQ(host->refreshes, 0);
+    // The retry writes the row once.
+    w->SetTransactionHook({});
+    answers.asked.clear();
+    w->cmdOK_Click();
+    flush();
+    EXPECT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_EQ(products(QStringLiteral("FAIL-1")), 1);
+    EXPECT_EQ(host->hidden, std::vector<QString>{QStringLiteral("FAIL-1")});
+}
+
+TEST_P(ProductEditorTest, ARaisedErrorOfTheSaveRollsBackAndIsReported)
+{
+    addProduct(QStringLiteral("RAISE-1"));
+    ASSERT_NE(open(QStringLiteral("RAISE-1")), nullptr);
+    w->txtShortDesc->setText(QStringLiteral("Renamed"));
+    w->SetBeforeSaveHook([] { throw LdxError(5, QStringLiteral("test"), QStringLiteral("save raised")); });
+    EXPECT_FALSE(w->SaveProduct());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to update"))) << lastPrompt().toStdString();
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("save raised")));
+    EXPECT_FALSE(transactionOpen());
+    EXPECT_EQ(w->txtShortDesc->text(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(w->HasChanges());
+}
+
+TEST_P(ProductEditorTest, CloseBoxAnswersNoAndCancel)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("ASK-1"));
+    answers.answers = {Answer::Cancel};
+    w->close();
+    flush();
+    ASSERT_FALSE(w.isNull());
+    answers.answers = {Answer::No};
+    w->close();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(products(QStringLiteral("ASK-1")), 0);
+    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
+    cached->setFilter(int(ado::adFilterPendingRecords));
+    EXPECT_EQ(cached->RecordCount(), 0) << "nothing left pending in the shared rows";
+}
+
+TEST_P(ProductEditorTest, CancelOfAChangedEditorAsks)
+{
+    addProduct(QStringLiteral("CAN-1"));
+    ASSERT_NE(open(QStringLiteral("CAN-1")), nullptr);
+    w->txtShortDesc->setText(QStringLiteral("Changed"));
+    answers.answers = {Answer::No};
+    w->cmdCancel_Click();
+    flush();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Are you sure you want to cancel these changes?")});
+    answers.answers = {Answer::Yes};
+    w->cmdCancel_Click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(column(QStringLiteral("CAN-1"), "Product_Name").toString(), QStringLiteral("Test CAN-1"));
+}
+
+TEST_P(ProductEditorTest, ProductEditorScreenshot)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    ASSERT_NE(open(QStringLiteral("PAP-A4-80")), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("product-editor.png")), QString());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(ProductEditorTest);
+
+} // namespace
+
+#include "test_frmProductsPopup.moc"
