@@ -32,6 +32,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1152,8 +1153,8 @@ void frmCustomerData::FinishGridFill(int Index, int current, const QString&)
         g.setRow(current);
         g.setCol(0);
         g.showCell(current, 0);
-    } else if (g.rows() > 0) {
-        g.setRow(0);
+    } else if (g.selectionModel()) {
+        g.selectionModel()->clear();
     }
     fgData_AfterRowColChange(Index, g.row());
 }
