@@ -247,12 +247,12 @@ void frmCustomerData::BuildAccountTab()
     connect(zqddCustomers, &ZqDropdown::Click, this, &frmCustomerData::zqddCustomers_Click);
 
     // Two columns of label and box, one line every 400 twips.
-    auto place = [](QWidget* label, QWidget* box, int left, int line, int boxWidth, int lines = 1) {
+    auto place = [](QWidget* label, QWidget* box, int left, int line, int boxWidth, int lines = 1, int labelWidth = LabelWidth) {
         const int top = Margin + line * 400;
-        label->setGeometry(px(left), px(top + 30), px(LabelWidth), px(BoxHeight - 30));
-        box->setGeometry(px(left + LabelWidth + Margin), px(top), px(boxWidth), px(BoxHeight + (lines - 1) * 400));
+        label->setGeometry(px(left), px(top + 30), px(labelWidth), px(BoxHeight - 30));
+        box->setGeometry(px(left + labelWidth + Margin), px(top), px(boxWidth), px(BoxHeight + (lines - 1) * 400));
     };
-    constexpr int Left2 = 6120, Box1 = 3900, Box2 = 2400;
+    constexpr int Left2 = 6120, Box1 = 3900, Box2 = 2400, Label2 = 2760;
     place(lblAddress, txtAddress, Margin, 0, Box1, 5);
     place(lblContact, txtContact, Margin, 5, Box1);
     place(lblPhone, txtPhone, Margin, 6, Box1);
@@ -260,10 +260,12 @@ void frmCustomerData::BuildAccountTab()
     place(lblEmail, txtEmail, Margin, 8, Box1);
     place(lblVATRegNo, txtVATRegNo, Margin, 9, Box1);
     place(lblCountry, zqddCountries, Margin, 10, Box1);
-    place(lblInvoices, zqnoInvoices, Left2, 0, 600);
-    place(lblPriceBands, zqddPriceBands, Left2, 1, Box2);
-    place(lblCC, zqddCC, Left2, 2, Box2);
-    chkSendAutoEmails->setGeometry(px(Left2), px(Margin + 3 * 400), px(LabelWidth + Margin + Box2), px(BoxHeight + 285));
+    place(lblInvoices, zqnoInvoices, Left2, 0, 600, 1, Label2);
+    place(lblPriceBands, zqddPriceBands, Left2, 1, Box2, 1, Label2);
+    place(lblCC, zqddCC, Left2, 2, Box2, 1, Label2);
+    chkSendAutoEmails->setGeometry(px(Left2), px(Margin + 3 * 400), px(Label2 + Margin + Box2), px(BoxHeight + 285));
+    // The pages get their size from the tab control.
+    fraInvoice->installEventFilter(this);
 }
 
 void frmCustomerData::BuildListTab(int i, QFrame* frame)
@@ -346,8 +348,13 @@ void frmCustomerData::ApplyCaptions()
     zqddStatus->AddItem(lgs(QStringLiteral("LitStatusClosed"), QStringLiteral("Closed")) + QStringLiteral(";2"));
     zqddStatus->AddItem(lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive")) + QStringLiteral(";3"));
     zqddStatus->setColHidden(QStringLiteral("1"), true);
-    lblAddCust->setCaptionSuffix(tsEllipsis);
-    lblAddCust->setCaptionLangId(QStringLiteral("LitRegisterCustomer"));
+    // The link's text comes from the language file; without one, the English default.
+    if (GetSharedLanguage()) {
+        lblAddCust->setCaptionSuffix(tsEllipsis);
+        lblAddCust->setCaptionLangId(QStringLiteral("LitRegisterCustomer"));
+    } else {
+        lblAddCust->setCaption(lgs(QStringLiteral("LitRegisterCustomer"), QStringLiteral("Register Customers"), tsEllipsis));
+    }
 }
 
 QString frmCustomerData::CaptionText() const { return lgs(QStringLiteral("LitCustomers"), QStringLiteral("Customers")); }
@@ -403,6 +410,13 @@ void frmCustomerData::resizeEvent(QResizeEvent* event)
         return;
     // Minimum height and fixed width are the widget's size limits.
     ArrangeControls();
+}
+
+bool frmCustomerData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fraInvoice && event->type() == QEvent::Resize)
+        ArrangeControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- helpers ----------------------------------------------------------------------------------
