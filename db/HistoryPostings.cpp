@@ -77,10 +77,14 @@ public:
     // The user who wrote the document; a user that is gone is replaced by the first.
     void actAs(qint64 userId)
     {
-        ado::RecordsetPtr row = m_users->Clone();
-        row->setFilter(QStringLiteral("User_Id = ") + QString::number(userId));
-        if (row->Eof())
-            row->setFilter(QStringLiteral("User_Id = ") + QString::number(m_firstUser));
+        // One filtered row per user for the run: the documents share few users.
+        ado::RecordsetPtr& row = m_userRows[userId];
+        if (!row) {
+            row = m_users->Clone();
+            row->setFilter(QStringLiteral("User_Id = ") + QString::number(userId));
+            if (row->Eof())
+                row->setFilter(QStringLiteral("User_Id = ") + QString::number(m_firstUser));
+        }
         modSession::SetSessionUserRow(row);
     }
 
@@ -92,6 +96,7 @@ private:
     QString m_schema;
     ado::RecordsetPtr m_users;
     qint64 m_firstUser = 0;
+    QHash<qint64, ado::RecordsetPtr> m_userRows;
 };
 
 // What a sales or returns window offers the cost-of-sales posting: the value
@@ -380,9 +385,12 @@ private:
         // The lines as read before the receipt: the stored quantities less
         // this receipt's, then received again in the recordset, as the goods
         // receipt does, and saved after the voucher.
+        // The line-id term steers SQLite (no statistics) to the order's key
+        // index instead of the product's, which holds all the product's lines.
         for (auto it = received.cbegin(); it != received.cend(); ++it)
             m_c.run(QStringLiteral("UPDATE KVN.Purch_Order_Lines SET Received_Qty = Received_Qty - ?, Received_Value ="
-                                   " (Received_Qty - ?) * Unit_Price WHERE Company = ? AND PO_Number = ? AND Product_Code = ?"),
+                                   " (Received_Qty - ?) * Unit_Price WHERE Company = ? AND PO_Number = ? AND PO_Line_Id > 0"
+                                   " AND Product_Code = ?"),
                     {QVariant::fromValue(it.value()), QVariant::fromValue(it.value()), m_co, poNumber, it.key()}, false);
         auto lines = std::make_shared<ado::Recordset>();
         lines->Open(modDatabase::ConvertSQL(QStringLiteral("SELECT * FROM KVN.Purch_Order_Lines WHERE Company = ")

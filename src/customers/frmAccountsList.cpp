@@ -247,8 +247,8 @@ bool frmAccountsList::event(QEvent* event)
 
 void frmAccountsList::SetStatusText(const QString& text)
 {
-    if (frmMDI* mdi = mainWindow(); mdi && mdi->c1elStatus[0])
-        mdi->c1elStatus[0]->setText(text);
+    if (frmMDI* mdi = mainWindow(); mdi && mdi->StatusPanel(0))
+        mdi->StatusPanel(0)->setText(text);
     if (m_progressHook)
         m_progressHook(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ZqBorderStyles.h"
+
 #include <QFont>
 #include <QString>
 
@@ -33,8 +35,6 @@ enum WindowsVersions : int {
     wvWindowsVista = 5,
     wvWindows7 = 6,
 };
-
-enum ZqBorderStyles : int { bsNone = 0, bsRaisedLikeAButton = 1, bsFlat = 2, bsSunkLikeAPictureBox = 1001 };
 
 // Public helpers of the control library: host references, the busy-pointer
 // stack, required-field checks, text measuring, regional formats, the

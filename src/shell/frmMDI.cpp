@@ -1,5 +1,6 @@
 #include "shell/frmMDI.h"
 
+#include "shell/clsBusyPointer.h"
 #include "shell/frmAbout2004.h"
 #include "shell/modCutCopyPasteDelete.h"
 #include "shell/modForms.h"
@@ -37,6 +38,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int TwipsPerPixel = 15;
@@ -57,28 +60,6 @@ QString charTranslate(const QString& text)
     clsCharTranslation* translation = GetSharedCharTranslation();
     return translation ? translation->CharTranslateStr(text) : text;
 }
-
-// The busy pointer for the lifetime of the object.
-class BusyPointer {
-public:
-    BusyPointer()
-    {
-        if (clsPublic* pub = GetSharedPublic()) {
-            pub->SetMousePointer(mpHourglass);
-            m_pub = pub;
-        }
-    }
-    ~BusyPointer()
-    {
-        if (m_pub)
-            m_pub->SetMousePointer(mpNormal);
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    clsPublic* m_pub = nullptr;
-};
 
 QWidget* activeChild(QMdiArea* area)
 {
@@ -161,6 +142,8 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent)
 
 frmMDI::~frmMDI()
 {
+    // The widget's own close in ~QWidget moves the focus: the menus are gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
     if (modAppPublic::MdiArea() == m_area)
         modAppPublic::SetMdiArea(nullptr);
 }
@@ -172,189 +155,260 @@ void frmMDI::SetPrintFormImage(PrintImageFunction function)
     printImageFunction() = function ? std::move(function) : PrintImageFunction(printWindowImage);
 }
 
-// --- Building ---------------------------------------------------------------------
+// --- The menu table ------------------------------------------------------------------
 
 namespace {
 
-QAction* addItem(QMenu* menu, const QString& name)
-{
-    QAction* item = menu->addAction(QString());
-    item->setObjectName(name);
-    return item;
-}
+enum class Kind : quint8 { Menu, Item, Separator };
 
-QAction* addSeparator(QMenu* menu, const QString& name)
-{
-    QAction* item = menu->addSeparator();
-    item->setObjectName(name);
-    return item;
-}
+// What an item's command does with its form.
+enum class Opens : quint8 {
+    Nothing,       // the array's command handles it
+    NewForm,       // a new window per choice
+    NewSalesOrder, // a new window, at most the allowed number open
+    Shared,        // the form's shared window
+    FrontOrShared, // a visible window (or its pop-up) to the front, else the shared one
+    Kept,          // the list window kept for the item, with its mode property
+    StockCount,    // the shared count window for the item's warehouse
+};
 
-QString indexed(const char* array, int index) { return QString::fromLatin1(array) + u'(' + QString::number(index) + u')'; }
+QString indexed(const char* array, int index)
+{
+    return index < 0 ? QString::fromLatin1(array) : QString::fromLatin1(array) + u'(' + QString::number(index) + u')';
+}
 
 } // namespace
+
+struct frmMDI::MenuRow {
+    const char* parent; // the menu the row is in; nullptr: the menu bar
+    const char* name;   // the item's name, or its control array's
+    int index;          // the index in its control array; -1 for a single item
+    Kind kind;
+    // The caption: language key and English text; no key: the English text
+    // as it stands; neither: captioned elsewhere.
+    const char* key = nullptr;
+    const char* english = nullptr;
+    const char* form = nullptr; // what the item opens and is enabled by
+    Opens opens = Opens::Nothing;
+    const char* kept = nullptr;     // Kept: the window's slot
+    const char* property = nullptr; // Kept: the mode property and its value
+    QVariant value = {};
+    bool pointerWhileShowing = false; // the busy pointer around the showing only, not the whole command
+    int suffix = tsNone;
+    int shortcut = 0;
+};
+
+const std::vector<frmMDI::MenuRow>& frmMDI::menuRows()
+{
+    using K = Kind;
+    using O = Opens;
+    const char* sales = "mnuSalesOrders";
+    const char* purch = "mnuPurchOrders";
+    const char* stock = "mnuStock";
+    const char* master = "mnuMasterData";
+    const char* admin = "mnuAdministration";
+    const char* returns = "mnuReturns(1)";
+    const char* intrastat = "mnuIntrastat(1)";
+    const char* salesList = "frmSalesOrderEnquiry";
+    const char* poList = "frmPOEnquiry";
+    static const std::vector<MenuRow> rows = {
+        {nullptr, "mnuFile", -1, K::Menu, "mnuFile", "&File"},
+        {"mnuFile", "mnuFilePrint", -1, K::Item, "mnuFilePrint", "&Print", nullptr, O::Nothing, nullptr, nullptr, {}, false, tsEllipsis},
+        {"mnuFile", "mnuFileBar1", -1, K::Separator},
+        {"mnuFile", "mnuFileExit", -1, K::Item, "mnuFileExit", "E&xit"},
+
+        {nullptr, "mnuEdit", -1, K::Menu, "mnuEdit", "&Edit"},
+        {"mnuEdit", "mnuEditSub", 0, K::Item, "mnuEditCut", "Cu&t", nullptr, O::Nothing, nullptr, nullptr, {}, false, tsNone, (Qt::CTRL | Qt::Key_X).toCombined()},
+        {"mnuEdit", "mnuEditSub", 1, K::Item, "mnuEditCopy", "&Copy", nullptr, O::Nothing, nullptr, nullptr, {}, false, tsNone, (Qt::CTRL | Qt::Key_C).toCombined()},
+        {"mnuEdit", "mnuEditSub", 2, K::Item, "mnuEditPaste", "&Paste", nullptr, O::Nothing, nullptr, nullptr, {}, false, tsNone, (Qt::CTRL | Qt::Key_V).toCombined()},
+        {"mnuEdit", "mnuEditSub", 3, K::Item, "mnuEditDelete", "&Delete"},
+
+        {nullptr, sales, -1, K::Menu, "mnu0060", "&Sales"},
+        {sales, "mnuSalesOrdersSub", 0, K::Item, "mnu0010", "&Orders", "frmSalesOrders", O::NewSalesOrder},
+        {sales, "mnuSalesOrdersSub", 1, K::Separator},
+        {sales, "mnuSalesOrdersSub", 2, K::Item, "mnu0072", "&Draft Orders", salesList, O::Kept, "mfDraft", "OrderMenu", 2},
+        {sales, "mnuSalesOrdersSub", 3, K::Item, "mnu0075", "&Quotations", salesList, O::Kept, "mfQuotation", "OrderMenu", 8},
+        {sales, "mnuSalesOrdersSub", 4, K::Item, "mnu0013", "Orders On &Hold", salesList, O::Kept, "mfOnHold", "OrderMenu", 3},
+        {sales, "mnuSalesOrdersSub", 5, K::Item, "mnu0015", "Orders In &Picking", salesList, O::Kept, "mfInPicking", "OrderMenu", 4},
+        {sales, "mnuSalesOrdersSub", 6, K::Separator},
+        {sales, "mnuSalesOrdersSub", 7, K::Item, "mnu0012", "En&quiry", salesList, O::Kept, "mfEnquiry", "OrderMenu", 6},
+        {sales, "mnuSalesOrdersSub", 8, K::Item, "mnu0014", "De&tail Enquiry", salesList, O::Kept, "mfDetailed", "OrderMenu", 7},
+        {sales, "mnuSalesOrdersSub", 9, K::Separator},
+        {sales, "mnuSalesOrdersSub", 10, K::Item, "mnu0074", "Sales Statistics", "frmSalesStatistics", O::Kept, "mfSalesStatistics"},
+        {sales, "mnuSalesOrdersSub", 11, K::Item, "mnu0017", "Prod&uct Sales Analysis", "frmProductSalesEnquiry", O::Kept, "mfProducts"},
+        {sales, "mnuReturns", 0, K::Separator},
+        {sales, "mnuReturns", 1, K::Menu, "mnu0050", "&Returns"},
+        {returns, "mnuReturnsSub", 0, K::Item, "mnu0051", "&New", "frmSalesReturns", O::NewForm},
+        {returns, "mnuReturnsSub", 1, K::Separator},
+        {returns, "mnuReturnsSub", 2, K::Item, "mnu0052", "En&quiry", "frmReturnsEnquiry", O::Shared},
+        {sales, "mnuIntrastat", 0, K::Separator},
+        {sales, "mnuIntrastat", 1, K::Menu, "mnu0016", "&Intrastat"},
+        {intrastat, "mnuIntrastatSub", 1, K::Item, "mnu0060", "&Sales", "frmIntrastat", O::Kept, "mfIntraSales", "ForSales", true},
+        {intrastat, "mnuIntrastatSub", 2, K::Separator},
+        {intrastat, "mnuIntrastatSub", 3, K::Item, "mnu0050", "&Returns", "frmIntrastat", O::Kept, "mfIntraReturns", "ForSales", false},
+
+        {nullptr, purch, -1, K::Menu, "mnu0070", "&Purchases"},
+        {purch, "mnuPurchOrdersSub", 0, K::Item, "mnu0010", "&Orders", "frmPurchOrders", O::NewForm},
+        {purch, "mnuPurchOrdersSub", 1, K::Separator},
+        {purch, "mnuPurchOrdersSub", 2, K::Item, "mnu0072", "&Draft Orders", poList, O::Kept, "mfPODrafts", "OrderMenu", 2},
+        {purch, "mnuPurchOrdersSub", 3, K::Item, "mnu0073", "A&waiting Fulfilment", poList, O::Kept, "mfPOAuthorised", "OrderMenu", 4},
+        {purch, "mnuPurchOrdersSub", 4, K::Separator},
+        {purch, "mnuPurchOrdersSub", 5, K::Item, "mnu0012", "En&quiry", poList, O::Kept, "mfPOEnquiry", "OrderMenu", 5},
+        {purch, "mnuPurchOrdersSub", 6, K::Item, "mnu0014", "De&tail Enquiry", poList, O::Kept, "mfPODetailed", "OrderMenu", 6},
+
+        {nullptr, stock, -1, K::Menu, "mnu0020", "S&tock"},
+        {stock, "mnuStockSub", 0, K::Item, "mnu0023", "Stock &Balances", "frmStockBalances", O::FrontOrShared},
+        {stock, "mnuStockSub", 1, K::Item, "mnu0024", "Stock &Ledger", "frmStockLedger", O::Shared},
+        {stock, "mnuStockSub", 2, K::Separator},
+        {stock, "mnuStockSub", 3, K::Item, "mnu0025", "Add Stock &Movement", "frmStockMovement", O::Shared},
+        {stock, "mnuStockSub", 4, K::Item, "mnu0028", "Stock Movement &Enquiry", "frmStockEnquiry", O::Shared},
+        {stock, "mnuStockSub", 5, K::Separator},
+        {stock, "mnuStockSub", 6, K::Item, "mnu0026", "Stock &Quantities", "frmStockQuantities", O::Shared},
+        {stock, "mnuStockSub", 7, K::Item, "mnu0027", "Stock Buying &Advice", "frmStockAdvice", O::Shared},
+        {stock, "mnuStockSub", 8, K::Separator},
+        {stock, "mnuStockSub", 9, K::Item, "mnu0022", "Stock &Count", "frmStockCount", O::StockCount},
+        {stock, "mnuStockSub", 10, K::Menu, "mnu0022", "Stock &Count"},
+        {stock, "mnuStockSub", 11, K::Separator},
+        // Captioned with the archive check.
+        {stock, "mnuStockSub", 12, K::Item, nullptr, nullptr, "frmStockAdjustmentsArchive", O::Shared},
+
+        {nullptr, master, -1, K::Menu, "mnu0030", "&Master Data"},
+        {master, "mnuMasterDataSub", 0, K::Item, "mnu0031", "Product &Groups", "frmProductGroups", O::FrontOrShared},
+        {master, "mnuMasterDataSub", 1, K::Item, "mnu0032", "&Products", "frmProducts", O::FrontOrShared},
+        {master, "mnuMasterDataSubPick", 0, K::Separator},
+        {master, "mnuMasterDataSubPick", 1, K::Item, nullptr, "Pick Groups", "frmPickGroups", O::Shared, nullptr, nullptr, {}, true},
+        {master, "mnuMasterDataSubCust", 0, K::Separator},
+        {master, "mnuMasterDataSubCust", 1, K::Item, "mnu0033", "&Customers", "frmCustomerData", O::FrontOrShared, nullptr, nullptr, {}, true},
+        // Suppliers and Our Buyers follow Customers without separators of their own.
+        {master, "mnuMasterDataSubSupp", 1, K::Item, "mnu0034", "&Suppliers", "frmSuppliers", O::FrontOrShared, nullptr, nullptr, {}, true},
+        {master, "mnuMasterDataSubBuyers", 1, K::Item, "mnu0035", "Our &Buyers", "frmPOBuyers", O::FrontOrShared, nullptr, nullptr, {}, true},
+        {master, "mnuMasterDataSubWare", 0, K::Separator},
+        {master, "mnuMasterDataSubWare", 1, K::Item, "mnu0036", "&Warehouses", "frmWarehouses", O::Shared, nullptr, nullptr, {}, true},
+
+        {nullptr, admin, -1, K::Menu, "mnu0040", "&Administration"},
+        {admin, "mnuAdminSub", 0, K::Item, "mnu0041", "&Control Parameters", "frmControlParameters", O::Shared},
+        {admin, "mnuAdminSub", 1, K::Separator},
+        {admin, "mnuAdminSub", 2, K::Item, "mnu0042", "&Freight Charges", "frmFreightCharges", O::Shared},
+        {admin, "mnuAdminSub", 3, K::Separator},
+        {admin, "mnuAdminSub", 4, K::Item, "mnu0043", "&Document Destinations", "frmReportDest", O::Shared},
+        {admin, "mnuAdminSub", 5, K::Separator},
+        {admin, "mnuAdminSub", 6, K::Item, "mnu0044", "&Sales Price Bands", "frmProductPriceBands", O::Shared},
+        {admin, "mnuAdminSub", 7, K::Separator},
+        {admin, "mnuAdminSub", 8, K::Item, "mnu0045", "&User Security", "frmUserSecurity", O::Shared},
+
+        {nullptr, "mnuWindow", -1, K::Menu, "mnuWindow", "&Window"},
+        {"mnuWindow", "mnuWindowSub", 0, K::Item, "mnuWindowCascade", "&Cascade"},
+        {"mnuWindow", "mnuWindowSub", 1, K::Item, "mnuWindowArrange", "&Arrange Icons"},
+
+        {nullptr, "mnuHelp", -1, K::Menu, "mnuHelp", "&Help"},
+        // Captioned with the program's title.
+        {"mnuHelp", "mnuHelpSub", 2, K::Item},
+    };
+    return rows;
+}
+
+const frmMDI::MenuRow* frmMDI::findRow(const QString& name) const
+{
+    for (const MenuRow& row : menuRows())
+        if (indexed(row.name, row.index) == name)
+            return &row;
+    return nullptr;
+}
+
+QAction* frmMDI::MenuItem(const QString& name) const { return m_items.value(name); }
+
+QAction* frmMDI::MenuItem(const char* array, int index) const { return m_items.value(indexed(array, index)); }
+
+QMenu* frmMDI::Menu(const QString& name) const { return m_menus.value(name); }
+
+QLabel* frmMDI::StatusPanel(int index) const { return index >= 0 && index < 4 ? c1elStatus[index] : nullptr; }
+
+QWidget* frmMDI::KeptWindow(const QString& name) const { return m_kept.value(name).data(); }
+
+QAction*& frmMDI::item(const char* array, int index)
+{
+    // Only names of the table are asked for.
+    const auto it = m_items.find(indexed(array, index));
+    Q_ASSERT(it != m_items.end());
+    return *it;
+}
 
 void frmMDI::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto addMenu = [&](const char* name) {
-        QMenu* menu = bar->addMenu(QString());
-        menu->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        return menu;
-    };
-    auto subMenu = [](QMenu* parent, const QString& name) {
-        QMenu* menu = parent->addMenu(QString());
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name);
-        return menu;
-    };
-    auto indexedItems = [](QMenu* menu, const char* array, QAction** items, int count,
-                           std::initializer_list<int> separators) {
-        for (int i = 0; i < count; ++i) {
-            const bool sep = std::find(separators.begin(), separators.end(), i) != separators.end();
-            items[i] = sep ? addSeparator(menu, indexed(array, i)) : addItem(menu, indexed(array, i));
-        }
-    };
-
-    mnuFile = addMenu("mnuFile");
-    mnuFilePrint = addItem(mnuFile, QStringLiteral("mnuFilePrint"));
-    mnuFileBar1 = addSeparator(mnuFile, QStringLiteral("mnuFileBar1"));
-    mnuFileExit = addItem(mnuFile, QStringLiteral("mnuFileExit"));
-    connect(mnuFile, &QMenu::aboutToShow, this, &frmMDI::mnuFile_Click);
-    connect(mnuFilePrint, &QAction::triggered, this, &frmMDI::mnuFilePrint_Click);
-    connect(mnuFileExit, &QAction::triggered, this, &frmMDI::mnuFileExit_Click);
-
-    mnuEdit = addMenu("mnuEdit");
-    indexedItems(mnuEdit, "mnuEditSub", mnuEditSub, 4, {});
-    mnuEditSub[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuEditSub[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditSub[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMDI::mnuEdit_Click);
-
-    mnuSalesOrders = addMenu("mnuSalesOrders");
-    indexedItems(mnuSalesOrders, "mnuSalesOrdersSub", mnuSalesOrdersSub, 12, {1, 6, 9});
-    mnuReturns[0] = addSeparator(mnuSalesOrders, indexed("mnuReturns", 0));
-    m_returnsMenu = subMenu(mnuSalesOrders, indexed("mnuReturns", 1));
-    mnuReturns[1] = m_returnsMenu->menuAction();
-    indexedItems(m_returnsMenu, "mnuReturnsSub", mnuReturnsSub, 3, {1});
-    mnuIntrastat[0] = addSeparator(mnuSalesOrders, indexed("mnuIntrastat", 0));
-    m_intrastatMenu = subMenu(mnuSalesOrders, indexed("mnuIntrastat", 1));
-    mnuIntrastat[1] = m_intrastatMenu->menuAction();
-    mnuIntrastatSub[1] = addItem(m_intrastatMenu, indexed("mnuIntrastatSub", 1));
-    mnuIntrastatSub[2] = addSeparator(m_intrastatMenu, indexed("mnuIntrastatSub", 2));
-    mnuIntrastatSub[3] = addItem(m_intrastatMenu, indexed("mnuIntrastatSub", 3));
-
-    mnuPurchOrders = addMenu("mnuPurchOrders");
-    indexedItems(mnuPurchOrders, "mnuPurchOrdersSub", mnuPurchOrdersSub, 7, {1, 4});
-
-    mnuStock = addMenu("mnuStock");
-    for (int i = 0; i < 13; ++i) {
-        if (i == 2 || i == 5 || i == 8 || i == 11) {
-            mnuStockSub[i] = addSeparator(mnuStock, indexed("mnuStockSub", i));
-        } else if (i == 10) {
-            m_stockCountMenu = subMenu(mnuStock, indexed("mnuStockSub", 10));
-            mnuStockSub[10] = m_stockCountMenu->menuAction();
-            mnuStockSub[10]->setVisible(false);
-            addStockCountItem();
+    for (const MenuRow& row : menuRows()) {
+        const QString name = indexed(row.name, row.index);
+        QMenu* parent = row.parent ? m_menus.value(QString::fromLatin1(row.parent)) : nullptr;
+        QAction* action = nullptr;
+        if (row.kind == Kind::Menu) {
+            QMenu* menu = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
+            menu->setObjectName(name);
+            m_menus.insert(name, menu);
+            action = menu->menuAction();
         } else {
-            mnuStockSub[i] = addItem(mnuStock, indexed("mnuStockSub", i));
+            action = row.kind == Kind::Separator ? parent->addSeparator() : parent->addAction(QString());
+            if (row.shortcut)
+                action->setShortcut(QKeySequence(row.shortcut));
         }
+        action->setObjectName(name);
+        m_items.insert(name, action);
     }
-    connect(m_stockCountMenu, &QMenu::aboutToShow, this, [this] { mnuStockSub_Click(10); });
-
-    mnuMasterData = addMenu("mnuMasterData");
-    indexedItems(mnuMasterData, "mnuMasterDataSub", mnuMasterDataSub, 2, {});
-    indexedItems(mnuMasterData, "mnuMasterDataSubPick", mnuMasterDataSubPick, 2, {0});
-    indexedItems(mnuMasterData, "mnuMasterDataSubCust", mnuMasterDataSubCust, 2, {0});
-    // Suppliers and Our Buyers follow Customers without separators of their own.
-    mnuMasterDataSubSupp[1] = addItem(mnuMasterData, indexed("mnuMasterDataSubSupp", 1));
-    mnuMasterDataSubBuyers[1] = addItem(mnuMasterData, indexed("mnuMasterDataSubBuyers", 1));
-    indexedItems(mnuMasterData, "mnuMasterDataSubWare", mnuMasterDataSubWare, 2, {0});
-
-    mnuAdministration = addMenu("mnuAdministration");
-    indexedItems(mnuAdministration, "mnuAdminSub", mnuAdminSub, 9, {1, 3, 5, 7});
-
-    mnuWindow = addMenu("mnuWindow");
-    indexedItems(mnuWindow, "mnuWindowSub", mnuWindowSub, 2, {});
-    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowList);
-
-    mnuHelp = addMenu("mnuHelp");
-    mnuHelpSub[2] = addItem(mnuHelp, indexed("mnuHelpSub", 2));
 
     // Each item of an array calls its array's command with the item's index.
-    auto wire = [this](QAction** items, int count, void (frmMDI::*command)(int)) {
-        for (int i = 0; i < count; ++i)
-            if (items[i] && !items[i]->isSeparator() && !items[i]->menu())
-                connect(items[i], &QAction::triggered, this, [this, command, i] { (this->*command)(i); });
+    struct Command {
+        const char* array;
+        void (frmMDI::*command)(int);
     };
-    wire(mnuEditSub, 4, &frmMDI::mnuEditSub_Click);
-    wire(mnuSalesOrdersSub, 12, &frmMDI::mnuSalesOrdersSub_Click);
-    wire(mnuReturnsSub, 3, &frmMDI::mnuReturnsSub_Click);
-    wire(mnuIntrastatSub, 4, &frmMDI::mnuIntrastatSub_Click);
-    wire(mnuPurchOrdersSub, 7, &frmMDI::mnuPurchOrdersSub_Click);
-    wire(mnuStockSub, 13, &frmMDI::mnuStockSub_Click);
-    wire(mnuMasterDataSub, 2, &frmMDI::mnuMasterDataSub_Click);
-    wire(mnuMasterDataSubPick, 2, &frmMDI::mnuMasterDataSubPick_Click);
-    wire(mnuMasterDataSubCust, 2, &frmMDI::mnuMasterDataSubCust_Click);
-    wire(mnuMasterDataSubSupp, 2, &frmMDI::mnuMasterDataSubSupp_Click);
-    wire(mnuMasterDataSubBuyers, 2, &frmMDI::mnuMasterDataSubBuyers_Click);
-    wire(mnuMasterDataSubWare, 2, &frmMDI::mnuMasterDataSubWare_Click);
-    wire(mnuAdminSub, 9, &frmMDI::mnuAdminSub_Click);
-    wire(mnuWindowSub, 2, &frmMDI::mnuWindowSub_Click);
-    wire(mnuHelpSub, 3, &frmMDI::mnuHelpSub_Click);
+    static const Command commands[] = {
+        {"mnuEditSub", &frmMDI::mnuEditSub_Click},
+        {"mnuSalesOrdersSub", &frmMDI::mnuSalesOrdersSub_Click},
+        {"mnuReturnsSub", &frmMDI::mnuReturnsSub_Click},
+        {"mnuIntrastatSub", &frmMDI::mnuIntrastatSub_Click},
+        {"mnuPurchOrdersSub", &frmMDI::mnuPurchOrdersSub_Click},
+        {"mnuStockSub", &frmMDI::mnuStockSub_Click},
+        {"mnuMasterDataSub", &frmMDI::mnuMasterDataSub_Click},
+        {"mnuMasterDataSubPick", &frmMDI::mnuMasterDataSubPick_Click},
+        {"mnuMasterDataSubCust", &frmMDI::mnuMasterDataSubCust_Click},
+        {"mnuMasterDataSubSupp", &frmMDI::mnuMasterDataSubSupp_Click},
+        {"mnuMasterDataSubBuyers", &frmMDI::mnuMasterDataSubBuyers_Click},
+        {"mnuMasterDataSubWare", &frmMDI::mnuMasterDataSubWare_Click},
+        {"mnuAdminSub", &frmMDI::mnuAdminSub_Click},
+        {"mnuWindowSub", &frmMDI::mnuWindowSub_Click},
+        {"mnuHelpSub", &frmMDI::mnuHelpSub_Click},
+    };
+    for (const MenuRow& row : menuRows()) {
+        if (row.kind != Kind::Item || row.index < 0)
+            continue;
+        for (const Command& c : commands)
+            if (qstrcmp(c.array, row.name) == 0)
+                connect(m_items.value(indexed(row.name, row.index)), &QAction::triggered, this,
+                        [this, command = c.command, i = row.index] { (this->*command)(i); });
+    }
 
-    const QString salesList = QStringLiteral("frmSalesOrderEnquiry");
-    const QString poList = QStringLiteral("frmPOEnquiry");
-    m_itemForms = {
-        {mnuSalesOrdersSub[0], QStringLiteral("frmSalesOrders")},
-        {mnuSalesOrdersSub[2], salesList},
-        {mnuSalesOrdersSub[3], salesList},
-        {mnuSalesOrdersSub[4], salesList},
-        {mnuSalesOrdersSub[5], salesList},
-        {mnuSalesOrdersSub[7], salesList},
-        {mnuSalesOrdersSub[8], salesList},
-        {mnuSalesOrdersSub[10], QStringLiteral("frmSalesStatistics")},
-        {mnuSalesOrdersSub[11], QStringLiteral("frmProductSalesEnquiry")},
-        {mnuReturnsSub[0], QStringLiteral("frmSalesReturns")},
-        {mnuReturnsSub[2], QStringLiteral("frmReturnsEnquiry")},
-        {mnuIntrastatSub[1], QStringLiteral("frmIntrastat")},
-        {mnuIntrastatSub[3], QStringLiteral("frmIntrastat")},
-        {mnuPurchOrdersSub[0], QStringLiteral("frmPurchOrders")},
-        {mnuPurchOrdersSub[2], poList},
-        {mnuPurchOrdersSub[3], poList},
-        {mnuPurchOrdersSub[5], poList},
-        {mnuPurchOrdersSub[6], poList},
-        {mnuStockSub[0], QStringLiteral("frmStockBalances")},
-        {mnuStockSub[1], QStringLiteral("frmStockLedger")},
-        {mnuStockSub[3], QStringLiteral("frmStockMovement")},
-        {mnuStockSub[4], QStringLiteral("frmStockEnquiry")},
-        {mnuStockSub[6], QStringLiteral("frmStockQuantities")},
-        {mnuStockSub[7], QStringLiteral("frmStockAdvice")},
-        {mnuStockSub[9], QStringLiteral("frmStockCount")},
-        {mnuStockSub[12], QStringLiteral("frmStockAdjustmentsArchive")},
-        {mnuMasterDataSub[0], QStringLiteral("frmProductGroups")},
-        {mnuMasterDataSub[1], QStringLiteral("frmProducts")},
-        {mnuMasterDataSubPick[1], QStringLiteral("frmPickGroups")},
-        {mnuMasterDataSubCust[1], QStringLiteral("frmCustomerData")},
-        {mnuMasterDataSubSupp[1], QStringLiteral("frmSuppliers")},
-        {mnuMasterDataSubBuyers[1], QStringLiteral("frmPOBuyers")},
-        {mnuMasterDataSubWare[1], QStringLiteral("frmWarehouses")},
-        {mnuAdminSub[0], QStringLiteral("frmControlParameters")},
-        {mnuAdminSub[2], QStringLiteral("frmFreightCharges")},
-        {mnuAdminSub[4], QStringLiteral("frmReportDest")},
-        {mnuAdminSub[6], QStringLiteral("frmProductPriceBands")},
-        {mnuAdminSub[8], QStringLiteral("frmUserSecurity")},
-    };
+    mnuFile = Menu(QStringLiteral("mnuFile"));
+    mnuFilePrint = MenuItem(QStringLiteral("mnuFilePrint"));
+    mnuEdit = Menu(QStringLiteral("mnuEdit"));
+    mnuStock = Menu(QStringLiteral("mnuStock"));
+    mnuWindow = Menu(QStringLiteral("mnuWindow"));
+    m_stockCountMenu = Menu(QStringLiteral("mnuStockSub(10)"));
+    connect(mnuFile, &QMenu::aboutToShow, this, &frmMDI::mnuFile_Click);
+    connect(mnuFilePrint, &QAction::triggered, this, &frmMDI::mnuFilePrint_Click);
+    connect(MenuItem(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &frmMDI::mnuFileExit_Click);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMDI::mnuEdit_Click);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowList);
+    connect(m_stockCountMenu, &QMenu::aboutToShow, this, [this] { mnuStockSub_Click(10); });
+    item("mnuStockSub", 10)->setVisible(false);
+    addStockCountItem();
 }
 
 QAction* frmMDI::addStockCountItem()
 {
     const int index = int(mnuStockCount.size());
-    QAction* item = addItem(m_stockCountMenu, indexed("mnuStockCount", index));
-    connect(item, &QAction::triggered, this, [this, index] { mnuStockCount_Click(index); });
-    mnuStockCount.push_back(item);
-    return item;
+    QAction* added = m_stockCountMenu->addAction(QString());
+    added->setObjectName(indexed("mnuStockCount", index));
+    connect(added, &QAction::triggered, this, [this, index] { mnuStockCount_Click(index); });
+    mnuStockCount.push_back(added);
+    return added;
 }
 
 void frmMDI::buildStatusBar()
@@ -471,75 +525,18 @@ void frmMDI::loadCompanyValues()
 
 void frmMDI::setCaptions()
 {
-    mnuFile->setTitle(lgs(QStringLiteral("mnuFile"), QStringLiteral("&File")));
-    mnuFilePrint->setText(lgs(QStringLiteral("mnuFilePrint"), QStringLiteral("&Print"), tsEllipsis));
-    mnuFileExit->setText(lgs(QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")));
-    mnuEdit->setTitle(lgs(QStringLiteral("mnuEdit"), QStringLiteral("&Edit")));
-    mnuEditSub[0]->setText(lgs(QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t")));
-    mnuEditSub[1]->setText(lgs(QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy")));
-    mnuEditSub[2]->setText(lgs(QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste")));
-    mnuEditSub[3]->setText(lgs(QStringLiteral("mnuEditDelete"), QStringLiteral("&Delete")));
-    mnuWindow->setTitle(lgs(QStringLiteral("mnuWindow"), QStringLiteral("&Window")));
-    mnuWindowSub[0]->setText(lgs(QStringLiteral("mnuWindowCascade"), QStringLiteral("&Cascade")));
-    mnuWindowSub[1]->setText(lgs(QStringLiteral("mnuWindowArrange"), QStringLiteral("&Arrange Icons")));
-    mnuHelp->setTitle(lgs(QStringLiteral("mnuHelp"), QStringLiteral("&Help")));
-    mnuHelpSub[2]->setText(lgs(QStringLiteral("mnuHelpAbout"), QStringLiteral("&About")) + u' '
-                           + modAppPublic::ProgramTitle());
-
-    struct Caption {
-        QAction* item;
-        const char* key;
-        const char* english;
-    };
-    const Caption captions[] = {
-        {mnuSalesOrders->menuAction(), "mnu0060", "&Sales"},
-        {mnuSalesOrdersSub[0], "mnu0010", "&Orders"},
-        {mnuSalesOrdersSub[2], "mnu0072", "&Draft Orders"},
-        {mnuSalesOrdersSub[3], "mnu0075", "&Quotations"},
-        {mnuSalesOrdersSub[4], "mnu0013", "Orders On &Hold"},
-        {mnuSalesOrdersSub[5], "mnu0015", "Orders In &Picking"},
-        {mnuSalesOrdersSub[7], "mnu0012", "En&quiry"},
-        {mnuSalesOrdersSub[8], "mnu0014", "De&tail Enquiry"},
-        {mnuSalesOrdersSub[10], "mnu0074", "Sales Statistics"},
-        {mnuSalesOrdersSub[11], "mnu0017", "Prod&uct Sales Analysis"},
-        {mnuReturns[1], "mnu0050", "&Returns"},
-        {mnuReturnsSub[0], "mnu0051", "&New"},
-        {mnuReturnsSub[2], "mnu0052", "En&quiry"},
-        {mnuIntrastat[1], "mnu0016", "&Intrastat"},
-        {mnuIntrastatSub[1], "mnu0060", "&Sales"},
-        {mnuIntrastatSub[3], "mnu0050", "&Returns"},
-        {mnuPurchOrders->menuAction(), "mnu0070", "&Purchases"},
-        {mnuPurchOrdersSub[0], "mnu0010", "&Orders"},
-        {mnuPurchOrdersSub[2], "mnu0072", "&Draft Orders"},
-        {mnuPurchOrdersSub[3], "mnu0073", "A&waiting Fulfilment"},
-        {mnuPurchOrdersSub[5], "mnu0012", "En&quiry"},
-        {mnuPurchOrdersSub[6], "mnu0014", "De&tail Enquiry"},
-        {mnuStock->menuAction(), "mnu0020", "S&tock"},
-        {mnuStockSub[0], "mnu0023", "Stock &Balances"},
-        {mnuStockSub[1], "mnu0024", "Stock &Ledger"},
-        {mnuStockSub[3], "mnu0025", "Add Stock &Movement"},
-        {mnuStockSub[4], "mnu0028", "Stock Movement &Enquiry"},
-        {mnuStockSub[6], "mnu0026", "Stock &Quantities"},
-        {mnuStockSub[7], "mnu0027", "Stock Buying &Advice"},
-        {mnuStockSub[9], "mnu0022", "Stock &Count"},
-        {mnuStockSub[10], "mnu0022", "Stock &Count"},
-        {mnuMasterData->menuAction(), "mnu0030", "&Master Data"},
-        {mnuMasterDataSub[0], "mnu0031", "Product &Groups"},
-        {mnuMasterDataSub[1], "mnu0032", "&Products"},
-        {mnuMasterDataSubCust[1], "mnu0033", "&Customers"},
-        {mnuMasterDataSubSupp[1], "mnu0034", "&Suppliers"},
-        {mnuMasterDataSubBuyers[1], "mnu0035", "Our &Buyers"},
-        {mnuMasterDataSubWare[1], "mnu0036", "&Warehouses"},
-        {mnuAdministration->menuAction(), "mnu0040", "&Administration"},
-        {mnuAdminSub[0], "mnu0041", "&Control Parameters"},
-        {mnuAdminSub[2], "mnu0042", "&Freight Charges"},
-        {mnuAdminSub[4], "mnu0043", "&Document Destinations"},
-        {mnuAdminSub[6], "mnu0044", "&Sales Price Bands"},
-        {mnuAdminSub[8], "mnu0045", "&User Security"},
-    };
-    for (const Caption& c : captions)
-        c.item->setText(lgs(QString::fromLatin1(c.key), QString::fromUtf8(c.english)));
-    mnuMasterDataSubPick[1]->setText(QStringLiteral("Pick Groups"));
+    for (const MenuRow& row : menuRows()) {
+        if (row.kind == Kind::Separator || !row.english)
+            continue;
+        const QString english = QString::fromUtf8(row.english);
+        const QString text = row.key ? lgs(QString::fromLatin1(row.key), english, row.suffix) : english;
+        if (row.kind == Kind::Menu)
+            m_menus.value(indexed(row.name, row.index))->setTitle(text);
+        else
+            item(row.name, row.index)->setText(text);
+    }
+    item("mnuHelpSub", 2)->setText(lgs(QStringLiteral("mnuHelpAbout"), QStringLiteral("&About")) + u' '
+                                   + modAppPublic::ProgramTitle());
 }
 
 void frmMDI::settleArchiveItem()
@@ -554,11 +551,11 @@ void frmMDI::settleArchiveItem()
                           + QStringLiteral(".Stock_Adjustments Where Company = ?"),
                       {modSession::SessionCompany()}))
                   != 0;
-        mnuStockSub[12]->setText(lgs(QStringLiteral("mnu0021"), QStringLiteral("Movements")) + QStringLiteral(" - ")
+        item("mnuStockSub", 12)->setText(lgs(QStringLiteral("mnu0021"), QStringLiteral("Movements")) + QStringLiteral(" - ")
                                  + lgs(QStringLiteral("LitArchive"), QStringLiteral("Archive")));
     }
-    mnuStockSub[12]->setVisible(visible);
-    mnuStockSub[11]->setVisible(visible);
+    item("mnuStockSub", 12)->setVisible(visible);
+    item("mnuStockSub", 11)->setVisible(visible);
 }
 
 void frmMDI::applyVisibilityRules()
@@ -570,41 +567,41 @@ void frmMDI::applyVisibilityRules()
     const int systemType = modLDX::GetSystemType();
 
     if (UserHasRight(1) && !picking) // a
-        mnuSalesOrdersSub[5]->setVisible(false);
+        item("mnuSalesOrdersSub", 5)->setVisible(false);
     if (!UserHasRight(1)) // b
         for (int i = 0; i <= 6; ++i)
-            mnuSalesOrdersSub[i]->setVisible(false);
+            item("mnuSalesOrdersSub", i)->setVisible(false);
     if (!UserHasRight(2)) { // c
-        mnuReturnsSub[0]->setVisible(false);
-        mnuReturnsSub[1]->setVisible(false);
+        item("mnuReturnsSub", 0)->setVisible(false);
+        item("mnuReturnsSub", 1)->setVisible(false);
     }
     if (!UserHasRight(5) || !modLDX::IsPOBuyer()) // d
         for (int i = 0; i <= 4; ++i)
-            mnuPurchOrdersSub[i]->setVisible(false);
+            item("mnuPurchOrdersSub", i)->setVisible(false);
     if (!UserHasRight(21)) { // e
-        mnuAdminSub[7]->setVisible(false);
-        mnuAdminSub[8]->setVisible(false);
+        item("mnuAdminSub", 7)->setVisible(false);
+        item("mnuAdminSub", 8)->setVisible(false);
     }
-    for (QAction* item : mnuMasterDataSubPick) // f
-        item->setVisible(picking);
-    for (QAction* item : mnuMasterDataSubWare) // g
-        item->setVisible(warehouses);
-    mnuPurchOrders->menuAction()->setVisible(systemType == 2); // h
-    mnuMasterDataSubSupp[1]->setVisible(systemType == 2);
-    mnuMasterDataSubBuyers[1]->setVisible(systemType == 2);
-    mnuStockSub[6]->setVisible(picking || systemType == 2); // i
-    mnuStockSub[7]->setVisible(systemType == 2);
-    mnuStockSub[5]->setVisible(mnuStockSub[6]->isVisible() || mnuStockSub[7]->isVisible());
+    for (int i = 0; i < 2; ++i) {
+        item("mnuMasterDataSubPick", i)->setVisible(picking); // f
+        item("mnuMasterDataSubWare", i)->setVisible(warehouses); // g
+    }
+    item("mnuPurchOrders", -1)->setVisible(systemType == 2); // h
+    item("mnuMasterDataSubSupp", 1)->setVisible(systemType == 2);
+    item("mnuMasterDataSubBuyers", 1)->setVisible(systemType == 2);
+    item("mnuStockSub", 6)->setVisible(picking || systemType == 2); // i
+    item("mnuStockSub", 7)->setVisible(systemType == 2);
+    item("mnuStockSub", 5)->setVisible(item("mnuStockSub", 6)->isVisible() || item("mnuStockSub", 7)->isVisible());
     if (systemType == 1) { // j
-        mnuStock->menuAction()->setVisible(false);
+        item("mnuStock", -1)->setVisible(false);
         return;
     }
-    mnuStock->menuAction()->setVisible(true); // k
+    item("mnuStock", -1)->setVisible(true); // k
     if (!UserHasRight(8)) // l
-        mnuStockSub[3]->setVisible(false);
+        item("mnuStockSub", 3)->setVisible(false);
     if (!GetApplicationSetting(QStringLiteral("Stock Count Enabled")) || !UserHasRight(10)) { // m
         for (int i = 8; i <= 10; ++i)
-            mnuStockSub[i]->setVisible(false);
+            item("mnuStockSub", i)->setVisible(false);
         return;
     }
     setUpStockCountItems(); // n
@@ -620,13 +617,13 @@ void frmMDI::setUpStockCountItems()
     if (active == 0) {
         // Nothing to count: the count items stay hidden.
         for (int i = 8; i <= 10; ++i)
-            mnuStockSub[i]->setVisible(false);
+            item("mnuStockSub", i)->setVisible(false);
         return;
     }
     rs->MoveFirst();
     if (modLDX::GetApplicationSetting(QStringLiteral("Warehouses Enabled")) && active != 1) {
-        mnuStockSub[9]->setVisible(false);
-        mnuStockSub[10]->setVisible(true);
+        item("mnuStockSub", 9)->setVisible(false);
+        item("mnuStockSub", 10)->setVisible(true);
         rs->setSort(QStringLiteral("Warehouse_Name"));
         rs->MoveFirst();
         for (int n = 0; !rs->Eof(); ++n, rs->MoveNext()) {
@@ -636,13 +633,14 @@ void frmMDI::setUpStockCountItems()
         }
         return;
     }
-    mnuStockSub[9]->setData(QString::number(modDatabase::NullToLong(rs->Fields(QStringLiteral("Warehouse_Id")).Value())));
+    item("mnuStockSub", 9)->setData(QString::number(modDatabase::NullToLong(rs->Fields(QStringLiteral("Warehouse_Id")).Value())));
 }
 
 void frmMDI::enableAvailableItems()
 {
-    for (const auto& [item, form] : m_itemForms)
-        item->setEnabled(modForms::IsFormAvailable(form));
+    for (const MenuRow& row : menuRows())
+        if (row.form && row.kind == Kind::Item)
+            item(row.name, row.index)->setEnabled(modForms::IsFormAvailable(QString::fromLatin1(row.form)));
     for (QAction* item : mnuStockCount)
         item->setEnabled(modForms::IsFormAvailable(QStringLiteral("frmStockCount")));
 }
@@ -668,16 +666,12 @@ QWidget* frmMDI::frontOrShared(const QString& FormName)
     return modForms::SharedForm(FormName);
 }
 
-QWidget* frmMDI::kept(QPointer<QWidget>& slot, const QString& FormName)
+void frmMDI::showKept(const QString& slot, const QString& FormName, const char* property, const QVariant& value)
 {
-    if (!slot)
-        slot = modForms::NewForm(FormName);
-    return slot.data();
-}
-
-void frmMDI::showKept(QPointer<QWidget>& slot, const QString& FormName, const char* property, const QVariant& value)
-{
-    QWidget* form = kept(slot, FormName);
+    QPointer<QWidget>& kept = m_kept[slot];
+    if (!kept)
+        kept = modForms::NewForm(FormName);
+    QWidget* form = kept.data();
     if (!form)
         return;
     if (property)
@@ -707,164 +701,92 @@ void frmMDI::unloadKept(QPointer<QMdiSubWindow> frame)
 
 // --- Commands -------------------------------------------------------------------------
 
-void frmMDI::mnuSalesOrdersSub_Click(int Index)
+bool frmMDI::runItem(const char* array, int index)
 {
-    BusyPointer busy;
-    const char* menu = "OrderMenu";
-    const QString list = QStringLiteral("frmSalesOrderEnquiry");
-    switch (Index) {
-    case 0:
-        if (!modAppPublic::TooManyFormsOpen(QStringLiteral("frmSalesOrders")))
-            if (QWidget* form = modForms::NewForm(QStringLiteral("frmSalesOrders")))
-                modAppPublic::ShowForm(form);
+    const MenuRow* row = findRow(indexed(array, index));
+    if (!row || row->kind != Kind::Item || row->opens == Opens::Nothing)
+        return false;
+    std::optional<clsBusyPointer> busy;
+    if (!row->pointerWhileShowing)
+        busy.emplace();
+    const QString form = QString::fromLatin1(row->form);
+    QWidget* window = nullptr;
+    switch (row->opens) {
+    case Opens::NewSalesOrder:
+        if (modAppPublic::TooManyFormsOpen(form))
+            return true;
+        window = modForms::NewForm(form);
         break;
-    case 2: showKept(mfDraft, list, menu, 2); break;
-    case 3: showKept(mfQuotation, list, menu, 8); break;
-    case 4: showKept(mfOnHold, list, menu, 3); break;
-    case 5: showKept(mfInPicking, list, menu, 4); break;
-    case 7: showKept(mfEnquiry, list, menu, 6); break;
-    case 8: showKept(mfDetailed, list, menu, 7); break;
-    case 10: showKept(mfSalesStatistics, QStringLiteral("frmSalesStatistics"), nullptr, {}); break;
-    case 11: showKept(mfProducts, QStringLiteral("frmProductSalesEnquiry"), nullptr, {}); break;
-    default: break;
+    case Opens::NewForm: window = modForms::NewForm(form); break;
+    case Opens::Shared: window = modForms::SharedForm(form); break;
+    case Opens::FrontOrShared: window = frontOrShared(form); break;
+    case Opens::Kept: showKept(QString::fromLatin1(row->kept), form, row->property, row->value); return true;
+    case Opens::StockCount: {
+        const int warehouse = TagWarehouseId(item(row->name, row->index));
+        if (warehouse == 0)
+            return true;
+        window = modForms::SharedForm(form);
+        if (window)
+            window->setProperty("Warehouse_Id", warehouse);
+        break;
     }
+    case Opens::Nothing: break;
+    }
+    if (!window)
+        return false;
+    if (!busy)
+        busy.emplace();
+    modAppPublic::ShowForm(window);
+    return true;
 }
 
-void frmMDI::mnuPurchOrdersSub_Click(int Index)
-{
-    BusyPointer busy;
-    const char* menu = "OrderMenu";
-    const QString list = QStringLiteral("frmPOEnquiry");
-    switch (Index) {
-    case 0:
-        if (QWidget* form = modForms::NewForm(QStringLiteral("frmPurchOrders")))
-            modAppPublic::ShowForm(form);
-        break;
-    case 2: showKept(mfPODrafts, list, menu, 2); break;
-    case 3: showKept(mfPOAuthorised, list, menu, 4); break;
-    case 5: showKept(mfPOEnquiry, list, menu, 5); break;
-    case 6: showKept(mfPODetailed, list, menu, 6); break;
-    default: break;
-    }
-}
+void frmMDI::mnuSalesOrdersSub_Click(int Index) { runItem("mnuSalesOrdersSub", Index); }
+
+void frmMDI::mnuPurchOrdersSub_Click(int Index) { runItem("mnuPurchOrdersSub", Index); }
 
 void frmMDI::mnuReturnsSub_Click(int Index)
 {
-    BusyPointer busy;
-    QWidget* form = nullptr;
-    if (Index == 0)
-        form = modForms::NewForm(QStringLiteral("frmSalesReturns"));
-    else if (Index == 2)
-        form = modForms::SharedForm(QStringLiteral("frmReturnsEnquiry"));
-    // Any other index gets the "nothing allocated" message.
-    modAppPublic::ShowForm(form);
+    // An index with nothing to open gets the "nothing allocated" message.
+    if (!runItem("mnuReturnsSub", Index))
+        modAppPublic::ShowForm(nullptr);
 }
 
-void frmMDI::mnuIntrastatSub_Click(int Index)
-{
-    BusyPointer busy;
-    if (Index == 1)
-        showKept(mfIntraSales, QStringLiteral("frmIntrastat"), "ForSales", true);
-    else if (Index == 3)
-        showKept(mfIntraReturns, QStringLiteral("frmIntrastat"), "ForSales", false);
-}
+void frmMDI::mnuIntrastatSub_Click(int Index) { runItem("mnuIntrastatSub", Index); }
 
-void frmMDI::mnuMasterDataSub_Click(int Index)
-{
-    BusyPointer busy;
-    QWidget* form = nullptr;
-    if (Index == 0)
-        form = frontOrShared(QStringLiteral("frmProductGroups"));
-    else if (Index == 1)
-        form = frontOrShared(QStringLiteral("frmProducts"));
-    if (form)
-        modAppPublic::ShowForm(form);
-}
+void frmMDI::mnuMasterDataSub_Click(int Index) { runItem("mnuMasterDataSub", Index); }
 
-namespace {
+void frmMDI::mnuMasterDataSubPick_Click(int Index) { runItem("mnuMasterDataSubPick", Index); }
 
-// Shows the window with the busy pointer around the showing alone.
-void showWithPointer(QWidget* form)
-{
-    if (!form)
-        return;
-    BusyPointer busy;
-    modAppPublic::ShowForm(form);
-}
+void frmMDI::mnuMasterDataSubCust_Click(int Index) { runItem("mnuMasterDataSubCust", Index); }
 
-} // namespace
+void frmMDI::mnuMasterDataSubSupp_Click(int Index) { runItem("mnuMasterDataSubSupp", Index); }
 
-void frmMDI::mnuMasterDataSubPick_Click(int Index)
-{
-    if (Index == 1)
-        showWithPointer(modForms::SharedForm(QStringLiteral("frmPickGroups")));
-}
+void frmMDI::mnuMasterDataSubBuyers_Click(int Index) { runItem("mnuMasterDataSubBuyers", Index); }
 
-void frmMDI::mnuMasterDataSubCust_Click(int Index)
-{
-    if (Index == 1)
-        showWithPointer(frontOrShared(QStringLiteral("frmCustomerData")));
-}
+void frmMDI::mnuMasterDataSubWare_Click(int Index) { runItem("mnuMasterDataSubWare", Index); }
 
-void frmMDI::mnuMasterDataSubSupp_Click(int Index)
-{
-    if (Index == 1)
-        showWithPointer(frontOrShared(QStringLiteral("frmSuppliers")));
-}
-
-void frmMDI::mnuMasterDataSubBuyers_Click(int Index)
-{
-    if (Index == 1)
-        showWithPointer(frontOrShared(QStringLiteral("frmPOBuyers")));
-}
-
-void frmMDI::mnuMasterDataSubWare_Click(int Index)
-{
-    if (Index == 1)
-        showWithPointer(modForms::SharedForm(QStringLiteral("frmWarehouses")));
-}
+void frmMDI::mnuAdminSub_Click(int Index) { runItem("mnuAdminSub", Index); }
 
 void frmMDI::mnuStockSub_Click(int Index)
 {
-    BusyPointer busy;
-    QWidget* form = nullptr;
-    switch (Index) {
-    case 0: form = frontOrShared(QStringLiteral("frmStockBalances")); break;
-    case 1: form = modForms::SharedForm(QStringLiteral("frmStockLedger")); break;
-    case 3: form = modForms::SharedForm(QStringLiteral("frmStockMovement")); break;
-    case 4: form = modForms::SharedForm(QStringLiteral("frmStockEnquiry")); break;
-    case 6: form = modForms::SharedForm(QStringLiteral("frmStockQuantities")); break;
-    case 7: form = modForms::SharedForm(QStringLiteral("frmStockAdvice")); break;
-    case 9: {
-        const int warehouse = TagWarehouseId(mnuStockSub[9]);
-        if (warehouse == 0)
-            return;
-        form = modForms::SharedForm(QStringLiteral("frmStockCount"));
-        if (form)
-            form->setProperty("Warehouse_Id", warehouse);
-        break;
-    }
-    case 10: {
-        // The sub-menu opens: while a count runs only its warehouse's item is enabled.
-        const ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic);
-        const int counting = control && !control->Eof() && !control->BOF()
-                                 ? modDatabase::NullToLong(control->Fields(QStringLiteral("Stock_Count_Id")).Value())
-                                 : 0;
-        const bool available = modForms::IsFormAvailable(QStringLiteral("frmStockCount"));
-        for (QAction* item : mnuStockCount)
-            item->setEnabled(available && (counting == 0 || counting == TagWarehouseId(item)));
+    if (Index != 10) {
+        runItem("mnuStockSub", Index);
         return;
     }
-    case 12: form = modForms::SharedForm(QStringLiteral("frmStockAdjustmentsArchive")); break;
-    default: return;
-    }
-    if (form)
-        modAppPublic::ShowForm(form);
+    // The sub-menu opens: while a count runs only its warehouse's item is enabled.
+    clsBusyPointer busy;
+    const ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic);
+    const int counting = control && !control->Eof() && !control->BOF()
+                             ? modDatabase::NullToLong(control->Fields(QStringLiteral("Stock_Count_Id")).Value())
+                             : 0;
+    const bool available = modForms::IsFormAvailable(QStringLiteral("frmStockCount"));
+    for (QAction* item : mnuStockCount)
+        item->setEnabled(available && (counting == 0 || counting == TagWarehouseId(item)));
 }
 
 void frmMDI::mnuStockCount_Click(int Index)
 {
-    BusyPointer busy;
+    clsBusyPointer busy;
     if (Index < 0 || Index >= int(mnuStockCount.size()))
         return;
     QWidget* open = nullptr;
@@ -880,20 +802,6 @@ void frmMDI::mnuStockCount_Click(int Index)
     form->setProperty("Warehouse_Id", warehouse);
     form->setProperty("Warehouse_Name", mnuStockCount[Index]->text());
     modAppPublic::ShowForm(form);
-}
-
-void frmMDI::mnuAdminSub_Click(int Index)
-{
-    BusyPointer busy;
-    static const QHash<int, QString> forms = {
-        {0, QStringLiteral("frmControlParameters")}, {2, QStringLiteral("frmFreightCharges")},
-        {4, QStringLiteral("frmReportDest")},        {6, QStringLiteral("frmProductPriceBands")},
-        {8, QStringLiteral("frmUserSecurity")}};
-    const auto it = forms.constFind(Index);
-    if (it == forms.constEnd())
-        return;
-    if (QWidget* form = modForms::SharedForm(*it))
-        modAppPublic::ShowForm(form);
 }
 
 void frmMDI::mnuWindowSub_Click(int Index)
@@ -977,16 +885,16 @@ void frmMDI::mnuFileExit_Click() { close(); }
 
 void frmMDI::mnuEdit_Click()
 {
-    for (QAction* item : mnuEditSub)
-        item->setEnabled(false);
+    for (int i = 0; i < 4; ++i)
+        item("mnuEditSub", i)->setEnabled(false);
     QWidget* child = activeChild(m_area);
     if (!child)
         return;
     QWidget* control = child->focusWidget();
-    mnuEditSub[0]->setEnabled(modCutCopyPasteDelete::CanCut(control));
-    mnuEditSub[1]->setEnabled(modCutCopyPasteDelete::CanCopy(control));
-    mnuEditSub[2]->setEnabled(modCutCopyPasteDelete::CanPaste(control));
-    mnuEditSub[3]->setEnabled(modCutCopyPasteDelete::CanDelete(control));
+    item("mnuEditSub", 0)->setEnabled(modCutCopyPasteDelete::CanCut(control));
+    item("mnuEditSub", 1)->setEnabled(modCutCopyPasteDelete::CanCopy(control));
+    item("mnuEditSub", 2)->setEnabled(modCutCopyPasteDelete::CanPaste(control));
+    item("mnuEditSub", 3)->setEnabled(modCutCopyPasteDelete::CanDelete(control));
 }
 
 void frmMDI::mnuEditSub_Click(int Index)

@@ -2,6 +2,7 @@
 
 #include "core/MainWindowHost.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
@@ -25,8 +26,9 @@ class ZqProgress;
 // its close refuses while a document is open or waits to be printed, and
 // its unload ends the session.
 //
-// Menu items keep the names of their control arrays ("mnuStockSub(9)" is
-// mnuStockSub[9]); an item whose screen is not available (modForms) is
+// The menus come from one table of items (name, caption, the form an item
+// opens and how). Items keep the names of their control arrays
+// ("mnuStockSub(9)"); an item whose screen is not available (modForms) is
 // disabled.
 class frmMDI : public QMainWindow, public MainWindowHost::IMainWindow {
     Q_OBJECT
@@ -47,51 +49,27 @@ public:
     QMdiArea* mdiArea() const { return m_area; }
     bool IsUnloaded() const { return m_unloaded; }
 
-    // --- Menus ----------------------------------------------------------------
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFilePrint = nullptr;
-    QAction* mnuFileBar1 = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QAction* mnuEditSub[4] = {};
-    QMenu* mnuSalesOrders = nullptr;
-    QAction* mnuSalesOrdersSub[12] = {};
-    QAction* mnuReturns[2] = {};
-    QAction* mnuReturnsSub[3] = {};
-    QAction* mnuIntrastat[2] = {};
-    QAction* mnuIntrastatSub[4] = {}; // items 1 to 3
-    QMenu* mnuPurchOrders = nullptr;
-    QAction* mnuPurchOrdersSub[7] = {};
-    QMenu* mnuStock = nullptr;
-    QAction* mnuStockSub[13] = {};
-    std::vector<QAction*> mnuStockCount; // the per-warehouse items of mnuStockSub(10)
-    QMenu* mnuMasterData = nullptr;
-    QAction* mnuMasterDataSub[2] = {};
-    QAction* mnuMasterDataSubPick[2] = {};
-    QAction* mnuMasterDataSubCust[2] = {};
-    QAction* mnuMasterDataSubSupp[2] = {};
-    QAction* mnuMasterDataSubBuyers[2] = {};
-    QAction* mnuMasterDataSubWare[2] = {};
-    QMenu* mnuAdministration = nullptr;
-    QAction* mnuAdminSub[9] = {};
-    QMenu* mnuWindow = nullptr;
-    QAction* mnuWindowSub[2] = {};
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpSub[3] = {}; // item 2
+    // --- Menus, status bar and kept list windows ---------------------------------
+    // An item by its name: "mnuFilePrint", or a control array's item
+    // "mnuStockSub(9)" (also as the array's name and index); a menu's own
+    // item for a menu. Null for a name the menus do not have.
+    QAction* MenuItem(const QString& name) const;
+    QAction* MenuItem(const char* array, int index) const;
+    // A menu or sub-menu by its name ("mnuStock", "mnuStockSub(10)").
+    QMenu* Menu(const QString& name) const;
+    // The per-warehouse items of mnuStockSub(10).
+    const std::vector<QAction*>& StockCountItems() const { return mnuStockCount; }
 
     // The warehouse id an item's tag names; 0 when it names none.
     static int TagWarehouseId(const QAction* item);
 
-    // --- Status bar -----------------------------------------------------------
-    QWidget* picStatus = nullptr;
-    QLabel* c1elStatus[4] = {};
-    ZqProgress* zqprgStatus = nullptr;
+    QWidget* StatusArea() const { return picStatus; }
+    QLabel* StatusPanel(int index) const;
+    ZqProgress* ProgressBar() const { return zqprgStatus; }
 
-    // --- The list windows kept per mode ---------------------------------------
-    QPointer<QWidget> mfDraft, mfQuotation, mfOnHold, mfInPicking, mfEnquiry, mfDetailed;
-    QPointer<QWidget> mfSalesStatistics, mfProducts;
-    QPointer<QWidget> mfPODrafts, mfPOAuthorised, mfPOEnquiry, mfPODetailed;
-    QPointer<QWidget> mfIntraSales, mfIntraReturns;
+    // The list window kept for a menu item ("mfDraft", "mfIntraSales", ...);
+    // null while none is made.
+    QWidget* KeptWindow(const QString& name) const;
 
     // Prints an image of a window (the ask flag asks for the printer first);
     // false when the print was cancelled. Replaceable (tests).
@@ -137,6 +115,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct MenuRow;
+    static const std::vector<MenuRow>& menuRows();
+    const MenuRow* findRow(const QString& name) const;
+    // Runs the command of a table item; false when the table has none for it
+    // or it opened no window.
+    bool runItem(const char* array, int index);
+    QAction*& item(const char* array, int index);
+
     void buildMenus();
     void buildStatusBar();
     void loadCompanyValues();
@@ -148,20 +134,30 @@ private:
     void enableAvailableItems();
     void fillWindowList();
     QWidget* frontOrShared(const QString& FormName);
-    QWidget* kept(QPointer<QWidget>& slot, const QString& FormName);
-    void showKept(QPointer<QWidget>& slot, const QString& FormName, const char* property, const QVariant& value);
+    void showKept(const QString& slot, const QString& FormName, const char* property, const QVariant& value);
     void unloadKept(QPointer<QMdiSubWindow> frame);
     void placePanels();
     void placeProgressBar();
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFilePrint = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuStock = nullptr;
+    QMenu* mnuWindow = nullptr;
+    std::vector<QAction*> mnuStockCount;
+    // Every item and menu by its name.
+    QHash<QString, QAction*> m_items;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QPointer<QWidget>> m_kept;
+
+    QWidget* picStatus = nullptr;
+    QLabel* c1elStatus[4] = {};
+    ZqProgress* zqprgStatus = nullptr;
 
     QMdiArea* m_area = nullptr;
     // Holds the kept list windows while they are closed (not loaded).
     QWidget* m_keptHolder = nullptr;
     QMenu* m_stockCountMenu = nullptr;
-    QMenu* m_returnsMenu = nullptr;
-    QMenu* m_intrastatMenu = nullptr;
     QList<QAction*> m_windowList;
-    // The form each item opens, for enabling by availability.
-    std::vector<std::pair<QAction*, QString>> m_itemForms;
     bool m_unloaded = false;
 };

@@ -21,7 +21,7 @@
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 #include "shell/modExcel.h"
-#include "stock/ScopedBusyPointer.h"
+#include "shell/clsBusyPointer.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -616,7 +616,7 @@ void frmPickGroups::cmdMove_Click()
         for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
             if (m_grid->isSelected(r) && isProductGroupRow(r))
                 MoveDetailRecord(rowText(r, "PRODUCT_GROUP_ID").toInt(), target, false);
-        ScopedBusyPointer busy;
+        clsBusyPointer busy;
         {
             Transaction trans(QStringLiteral("frmPickGroups.cmdMove"));
             m_rsDetail->UpdateBatch(ado::adAffectAll);

@@ -255,7 +255,7 @@ TEST_P(AccountsListTest, RegistersTheTickedAccountsInBlocksOfTen)
         EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
         EXPECT_EQ(progress.mid(0, progress.size() - 1), c.progress);
         EXPECT_EQ(progress.last(), QString()) << "the status panel is cleared";
-        EXPECT_EQ(mdi->c1elStatus[0]->text(), QString());
+        EXPECT_EQ(mdi->StatusPanel(0)->text(), QString());
         const QStringList statements = insertsTraced().mid(before.size());
         ASSERT_EQ(size_t(statements.size()), c.rowsPerStatement.size());
         for (size_t i = 0; i < c.rowsPerStatement.size(); ++i)
@@ -394,7 +394,7 @@ TEST_P(AccountsListTest, AKeyClashWithAnotherConnectionRegistersNothingAndKeepsT
     ASSERT_FALSE(w.isNull()) << "the window stays";
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(progress, QStringList{"10 / 12"});
-    EXPECT_EQ(mdi->c1elStatus[0]->text(), QStringLiteral("10 / 12")) << "the last progress text stays";
+    EXPECT_EQ(mdi->StatusPanel(0)->text(), QStringLiteral("10 / 12")) << "the last progress text stays";
     EXPECT_TRUE(opener->calls.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
 }

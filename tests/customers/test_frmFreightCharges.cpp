@@ -398,7 +398,7 @@ TEST_P(FreightChargesTest, AdministrationMenuOpensTheWindow)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    EXPECT_TRUE(mdi->mnuAdminSub[2]->isEnabled());
+    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 2)->isEnabled());
     mdi->mnuAdminSub_Click(2);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);

@@ -558,7 +558,7 @@ TEST_P(PriceBandsTest, MenuItemOpensOneWindowAndANewOneAfterClosing)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    EXPECT_TRUE(mdi->mnuAdminSub[6]->isEnabled());
+    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 6)->isEnabled());
     mdi->mnuAdminSub_Click(6);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);

@@ -707,13 +707,13 @@ TEST_P(ProductsTest, MenuItemOpensTheWindowMaximised)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    EXPECT_FALSE(mdi->mnuMasterDataSub[1]->isEnabled()) << "not registered yet";
+    EXPECT_FALSE(mdi->MenuItem("mnuMasterDataSub", 1)->isEnabled()) << "not registered yet";
     mdi.reset();
     modProductForms::RegisterProductForms();
     mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    ASSERT_TRUE(mdi->mnuMasterDataSub[1]->isEnabled());
+    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSub", 1)->isEnabled());
     mdi->mnuMasterDataSub_Click(1);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);

@@ -450,9 +450,9 @@ TEST_P(SalesOrderWindow, OrdersMenuItemOpensANewOrderWindow)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    ASSERT_TRUE(mdi->mnuSalesOrdersSub[0]->isEnabled());
-    mdi->mnuSalesOrdersSub[0]->trigger();
-    mdi->mnuSalesOrdersSub[0]->trigger();
+    ASSERT_TRUE(mdi->MenuItem("mnuSalesOrdersSub", 0)->isEnabled());
+    mdi->MenuItem("mnuSalesOrdersSub", 0)->trigger();
+    mdi->MenuItem("mnuSalesOrdersSub", 0)->trigger();
     QCoreApplication::processEvents();
     const QList<QMdiSubWindow*> subs = mdi->mdiArea()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(subs.size(), 2);

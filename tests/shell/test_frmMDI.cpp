@@ -118,12 +118,12 @@ TEST_P(MainWindowTest, ItemsOfScreensNotAvailableAreDisabled)
 {
     registerForm(QStringLiteral("frmCustomerData"));
     frmMDI& mdi = load();
-    EXPECT_TRUE(mdi.mnuMasterDataSubCust[1]->isEnabled());
-    for (QAction* item : {mdi.mnuSalesOrdersSub[0], mdi.mnuSalesOrdersSub[2], mdi.mnuStockSub[0], mdi.mnuAdminSub[8],
-                          mdi.mnuMasterDataSub[1], mdi.mnuStockCount[0]})
+    EXPECT_TRUE(mdi.MenuItem("mnuMasterDataSubCust", 1)->isEnabled());
+    for (QAction* item : {mdi.MenuItem("mnuSalesOrdersSub", 0), mdi.MenuItem("mnuSalesOrdersSub", 2), mdi.MenuItem("mnuStockSub", 0), mdi.MenuItem("mnuAdminSub", 8),
+                          mdi.MenuItem("mnuMasterDataSub", 1), mdi.StockCountItems()[0]})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     // Items of the main window itself always work.
-    for (QAction* item : {mdi.mnuFileExit, mdi.mnuWindowSub[0], mdi.mnuWindowSub[1], mdi.mnuHelpSub[2]})
+    for (QAction* item : {mdi.MenuItem(QStringLiteral("mnuFileExit")), mdi.MenuItem("mnuWindowSub", 0), mdi.MenuItem("mnuWindowSub", 1), mdi.MenuItem("mnuHelpSub", 2)})
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     // No window is made for a screen that does not exist.
     mdi.mnuSalesOrdersSub_Click(2);
@@ -138,12 +138,12 @@ TEST_P(MainWindowTest, ListWindowsAreKeptPerModeWithTheirOrderMenu)
     registerForm(QStringLiteral("frmSalesOrderEnquiry"), &made);
     frmMDI& mdi = load();
     mdi.mnuSalesOrdersSub_Click(2);
-    QWidget* drafts = mdi.mfDraft;
+    QWidget* drafts = mdi.KeptWindow(QStringLiteral("mfDraft"));
     ASSERT_NE(drafts, nullptr);
     EXPECT_EQ(drafts->property("OrderMenu").toInt(), 2);
     drafts->setProperty("OrderMenu", 0);
     mdi.mnuSalesOrdersSub_Click(2);
-    EXPECT_EQ(mdi.mfDraft.data(), drafts);
+    EXPECT_EQ(mdi.KeptWindow(QStringLiteral("mfDraft")), drafts);
     EXPECT_EQ(drafts->property("OrderMenu").toInt(), 2) << "set again on every choice";
 
     const std::pair<int, int> modes[] = {{3, 8}, {4, 3}, {5, 4}, {7, 6}, {8, 7}};
@@ -157,9 +157,9 @@ TEST_P(MainWindowTest, ListWindowsAreKeptPerModeWithTheirOrderMenu)
     // Closing the list hides it; the next choice shows the same window again.
     drafts->parentWidget()->close();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(mdi.mfDraft.isNull());
+    ASSERT_NE(mdi.KeptWindow(QStringLiteral("mfDraft")), nullptr);
     mdi.mnuSalesOrdersSub_Click(2);
-    EXPECT_EQ(mdi.mfDraft.data(), drafts);
+    EXPECT_EQ(mdi.KeptWindow(QStringLiteral("mfDraft")), drafts);
     EXPECT_TRUE(drafts->parentWidget()->isVisible());
     EXPECT_EQ(mdi.mdiArea()->activeSubWindow()->widget(), drafts);
     EXPECT_EQ(made, 6);
@@ -183,11 +183,11 @@ TEST_P(MainWindowTest, ClosedListWindowIsUnloadedAndLoadedAgainByItsItem)
     list->parentWidget()->close();
     QCoreApplication::processEvents();
     ASSERT_FALSE(made[0].isNull()) << "the main window keeps the list";
-    EXPECT_EQ(mdi.mfPOEnquiry.data(), list);
+    EXPECT_EQ(mdi.KeptWindow(QStringLiteral("mfPOEnquiry")), list);
     EXPECT_TRUE(children().isEmpty());
     EXPECT_FALSE(modAppPublic::LoadedWindows().contains(list)) << "a closed list is not a loaded window";
     mdi.mnuFile_Click();
-    EXPECT_FALSE(mdi.mnuFilePrint->isEnabled()) << "only the main window is loaded";
+    EXPECT_FALSE(mdi.MenuItem(QStringLiteral("mnuFilePrint"))->isEnabled()) << "only the main window is loaded";
 
     list->setProperty("OrderMenu", 0);
     mdi.mnuPurchOrdersSub_Click(5);
@@ -217,10 +217,10 @@ TEST_P(MainWindowTest, PurchaseListsAndIntrastatModes)
     }
     mdi.mnuIntrastatSub_Click(1);
     mdi.mnuIntrastatSub_Click(3);
-    ASSERT_TRUE(mdi.mfIntraSales && mdi.mfIntraReturns);
-    EXPECT_NE(mdi.mfIntraSales.data(), mdi.mfIntraReturns.data());
-    EXPECT_TRUE(mdi.mfIntraSales->property("ForSales").toBool());
-    EXPECT_FALSE(mdi.mfIntraReturns->property("ForSales").toBool());
+    ASSERT_TRUE(mdi.KeptWindow(QStringLiteral("mfIntraSales")) && mdi.KeptWindow(QStringLiteral("mfIntraReturns")));
+    EXPECT_NE(mdi.KeptWindow(QStringLiteral("mfIntraSales")), mdi.KeptWindow(QStringLiteral("mfIntraReturns")));
+    EXPECT_TRUE(mdi.KeptWindow(QStringLiteral("mfIntraSales"))->property("ForSales").toBool());
+    EXPECT_FALSE(mdi.KeptWindow(QStringLiteral("mfIntraReturns"))->property("ForSales").toBool());
 }
 
 TEST_P(MainWindowTest, TenSalesOrderWindowsAtMost)
@@ -275,7 +275,7 @@ TEST_P(MainWindowTest, StockCountItemsFollowTheCountInProgress)
 {
     registerForm(QStringLiteral("frmStockCount"));
     frmMDI& mdi = load();
-    ASSERT_EQ(mdi.mnuStockCount.size(), 2u); // Hamburg (1), Hannover (2)
+    ASSERT_EQ(mdi.StockCountItems().size(), 2u); // Hamburg (1), Hannover (2)
     auto setCounting = [&](const QVariant& warehouse) {
         session->db().exec(QStringLiteral("UPDATE %1 SET Stock_Count_Id = ? WHERE Company = '001'")
                                .arg(session->db().tableName(QStringLiteral("KVN.Control"))),
@@ -283,13 +283,13 @@ TEST_P(MainWindowTest, StockCountItemsFollowTheCountInProgress)
         mdi.mnuStockSub_Click(10);
     };
     setCounting(2);
-    EXPECT_FALSE(mdi.mnuStockCount[0]->isEnabled());
-    EXPECT_TRUE(mdi.mnuStockCount[1]->isEnabled());
+    EXPECT_FALSE(mdi.StockCountItems()[0]->isEnabled());
+    EXPECT_TRUE(mdi.StockCountItems()[1]->isEnabled());
     setCounting(0);
-    EXPECT_TRUE(mdi.mnuStockCount[0]->isEnabled());
-    EXPECT_TRUE(mdi.mnuStockCount[1]->isEnabled());
+    EXPECT_TRUE(mdi.StockCountItems()[0]->isEnabled());
+    EXPECT_TRUE(mdi.StockCountItems()[1]->isEnabled());
     setCounting(QVariant());
-    EXPECT_TRUE(mdi.mnuStockCount[0]->isEnabled());
+    EXPECT_TRUE(mdi.StockCountItems()[0]->isEnabled());
 
     // A chosen warehouse opens the count; a visible count keeps its warehouse.
     mdi.mnuStockCount_Click(0);
@@ -309,7 +309,7 @@ TEST_P(MainWindowTest, SingleStockCountItemTakesItsWarehouseFromTheTag)
     int made = 0;
     registerForm(QStringLiteral("frmStockCount"), &made);
     frmMDI& mdi = load();
-    ASSERT_TRUE(mdi.mnuStockSub[9]->isVisible());
+    ASSERT_TRUE(mdi.MenuItem("mnuStockSub", 9)->isVisible());
     mdi.mnuStockSub_Click(9);
     QPointer<QWidget> count = mdi.mdiArea()->activeSubWindow()->widget();
     EXPECT_EQ(count->property("Warehouse_Id").toInt(), 1);
@@ -318,8 +318,8 @@ TEST_P(MainWindowTest, SingleStockCountItemTakesItsWarehouseFromTheTag)
     count->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(count.isNull());
-    mdi.mnuStockSub[9]->setData(QStringLiteral("x"));
-    EXPECT_EQ(frmMDI::TagWarehouseId(mdi.mnuStockSub[9]), 0);
+    mdi.MenuItem("mnuStockSub", 9)->setData(QStringLiteral("x"));
+    EXPECT_EQ(frmMDI::TagWarehouseId(mdi.MenuItem("mnuStockSub", 9)), 0);
     mdi.mnuStockSub_Click(9);
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(children().isEmpty());
@@ -346,7 +346,7 @@ TEST_P(MainWindowTest, FilePrint)
         return true;
     });
     mdi.mnuFile_Click();
-    EXPECT_FALSE(mdi.mnuFilePrint->isEnabled()) << "only the main window is loaded";
+    EXPECT_FALSE(mdi.MenuItem(QStringLiteral("mnuFilePrint"))->isEnabled()) << "only the main window is loaded";
     mdi.mnuFilePrint_Click();
     EXPECT_TRUE(images.empty());
 
@@ -354,7 +354,7 @@ TEST_P(MainWindowTest, FilePrint)
     viewer->setObjectName(QStringLiteral("frmReports"));
     modAppPublic::ShowForm(viewer);
     mdi.mnuFile_Click();
-    EXPECT_TRUE(mdi.mnuFilePrint->isEnabled());
+    EXPECT_TRUE(mdi.MenuItem(QStringLiteral("mnuFilePrint"))->isEnabled());
     mdi.mnuFilePrint_Click();
     EXPECT_EQ(viewer->printed, 1);
     EXPECT_TRUE(images.empty());
@@ -390,15 +390,15 @@ TEST_P(MainWindowTest, EditMenuFollowsTheFocusedControl)
 
     check->setFocus();
     mdi.mnuEdit_Click();
-    for (QAction* item : mdi.mnuEditSub)
-        EXPECT_FALSE(item->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(mdi.MenuItem("mnuEditSub", i)->isEnabled()) << i;
 
     edit->setFocus();
     edit->selectAll();
     mdi.mnuEdit_Click();
-    EXPECT_TRUE(mdi.mnuEditSub[0]->isEnabled());
-    EXPECT_TRUE(mdi.mnuEditSub[1]->isEnabled());
-    EXPECT_TRUE(mdi.mnuEditSub[3]->isEnabled());
+    EXPECT_TRUE(mdi.MenuItem("mnuEditSub", 0)->isEnabled());
+    EXPECT_TRUE(mdi.MenuItem("mnuEditSub", 1)->isEnabled());
+    EXPECT_TRUE(mdi.MenuItem("mnuEditSub", 3)->isEnabled());
     mdi.mnuEditSub_Click(0);
     EXPECT_TRUE(edit->text().isEmpty());
     mdi.mnuEditSub_Click(2);
@@ -424,15 +424,15 @@ TEST_P(MainWindowTest, WindowMenuArrangesAndListsTheWindows)
     mdi.mnuWindowSub_Click(0);
     EXPECT_TRUE(forms[0]->parentWidget()->geometry().intersects(forms[1]->parentWidget()->geometry())) << "cascaded";
 
-    emit mdi.mnuWindow->aboutToShow();
+    emit mdi.Menu(QStringLiteral("mnuWindow"))->aboutToShow();
     QStringList listed;
-    for (QAction* item : mdi.mnuWindow->actions())
-        if (!item->isSeparator() && item != mdi.mnuWindowSub[0] && item != mdi.mnuWindowSub[1])
+    for (QAction* item : mdi.Menu(QStringLiteral("mnuWindow"))->actions())
+        if (!item->isSeparator() && item != mdi.MenuItem("mnuWindowSub", 0) && item != mdi.MenuItem("mnuWindowSub", 1))
             listed << item->text();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 List 0"), QStringLiteral("&2 List 1")}));
     // Opened twice, the list is built afresh.
-    emit mdi.mnuWindow->aboutToShow();
-    EXPECT_EQ(mdi.mnuWindow->actions().size(), 2 + 1 + 2);
+    emit mdi.Menu(QStringLiteral("mnuWindow"))->aboutToShow();
+    EXPECT_EQ(mdi.Menu(QStringLiteral("mnuWindow"))->actions().size(), 2 + 1 + 2);
 }
 
 struct ClosingCase {
@@ -567,17 +567,17 @@ TEST_P(MainWindowTest, StatusBarAndMinimumSize)
     mdi.resize(800, 600);
     mdi.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(mdi.c1elStatus[1]->width(), 120);
-    EXPECT_EQ(mdi.c1elStatus[2]->width(), 200);
-    EXPECT_EQ(mdi.c1elStatus[3]->width(), 140);
-    EXPECT_EQ(mdi.c1elStatus[0]->height(), 21);
-    EXPECT_FALSE(mdi.zqprgStatus->isVisible());
-    EXPECT_EQ(mdi.zqprgStatus->Value(), 100);
-    EXPECT_EQ(mdi.zqprgStatus->geometry(), mdi.c1elStatus[0]->rect().adjusted(1, 1, -1, -1));
-    mdi.c1elStatus[0]->setText(QStringLiteral("12 accounts registered"));
+    EXPECT_EQ(mdi.StatusPanel(1)->width(), 120);
+    EXPECT_EQ(mdi.StatusPanel(2)->width(), 200);
+    EXPECT_EQ(mdi.StatusPanel(3)->width(), 140);
+    EXPECT_EQ(mdi.StatusPanel(0)->height(), 21);
+    EXPECT_FALSE(mdi.ProgressBar()->isVisible());
+    EXPECT_EQ(mdi.ProgressBar()->Value(), 100);
+    EXPECT_EQ(mdi.ProgressBar()->geometry(), mdi.StatusPanel(0)->rect().adjusted(1, 1, -1, -1));
+    mdi.StatusPanel(0)->setText(QStringLiteral("12 accounts registered"));
 
     mdi.resize(300, 600);
-    EXPECT_EQ(mdi.picStatus->width(), 460) << "panels 1 to 3 fit";
+    EXPECT_EQ(mdi.StatusArea()->width(), 460) << "panels 1 to 3 fit";
     mdi.resize(600, 300);
     EXPECT_EQ(mdi.width(), 600);
     EXPECT_EQ(mdi.frameGeometry().height(), 400) << "6000 twips high at least";

@@ -169,14 +169,14 @@ TEST_P(MainWindowMenus, VisibilityMatrix)
             EXPECT_FALSE(item->isVisible()) << name << " should be hidden";
         }
         if (!c.countItems.empty()) {
-            ASSERT_EQ(w.mnuStockCount.size(), c.countItems.size());
+            ASSERT_EQ(w.StockCountItems().size(), c.countItems.size());
             for (size_t i = 0; i < c.countItems.size(); ++i) {
-                EXPECT_EQ(w.mnuStockCount[i]->text(), QString::fromUtf8(c.countItems[i].first));
-                EXPECT_EQ(w.mnuStockCount[i]->data().toString(), QString::fromLatin1(c.countItems[i].second));
+                EXPECT_EQ(w.StockCountItems()[i]->text(), QString::fromUtf8(c.countItems[i].first));
+                EXPECT_EQ(w.StockCountItems()[i]->data().toString(), QString::fromLatin1(c.countItems[i].second));
             }
         }
         if (c.singleTag)
-            EXPECT_EQ(w.mnuStockSub[9]->data().toString(), QString::fromLatin1(c.singleTag));
+            EXPECT_EQ(w.MenuItem("mnuStockSub", 9)->data().toString(), QString::fromLatin1(c.singleTag));
     }
 }
 
@@ -187,9 +187,9 @@ TEST_P(MainWindowMenus, SystemTypeOneSetsUpNoCountItems)
     session.SignIn(ADM, 1);
     frmMDI w;
     w.Load();
-    ASSERT_EQ(w.mnuStockCount.size(), 1u);
-    EXPECT_TRUE(w.mnuStockCount[0]->text().isEmpty());
-    EXPECT_TRUE(w.mnuStockSub[9]->data().toString().isEmpty());
+    ASSERT_EQ(w.StockCountItems().size(), 1u);
+    EXPECT_TRUE(w.StockCountItems()[0]->text().isEmpty());
+    EXPECT_TRUE(w.MenuItem("mnuStockSub", 9)->data().toString().isEmpty());
 }
 
 // Each item as "name caption [shortcut]", a separator as "name -", the items

@@ -33,30 +33,30 @@ TEST(MainWindowPicture, StockMenuOpenScreenshot)
 
     // The Stock menu open on its Stock Count item, whose list of warehouses
     // is open beside it.
-    mdi.menuBar()->setActiveAction(mdi.mnuStock->menuAction());
-    ASSERT_TRUE(mdi.mnuStock->isVisible());
-    QAction* count = mdi.mnuStockSub[10];
+    mdi.menuBar()->setActiveAction(mdi.Menu(QStringLiteral("mnuStock"))->menuAction());
+    ASSERT_TRUE(mdi.Menu(QStringLiteral("mnuStock"))->isVisible());
+    QAction* count = mdi.MenuItem("mnuStockSub", 10);
     ASSERT_TRUE(count->isVisible());
     QMenu* warehouses = count->menu();
     ASSERT_NE(warehouses, nullptr);
-    mdi.mnuStock->setActiveAction(count);
+    mdi.Menu(QStringLiteral("mnuStock"))->setActiveAction(count);
     if (!warehouses->isVisible())
-        warehouses->popup(mdi.mnuStock->mapToGlobal(mdi.mnuStock->actionGeometry(count).topRight()));
+        warehouses->popup(mdi.Menu(QStringLiteral("mnuStock"))->mapToGlobal(mdi.Menu(QStringLiteral("mnuStock"))->actionGeometry(count).topRight()));
     ASSERT_TRUE(warehouses->isVisible());
-    ASSERT_EQ(mdi.mnuStockCount.size(), 2u);
-    EXPECT_EQ(mdi.mnuStockCount[0]->text(), QStringLiteral("Hamburg Central Warehouse"));
-    EXPECT_EQ(mdi.mnuStockCount[1]->text(), QStringLiteral("Hannover Branch"));
+    ASSERT_EQ(mdi.StockCountItems().size(), 2u);
+    EXPECT_EQ(mdi.StockCountItems()[0]->text(), QStringLiteral("Hamburg Central Warehouse"));
+    EXPECT_EQ(mdi.StockCountItems()[1]->text(), QStringLiteral("Hannover Branch"));
 
     QImage shot(mdi.size(), QImage::Format_RGB32);
     mdi.render(&shot);
     {
         QPainter p(&shot);
         const QPoint origin = mdi.mapToGlobal(QPoint(0, 0));
-        for (QMenu* menu : {mdi.mnuStock, warehouses})
+        for (QMenu* menu : {mdi.Menu(QStringLiteral("mnuStock")), warehouses})
             p.drawPixmap(menu->pos() - origin, menu->grab());
     }
     warehouses->hide();
-    mdi.mnuStock->hide();
+    mdi.Menu(QStringLiteral("mnuStock"))->hide();
     EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("main-window.png")).toStdString(), "");
 }
 

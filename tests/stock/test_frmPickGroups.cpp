@@ -732,7 +732,7 @@ TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
         frmMDI mdi;
         mdi.Load();
         mdi.Show();
-        QAction* item = mdi.mnuMasterDataSubPick[1];
+        QAction* item = mdi.MenuItem("mnuMasterDataSubPick", 1);
         EXPECT_EQ(item->isVisible(), picking == 1);
         EXPECT_EQ(item->isEnabled(), picking == 1) << "a hidden item is disabled too";
         if (picking == 1) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "controls/widgets/ZqControlBase.h"
-
-enum ZqBorderStyles { bsNone = 0, bsRaisedLikeAButton = 1, bsFlat = 2, bsSunkLikeAPictureBox = 1001 };
+#include "services/ZqBorderStyles.h"
 
 // A container with a window-frame border that reports the room inside it.
 class ZqFrame : public ZqControlBase {

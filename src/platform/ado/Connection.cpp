@@ -2,9 +2,12 @@
 
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
+#include "platform/ado/StatementCache.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QSqlError>
+#include <QSqlResult>
 
 namespace ado {
 
@@ -30,7 +33,77 @@ bool isDdl(const QString& sql)
     return head.startsWith(u"CREATE") || head.startsWith(u"DROP") || head.startsWith(u"ALTER");
 }
 
+// Queries that return rows, per connection: those idle (prepared, finished)
+// by statement, and those out with a caller (by their driver result).
+// Connections may live on worker threads, hence the lock.
+struct RowQueries {
+    std::unordered_map<QString, QSqlQuery> idle;
+    QHash<const QSqlResult*, QString> out;
+};
+constexpr size_t MaxIdleQueries = 256;
+constexpr qsizetype MaxOutQueries = 1024;
+QMutex rowQueriesMutex;
+std::unordered_map<const Connection*, RowQueries> rowQueries;
+
+void forgetRowQueries(const Connection* c)
+{
+    QMutexLocker lock(&rowQueriesMutex);
+    rowQueries.erase(c);
+}
+
+// Moves an idle query of the statement into `q`; false when there is none.
+bool takeRowQuery(const Connection* c, const QString& sql, QSqlQuery& q)
+{
+    QMutexLocker lock(&rowQueriesMutex);
+    auto conn = rowQueries.find(c);
+    if (conn == rowQueries.end())
+        return false;
+    auto it = conn->second.idle.find(sql);
+    if (it == conn->second.idle.end())
+        return false;
+    q = std::move(it->second);
+    conn->second.idle.erase(it);
+    return true;
+}
+
+// Notes who holds the query; a statement that is not kept is forgotten.
+void handOut(const Connection* c, const QSqlQuery& q, const QString* sql)
+{
+    QMutexLocker lock(&rowQueriesMutex);
+    RowQueries& rq = rowQueries[c];
+    if (!sql) {
+        rq.out.remove(q.result());
+        return;
+    }
+    if (rq.out.size() >= MaxOutQueries)
+        rq.out.clear();
+    rq.out.insert(q.result(), *sql);
+}
+
 } // namespace
+
+void recycleQuery(Connection& connection, QSqlQuery&& query)
+{
+    QSqlQuery q = std::move(query);
+    QMutexLocker lock(&rowQueriesMutex);
+    auto conn = rowQueries.find(&connection);
+    // SQLite only: Qt's PostgreSQL driver loses a statement's name once its
+    // rows were read row by row.
+    if (conn == rowQueries.end() || connection.State() != adStateOpen || connection.backend() != Backend::SQLite)
+        return;
+    RowQueries& rq = conn->second;
+    auto out = rq.out.find(q.result());
+    if (out == rq.out.end())
+        return;
+    const QString sql = out.value();
+    rq.out.erase(out);
+    if (rq.idle.count(sql))
+        return;
+    if (rq.idle.size() >= MaxIdleQueries)
+        rq.idle.clear();
+    q.finish();
+    rq.idle.emplace(sql, std::move(q));
+}
 
 
 Connection::Connection(QObject* parent) : QObject(parent)
@@ -186,8 +259,10 @@ void Connection::Close()
         m_inTransaction = false;
     }
     m_preparedCache.clear();
+    forgetRowQueries(this);
     {
         QSqlDatabase db = database();
+        m_provider->closing(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -263,43 +338,65 @@ void Connection::raise(const Error& error, const QString& commandText, bool noti
 QSqlQuery Connection::runOne(const QString& sql, const QString& original, const QVariantList& values, bool notify,
                              qint64* affected)
 {
+    // Statements with values are prepared and kept; on SQLite (no round
+    // trips to prepare) those without values too. Literal texts that never
+    // repeat only fill the bounded caches.
+    const bool keep = !values.isEmpty() || m_backend == Backend::SQLite;
     QSqlQuery query;
-    if (values.isEmpty()) {
+    bool reused = false;
+    auto fail = [&](const QSqlQuery& q) {
+        providerError(q.lastError(), original);
+        raise(m_errors.Item(0), original, notify);
+    };
+    auto prepareNew = [&]() {
         query = QSqlQuery(database());
         query.setForwardOnly(true);
-        if (!query.exec(sql)) {
-            providerError(query.lastError(), original);
-            raise(m_errors.Item(0), original, notify);
-        }
+        if (!query.prepare(sql))
+            fail(query);
+    };
+    auto bindAndRun = [&]() {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, m_provider->bindValue(values[i]));
+        return query.exec();
+    };
+    if (!keep) {
+        query = QSqlQuery(database());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            fail(query);
     } else {
-        // A prepared statement is taken out of the cache while in use and put
-        // back when it returned no rows (a query's rows belong to the caller).
+        // A kept statement is taken out of its cache while in use: one that
+        // returns no rows goes back at once, a query's rows belong to the
+        // caller (recycleQuery gives it back).
         auto it = m_preparedCache.find(sql);
         if (it != m_preparedCache.end() && it->second.ready) {
             query = std::move(it->second.query);
             it->second.ready = false;
+            reused = true;
         } else {
-            query = QSqlQuery(database());
-            query.setForwardOnly(true);
-            if (!query.prepare(sql)) {
-                providerError(query.lastError(), original);
-                raise(m_errors.Item(0), original, notify);
-            }
+            reused = takeRowQuery(this, sql, query);
         }
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, m_provider->bindValue(values[i]));
-        if (!query.exec()) {
-            providerError(query.lastError(), original);
-            raise(m_errors.Item(0), original, notify);
+        if (!reused)
+            prepareNew();
+        if (!bindAndRun()) {
+            // A kept statement may be stale (a schema changed elsewhere): it is
+            // prepared again, unless a PostgreSQL transaction is now aborted.
+            if (!reused || (m_inTransaction && m_backend != Backend::SQLite))
+                fail(query);
+            prepareNew();
+            if (!bindAndRun())
+                fail(query);
         }
     }
     if (query.isSelect()) {
         *affected = -1;
+        if (keep && m_backend == Backend::SQLite)
+            handOut(this, query, &sql);
         return query;
     }
     *affected = query.numRowsAffected();
     query.finish();
-    if (!values.isEmpty()) {
+    if (keep) {
         if (m_preparedCache.size() >= 512)
             m_preparedCache.clear();
         Prepared& slot = m_preparedCache[sql];
@@ -344,8 +441,10 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
             total += affected;
             any = true;
         }
-        if (isDdl(rw->statements[i]))
+        if (isDdl(rw->statements[i])) {
             m_preparedCache.clear();
+            forgetRowQueries(this);
+        }
     }
     if (notify)
         notifyExecuteComplete(rw->returnsRows || !any ? -1 : total, Error{}, oracleSql);

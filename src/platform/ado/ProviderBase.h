@@ -34,6 +34,8 @@ public:
     virtual bool isIntegrityError(const QSqlError& error) const = 0;
     // Whether a transaction is still open after a failed COMMIT.
     virtual bool transactionOpenAfterFailedCommit(const QSqlDatabase& db) const = 0;
+    // Before the driver closes `db`: statements the provider holds are let go.
+    virtual void closing(const QSqlDatabase& db) { Q_UNUSED(db); }
 
     // The ADO-style error of a driver error (credentials removed from the text).
     Error toError(const QSqlError& error, const QString& user = {}, const QString& password = {}) const;

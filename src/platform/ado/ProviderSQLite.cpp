@@ -23,6 +23,10 @@ namespace {
 // Per-connection state of the registered functions.
 struct FunctionState {
     QHash<QString, qint64> currentValues;
+    // The sequence step, prepared once per connection (SQLite prepares it
+    // again by itself after a schema change).
+    sqlite3_stmt* nextval = nullptr;
+    ~FunctionState() { sqlite3_finalize(nextval); }
 };
 
 QString argText(sqlite3_value* v)
@@ -56,29 +60,34 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv)
     auto* state = static_cast<FunctionState*>(sqlite3_user_data(ctx));
     const QString name = argText(argv[0]).toUpper();
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = QByteArray("UPDATE ") + SequenceTable
-                           + " SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1"
-                             " RETURNING NEXT_VALUE - INCREMENT_BY";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        resultError(ctx, QStringLiteral("sequence %1 does not exist (%2)").arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
-        sqlite3_finalize(stmt);
-        return;
+    if (!state->nextval) {
+        const QByteArray sql = QByteArray("UPDATE ") + SequenceTable
+                               + " SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1"
+                                 " RETURNING NEXT_VALUE - INCREMENT_BY";
+        if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &state->nextval, nullptr)
+            != SQLITE_OK) {
+            resultError(ctx,
+                        QStringLiteral("sequence %1 does not exist (%2)").arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
+            sqlite3_finalize(state->nextval);
+            state->nextval = nullptr;
+            return;
+        }
     }
+    sqlite3_stmt* stmt = state->nextval;
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        const qint64 value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        state->currentValues.insert(name, value);
-        sqlite3_result_int64(ctx, value);
-        return;
-    }
-    const QString why = rc == SQLITE_DONE ? QStringLiteral("sequence %1 does not exist").arg(name)
-                                          : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    resultError(ctx, why);
+    const qint64 value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    const QString why = rc == SQLITE_ROW    ? QString()
+                        : rc == SQLITE_DONE ? QStringLiteral("sequence %1 does not exist").arg(name)
+                                            : QString::fromUtf8(sqlite3_errmsg(db));
+    // Reset at once: a statement left running would keep the table busy.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_ROW)
+        return resultError(ctx, why);
+    state->currentValues.insert(name, value);
+    sqlite3_result_int64(ctx, value);
 }
 
 void fnCurrval(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -198,7 +207,8 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void destroyState(void* p) { delete static_cast<FunctionState*>(p); }
 
-bool registerFunctions(sqlite3* db, QString* error)
+// The state is owned by the connection; `*out` points at it on success.
+bool registerFunctions(sqlite3* db, QString* error, FunctionState** out)
 {
     auto* state = new FunctionState;
     struct Fn {
@@ -231,6 +241,7 @@ bool registerFunctions(sqlite3* db, QString* error)
         }
         first = false;
     }
+    *out = state;
     return true;
 }
 
@@ -258,7 +269,7 @@ public:
             return fail(toError(db.lastError()).Description);
         sqlite3* handle = sqliteHandle(db);
         QString error;
-        if (!handle || !registerFunctions(handle, &error))
+        if (!handle || !registerFunctions(handle, &error, &m_functions))
             return fail(QStringLiteral("Cannot register the SQL functions: %1").arg(error));
         QSqlQuery q(db);
         for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
@@ -268,6 +279,15 @@ public:
     }
 
     QVariant bindValue(const QVariant& value) const override { return commonBindValue(value); }
+
+    // The driver's close fails while a statement of the connection is open.
+    void closing(const QSqlDatabase&) override
+    {
+        if (m_functions) {
+            sqlite3_finalize(m_functions->nextval);
+            m_functions->nextval = nullptr;
+        }
+    }
 
     bool isConnectionLost(const QSqlError& error) const override
     {
@@ -294,6 +314,9 @@ public:
             return nullptr;
         return *static_cast<sqlite3* const*>(v.data());
     }
+
+private:
+    FunctionState* m_functions = nullptr; // owned by the SQLite connection
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetShape.h"
 #include "platform/ado/RecordsetTable.h"
+#include "platform/ado/StatementCache.h"
 
 #include "platform/base/LdxError.h"
 
@@ -205,6 +206,7 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
     }
     QSqlQuery q = conn->run(text, values);
     loadQuery(q, conn, conn->backend(), text);
+    recycleQuery(*conn, std::move(q));
     finishOpen();
 }
 

@@ -6,6 +6,8 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/LoginStore.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -14,6 +16,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -380,6 +384,117 @@ TEST_P(ConnectionTest, SiblingOnAWorkerThreadHasTheDialectFunctions)
     worker.join();
     EXPECT_EQ(result, u"003Ä");
     EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT KVN.W_SEQ.NEXTVAL FROM DUAL")).toInt(), 4);
+}
+
+// Reads the first column of every row and gives the query back to the cache.
+QStringList readAndRecycle(ado::Connection& cn, QSqlQuery q)
+{
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    ado::recycleQuery(cn, std::move(q));
+    return out;
+}
+
+TEST_P(ConnectionTest, StatementCacheReusesAGivenBackQueryOnlyWhenIdle)
+{
+    createTables();
+    const QString insert = QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)");
+    for (int id = 1; id <= 3; ++id)
+        cn->run(insert, {id, QStringLiteral("n%1").arg(id)});
+    const QString select = QStringLiteral("SELECT NAME FROM KVN.ITEMS WHERE ID >= ? ORDER BY ID");
+
+    QSqlQuery first = cn->run(select, {2});
+    const QSqlResult* prepared = first.result();
+    EXPECT_EQ(readAndRecycle(*cn, std::move(first)), QStringList({QStringLiteral("n2"), QStringLiteral("n3")}));
+    // Given back: the same prepared statement runs with the new value (SQLite;
+    // PostgreSQL prepares it again).
+    QSqlQuery again = cn->run(select, {3});
+    if (!postgres())
+        EXPECT_EQ(again.result(), prepared);
+    // While it is out with a caller, another run gets a query of its own.
+    QSqlQuery other = cn->run(select, {1});
+    EXPECT_NE(other.result(), prepared);
+    EXPECT_EQ(readAndRecycle(*cn, std::move(other)).size(), 3);
+    EXPECT_EQ(readAndRecycle(*cn, std::move(again)), QStringList({QStringLiteral("n3")}));
+
+    // A query the connection did not hand out is never taken in.
+    QSqlQuery foreign(cn->database());
+    ASSERT_TRUE(foreign.prepare(cn->rewrite(select).statements.value(0)));
+    const QSqlResult* foreignResult = foreign.result();
+    ado::recycleQuery(*cn, std::move(foreign));
+    QSqlQuery afterForeign = cn->run(select, {1});
+    EXPECT_NE(afterForeign.result(), foreignResult);
+    EXPECT_EQ(readAndRecycle(*cn, std::move(afterForeign)).size(), 3);
+
+    // Recordsets give their queries back: opening one again sees new rows.
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM KVN.ITEMS WHERE 1=2"), cn.get(), ado::adOpenStatic, ado::adLockReadOnly);
+    EXPECT_EQ(rs.Fields().Count(), 5);
+    rs.Close();
+    cn->run(insert, {4, QStringLiteral("n4")});
+    EXPECT_EQ(readAndRecycle(*cn, cn->run(select, {4})), QStringList({QStringLiteral("n4")}));
+}
+
+TEST_P(ConnectionTest, StatementCacheIsEmptiedBySchemaChangesAndClose)
+{
+    createTables();
+    cn->run(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)"), {1, QStringLiteral("one")});
+    const QString star = QStringLiteral("SELECT * FROM KVN.ITEMS WHERE ID = ?");
+    QSqlQuery before = cn->run(star, {1});
+    EXPECT_EQ(before.record().count(), 5);
+    readAndRecycle(*cn, std::move(before));
+
+    // A kept statement would still give the old columns (PostgreSQL: or fail).
+    cn->Execute(QStringLiteral("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)"));
+    QSqlQuery after = cn->run(star, {1});
+    EXPECT_EQ(after.record().count(), 6);
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.value(1).toString(), u"one");
+
+    // Out with a caller over a Close: dropped when given back, and the
+    // reopened connection prepares its own.
+    cn->Close();
+    cn->Open();
+    ado::recycleQuery(*cn, std::move(after));
+    QSqlQuery reopened = cn->run(star, {1});
+    ASSERT_TRUE(reopened.next());
+    EXPECT_EQ(reopened.value(1).toString(), u"one");
+    readAndRecycle(*cn, std::move(reopened));
+    // Sequences step through their kept statement across a Close.
+    cn->Execute(QStringLiteral("CREATE SEQUENCE KVN.C_SEQ START WITH 7"));
+    EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT KVN.C_SEQ.NEXTVAL FROM DUAL")).toInt(), 7);
+    EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT KVN.C_SEQ.NEXTVAL FROM DUAL")).toInt(), 8);
+    cn->Close();
+    cn->Open();
+    EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT KVN.C_SEQ.NEXTVAL FROM DUAL")).toInt(), 9);
+}
+
+TEST_P(ConnectionTest, StatementCacheSurvivesAFailedStatementInATransaction)
+{
+    createTables();
+    const QString insert = QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)");
+    const QString select = QStringLiteral("SELECT NAME FROM KVN.ITEMS WHERE ID = ?");
+    cn->run(insert, {1, QStringLiteral("kept")});
+    readAndRecycle(*cn, cn->run(select, {1}));
+
+    cn->BeginTrans();
+    cn->run(insert, {2, QStringLiteral("rolled back")});
+    // The kept insert fails on the duplicate key.
+    EXPECT_EQ(errorOf([&] { cn->run(insert, {1, QStringLiteral("twice")}); }).number(), ado::errors::adErrIntegrity);
+    if (postgres()) {
+        // The transaction is aborted: the kept select fails too, and is not
+        // silently prepared again.
+        EXPECT_EQ(errorOf([&] { cn->run(select, {1}); }).number(), ado::errors::adErrCommandText);
+    }
+    cn->RollbackTrans();
+
+    // After the rollback both statements run again.
+    cn->run(insert, {3, QStringLiteral("after")});
+    EXPECT_EQ(readAndRecycle(*cn, cn->run(select, {3})), QStringList({QStringLiteral("after")}));
+    EXPECT_EQ(readAndRecycle(*cn, cn->run(select, {2})), QStringList());
+    EXPECT_EQ(readAndRecycle(*cn, cn->run(select, {1})), QStringList({QStringLiteral("kept")}));
+    EXPECT_EQ(count(*cn, "KVN.ITEMS"), 2);
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);
