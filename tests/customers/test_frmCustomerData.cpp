@@ -657,7 +657,8 @@ TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    EXPECT_TRUE(mdi->mnuMasterDataSubCust[1]->isEnabled());
+    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1));
+    EXPECT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1)->isEnabled());
     mdi->mnuMasterDataSubCust_Click(1);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
