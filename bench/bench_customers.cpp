@@ -4,6 +4,10 @@
 // QTableView on a QSqlQueryModel of the same SQL (all rows fetched); and the
 // registration of 1,000 ticked accounts against the same multi-row INSERT
 // statements and commit through QSqlQuery, on SQLite and on PostgreSQL.
+// The Customers window on 5,000 customers: opened with its list (the cache
+// re-read each time) against a QTableView on a QSqlQueryModel of the cache's
+// SQL; one keystroke in the list's filter box; choosing a customer; saving
+// its row against the raw UPDATE and commit.
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -16,7 +20,10 @@
 #include "core/modLDXAccounts.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqNumber.h"
 #include "customers/frmAccountsList.h"
+#include "customers/frmCustomerData.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
@@ -29,7 +36,9 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStringList>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <memory>
 
@@ -231,5 +240,225 @@ LDX_HEADLINE("customers.register_1000.sqlite", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_SQLite", "BM_RegisterRaw_SQLite"); });
 LDX_HEADLINE("customers.register_1000.postgresql", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_PostgreSQL", "BM_RegisterRaw_PostgreSQL"); });
+
+// --- the Customers window ---------------------------------------------------------------
+
+constexpr int WindowCustomers = 5000;
+
+// A generated company 900 of 5,000 customers; the session is its
+// administrator (rights 3 and 4); every cache load synchronous.
+struct WindowDatabase {
+    bool postgres = false;
+    ldxbench::ServerDemoDatabase server;
+    ado::Connection* cn;
+    QStringList accounts;
+
+    explicit WindowDatabase(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_customer_window")), cn(server.connection())
+    {
+        GeneratorOptions options;
+        options.company = Company;
+        options.products = 10;
+        options.customers = WindowCustomers;
+        options.ledgerRows = 0;
+        DataGenerator::generate(*cn, options);
+        modTrace::SetTraceFilePath(QString());
+        modDatabase::SetSharedConnection(cn);
+        modGetRS::ClearRecordsetCache();
+        modGetRS::SetForceSynchronous(true);
+        modGetRS::SetGetRSCompany(Company);
+        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+        users->setFilter(QStringLiteral("Company = '900'"));
+        modSession::SetSessionUserRow(users);
+        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+        types->setFilter(QStringLiteral("User_Type_Id = 2"));
+        modSession::SetSessionUserTypeRow(types);
+        QSqlQuery q(cn->database());
+        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
+                   .arg(pg ? QStringLiteral("kvn.customers") : QStringLiteral("Customers")));
+        while (q.next())
+            accounts << q.value(0).toString();
+    }
+    ~WindowDatabase()
+    {
+        modGetRS::SetForceSynchronous(false);
+        modSession::ClearSession();
+        modGetRS::ClearRecordsetCache();
+        modDatabase::SetSharedConnection(nullptr);
+    }
+};
+
+std::unique_ptr<WindowDatabase>& currentWindow()
+{
+    static std::unique_ptr<WindowDatabase> db;
+    return db;
+}
+
+WindowDatabase& windowDatabase(bool postgres)
+{
+    current().reset();
+    auto& db = currentWindow();
+    if (!db || db->postgres != postgres) {
+        db.reset();
+        db = std::make_unique<WindowDatabase>(postgres);
+    }
+    return *db;
+}
+
+frmCustomerData* openCustomers(benchmark::State& state)
+{
+    auto* w = new frmCustomerData;
+    if (!w->LoadForm() || w->zqddCustomers->ListCount() != WindowCustomers)
+        state.SkipWithError("the window did not open with every customer");
+    w->show();
+    return w;
+}
+
+void customersOpenWindow(benchmark::State& state, bool postgres)
+{
+    windowDatabase(postgres);
+    for (auto _ : state) {
+        modGetRS::ClearRecordsetCache();
+        frmCustomerData* w = openCustomers(state);
+        benchmark::DoNotOptimize(w->grab());
+        delete w;
+    }
+}
+
+void customersOpenBare(benchmark::State& state, bool postgres)
+{
+    WindowDatabase& db = windowDatabase(postgres);
+    const QString text = db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Customers")))).statements.first();
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(804, 505);
+        QSqlQueryModel model;
+        model.setQuery(text, db.cn->database());
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (model.rowCount() != WindowCustomers)
+            state.SkipWithError("the bare query did not give every customer");
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+void customersFilterKey(benchmark::State& state, bool postgres)
+{
+    windowDatabase(postgres);
+    frmCustomerData* w = openCustomers(state);
+    w->zqddCustomers->DropdownShow();
+    QLineEdit* box = w->zqddCustomers->filterBox();
+    const char keys[] = "Customer 1";
+    int at = 0;
+    for (auto _ : state) {
+        QTest::keyClick(box, keys[at]);
+        state.PauseTiming();
+        if (++at == int(sizeof(keys)) - 1) {
+            box->clear();
+            at = 0;
+        }
+        state.ResumeTiming();
+    }
+    w->zqddCustomers->DropdownHide();
+    delete w;
+}
+
+void customersChoose(benchmark::State& state, bool postgres)
+{
+    WindowDatabase& db = windowDatabase(postgres);
+    frmCustomerData* w = openCustomers(state);
+    int i = 0;
+    for (auto _ : state) {
+        w->zqddCustomers->setBoundValue(db.accounts.at(i));
+        i = (i + 97) % int(db.accounts.size());
+    }
+    if (w->Account().isEmpty())
+        state.SkipWithError("no customer was chosen");
+    delete w;
+}
+
+void customersSaveWindow(benchmark::State& state, bool postgres)
+{
+    WindowDatabase& db = windowDatabase(postgres);
+    frmCustomerData* w = openCustomers(state);
+    w->zqddCustomers->setBoundValue(db.accounts.first());
+    int copies = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->cmdEdit_Click(0);
+        copies = (copies + 1) % 10;
+        w->zqnoInvoices->setValue(copies);
+        state.ResumeTiming();
+        w->cmdSave_Click();
+        if (w->Editing())
+            state.SkipWithError("the save failed");
+    }
+    delete w;
+}
+
+void customersSaveRaw(benchmark::State& state, bool postgres)
+{
+    WindowDatabase& db = windowDatabase(postgres);
+    QSqlDatabase qdb = db.cn->database();
+    QSqlQuery update(qdb);
+    update.prepare(QStringLiteral("UPDATE Customers SET Invoice_Copies = ? WHERE Company = ? AND Account = ?"));
+    int copies = 0;
+    for (auto _ : state) {
+        copies = (copies + 1) % 10;
+        qdb.transaction();
+        update.bindValue(0, copies);
+        update.bindValue(1, Company);
+        update.bindValue(2, db.accounts.first());
+        if (!update.exec())
+            state.SkipWithError("the update failed");
+        qdb.commit();
+    }
+}
+
+void BM_CustomersOpenWindow_SQLite(benchmark::State& s) { customersOpenWindow(s, false); }
+void BM_CustomersOpenBare_SQLite(benchmark::State& s) { customersOpenBare(s, false); }
+void BM_CustomersFilterKey_SQLite(benchmark::State& s) { customersFilterKey(s, false); }
+void BM_CustomersChoose_SQLite(benchmark::State& s) { customersChoose(s, false); }
+void BM_CustomersSaveWindow_SQLite(benchmark::State& s) { customersSaveWindow(s, false); }
+void BM_CustomersSaveRaw_SQLite(benchmark::State& s) { customersSaveRaw(s, false); }
+BENCHMARK(BM_CustomersOpenWindow_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersOpenBare_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersFilterKey_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersChoose_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersSaveWindow_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersSaveRaw_SQLite)->Unit(benchmark::kMillisecond);
+
+void BM_CustomersOpenWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenWindow); }
+void BM_CustomersOpenBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenBare); }
+void BM_CustomersFilterKey_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersFilterKey); }
+void BM_CustomersChoose_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersChoose); }
+void BM_CustomersSaveWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersSaveWindow); }
+void BM_CustomersSaveRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersSaveRaw); }
+BENCHMARK(BM_CustomersOpenWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersOpenBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersFilterKey_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersChoose_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersSaveWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersSaveRaw_PostgreSQL)->Unit(benchmark::kMillisecond);
+
+LDX_HEADLINE("customers.window_open.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_CustomersOpenWindow_SQLite", "BM_CustomersOpenBare_SQLite"); });
+LDX_HEADLINE("customers.window_open.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_CustomersOpenWindow_PostgreSQL", "BM_CustomersOpenBare_PostgreSQL");
+});
+LDX_HEADLINE("customers.filter_keystroke.sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_CustomersFilterKey_SQLite") * 1000; });
+LDX_HEADLINE("customers.filter_keystroke.postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_CustomersFilterKey_PostgreSQL") * 1000; });
+LDX_HEADLINE("customers.choose.sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_CustomersChoose_SQLite") * 1000; });
+LDX_HEADLINE("customers.choose.postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_CustomersChoose_PostgreSQL") * 1000; });
+LDX_HEADLINE("customers.save.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_CustomersSaveWindow_SQLite", "BM_CustomersSaveRaw_SQLite"); });
+LDX_HEADLINE("customers.save.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_CustomersSaveWindow_PostgreSQL", "BM_CustomersSaveRaw_PostgreSQL");
+});
 
 } // namespace

@@ -281,8 +281,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
               {vco}, false);
         c.run(QStringLiteral("INSERT INTO KVN.Users (User_Id, Company, QLA_USER_ID, Status, MAINTAIN_ORDERS, "
                              "MAINTAIN_PRODUCTS, MAINTAIN_STK_MOVES, MAINTAIN_CONTROL, MAINTAIN_SO_PRICES, "
-                             "MAINTAIN_PO_PRICES, MAINTAIN_PROD_GRPS, MAINTAIN_PRICE_BANDS) "
-                             "VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1, 1, 1, 1, 1)"),
+                             "MAINTAIN_PO_PRICES, MAINTAIN_PROD_GRPS, MAINTAIN_PRICE_BANDS, MAINTAIN_CUSTOMERS, MAINTAIN_CUST_REG) "
+                             "VALUES (?, ?, 'ADM', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"),
               {userId, vco}, false);
         result.rows += 2;
         for (int u = 0; history && u < int(std::size(ClerkIds)); ++u) {

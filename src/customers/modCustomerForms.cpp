@@ -6,6 +6,7 @@
 #include "customers/frmAccountsList.h"
 #include "customers/frmAddressEdit.h"
 #include "customers/frmFreightCharges.h"
+#include "customers/frmCustomerData.h"
 #include "shell/modForms.h"
 
 namespace modCustomerForms {
@@ -19,6 +20,7 @@ void RegisterCustomerForms()
     modForms::RegisterForm(QStringLiteral("frmFreightCharges"), [] { return new frmFreightCharges; });
     modForms::RegisterForm(QStringLiteral("frmAccountsList"), [] { return new frmAccountsList; });
     modForms::RegisterForm(QStringLiteral("frmAddressEdit"), [] { return new frmAddressEdit; });
+    modForms::RegisterForm(QStringLiteral("frmCustomerData"), [] { return new frmCustomerData; });
 }
 
 } // namespace modCustomerForms

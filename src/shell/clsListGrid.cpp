@@ -182,8 +182,24 @@ void clsListGrid::ApplySort(const ado::RecordsetPtr& rs) const
         rs->MoveFirst();
 }
 
+void clsListGrid::SetGridSorts(bool on)
+{
+    m_gridSorts = on;
+    m_grid->setSortByDisplayText(on);
+}
+
 void clsListGrid::onBeforeSort(int col, int& order)
 {
+    if (m_gridSorts) {
+        if (!m_sortable.empty() && std::find(m_sortable.begin(), m_sortable.end(), col) == m_sortable.end()) {
+            order = 0;
+            return;
+        }
+        const bool descending = order == FlexGrid::SortGenericDescending || order == FlexGrid::SortNumericDescending
+                                || order == FlexGrid::SortStringNoCaseDescending || order == FlexGrid::SortStringDescending;
+        SetSort(col, descending ? SortDescending : SortAscending);
+        return;
+    }
     // The grid never sorts itself: the recordset does.
     order = 0;
     if (!m_sortable.empty() && std::find(m_sortable.begin(), m_sortable.end(), col) == m_sortable.end())
@@ -287,9 +303,11 @@ std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const
     return titles;
 }
 
-bool clsListGrid::Export(const QString& caption, const QStringList& ownLines) const
+bool clsListGrid::Export(const QString& caption, const QStringList& ownLines, bool wrapLineBreaks) const
 {
     ExcelExportOptions options;
+    if (!wrapLineBreaks)
+        options.TabTextRoute = true;
     options.Titles = ExportTitles(caption, ownLines, modDatabase::GetServerDateTime());
     options.ShowTitles = true;
     return ExportGridsToExcel(m_grid, options);

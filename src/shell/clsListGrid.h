@@ -85,6 +85,11 @@ public:
     void SetSort(int col, int order);
     // Sort column = the grid column of the default sort's first field, order 1.
     void ResetSort();
+    // The grid sorts its own rows by their displayed texts on a header click,
+    // in the direction the grid asks for (SortCol and SortOrder follow, for
+    // the arrow); SortRequested is not sent then.
+    void SetGridSorts(bool on);
+    bool GridSorts() const { return m_gridSorts; }
     // Columns a header click may sort (empty: all).
     void SetSortableColumns(const std::vector<int>& cols) { m_sortable = cols; }
     // Sets the recordset's sort from SortExpression for the sort column and
@@ -112,7 +117,9 @@ public:
                                                  const QDateTime& serverNow);
     // Exports the grid with that title block (server time from the shared
     // connection); false when the workbook was not written (reported).
-    bool Export(const QString& caption, const QStringList& ownLines = {}) const;
+    // wrapLineBreaks false: cells go on one line, line breaks as ", " (the
+    // export's tab-text route).
+    bool Export(const QString& caption, const QStringList& ownLines = {}, bool wrapLineBreaks = true) const;
 
 signals:
     // A header click changed the sort column or order: the window re-sorts.
@@ -138,4 +145,5 @@ private:
     QStringList m_accountKeys;
     bool m_refuseHeader = true;
     bool m_filterConnected = false;
+    bool m_gridSorts = false;
 };

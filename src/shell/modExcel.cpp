@@ -93,10 +93,11 @@ bool cellNumber(const QString& text, double& value)
     return ParseRegionalNumber(text, value);
 }
 
-// Sheet text of a data cell, as written.
+// Sheet text of a data cell, as written: the tab-text route sends the
+// cells as the grid shows them.
 QString dataText(const FlexGridSnapshot& s, int r, int c, bool tabText)
 {
-    QString t = s.text[size_t(r)].value(c);
+    QString t = tabText ? s.display[size_t(r)].value(c) : s.text[size_t(r)].value(c);
     if (tabText && t.contains(QLatin1Char('\n'))) {
         t.remove(QLatin1Char('\r'));
         t.replace(QLatin1Char('\n'), QStringLiteral(", "));

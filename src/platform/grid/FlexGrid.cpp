@@ -1430,7 +1430,7 @@ void FlexGrid::sortRows(int c, int setting)
         const RowAttr* a = attr(r);
         node[size_t(d)] = a && a->subtotal;
         Key& k = keys[size_t(d)];
-        k.text = rawText(r, c);
+        k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
         k.isNum = false;
         if (numeric || generic)
             k.num = k.text.toDouble(&k.isNum);

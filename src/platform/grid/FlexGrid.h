@@ -201,6 +201,10 @@ public:
     // --- sorting and searching ------------------------------------------------
     // Sorts the data rows by `col` (the current column when -1) with `setting`.
     void sort(int setting, int col = -1);
+    // Sorts compare the cells' displayed texts (code names, hook and format
+    // applied) instead of their values.
+    bool sortByDisplayText() const { return m_sortByDisplay; }
+    void setSortByDisplayText(bool on) { m_sortByDisplay = on; }
     int findRow(const QString& text, int startRow = -1, int col = -1, bool caseSensitive = false,
                 bool fullMatch = true) const;
     int autoSearch() const { return m_autoSearch; }
@@ -432,6 +436,7 @@ private:
     int m_mouseRow = -1, m_mouseCol = -1, m_lastRow = -1, m_lastCol = -1;
     int m_editRow = -1, m_editCol = -1;
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
+    bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;
     QString m_scrollTipText, m_tag, m_search;
     QElapsedTimer m_searchClock;
