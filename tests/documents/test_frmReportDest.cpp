@@ -742,7 +742,7 @@ TEST_P(ReportDestTest, TheMenuItemOpensTheSharedInstance)
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
-    EXPECT_TRUE(mdi->mnuAdminSub[4]->isEnabled());
+    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 4)->isEnabled());
     mdi->mnuAdminSub_Click(4);
     QApplication::processEvents();
     ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
