@@ -25,6 +25,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modSaveQuestion.h"
 #include "shell/LDXTabControl.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
@@ -913,21 +914,14 @@ bool frmCustomerData::queryUnload()
     }
     if (!changed)
         return true;
-    if (QWidget* frame = parentWidget())
-        frame->raise();
-    raise();
-    switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-    case MessageRoutine::Yes: {
-        bool saved = false;
-        guarded("Save", [this, &saved] { saved = SaveRecord(); });
-        return saved;
-    }
-    case MessageRoutine::No:
-        guarded("Cancel", [this] { dbsData->Cancel(); });
-        return true;
-    default:
-        return false;
-    }
+    return modSaveQuestion::AskOnClose(
+        *this, *LDXForm,
+        [this] {
+            bool saved = false;
+            guarded("Save", [this, &saved] { saved = SaveRecord(); });
+            return saved;
+        },
+        [this] { guarded("Cancel", [this] { dbsData->Cancel(); }); });
 }
 
 void frmCustomerData::closeEvent(QCloseEvent* event)

@@ -21,6 +21,7 @@
 #include "platform/registry/Registry.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
+#include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 
@@ -1025,24 +1026,17 @@ bool frmReportDest::QueryUnload()
     }
     if (!mblnDataChanged)
         return true;
-    if (QWidget* frame = parentWidget())
-        frame->raise();
-    raise();
-    switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-    case MessageRoutine::Yes: {
-        bool saved = false;
-        Guarded("Save", [this, &saved] { saved = SaveDestination(); });
-        return saved;
-    }
-    case MessageRoutine::No:
-        Guarded("Cancel", [this] {
+    return modSaveQuestion::AskOnClose(
+        *this, *LDXForm,
+        [this] {
+            bool saved = false;
+            Guarded("Save", [this, &saved] { saved = SaveDestination(); });
+            return saved;
+        },
+        [this] { Guarded("Cancel", [this] {
             dbsData->Cancel();
             mblnDataChanged = false;
-        });
-        return true;
-    default:
-        return false;
-    }
+        }); });
 }
 
 void frmReportDest::closeEvent(QCloseEvent* event)

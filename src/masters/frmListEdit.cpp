@@ -14,6 +14,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
@@ -652,24 +653,17 @@ bool frmListEdit::queryUnload()
     }
     if (!changed)
         return true;
-    if (QWidget* frame = parentWidget())
-        frame->raise();
-    raise();
-    switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-    case MessageRoutine::Yes: {
-        bool saved = false;
-        guarded("Save", [this, &saved] { saved = SaveRecord(); });
-        return saved;
-    }
-    case MessageRoutine::No:
-        guarded("Cancel", [this] {
+    return modSaveQuestion::AskOnClose(
+        *this, *LDXForm,
+        [this] {
+            bool saved = false;
+            guarded("Save", [this, &saved] { saved = SaveRecord(); });
+            return saved;
+        },
+        [this] { guarded("Cancel", [this] {
             dbsData->Cancel();
             m_unsavedRows = false;
-        });
-        return true;
-    default:
-        return false;
-    }
+        }); });
 }
 
 void frmListEdit::closeEvent(QCloseEvent* event)
