@@ -88,7 +88,11 @@ TEST_F(PrintersTest, CurrentPrinterIsTheDefaultUntilSet)
     EXPECT_EQ(Printers::CurrentPrinter(), Printers::DefaultPrinter());
     const QList<Printers::Printer> list = Printers::List();
     EXPECT_EQ(Printers::CurrentPrinter(list), Printers::DefaultPrinter());
-    EXPECT_EQ(Printers::GetLocalPrinterNames(list), Printers::GetLocalPrinterNames());
+    // Other tests add and remove queues on the same server meanwhile: only this
+    // test's queue is sure to be in both lists.
+    const QString names = Printers::GetLocalPrinterNames(list);
+    EXPECT_TRUE(names.startsWith(QLatin1Char('|')) && names.endsWith(QLatin1Char('|'))) << names.toStdString();
+    EXPECT_TRUE(names.contains(u'|' + a.Name() + u'|')) << names.toStdString();
     Printers::SetCurrentPrinter(a.Name());
     EXPECT_EQ(Printers::CurrentPrinter(), a.Name());
     EXPECT_EQ(Printers::CurrentPrinter(list), a.Name());
