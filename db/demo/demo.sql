@@ -956,3 +956,61 @@ DROP SEQUENCE KVN.Report_Dest_Id_Seq;
 CREATE SEQUENCE KVN.Report_Dest_Id_Seq START WITH 13;
 DROP SEQUENCE KVN.PICK_GROUP_ID_SEQ;
 CREATE SEQUENCE KVN.PICK_GROUP_ID_SEQ START WITH 6;
+
+-- Coffee and catering: net prices at the reduced rate, opening stock in warehouse 1.
+INSERT INTO KVN.Product_Groups
+  (Company, Product_Group_Id, Product_Group_Name, Service, Prices_Inc_VAT, Status, Revenue_Account, Cost_Centre, VAT_Code_Internal, VAT_Code_Intra_EC, VAT_Code_Non_EC, Stock_Accounts_Id)
+VALUES
+  ('001', 12, 'Coffee and Catering', 0, 0, 1, '4000000', '100', '02', '03', '04', NULL);
+
+INSERT INTO KVN.Product_Group_Stk_Accs
+  (Company, Product_Group_Id, Adjustment_Type_Id, Stock_Account)
+VALUES
+  ('001', 12, 900, '3100000'),
+  ('001', 12, 901, '5100000'),
+  ('001', 12, 40, NULL),
+  ('001', 12, 50, '5900000'),
+  ('001', 12, 60, '5920000'),
+  ('001', 12, 70, '5900000'),
+  ('001', 12, 80, '5900000'),
+  ('001', 12, 90, '5100000'),
+  ('001', 12, 100, '5910000');
+
+INSERT INTO KVN.Products
+  (Company, Product_Code, Product_Name, Product_Desc, Product_Add_Desc, Product_Group_Id, Language_Id, Status, Issue_Unit_Id, Unit_Size, Unit_Weight, Orig_Ref, PO_Currency, PO_Unit_Price, For_Sale, For_Purchase, Project, Commodity_Code, Webshop_Product, Available_Date, Allow_Order_Price)
+VALUES
+  ('001', 'COF-BEANS-1K', 'Coffee Beans, 1 kg', NULL, NULL, 12, 1, 1, 3, '1 kg', 1, 'KB-1000', 'EUR', 9.8, 1, 1, NULL, '09012100', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
+  ('001', 'COF-GROUND-500', 'Ground Coffee, 500 g', NULL, NULL, 12, 1, 1, 3, '500 g', 0.5, 'KG-500', 'EUR', 4.6, 1, 1, NULL, '09012100', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
+  ('001', 'TEA-BLACK-100', 'Black Tea, box of 100 bags', NULL, NULL, 12, 1, 1, 2, '100', 0.2, 'TS-100', 'EUR', 3.1, 1, 1, NULL, '09024000', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
+  ('001', 'CAT-SUGAR-500', 'Sugar Sticks, box of 500', NULL, NULL, 12, 1, 1, 2, '500', 2.1, 'ZS-500', 'EUR', 6.2, 1, 1, NULL, '17019910', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0);
+
+INSERT INTO KVN.Product_Prices
+  (Company, Product_Code, Price_Band, Start_Date, Price, UPDATED_BY, UPDATED_AT)
+VALUES
+  ('001', 'COF-BEANS-1K', 'A', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 16.9, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-BEANS-1K', 'B', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 14.5, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-BEANS-1K', 'C', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 13.2, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-BEANS-1K', 'D', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 13.9, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-GROUND-500', 'A', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 7.9, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-GROUND-500', 'B', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 6.8, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-GROUND-500', 'C', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 6.2, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'COF-GROUND-500', 'D', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 6.5, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'TEA-BLACK-100', 'A', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 5.4, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'TEA-BLACK-100', 'B', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 4.6, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'TEA-BLACK-100', 'C', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 4.2, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'TEA-BLACK-100', 'D', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 4.4, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'CAT-SUGAR-500', 'A', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 10.9, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'CAT-SUGAR-500', 'B', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 9.3, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'CAT-SUGAR-500', 'C', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 8.5, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss')),
+  ('001', 'CAT-SUGAR-500', 'D', TO_DATE('20260101 00:00:00', 'yyyymmdd hh24:mi:ss'), 8.9, 1, TO_DATE('20251215 10:30:00', 'yyyymmdd hh24:mi:ss'));
+
+INSERT INTO KVN.Stock_Ledger
+  (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id, OTHER_WAREHOUSE_ID, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, Voucher_Number, Comments, UPDATED_AT, UPDATED_BY)
+VALUES
+  (53, '001', 'COF-BEANS-1K', 50, 1, NULL, 120, 1176, 0, 0, 120, 1176, 9.8, 120, 1176, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 1),
+  (54, '001', 'COF-GROUND-500', 50, 1, NULL, 240, 1104, 0, 0, 240, 1104, 4.6, 240, 1104, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 1),
+  (55, '001', 'TEA-BLACK-100', 50, 1, NULL, 75, 232.5, 0, 0, 75, 232.5, 3.1, 75, 232.5, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 1),
+  (56, '001', 'CAT-SUGAR-500', 50, 1, NULL, 60, 372, 0, 0, 60, 372, 6.2, 60, 372, NULL, 'Opening stock', TO_DATE('20260102 08:00:00', 'yyyymmdd hh24:mi:ss'), 1);
+
+DROP SEQUENCE KVN.Stock_Ledger_Id_Seq;
+CREATE SEQUENCE KVN.Stock_Ledger_Id_Seq START WITH 57;
