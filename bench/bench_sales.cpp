@@ -486,3 +486,261 @@ LDX_HEADLINE("sales.catalogue_search", "ratio",
              [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueSearch", "BM_BareCatalogueSearch"); });
 
 } // namespace
+
+// --- adding a product, the totals -------------------------------------------------------
+// "Add to Order" on a 20-line order with the 10,000-product catalogue: the
+// click until the new line and the totals are shown. CalcTotals over 100
+// lines against the same arithmetic on Money values plus writing the 300
+// result cells (value, VAT, weight) into a bare FlexGrid.
+
+#include "core/modAppPublicHelpers.h"
+#include "platform/ado/Recordset.h"
+#include "platform/dialogs/MessageRoutine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+// A message of the window is printed and answered OK (a run never waits for a user).
+void answerMessages()
+{
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+        return int(MessageRoutine::OK);
+    });
+}
+
+// The codes of catalogue rows with a band price, every step-th one.
+QStringList pricedCodes(const FlexGrid& avail, int count, int step)
+{
+    QStringList codes;
+    const int price = avail.colIndex(QStringLiteral("Sales_Price"));
+    const int code = avail.colIndex(QStringLiteral("Product_Code"));
+    for (int r = 1; r < avail.rows() && codes.size() < count; r += step)
+        if (!avail.textMatrix(r, price).isEmpty() && !avail.rowHidden(r))
+            codes << avail.textMatrix(r, code);
+    return codes;
+}
+
+// The window's order of `lines` lines of the first priced products.
+bool fillOrder(frmSalesOrders& w, const QStringList& codes, int lines)
+{
+    w.InitProductsOrdered(true);
+    for (int i = 0; i < lines && i < codes.size(); ++i)
+        w.AddProductToOrder(codes[i]);
+    return w.fgProductsOrdered->rows() - 2 == lines;
+}
+
+void addLine(benchmark::State& state, bool pg)
+{
+    answerMessages();
+    ProductsPage* page = productsPage(state, pg);
+    if (!page)
+        return;
+    frmSalesOrders& w = *page->w;
+    FlexGrid& avail = *w.fgProductsAvail;
+    const QStringList codes = pricedCodes(avail, 40, 200);
+    if (codes.size() < 40 || !fillOrder(w, codes, 20)) {
+        state.SkipWithError("order of 20 lines not made");
+        return;
+    }
+    const int code = avail.colIndex(QStringLiteral("Product_Code"));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int r = avail.findRow(codes[20 + i++ % 20], 1, code, true, true);
+        avail.setRow(r);
+        state.ResumeTiming();
+        w.cmdAddToOrder_Click();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (w.fgProductsOrdered->rows() - 2 != 21) {
+            state.SkipWithError("no line added");
+            return;
+        }
+        w.fgProductsOrdered->removeItem(1);
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = 20;
+}
+
+void BM_SalesAddLineSQLite(benchmark::State& s) { addLine(s, false); }
+void BM_SalesAddLinePostgreSQL(benchmark::State& s) { addLine(s, true); }
+BENCHMARK(BM_SalesAddLineSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesAddLinePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The input of one line as CalcTotals reads it.
+struct LineInput {
+    Money qty, price, discount, rate, unitWeight;
+};
+
+// The window's order of 100 lines and its lines recordset, or null.
+frmSalesOrders* hundredLines(benchmark::State& state)
+{
+    answerMessages();
+    ProductsPage* page = productsPage(state, false);
+    if (!page)
+        return nullptr;
+    frmSalesOrders& w = *page->w;
+    if (!fillOrder(w, pricedCodes(*w.fgProductsAvail, 100, 50), 100)) {
+        state.SkipWithError("order of 100 lines not made");
+        return nullptr;
+    }
+    if (!w.mrsOrderSubLines) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(QStringLiteral("Select * From ") + modDatabase::OwnSchema() + QStringLiteral(".Order_Sub_Lines Where 1=2"),
+                 modDatabase::GetSharedConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
+        w.mrsOrderSubLines = rs;
+    }
+    return &w;
+}
+
+void calcTotals(benchmark::State& state)
+{
+    frmSalesOrders* w = hundredLines(state);
+    if (!w)
+        return;
+    for (auto _ : state)
+        w->CalcTotals();
+    state.counters["lines"] = 100;
+}
+
+// The same figures from Money values: line value, per-rate running VAT,
+// line weight, written as 300 texts; the six totals added up.
+void bareCalcTotals(benchmark::State& state)
+{
+    frmSalesOrders* w = hundredLines(state);
+    if (!w)
+        return;
+    const FlexGrid& source = *w->fgProductsOrdered;
+    auto cell = [&](int r, const char* key) {
+        return Money::fromString(source.textMatrix(r, source.colIndex(QString::fromLatin1(key))).trimmed());
+    };
+    std::vector<LineInput> lines;
+    for (int r = 1; r < source.rows() - 1; ++r)
+        lines.push_back({cell(r, "Ordered_Qty"), cell(r, "Unit_Price_Net"), cell(r, "Discount"), cell(r, "VAT_Rate"),
+                         source.textMatrix(r, source.colIndex(QStringLiteral("Unit_Weight"))).isEmpty()
+                             ? Money()
+                             : cell(r, "Unit_Weight")});
+    FlexGrid fg;
+    fg.setRows(int(lines.size()) + 1);
+    fg.setCols(3);
+    const Money hundred = Money::fromInt(100);
+    for (auto _ : state) {
+        std::vector<std::pair<float, std::pair<Money, Money>>> rates; // rate, running net and VAT
+        Money total, vatTotal, weight;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const LineInput& l = lines[i];
+            const Money value = Money::multiplyRound({l.qty, l.price, hundred - l.discount}, 2, 100);
+            const float rate = float(l.rate.toDouble());
+            auto it = std::find_if(rates.begin(), rates.end(), [rate](const auto& e) { return e.first == rate; });
+            if (it == rates.end()) {
+                rates.push_back({rate, {Money(), Money()}});
+                it = rates.end() - 1;
+            }
+            it->second.first += value;
+            const Money vat = modAppPublic::CalcPercentage(it->second.first, rate);
+            const Money lineVAT = vat - it->second.second;
+            it->second.second = vat;
+            const Money lineWeight = l.qty * l.unitWeight;
+            fg.setTextMatrix(int(i) + 1, 0, value.toString(2));
+            fg.setTextMatrix(int(i) + 1, 1, lineVAT.toString(2));
+            fg.setTextMatrix(int(i) + 1, 2, lineWeight.toPlainString());
+            total += value;
+            weight += lineWeight;
+        }
+        for (const auto& r : rates)
+            if (r.second.first > Money())
+                vatTotal += r.second.second;
+        benchmark::DoNotOptimize(total + vatTotal + weight);
+    }
+}
+
+void BM_SalesCalcTotals(benchmark::State& s) { calcTotals(s); }
+void BM_BareCalcTotals(benchmark::State& s) { bareCalcTotals(s); }
+BENCHMARK(BM_SalesCalcTotals)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareCalcTotals)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+LDX_HEADLINE("sales.add_line", "ms", [](const ldxbench::Results& r) {
+    return 1000 * std::max(runSeconds(r, "BM_SalesAddLineSQLite"), runSeconds(r, "BM_SalesAddLinePostgreSQL"));
+});
+LDX_HEADLINE("sales.calc_totals", "ratio",
+             [](const ldxbench::Results& r) { return choiceRatio(r, "BM_SalesCalcTotals", "BM_BareCalcTotals"); });
+
+} // namespace
+
+// --- the products page's check: the lines the save writes ----------------------------------
+// The OrderWhat check's work on a 100-line order (GetTotalVATCode and
+// SaveOrder_Lines) against adding the same 100 rows to a fabricated
+// recordset directly.
+
+namespace {
+
+const char* const LineColumns[] = {"Company", "Order_Number", "Order_Sub_Id", "Order_Line_Id", "Product_Code",
+                                   "Quantity", "Discount", "Unit_Price_Gross", "Unit_Price", "Line_Value",
+                                   "Unit_Weight", "Line_Weight", "VAT_Code", "VAT_Rate", "VAT_Amount",
+                                   "Revenue_Account", "Comments", "Cost_Centre", "Project"};
+
+void saveLines(benchmark::State& state)
+{
+    frmSalesOrders* w = hundredLines(state);
+    if (!w)
+        return;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w->GetTotalVATCode());
+        w->SaveOrder_Lines();
+    }
+    if (w->mrsOrderSubLines->RecordCount() != 100)
+        state.SkipWithError("not 100 rows");
+}
+
+void bareSaveLines(benchmark::State& state)
+{
+    frmSalesOrders* w = hundredLines(state);
+    if (!w)
+        return;
+    w->SaveOrder_Lines();
+    // The values the window wrote, row by row.
+    std::vector<QVariantList> values;
+    ado::Recordset& source = *w->mrsOrderSubLines;
+    struct Column {
+        QString name;
+        int type, size;
+    };
+    std::vector<Column> columns;
+    for (const char* c : LineColumns) {
+        const ado::Field& f = source.Fields(QString::fromLatin1(c));
+        columns.push_back({QString::fromLatin1(c), f.Type(), f.DefinedSize()});
+    }
+    for (source.MoveFirst(); !source.Eof(); source.MoveNext()) {
+        QVariantList row;
+        for (const char* c : LineColumns)
+            row << source.Fields(QString::fromLatin1(c)).Value();
+        values.push_back(row);
+    }
+    for (auto _ : state) {
+        ado::Recordset rs;
+        for (const Column& c : columns)
+            rs.Fields().Append(c.name, c.type, c.size, ado::adFldIsNullable);
+        rs.Open();
+        for (const QVariantList& row : values) {
+            rs.AddNew();
+            for (int i = 0; i < row.size(); ++i)
+                rs.Fields(i).setValue(row[i]);
+            rs.Update();
+        }
+        benchmark::DoNotOptimize(rs.RecordCount());
+    }
+}
+
+void BM_SalesSaveLines(benchmark::State& s) { saveLines(s); }
+void BM_BareSaveLines(benchmark::State& s) { bareSaveLines(s); }
+BENCHMARK(BM_SalesSaveLines)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareSaveLines)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+LDX_HEADLINE("sales.save_lines", "ratio",
+             [](const ldxbench::Results& r) { return choiceRatio(r, "BM_SalesSaveLines", "BM_BareSaveLines"); });
+
+} // namespace

@@ -261,6 +261,7 @@ void frmSalesOrders::buildWindow()
     wireDeliveryPage();
     wireProductsPage();
     wireTotals();
+    wireStatusPage();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -430,8 +431,12 @@ void frmSalesOrders::buildStatusPage()
     fgOrderStatus->setGeometry(8, 8, 300, 200);
     infoLabel(p, 50, QStringLiteral("Order0015"), QStringLiteral("Despatch Date"), 330, 10);
     c1dDespatchDate = dateBox(p, "c1dDespatchDate", QStringLiteral("dbsOrderSub.Despatch_Date"), 460, 8);
-    infoLabel(p, 51, QStringLiteral("LitReviewDate"), QStringLiteral("Review Date"), 330, 36);
-    c1dReviewDate = dateBox(p, "c1dReviewDate", QStringLiteral("dbsOrderSub.Hold_Review_Date"), 460, 34);
+    fraReviewDate = new ZqFrame(p);
+    fraReviewDate->setObjectName(QStringLiteral("fraReviewDate"));
+    fraReviewDate->setGeometry(330, 32, 300, 26);
+    infoLabel(fraReviewDate, 51, QStringLiteral("LitReviewDate"), QStringLiteral("Review Date"), 0, 4);
+    c1dReviewDate = dateBox(fraReviewDate, "c1dReviewDate", QStringLiteral("dbsOrderSub.Hold_Review_Date"), 130, 2);
+    fraReviewDate->hide();
     connect(c1dDespatchDate, &TDBDate::Change, this, [this] { guarded(QStringLiteral("c1dDespatchDate_Change"), [this] { UpdateSummary(); }); });
     for (int i = 0; i < 2; ++i) {
         zqlblOrderStatus[i] = new ZqLabel(p);
@@ -446,6 +451,13 @@ void frmSalesOrders::buildStatusPage()
     fraOrderSubNotes->setObjectName(QStringLiteral("fraOrderSubNotes"));
     fraOrderSubNotes->setGeometry(8, 250, 620, 120);
     fraOrderSubNotes->hide();
+    fraAddNote = new ZqFrame(fraOrderSubNotes);
+    fraAddNote->setObjectName(QStringLiteral("fraAddNote"));
+    fraAddNote->setGeometry(0, 60, 620, 60);
+    txtAddNote = new QLineEdit(fraAddNote);
+    txtAddNote->setObjectName(QStringLiteral("txtAddNote"));
+    txtAddNote->setGeometry(0, 0, 620, 50);
+    fraAddNote->hide();
 }
 
 // --- helpers ----------------------------------------------------------------------
@@ -503,9 +515,7 @@ bool frmSalesOrders::PageReady(const QString& Page) const
 
 // --- public members ------------------------------------------------------------------
 
-int frmSalesOrders::GetOrderStatus_Current() { return 0; }
 
-int frmSalesOrders::GetOrderStatus_Original() { return mintOrderStatusOriginal; }
 
 QString frmSalesOrders::OrderFormatted() const
 {
@@ -526,9 +536,6 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-void frmSalesOrders::InitOrderStatuses() {}
-void frmSalesOrders::SelectOrderSubStatus() {}
-bool frmSalesOrders::ValidateOrderPage(const QString&) { return true; }
 bool frmSalesOrders::SaveOrder(bool) { return false; }
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)

@@ -12,7 +12,9 @@
 // query), frmSalesOrdersLayout.cpp (side bar, captions, summary, layout),
 // frmSalesOrdersCustomer.cpp (customer page, buyers, pop-ups, PO date),
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
-// (credit hold and credit limit checks).
+// (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
+// page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
+// (the rows the save writes).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -21,10 +23,8 @@
 //
 // Placeholders, filled by the later parts of the window (each keeps its
 // name and signature; until then it does what is said here):
-//   status page and page checks: InitOrderStatuses, SelectOrderSubStatus
-//     (nothing), ValidateOrderPage (passes every page),
-//     GetOrderStatus_Current (0, Draft), GetOrderStatus_Original (Draft
-//     unless a test sets the stored status);
+//   the stored status in an editable window is the one a stored order was
+//     opened with (Draft for a new order, or what a test sets);
 //   save: SaveOrder (saves nothing, returns false);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
@@ -253,10 +253,28 @@ public:
     // The first line of the product at the top of the lines grid, or no current line.
     void SelectOrderedLine(const QString& ProductCode);
 
-    // --- set-up members of the later pages (placeholders, see above) -------------------------
+    // --- status page (frmSalesOrdersStatus.cpp) -----------------------------------------------
     void InitOrderStatuses();
     void SelectOrderSubStatus();
+    void FormatStatusRow(int Row);
+    QString GetOrderStatusName(int StatusId);
+    void fgOrderStatus_RowChange(int OldRow, int NewRow);
+    void c1dDespatchDate_Validate(bool& Cancel);
+    void c1dReviewDate_DropDownOpen(bool& Cancel);
+    void c1dReviewDate_CalendarDateChosen(const QDate& Date, bool& Cancel);
+    void c1dReviewDate_Validate(bool& Cancel);
+
     virtual void CalcTotals();
+
+    // --- rows written at save (frmSalesOrdersRows.cpp) -------------------------------------------
+    // Rebuilds mrsOrderSubLines from the lines grid (zero lines leave the grid) and numbers them.
+    void SaveOrder_Lines();
+    void SetPaymentTermsAndDueDate();
+    int GetInvoiceType();
+    // Adds the typed note of an external order (nothing when blank) and sends it.
+    void SaveOrder_Notes();
+    QVariant DueDate() const { return mvarDueDate; }
+    QVariant PaymentTermsText() const { return mvarPaymentTermsText; }
 
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
@@ -356,6 +374,9 @@ public:
     ZqLabel* zqlblOrderStatus[2] = {};
     QCheckBox* chkAddDelivery = nullptr;
     ZqFrame* fraOrderSubNotes = nullptr;
+    ZqFrame* fraReviewDate = nullptr;
+    ZqFrame* fraAddNote = nullptr;
+    QLineEdit* txtAddNote = nullptr;
 
     // The caption labels of the pages by index ("zlblInfo(15)"); nullptr when none.
     ZqLabel* zlblInfo(int index) const;
@@ -396,6 +417,15 @@ private:
     void wireProductsPage();
     void wireLinesGrid();
     void wireTotals();
+    void wireStatusPage();
+    // The date typed into the box (invalid when none or read-only); a text
+    // that is no date shows "MsgDateInvalid" and sets Cancel.
+    QDate typedDate(TDBDate* Box, bool& Cancel);
+    // "%1 is required." with the caption of the key; false.
+    bool refuseRequired(const QString& CaptionKey, const QString& English);
+    bool validateWhoPage();
+    bool validateWhatPage();
+    bool validateStatusPage();
     // The delivery's destination type again while the order has no lines.
     void refreshDestinationType();
     // A new line that could not be completed: removed, "OrderErr001" with the error.

@@ -436,7 +436,7 @@ void frmSalesOrders::wireProductsPage()
     connect(fg, &FlexGrid::dblClick, this, [this] { guarded(QStringLiteral("fgProductsAvail_DblClick"), [this] { fgProductsAvail_DblClick(); }); });
     connect(fg, &FlexGrid::mouseMoved, this, [this](int, int, int, int) { modFlexGridUtil::SetFGToolTip(*this, *fgProductsAvail); });
     connect(fg, &FlexGrid::beforeScrollTip, this, [this](int row) { fgProductsAvail_BeforeScrollTip(row); });
-    for (FlexGrid* g : {fgProductsAvail, fgProductsOrdered})
+    for (FlexGrid* g : {fgProductsAvail, fgProductsOrdered, fgOrderStatus})
         connect(g, &FlexGrid::filterData, this, [](int, int, QString& value, int direction, bool& changed) {
             // Texts only change on a server with another character set; an
             // unchanged value keeps the column's format.

@@ -4,6 +4,9 @@
 #include "core/modGraphics.h"
 #include "platform/base/Money.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace modSalesLines {
 
 namespace {
@@ -107,3 +110,33 @@ int RedirectColumn(int oldRow, int oldCol, int newRow, int newCol, int cols,
 }
 
 } // namespace modSalesLines
+
+std::vector<int> modSalesLines::LineNumbers(const QStringList& codes)
+{
+    struct Key {
+        double num = 0;
+        bool isNum = false;
+        QString text;
+    };
+    std::vector<Key> keys(size_t(codes.size()));
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        Key& k = keys[size_t(i)];
+        k.num = codes[i].toDouble(&k.isNum);
+        k.text = codes[i].toCaseFolded();
+    }
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const Key& a = keys[size_t(x)];
+        const Key& b = keys[size_t(y)];
+        if (a.isNum && b.isNum)
+            return a.num < b.num;
+        if (a.isNum != b.isNum)
+            return a.isNum;
+        return a.text.compare(b.text, Qt::CaseSensitive) < 0;
+    });
+    std::vector<int> ids(keys.size());
+    for (size_t n = 0; n < order.size(); ++n)
+        ids[size_t(order[n])] = int(n) + 1;
+    return ids;
+}

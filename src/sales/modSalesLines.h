@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace modSalesLines {
 
@@ -62,5 +63,10 @@ int FilterLineKey(const QString& key, int keyAscii);
 // (oldRow, oldCol) lands on a cell that cannot be edited; -1 when it stays.
 int RedirectColumn(int oldRow, int oldCol, int newRow, int newCol, int cols,
                    const std::function<bool(int col)>& editable);
+
+// The line numbers 1..n of lines with these product codes: by code as the
+// catalogue sorts them (numbers by value before texts, texts ignoring
+// case), lines of one product in their given order.
+std::vector<int> LineNumbers(const QStringList& codes);
 
 } // namespace modSalesLines

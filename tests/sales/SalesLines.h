@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMap>
 
 namespace salestest {
@@ -46,6 +47,17 @@ inline void toProductsPage(frmSalesOrders& w, const QString& account = HansaNoAd
 {
     newOrderWindow(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), account);
+    w.txtPORef->setText(QStringLiteral("PO-4711"));
+    w.cmdNext_Click();
+    w.cmdNext_Click();
+}
+
+// A new order's window at the pictures' size, moved on to page OrderWhat.
+inline void pictureProductsPage(frmSalesOrders& w)
+{
+    pictureWindow(w);
+    userChooses(w.zqddCustomer, QStringLiteral("Account"), HansaNoAddresses);
+    w.txtPORef->setText(QStringLiteral("PO-4711"));
     w.cmdNext_Click();
     w.cmdNext_Click();
 }

@@ -80,15 +80,13 @@ ado::RecordsetPtr balanceRows(std::optional<Money> balance, bool row = true)
     return rs;
 }
 
-// A new order of the demo customer, with the status grid's chosen row named.
+// A new order of the demo customer, the status of that name chosen.
 void prepare(frmSalesOrders& w, const QString& account, const QString& statusName = QStringLiteral("Completed"))
 {
     newOrderWindow(w);
     w.zqddCustomer->setBoundValue(account);
-    w.fgOrderStatus->setCols(2);
-    w.fgOrderStatus->setRows(w.fgOrderStatus->fixedRows() + 1);
-    w.fgOrderStatus->setTextMatrix(w.fgOrderStatus->fixedRows(), 1, statusName);
-    w.fgOrderStatus->setRow(w.fgOrderStatus->fixedRows());
+    w.InitOrderStatuses();
+    w.fgOrderStatus->setRow(w.fgOrderStatus->findRow(statusName, w.fgOrderStatus->fixedRows(), 1, true, true));
 }
 
 QString currency()

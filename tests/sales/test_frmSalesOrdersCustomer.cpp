@@ -404,6 +404,7 @@ TEST_P(SalesOrderCustomer, PopupsOpenByFormNameAndReportBackByName)
             frmSalesOrders w;
             newOrderWindow(w);
             w.zqddCustomer->setBoundValue(Stadtwerke);
+            w.txtPORef->setText(QStringLiteral("PO-4711"));
             w.cmdNext_Click(); // the delivery page, with its address list
             c.open(w);
             ASSERT_EQ(log->made.size(), 1u);

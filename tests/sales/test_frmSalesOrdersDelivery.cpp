@@ -39,6 +39,7 @@ void onDeliveryPage(frmSalesOrders& w, const QString& account)
 {
     newOrderWindow(w);
     w.zqddCustomer->setBoundValue(account);
+    w.txtPORef->setText(QStringLiteral("PO-4711"));
     w.cmdNext_Click();
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhere"));
 }
@@ -285,6 +286,7 @@ TEST(SalesOrderScreenshot, DeliveryPage)
     SalesSession s(ldxtest::Backend::SQLite);
     frmSalesOrders w;
     stadtwerkePicture(w);
+    w.txtPORef->setText(QStringLiteral("PO-4711"));
     w.cmdNext_Click();
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhere"));
     userChooses(w.zqddDeliveryAddress, QStringLiteral("Delivery_Id"), QStringLiteral("1"));

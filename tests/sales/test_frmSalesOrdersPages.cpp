@@ -162,7 +162,7 @@ TEST_P(SalesOrderPages, NavigationTable)
 TEST_P(SalesOrderPages, PageTasksBecomeClickableOnceLeft)
 {
     SalesSession s(GetParam());
-    frmSalesOrders w;
+    ScriptedOrderWindow w; // every page passes
     newOrder(w);
     w.cmdNext_Click();
     w.cmdNext_Click();
@@ -193,7 +193,7 @@ TEST_P(SalesOrderPages, PageTasksBecomeClickableOnceLeft)
 TEST_P(SalesOrderPages, APageIsSetUpOnceAndKeepsTheUsersChoices)
 {
     SalesSession s(GetParam());
-    frmSalesOrders w;
+    ScriptedOrderWindow w; // every page passes
     newOrder(w);
     w.cmdNext_Click();
     ASSERT_EQ(w.zqddDeliveryMethod->ListCount(), 2);
@@ -248,7 +248,7 @@ TEST_P(SalesOrderPages, WarehouseFrameBySwitchAndActiveWarehouses)
         if (c.name == std::string("no warehouse 1 among several"))
             s.db().exec(QStringLiteral("UPDATE %1 SET Status = 1 WHERE Warehouse_Id = 3")
                             .arg(s.db().tableName(QStringLiteral("KVN.Warehouses"))));
-        frmSalesOrders w;
+        ScriptedOrderWindow w; // every page passes
         newOrder(w);
         w.cmdNext_Click();
         EXPECT_EQ(!w.zqfraWarehouse->isHidden(), c.frameShown);
@@ -325,7 +325,7 @@ void chooseAccount(frmSalesOrders& w, const QString& account)
 TEST_P(SalesOrderPages, BalanceQueryOpenedTwiceWaitsForTheFirst)
 {
     SalesSession s(GetParam());
-    frmSalesOrders w;
+    ScriptedOrderWindow w; // every page passes
     newOrder(w);
     chooseAccount(w, QStringLiteral("1000100"));
     w.TaskClick(w.tasksSideBar->tasks()->Item(Status));
@@ -518,7 +518,7 @@ TEST_P(SalesOrderPages, ASetUpErrorIsReportedAndTheWindowStaysUsable)
     SalesSession s(GetParam());
     const QString lines = s.db().tableName(QStringLiteral("KVN.Order_Sub_Lines"));
     ddl(s.db(), QStringLiteral("ALTER TABLE %1 RENAME TO order_sub_lines_away").arg(lines));
-    frmSalesOrders w;
+    ScriptedOrderWindow w; // every page passes
     newOrder(w);
     w.cmdNext_Click();
     w.cmdNext_Click();

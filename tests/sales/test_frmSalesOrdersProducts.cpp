@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -392,10 +393,7 @@ TEST(SalesOrderScreenshot, ProductsPage)
     using namespace salestest;
     SalesSession s(ldxtest::Backend::SQLite);
     frmSalesOrders w;
-    pictureWindow(w);
-    userChooses(w.zqddCustomer, QStringLiteral("Account"), HansaNoAddresses);
-    w.cmdNext_Click();
-    w.cmdNext_Click();
+    pictureProductsPage(w);
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
     addLine(w, QStringLiteral("PAP-A4-80"),
             {{"Ordered_Qty", "10"}, {"Unit_Price_Net", "4.96"}, {"Discount", "0"}, {"Line_Value_Net", "49.60"}});

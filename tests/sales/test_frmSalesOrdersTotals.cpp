@@ -2,6 +2,7 @@
 
 #include "SalesLines.h"
 #include "SalesSession.h"
+#include "Screenshot.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqLabel.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSplitter>
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST_P(SalesTotals, LineValuesAndVATRightToTheCent)
     EXPECT_TRUE(s.answerer.asked.empty());
 }
 
-TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
+TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateAddsNoVAT)
 {
     SalesSession s(GetParam());
     frmSalesOrders w;
@@ -106,8 +108,8 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
     EXPECT_EQ(w.CalcVAT->FreightAmount().toString(2), QStringLiteral("1.90"));
     EXPECT_EQ(money(w.zqnoInvoiceTotal), QStringLiteral("237.90"));
 
-    // A credit larger than the sales at 7 %: the VAT calculator counts that
-    // rate's (negative) VAT too, so the total is the VAT the invoice posts.
+    // A credit larger than the sales at 7 %: that rate's negative net adds
+    // no VAT to the order's; the lines still show theirs.
     w.InitProductsOrdered(true);
     w.zqnoFreightCost->setValue(QVariant::fromValue(Money()));
     netLine(w, "1", "10", "7");
@@ -115,7 +117,7 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
     netLine(w, "1", "100", "19");
     w.CalcTotals();
     EXPECT_EQ(line(w, 2, "VAT_Amount"), QStringLiteral("-2.10"));
-    EXPECT_EQ(money(w.zqnoVAT), QStringLiteral("17.60")); // 19.00 - 1.40
+    EXPECT_EQ(money(w.zqnoVAT), QStringLiteral("19.00"));
     EXPECT_EQ(money(w.zqnoTotalValue), QStringLiteral("80.00"));
 }
 
@@ -331,6 +333,35 @@ TEST_P(SalesTotals, TheDestinationFollowsTheAddressUntilTheFirstLine)
     w.GoToPage(QStringLiteral("OrderWhat"));
     EXPECT_EQ(w.testState().destinationType(), 0);
     EXPECT_EQ(line(w, 1, "VAT_Code"), QStringLiteral("01"));
+}
+
+// A demo order with lines at 19 % and 7 %, a discount and the freight of its weight.
+TEST(SalesOrderScreenshot, LinesPage)
+{
+    SalesSession s(ldxtest::Backend::SQLite);
+    frmSalesOrders w;
+    pictureProductsPage(w);
+    ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
+    for (const char* code : {"PAP-A4-80", "TNR-26A", "COF-BEANS-1K", "TEA-BLACK-100"})
+        w.AddProductToOrder(QString::fromLatin1(code));
+    ASSERT_EQ(lines(w), 4);
+    FlexGrid& fg = *w.fgProductsOrdered;
+    const int paper = fg.findRow(QStringLiteral("PAP-A4-80"), 1, fg.colIndex(QStringLiteral("Product_Code")), true, true);
+    const int toner = fg.findRow(QStringLiteral("TNR-26A"), 1, fg.colIndex(QStringLiteral("Product_Code")), true, true);
+    fg.setTextMatrix(paper, fg.colIndex(QStringLiteral("Ordered_Qty")), QStringLiteral("10"));
+    fg.setTextMatrix(toner, fg.colIndex(QStringLiteral("Discount")), QStringLiteral("5"));
+    w.CalcTotals();
+    QStringList codes;
+    for (int r = 1; r <= 4; ++r)
+        codes << line(w, r, "VAT_Code");
+    EXPECT_TRUE(codes.contains(QStringLiteral("01")) && codes.contains(QStringLiteral("02"))) << codes.join(u' ').toStdString();
+    EXPECT_GT(Money::fromVariant(w.zqnoFreightCost->Value()), Money());
+    EXPECT_GT(Money::fromVariant(w.zqnoVAT->Value()), Money());
+    fg.setRow(1);
+    w.c1elProducts->setSizes({170, 230});
+    waitForSideBar(w);
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-lines.png")), "");
 }
 
 } // namespace

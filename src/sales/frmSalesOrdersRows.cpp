@@ -1,0 +1,198 @@
+// The rows the sales order save writes: the delivery's lines rebuilt from
+// the lines grid and numbered, the payment terms with the due date, the
+// invoice type and the note of an external order.
+
+#include "sales/frmSalesOrders.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqNumber.h"
+#include "core/modAppPublicQLA.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXAccounts.h"
+#include "core/modLDXAddresses.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
+#include "sales/modSalesLines.h"
+#include "services/clsCharTranslation.h"
+#include "services/modSharedInstances.h"
+#include "services/clsLanguage.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QString text(const QVariant& v) { return modDatabase::NullToString(v); }
+
+ado::RecordsetPtr controlRow()
+{
+    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"));
+    if (!rs || rs->Eof())
+        throw LdxError(LdxError::GeneralError, QStringLiteral("frmSalesOrders"), QStringLiteral("No Control row."));
+    return rs;
+}
+
+// Blank to null, else the money value.
+QVariant moneyOrNull(const QString& cell)
+{
+    return cell.trimmed().isEmpty() ? QVariant() : QVariant::fromValue(Money::fromString(cell.trimmed()));
+}
+
+// Blank (or null) to null, else the text.
+QVariant textOrNull(const QString& cell) { return cell.trimmed().isEmpty() ? QVariant() : QVariant(cell); }
+
+} // namespace
+
+void frmSalesOrders::SaveOrder_Lines()
+{
+    trace(QStringLiteral(": SO_L"));
+    BusyPointer();
+    struct Normal {
+        ~Normal() { frmSalesOrders::NormalPointer(); }
+    } normal;
+    ado::Recordset& rs = *mrsOrderSubLines;
+    while (rs.RecordCount() > 0) {
+        rs.MoveLast();
+        rs.Delete();
+    }
+    FlexGrid& fg = *fgProductsOrdered;
+    const QString company = modSession::SessionCompany();
+    const auto set = [&rs](const char* field, const QVariant& v) { rs.Fields(QString::fromLatin1(field)).setValue(v); };
+    const auto money = [](Money m) { return QVariant::fromValue(m); };
+    QStringList codes;
+    for (int r = fillerRow() - 1; r >= fg.fixedRows(); --r) {
+        const Money qty = modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Ordered_Qty")));
+        if (qty.isZero()) {
+            fg.removeItem(r);
+            continue;
+        }
+        const QString code = lineText(r, QStringLiteral("Product_Code"));
+        rs.AddNew();
+        set("Company", company);
+        set("Order_Number", mstrOrderNumber);
+        set("Order_Sub_Id", int(mintOrderSubId));
+        set("Product_Code", code);
+        set("Quantity", money(qty));
+        set("Discount", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Discount")))));
+        set("Unit_Price_Gross", moneyOrNull(lineText(r, QStringLiteral("Unit_Price_Gross"))));
+        set("Unit_Price", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Unit_Price_Net")))));
+        set("Line_Value", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Line_Value_Net")))));
+        set("Unit_Weight", moneyOrNull(lineText(r, QStringLiteral("Unit_Weight"))));
+        set("Line_Weight", moneyOrNull(lineText(r, QStringLiteral("Line_Weight"))));
+        set("VAT_Code", lineText(r, QStringLiteral("VAT_Code")));
+        set("VAT_Rate", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("VAT_Rate")))));
+        set("VAT_Amount", moneyOrNull(lineText(r, QStringLiteral("VAT_Amount"))));
+        set("Revenue_Account", textOrNull(lineText(r, QStringLiteral("Revenue_Account"))));
+        set("Comments", textOrNull(lineText(r, QStringLiteral("Comments"))));
+        // Empty analysis codes are written as Null.
+        if (mlngCostCentreRule == 3) {
+            QString centre = text(zqddDeliveryAddress->ColValue(QStringLiteral("Cost_Centre"))).trimmed();
+            if (centre.isEmpty())
+                centre = text(zqddCustomer->ColValue(QStringLiteral("Cost_Centre"))).trimmed();
+            if (centre.isEmpty())
+                centre = text(controlRow()->Fields(QStringLiteral("Customer_Cost_Centre")).Value()).trimmed();
+            set("Cost_Centre", textOrNull(centre));
+        } else if (mlngCostCentreRule == 1) {
+            set("Cost_Centre", textOrNull(modLDX::GetProductGroupCostCentre(
+                                   int32_t(lineText(r, QStringLiteral("Product_Group_Id")).toInt()))));
+        }
+        if (mlngProjectRule == 1 || mlngProjectRule == 2)
+            set("Project", textOrNull(modLDX::GetProductProject(code)));
+        rs.Update();
+        codes << code;
+    }
+    const std::vector<int> ids = modSalesLines::LineNumbers(codes);
+    int i = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++i) {
+        rs.Fields(QStringLiteral("Order_Line_Id")).setValue(ids[size_t(i)]);
+        rs.Update();
+    }
+}
+
+void frmSalesOrders::SetPaymentTermsAndDueDate()
+{
+    ado::RecordsetPtr control = controlRow();
+    const int rule = int(modDatabase::NullToLong(control->Fields(QStringLiteral("PAYMENT_TERMS_RULE")).Value()));
+    const QString terms = mrsCustomer && !mrsCustomer->Eof()
+                              ? text(mrsCustomer->Fields(QStringLiteral("Payment_Terms")).Value()).trimmed()
+                              : QString();
+    if (rule == 1 && GetOrderStatus_Current() != 5) {
+        const QDate due = modLDX::GetDueDate(terms, modDatabase::GetServerDateTime());
+        mvarDueDate = QDateTime(due, QTime(0, 0));
+        mvarPaymentTermsText = lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon) + QStringLiteral(" ")
+                               + due.toString(modAppPublic::GetQLADateFormat());
+    } else if (rule == 2) {
+        mvarPaymentTermsText = lgs(QStringLiteral("Ctrl0027"), QStringLiteral("Payment Terms"), tsColon) + QStringLiteral(" ")
+                               + modLDX::GetPaymentTermsName(terms);
+    } else {
+        QString literal = text(control->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value());
+        if (const clsCharTranslation* t = GetSharedCharTranslation())
+            literal = t->CharTranslateStr(literal, false);
+        mvarPaymentTermsText = literal;
+    }
+}
+
+int frmSalesOrders::GetInvoiceType()
+{
+    const QString home = text(controlRow()->Fields(QStringLiteral("Country_Code")).Value()).trimmed();
+    const QString delivery = mstrDeliveryCountry.trimmed();
+    const QVariant vat = zqnoVAT->Value();
+    const bool homeEC = modLDX::IsECCountry(home);
+    if ((!vat.isNull() && Money::fromVariant(vat) > Money()) || delivery == home)
+        return homeEC ? 1 : 4;
+    if (!homeEC)
+        return 5;
+    if (!modLDX::IsECCountry(delivery))
+        return 3;
+    const QString vatNo = txtCustVATRegNo->text();
+    if (vatNo.isEmpty() || vatNo.left(2) == home)
+        return 1;
+    bool goods = false, services = false;
+    for (int r = fgProductsOrdered->fixedRows(); r < fillerRow(); ++r)
+        (lineText(r, QStringLiteral("Is_Service")) == QLatin1String("1") ? services : goods) = true;
+    if (goods && services)
+        return 2;
+    return goods ? 6 : 7;
+}
+
+void frmSalesOrders::SaveOrder_Notes()
+{
+    trace(QStringLiteral(": SO_N"));
+    const QString note = txtAddNote->text().trimmed();
+    if (note.isEmpty())
+        return;
+    const QString company = modSession::SessionCompany();
+    const QString notes = modDatabase::OwnSchema() + QStringLiteral(".Order_Sub_Notes");
+    if (!mrsOrderSubNotes) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(QStringLiteral("Select * From ") + notes + QStringLiteral(" Where 1=2"), modDatabase::GetSharedConnection(),
+                 ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
+        mrsOrderSubNotes = rs;
+    }
+    // The next id of the delivery's notes, read inside the save's transaction.
+    const QVariant last = modDatabase::DBGetField(
+        QStringLiteral("Select Max(Order_Note_Id) From ") + notes
+            + QStringLiteral(" Where Company = ? And Order_Number = ? And Order_Sub_Id = ?"),
+        {company, mstrOrderNumber, int(mintOrderSubId)});
+    QString comments = note;
+    if (const clsCharTranslation* t = GetSharedCharTranslation())
+        comments = t->CharTranslateStr(comments, true);
+    ado::Recordset& rs = *mrsOrderSubNotes;
+    rs.AddNew();
+    rs.Fields(QStringLiteral("Company")).setValue(company);
+    rs.Fields(QStringLiteral("Order_Number")).setValue(mstrOrderNumber);
+    rs.Fields(QStringLiteral("Order_Sub_Id")).setValue(int(mintOrderSubId));
+    rs.Fields(QStringLiteral("Order_Note_Type")).setValue(1);
+    rs.Fields(QStringLiteral("Order_Note_Id")).setValue(int(modDatabase::NullToLong(last)) + 1);
+    rs.Fields(QStringLiteral("date_added")).setValue(modDatabase::GetServerDateTime());
+    rs.Fields(QStringLiteral("Comments")).setValue(comments);
+    rs.Fields(QStringLiteral("order_sub_status")).setValue(GetOrderStatus_Current());
+    rs.Update();
+    modTrace::Trace(QStringLiteral("Save Order_Sub_Notes..."));
+    rs.UpdateBatch(ado::adAffectAll);
+}
