@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -116,8 +117,9 @@ TEST_P(SalesStatus, TheListMarksTheStoredAndTheChosenStatus)
         EXPECT_EQ(fg.textMatrix(m.row, 0), QString::fromLatin1(m.mark)) << m.row;
         EXPECT_EQ(fg.cell(FlexGrid::CellBackColor, m.row, 1).value<QColor>(), m.back) << m.row;
         EXPECT_EQ(fg.cell(FlexGrid::CellFontSize, m.row, 0).toInt(), m.size) << m.row;
-        if (m.row != completed)
+        if (m.row != completed) {
             EXPECT_EQ(fg.cell(FlexGrid::CellForeColor, m.row, 1).value<QColor>(), m.fore) << m.row;
+        }
     }
     // Moving on clears the old row's highlight.
     choose(w, 5);
@@ -432,6 +434,33 @@ TEST_P(SalesStatus, InvoiceTypeAndPaymentTerms)
     w.SetPaymentTermsAndDueDate();
     EXPECT_TRUE(w.PaymentTermsText().toString().startsWith(QStringLiteral("Due Date: ")));
     EXPECT_TRUE(w.DueDate().toDateTime().date() >= QDate::currentDate());
+}
+
+// The note of an external order: the next id of the delivery's notes in the
+// database, a blank note writes nothing.
+TEST_P(SalesStatus, ANoteTakesTheNextIdOfTheDelivery)
+{
+    SalesSession s(GetParam());
+    frmSalesOrders w;
+    toStatusPage(w);
+    w.testState().setOrderNumber(QStringLiteral("26000999"));
+    const QString notes = s.db().tableName(QStringLiteral("KVN.Order_Sub_Notes"));
+    s.db().exec(QStringLiteral("INSERT INTO %1 (Company, Order_Number, Order_Sub_Id, Order_Note_Type, Order_Note_Id,"
+                               " date_added, Comments) VALUES ('001', '26000999', 1, 1, 4, ?, 'older')")
+                    .arg(notes),
+                {QDateTime::currentDateTime()});
+    w.txtAddNote->setText(QStringLiteral("   "));
+    w.SaveOrder_Notes();
+    w.txtAddNote->setText(QStringLiteral(" Call before delivery "));
+    w.SaveOrder_Notes();
+    w.txtAddNote->setText(QStringLiteral("Second note"));
+    w.SaveOrder_Notes();
+    const QString where = QStringLiteral(" FROM %1 WHERE Order_Number = '26000999'").arg(notes);
+    EXPECT_EQ(s.db().scalar(QStringLiteral("SELECT COUNT(*)") + where).toInt(), 3);
+    EXPECT_EQ(s.db().scalar(QStringLiteral("SELECT Comments") + where + QStringLiteral(" AND Order_Note_Id = 5")).toString(),
+              QStringLiteral("Call before delivery"));
+    EXPECT_EQ(s.db().scalar(QStringLiteral("SELECT Comments") + where + QStringLiteral(" AND Order_Note_Id = 6")).toString(),
+              QStringLiteral("Second note"));
 }
 
 // The status page of a new order going to In Picking.
