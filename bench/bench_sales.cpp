@@ -25,6 +25,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -347,11 +348,16 @@ struct ProductsPage {
     {
         w->Form_Load();
         ado::RecordsetPtr customer = modCacheLookup::Rows(QStringLiteral("Customers"));
-        if (!modCacheLookup::FilterEquals(*customer, QStringLiteral("Price_Band"), QStringLiteral("A")))
+        if (!modCacheLookup::FilterEquals(*customer, QStringLiteral("Price_Band"), QStringLiteral("A"))) {
+            std::fprintf(stderr, "no customer of band A\n");
             return;
+        }
         w->testState().setCustomer(customer);
         w->LoadProductsAvail();
-        ok = w->fgProductsAvail->rows() > 10000;
+        // The generated company's sellable products (9,000 of its 10,000).
+        ok = w->fgProductsAvail->rows() > 1000;
+        if (!ok)
+            std::fprintf(stderr, "catalogue of %d rows\n", w->fgProductsAvail->rows());
     }
 };
 
@@ -527,6 +533,7 @@ QStringList pricedCodes(const FlexGrid& avail, int count, int step)
 // The window's order of `lines` lines of the first priced products.
 bool fillOrder(frmSalesOrders& w, const QStringList& codes, int lines)
 {
+    w.InitProductsOrdered(false); // the columns, once
     w.InitProductsOrdered(true);
     for (int i = 0; i < lines && i < codes.size(); ++i)
         w.AddProductToOrder(codes[i]);

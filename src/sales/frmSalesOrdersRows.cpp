@@ -62,33 +62,43 @@ void frmSalesOrders::SaveOrder_Lines()
     }
     FlexGrid& fg = *fgProductsOrdered;
     const QString company = modSession::SessionCompany();
+    // The grid's columns and the recordset's fields, looked up once.
+    enum Key { Qty, Code, Disc, Gross, Net, Value, UnitWeight, LineWeight, VATCode, Rate, VAT, Revenue, Comments, Group, Keys };
+    static const char* const gridKeys[Keys] = {"Ordered_Qty", "Product_Code", "Discount", "Unit_Price_Gross",
+                                               "Unit_Price_Net", "Line_Value_Net", "Unit_Weight", "Line_Weight",
+                                               "VAT_Code", "VAT_Rate", "VAT_Amount", "Revenue_Account", "Comments",
+                                               "Product_Group_Id"};
+    int col[Keys];
+    for (int k = 0; k < Keys; ++k)
+        col[k] = fg.colIndex(QString::fromLatin1(gridKeys[k]));
+    const auto cell = [&fg, &col](int r, Key k) { return fg.textMatrix(r, col[k]); };
     const auto set = [&rs](const char* field, const QVariant& v) { rs.Fields(QString::fromLatin1(field)).setValue(v); };
     const auto money = [](Money m) { return QVariant::fromValue(m); };
     QStringList codes;
     for (int r = fillerRow() - 1; r >= fg.fixedRows(); --r) {
-        const Money qty = modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Ordered_Qty")));
+        const Money qty = modDatabase::BlankToCurrency(cell(r, Qty));
         if (qty.isZero()) {
             fg.removeItem(r);
             continue;
         }
-        const QString code = lineText(r, QStringLiteral("Product_Code"));
+        const QString code = cell(r, Code);
         rs.AddNew();
         set("Company", company);
         set("Order_Number", mstrOrderNumber);
         set("Order_Sub_Id", int(mintOrderSubId));
         set("Product_Code", code);
         set("Quantity", money(qty));
-        set("Discount", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Discount")))));
-        set("Unit_Price_Gross", moneyOrNull(lineText(r, QStringLiteral("Unit_Price_Gross"))));
-        set("Unit_Price", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Unit_Price_Net")))));
-        set("Line_Value", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Line_Value_Net")))));
-        set("Unit_Weight", moneyOrNull(lineText(r, QStringLiteral("Unit_Weight"))));
-        set("Line_Weight", moneyOrNull(lineText(r, QStringLiteral("Line_Weight"))));
-        set("VAT_Code", lineText(r, QStringLiteral("VAT_Code")));
-        set("VAT_Rate", money(modDatabase::BlankToCurrency(lineText(r, QStringLiteral("VAT_Rate")))));
-        set("VAT_Amount", moneyOrNull(lineText(r, QStringLiteral("VAT_Amount"))));
-        set("Revenue_Account", textOrNull(lineText(r, QStringLiteral("Revenue_Account"))));
-        set("Comments", textOrNull(lineText(r, QStringLiteral("Comments"))));
+        set("Discount", money(modDatabase::BlankToCurrency(cell(r, Disc))));
+        set("Unit_Price_Gross", moneyOrNull(cell(r, Gross)));
+        set("Unit_Price", money(modDatabase::BlankToCurrency(cell(r, Net))));
+        set("Line_Value", money(modDatabase::BlankToCurrency(cell(r, Value))));
+        set("Unit_Weight", moneyOrNull(cell(r, UnitWeight)));
+        set("Line_Weight", moneyOrNull(cell(r, LineWeight)));
+        set("VAT_Code", cell(r, VATCode));
+        set("VAT_Rate", money(modDatabase::BlankToCurrency(cell(r, Rate))));
+        set("VAT_Amount", moneyOrNull(cell(r, VAT)));
+        set("Revenue_Account", textOrNull(cell(r, Revenue)));
+        set("Comments", textOrNull(cell(r, Comments)));
         // Empty analysis codes are written as Null.
         if (mlngCostCentreRule == 3) {
             QString centre = text(zqddDeliveryAddress->ColValue(QStringLiteral("Cost_Centre"))).trimmed();
@@ -98,8 +108,7 @@ void frmSalesOrders::SaveOrder_Lines()
                 centre = text(controlRow()->Fields(QStringLiteral("Customer_Cost_Centre")).Value()).trimmed();
             set("Cost_Centre", textOrNull(centre));
         } else if (mlngCostCentreRule == 1) {
-            set("Cost_Centre", textOrNull(modLDX::GetProductGroupCostCentre(
-                                   int32_t(lineText(r, QStringLiteral("Product_Group_Id")).toInt()))));
+            set("Cost_Centre", textOrNull(modLDX::GetProductGroupCostCentre(int32_t(cell(r, Group).toInt()))));
         }
         if (mlngProjectRule == 1 || mlngProjectRule == 2)
             set("Project", textOrNull(modLDX::GetProductProject(code)));
