@@ -158,16 +158,15 @@ Money clsCalcVAT::TotalVAT(Money Freight, bool PricesIncVAT, bool ClearTempFirst
         const bool hasRows = rows->RecordCount() > 0;
         if (hasRows) {
             rows->MoveFirst();
-            // Only rates with a positive net count; the others keep their VAT.
+            // Every row counts, a rate whose net is negative too: the total is
+            // the sum of the lines' VAT that the invoice posting writes.
             while (!rows->Eof()) {
-                const Money net = MoneyOf(*rows, QStringLiteral("Net_Amount"));
-                if (net > Money()) {
-                    if (!PricesIncVAT) {
-                        SetMoney(*rows, QStringLiteral("VAT_Amount"), LineVAT(net, RateOf(*rows)));
-                        rows->Update();
-                    }
-                    total += MoneyOf(*rows, QStringLiteral("VAT_Amount"));
+                if (!PricesIncVAT) {
+                    SetMoney(*rows, QStringLiteral("VAT_Amount"),
+                             LineVAT(MoneyOf(*rows, QStringLiteral("Net_Amount")), RateOf(*rows)));
+                    rows->Update();
                 }
+                total += MoneyOf(*rows, QStringLiteral("VAT_Amount"));
                 rows->MoveNext();
             }
         }

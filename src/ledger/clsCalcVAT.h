@@ -34,8 +34,8 @@ public:
     // Deletes every row (pending until SaveData) and resets the running
     // totals, the freight rate and the freight VAT.
     void Clear();
-    // The document's VAT: the rows with a net above 0, plus the freight's VAT
-    // at the highest rate.
+    // The document's VAT: the VAT of every row, plus the freight's VAT at the
+    // highest rate.
     Money TotalVAT(Money Freight, bool PricesIncVAT, bool ClearTempFirst);
     // The VAT of an amount at a rate as the growth of the rate's rounded
     // running VAT.

@@ -266,21 +266,39 @@ TEST_P(CalcVAT, FreightBearsTheHighestRateOnTheDocument)
     }
 }
 
-TEST_P(CalcVAT, RowsWithoutAPositiveNetAreLeftOutOfTheTotalAndKeepTheirVAT)
+// A rate whose lines come to a negative net (a credit line on an order)
+// carries its negative VAT into the total, so the document's VAT is the sum
+// of its lines' VAT that the invoice posting writes.
+TEST_P(CalcVAT, RowsWithANegativeNetCountWithTheirVAT)
 {
-    clsCalcVAT calc;
-    ASSERT_TRUE(OpenOrder(calc, ""));
-    calc.Clear();
-    calc.setRate(20.0f);
-    calc.setNet(M("-10.00"));
-    calc.setVAT(M("-2.00"));
-    calc.setRate(5.0f);
-    calc.setNet(M("10.00"));
-    EXPECT_EQ(calc.TotalVAT(Money(), false, true), M("0.50"));
-    EXPECT_EQ(RowsOf(calc.Clone()),
-              (VATRows{{5.0f, {M("10.00"), M("0.50")}}, {20.0f, {M("-10.00"), M("-2.00")}}}));
-    // The running totals were reset: a second total gives the same figures.
-    EXPECT_EQ(calc.TotalVAT(Money(), false, true), M("0.50"));
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        bool pricesIncVAT;
+        const char* total;
+        VATRows rows;
+    } cases[] = {
+        {"prices without VAT", {Net(20.0f, "100.00"), Net(5.0f, "-10.00")}, false, "19.50",
+         {{5.0f, {M("-10.00"), M("-0.50")}}, {20.0f, {M("100.00"), M("20.00")}}}},
+        {"prices with VAT",
+         {{20.0f, Money::fromInt(1), M("120.00"), Money()}, {5.0f, Money::fromInt(1), M("-10.50"), Money()}}, true,
+         "19.50", {{5.0f, {M("-10.00"), M("-0.50")}}, {20.0f, {M("100.00"), M("20.00")}}}},
+        {"lines of a rate that cancel", {Net(20.0f, "10.00"), Net(20.0f, "-10.00"), Net(5.0f, "1.00")}, false, "0.05",
+         {{5.0f, {M("1.00"), M("0.05")}}, {20.0f, {M("0.00"), M("0.00")}}}},
+    };
+    for (const Case& c : cases) {
+        clsCalcVAT calc;
+        ASSERT_TRUE(OpenOrder(calc, ""));
+        const Recalc r = Recalculate(calc, c.lines, Money(), c.pricesIncVAT);
+        Money lines;
+        for (Money vat : r.lineVAT)
+            lines += vat;
+        EXPECT_EQ(r.total, M(c.total)) << c.name;
+        EXPECT_EQ(lines, r.total) << c.name;
+        EXPECT_EQ(RowsOf(calc.Clone()), c.rows) << c.name;
+        // The running totals were reset: a second total gives the same figures.
+        EXPECT_EQ(calc.TotalVAT(Money(), c.pricesIncVAT, true), M(c.total)) << c.name;
+    }
 }
 
 TEST_P(CalcVAT, ReturnRowsTakeTheReturnNumber)
@@ -410,9 +428,10 @@ TEST_P(CalcVAT, UpdateDataStampsTheOrderWithoutSaving)
     EXPECT_EQ(Count("KVN.Order_Sub_VAT"), 0);
 }
 
-// Random documents: the VAT total is the sum of the rows; without VAT in the
-// prices each rate's VAT is its rounded net, and no line is more than a cent
-// from its own rounded VAT. The saved rows read back the same.
+// Random documents, credit lines among them: the VAT total is the sum of the
+// rows and of the lines' VAT; without VAT in the prices each rate's VAT is its
+// rounded net, and no line is more than a cent from its own rounded VAT. The
+// saved rows read back the same.
 TEST_P(CalcVAT, RandomDocumentsAddUp)
 {
     std::mt19937 random(20261215);
@@ -427,6 +446,8 @@ TEST_P(CalcVAT, RandomDocumentsAddUp)
             l.rate = rates[random() % 5];
             l.quantity = Money::fromInt(1 + random() % 5);
             l.price = amount(20000);
+            if (random() % 6 == 0)
+                l.price = -l.price; // a credit line
             l.discount = random() % 3 == 0 ? Money::fromInt(random() % 30) : Money();
             l.priced = random() % 8 != 0;
         }
@@ -448,6 +469,10 @@ TEST_P(CalcVAT, RandomDocumentsAddUp)
             }
         }
         EXPECT_EQ(r.total, sum) << where;
+        Money lineVATs = calc.FreightAmount();
+        for (Money v : r.lineVAT)
+            lineVATs += v;
+        EXPECT_EQ(lineVATs, r.total) << where << ": the lines' VAT and the freight's make the document's";
         Money lineNets;
         for (Money n : r.lineNet)
             lineNets += n;
