@@ -92,7 +92,7 @@ TEST_P(SalesTotals, LineValuesAndVATRightToTheCent)
     EXPECT_TRUE(s.answerer.asked.empty());
 }
 
-TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateAddsNoVAT)
+TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
 {
     SalesSession s(GetParam());
     frmSalesOrders w;
@@ -108,8 +108,8 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateAddsNoVAT)
     EXPECT_EQ(w.CalcVAT->FreightAmount().toString(2), QStringLiteral("1.90"));
     EXPECT_EQ(money(w.zqnoInvoiceTotal), QStringLiteral("237.90"));
 
-    // A credit larger than the sales at 7 %: that rate's negative net adds
-    // no VAT to the order's; the lines still show theirs.
+    // A credit larger than the sales at 7 %: the VAT calculator counts that
+    // rate's (negative) VAT too, so the total is the VAT the invoice posts.
     w.InitProductsOrdered(true);
     w.zqnoFreightCost->setValue(QVariant::fromValue(Money()));
     netLine(w, "1", "10", "7");
@@ -117,7 +117,7 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateAddsNoVAT)
     netLine(w, "1", "100", "19");
     w.CalcTotals();
     EXPECT_EQ(line(w, 2, "VAT_Amount"), QStringLiteral("-2.10"));
-    EXPECT_EQ(money(w.zqnoVAT), QStringLiteral("19.00"));
+    EXPECT_EQ(money(w.zqnoVAT), QStringLiteral("17.60")); // 19.00 - 1.40
     EXPECT_EQ(money(w.zqnoTotalValue), QStringLiteral("80.00"));
 }
 
