@@ -5,7 +5,8 @@
 // - opening the window to its first painted page (its list's cache key read
 //   again, the other keys it reads warm) against a QTableView on a
 //   QSqlQueryModel of the cache's SQL with every row fetched;
-// - SaveProductGroup of a new group with its pick group against the raw
+// - saving a new group with its pick group (the Save button: the checks,
+//   the transaction, the list after it) against the raw
 //   lock, highest id, the two INSERTs and commit through QSqlQuery;
 // - saving and deleting one stock account row against the raw INSERT /
 //   DELETE and commit; the re-read of the "Product_Group_Stk_Accs" key that
@@ -158,8 +159,6 @@ void BM_GroupsOpen(benchmark::State& state, bool pg)
         benchmark::DoNotOptimize(w->grab());
     }
 }
-BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_GroupsOpenBare(benchmark::State& state, bool pg)
 {
@@ -181,8 +180,6 @@ void BM_GroupsOpenBare(benchmark::State& state, bool pg)
         benchmark::DoNotOptimize(view.grab());
     }
 }
-BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // --- a new group with its pick group -------------------------------------------------------------
 
@@ -208,17 +205,13 @@ void BM_GroupsSaveNew(benchmark::State& state, bool pg)
         w->zqddVATType[1]->setBoundValue(QStringLiteral("03"));
         w->zqddVATType[2]->setBoundValue(QStringLiteral("04"));
         state.ResumeTiming();
-        if (!w->SaveProductGroup()) {
+        w->cmdSave_Click();
+        if (w->mode() != frmListEdit::ViewMode) {
             state.SkipWithError("the save failed");
             break;
         }
     }
-    state.PauseTiming();
-    w.reset();
-    state.ResumeTiming();
 }
-BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
 {
@@ -262,8 +255,6 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
         db.commit();
     }
 }
-BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // --- the stock accounts of a group -----------------------------------------------------------------
 
@@ -286,7 +277,13 @@ struct StockAccounts {
         w->Load(group, QStringLiteral("Group 1"));
         w->show();
     }
-    int rows() const { return w->fgData->rows() - w->fgData->fixedRows(); }
+    // The group's warehouse transfer rows in the database.
+    int stored() const
+    {
+        return int(modDatabase::NullToLong(modDatabase::DBGetField(
+            QStringLiteral("SELECT COUNT(*) FROM KVN.Product_Group_Stk_Accs WHERE Product_Group_Id = ? AND Adjustment_Type_Id = 40"),
+            {group})));
+    }
     // Add with the warehouse transfer account on the screen.
     void typeNew()
     {
@@ -294,10 +291,16 @@ struct StockAccounts {
         w->zqddTypes->setBoundValue(40);
         w->txtAccount->setText(QStringLiteral("3100000"));
     }
+    // Save as the button does it (the checks, the transaction, the list and the cache after it).
+    bool save()
+    {
+        w->cmdSave_Click();
+        return w->mode() == frmListEdit::ViewMode && stored() == 1;
+    }
     bool add()
     {
         typeNew();
-        return w->SaveStockAccount();
+        return save();
     }
     bool remove()
     {
@@ -306,9 +309,9 @@ struct StockAccounts {
         if (r < w->fgData->fixedRows())
             return false;
         w->fgData->setRow(r);
-        const int before = rows();
+        QApplication::processEvents();
         w->cmdDelete_Click();
-        return rows() == before - 1;
+        return stored() == 0;
     }
 };
 
@@ -319,7 +322,7 @@ void BM_StockAccountSave(benchmark::State& state, bool pg)
         state.PauseTiming();
         s.typeNew();
         state.ResumeTiming();
-        if (!s.w->SaveStockAccount()) {
+        if (!s.save()) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -331,8 +334,6 @@ void BM_StockAccountSave(benchmark::State& state, bool pg)
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_StockAccountDelete(benchmark::State& state, bool pg)
 {
@@ -350,8 +351,6 @@ void BM_StockAccountDelete(benchmark::State& state, bool pg)
         }
     }
 }
-BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The raw INSERT (range 0) or DELETE (range 1) and commit; the other half untimed.
 void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
@@ -391,10 +390,6 @@ void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
         }
     }
 }
-BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The cache key the window reads again after a save or a delete: 1,000 groups x 9 types.
 void BM_StockAccountsReread(benchmark::State& state, bool pg)
@@ -408,7 +403,25 @@ void BM_StockAccountsReread(benchmark::State& state, bool pg)
         }
     }
 }
+
+// SQLite first, then PostgreSQL: each back end's company is generated once.
+BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountsReread, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 LDX_HEADLINE("product_groups.open_sqlite", "ratio", [](const ldxbench::Results& r) {
