@@ -318,9 +318,8 @@ void frmAccountsList::Register()
     const int accountCol = fgData->colIndex(QStringLiteral("Account"));
     const int fixed = fgData->fixedRows();
     if (fgData->selectionSetting() == FlexGrid::SelectionListBox) {
-        for (int r = fixed; r < fgData->rows(); ++r)
-            if (fgData->isSelected(r))
-                accounts << AccountOf(fgData->textMatrix(r, accountCol));
+        for (int r : fgData->selectedRows())
+            accounts << AccountOf(fgData->textMatrix(r, accountCol));
         modLDX::GetApplicationSetting(QStringLiteral("Default Customer Price Band"), band);
     } else if (fgData->selectionSetting() == FlexGrid::SelectionByRow) {
         if (fgData->row() >= fixed && fgData->row() < fgData->rows())
