@@ -402,11 +402,14 @@ TEST_P(AccountsListTest, AKeyClashWithAnotherConnectionRegistersNothingAndKeepsT
 
 TEST_P(AccountsListTest, ALongListWithoutAMainWindowScrollsInsteadOfGrowingPastTheScreen)
 {
+    RegisterCustomerForms();
     addAccounts("0011", 300, 13);
     ASSERT_NE(make(), nullptr);
-    ASSERT_EQ(w->fgData->rows() - w->fgData->fixedRows(), 320);
+    // The demo's registered customers among the new numbers are not offered.
+    const int offered = w->fgData->rows() - w->fgData->fixedRows();
+    ASSERT_GT(offered, 300);
     const int screen = w->screen()->availableGeometry().height();
-    ASSERT_LT(screen, 320 * w->fgData->rowHeight(w->fgData->fixedRows())) << "the list must be longer than the screen";
+    ASSERT_LT(screen, offered * w->fgData->rowHeight(w->fgData->fixedRows())) << "the list must be longer than the screen";
     EXPECT_LE(w->height(), screen);
     EXPECT_GE(w->height(), w->minimumHeight());
 }
