@@ -15,6 +15,7 @@
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
 
+#include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
@@ -92,13 +93,6 @@ ldxbench::GeneratedCompany& company(bool pg)
     if (!c || isPg != pg) {
         pickGroups().form.reset();
         c.reset();
-        // Yes to every question (the delete confirmations), the text on the error output.
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-            const int buttons = r.style & 7;
-            return int(buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? MessageRoutine::Yes
-                                                                                                   : MessageRoutine::OK);
-        });
         GeneratorOptions options;
         options.company = QStringLiteral("960");
         options.products = 100;
@@ -124,6 +118,14 @@ ldxbench::GeneratedCompany& company(bool pg)
                                            "T.Adjustment_Type_Id NOT IN (10, 900, 901)"))))
             std::fprintf(stderr, "%s\n", q.lastError().text().toLocal8Bit().constData());
         ldxbench::useGeneratedCompany(*c, 1);
+        // After the generated company's own answerer: Yes to every question
+        // (the delete confirmations), the text on the error output.
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+            const int buttons = r.style & 7;
+            return int(buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? MessageRoutine::Yes
+                                                                                                   : MessageRoutine::OK);
+        });
         pickGroups().form = std::make_unique<frmPickGroups>();
         pickGroups().form->LoadForm();
         pickGroups().first = int(modDatabase::NullToLong(modDatabase::DBGetField(
