@@ -12,11 +12,11 @@ const QString Source = QStringLiteral("BulkInsert");
 
 } // namespace
 
-// The prepared statement of a full batch on the SQLite handle.
+// The prepared single-row statement on the SQLite handle.
 struct BulkInsert::Native {
     sqlite3* db = nullptr;
-    sqlite3_stmt* full = nullptr;
-    ~Native() { sqlite3_finalize(full); }
+    sqlite3_stmt* row = nullptr;
+    ~Native() { sqlite3_finalize(row); }
 };
 
 BulkInsert::BulkInsert(ado::Connection& connection, const QString& table, const QStringList& columns,
@@ -73,6 +73,9 @@ void BulkInsert::flush()
     m_values.clear();
 }
 
+// One step of the single-row statement per row: SQLite has no round trips
+// to save, and a statement that writes one row needs no statement journal,
+// which a multi-row one fills with a copy of every page it changes.
 void BulkInsert::sendNative(int rows)
 {
     Native& n = *m_native;
@@ -81,65 +84,64 @@ void BulkInsert::sendNative(int rows)
             throw LdxError(LdxError::ProviderError, Source,
                            QStringLiteral("%1: %2").arg(m_table, QString::fromUtf8(sqlite3_errmsg(n.db))));
     };
-    const bool full = rows == m_rowsPerStatement;
-    sqlite3_stmt* stmt = full ? n.full : nullptr;
-    if (!stmt) {
-        const QByteArray sql = m_connection.rewrite(full ? m_fullStatement : statementFor(rows)).statements.value(0).toUtf8();
-        check(sqlite3_prepare_v2(n.db, sql.constData(), int(sql.size()), &stmt, nullptr));
-        if (full)
-            n.full = stmt;
+    if (!n.row) {
+        const QByteArray sql = m_connection.rewrite(statementFor(1)).statements.value(0).toUtf8();
+        check(sqlite3_prepare_v2(n.db, sql.constData(), int(sql.size()), &n.row, nullptr));
     }
-    struct Finish {
+    sqlite3_stmt* stmt = n.row;
+    struct Reset {
         sqlite3_stmt* stmt;
-        bool own;
-        ~Finish()
+        ~Reset()
         {
-            if (own)
-                sqlite3_finalize(stmt);
-            else {
-                sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    const int columns = int(m_columns.size());
+    for (int r = 0; r < rows; ++r) {
+        if (r) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+        for (int c = 0; c < columns; ++c) {
+            const QVariant& raw = m_values[r * columns + c];
+            const int index = c + 1;
+            if (raw.metaType() == QMetaType::fromType<Money>()) {
+                // The number SQLite keeps for the exact text of the amount.
+                const Money m = raw.value<Money>();
+                check(m.raw() % Money::Scale == 0 ? sqlite3_bind_int64(stmt, index, m.raw() / Money::Scale)
+                                                   : sqlite3_bind_double(stmt, index, m.toDouble()));
+                continue;
+            }
+            const QVariant v = m_connection.bindValue(raw);
+            if (v.isNull()) {
+                check(sqlite3_bind_null(stmt, index));
+                continue;
+            }
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+                check(sqlite3_bind_int64(stmt, index, v.toLongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                check(sqlite3_bind_double(stmt, index, v.toDouble()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                check(sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT));
+                break;
+            }
+            default: {
+                const QString s = v.toString();
+                check(sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT));
+                break;
+            }
             }
         }
-    } finish{stmt, !full};
-    for (int i = 0; i < m_values.size(); ++i) {
-        const QVariant& raw = m_values[i];
-        const int index = i + 1;
-        if (raw.metaType() == QMetaType::fromType<Money>()) {
-            // The number SQLite keeps for the exact text of the amount.
-            const Money m = raw.value<Money>();
-            check(m.raw() % Money::Scale == 0 ? sqlite3_bind_int64(stmt, index, m.raw() / Money::Scale)
-                                               : sqlite3_bind_double(stmt, index, m.toDouble()));
-            continue;
-        }
-        const QVariant v = m_connection.bindValue(raw);
-        if (v.isNull()) {
-            check(sqlite3_bind_null(stmt, index));
-            continue;
-        }
-        switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::LongLong:
-            check(sqlite3_bind_int64(stmt, index, v.toLongLong()));
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            check(sqlite3_bind_double(stmt, index, v.toDouble()));
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            check(sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT));
-            break;
-        }
-        default: {
-            const QString s = v.toString();
-            check(sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT));
-            break;
-        }
-        }
+        check(sqlite3_step(stmt));
     }
-    check(sqlite3_step(stmt));
 }

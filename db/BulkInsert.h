@@ -12,10 +12,12 @@ class Connection;
 
 // Sends rows to one table as multi-row INSERT statements with bound values
 // (one round trip per batch instead of per row), inside the caller's
-// transaction. The statement of a full batch is prepared once. On SQLite the
-// rewritten statement runs on the connection's own handle, which spares the
-// per-value cost of the Qt binding layer; values are converted as the data
-// layer binds them (Money as its exact number, dates as the stored text).
+// transaction. The statement of a full batch is prepared once. On SQLite a
+// single-row statement, prepared once, runs on the connection's own handle,
+// one step per row, which spares the per-value cost of the Qt binding layer
+// and the statement journal of a multi-row statement; values are converted
+// as the data layer binds them (Money as its exact number, dates as the
+// stored text).
 class BulkInsert {
 public:
     BulkInsert(ado::Connection& connection, const QString& table, const QStringList& columns,

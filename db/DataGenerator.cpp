@@ -61,13 +61,18 @@ class BulkLoadCache {
 public:
     explicit BulkLoadCache(ado::Connection& c) : m_c(c)
     {
-        if (m_c.backend() == ado::Backend::SQLite)
+        if (m_c.backend() == ado::Backend::SQLite) {
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -1048576"));
+            // Statement journals in memory: on disk each multi-row insert spills its journal to a temporary file.
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        }
     }
     ~BulkLoadCache()
     {
-        if (m_c.backend() == ado::Backend::SQLite)
+        if (m_c.backend() == ado::Backend::SQLite) {
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+        }
     }
 
 private:

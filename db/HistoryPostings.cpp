@@ -176,14 +176,14 @@ QString freightVatCode(ado::Recordset& lines, const QVariant& rate)
     return text(copy->Fields(QStringLiteral("VAT_Code")).Value());
 }
 
-// A static read-only recordset of a statement with bound values on the shared connection.
-ado::RecordsetPtr open(const QString& sql, const QVariantList& values)
+// A static recordset of a statement with bound values on the shared connection.
+ado::RecordsetPtr open(const QString& sql, const QVariantList& values, ado::LockTypeEnum lock = ado::adLockReadOnly)
 {
     ado::Command command(modDatabase::GetSharedConnection(), modDatabase::ConvertSQL(sql));
     for (const QVariant& value : values)
         command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
     auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(command, ado::adOpenStatic, ado::adLockReadOnly);
+    rs->Open(command, ado::adOpenStatic, lock);
     return rs;
 }
 
@@ -358,67 +358,76 @@ private:
         ++m_counts.costOfSales;
     }
 
+    // The purchase orders of the receipts, read once.
+    struct PurchaseOrder {
+        QString account, currency, buyer;
+        Money freight;
+    };
+    const PurchaseOrder& purchaseOrder(const QString& poNumber, const QString& voucher)
+    {
+        if (m_orders.isEmpty()) {
+            QSqlQuery q = m_c.run(QStringLiteral("SELECT PO_Number, Account, Supplier_Currency, Buyer_Id, Freight_Cost FROM"
+                                                 " KVN.Purch_Orders WHERE Company = ?"),
+                                  {m_co}, false);
+            while (q.next())
+                m_orders.insert(text(q.value(0)), {text(q.value(1)), text(q.value(2)), text(q.value(3)), money(q.value(4))});
+        }
+        auto it = m_orders.constFind(poNumber);
+        if (it == m_orders.constEnd())
+            throw LdxError(LdxError::GeneralError, QStringLiteral("HistoryPostings"),
+                           QStringLiteral("The receipt %1 has no purchase order %2.").arg(voucher, poNumber));
+        return it.value();
+    }
+
     // The lines of the purchase order as the receipt's window holds them:
-    // what was received before this receipt as read, the receipt added.
+    // what was received before this receipt as read, the receipt added. The
+    // stored lines hold the receipt already (the history wrote them), so the
+    // recordset reads them, takes the quantities before the receipt (the
+    // stored ones less this receipt's ledger rows) as read, and receives
+    // again; it is not saved.
     void receipt(const QVariantList& r)
     {
         const QString formatted = text(r[0]);
         const QString poNumber = QString(formatted).remove(u'-');
         const QString voucher = text(r[1]);
         m_session.actAs(r[4].toLongLong());
-        QHash<QString, Money> received;
-        {
-            // By the voucher index (returns and movements share numbers with receipts).
-            QSqlQuery q = m_c.run(QStringLiteral("SELECT Product_Code, MOVEMENT_QTY_IN, Adjustment_Type_Id, Order_Number FROM"
-                                                 " KVN.Stock_Ledger WHERE Company = ? AND Voucher_Number = ?"),
-                                  {m_co, voucher}, false);
-            while (q.next())
-                if (q.value(2).toInt() == 10 && text(q.value(3)) == formatted)
-                    received[text(q.value(0))] += money(q.value(1));
-        }
-        ado::RecordsetPtr po = open(QStringLiteral("SELECT Account, Supplier_Currency, Buyer_Id, Freight_Cost FROM KVN.Purch_Orders"
-                                                   " WHERE Company = ? AND PO_Number = ?"),
-                                    {m_co, poNumber});
-        if (po->Eof())
-            throw LdxError(LdxError::GeneralError, QStringLiteral("HistoryPostings"),
-                           QStringLiteral("The receipt %1 has no purchase order %2.").arg(voucher, poNumber));
-        // The lines as read before the receipt: the stored quantities less
-        // this receipt's, then received again in the recordset, as the goods
-        // receipt does, and saved after the voucher.
-        // The line-id term steers SQLite (no statistics) to the order's key
-        // index instead of the product's, which holds all the product's lines.
-        for (auto it = received.cbegin(); it != received.cend(); ++it)
-            m_c.run(QStringLiteral("UPDATE KVN.Purch_Order_Lines SET Received_Qty = Received_Qty - ?, Received_Value ="
-                                   " (Received_Qty - ?) * Unit_Price WHERE Company = ? AND PO_Number = ? AND PO_Line_Id > 0"
-                                   " AND Product_Code = ?"),
-                    {QVariant::fromValue(it.value()), QVariant::fromValue(it.value()), m_co, poNumber, it.key()}, false);
-        auto lines = std::make_shared<ado::Recordset>();
-        lines->Open(modDatabase::ConvertSQL(QStringLiteral("SELECT * FROM KVN.Purch_Order_Lines WHERE Company = ")
-                                            + modDatabase::SQLQuote(m_co) + QStringLiteral(" AND PO_Number = ")
-                                            + modDatabase::SQLQuote(poNumber) + QStringLiteral(" ORDER BY PO_Line_Id")),
-                    &m_c, ado::adOpenStatic, ado::adLockBatchOptimistic);
-        for (; !lines->Eof(); lines->MoveNext()) {
-            const Money now = money(lines->Fields(QStringLiteral("Received_Qty")).Value())
-                              + received.value(text(lines->Fields(QStringLiteral("Product_Code")).Value()));
+        const PurchaseOrder& po = purchaseOrder(poNumber, voucher);
+        ado::RecordsetPtr lines = open(QStringLiteral("SELECT * FROM KVN.Purch_Order_Lines WHERE Company = ? AND PO_Number = ?"
+                                                      " ORDER BY PO_Line_Id"),
+                                       {m_co, poNumber}, ado::adLockBatchOptimistic);
+        std::vector<Money> stored;
+        for (; !lines->Eof(); lines->MoveNext())
+            stored.push_back(money(lines->Fields(QStringLiteral("Received_Qty")).Value()));
+        // This receipt's quantity of the line's product: its ledger rows by
+        // the type index (a grouped join would read the company's ledger
+        // through the product index, for its order).
+        const QString receipt = QStringLiteral("COALESCE((SELECT SUM(S.MOVEMENT_QTY_IN) FROM KVN.Stock_Ledger S WHERE"
+                                               " S.Company = L.Company AND S.Adjustment_Type_Id = 10 AND S.Order_Number = ?"
+                                               " AND S.Voucher_Number = ? AND S.Product_Code = L.Product_Code), 0)");
+        lines->ResyncFrom(modDatabase::ConvertSQL(QStringLiteral("SELECT L.Company, L.PO_Number, L.PO_Line_Id, L.Received_Qty - ")
+                                                  + receipt + QStringLiteral(" AS Received_Qty, (L.Received_Qty - ") + receipt
+                                                  + QStringLiteral(") * L.Unit_Price AS Received_Value FROM KVN.Purch_Order_Lines L"
+                                                                   " WHERE L.Company = ? AND L.PO_Number = ?")),
+                          {formatted, voucher, formatted, voucher, m_co, poNumber});
+        size_t i = 0;
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext(), ++i) {
+            const Money now = stored[i];
             lines->Fields(QStringLiteral("Received_Qty")).setValue(QVariant::fromValue(now));
             lines->Fields(QStringLiteral("Received_Value"))
                 .setValue(QVariant::fromValue(now * money(lines->Fields(QStringLiteral("Unit_Price")).Value())));
             lines->Update();
         }
-        const QString account = text(po->Fields(QStringLiteral("Account")).Value());
-        auto known = m_accruals.constFind(account);
+        auto known = m_accruals.constFind(po.account);
         if (known == m_accruals.constEnd()) {
-            ado::RecordsetPtr supplier = modLDX::GetAccount(account, true, false);
-            known = m_accruals.insert(account, supplier->Eof() ? QString()
-                                                               : text(supplier->Fields(QStringLiteral("QLA_Accrual_Account")).Value()));
+            ado::RecordsetPtr supplier = modLDX::GetAccount(po.account, true, false);
+            known = m_accruals.insert(po.account, supplier->Eof() ? QString()
+                                                                  : text(supplier->Fields(QStringLiteral("QLA_Accrual_Account")).Value()));
         }
-        const QString accrual = known.value();
         clsQLAGRNIPosting posting;
-        posting.WriteHeader(account, text(po->Fields(QStringLiteral("Supplier_Currency")).Value()), accrual, text(r[2]),
-                            text(po->Fields(QStringLiteral("Buyer_Id")).Value()), poNumber, voucher, r[3].toDateTime().date());
+        posting.WriteHeader(po.account, po.currency, known.value(), text(r[2]), po.buyer, poNumber, voucher,
+                            r[3].toDateTime().date());
         // Freight is posted with the first receipt, the only one here.
-        posting.WriteDetail(lines.get(), money(po->Fields(QStringLiteral("Freight_Cost")).Value()));
-        lines->UpdateBatch();
+        posting.WriteDetail(lines.get(), po.freight);
         ++m_counts.goodsReceived;
     }
 
@@ -427,6 +436,7 @@ private:
     ToolSession m_session;
     bool m_valuePosting = false;
     QHash<QString, QString> m_accruals;  // supplier account -> accrual account
+    QHash<QString, PurchaseOrder> m_orders;  // by PO number
     PostingCounts m_counts;
 };
 

@@ -9,4 +9,6 @@ class clsDBTable {
 public:
     QString Name;
     ado::RecordsetPtr rs;
+    // A clone kept for lookups of single rows (modGetRS::LookupRS).
+    ado::RecordsetPtr lookup;
 };

@@ -30,13 +30,28 @@ QStringList chaptersOf(const QString& upper)
 
 } // namespace
 
-ado::RecordsetPtr Rows(const QString& key, bool requery, const QString& sharedCompany)
+namespace {
+
+void loadChapters(const QString& key)
 {
     if (!modGetRS::IsCached(key))
         for (const QString& chapter : chaptersOf(key.toUpper()))
             if (!modGetRS::IsCached(chapter))
                 modGetRS::GetRS(chapter);
+}
+
+} // namespace
+
+ado::RecordsetPtr Rows(const QString& key, bool requery, const QString& sharedCompany)
+{
+    loadChapters(key);
     return modGetRS::GetRS(key, requery, false, ado::adLockBatchOptimistic, sharedCompany);
+}
+
+ado::Recordset& LookupRows(const QString& key)
+{
+    loadChapters(key);
+    return modGetRS::LookupRS(key);
 }
 
 QString Criterion(const QString& column, const QVariant& value)

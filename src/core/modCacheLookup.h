@@ -14,6 +14,9 @@ namespace modCacheLookup {
 // A clone of the cached key; the keys whose chapters its shape relates to
 // (Users for PO_Buyers, Product_Groups for Products, ...) are loaded first.
 ado::RecordsetPtr Rows(const QString& key, bool requery = false, const QString& sharedCompany = QString());
+// The kept lookup view of the key (modGetRS::LookupRS), the related keys
+// loaded first as by Rows: for FindEquals and reading the row found at once.
+ado::Recordset& LookupRows(const QString& key);
 
 // "Column = literal": texts quoted with inner quotes doubled, numbers as
 // they are, Null as Null.

@@ -338,6 +338,24 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     return entry->rs->Clone();
 }
 
+ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany)
+{
+    Cache& c = cache();
+    const QString upper = key.toUpper();
+    clsDBTable* entry = c.byKey.value(upper);
+    // The kept clone shares the entry's rows (a requery refills them in place);
+    // a busy, closed or foreign entry goes through GetRS, which waits or reloads.
+    if (!entry || !entry->lookup || c.connection != modDatabase::GetSharedConnection() || isBusy(*entry->rs)
+        || !(entry->rs->State() & ado::adStateOpen)) {
+        ado::RecordsetPtr clone = GetRS(key, false, false, ado::adLockBatchOptimistic, sharedCompany);
+        entry = c.byKey.value(upper);
+        if (!entry || !clone)
+            throw LdxError(91, QStringLiteral("LookupRS"), QStringLiteral("Object variable or With block variable not set"));
+        entry->lookup = std::move(clone);
+    }
+    return *entry->lookup;
+}
+
 ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsReturned)
 {
     // Loaded (or waited for) first, so the entry is open and idle.

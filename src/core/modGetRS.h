@@ -17,6 +17,11 @@ namespace modGetRS {
 ado::RecordsetPtr GetRS(const QString& key, bool requery = false, bool asynchronous = false,
                         ado::LockTypeEnum lockType = ado::adLockBatchOptimistic,
                         const QString& sharedCompany = QString());
+// The key's lookup view: one clone kept with the cache entry (loaded
+// synchronously first when needed), so that a lookup of one row need not
+// build a clone's view of every row. For finding a row and reading it at
+// once: callers leave its filter and sort empty and keep no reference.
+ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany = QString());
 // Runs a statement that changes rows of the key's table and returns them
 // (UPDATE ... RETURNING the key and the changed columns) and takes the
 // returned values into the cached rows: the change and the re-read in one

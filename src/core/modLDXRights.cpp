@@ -14,6 +14,7 @@ namespace modLDX {
 namespace {
 
 using modCacheLookup::FindEquals;
+using modCacheLookup::LookupRows;
 using modCacheLookup::Rows;
 
 const char* const kRightColumns[20] = {
@@ -46,10 +47,10 @@ QVariant freshControlValue(const char* column)
 // A text column of the first cached row whose column equals the value; empty when none.
 QString cachedText(const QString& key, const QString& column, const QVariant& value, const QString& wanted)
 {
-    ado::RecordsetPtr rs = Rows(key);
-    if (!FindEquals(*rs, column, value))
+    ado::Recordset& rs = LookupRows(key);
+    if (!FindEquals(rs, column, value))
         return QString();
-    return modDatabase::NullToString(rs->Fields(wanted).Value());
+    return modDatabase::NullToString(rs.Fields(wanted).Value());
 }
 
 } // namespace
@@ -111,20 +112,23 @@ void ShowStockCountWarning(ZqForm& formHelper)
 
 QString GetStockAccount(int32_t movementType, const QString& productCode, int32_t& groupId)
 {
-    ado::RecordsetPtr product = Rows(QStringLiteral("Products"));
-    if (!FindEquals(*product, QStringLiteral("Product_Code"), productCode))
+    ado::Recordset& product = LookupRows(QStringLiteral("Products"));
+    if (!FindEquals(product, QStringLiteral("Product_Code"), productCode))
         return QString();
-    groupId = modDatabase::NullToLong(product->Fields(QStringLiteral("Product_Group_Id")).Value());
-    const QVariant accounts = product->Fields(QStringLiteral("Stock_Accounts_Id")).Value();
+    groupId = modDatabase::NullToLong(product.Fields(QStringLiteral("Product_Group_Id")).Value());
+    const QVariant accounts = product.Fields(QStringLiteral("Stock_Accounts_Id")).Value();
     const int32_t accountGroup = modDatabase::IsNull(accounts) ? groupId : modDatabase::NullToLong(accounts);
-    Rows(QStringLiteral("Stock_Adjustment_Types"));
-    ado::RecordsetPtr rs = Rows(QStringLiteral("Product_Group_Stk_Accs"));
-    rs->setFilter(QStringLiteral("Product_Group_Id = ") + QString::number(accountGroup)
-                  + QStringLiteral(" And Adjustment_Type_Id = ") + QString::number(movementType));
-    if (rs->BOF() && rs->Eof())
-        return QString();
-    rs->MoveFirst();
-    return modDatabase::NullToString(rs->Fields(QStringLiteral("Stock_Account")).Value());
+    // The first row of the group with the movement type, in the cached order:
+    // the group's rows through the index on the group.
+    ado::Recordset& rs = LookupRows(QStringLiteral("Product_Group_Stk_Accs"));
+    const QString group = modCacheLookup::Criterion(QStringLiteral("Product_Group_Id"), accountGroup);
+    for (bool found = FindEquals(rs, QStringLiteral("Product_Group_Id"), accountGroup); found && !rs.Eof();
+         rs.Find(group, 1)) {
+        const QVariant type = rs.Fields(QStringLiteral("Adjustment_Type_Id")).Value();
+        if (!modDatabase::IsNull(type) && modDatabase::NullToLong(type) == movementType)
+            return modDatabase::NullToString(rs.Fields(QStringLiteral("Stock_Account")).Value());
+    }
+    return QString();
 }
 
 QString GetProductGroupName(int32_t groupId)
@@ -146,10 +150,10 @@ QString GetProductProject(const QString& productCode)
 
 bool IsServiceProduct(const QString& productCode)
 {
-    ado::RecordsetPtr rs = Rows(QStringLiteral("Products"));
-    if (!FindEquals(*rs, QStringLiteral("Product_Code"), productCode))
+    ado::Recordset& rs = LookupRows(QStringLiteral("Products"));
+    if (!FindEquals(rs, QStringLiteral("Product_Code"), productCode))
         return false;
-    return modDatabase::NullToLong(rs->Fields(QStringLiteral("SERVICE")).Value()) == 1;
+    return modDatabase::NullToLong(rs.Fields(QStringLiteral("SERVICE")).Value()) == 1;
 }
 
 int16_t CountPriceBands(const QString& band)

@@ -122,6 +122,34 @@ TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
     EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 1);
 }
 
+// The lookup view is one clone kept with the entry: it follows edits and
+// requeries of the cached rows, and goes with the entry.
+TEST_P(CoreRecordsetCache, TheLookupViewIsKeptWithTheEntryAndFollowsItsRows)
+{
+    CoreDatabase s(GetParam());
+    ado::Recordset& view = modGetRS::LookupRS(QStringLiteral("Control"));
+    EXPECT_EQ(&modGetRS::LookupRS(QStringLiteral("control")), &view);
+    ado::RecordsetPtr clone = modGetRS::GetRS(QStringLiteral("Control"));
+    EXPECT_EQ(clone->sharedStore(), view.sharedStore());
+    clone->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).setValue(QStringLiteral("edited"));
+    clone->Update();
+    view.MoveFirst();
+    EXPECT_EQ(view.Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value().toString(), QStringLiteral("edited"));
+    clone->CancelBatch();
+
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Invoice_Number = '000042' Where Company = '001'"));
+    modGetRS::GetRS(QStringLiteral("Control"), true);
+    view.MoveFirst();
+    EXPECT_EQ(view.Fields(QStringLiteral("Invoice_Number")).Value().toString(), QStringLiteral("000042"));
+
+    // A cleared cache loads the key again for the next lookup.
+    modGetRS::ClearRecordsetCache();
+    ado::Recordset& fresh = modGetRS::LookupRS(QStringLiteral("Control"));
+    EXPECT_TRUE(modGetRS::IsCached(QStringLiteral("Control")));
+    EXPECT_EQ(fresh.RecordCount(), 1);
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (DBAccess)    - Control")).size(), 2);
+}
+
 // An update that returns its rows refreshes only what it returned; one that
 // matched no cached row is followed by a requery.
 TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatched)

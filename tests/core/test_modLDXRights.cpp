@@ -3,6 +3,7 @@
 #include "SessionRows.h"
 
 #include "controls/widgets/ZqForm.h"
+#include "core/modGetRS.h"
 #include "core/modLDXRights.h"
 #include "platform/base/LdxError.h"
 
@@ -165,6 +166,33 @@ TEST_P(CoreRights, StockAccountsFollowTheAccountGroup)
             << c.product << " " << c.type;
         EXPECT_EQ(group, c.group) << c.product;
     }
+}
+
+// The lookups read the cached rows as they are now: an edit and a new row
+// made through another clone count at once.
+TEST_P(CoreRights, StockAccountsFollowEditsOfTheCachedRows)
+{
+    CoreDatabase s(GetParam());
+    int32_t group = 0;
+    ASSERT_EQ(modLDX::GetStockAccount(901, QStringLiteral("TNR-26A"), group), QStringLiteral("5110000"));
+    ado::RecordsetPtr accounts = modGetRS::GetRS(QStringLiteral("Product_Group_Stk_Accs"));
+    accounts->setFilter(QStringLiteral("Product_Group_Id = 5 And Adjustment_Type_Id = 901"));
+    ASSERT_FALSE(accounts->Eof());
+    accounts->Fields(QStringLiteral("Stock_Account")).setValue(QStringLiteral("5999999"));
+    accounts->Update();
+    accounts->setFilter(QString());
+    accounts->AddNew();
+    accounts->Fields(QStringLiteral("Company")).setValue(QStringLiteral("001"));
+    accounts->Fields(QStringLiteral("Product_Group_Id")).setValue(5);
+    accounts->Fields(QStringLiteral("Adjustment_Type_Id")).setValue(77);
+    accounts->Fields(QStringLiteral("Stock_Account")).setValue(QStringLiteral("5777777"));
+    accounts->Update();
+    EXPECT_EQ(modLDX::GetStockAccount(901, QStringLiteral("TNR-26A"), group), QStringLiteral("5999999"));
+    EXPECT_EQ(modLDX::GetStockAccount(77, QStringLiteral("TNR-26A"), group), QStringLiteral("5777777"));
+    EXPECT_EQ(modLDX::GetStockAccount(77, QStringLiteral("PAP-A4-80"), group), QString()) << "another group";
+    accounts->CancelBatch();
+    EXPECT_EQ(modLDX::GetStockAccount(901, QStringLiteral("TNR-26A"), group), QStringLiteral("5110000"));
+    EXPECT_EQ(modLDX::GetStockAccount(77, QStringLiteral("TNR-26A"), group), QString());
 }
 
 TEST_P(CoreRights, ProductAndGroupLookups)
