@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlResult>
 
+#include <sqlite3.h>
+
 namespace ado {
 
 namespace {
@@ -257,9 +259,9 @@ void Connection::Close()
         QSqlQuery q(database());
         q.exec(QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
+        endTransaction(2);
     }
-    m_preparedCache.clear();
-    forgetRowQueries(this);
+    dropKeptStatements();
     {
         QSqlDatabase db = database();
         m_provider->closing(db);
@@ -288,6 +290,51 @@ QSqlDatabase Connection::database() const
 sqlite3* Connection::sqliteHandle() const
 {
     return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
+}
+
+void Connection::dropKeptStatements()
+{
+    m_preparedCache.clear();
+    forgetRowQueries(this);
+    for (auto& [sql, statement] : m_sqliteStatements)
+        sqlite3_finalize(statement);
+    m_sqliteStatements.clear();
+}
+
+sqlite3_stmt* Connection::takeSqliteStatement(const QString& sql)
+{
+    requireOpen("Connection.Execute");
+    if (auto it = m_sqliteStatements.find(sql); it != m_sqliteStatements.end()) {
+        sqlite3_stmt* statement = it->second;
+        m_sqliteStatements.erase(it);
+        return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3* db = sqliteHandle();
+    if (!db || sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void Connection::giveBackSqliteStatement(const QString& sql, sqlite3_stmt* statement, bool ok)
+{
+    if (!statement)
+        return;
+    // A failed statement, a second copy or one that outlived its handle is not kept.
+    if (!ok || !m_open || m_sqliteStatements.count(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_sqliteStatements.size() >= 256) {
+        for (auto& [text, kept] : m_sqliteStatements)
+            sqlite3_finalize(kept);
+        m_sqliteStatements.clear();
+    }
+    m_sqliteStatements.emplace(sql, statement);
 }
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
@@ -441,10 +488,8 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
             total += affected;
             any = true;
         }
-        if (isDdl(rw->statements[i])) {
-            m_preparedCache.clear();
-            forgetRowQueries(this);
-        }
+        if (isDdl(rw->statements[i]))
+            dropKeptStatements();
     }
     if (notify)
         notifyExecuteComplete(rw->returnsRows || !any ? -1 : total, Error{}, oracleSql);
@@ -479,7 +524,32 @@ int Connection::BeginTrans()
     execControl(m_provider->beginStatement(), "Connection.BeginTrans");
     m_inTransaction = true;
     ++m_transactionSerial;
+    m_transactionEnds.push_back(0);
+    if (m_transactionEnds.size() > 65536) {
+        m_transactionEnds.pop_front();
+        ++m_firstEndSerial;
+    }
     return 1;
+}
+
+void Connection::endTransaction(int how)
+{
+    if (m_transactionSerial >= m_firstEndSerial && m_transactionSerial - m_firstEndSerial < m_transactionEnds.size())
+        m_transactionEnds[size_t(m_transactionSerial - m_firstEndSerial)] = uint8_t(how);
+}
+
+int Connection::transactionEnd(quint64 serial) const
+{
+    if (serial < m_firstEndSerial)
+        return 1;
+    if (serial - m_firstEndSerial >= m_transactionEnds.size())
+        return 0;
+    return m_transactionEnds[size_t(serial - m_firstEndSerial)];
+}
+
+bool Connection::transactionAborted() const
+{
+    return m_open && m_inTransaction && m_provider->transactionAborted(database());
 }
 
 void Connection::CommitTrans()
@@ -488,13 +558,18 @@ void Connection::CommitTrans()
     if (!m_inTransaction)
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("No transaction is active."));
+    // A failed transaction answers COMMIT with a rollback.
+    const bool aborted = transactionAborted();
     try {
         execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
     } catch (...) {
         m_inTransaction = m_provider->transactionOpenAfterFailedCommit(database());
+        if (!m_inTransaction)
+            endTransaction(2);
         throw;
     }
     m_inTransaction = false;
+    endTransaction(aborted ? 2 : 1);
 }
 
 void Connection::RollbackTrans()
@@ -504,6 +579,7 @@ void Connection::RollbackTrans()
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.RollbackTrans"),
                        QStringLiteral("No transaction is active."));
     m_inTransaction = false;
+    endTransaction(2);
     execControl(QStringLiteral("ROLLBACK"), "Connection.RollbackTrans");
 }
 

@@ -34,6 +34,9 @@ public:
     virtual bool isIntegrityError(const QSqlError& error) const = 0;
     // Whether a transaction is still open after a failed COMMIT.
     virtual bool transactionOpenAfterFailedCommit(const QSqlDatabase& db) const = 0;
+    // Whether the transaction open on `db` has failed and can only roll back
+    // (known on the client, no round trip).
+    virtual bool transactionAborted(const QSqlDatabase& db) const { Q_UNUSED(db); return false; }
     // Before the driver closes `db`: statements the provider holds are let go.
     virtual void closing(const QSqlDatabase& db) { Q_UNUSED(db); }
 

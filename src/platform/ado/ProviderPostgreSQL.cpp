@@ -3,8 +3,11 @@
 
 #include "platform/ado/ProviderBase.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
+
+#include <libpq-fe.h>
 
 namespace ado {
 
@@ -71,6 +74,15 @@ public:
     }
 
     bool transactionOpenAfterFailedCommit(const QSqlDatabase&) const override { return false; }
+
+    bool transactionAborted(const QSqlDatabase& db) const override
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+            return false;
+        PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+        return pg && PQtransactionStatus(pg) == PQTRANS_INERROR;
+    }
 };
 
 } // namespace

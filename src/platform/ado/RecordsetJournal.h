@@ -6,7 +6,8 @@
 // back, every row gets that state back and its changes are pending again.
 //
 // The outcome is read from the back end: SQLite through commit and rollback
-// hooks on the connection's handle, PostgreSQL through the transaction id.
+// hooks on the connection's handle, PostgreSQL from the connection's record
+// of how each transaction it began ended.
 
 #include "platform/ado/RowStore.h"
 
