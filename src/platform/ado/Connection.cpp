@@ -2,12 +2,15 @@
 
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
+#include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/StatementCache.h"
 
 #include <QAtomicInt>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlResult>
+
+#include <deque>
 
 #include <sqlite3.h>
 
@@ -47,10 +50,48 @@ constexpr qsizetype MaxOutQueries = 1024;
 QMutex rowQueriesMutex;
 std::unordered_map<const Connection*, RowQueries> rowQueries;
 
+// SQLite statements kept for batch inserts, idle ones by text, per connection.
+std::unordered_map<const Connection*, std::unordered_map<QString, sqlite3_stmt*>> sqliteStatements;
+
 void forgetRowQueries(const Connection* c)
 {
     QMutexLocker lock(&rowQueriesMutex);
     rowQueries.erase(c);
+    if (auto it = sqliteStatements.find(c); it != sqliteStatements.end()) {
+        for (auto& [sql, statement] : it->second)
+            sqlite3_finalize(statement);
+        sqliteStatements.erase(it);
+    }
+}
+
+// How the transactions of each connection ended, by serial (0 open, 1
+// committed, 2 rolled back); the recent ones only.
+struct TransactionEnds {
+    quint64 first = 1; // serial of ends.front()
+    std::deque<uint8_t> ends;
+};
+QMutex endsMutex;
+std::unordered_map<const Connection*, TransactionEnds> transactionEnds;
+
+void noteTransactionBegun(const Connection* c, quint64 serial)
+{
+    QMutexLocker lock(&endsMutex);
+    TransactionEnds& t = transactionEnds[c];
+    if (t.ends.empty())
+        t.first = serial;
+    t.ends.push_back(0);
+    if (t.ends.size() > 65536) {
+        t.ends.pop_front();
+        ++t.first;
+    }
+}
+
+void noteTransactionEnd(const Connection* c, quint64 serial, uint8_t how)
+{
+    QMutexLocker lock(&endsMutex);
+    TransactionEnds& t = transactionEnds[c];
+    if (serial >= t.first && serial - t.first < t.ends.size())
+        t.ends[size_t(serial - t.first)] = how;
 }
 
 // Moves an idle query of the statement into `q`; false when there is none.
@@ -83,6 +124,67 @@ void handOut(const Connection* c, const QSqlQuery& q, const QString* sql)
 }
 
 } // namespace
+
+sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql)
+{
+    {
+        QMutexLocker lock(&rowQueriesMutex);
+        auto conn = sqliteStatements.find(&connection);
+        if (conn != sqliteStatements.end()) {
+            if (auto it = conn->second.find(sql); it != conn->second.end()) {
+                sqlite3_stmt* statement = it->second;
+                conn->second.erase(it);
+                return statement;
+            }
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3* db = connection.sqliteHandle();
+    if (!db || sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3_stmt* statement, bool ok)
+{
+    if (!statement)
+        return;
+    QMutexLocker lock(&rowQueriesMutex);
+    auto& kept = sqliteStatements[&connection];
+    // A failed statement, a second copy or one of a closed connection is not kept.
+    if (!ok || connection.State() != adStateOpen || kept.count(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (kept.size() >= MaxIdleQueries) {
+        for (auto& [text, idle] : kept)
+            sqlite3_finalize(idle);
+        kept.clear();
+    }
+    kept.emplace(sql, statement);
+}
+
+int transactionEnd(const Connection& connection, quint64 serial)
+{
+    QMutexLocker lock(&endsMutex);
+    const auto it = transactionEnds.find(&connection);
+    if (it == transactionEnds.end() || serial < it->second.first)
+        return 1;
+    const TransactionEnds& t = it->second;
+    if (serial - t.first >= t.ends.size())
+        return 0;
+    return t.ends[size_t(serial - t.first)];
+}
+
+bool transactionAborted(const Connection& connection)
+{
+    return connection.State() == adStateOpen && connection.inTransaction() && connection.backend() == Backend::PostgreSQL
+           && postgresTransactionAborted(connection.database());
+}
 
 void recycleQuery(Connection& connection, QSqlQuery&& query)
 {
@@ -119,6 +221,8 @@ Connection::~Connection()
         Close();
     } catch (...) {
     }
+    QMutexLocker lock(&endsMutex);
+    transactionEnds.erase(this);
 }
 
 QString Connection::ConnectionString() const
@@ -259,9 +363,10 @@ void Connection::Close()
         QSqlQuery q(database());
         q.exec(QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
-        endTransaction(2);
+        noteTransactionEnd(this, m_transactionSerial, 2);
     }
-    dropKeptStatements();
+    m_preparedCache.clear();
+    forgetRowQueries(this);
     {
         QSqlDatabase db = database();
         m_provider->closing(db);
@@ -290,51 +395,6 @@ QSqlDatabase Connection::database() const
 sqlite3* Connection::sqliteHandle() const
 {
     return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
-}
-
-void Connection::dropKeptStatements()
-{
-    m_preparedCache.clear();
-    forgetRowQueries(this);
-    for (auto& [sql, statement] : m_sqliteStatements)
-        sqlite3_finalize(statement);
-    m_sqliteStatements.clear();
-}
-
-sqlite3_stmt* Connection::takeSqliteStatement(const QString& sql)
-{
-    requireOpen("Connection.Execute");
-    if (auto it = m_sqliteStatements.find(sql); it != m_sqliteStatements.end()) {
-        sqlite3_stmt* statement = it->second;
-        m_sqliteStatements.erase(it);
-        return statement;
-    }
-    sqlite3_stmt* statement = nullptr;
-    sqlite3* db = sqliteHandle();
-    if (!db || sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
-    return statement;
-}
-
-void Connection::giveBackSqliteStatement(const QString& sql, sqlite3_stmt* statement, bool ok)
-{
-    if (!statement)
-        return;
-    // A failed statement, a second copy or one that outlived its handle is not kept.
-    if (!ok || !m_open || m_sqliteStatements.count(sql)) {
-        sqlite3_finalize(statement);
-        return;
-    }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (m_sqliteStatements.size() >= 256) {
-        for (auto& [text, kept] : m_sqliteStatements)
-            sqlite3_finalize(kept);
-        m_sqliteStatements.clear();
-    }
-    m_sqliteStatements.emplace(sql, statement);
 }
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
@@ -488,8 +548,10 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
             total += affected;
             any = true;
         }
-        if (isDdl(rw->statements[i]))
-            dropKeptStatements();
+        if (isDdl(rw->statements[i])) {
+            m_preparedCache.clear();
+            forgetRowQueries(this);
+        }
     }
     if (notify)
         notifyExecuteComplete(rw->returnsRows || !any ? -1 : total, Error{}, oracleSql);
@@ -524,32 +586,8 @@ int Connection::BeginTrans()
     execControl(m_provider->beginStatement(), "Connection.BeginTrans");
     m_inTransaction = true;
     ++m_transactionSerial;
-    m_transactionEnds.push_back(0);
-    if (m_transactionEnds.size() > 65536) {
-        m_transactionEnds.pop_front();
-        ++m_firstEndSerial;
-    }
+    noteTransactionBegun(this, m_transactionSerial);
     return 1;
-}
-
-void Connection::endTransaction(int how)
-{
-    if (m_transactionSerial >= m_firstEndSerial && m_transactionSerial - m_firstEndSerial < m_transactionEnds.size())
-        m_transactionEnds[size_t(m_transactionSerial - m_firstEndSerial)] = uint8_t(how);
-}
-
-int Connection::transactionEnd(quint64 serial) const
-{
-    if (serial < m_firstEndSerial)
-        return 1;
-    if (serial - m_firstEndSerial >= m_transactionEnds.size())
-        return 0;
-    return m_transactionEnds[size_t(serial - m_firstEndSerial)];
-}
-
-bool Connection::transactionAborted() const
-{
-    return m_open && m_inTransaction && m_provider->transactionAborted(database());
 }
 
 void Connection::CommitTrans()
@@ -559,17 +597,17 @@ void Connection::CommitTrans()
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("No transaction is active."));
     // A failed transaction answers COMMIT with a rollback.
-    const bool aborted = transactionAborted();
+    const bool aborted = transactionAborted(*this);
     try {
         execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
     } catch (...) {
         m_inTransaction = m_provider->transactionOpenAfterFailedCommit(database());
         if (!m_inTransaction)
-            endTransaction(2);
+            noteTransactionEnd(this, m_transactionSerial, 2);
         throw;
     }
     m_inTransaction = false;
-    endTransaction(aborted ? 2 : 1);
+    noteTransactionEnd(this, m_transactionSerial, aborted ? 2 : 1);
 }
 
 void Connection::RollbackTrans()
@@ -579,7 +617,7 @@ void Connection::RollbackTrans()
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.RollbackTrans"),
                        QStringLiteral("No transaction is active."));
     m_inTransaction = false;
-    endTransaction(2);
+    noteTransactionEnd(this, m_transactionSerial, 2);
     execControl(QStringLiteral("ROLLBACK"), "Connection.RollbackTrans");
 }
 

@@ -30,12 +30,10 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
 
 struct sqlite3;
-struct sqlite3_stmt;
 class QSqlError;
 
 namespace ado {
@@ -85,13 +83,6 @@ public:
     bool inTransaction() const { return m_inTransaction; }
     // How many transactions BeginTrans has begun on this connection.
     quint64 transactionSerial() const { return m_transactionSerial; }
-    // How the transaction BeginTrans began as `serial` ended: 0 still open,
-    // 1 committed, 2 rolled back (a commit the server turned into a rollback
-    // included). Transactions long past read as committed.
-    int transactionEnd(quint64 serial) const;
-    // The open transaction has failed and can only roll back (PostgreSQL;
-    // known without a round trip).
-    bool transactionAborted() const;
 
     ado::Errors& Errors() { return m_errors; }
     const ado::Errors& Errors() const { return m_errors; }
@@ -102,12 +93,6 @@ public:
     QSqlDatabase database() const;
     // The SQLite handle (for sqlite3_column_decltype); null on other back ends.
     sqlite3* sqliteHandle() const;
-    // SQLite: a prepared statement of the SQLite text, kept between uses (taken
-    // out while in use, finalized on Close and after a schema change). Null
-    // when it cannot be prepared (the handle's error says why). Give it back
-    // with `ok` false after a failure: it is finalized, not kept.
-    sqlite3_stmt* takeSqliteStatement(const QString& sql);
-    void giveBackSqliteStatement(const QString& sql, sqlite3_stmt* statement, bool ok);
 
     // The statement rewritten for this back end (cached by text). Raises
     // LdxError with the statement in its text for an unknown construct.
@@ -158,8 +143,6 @@ private:
     QSqlQuery runOne(const QString& sql, const QString& original, const QVariantList& values,
                      bool notify, qint64* affected);
     void execControl(const QString& sql, const char* member);
-    void dropKeptStatements();
-    void endTransaction(int how);
 
     QString m_connectionString;
     QList<QPair<QString, QString>> m_properties;
@@ -168,8 +151,6 @@ private:
     bool m_open = false;
     bool m_inTransaction = false;
     quint64 m_transactionSerial = 0;
-    quint64 m_firstEndSerial = 1;      // serial of m_transactionEnds.front()
-    std::deque<uint8_t> m_transactionEnds;
     qint64 m_lastAffected = -1;
     QString m_versionedProvider;
     QString m_connectionName;
@@ -177,7 +158,6 @@ private:
     ado::Errors m_errors;
     QHash<QString, RewrittenSql> m_rewriteCache;
     std::unordered_map<QString, Prepared> m_preparedCache;
-    std::unordered_map<QString, sqlite3_stmt*> m_sqliteStatements; // idle ones
 };
 
 } // namespace ado

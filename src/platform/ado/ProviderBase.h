@@ -34,9 +34,6 @@ public:
     virtual bool isIntegrityError(const QSqlError& error) const = 0;
     // Whether a transaction is still open after a failed COMMIT.
     virtual bool transactionOpenAfterFailedCommit(const QSqlDatabase& db) const = 0;
-    // Whether the transaction open on `db` has failed and can only roll back
-    // (known on the client, no round trip).
-    virtual bool transactionAborted(const QSqlDatabase& db) const { Q_UNUSED(db); return false; }
     // Before the driver closes `db`: statements the provider holds are let go.
     virtual void closing(const QSqlDatabase& db) { Q_UNUSED(db); }
 
@@ -63,4 +60,7 @@ struct sqlite3;
 namespace ado {
 // The raw handle of a Qt SQLite connection; null for other drivers.
 sqlite3* sqliteHandleOf(const QSqlDatabase& db);
+// Whether the transaction open on a Qt PostgreSQL connection has failed (the
+// client's own record; no round trip). False for other drivers.
+bool postgresTransactionAborted(const QSqlDatabase& db);
 } // namespace ado

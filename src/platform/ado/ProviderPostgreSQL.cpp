@@ -74,19 +74,19 @@ public:
     }
 
     bool transactionOpenAfterFailedCommit(const QSqlDatabase&) const override { return false; }
-
-    bool transactionAborted(const QSqlDatabase& db) const override
-    {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-            return false;
-        PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-        return pg && PQtransactionStatus(pg) == PQTRANS_INERROR;
-    }
 };
 
 } // namespace
 
 std::unique_ptr<ProviderBase> makePostgreSQLProvider() { return std::make_unique<ProviderPostgreSQL>(); }
+
+bool postgresTransactionAborted(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    return pg && PQtransactionStatus(pg) == PQTRANS_INERROR;
+}
 
 } // namespace ado

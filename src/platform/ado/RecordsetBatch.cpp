@@ -11,6 +11,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetTable.h"
+#include "platform/ado/StatementCache.h"
 
 #include "platform/base/LdxError.h"
 
@@ -37,11 +38,11 @@ public:
     {
         m_db = conn.sqliteHandle();
         m_sql = conn.rewrite(oracleSql).statements.value(0);
-        m_stmt = conn.takeSqliteStatement(m_sql);
+        m_stmt = takeSqliteStatement(conn, m_sql);
         if (!m_stmt)
             fail();
     }
-    ~SqliteInsert() { m_conn.giveBackSqliteStatement(m_sql, m_stmt, !m_failed); }
+    ~SqliteInsert() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
     SqliteInsert(const SqliteInsert&) = delete;
     SqliteInsert& operator=(const SqliteInsert&) = delete;
 
@@ -480,6 +481,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
             break;
         }
     }
+    recycleQuery(conn, std::move(q));
     if (returned)
         *returned = rows;
     if (removed)
@@ -510,6 +512,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         Row& r = s.rows[row];
         s.setStatus(row, r.status & ~RecConcurrencyViolation);
         if (!q.next()) {
+            recycleQuery(conn, std::move(q));
             s.setStatus(row, r.status | RecDBDeleted);
             continue;
         }
@@ -521,6 +524,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
             const int c = t.writable[i];
             fresh[size_t(c)] = coerceToField(q.value(int(i)), s.fields[size_t(c)]);
         }
+        // The statement is kept for the next row or the next resync.
+        recycleQuery(conn, std::move(q));
         if (resyncValues == adResyncAllValues) {
             for (int c = 0; c < s.fieldCount(); ++c)
                 s.setValue(row, c, fresh[size_t(c)]);

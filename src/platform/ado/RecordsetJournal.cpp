@@ -64,7 +64,7 @@ int64_t transactionToken(Connection& connection)
         return hooksFor(connection.sqliteHandle())->count();
     // PostgreSQL: the connection tells how its transactions end; a failed
     // transaction can only roll back.
-    return connection.transactionAborted() ? -1 : 0;
+    return transactionAborted(connection) ? -1 : 0;
 }
 
 TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal& journal, bool cheapOnly)
@@ -73,7 +73,7 @@ TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal
     if (connection.backend() == Backend::SQLite) {
         // A rollback the connection made (or a Close) is certain; the hooks
         // also see the ones SQLite makes by itself.
-        if (connection.transactionEnd(journal.serial) == 2)
+        if (transactionEnd(connection, journal.serial) == 2)
             return TransactionOutcome::RolledBack;
         HookState* st = hooksFor(connection.sqliteHandle());
         if (st->count() <= token)
@@ -88,11 +88,11 @@ TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal
         return TransactionOutcome::RolledBack;
     if (connection.inTransaction() && connection.transactionSerial() == journal.serial) {
         // Still open; one that has failed since will roll back.
-        if (cheapOnly || !connection.transactionAborted())
+        if (cheapOnly || !transactionAborted(connection))
             return TransactionOutcome::Open;
         return TransactionOutcome::RolledBack;
     }
-    switch (connection.transactionEnd(journal.serial)) {
+    switch (transactionEnd(connection, journal.serial)) {
     case 0: return TransactionOutcome::Open;
     case 1: return TransactionOutcome::Committed;
     default: return TransactionOutcome::RolledBack;

@@ -29,6 +29,14 @@ struct BatchJournal {
 
 enum class TransactionOutcome { Open, Committed, RolledBack };
 
+// How the transaction BeginTrans began as `serial` ended: 0 still open, 1
+// committed, 2 rolled back (a commit the server turned into a rollback and a
+// Close inside it included). Transactions long past read as committed.
+int transactionEnd(const Connection& connection, quint64 serial);
+// The open transaction has failed and can only roll back (PostgreSQL; known
+// on the client without a round trip).
+bool transactionAborted(const Connection& connection);
+
 // A token of the connection's current transaction (call inside it).
 int64_t transactionToken(Connection& connection);
 // What became of the transaction a batch was sent in. With cheapOnly, a
