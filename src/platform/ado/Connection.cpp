@@ -65,7 +65,9 @@ void forgetRowQueries(const Connection* c)
 }
 
 // How the transactions of each connection ended, by serial (0 open, 1
-// committed, 2 rolled back); the recent ones only.
+// committed, 2 rolled back, FailedOpen open after a failed statement); the
+// recent ones only.
+constexpr uint8_t FailedOpen = 3;
 struct TransactionEnds {
     quint64 first = 1; // serial of ends.front()
     std::deque<uint8_t> ends;
@@ -177,13 +179,19 @@ int transactionEnd(const Connection& connection, quint64 serial)
     const TransactionEnds& t = it->second;
     if (serial - t.first >= t.ends.size())
         return 0;
-    return t.ends[size_t(serial - t.first)];
+    const uint8_t end = t.ends[size_t(serial - t.first)];
+    return end == FailedOpen ? 0 : end;
 }
 
 bool transactionAborted(const Connection& connection)
 {
-    return connection.State() == adStateOpen && connection.inTransaction() && connection.backend() == Backend::PostgreSQL
-           && postgresTransactionAborted(connection.database());
+    if (connection.State() != adStateOpen || !connection.inTransaction() || connection.backend() != Backend::PostgreSQL)
+        return false;
+    QMutexLocker lock(&endsMutex);
+    const auto it = transactionEnds.find(&connection);
+    const quint64 serial = connection.transactionSerial();
+    return it != transactionEnds.end() && serial >= it->second.first && serial - it->second.first < it->second.ends.size()
+           && it->second.ends[size_t(serial - it->second.first)] == FailedOpen;
 }
 
 void recycleQuery(Connection& connection, QSqlQuery&& query)
@@ -422,6 +430,9 @@ bool Connection::isConnectionLost(const QSqlError& error) const
 LdxError Connection::providerError(const QSqlError& error, const QString& statement)
 {
     Q_UNUSED(statement);
+    // On PostgreSQL a failed statement leaves its transaction only a rollback.
+    if (m_inTransaction && m_backend == Backend::PostgreSQL)
+        noteTransactionEnd(this, m_transactionSerial, FailedOpen);
     m_errors.Clear();
     const Error e = m_provider ? m_provider->toError(error, Properties(QStringLiteral("User Id")),
                                                      Properties(QStringLiteral("Password")))

@@ -60,7 +60,4 @@ struct sqlite3;
 namespace ado {
 // The raw handle of a Qt SQLite connection; null for other drivers.
 sqlite3* sqliteHandleOf(const QSqlDatabase& db);
-// Whether the transaction open on a Qt PostgreSQL connection has failed (the
-// client's own record; no round trip). False for other drivers.
-bool postgresTransactionAborted(const QSqlDatabase& db);
 } // namespace ado

@@ -3,11 +3,8 @@
 
 #include "platform/ado/ProviderBase.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
-
-#include <libpq-fe.h>
 
 namespace ado {
 
@@ -79,14 +76,5 @@ public:
 } // namespace
 
 std::unique_ptr<ProviderBase> makePostgreSQLProvider() { return std::make_unique<ProviderPostgreSQL>(); }
-
-bool postgresTransactionAborted(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    return pg && PQtransactionStatus(pg) == PQTRANS_INERROR;
-}
 
 } // namespace ado

@@ -33,8 +33,8 @@ enum class TransactionOutcome { Open, Committed, RolledBack };
 // committed, 2 rolled back (a commit the server turned into a rollback and a
 // Close inside it included). Transactions long past read as committed.
 int transactionEnd(const Connection& connection, quint64 serial);
-// The open transaction has failed and can only roll back (PostgreSQL; known
-// on the client without a round trip).
+// The open transaction has failed and can only roll back (PostgreSQL: a
+// statement of the connection failed in it; known without a round trip).
 bool transactionAborted(const Connection& connection);
 
 // A token of the connection's current transaction (call inside it).
