@@ -27,6 +27,8 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +104,15 @@ struct Database {
     }
 };
 
+// The databases of the run end before the application does.
 std::unique_ptr<Database>& current()
 {
-    static std::unique_ptr<Database> db;
-    return db;
+    static std::unique_ptr<Database>* db = [] {
+        static std::unique_ptr<Database> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    return *db;
 }
 
 Database& database(bool postgres)
@@ -261,6 +268,8 @@ struct WindowDatabase {
         options.customers = WindowCustomers;
         options.ledgerRows = 0;
         DataGenerator::generate(*cn, options);
+        // The start-up's language: the cache statements name the columns of language 0.
+        GetSharedLanguage()->LanguageInitialise(0, QString());
         modTrace::SetTraceFilePath(QString());
         modDatabase::SetSharedConnection(cn);
         modGetRS::ClearRecordsetCache();
@@ -289,8 +298,12 @@ struct WindowDatabase {
 
 std::unique_ptr<WindowDatabase>& currentWindow()
 {
-    static std::unique_ptr<WindowDatabase> db;
-    return db;
+    static std::unique_ptr<WindowDatabase>* db = [] {
+        static std::unique_ptr<WindowDatabase> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    return *db;
 }
 
 WindowDatabase& windowDatabase(bool postgres)

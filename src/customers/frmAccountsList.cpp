@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -200,8 +201,12 @@ void frmAccountsList::ShowAccounts()
     mlngMinHeight = below + (fgData->fixedRows() + 5) * rowHeight + 2 * modAppPublic::GetEdgeHeight();
     int gridHeight = rowHeight * fgData->rows() + 2 * modAppPublic::GetEdgeHeight() + modAppPublic::GetHScrollHeight();
     int height = gridHeight + below;
+    // At most the main window's client area, or the screen without one: a
+    // long list scrolls instead of making the window as tall as its rows.
     if (QMdiArea* area = modAppPublic::MdiArea())
         height = std::min(height, twips(area->viewport()->height()) - twips(40));
+    else if (const QScreen* screen = this->screen())
+        height = std::min(height, twips(screen->availableGeometry().height()) - twips(40));
     height = std::max(height, mlngMinHeight);
     setMinimumSize(px(mlngMinWidth), px(mlngMinHeight));
     resize(px(mlngMinWidth), px(height));
@@ -313,9 +318,8 @@ void frmAccountsList::Register()
     const int accountCol = fgData->colIndex(QStringLiteral("Account"));
     const int fixed = fgData->fixedRows();
     if (fgData->selectionSetting() == FlexGrid::SelectionListBox) {
-        for (int r = fixed; r < fgData->rows(); ++r)
-            if (fgData->isSelected(r))
-                accounts << AccountOf(fgData->textMatrix(r, accountCol));
+        for (int r : fgData->selectedRows())
+            accounts << AccountOf(fgData->textMatrix(r, accountCol));
         modLDX::GetApplicationSetting(QStringLiteral("Default Customer Price Band"), band);
     } else if (fgData->selectionSetting() == FlexGrid::SelectionByRow) {
         if (fgData->row() >= fixed && fgData->row() < fgData->rows())

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -397,6 +398,20 @@ TEST_P(AccountsListTest, AKeyClashWithAnotherConnectionRegistersNothingAndKeepsT
     EXPECT_EQ(mdi->StatusPanel(0)->text(), QStringLiteral("10 / 12")) << "the last progress text stays";
     EXPECT_TRUE(opener->calls.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
+}
+
+TEST_P(AccountsListTest, ALongListWithoutAMainWindowScrollsInsteadOfGrowingPastTheScreen)
+{
+    RegisterCustomerForms();
+    addAccounts("0011", 300, 13);
+    ASSERT_NE(make(), nullptr);
+    // The demo's registered customers among the new numbers are not offered.
+    const int offered = w->fgData->rows() - w->fgData->fixedRows();
+    ASSERT_GT(offered, 300);
+    const int screen = w->screen()->availableGeometry().height();
+    ASSERT_LT(screen, offered * w->fgData->rowHeight(w->fgData->fixedRows())) << "the list must be longer than the screen";
+    EXPECT_LE(w->height(), screen);
+    EXPECT_GE(w->height(), w->minimumHeight());
 }
 
 TEST_P(AccountsListTest, WithoutTheRegistrationRightOKRefuses)

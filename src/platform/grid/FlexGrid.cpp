@@ -647,6 +647,24 @@ bool FlexGrid::isSelected(int r) const
     return selectionModel()->isRowSelected(r - m_fixedRows, {});
 }
 
+QList<int> FlexGrid::selectedRows() const
+{
+    QList<int> out, partial;
+    const int lastCol = m_model->columnCount() - 1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        QList<int>& to = range.left() == 0 && range.right() >= lastCol ? out : partial;
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            to << r + m_fixedRows;
+    }
+    // A row covered only by ranges of some columns counts when they cover them all.
+    for (int r : std::as_const(partial))
+        if (isSelected(r))
+            out << r;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 void FlexGrid::setIsSelected(int r, bool selected)
 {
     if (r < m_fixedRows || r >= rows())

@@ -126,6 +126,9 @@ public:
     void showCell(int row, int col);
     bool isSelected(int row) const;
     void setIsSelected(int row, bool selected);
+    // The rows isSelected is true for, in grid order, from one pass over the
+    // selection (isSelected row by row walks every selected range each time).
+    QList<int> selectedRows() const;
     int selectionSetting() const { return m_selectionMode; }
     void setSelectionSetting(int mode);
 

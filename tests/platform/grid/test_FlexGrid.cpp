@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QImage>
 #include <QScrollBar>
 #include <QComboBox>
@@ -659,6 +660,30 @@ TEST(FlexGridSelection, ListBoxSelectionApartFromTheCurrentRow)
     EXPECT_EQ(g.row(), 3);
     g.setIsSelected(2, false);
     EXPECT_FALSE(g.isSelected(2));
+}
+
+TEST(FlexGridSelection, SelectedRowsAreTheRowsIsSelectedGivesInGridOrder)
+{
+    FlexGrid g;
+    fill(g, 8, 3);
+    g.setSelectionSetting(FlexGrid::SelectionListBox);
+    for (int r : {6, 2, 3, 8})
+        g.setIsSelected(r, true);
+    g.setIsSelected(3, false);
+    // Row 5 with two of its three cells only: not a selected row.
+    g.selectionModel()->select(g.model()->index(4, 0), QItemSelectionModel::Select);
+    g.selectionModel()->select(g.model()->index(4, 1), QItemSelectionModel::Select);
+    // Row 7 cell by cell, all three: a selected row.
+    for (int c = 0; c < 3; ++c)
+        g.selectionModel()->select(g.model()->index(6, c), QItemSelectionModel::Select);
+    QList<int> expected;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (g.isSelected(r))
+            expected << r;
+    EXPECT_EQ(expected, (QList<int>{2, 6, 7, 8}));
+    EXPECT_EQ(g.selectedRows(), expected);
+    g.selectionModel()->clearSelection();
+    EXPECT_TRUE(g.selectedRows().isEmpty());
 }
 
 class PaintCounter : public QObject {

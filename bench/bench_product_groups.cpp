@@ -1,0 +1,460 @@
+// The Product Groups window and the stock accounts of a group on a generated
+// company of 1,000 product groups with 9 stock accounts each (20 pick
+// groups, picking on), side by side with bare Qt in one run, on SQLite and
+// on PostgreSQL:
+// - opening the window to its first painted page (its list's cache key read
+//   again, the other keys it reads warm) against a QTableView on a
+//   QSqlQueryModel of the cache's SQL with every row fetched;
+// - saving a new group with its pick group (the Save button: the checks,
+//   the transaction, the list after it) against the raw
+//   lock, highest id, the two INSERTs and commit through QSqlQuery;
+// - saving and deleting one stock account row against the raw INSERT /
+//   DELETE and commit; the re-read of the "Product_Group_Stk_Accs" key that
+//   follows both, in ms.
+
+#include "BenchMain.h"
+#include "GeneratedCompany.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/binding/ZqDropdown.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "products/frmProductGroupStkAccs.h"
+#include "products/frmProductGroups.h"
+#include "products/modProductGroupPicking.h"
+#include "stock/frmPickGroups.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Groups = 1000, PickGroups = 20;
+const QSize WindowSize(1400, 700);
+// The cache keys the window reads besides its list (warm while it opens).
+const char* const OtherKeys[] = {"Control", "Application", "Users", "QLA_COST_CENTRES", "QLA_TAX_TYPES",
+                                 "QLA_NOMINAL_NAMES", "Stock_Adjustment_Types", "Product_Group_Stk_Accs"};
+
+std::unique_ptr<ldxbench::GeneratedCompany>& current()
+{
+    static std::unique_ptr<ldxbench::GeneratedCompany> company;
+    return company;
+}
+
+// The pick group windows' allocation as the program wires it, with the pick
+// groups window open (loaded once) and the chooser answered with the first
+// pick group.
+struct PickGroups_ {
+    std::unique_ptr<frmPickGroups> form;
+    int first = 0;
+};
+PickGroups_& pickGroups()
+{
+    static PickGroups_ p;
+    return p;
+}
+
+class OpenWindowAllocation : public IPickGroupAllocation {
+public:
+    int SelectPickGroup() override { return pickGroups().first; }
+    void MoveDetailRecord(int ProductGroup, int NewPickGroup) override
+    {
+        pickGroups().form->MoveDetailRecord(ProductGroup, NewPickGroup, true);
+    }
+    void DiscardPendingAllocations() override { pickGroups().form->DiscardPendingAllocations(); }
+};
+
+QString sql(const ldxbench::GeneratedCompany& c, const QString& oracle) { return c.cn->rewrite(oracle).statements.first(); }
+
+int firstGroupId(const ldxbench::GeneratedCompany& c)
+{
+    return int(modDatabase::NullToLong(modDatabase::DBGetField(
+        QStringLiteral("SELECT MIN(Product_Group_Id) FROM KVN.Product_Groups WHERE Company = ?"), {c.company})));
+}
+
+ldxbench::GeneratedCompany& company(bool pg)
+{
+    auto& c = current();
+    const bool isPg = c && c->target.kind == DbTarget::Kind::PostgreSQL;
+    if (!c || isPg != pg) {
+        pickGroups().form.reset();
+        c.reset();
+        GeneratorOptions options;
+        options.company = QStringLiteral("960");
+        options.products = 100;
+        options.customers = 10;
+        options.ledgerRows = 0;
+        options.productGroups = Groups;
+        options.pickGroups = PickGroups;
+        static const bool cleanup = (qAddPostRoutine([] {
+                                         pickGroups().form.reset();
+                                         modProductGroupPicking::SetPickGroupAllocation({});
+                                         current().reset();
+                                     }),
+                                     true);
+        (void)cleanup;
+        c = ldxbench::makeGeneratedCompany(pg, options, QStringLiteral("product_groups"));
+        // The generator gives each group the stock and cost of sales accounts;
+        // the other seven movement types (10 is never kept) as well.
+        QSqlQuery q(c->cn->database());
+        if (!q.exec(sql(*c, QStringLiteral("INSERT INTO KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, "
+                                           "Adjustment_Type_Id, Stock_Account) SELECT G.Company, G.Product_Group_Id, "
+                                           "T.Adjustment_Type_Id, '3100000' FROM KVN.Product_Groups G, "
+                                           "KVN.Stock_Adjustment_Types T WHERE G.Company = '960' AND "
+                                           "T.Adjustment_Type_Id NOT IN (10, 900, 901)"))))
+            std::fprintf(stderr, "%s\n", q.lastError().text().toLocal8Bit().constData());
+        ldxbench::useGeneratedCompany(*c, 1);
+        // After the generated company's own answerer: Yes to every question
+        // (the delete confirmations), the text on the error output.
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+            const int buttons = r.style & 7;
+            return int(buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? MessageRoutine::Yes
+                                                                                                   : MessageRoutine::OK);
+        });
+        pickGroups().form = std::make_unique<frmPickGroups>();
+        pickGroups().form->LoadForm();
+        pickGroups().first = int(modDatabase::NullToLong(modDatabase::DBGetField(
+            QStringLiteral("SELECT MIN(Pick_Group_Id) FROM KVN.Pick_Groups WHERE Company = ?"), {c->company})));
+        modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<OpenWindowAllocation>(); });
+    }
+    return *c;
+}
+
+// --- opening the window ---------------------------------------------------------------------
+
+void warmOtherKeys()
+{
+    modGetRS::ClearRecordsetCache();
+    for (const char* key : OtherKeys)
+        modGetRS::GetRS(QLatin1String(key));
+}
+
+void BM_GroupsOpen(benchmark::State& state, bool pg)
+{
+    company(pg);
+    for (auto _ : state) {
+        state.PauseTiming();
+        warmOtherKeys();
+        state.ResumeTiming();
+        auto w = std::make_unique<frmProductGroups>();
+        if (!w->LoadForm() || w->fgData->rows() - w->fgData->fixedRows() != Groups) {
+            state.SkipWithError("the window did not open with every group");
+            break;
+        }
+        w->resize(WindowSize);
+        w->show();
+        benchmark::DoNotOptimize(w->grab());
+    }
+}
+
+void BM_GroupsOpenBare(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString text = sql(c, modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Product_Groups"))));
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(WindowSize);
+        QSqlQueryModel model;
+        model.setQuery(text, c.cn->database());
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (model.rowCount() < Groups) {
+            state.SkipWithError("the bare query did not give every group");
+            break;
+        }
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+// --- a new group with its pick group -------------------------------------------------------------
+
+int newGroups = 0;
+
+void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+{
+    company(pg);
+    warmOtherKeys();
+    auto w = std::make_unique<frmProductGroups>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    w->resize(WindowSize);
+    w->show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->cmdAdd_Click();
+        w->txtGroup->setText(QStringLiteral("Bench group %1").arg(++newGroups));
+        w->txtAccount->setText(QStringLiteral("4000000"));
+        w->zqddVATType[0]->setBoundValue(QStringLiteral("01"));
+        w->zqddVATType[1]->setBoundValue(QStringLiteral("03"));
+        w->zqddVATType[2]->setBoundValue(QStringLiteral("04"));
+        state.ResumeTiming();
+        w->cmdSave_Click();
+        if (w->mode() != frmListEdit::ViewMode) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+}
+
+void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
+    const QString highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
+    const QString insert = sql(c, QStringLiteral(
+        "INSERT INTO KVN.Product_Groups (Company, Product_Group_Id, Product_Group_Name, Service, Prices_Inc_VAT, Status, "
+        "Revenue_Account, Cost_Centre, VAT_Code_Internal, VAT_Code_Intra_EC, VAT_Code_Non_EC, Stock_Accounts_Id) "
+        "VALUES (?, ?, ?, 0, 0, 1, '4000000', NULL, '01', '03', '04', NULL)"));
+    const QString detail = sql(c, QStringLiteral(
+        "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)"));
+    QSqlDatabase db = c.cn->database();
+    for (auto _ : state) {
+        db.transaction();
+        QSqlQuery q(db);
+        if (pg && !q.exec(lock)) {
+            state.SkipWithError(q.lastError().text().toStdString().c_str());
+            db.rollback();
+            break;
+        }
+        q.exec(highest);
+        q.next();
+        const int id = q.value(0).toInt() + 1;
+        QSqlQuery ins(db);
+        ins.prepare(insert);
+        ins.addBindValue(c.company);
+        ins.addBindValue(id);
+        ins.addBindValue(QStringLiteral("Raw group %1").arg(++newGroups));
+        QSqlQuery det(db);
+        det.prepare(detail);
+        det.addBindValue(id);
+        det.addBindValue(pickGroups().first);
+        det.addBindValue(1);
+        det.addBindValue(c.cn->bindValue(QDateTime::currentDateTime()));
+        if (!ins.exec() || !det.exec()) {
+            state.SkipWithError((ins.lastError().text() + det.lastError().text()).toStdString().c_str());
+            db.rollback();
+            break;
+        }
+        db.commit();
+    }
+}
+
+// --- the stock accounts of a group -----------------------------------------------------------------
+
+// The stock accounts window on the company's first group, without its
+// warehouse transfer (40) row, which the runs add and delete.
+struct StockAccounts {
+    QWidget opener;
+    std::unique_ptr<frmProductGroupStkAccs> w;
+    int group = 0;
+    explicit StockAccounts(ldxbench::GeneratedCompany& c)
+    {
+        group = firstGroupId(c);
+        c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Product_Group_Id = %1 AND Adjustment_Type_Id = 40")
+                          .arg(group));
+        warmOtherKeys();
+        w = std::make_unique<frmProductGroupStkAccs>();
+        w->setParentForm(&opener);
+        w->setBlnEnquiry(false);
+        w->setLockType(ado::adLockBatchOptimistic);
+        w->Load(group, QStringLiteral("Group 1"));
+        w->show();
+    }
+    // The group's warehouse transfer rows in the database.
+    int stored() const
+    {
+        return int(modDatabase::NullToLong(modDatabase::DBGetField(
+            QStringLiteral("SELECT COUNT(*) FROM KVN.Product_Group_Stk_Accs WHERE Product_Group_Id = ? AND Adjustment_Type_Id = 40"),
+            {group})));
+    }
+    // Add with the warehouse transfer account on the screen.
+    void typeNew()
+    {
+        w->cmdAdd_Click();
+        w->zqddTypes->setBoundValue(40);
+        w->txtAccount->setText(QStringLiteral("3100000"));
+    }
+    // Save as the button does it (the checks, the transaction, the list and the cache after it).
+    bool save()
+    {
+        w->cmdSave_Click();
+        return w->mode() == frmListEdit::ViewMode && stored() == 1;
+    }
+    bool add()
+    {
+        typeNew();
+        return save();
+    }
+    bool remove()
+    {
+        const int r = w->fgData->findRow(QStringLiteral("40"), w->fgData->fixedRows(),
+                                         w->fgData->colIndex(QStringLiteral("Adjustment_Type_Id")), true);
+        if (r < w->fgData->fixedRows())
+            return false;
+        w->fgData->setRow(r);
+        QApplication::processEvents();
+        w->cmdDelete_Click();
+        return stored() == 0;
+    }
+};
+
+void BM_StockAccountSave(benchmark::State& state, bool pg)
+{
+    StockAccounts s(company(pg));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.typeNew();
+        state.ResumeTiming();
+        if (!s.save()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.PauseTiming();
+        if (!s.remove()) {
+            state.SkipWithError("the delete failed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_StockAccountDelete(benchmark::State& state, bool pg)
+{
+    StockAccounts s(company(pg));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!s.add()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.ResumeTiming();
+        if (!s.remove()) {
+            state.SkipWithError("the delete failed");
+            break;
+        }
+    }
+}
+
+// The raw INSERT (range 0) or DELETE (range 1) and commit; the other half untimed.
+void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const int group = firstGroupId(c);
+    const QString insert = sql(c, QStringLiteral("INSERT INTO KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, "
+                                                 "Adjustment_Type_Id, Stock_Account) VALUES (?, ?, 40, '3100000')"));
+    const QString remove = sql(c, QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Company = ? AND "
+                                                 "Product_Group_Id = ? AND Adjustment_Type_Id = 40"));
+    QSqlDatabase db = c.cn->database();
+    auto run = [&](const QString& text) {
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(text);
+        q.addBindValue(c.company);
+        q.addBindValue(group);
+        const bool ok = q.exec() && q.numRowsAffected() == 1;
+        db.commit();
+        return ok;
+    };
+    run(remove);
+    for (auto _ : state) {
+        if (!insertTimed)
+            state.PauseTiming();
+        const bool inserted = run(insert);
+        if (insertTimed)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        const bool deleted = run(remove);
+        if (insertTimed)
+            state.ResumeTiming();
+        if (!inserted || !deleted) {
+            state.SkipWithError("the raw statement failed");
+            break;
+        }
+    }
+}
+
+// The cache key the window reads again after a save or a delete: 1,000 groups x 9 types.
+void BM_StockAccountsReread(benchmark::State& state, bool pg)
+{
+    company(pg);
+    for (auto _ : state) {
+        ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Product_Group_Stk_Accs"), true);
+        if (!rs || rs->RecordCount() < Groups * 9 - 1) {
+            state.SkipWithError("the key did not give every row");
+            break;
+        }
+    }
+}
+
+// SQLite first, then PostgreSQL: each back end's company is generated once.
+BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountsReread, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+LDX_HEADLINE("product_groups.open_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_GroupsOpen/sqlite/min_time:2.000", "BM_GroupsOpenBare/sqlite/min_time:2.000");
+});
+LDX_HEADLINE("product_groups.open_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_GroupsOpen/postgresql/min_time:2.000", "BM_GroupsOpenBare/postgresql/min_time:2.000");
+});
+LDX_HEADLINE("product_groups.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_GroupsSaveNew/sqlite/min_time:1.000", "BM_GroupsSaveRaw/sqlite/min_time:1.000");
+});
+LDX_HEADLINE("product_groups.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_GroupsSaveNew/postgresql/min_time:1.000", "BM_GroupsSaveRaw/postgresql/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.save_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_StockAccountSave/sqlite/min_time:1.000", "BM_StockAccountRaw/insert_sqlite/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.save_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_StockAccountSave/postgresql/min_time:1.000", "BM_StockAccountRaw/insert_postgresql/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.delete_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_StockAccountDelete/sqlite/min_time:1.000", "BM_StockAccountRaw/delete_sqlite/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.delete_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_StockAccountDelete/postgresql/min_time:1.000", "BM_StockAccountRaw/delete_postgresql/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.cache_reread_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountsReread/sqlite/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_group_stock_accounts.cache_reread_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountsReread/postgresql/min_time:1.000") * 1000.0;
+});
+
+} // namespace

@@ -1,0 +1,219 @@
+// The Document Destinations window side by side with the bare work in one
+// run, on the run's private CUPS server with 20 queues with trays and an
+// all-users invoice set of 50 rows on the demo database: opening the window
+// to its first painted page against cupsGetDests2, one PPD per queue (its
+// InputSlot choices) and the list SELECT through QSqlQuery with every row
+// read, on SQLite and on PostgreSQL.
+
+#include "BenchMain.h"
+#include "BenchServerDatabase.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "documents/frmReportDest.h"
+#include "platform/ado/Connection.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+// The PPD calls are deprecated, yet they alone give a driver's InputSlot choices.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+constexpr int Queues = 20, SetRows = 50;
+
+bool haveCups() { return !qEnvironmentVariableIsEmpty("LDX_TEST_CUPS_SERVER"); }
+
+void lpadmin(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("lpadmin"), args);
+    p.waitForFinished(60000);
+}
+
+// 20 queues with the trays of the test driver, writing into /dev/null; removed at exit.
+const QStringList& queues()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < Queues; ++i) {
+            const QString name = QStringLiteral("ldx_dest_%1").arg(i, 2, 10, QLatin1Char('0'));
+            lpadmin({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
+                     QStringLiteral("-P"), QStringLiteral(LDX_PRINTING_FIXTURES "/ldx-test.ppd")});
+            out << name;
+        }
+        ldxbench::atExit([out] {
+            for (const QString& n : out)
+                lpadmin({QStringLiteral("-x"), n});
+        });
+        return out;
+    }();
+    return names;
+}
+
+// The demo database with company 001's all-users invoice set grown to 50
+// rows over the queues (trays 1 to 3); the session is 001's administrator.
+struct Database {
+    bool postgres = false;
+    ldxbench::ServerDemoDatabase server;
+    ado::Connection* cn;
+
+    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_report_dest")), cn(server.connection())
+    {
+        const QString table = pg ? QStringLiteral("kvn.report_dest") : QStringLiteral("Report_Dest");
+        QSqlQuery q(cn->database());
+        q.exec(QStringLiteral("SELECT COUNT(*), MAX(Report_Dest_Id) FROM %1 WHERE Company = '001' AND Report_Id = 1 AND User_Id = 0")
+                   .arg(table));
+        q.next();
+        const int have = q.value(0).toInt();
+        q.exec(QStringLiteral("SELECT MAX(Report_Dest_Id) FROM %1").arg(table));
+        q.next();
+        int id = q.value(0).toInt();
+        QSqlQuery insert(cn->database());
+        insert.prepare(QStringLiteral("INSERT INTO %1 (Report_Dest_Id, Company, User_Id, Report_Id, Destination, Description, "
+                                      "Device_Name, Tray_Id, Copies) VALUES (?, '001', 0, 1, 2, ?, ?, ?, 1)")
+                           .arg(table));
+        for (int i = have; i < SetRows; ++i) {
+            insert.addBindValue(++id);
+            insert.addBindValue(QStringLiteral("Copy %1").arg(i + 1));
+            insert.addBindValue(queues().at(i % Queues));
+            insert.addBindValue(i % 3 + 1);
+            insert.exec();
+        }
+        q.exec(QStringLiteral("UPDATE %1 SET Device_Name = '%2', Tray_Id = 1 WHERE Company = '001' AND Report_Id = 1 AND "
+                              "User_Id = 0 AND Report_Dest_Id <= %3")
+                   .arg(table, queues().first())
+                   .arg(id - (SetRows - have)));
+        modTrace::SetTraceFilePath(QString());
+        modDatabase::SetSharedConnection(cn);
+        modGetRS::ClearRecordsetCache();
+        modGetRS::SetGetRSCompany(QStringLiteral("001"));
+        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+        users->setFilter(QStringLiteral("User_Id = 1"));
+        modSession::SetSessionUserRow(users);
+        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+        types->setFilter(QStringLiteral("User_Type_Id = 1"));
+        modSession::SetSessionUserTypeRow(types);
+    }
+    ~Database()
+    {
+        modSession::ClearSession();
+        modGetRS::ClearRecordsetCache();
+        modDatabase::SetSharedConnection(nullptr);
+    }
+};
+
+std::unique_ptr<Database>& current()
+{
+    static std::unique_ptr<Database>* db = [] {
+        static std::unique_ptr<Database> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    return *db;
+}
+
+Database& database(bool postgres)
+{
+    auto& db = current();
+    if (!db || db->postgres != postgres) {
+        db.reset();
+        db = std::make_unique<Database>(postgres);
+    }
+    return *db;
+}
+
+#define NEED_CUPS(state)                                                                                                \
+    if (!haveCups()) {                                                                                                  \
+        state.SkipWithError("no CUPS test server: run through ./run bench");                                           \
+        return;                                                                                                         \
+    }
+
+void openWindow(benchmark::State& state, bool postgres)
+{
+    NEED_CUPS(state);
+    database(postgres);
+    for (auto _ : state) {
+        auto w = std::make_unique<frmReportDest>();
+        if (!w->LoadForm() || w->fgData->rows() - w->fgData->fixedRows() != SetRows
+            || w->Printers().size() < Queues) {
+            state.SkipWithError("the window did not open with the set and the queues");
+            break;
+        }
+        w->show();
+        benchmark::DoNotOptimize(w->grab());
+    }
+}
+
+void openBare(benchmark::State& state, bool postgres)
+{
+    NEED_CUPS(state);
+    Database& db = database(postgres);
+    const QString sql = db.cn->rewrite(frmReportDest::ListSQL()).statements.first();
+    for (auto _ : state) {
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        int trayChoices = 0;
+        for (int i = 0; i < n; ++i) {
+            if (dests[i].instance)
+                continue;
+            if (const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, dests[i].name)) {
+                const QByteArray path(file);
+                if (ppd_file_t* ppd = ppdOpenFile(path.constData())) {
+                    if (ppd_option_t* option = ppdFindOption(ppd, "InputSlot"))
+                        trayChoices += option->num_choices;
+                    ppdClose(ppd);
+                }
+                unlink(path.constData());
+            }
+        }
+        cupsFreeDests(n, dests);
+        QSqlQuery query(db.cn->database());
+        query.prepare(sql);
+        query.addBindValue(QStringLiteral("001"));
+        query.addBindValue(1);
+        query.addBindValue(0);
+        query.exec();
+        int rows = 0;
+        while (query.next())
+            rows += query.value(0).isValid();
+        if (rows != SetRows || n < Queues || trayChoices == 0) {
+            state.SkipWithError("the bare work did not give the set and the queues");
+            break;
+        }
+    }
+}
+
+void BM_ReportDestOpen_SQLite(benchmark::State& s) { openWindow(s, false); }
+void BM_ReportDestBare_SQLite(benchmark::State& s) { openBare(s, false); }
+BENCHMARK(BM_ReportDestOpen_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportDestBare_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReportDestOpen_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openWindow); }
+void BM_ReportDestBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openBare); }
+BENCHMARK(BM_ReportDestOpen_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportDestBare_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+LDX_HEADLINE("report_dest.open_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_ReportDestOpen_SQLite/min_time:2.000", "BM_ReportDestBare_SQLite/min_time:2.000");
+});
+LDX_HEADLINE("report_dest.open_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_ReportDestOpen_PostgreSQL/min_time:2.000", "BM_ReportDestBare_PostgreSQL/min_time:2.000");
+});
+
+} // namespace
