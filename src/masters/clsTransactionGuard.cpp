@@ -10,6 +10,9 @@ namespace {
 
 void traceStep(const char* what)
 {
+    // Without a trace file the line is not built.
+    if (modTrace::GetTraceFilePath().isEmpty())
+        return;
     try {
         modTrace::Trace(QLatin1String(what) + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     } catch (...) {

@@ -2,12 +2,17 @@
 
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
+#include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/StatementCache.h"
 
 #include <QAtomicInt>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlResult>
+
+#include <deque>
+
+#include <sqlite3.h>
 
 namespace ado {
 
@@ -45,10 +50,50 @@ constexpr qsizetype MaxOutQueries = 1024;
 QMutex rowQueriesMutex;
 std::unordered_map<const Connection*, RowQueries> rowQueries;
 
+// SQLite statements kept for batch inserts, idle ones by text, per connection.
+std::unordered_map<const Connection*, std::unordered_map<QString, sqlite3_stmt*>> sqliteStatements;
+
 void forgetRowQueries(const Connection* c)
 {
     QMutexLocker lock(&rowQueriesMutex);
     rowQueries.erase(c);
+    if (auto it = sqliteStatements.find(c); it != sqliteStatements.end()) {
+        for (auto& [sql, statement] : it->second)
+            sqlite3_finalize(statement);
+        sqliteStatements.erase(it);
+    }
+}
+
+// How the transactions of each connection ended, by serial (0 open, 1
+// committed, 2 rolled back, FailedOpen open after a failed statement); the
+// recent ones only.
+constexpr uint8_t FailedOpen = 3;
+struct TransactionEnds {
+    quint64 first = 1; // serial of ends.front()
+    std::deque<uint8_t> ends;
+};
+QMutex endsMutex;
+std::unordered_map<const Connection*, TransactionEnds> transactionEnds;
+
+void noteTransactionBegun(const Connection* c, quint64 serial)
+{
+    QMutexLocker lock(&endsMutex);
+    TransactionEnds& t = transactionEnds[c];
+    if (t.ends.empty())
+        t.first = serial;
+    t.ends.push_back(0);
+    if (t.ends.size() > 65536) {
+        t.ends.pop_front();
+        ++t.first;
+    }
+}
+
+void noteTransactionEnd(const Connection* c, quint64 serial, uint8_t how)
+{
+    QMutexLocker lock(&endsMutex);
+    TransactionEnds& t = transactionEnds[c];
+    if (serial >= t.first && serial - t.first < t.ends.size())
+        t.ends[size_t(serial - t.first)] = how;
 }
 
 // Moves an idle query of the statement into `q`; false when there is none.
@@ -81,6 +126,73 @@ void handOut(const Connection* c, const QSqlQuery& q, const QString* sql)
 }
 
 } // namespace
+
+sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql)
+{
+    {
+        QMutexLocker lock(&rowQueriesMutex);
+        auto conn = sqliteStatements.find(&connection);
+        if (conn != sqliteStatements.end()) {
+            if (auto it = conn->second.find(sql); it != conn->second.end()) {
+                sqlite3_stmt* statement = it->second;
+                conn->second.erase(it);
+                return statement;
+            }
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3* db = connection.sqliteHandle();
+    if (!db || sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3_stmt* statement, bool ok)
+{
+    if (!statement)
+        return;
+    QMutexLocker lock(&rowQueriesMutex);
+    auto& kept = sqliteStatements[&connection];
+    // A failed statement, a second copy or one of a closed connection is not kept.
+    if (!ok || connection.State() != adStateOpen || kept.count(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (kept.size() >= MaxIdleQueries) {
+        for (auto& [text, idle] : kept)
+            sqlite3_finalize(idle);
+        kept.clear();
+    }
+    kept.emplace(sql, statement);
+}
+
+int transactionEnd(const Connection& connection, quint64 serial)
+{
+    QMutexLocker lock(&endsMutex);
+    const auto it = transactionEnds.find(&connection);
+    if (it == transactionEnds.end() || serial < it->second.first)
+        return 1;
+    const TransactionEnds& t = it->second;
+    if (serial - t.first >= t.ends.size())
+        return 0;
+    const uint8_t end = t.ends[size_t(serial - t.first)];
+    return end == FailedOpen ? 0 : end;
+}
+
+bool transactionAborted(const Connection& connection)
+{
+    if (connection.State() != adStateOpen || !connection.inTransaction() || connection.backend() != Backend::PostgreSQL)
+        return false;
+    QMutexLocker lock(&endsMutex);
+    const auto it = transactionEnds.find(&connection);
+    const quint64 serial = connection.transactionSerial();
+    return it != transactionEnds.end() && serial >= it->second.first && serial - it->second.first < it->second.ends.size()
+           && it->second.ends[size_t(serial - it->second.first)] == FailedOpen;
+}
 
 void recycleQuery(Connection& connection, QSqlQuery&& query)
 {
@@ -117,6 +229,8 @@ Connection::~Connection()
         Close();
     } catch (...) {
     }
+    QMutexLocker lock(&endsMutex);
+    transactionEnds.erase(this);
 }
 
 QString Connection::ConnectionString() const
@@ -257,6 +371,7 @@ void Connection::Close()
         QSqlQuery q(database());
         q.exec(QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
+        noteTransactionEnd(this, m_transactionSerial, 2);
     }
     m_preparedCache.clear();
     forgetRowQueries(this);
@@ -315,6 +430,9 @@ bool Connection::isConnectionLost(const QSqlError& error) const
 LdxError Connection::providerError(const QSqlError& error, const QString& statement)
 {
     Q_UNUSED(statement);
+    // On PostgreSQL a failed statement leaves its transaction only a rollback.
+    if (m_inTransaction && m_backend == Backend::PostgreSQL)
+        noteTransactionEnd(this, m_transactionSerial, FailedOpen);
     m_errors.Clear();
     const Error e = m_provider ? m_provider->toError(error, Properties(QStringLiteral("User Id")),
                                                      Properties(QStringLiteral("Password")))
@@ -479,6 +597,7 @@ int Connection::BeginTrans()
     execControl(m_provider->beginStatement(), "Connection.BeginTrans");
     m_inTransaction = true;
     ++m_transactionSerial;
+    noteTransactionBegun(this, m_transactionSerial);
     return 1;
 }
 
@@ -488,13 +607,18 @@ void Connection::CommitTrans()
     if (!m_inTransaction)
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("No transaction is active."));
+    // A failed transaction answers COMMIT with a rollback.
+    const bool aborted = transactionAborted(*this);
     try {
         execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
     } catch (...) {
         m_inTransaction = m_provider->transactionOpenAfterFailedCommit(database());
+        if (!m_inTransaction)
+            noteTransactionEnd(this, m_transactionSerial, 2);
         throw;
     }
     m_inTransaction = false;
+    noteTransactionEnd(this, m_transactionSerial, aborted ? 2 : 1);
 }
 
 void Connection::RollbackTrans()
@@ -504,6 +628,7 @@ void Connection::RollbackTrans()
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.RollbackTrans"),
                        QStringLiteral("No transaction is active."));
     m_inTransaction = false;
+    noteTransactionEnd(this, m_transactionSerial, 2);
     execControl(QStringLiteral("ROLLBACK"), "Connection.RollbackTrans");
 }
 

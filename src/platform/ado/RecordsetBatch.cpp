@@ -11,6 +11,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetTable.h"
+#include "platform/ado/StatementCache.h"
 
 #include "platform/base/LdxError.h"
 
@@ -29,17 +30,19 @@ constexpr int MaxInsertValues = 30000;
 
 // SQLite: new rows go through one prepared single-row statement on the raw
 // handle (no round trips to save; Qt's driver would look every parameter's
-// name up in a list, which makes long multi-row statements slow there).
+// name up in a list, which makes long multi-row statements slow there). The
+// connection keeps the statement for the next save.
 class SqliteInsert {
 public:
     SqliteInsert(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
     {
         m_db = conn.sqliteHandle();
-        const QString sql = conn.rewrite(oracleSql).statements.value(0);
-        if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK)
+        m_sql = conn.rewrite(oracleSql).statements.value(0);
+        m_stmt = takeSqliteStatement(conn, m_sql);
+        if (!m_stmt)
             fail();
     }
-    ~SqliteInsert() { sqlite3_finalize(m_stmt); }
+    ~SqliteInsert() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
     SqliteInsert(const SqliteInsert&) = delete;
     SqliteInsert& operator=(const SqliteInsert&) = delete;
 
@@ -98,6 +101,7 @@ public:
 private:
     [[noreturn]] void fail()
     {
+        m_failed = true;
         const QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
                           QString::number(sqlite3_extended_errcode(m_db)));
         const LdxError error = m_conn.providerError(e, m_text);
@@ -107,8 +111,10 @@ private:
 
     Connection& m_conn;
     QString m_text;
+    QString m_sql;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_failed = false;
     std::vector<QVariant> m_bound;
 };
 
@@ -315,7 +321,8 @@ void Recordset::UpdateBatch(int affectRecords)
             if (cols.empty())
                 j = i + 1;
             if (sqlite) {
-                SqliteInsert insert(conn, insertStatement(s, t.table, cols, readBack, 1));
+                const QString sql = insertStatement(s, t.table, cols, readBack, 1);
+                SqliteInsert insert(conn, sql);
                 QVariantList values;
                 for (size_t r = i; r < j; ++r) {
                     values.clear();
@@ -328,7 +335,7 @@ void Recordset::UpdateBatch(int affectRecords)
                     }
                     accepted.push_back(inserts[r]);
                 }
-                conn.notifyExecuteComplete(qint64(j - i), Error{}, insertStatement(s, t.table, cols, readBack, 1));
+                conn.notifyExecuteComplete(qint64(j - i), Error{}, sql);
                 i = j;
                 continue;
             }
@@ -474,6 +481,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
             break;
         }
     }
+    recycleQuery(conn, std::move(q));
     if (returned)
         *returned = rows;
     if (removed)
@@ -504,6 +512,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         Row& r = s.rows[row];
         s.setStatus(row, r.status & ~RecConcurrencyViolation);
         if (!q.next()) {
+            recycleQuery(conn, std::move(q));
             s.setStatus(row, r.status | RecDBDeleted);
             continue;
         }
@@ -515,6 +524,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
             const int c = t.writable[i];
             fresh[size_t(c)] = coerceToField(q.value(int(i)), s.fields[size_t(c)]);
         }
+        // The statement is kept for the next row or the next resync.
+        recycleQuery(conn, std::move(q));
         if (resyncValues == adResyncAllValues) {
             for (int c = 0; c < s.fieldCount(); ++c)
                 s.setValue(row, c, fresh[size_t(c)]);

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QSqlQuery>
 
 #include <deque>
 
@@ -57,29 +56,25 @@ HookState* hooksFor(sqlite3* db)
     return st;
 }
 
-int64_t pgScalar(Connection& connection, const QString& sql, QString* text = nullptr)
-{
-    QSqlQuery q(connection.database());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    if (text)
-        *text = q.value(0).toString();
-    return q.value(0).toLongLong();
-}
-
 } // namespace
 
 int64_t transactionToken(Connection& connection)
 {
     if (connection.backend() == Backend::SQLite)
         return hooksFor(connection.sqliteHandle())->count();
-    return pgScalar(connection, QStringLiteral("SELECT txid_current()"));
+    // PostgreSQL: the connection tells how its transactions end; a failed
+    // transaction can only roll back.
+    return transactionAborted(connection) ? -1 : 0;
 }
 
 TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal& journal, bool cheapOnly)
 {
     const int64_t token = journal.token;
     if (connection.backend() == Backend::SQLite) {
+        // A rollback the connection made (or a Close) is certain; the hooks
+        // also see the ones SQLite makes by itself.
+        if (transactionEnd(connection, journal.serial) == 2)
+            return TransactionOutcome::RolledBack;
         HookState* st = hooksFor(connection.sqliteHandle());
         if (st->count() <= token)
             return TransactionOutcome::Open;
@@ -88,26 +83,20 @@ TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal
         return st->events[size_t(token - st->first)] == 1 ? TransactionOutcome::Committed
                                                           : TransactionOutcome::RolledBack;
     }
-    // No token: the send's transaction had already failed (PostgreSQL
-    // answers nothing in an aborted transaction), so it cannot commit. Asking
-    // the server about it would fail and spoil the transaction now open.
+    // The send's transaction had already failed, so it cannot commit.
     if (token < 0)
         return TransactionOutcome::RolledBack;
-    // A transaction begun since the send means the send's one has ended: the
-    // rows must get their state back before they are edited again.
     if (connection.inTransaction() && connection.transactionSerial() == journal.serial) {
-        if (cheapOnly)
+        // Still open; one that has failed since will roll back.
+        if (cheapOnly || !transactionAborted(connection))
             return TransactionOutcome::Open;
-        if (pgScalar(connection, QStringLiteral("SELECT txid_current_if_assigned()")) == token)
-            return TransactionOutcome::Open;
+        return TransactionOutcome::RolledBack;
     }
-    QString status;
-    pgScalar(connection, QStringLiteral("SELECT txid_status(%1)").arg(token), &status);
-    if (status == u"committed")
-        return TransactionOutcome::Committed;
-    if (status == u"in progress")
-        return TransactionOutcome::Open;
-    return TransactionOutcome::RolledBack;
+    switch (transactionEnd(connection, journal.serial)) {
+    case 0: return TransactionOutcome::Open;
+    case 1: return TransactionOutcome::Committed;
+    default: return TransactionOutcome::RolledBack;
+    }
 }
 
 bool resolveJournals(RowStore& store, bool cheapOnly)

@@ -6,7 +6,8 @@
 // back, every row gets that state back and its changes are pending again.
 //
 // The outcome is read from the back end: SQLite through commit and rollback
-// hooks on the connection's handle, PostgreSQL through the transaction id.
+// hooks on the connection's handle, PostgreSQL from the connection's record
+// of how each transaction it began ended.
 
 #include "platform/ado/RowStore.h"
 
@@ -27,6 +28,14 @@ struct BatchJournal {
 };
 
 enum class TransactionOutcome { Open, Committed, RolledBack };
+
+// How the transaction BeginTrans began as `serial` ended: 0 still open, 1
+// committed, 2 rolled back (a commit the server turned into a rollback and a
+// Close inside it included). Transactions long past read as committed.
+int transactionEnd(const Connection& connection, quint64 serial);
+// The open transaction has failed and can only roll back (PostgreSQL: a
+// statement of the connection failed in it; known without a round trip).
+bool transactionAborted(const Connection& connection);
 
 // A token of the connection's current transaction (call inside it).
 int64_t transactionToken(Connection& connection);

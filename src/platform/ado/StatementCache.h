@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+struct sqlite3_stmt;
+
 namespace ado {
 
 class Connection;
@@ -16,5 +18,12 @@ class Connection;
 // Takes back a query that `connection.run` returned; queries it did not hand
 // out, or handed out before a Close or a schema change, are dropped.
 void recycleQuery(Connection& connection, QSqlQuery&& query);
+
+// SQLite: a prepared statement of the SQLite text on the connection's handle,
+// kept between uses (taken out while in use; finalized on Close and after a
+// schema change). Null when it cannot be prepared (the handle's error says
+// why). Given back with `ok` false after a failure, it is finalized.
+sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql);
+void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3_stmt* statement, bool ok);
 
 } // namespace ado

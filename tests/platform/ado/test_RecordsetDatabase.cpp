@@ -359,6 +359,85 @@ TEST_P(RecordsetDb, RowsRolledBackAreRestoredBeforeTheNextTransactionEditsThem)
     EXPECT_EQ(count("CODE = 'R2'"), 1);
 }
 
+// How a transaction ended decides whether the rows sent in it keep their
+// state: a commit the server turns into a rollback (PostgreSQL, after a
+// failed statement) and a Close in the transaction both give the rows back.
+TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
+{
+    struct Case {
+        const char* name;
+        bool failStatement; // a statement fails after the send
+        bool close;         // the connection closes instead of committing
+    };
+    const Case cases[] = {{"commit", false, false}, {"commit after a failed statement", true, false},
+                          {"close", false, true}};
+    int next = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("J%1").arg(++next);
+        auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+        rs->AddNew();
+        rs->Fields("CODE").setValue(code);
+        rs->Update();
+        conn->BeginTrans();
+        rs->UpdateBatch();
+        EXPECT_EQ(rs->Status(), adRecUnmodified);
+        if (c.failStatement)
+            EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (1, 'twice')"), LdxError);
+        if (c.close) {
+            conn->Close();
+            conn->Open();
+        } else {
+            conn->CommitTrans();
+        }
+        // SQLite goes on after a failed statement; PostgreSQL rolls back.
+        const bool kept = !c.close && (!c.failStatement || sqlite());
+        EXPECT_EQ(count("CODE = '" + code + "'"), kept ? 1 : 0);
+        EXPECT_EQ(rs->Status(), kept ? adRecUnmodified : adRecNew);
+        if (!kept) {
+            // Pending again: the next send writes the row once.
+            rs->UpdateBatch();
+            EXPECT_EQ(count("CODE = '" + code + "'"), 1);
+        }
+    }
+}
+
+// New rows on SQLite go through a statement the connection keeps: it still
+// writes the right columns after another connection rebuilt the table, and
+// after the same statement failed on a duplicate key.
+TEST_P(RecordsetDb, KeptInsertStatementAfterAFailureAndASchemaChangeElsewhere)
+{
+    auto insert = [this](int id, const QString& code) {
+        auto rs = openRs("Select ITEM_ID, CODE From KVN.ITEMS Where 1=2");
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(id);
+        rs->Fields("CODE").setValue(code);
+        rs->Update();
+        rs->UpdateBatch();
+    };
+    insert(10, "K10");
+    try {
+        insert(1, "K1"); // the key exists
+        ADD_FAILURE() << "a duplicate key was written";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), errors::adErrIntegrity);
+    }
+    insert(11, "K11");
+    EXPECT_EQ(table().value(11), "K11/-");
+
+    auto other = open();
+    other->Execute("DROP TABLE KVN.ITEMS");
+    other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(250), CODE VARCHAR(20) NOT NULL, QTY INTEGER, "
+                   "ITEM_ID INTEGER PRIMARY KEY)");
+    insert(12, "K12");
+    QSqlQuery q = other->run("SELECT ITEM_ID, CODE, NOTE FROM KVN.ITEMS");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 12);
+    EXPECT_EQ(q.value(1).toString(), "K12");
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_FALSE(q.next());
+}
+
 TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
