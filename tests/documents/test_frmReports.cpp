@@ -876,7 +876,8 @@ TEST_P(ViewerTest, FailingPrintIsCaughtAndTheStateRestored)
     ASSERT_EQ(m_answers.asked.size(), 1u);
     const MessageRoutine::Request& r = m_answers.asked[0];
     EXPECT_TRUE(r.prompt.startsWith(QStringLiteral("Unable to print Invoice ") + w->InvoiceNumber() + u'.')) << r.prompt.toStdString();
-    EXPECT_TRUE(r.prompt.contains(QStringLiteral("Paper jam"))) << r.prompt.toStdString();
+    EXPECT_TRUE(r.prompt.contains(QStringLiteral("refused the job"))) << r.prompt.toStdString();
+    EXPECT_TRUE(r.prompt.contains(QStringLiteral("has been kept as"))) << r.prompt.toStdString();
     EXPECT_TRUE(v.isVisible()) << "the viewer stays open";
     EXPECT_TRUE(v.mblnShowLetterheads);
     EXPECT_EQ(v.mRptTables.Item(v.mirptGraphicsRSIndex).rs->RecordCount(), graphicsRows);
