@@ -511,8 +511,8 @@ bool frmReports::LoadReport(int Index, bool Original)
         trace(QStringLiteral("Reports/LR 03"));
         crViewer[Index]->setReportSource(report.get());
         mrptDocuments[Index] = std::move(report);
+        crViewer[Index]->Zoom(110); // before the view, so page 1 is rendered once
         crViewer[Index]->ViewReport();
-        crViewer[Index]->Zoom(110);
         trace(QStringLiteral("Reports/LR 04"));
         trace(QStringLiteral("Reports/LR 05"));
         mblnTabLoaded[Index] = true;

@@ -410,6 +410,7 @@ TEST_P(ViewerTest, SalesOrderOpensTheInvoiceAndLoadsTheOtherTabsWhenShown)
     EXPECT_EQ(v.crViewer[0]->ZoomLevel(), 110);
     EXPECT_EQ(v.crViewer[0]->CurrentPageNumber(), 1);
     EXPECT_FALSE(v.crViewer[0]->PageImage().isNull());
+    EXPECT_EQ(v.crViewer[0]->RenderCount(), 1) << "page 1 rendered once, at the viewer's zoom";
     EXPECT_EQ(v.TabCaptions(), QStringLiteral("Invoice|Delivery Note|Pick List"));
     EXPECT_EQ(v.mirptGraphicsRSIndex, v.mintRptTableCount());
     EXPECT_EQ(v.mRptTables.Item(v.mirptGraphicsRSIndex).Name, QStringLiteral("DOCUMENT_GRAPHICS"));
