@@ -87,6 +87,7 @@ void QLAClient_Interface::Initialise(std::shared_ptr<IQLAHost> QLACApp)
         }
     }
     hostApp() = QLACApp;
+    modAccountingClient::SetQLACApp(QLACApp->AccountingClient());
     m_public = std::make_unique<clsPublic>();
     modTrace::SetTraceFilePath(TraceFileName(QLACApp->QLATraceFileName()));
 

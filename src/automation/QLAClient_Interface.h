@@ -5,6 +5,7 @@
 // polling properties, and Quit.
 
 #include "automation/clsPublic.h"
+#include "core/IAccountingClient.h"
 
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
     virtual QString QLATraceFileName() = 0;
     virtual QString DBConnectString() = 0;
     virtual QString SessionNumber() = 0;
+    // The client object that embeds e-invoice data; null when the host has none.
+    virtual std::shared_ptr<IAccountingClient> AccountingClient() { return nullptr; }
 };
 
 // The host object kept for the process (null before the first Initialise).

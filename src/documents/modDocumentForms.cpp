@@ -1,6 +1,7 @@
 #include "documents/modDocumentForms.h"
 
 #include "documents/frmReportDest.h"
+#include "documents/frmReports.h"
 #include "shell/modForms.h"
 
 namespace modDocumentForms {
@@ -8,6 +9,7 @@ namespace modDocumentForms {
 void RegisterDocumentForms()
 {
     modForms::RegisterForm(QStringLiteral("frmReportDest"), [] { return static_cast<QWidget*>(new frmReportDest); });
+    modForms::RegisterForm(QStringLiteral("frmReports"), [] { return static_cast<QWidget*>(new frmReports); });
 }
 
 } // namespace modDocumentForms

@@ -308,6 +308,73 @@ void BindReportAndSubreports(ReportDocument& Report, const IDocumentSource& Docu
         BindReportTables(*Report.OpenSubreport(name), DocumentForm, Tables);
 }
 
+// ---- the tables of a document window ------------------------------------------------
+
+QString CompanyLetterheadsFilter() { return QStringLiteral("COMPANY = '") + modSession::SessionCompany() + u'\''; }
+
+QString NoLetterheadsFilter() { return QStringLiteral("COMPANY = ''"); }
+
+int ReplaceLetterheads(ReportTableList& Tables, int GraphicsIndex, const QString& Filter)
+{
+    Tables.Resize(std::max(0, GraphicsIndex - 1));
+    ado::RecordsetPtr graphics = GetLetterheads();
+    graphics->setFilter(Filter);
+    AddReportTable(QStringLiteral("DOCUMENT_GRAPHICS"), *graphics, Tables);
+    return Tables.Count();
+}
+
+int CollectDocumentTables(const IDocumentSource& DocumentForm, ReportTableList& Tables, bool T90BeforeControl,
+                          const QString& GraphicsFilter)
+{
+    const QString name = DocumentForm.Name();
+    const bool sales = name.compare(QLatin1String("frmSalesOrders"), Qt::CaseInsensitive) == 0;
+    const bool isReturn = name.compare(QLatin1String("frmSalesReturns"), Qt::CaseInsensitive) == 0;
+    const bool purchase = name.compare(QLatin1String("frmPurchOrders"), Qt::CaseInsensitive) == 0;
+    if (!sales && !isReturn && !purchase)
+        return 0;
+    const auto required = [&name](const ado::RecordsetPtr& rs, const char* member) {
+        if (!rs)
+            throw LdxError(91, QStringLiteral("CollectDocumentTables"),
+                           name + u'.' + QLatin1String(member) + QStringLiteral(": object variable not set"));
+        return rs->Clone();
+    };
+    AddReportTable(sales ? QStringLiteral("Orders") : isReturn ? QStringLiteral("Returns") : QStringLiteral("Purch_Orders"),
+                   *required(DocumentForm.HeaderRecordset(), isReturn ? "dbsReturn" : "dbsOrder"), Tables);
+    if (sales)
+        AddReportTable(QStringLiteral("Order_Sub"), *required(DocumentForm.SubRecordset(), "dbsOrderSub"), Tables);
+    ado::RecordsetPtr lines =
+        required(DocumentForm.LinesRecordset(), sales ? "mrsOrderSubLines" : isReturn ? "mrsReturnLines" : "mrsPurchOrderLines");
+    if (sales)
+        lines->setSort(QStringLiteral("Order_Number, Order_Sub_Id, Order_Line_Id"));
+    AddReportTable(sales ? QStringLiteral("Order_Sub_Lines") : isReturn ? QStringLiteral("Return_Lines")
+                                                                       : QStringLiteral("Purch_Order_Lines"),
+                   *lines, Tables);
+    if (!purchase)
+        AddReportTable(sales ? QStringLiteral("Order_Sub_VAT") : QStringLiteral("Return_VAT"),
+                       *required(DocumentForm.VATRecordset(), "CalcVAT"), Tables);
+    const auto addT90 = [&Tables] {
+        const QString sql = QStringLiteral("SELECT * FROM QLAVIEW.T90_VIEW WHERE T90_CO = ?");
+        modTrace::Trace(sql);
+        ado::Recordset t90;
+        modDatabase::OpenWithValues(t90, sql, {modSession::SessionCompany()});
+        AddReportTable(QStringLiteral("T90_VIEW"), t90, Tables);
+    };
+    if (isReturn && T90BeforeControl)
+        addT90();
+    AddReportTable(QStringLiteral("Control"),
+                   *modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic), Tables);
+    if (isReturn && !T90BeforeControl)
+        addT90();
+    lines->MoveFirst();
+    AddReportTable(QStringLiteral("Products"), *GetReportProducts(*lines), Tables);
+    ado::RecordsetPtr graphics = GetLetterheads();
+    graphics->setFilter(GraphicsFilter);
+    if (sales)
+        modTrace::Trace(QStringLiteral("Reports/AEORTR 01:  rsGraphics.Filter - ") + GraphicsFilter);
+    AddReportTable(QStringLiteral("DOCUMENT_GRAPHICS"), *graphics, Tables);
+    return Tables.Count();
+}
+
 // ---- products -------------------------------------------------------------------
 
 ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)

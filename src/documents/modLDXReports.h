@@ -127,6 +127,21 @@ ado::RecordsetPtr GetLetterheads();
 // Releases the letterhead recordset (main window unload).
 void ReleaseLetterheads();
 
+// The tables of the window's document, in its order: header, sub, lines
+// (a sales order's sorted by their keys), VAT rows, then "Control" and
+// "T90_VIEW" (return; T90BeforeControl puts it first, as the automatic
+// output does), "Products" of the lines and last "DOCUMENT_GRAPHICS", the
+// letterhead recordset with GraphicsFilter set. A window of another name
+// gets nothing. Returns the index of the letterhead entry (0 when none).
+int CollectDocumentTables(const IDocumentSource& DocumentForm, ReportTableList& Tables, bool T90BeforeControl,
+                          const QString& GraphicsFilter);
+// The letterhead filter of the session company's rows, and of none.
+QString CompanyLetterheadsFilter();
+QString NoLetterheadsFilter();
+// Cuts the list before the letterhead entry at GraphicsIndex and appends the
+// letterhead recordset again with Filter; returns the new entry's index.
+int ReplaceLetterheads(ReportTableList& Tables, int GraphicsIndex, const QString& Filter);
+
 // The SQL Server statement over the accounting letterhead table
 // VOLMAR.QLA_LETTERHEADS for the company.
 QString AccountingLetterheadsSQL(const QString& company);

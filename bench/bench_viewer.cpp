@@ -1,0 +1,157 @@
+// The document viewer on a 100-line invoice of a generated company (SQLite):
+// the viewer opened until page 1 of the invoice is painted (tables
+// collected, template fetched and bound, parameters, layout, page 1 at
+// 110 %), against the same collection, layout and PaintPage onto a QImage,
+// side by side; and a page turn of the open viewer.
+
+#include "BenchMain.h"
+
+#include "GeneratedCompany.h"
+#include "InvoiceOrder.h"
+#include "StoredDocumentSource.h"
+
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "documents/frmReports.h"
+#include "documents/modLDXReports.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportViewer.h"
+#include "reportlib/LDXFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString Order = QStringLiteral("26000001");
+constexpr int Lines = 100;
+
+ldxbench::GeneratedCompany& company()
+{
+    static std::unique_ptr<ldxbench::GeneratedCompany> c;
+    if (!c) {
+        GeneratorOptions o;
+        o.products = 2000;
+        o.customers = 100;
+        o.ledgerRows = 1000;
+        c = ldxbench::makeGeneratedCompany(false, o, QStringLiteral("viewer"));
+        ldxbench::writeInvoiceOrder(*c->cn, c->company, Order, Lines);
+        ldxbench::useGeneratedCompany(*c, 1);
+        modLDXReports::ReleaseLetterheads();
+        modLDXReports::GetLetterheads();
+        modGetRS::GetRS(QStringLiteral("Product_Groups"));
+        modGetRS::GetRS(QStringLiteral("Products"));
+        LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+    }
+    return *c;
+}
+
+std::unique_ptr<StoredDocumentSource>& window()
+{
+    static std::unique_ptr<StoredDocumentSource> w;
+    if (!w) {
+        company();
+        w = StoredDocumentSource::SalesOrder(Order, 1);
+    }
+    return w;
+}
+
+void BM_ViewerOpenInvoice(benchmark::State& state)
+{
+    IDocumentSource& w = *window();
+    for (auto _ : state) {
+        frmReports viewer;
+        if (!viewer.FormOpen(w) || viewer.crViewer[0]->PageImage().isNull()) {
+            state.SkipWithError("the viewer did not show the invoice");
+            return;
+        }
+        viewer.Unload();
+    }
+}
+
+void BM_BareInvoicePage(benchmark::State& state)
+{
+    IDocumentSource& w = *window();
+    for (auto _ : state) {
+        ReportTableList tables;
+        modLDXReports::CollectDocumentTables(w, tables, false, modLDXReports::CompanyLetterheadsFilter());
+        std::unique_ptr<ReportDocument> report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+        modLDXReports::BindReportAndSubreports(*report, w, tables);
+        report->SetParameter(QStringLiteral("Company"), modSession::SessionCompany());
+        report->SetParameter(QStringLiteral("Order_Number"), w.OrderNumber());
+        report->SetParameter(QStringLiteral("Order_Sub_ID"), w.OrderSubId());
+        report->SetParameter(QStringLiteral("Lang"), 0);
+        report->SetParameter(QStringLiteral("TitleSuffix"), QStringLiteral("- REPRINT"));
+        report->SetParameter(QStringLiteral("ShowLetterheads"), true);
+        report->SetParameter(QStringLiteral("HideLinePrices"), false);
+        report->PageCount();
+        const QSizeF points = report->PageSizePoints();
+        const qreal scale = 1.1 * 96.0 / 72.0;
+        QImage image((points * scale).toSize(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(96 * 1.1 / 0.0254));
+        image.setDotsPerMeterY(int(96 * 1.1 / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        report->PaintPage(painter, 0);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ViewerPageTurn(benchmark::State& state)
+{
+    IDocumentSource& w = *window();
+    frmReports viewer;
+    if (!viewer.FormOpen(w)) {
+        state.SkipWithError("the viewer did not open");
+        return;
+    }
+    ReportViewer& v = *viewer.crViewer[0];
+    if (v.PageCount() < 2) {
+        state.SkipWithError("the invoice has one page");
+        return;
+    }
+    int page = 1;
+    bool other = false;
+    for (auto _ : state) {
+        // A turn to a page not yet rendered: the zoom changed outside the timing empties the cache.
+        state.PauseTiming();
+        other = !other;
+        v.Zoom(other ? 111 : 110);
+        page = page == v.PageCount() ? 1 : page + 1;
+        state.ResumeTiming();
+        v.ShowNthPage(page);
+        benchmark::DoNotOptimize(v.PageImage().constBits());
+    }
+    state.counters["pages"] = v.PageCount();
+    viewer.Unload();
+}
+
+BENCHMARK(BM_ViewerOpenInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareInvoicePage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewerPageTurn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+double seconds(const ldxbench::Results& r, const std::string& name)
+{
+    for (const auto& [full, run] : r.runs)
+        if (full == name || full.rfind(name + "/", 0) == 0)
+            return run.seconds;
+    return 0;
+}
+
+LDX_HEADLINE("documents.viewer_open_invoice", "ratio", [](const ldxbench::Results& r) {
+    const double bare = seconds(r, "BM_BareInvoicePage");
+    return bare > 0 ? seconds(r, "BM_ViewerOpenInvoice") / bare : 0;
+});
+LDX_HEADLINE("documents.viewer_page_turn", "ms",
+             [](const ldxbench::Results& r) { return seconds(r, "BM_ViewerPageTurn") * 1000; });
+
+} // namespace
