@@ -1124,7 +1124,8 @@ bool frmProductsPopup::WriteProduct()
         // rolled-back batch is pending again).
         m_unsavedRow = true;
         bool saved = dbsData->Save();
-        if (saved && prices) {
+        // Price rows without a change (the blank row is none) write nothing.
+        if (saved && prices && PriceRowsChanged()) {
             StorePriceRows();
             pricesKept = true;
             saved = SaveProductPrices();

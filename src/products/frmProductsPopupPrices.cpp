@@ -462,6 +462,8 @@ void frmProductsPopup::fgData_BeforeRowColChange(int, int, int newRow, int newCo
 
 void frmProductsPopup::fgData_AfterRowColChange(int, int, int newRow, int newCol)
 {
+    if (!m_priceRules)
+        return;
     FlexGrid& g = *fgData;
     const bool editing = !m_enquiry && m_pricesEditable && (newRow != g.rows() - 1 || LastPriceRowHasEntry());
     g.setEditable(editing ? 1 : 0);
@@ -878,7 +880,7 @@ void frmProductsPopup::RestorePriceRows()
 
 bool frmProductsPopup::PriceEventFilter(QObject* watched, QEvent* event)
 {
-    if (!fgData)
+    if (!fgData || !c1dStartDate || !m_priceRules)
         return false;
     // The calendar closed without a day.
     if (watched == c1dStartDate->calendar()->window() && event->type() == QEvent::Hide) {
