@@ -804,6 +804,13 @@ LDX_INSTANTIATE_ON_BACKENDS(ProductEditorTest);
 
 class ProductPricesTest : public ProductEditorTest {
 protected:
+    void SetUp() override
+    {
+        ProductEditorTest::SetUp();
+        // Project rule 1: a product without project cannot be saved.
+        db().exec(QStringLiteral("UPDATE %1 SET Project = 'SCHUL26' WHERE Company = '001' AND Product_Code = 'PAP-A4-100'")
+                      .arg(table("Products")));
+    }
     void TearDown() override
     {
         SetWorkbookOpener({});
@@ -1045,6 +1052,10 @@ TEST_P(ProductPricesTest, TheCalendarAndTypedDatesFollowTheLoadDayRules)
     w->c1dStartDate_CloseUp(load.date().addDays(10));
     EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(load.date().addDays(10), QTime(0, 0, 1)));
     EXPECT_EQ(grid().col(), col("Price"));
+    // The cell's button opens it again.
+    emit grid().cellButtonClick(row, col("Start_Date"));
+    EXPECT_TRUE(w->c1dStartDate->IsDroppedDown());
+    w->c1dStartDate->CloseUp();
     w->c1dStartDate_CloseUp(load.date());
     EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(load.date(), load.time()));
     // Typed: in the shown format, never before the load day.
@@ -1201,7 +1212,7 @@ TEST_P(ProductPricesTest, ExportFromAReadOnlyEditorHoldsTheTitlesAndRestoresTheG
     });
     w->cmdExport_Click();
     ASSERT_FALSE(strings.isEmpty()) << lastPrompt().toStdString();
-    for (const char* text : {"Product Prices", "Product: PAP-A4-100", "Effective From", "Sales Price", "Retail", "Key Accounts"})
+    for (const char* text : {"Product Prices", "Product: PAP-A4-100", "Sales Price Band", "Effective From", "Sales Price"})
         EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
     EXPECT_FALSE(strings.contains(QStringLiteral("UPDATED_BY")));
     EXPECT_EQ(grid().colFormat(col("Price")), QStringLiteral("#,0.00"));
