@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
@@ -290,6 +291,10 @@ void frmProductsPopup::SetPriceGridColumns()
 {
     FlexGrid& g = *fgData;
     g.setBackColorSel(modGraphics::ToQColor(modGraphics::GetColourGreen()));
+    // Dark text on the light selection.
+    QPalette palette = g.palette();
+    palette.setColor(QPalette::HighlightedText, g.foreColor());
+    g.setPalette(palette);
     g.setMergeCells(FlexGrid::MergeFixedOnly);
     g.setMergeRow(0, true);
     const QString order = (m_pricesEditable ? QStringLiteral("Row_Mark;") : QString())
