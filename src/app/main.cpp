@@ -14,39 +14,13 @@
 #include "shell/frmMDI.h"
 #include "stock/modStockForms.h"
 #include "core/modAppPublic.h"
-#include "platform/grid/FlexGrid.h"
 #include "products/modProductGroupPicking.h"
-#include "stock/frmPickGroupSelect.h"
-#include "stock/frmPickGroups.h"
+#include "stock/clsPickGroupAllocation.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 namespace {
-
-// The pick group of a new product group through the pick group windows: the
-// open pick groups window, or one loaded unseen for this save.
-class PickGroupAllocation : public IPickGroupAllocation {
-public:
-    PickGroupAllocation()
-    {
-        QWidget* open = nullptr;
-        if (modAppPublic::FindLoadedForm(QStringLiteral("frmPickGroups"), open))
-            m_form = qobject_cast<frmPickGroups*>(open);
-        if (!m_form) {
-            m_own = std::make_unique<frmPickGroups>();
-            m_own->LoadForm();
-            m_form = m_own.get();
-        }
-    }
-    int SelectPickGroup() override { return frmPickGroupSelect::SelectPickGroup(*m_form->fgPickGroups(), false); }
-    void MoveDetailRecord(int ProductGroup, int NewPickGroup) override { m_form->MoveDetailRecord(ProductGroup, NewPickGroup, true); }
-    void DiscardPendingAllocations() override { m_form->DiscardPendingAllocations(); }
-
-private:
-    std::unique_ptr<frmPickGroups> m_own;
-    frmPickGroups* m_form = nullptr;
-};
 
 // The units above the start-up, handed to it here.
 void wireStartup()
@@ -59,7 +33,7 @@ void wireStartup()
     RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
-    modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<PickGroupAllocation>(); });
+    modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }
 

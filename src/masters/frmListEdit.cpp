@@ -14,6 +14,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modActionGuard.h"
 #include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
@@ -122,17 +123,7 @@ frmListEdit::~frmListEdit()
 template <class F>
 void frmListEdit::guarded(const char* action, F&& f)
 {
-    try {
-        f();
-    } catch (const LdxError& e) {
-        modTrace::Trace(objectName() + u'\t' + QLatin1String(action) + QStringLiteral("\tError ")
-                        + QString::number(e.number()) + QStringLiteral(": ") + e.description());
-        QString prompt = lgs(QStringLiteral("MsgFailAction"), QStringLiteral("Unable to complete the action."));
-        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation, QString(), int(e.number()), e.description());
-    } catch (const std::exception& e) {
-        QString prompt = lgs(QStringLiteral("MsgFailAction"), QStringLiteral("Unable to complete the action."));
-        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation, QString(), 0, QString::fromLocal8Bit(e.what()));
-    }
+    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
 }
 
 void frmListEdit::Guarded(const char* action, const std::function<void()>& f) { guarded(action, f); }

@@ -336,16 +336,7 @@ void frmProductGroups::GridLaidOut()
         g.setMergeCol(c, c < 4 || (c >= 6 && c < 8));
     g.setCell(FlexGrid::CellAlignment, 0, 0, 0, g.cols() - 1, FlexGrid::AlignCenterCenter);
     // The name stays in place, its cells closed by a line on the right.
-    // (Freezing hides sections of the frozen part's header, which the grid
-    // takes as widths of 0: the widths are set again.)
-    if (g.frozenCols() != 1) {
-        std::vector<int> widths;
-        for (int c = 0; c < g.cols(); ++c)
-            widths.push_back(g.colWidth(c));
-        g.setFrozenCols(1);
-        for (int c = 0; c < g.cols(); ++c)
-            g.setColWidth(c, widths[size_t(c)]);
-    }
+    g.setFrozenCols(1);
     g.setColSeparator(0, g.gridColor());
     const modGraphics::Colour green = modGraphics::GetColourGreen();
     const modGraphics::Colour yellow = modGraphics::GetColourLightYellow();

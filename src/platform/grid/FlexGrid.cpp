@@ -757,7 +757,7 @@ void FlexGrid::setColHidden(int c, bool hidden)
     if (c < 0 || c >= cols())
         outOfRange("ColHidden");
     m_cols[size_t(c)].hidden = hidden;
-    setColumnHidden(c, hidden || c < m_fixedCols + m_frozenCols);
+    hideSection(this, c, hidden || c < m_fixedCols + m_frozenCols);
     syncFrozen();
 }
 
@@ -1846,7 +1846,7 @@ void FlexGrid::syncColumns()
     for (int c = 0; c < cols(); ++c) {
         const Column& col = m_cols[size_t(c)];
         setColumnWidth(c, col.width < 0 ? DefaultColWidth : col.width);
-        setColumnHidden(c, col.hidden || c < m_fixedCols + m_frozenCols);
+        hideSection(this, c, col.hidden || c < m_fixedCols + m_frozenCols);
     }
 }
 
@@ -1891,6 +1891,17 @@ void FlexGrid::headerChanged()
     syncFrozen();
 }
 
+// Hiding a header section reports a resize to 0 and showing it one back to
+// the size it had when hidden; neither is a width of the grid's column.
+void FlexGrid::hideSection(QTableView* view, int c, bool hide)
+{
+    ++m_hidingSections;
+    view->setColumnHidden(c, hide);
+    --m_hidingSections;
+    if (!hide && view->columnWidth(c) != colWidth(c))
+        view->setColumnWidth(c, colWidth(c));
+}
+
 void FlexGrid::syncFrozen()
 {
     const int n = std::min(m_fixedCols + m_frozenCols, cols());
@@ -1899,7 +1910,7 @@ void FlexGrid::syncFrozen()
     for (int c = 0; c < cols(); ++c) {
         const bool hide = m_cols[size_t(c)].hidden || c < n;
         if (isColumnHidden(c) != hide)
-            setColumnHidden(c, hide);
+            hideSection(this, c, hide);
     }
     auto* spacer = static_cast<RowSpacer*>(verticalHeader());
     if (n <= 0) {
@@ -1949,7 +1960,7 @@ void FlexGrid::syncFrozen()
     for (int c = 0; c < cols(); ++c) {
         const bool hide = c >= n || m_cols[size_t(c)].hidden;
         if (v->isColumnHidden(c) != hide)
-            v->setColumnHidden(c, hide);
+            hideSection(v, c, hide);
         const int w = m_cols[size_t(c)].width < 0 ? DefaultColWidth : m_cols[size_t(c)].width;
         if (v->columnWidth(c) != w)
             v->setColumnWidth(c, w);

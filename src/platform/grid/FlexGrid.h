@@ -408,6 +408,7 @@ private:
     void syncHiddenRows();
     void syncColumns();
     void syncFrozen();
+    void hideSection(QTableView* view, int c, bool hide);
     void updateDataSpans();
     void updateFixedHeight();
     void headerChanged();
@@ -440,6 +441,7 @@ private:
     std::vector<QRect> m_dataSpans;    // merged data cells in sight, as view spans
 
     int m_fixedRows = 1, m_fixedCols = 0, m_frozenCols = 0;
+    int m_hidingSections = 0;
     int m_mergeCompare = 0;
     int m_mergeCells = MergeNever, m_outlineCol = 0, m_selectionMode = SelectionFree;
     int m_autoSearch = AutoSearchOff, m_autoSearchDelay = 2, m_editable = 0, m_editMaxLength = 0;

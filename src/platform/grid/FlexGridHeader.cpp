@@ -15,6 +15,8 @@ FlexGridHeader::FlexGridHeader(FlexGrid* grid, QWidget* parent)
     setMouseTracking(true);
     setMinimumSectionSize(0);
     connect(this, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (m_grid->m_hidingSections)
+            return;
         if (col >= 0 && col < int(m_grid->m_cols.size()))
             m_grid->m_cols[size_t(col)].width = size;
         m_resized = true;

@@ -762,6 +762,42 @@ TEST(FlexGridFrozen, FrozenColumnsShowInTheirOwnPart)
     EXPECT_FALSE(frozen->isVisible());
 }
 
+// Freezing and thawing columns hides header sections in the two parts; the
+// widths set before stay as they were, in the grid and in both parts.
+TEST(FlexGridFrozen, FreezingKeepsTheColumnWidths)
+{
+    FlexGrid g;
+    fill(g, 5, 5);
+    const std::vector<int> widths{40, 55, 70, 85, 100};
+    for (int c = 0; c < 5; ++c)
+        g.setColWidth(c, widths[size_t(c)]);
+    g.resize(400, 200);
+    g.show();
+    auto expectWidths = [&](const char* when) {
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(g.colWidth(c), widths[size_t(c)]) << when << ", column " << c;
+    };
+    g.setFrozenCols(2);
+    expectWidths("frozen");
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->width(), 40 + 55);
+    EXPECT_EQ(g.columnWidth(3), 85);
+    g.setFrozenCols(1);
+    expectWidths("one frozen");
+    EXPECT_EQ(frozen->width(), 40);
+    g.setFrozenCols(0);
+    expectWidths("thawed");
+    EXPECT_EQ(g.columnWidth(0), 40);
+    EXPECT_EQ(g.columnWidth(1), 55);
+    // A width set while the column is frozen holds after thawing.
+    g.setFrozenCols(2);
+    g.setColWidth(1, 65);
+    g.setFrozenCols(0);
+    EXPECT_EQ(g.colWidth(1), 65);
+    EXPECT_EQ(g.columnWidth(1), 65);
+}
+
 } // namespace
 
 namespace {
