@@ -206,7 +206,7 @@ LDX_HEADLINE("products.full_reload_ms", "ms", [](const ldxbench::Results& r) {
 
 // --- the product editor -------------------------------------------------------------------
 // Opening the editor on a product of the 10,000 (the "Products" re-read, the
-// lists, the projects) against the same statements through bare QSqlQuery;
+// lists, the product's prices, the bands, the projects) against the same statements through bare QSqlQuery;
 // SaveProduct of a new and of a changed product against the raw INSERT or
 // UPDATE and commit.
 
@@ -241,6 +241,9 @@ void BM_EditorOpenBare(benchmark::State& state, bool pg)
     const QStringList statements{
         c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Products"))).statements.first(),
         c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Product_Price_Bands"))).statements.first(),
+        c.cn->rewrite(QStringLiteral("Select * From KVN.Product_Prices Where Company = '") + c.company
+                      + QStringLiteral("' And Product_Code = 'P0005000' Order By Price_Band, Start_Date Desc"))
+            .statements.first(),
         c.cn->rewrite(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = '")
                       + c.company + u'\'')
             .statements.first()};

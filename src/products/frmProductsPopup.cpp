@@ -20,6 +20,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
@@ -156,8 +157,8 @@ constexpr int Right2 = Right1 + RightLabel + RightBox + 180, Right3 = Right2 + R
 // The first two rows: name and description up to the third column.
 constexpr int NameLeft = CodeLeft + CodeWidth + 180 + 1500 + 60, ListLabel = 8520, ListLeft = ListLabel + 1440;
 // The price rows below (frmProductsPopupPrices.cpp).
-constexpr int PriceTop = Row5 + Pitch;
-constexpr int FrameHeight = PriceTop;
+constexpr int PriceTop = Row5 + Pitch, PriceHeight = 2280;
+constexpr int FrameHeight = PriceTop + PriceHeight + 120;
 constexpr int FormHeight = Margin + FrameHeight + Margin + ButtonHeight + Margin;
 
 } // namespace
@@ -286,6 +287,8 @@ void frmProductsPopup::BuildControls()
     lblIncVAT = addLabel(f, "lblIncVAT", Right2, Row5, FrameWidth - 120 - Right2);
     lblIncVAT->hide();
 
+    BuildPriceControls();
+
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
@@ -326,8 +329,8 @@ void frmProductsPopup::BuildControls()
     const std::initializer_list<QWidget*> order{ldxProdCode, txtShortDesc, zqddGroup, txtFullDesc, zqddLanguage, zqddStatus,
                                                 txtAddInfo, zqddIssueUnit, txtSize, zqnoUnitWeight, txtOrigRef,
                                                 zqddPurchaseCurrency, zqnoPurchasePrice, zqchkForSale, zqchkForPurchase,
-                                                zqddProject, txtCommodity, c1dAvailableFrom, chkAllowOrderPrice, cmdOK,
-                                                cmdCancel};
+                                                zqddProject, txtCommodity, c1dAvailableFrom, chkAllowOrderPrice, fgData,
+                                                cmdAddPrice, cmdExport, cmdOK, cmdCancel};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous)
@@ -365,6 +368,8 @@ void frmProductsPopup::SetCaptions()
                                                  : lgs(QStringLiteral("Prod0021"), QStringLiteral("Sales Price includes Tax")));
     chkWebshopProduct->setText(lgs(QStringLiteral("Prod0045"), QStringLiteral("Webshop Product"), tsColon));
     lblAvailableFrom->setText(lgs(QStringLiteral("Prod0008"), QStringLiteral("Available From"), tsColon));
+    cmdAddPrice->setText(lgs(QStringLiteral("ProdCmd0001"), QStringLiteral("&Add Price")));
+    cmdExport->setText(lgs(QStringLiteral("cmdExport"), QStringLiteral("Export")));
 }
 
 QString frmProductsPopup::CompanyCurrency() const
@@ -493,6 +498,7 @@ bool frmProductsPopup::Load(const QString& ProductCode)
             setWindowTitle(m_enquiry ? lgs(QStringLiteral("Prod0003"), QStringLiteral("Product - View"))
                                      : lgs(QStringLiteral("Prod0002"), QStringLiteral("Product - Edit")));
         }
+        LoadPrices();
         zqddGroup_Click(ddcrChangedByCode);
         ArrangeButtons();
         m_loaded = true;
@@ -517,12 +523,15 @@ void frmProductsPopup::ArrangeButtons()
                             : lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
     cmdOK->setDefault(!view);
     cmdCancel->setDefault(view);
+    cmdAddPrice->setVisible(!view);
+    cmdAddPrice->setEnabled(!view && modLDX::UserHasRight(12));
     const int w = Twips::fromPixelsX(width()), h = Twips::fromPixelsY(height());
     const int top = h - Margin - ButtonHeight;
     const int right = Margin + FrameWidth;
     cmdCancel->setGeometry(px(right - ButtonWidth), px(top), px(ButtonWidth), px(ButtonHeight));
     cmdOK->setGeometry(px(right - ButtonWidth - Margin - ButtonWidth), px(top), px(ButtonWidth), px(ButtonHeight));
     zqfraData->setGeometry(px(Margin), px(Margin), px(FrameWidth), std::max(px(top - Margin - Margin), 1));
+    ArrangePriceControls(PriceTop);
     (void)w;
 }
 
@@ -668,6 +677,8 @@ bool frmProductsPopup::LDXProdCode_Validate()
 
 bool frmProductsPopup::eventFilter(QObject* watched, QEvent* event)
 {
+    if (PriceEventFilter(watched, event))
+        return true;
     const bool longText = watched == txtFullDesc || watched == txtAddInfo;
     if (longText && event->type() == QEvent::FocusIn && m_mode != ViewMode)
         cmdOK->setDefault(false);
@@ -1113,7 +1124,8 @@ bool frmProductsPopup::WriteProduct()
         // rolled-back batch is pending again).
         m_unsavedRow = true;
         bool saved = dbsData->Save();
-        if (saved && prices) {
+        // Price rows without a change (the blank row is none) write nothing.
+        if (saved && prices && PriceRowsChanged()) {
             StorePriceRows();
             pricesKept = true;
             saved = SaveProductPrices();

@@ -20,9 +20,11 @@
 
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
+#include "products/clsPriceRows.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -32,6 +34,7 @@
 #include <memory>
 
 class DataBindingSource;
+class FlexGrid;
 class clsBusyPointer;
 class LDXProdCode;
 class QCheckBox;
@@ -107,6 +110,11 @@ public:
     QLabel* lblIncVAT = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // The price rows (frmProductsPopupPrices.cpp).
+    FlexGrid* fgData = nullptr;
+    TDBDate* c1dStartDate = nullptr;
+    QPushButton* cmdAddPrice = nullptr;
+    QPushButton* cmdExport = nullptr;
 
     // --- opening -------------------------------------------------------------------
     // Empty code: a new product. A code no product has any more (deleted by
@@ -146,12 +154,38 @@ public:
     static QString WithdrawalStatement(WithdrawalQuery query);
 
     // --- the price rows (frmProductsPopupPrices.cpp) --------------------------------
+    // The rows of the product by band, latest start first; the grid is bound
+    // to them. With right 12 in an editor that is not read-only the grid ends
+    // with a blank row and has the row-mark column first.
+    ado::RecordsetPtr PriceRows() const { return m_prices; }
+    bool PricesEditable() const { return m_pricesEditable; }
+    int PriceRowsAtLoad() const { return m_priceRowsAtLoad; }
+    QDateTime PriceLoadTime() const { return m_priceLoadTime; }
+    // The company's band codes in code order (a band's ordinal is its place).
+    const QStringList& PriceBands() const { return m_bandCodes; }
+    // One grid row as the rules see it (row -1: the current row).
+    PriceRow PriceRowAt(int row = -1) const;
+    void AddBlankPriceRow();
+    void SetPriceGridColumns();
+    void RefreshPriceRowMarks();
+    bool IsPriceCellEditable(int col, int row = -1) const;
+    bool LastPriceRowHasEntry() const;
+    void MoveToNextEditableCell(int col, int row);
+    void ConfirmDeletePriceRow();
+    bool DeletePriceRow();
+    void cmdAddPrice_Click();
+    void cmdExport_Click();
+    // The start-date calendar closed with a day (invalid: the choice was cancelled).
+    void c1dStartDate_CloseUp(const QDate& chosen);
     bool ValidatePriceRows();
     bool SaveProductPrices();
     bool PriceRowsChanged() const;
     // A copy of the price rows taken before their save, and put back after a rollback.
     void StorePriceRows();
     void RestorePriceRows();
+    // Tests: called before each price batch with its attempt (1, 2); a hook
+    // that raises makes that batch fail.
+    void SetPriceBatchHook(std::function<void(int)> hook) { m_priceBatchHook = std::move(hook); }
 
     // Tests: the hook of the transaction steps, and one called before the
     // binding source's Save (a hook that raises makes the save fail).
@@ -191,6 +225,28 @@ private:
     bool GroupSelected() const;
     QString CompanyCurrency() const;
 
+    // The price part of Load.
+    void LoadPrices();
+    void BuildPriceControls();
+    void ArrangePriceControls(int topTwips);
+    int PriceCol(const char* field) const;
+    void SetPriceValue(int row, const char* field, const QVariant& value);
+    void RebindPriceGrid();
+    void OpenStartCalendar(int row);
+    void PriceMessage(const QString& prompt);
+    void fgData_KeyDown(int& key, int shift);
+    void fgData_KeyDownEdit(int row, int col, int& key, int shift);
+    void fgData_KeyPressEdit(int row, int col, int& keyAscii);
+    void fgData_BeforeEdit(int row, int col, bool& cancel);
+    void fgData_ValidateEdit(int row, int col, bool& cancel);
+    void fgData_AfterEdit(int row, int col);
+    void fgData_AfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void fgData_BeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void fgData_MouseMove();
+    void fgData_FilterData(int row, int col, QString& value, int direction, bool& changed);
+    // Mouse, focus and calendar events of the price part; true when consumed.
+    bool PriceEventFilter(QObject* watched, QEvent* event);
+
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
 
@@ -211,4 +267,19 @@ private:
     QDateTime m_loadTime;
     clsTransactionGuard::Hook m_transactionHook;
     std::function<void()> m_beforeSave;
+
+    ado::RecordsetPtr m_prices;
+    QStringList m_bandCodes, m_bandNames;
+    int m_priceRowsAtLoad = 0;
+    bool m_pricesEditable = false;
+    QDateTime m_priceLoadTime;
+    std::unique_ptr<clsPriceRows> m_priceRules;
+    QByteArray m_priceStream;
+    bool m_priceStreamKept = false;
+    QPixmap m_markPictures[3];
+    std::function<void(int)> m_priceBatchHook;
+    int m_calendarRow = -1;      // the row whose start date the calendar sets
+    QString m_editStartText;     // the cell's text when its edit began
+    QDateTime m_typedStart;      // the start a finished edit writes
+    bool m_gridHasFocus = false;
 };

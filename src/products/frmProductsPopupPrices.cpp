@@ -1,16 +1,936 @@
 // The price rows of the product editor: the product's sales prices by price
-// band and start date.
+// band and start date, in the grid fgData bound to the shaped rows.
 
 #include "products/frmProductsPopup.h"
 
-// The editor shows no price grid yet: the rows are always valid, nothing is
-// saved and nothing has changed.
-bool frmProductsPopup::ValidatePriceRows() { return true; }
+#include "controls/widgets/TDBDate.h"
+#include "controls/widgets/Twips.h"
+#include "controls/widgets/ZqForm.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modGraphics.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsCharTranslation.h"
+#include "services/clsLanguage.h"
+#include "services/clsPublic.h"
+#include "services/modSharedInstances.h"
+#include "shell/LDXProdCode.h"
+#include "shell/clsBusyPointer.h"
+#include "shell/clsListGrid.h"
+#include "shell/modExcel.h"
 
-bool frmProductsPopup::SaveProductPrices() { return true; }
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
 
-bool frmProductsPopup::PriceRowsChanged() const { return false; }
+#include <algorithm>
 
-void frmProductsPopup::StorePriceRows() {}
+namespace {
 
-void frmProductsPopup::RestorePriceRows() {}
+constexpr int FixedRows = 2;
+constexpr int MarkWidth = 450, BandWidth = 500, BandNameWidth = 2300, StartWidth = 1700, PriceWidth = 1120;
+constexpr int ButtonWidth = 1215, ButtonHeight = 375;
+
+int px(int twips) { return Twips::toPixelsX(twips); }
+
+QString lgs(const QString& key, const QString& english, const QString& sub1 = {})
+{
+    if (clsLanguage* language = GetSharedLanguage())
+        return language->LGS(key, english, tsNone, sub1);
+    QString text = english;
+    if (!sub1.isEmpty())
+        text.replace(QLatin1String("%1"), sub1);
+    return text;
+}
+
+QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
+
+QString translated(const QString& text)
+{
+    const clsCharTranslation* translation = GetSharedCharTranslation();
+    return translation ? translation->CharTranslateStr(text, false) : text;
+}
+
+// The short date and time of the start dates, as Qt writes it.
+QString startFormat()
+{
+    const clsPublic* pub = GetSharedPublic();
+    QString date = pub ? pub->GetShortDateFormat(sdfWithoutCentury) : QStringLiteral("dd/mm/yy");
+    date.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    return date + QStringLiteral(" HH:mm");
+}
+
+// The date part of the format the start-date editor takes.
+QString typedFormat()
+{
+    const clsPublic* pub = GetSharedPublic();
+    return pub ? pub->GetShortDateFormat(sdfWithoutCentury) : QStringLiteral("dd/mm/yy");
+}
+
+QDateTime parseStored(const QString& text)
+{
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    return dt;
+}
+
+QString storedText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+// The pictures of the row marks and of the calendar button, drawn as the
+// grid draws its check boxes.
+QPixmap markPicture(int kind)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (kind == 1) { // delete: a red cross
+        QPen pen(QColor(192, 0, 0));
+        pen.setWidth(2);
+        p.setPen(pen);
+        p.drawLine(2, 2, 9, 9);
+        p.drawLine(9, 2, 2, 9);
+    } else if (kind == 2) { // current price: a green arrow
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 128, 0));
+        p.drawPolygon(QPolygon({QPoint(2, 1), QPoint(10, 6), QPoint(2, 11)}));
+    } else { // calendar
+        p.setPen(QColor(64, 64, 64));
+        p.setBrush(Qt::white);
+        p.drawRect(1, 2, 9, 8);
+        p.fillRect(1, 2, 10, 3, QColor(160, 0, 0));
+        p.drawPoint(4, 7);
+        p.drawPoint(7, 7);
+    }
+    return pm;
+}
+
+} // namespace
+
+// --- controls ----------------------------------------------------------------------------
+
+void frmProductsPopup::BuildPriceControls()
+{
+    fgData = new FlexGrid(zqfraData);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setFixedCols(0);
+    fgData->setTabBehavior(FlexGrid::TabCells);
+    fgData->installEventFilter(this);
+    c1dStartDate = new TDBDate(zqfraData);
+    c1dStartDate->setObjectName(QStringLiteral("c1dStartDate"));
+    c1dStartDate->hide();
+    cmdAddPrice = new QPushButton(zqfraData);
+    cmdAddPrice->setObjectName(QStringLiteral("cmdAddPrice"));
+    cmdAddPrice->setAutoDefault(false);
+    // Pressing it validates nothing.
+    cmdAddPrice->setProperty("CausesValidation", false);
+    cmdExport = new QPushButton(zqfraData);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdExport->setAutoDefault(false);
+    for (int i = 0; i < 3; ++i)
+        m_markPictures[i] = markPicture(i + 1);
+    fgData->setCellButtonPicture(m_markPictures[2]);
+
+    connect(cmdAddPrice, &QPushButton::clicked, this, &frmProductsPopup::cmdAddPrice_Click);
+    connect(cmdExport, &QPushButton::clicked, this, &frmProductsPopup::cmdExport_Click);
+    connect(fgData, &FlexGrid::keyDown, this, &frmProductsPopup::fgData_KeyDown);
+    connect(fgData, &FlexGrid::keyDownEdit, this, &frmProductsPopup::fgData_KeyDownEdit);
+    connect(fgData, &FlexGrid::keyPressEdit, this, &frmProductsPopup::fgData_KeyPressEdit);
+    connect(fgData, &FlexGrid::beforeEdit, this, &frmProductsPopup::fgData_BeforeEdit);
+    connect(fgData, &FlexGrid::startEdit, this, &frmProductsPopup::fgData_BeforeEdit);
+    connect(fgData, &FlexGrid::validateEdit, this, &frmProductsPopup::fgData_ValidateEdit);
+    connect(fgData, &FlexGrid::afterEdit, this, &frmProductsPopup::fgData_AfterEdit);
+    connect(fgData, &FlexGrid::afterRowColChange, this, &frmProductsPopup::fgData_AfterRowColChange);
+    connect(fgData, &FlexGrid::beforeRowColChange, this, &frmProductsPopup::fgData_BeforeRowColChange);
+    connect(fgData, &FlexGrid::mouseMoved, this, [this] { fgData_MouseMove(); });
+    connect(fgData, &FlexGrid::filterData, this, &frmProductsPopup::fgData_FilterData);
+    connect(fgData, &FlexGrid::cellButtonClick, this, [this](int row, int) { OpenStartCalendar(row); });
+    connect(fgData, &FlexGrid::comboCloseUp, this, [this](int row, int col, bool& finish) {
+        // A band chosen acts as Tab.
+        finish = false;
+        if (fgData->finishEditing())
+            MoveToNextEditableCell(col + 1, row);
+    });
+    connect(fgData, &FlexGrid::editorShown, this, [this](int row, int col) {
+        // The editor starts from the value as shown, wholly selected.
+        if (col == PriceCol("Start_Date")) {
+            const QVariant start = PriceRowAt(row).start;
+            fgData->setEditText(start.isValid() ? TDBDate::FormatDate(start.toDate(), typedFormat()) : QString());
+        } else if (col == PriceCol("Price")) {
+            const PriceRow r = PriceRowAt(row);
+            fgData->setEditText(r.price.isNull() || !r.price.isValid()
+                                    ? QString()
+                                    : r.price.value<Money>().toString(2, modAppPublic::RegionalDecimalSeparator()));
+        }
+        fgData->setEditSelStart(0);
+        fgData->setEditSelLength(fgData->editText().size());
+    });
+    connect(c1dStartDate, &TDBDate::DropDownOpen, this, [this](bool&) {
+        // No day before the load day.
+        if (!c1dStartDate->ReadOnly())
+            c1dStartDate->setMinDate(QDateTime(m_priceLoadTime.date(), QTime(0, 0)));
+    });
+    connect(c1dStartDate, &TDBDate::CalendarDateChosen, this, [this](const QDate& day, bool& cancel) {
+        cancel = true;
+        c1dStartDate->CloseUp();
+        c1dStartDate_CloseUp(day);
+    });
+    c1dStartDate->calendar()->window()->installEventFilter(this);
+}
+
+void frmProductsPopup::ArrangePriceControls(int top)
+{
+    const int frameHeight = Twips::fromPixelsY(zqfraData->height());
+    const int gridWidth = Twips::fromPixelsX(zqfraData->width()) - 120 - 240 - ButtonWidth - 120;
+    const int height = std::max(frameHeight - top - 120, 300);
+    fgData->setGeometry(px(120), px(top), px(gridWidth), px(height));
+    const int left = 120 + gridWidth + 240;
+    cmdAddPrice->setGeometry(px(left), px(top), px(ButtonWidth), px(ButtonHeight));
+    cmdExport->setGeometry(px(left), px(top + ButtonHeight + 120), px(ButtonWidth), px(ButtonHeight));
+}
+
+int frmProductsPopup::PriceCol(const char* field) const { return fgData->colIndex(QLatin1String(field)); }
+
+// --- loading ---------------------------------------------------------------------------------
+
+void frmProductsPopup::LoadPrices()
+{
+    m_pricesEditable = modLDX::UserHasRight(12) && !m_enquiry && m_lockType != ado::adLockReadOnly;
+    const QString company = modSession::SessionCompany();
+    // 1. The rows of the product; the editable grid's first column holds the row marks.
+    const QString shape = QStringLiteral("SHAPE {Select * From ") + ownTable("Product_Prices")
+                          + QStringLiteral(" Where Company = ? And Product_Code = ? Order By Price_Band, Start_Date Desc}"
+                                           " AS ProductPrices APPEND CALC(Price_Band) as Band_Name")
+                          + (m_pricesEditable ? QStringLiteral(", CALC('') as Row_Mark") : QString());
+    modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
+    m_prices = std::make_shared<ado::Recordset>();
+    ado::Command prices(modDatabase::GetSharedConnection(), shape);
+    for (const QString& value : {company, m_code})
+        prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
+    m_prices->Open(prices, ado::adOpenKeyset, ado::LockTypeEnum(m_lockType == ado::adLockReadOnly ? ado::adLockReadOnly
+                                                                                                   : ado::adLockBatchOptimistic));
+    // 2. The bands in code order (the cached rows of the company); a band's
+    // ordinal is its place in the list.
+    std::vector<std::pair<QString, QString>> bands;
+    if (ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Product_Price_Bands"), false, false)) {
+        ado::RecordsetPtr rows = cached->Clone();
+        for (rows->setFilter(int(ado::adFilterNone)); rows->RecordCount() > 0 && !rows->Eof(); rows->MoveNext())
+            bands.emplace_back(modDatabase::NullToString(rows->Fields(QStringLiteral("Price_Band")).Value()).trimmed(),
+                               translated(modDatabase::NullToString(rows->Fields(QStringLiteral("Band_Name")).Value())));
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_bandCodes.clear();
+    m_bandNames.clear();
+    for (const auto& [code, name] : bands) {
+        m_bandCodes << code;
+        m_bandNames << name;
+    }
+    // 4.-5. The load time stands for today.
+    m_priceLoadTime = m_pricesEditable ? m_loadTime : QDateTime();
+    m_priceRules = std::make_unique<clsPriceRows>(m_pricesEditable ? m_priceLoadTime : m_loadTime, m_bandCodes);
+    // 3. The blank row.
+    if (m_pricesEditable)
+        AddBlankPriceRow();
+    m_priceRowsAtLoad = m_prices->RecordCount();
+    fgData->setEnabled(m_pricesEditable);
+    // 6. The grid on the rows.
+    RebindPriceGrid();
+    // 7. The first data cell.
+    if (fgData->rows() > FixedRows) {
+        const bool calendar = m_activated;
+        m_activated = false; // no calendar while loading
+        fgData->setRow(FixedRows);
+        fgData->setCol(fgData->fixedCols());
+        m_activated = calendar;
+    }
+    cmdExport->setEnabled(fgData->rows() > FixedRows);
+}
+
+void frmProductsPopup::RebindPriceGrid()
+{
+    fgData->setRedraw(false);
+    fgData->setDataSource(nullptr);
+    fgData->setFixedCols(0);
+    fgData->setFixedRows(FixedRows);
+    fgData->setDataSource(m_prices);
+    SetPriceGridColumns();
+    RefreshPriceRowMarks();
+    fgData->setRedraw(true);
+    // The row-mark column lives in the grid's frozen part: its clicks come here too.
+    for (QAbstractItemView* view : fgData->findChildren<QAbstractItemView*>())
+        view->viewport()->installEventFilter(this);
+    fgData->viewport()->installEventFilter(this);
+}
+
+void frmProductsPopup::AddBlankPriceRow()
+{
+    // Directly on the bound rows, so that the grid follows at once.
+    m_prices->AddNew();
+    m_prices->Fields(QStringLiteral("Company")).setValue(modSession::SessionCompany());
+    m_prices->Fields(QStringLiteral("Product_Code")).setValue(m_code);
+    m_prices->Update();
+}
+
+void frmProductsPopup::SetPriceGridColumns()
+{
+    FlexGrid& g = *fgData;
+    g.setBackColorSel(modGraphics::ToQColor(modGraphics::GetColourGreen()));
+    // Dark text on the light selection.
+    QPalette palette = g.palette();
+    palette.setColor(QPalette::HighlightedText, g.foreColor());
+    g.setPalette(palette);
+    g.setMergeCells(FlexGrid::MergeFixedOnly);
+    g.setMergeRow(0, true);
+    const QString order = (m_pricesEditable ? QStringLiteral("Row_Mark;") : QString())
+                          + QStringLiteral("Price_Band;Band_Name;Start_Date;Price");
+    int at = 0;
+    for (const QString& key : order.split(u';'))
+        g.setColPosition(g.colIndex(key), at++);
+    for (int c = at; c < g.cols(); ++c)
+        g.setColHidden(c, true);
+    if (m_pricesEditable) {
+        g.setFixedCols(1);
+        g.setColWidth(0, px(MarkWidth));
+        g.setTextMatrix(0, 0, QString());
+        g.setTextMatrix(1, 0, QString());
+        g.setColAlignment(0, FlexGrid::AlignCenterCenter);
+    } else {
+        g.setFixedCols(0);
+    }
+    const bool bands = m_bandCodes.size() >= 2;
+    const QString bandCaption = lgs(QStringLiteral("LitPriceBandSales"), QStringLiteral("Sales Price Band"));
+    const int band = PriceCol("Price_Band"), name = PriceCol("Band_Name"), start = PriceCol("Start_Date"),
+              price = PriceCol("Price");
+    g.setTextMatrix(0, band, bandCaption);
+    g.setTextMatrix(0, name, bandCaption);
+    g.setTextMatrix(1, band, lgs(QStringLiteral("LitCode"), QStringLiteral("Code")));
+    g.setTextMatrix(1, name, lgs(QStringLiteral("LitDescription"), QStringLiteral("Description")));
+    for (int c : {band, name}) {
+        g.setColHidden(c, !bands);
+        g.setMergeCol(c, false);
+    }
+    g.setColWidth(band, px(BandWidth));
+    g.setColWidth(name, px(BandNameWidth));
+    const QString startCaption = lgs(QStringLiteral("Prod0027"), QStringLiteral("Effective From"));
+    const QString priceCaption = lgs(QStringLiteral("LitPriceSales"), QStringLiteral("Sales Price"));
+    for (int r = 0; r < FixedRows; ++r) {
+        g.setTextMatrix(r, start, startCaption);
+        g.setTextMatrix(r, price, priceCaption);
+    }
+    g.setMergeCol(start, true);
+    g.setMergeCol(price, true);
+    g.setColWidth(start, px(StartWidth));
+    g.setColWidth(price, px(PriceWidth));
+    g.setColAlignment(start, FlexGrid::AlignLeftCenter);
+    g.setColAlignment(price, FlexGrid::AlignRightCenter);
+    g.setColFormat(price, QStringLiteral("#,0.00"));
+    // The band list: code and name, the cell holding the code.
+    QString list;
+    for (int i = 0; i < m_bandCodes.size(); ++i)
+        list += (i ? QStringLiteral("|#") : QStringLiteral("#")) + m_bandCodes[i] + u';' + m_bandCodes[i] + u'\t'
+                + m_bandNames[i];
+    g.setColComboList(band, bands ? list : QString());
+}
+
+// --- the rows as the rules see them -------------------------------------------------------------
+
+PriceRow frmProductsPopup::PriceRowAt(int row) const
+{
+    PriceRow r;
+    if (row < 0)
+        row = fgData->row();
+    FlexDataSource* source = fgData->dataSource();
+    if (!source || row < FixedRows || row >= fgData->rows())
+        return r;
+    const int record = row - FixedRows;
+    auto value = [&](const char* field) { return source->value(record, m_prices->Fields().indexOf(QLatin1String(field))); };
+    r.band = modDatabase::NullToString(value("Price_Band")).trimmed();
+    const QVariant start = value("Start_Date");
+    r.start = start.isNull() ? QDateTime() : start.toDateTime();
+    r.price = value("Price");
+    r.saved = !modDatabase::NullToString(value("UPDATED_BY")).trimmed().isEmpty();
+    return r;
+}
+
+void frmProductsPopup::SetPriceValue(int row, const char* field, const QVariant& value)
+{
+    fgData->dataSource()->setValue(row - FixedRows, m_prices->Fields().indexOf(QLatin1String(field)), value);
+}
+
+bool frmProductsPopup::IsPriceCellEditable(int col, int row) const
+{
+    if (row < 0)
+        row = fgData->row();
+    if (!m_pricesEditable || row < FixedRows || row >= fgData->rows() || col < fgData->fixedCols() || col >= fgData->cols()
+        || fgData->colHidden(col))
+        return false;
+    const int band = PriceCol("Price_Band"), name = PriceCol("Band_Name"), start = PriceCol("Start_Date"),
+              price = PriceCol("Price");
+    const PriceRow r = PriceRowAt(row);
+    if (col == band)
+        return m_priceRules->IsEditable(r, clsPriceRows::BandColumn);
+    if (col == name)
+        return false;
+    if (col == start)
+        return m_priceRules->IsEditable(r, clsPriceRows::StartColumn);
+    if (col == price)
+        return m_priceRules->IsEditable(r, clsPriceRows::PriceColumn);
+    return false;
+}
+
+bool frmProductsPopup::LastPriceRowHasEntry() const
+{
+    const int last = fgData->rows() - 1;
+    if (last < FixedRows)
+        return false;
+    const PriceRow r = PriceRowAt(last);
+    const int band = PriceCol("Price_Band"), start = PriceCol("Start_Date"), price = PriceCol("Price");
+    return (!r.band.isEmpty() && IsPriceCellEditable(band)) || (r.start.isValid() && IsPriceCellEditable(start))
+           || (r.price.isValid() && !r.price.isNull() && IsPriceCellEditable(price));
+}
+
+// --- marks --------------------------------------------------------------------------------------------
+
+void frmProductsPopup::RefreshPriceRowMarks()
+{
+    if (!m_pricesEditable || !m_prices)
+        return;
+    FlexGrid& g = *fgData;
+    // The blank row took a band: a further blank row follows it.
+    const int rows = g.rows();
+    if (rows > FixedRows && !PriceRowAt(rows - 1).band.isEmpty() && !PriceRowAt(rows - 1).saved) {
+        const int row = g.row(), col = g.col();
+        AddBlankPriceRow();
+        if (row >= FixedRows && row < g.rows()) {
+            m_calendarRow = -2; // a move back, not a move onto a cell
+            g.select(row, std::max(col, g.fixedCols()));
+            m_calendarRow = -1;
+        }
+    }
+    std::vector<PriceRow> all;
+    for (int r = FixedRows; r < g.rows(); ++r)
+        all.push_back(PriceRowAt(r));
+    const std::vector<int> marks = m_priceRules->Marks(all);
+    const QColor readOnly = modGraphics::ToQColor(modGraphics::GetColourReadOnly());
+    const int start = PriceCol("Start_Date"), price = PriceCol("Price");
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int r = FixedRows + int(i);
+        g.setRowData(r, marks[i]);
+        g.setCell(FlexGrid::CellPicture, r, 0, r, 0, marks[i] ? m_markPictures[marks[i] - 1] : QPixmap());
+        g.setCell(FlexGrid::CellBackColor, r, start, r, price, QColor());
+        if (all[i].saved)
+            g.setCell(FlexGrid::CellBackColor, r, start, r, start, readOnly);
+        if (marks[i] == clsPriceRows::CurrentMark)
+            g.setCell(FlexGrid::CellBackColor, r, price, r, price, readOnly);
+    }
+}
+
+// --- navigation and editing ----------------------------------------------------------------------
+
+void frmProductsPopup::MoveToNextEditableCell(int col, int row)
+{
+    FlexGrid& g = *fgData;
+    for (int r = row; r < g.rows(); ++r) {
+        for (int c = r == row ? col : 0; c < g.cols(); ++c)
+            if (IsPriceCellEditable(c, r)) {
+                g.select(r, c);
+                g.showCell(r, c);
+                return;
+            }
+        if (r == g.rows() - 1)
+            return;
+    }
+}
+
+void frmProductsPopup::fgData_BeforeRowColChange(int, int, int newRow, int newCol, bool& cancel)
+{
+    if (newRow < FixedRows && fgData->rows() > FixedRows)
+        cancel = true;
+    (void)newCol;
+}
+
+void frmProductsPopup::fgData_AfterRowColChange(int, int, int newRow, int newCol)
+{
+    if (!m_priceRules)
+        return;
+    FlexGrid& g = *fgData;
+    const bool editing = !m_enquiry && m_pricesEditable && (newRow != g.rows() - 1 || LastPriceRowHasEntry());
+    g.setEditable(editing ? 1 : 0);
+    // Onto an empty start date of a new row: the load time, then the calendar.
+    if (!m_activated || m_calendarRow == -2 || newCol != PriceCol("Start_Date") || !IsPriceCellEditable(newCol, newRow))
+        return;
+    PriceRow r = PriceRowAt(newRow);
+    if (r.band.isEmpty() && m_bandCodes.size() > 1) {
+        // The band first.
+        g.select(newRow, PriceCol("Price_Band"));
+        return;
+    }
+    if (r.start.isValid())
+        return;
+    if (r.band.isEmpty() && !m_priceRules->DefaultBand().isEmpty())
+        SetPriceValue(newRow, "Price_Band", m_priceRules->DefaultBand());
+    SetPriceValue(newRow, "Start_Date", m_priceLoadTime);
+    OpenStartCalendar(newRow);
+}
+
+void frmProductsPopup::OpenStartCalendar(int row)
+{
+    if (row < FixedRows || !IsPriceCellEditable(PriceCol("Start_Date"), row))
+        return;
+    m_calendarRow = row;
+    const PriceRow r = PriceRowAt(row);
+    c1dStartDate->setValue(r.start.isValid() ? QVariant(r.start) : QVariant());
+    const QRect cell = fgData->visualRect(fgData->model()->index(row - FixedRows, PriceCol("Start_Date")));
+    c1dStartDate->setGeometry(QRect(fgData->viewport()->mapTo(zqfraData, cell.topLeft()), cell.size()));
+    c1dStartDate->DropDown();
+}
+
+void frmProductsPopup::c1dStartDate_CloseUp(const QDate& chosen)
+{
+    const int row = m_calendarRow;
+    m_calendarRow = -1;
+    RefreshPriceRowMarks();
+    if (!chosen.isValid() || row < FixedRows || row >= fgData->rows())
+        return;
+    try {
+        SetPriceValue(row, "Start_Date", m_priceRules->StartOfDay(chosen));
+        RefreshPriceRowMarks();
+        fgData->select(row, PriceCol("Price"));
+        fgData->setFocus();
+    } catch (const LdxError& e) {
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("StartDate"), int(e.number()), e.description());
+    }
+}
+
+void frmProductsPopup::fgData_BeforeEdit(int row, int col, bool& cancel)
+{
+    if (!IsPriceCellEditable(col, row)) {
+        cancel = true;
+        return;
+    }
+    if (row == fgData->rows() - 1)
+        fgData->setEditable(1);
+    const int start = PriceCol("Start_Date"), price = PriceCol("Price");
+    const PriceRow r = PriceRowAt(row);
+    if ((col == start || col == price) && r.band.isEmpty() && m_bandCodes.size() > 1) {
+        cancel = true;
+        return;
+    }
+    fgData->setEditMaxLength(col == start ? 8 : col == price ? 10 : 0);
+    // The start date's button opens the calendar once the band is known.
+    fgData->setColComboList(start, m_priceRules->StartHasCalendar(r) ? QStringLiteral("...") : QString());
+    m_editStartText = fgData->textMatrix(row, col);
+    m_typedStart = QDateTime();
+}
+
+void frmProductsPopup::fgData_KeyPressEdit(int, int col, int& keyAscii)
+{
+    if (col == PriceCol("Price"))
+        keyAscii = modAppPublic::FilterNumericKey(keyAscii, true, false, true, false);
+}
+
+void frmProductsPopup::fgData_KeyDownEdit(int row, int col, int& key, int shift)
+{
+    const bool plain = shift == 0;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_editStartText.isEmpty())
+            return;
+        key = 0;
+        if (fgData->finishEditing())
+            MoveToNextEditableCell(col + 1, row);
+    } else if (key == Qt::Key_Tab && plain) {
+        key = 0;
+        if (fgData->finishEditing())
+            MoveToNextEditableCell(col + 1, row);
+    } else if (key == Qt::Key_Delete && plain && col == PriceCol("Price")
+               && m_priceRules->IsChangeable(PriceRowAt(row))) {
+        key = 0;
+        fgData->setEditText(QString());
+    }
+}
+
+void frmProductsPopup::PriceMessage(const QString& prompt)
+{
+    QString p = prompt;
+    LDXForm->MsgBoxZq(p, MessageRoutine::Exclamation);
+}
+
+void frmProductsPopup::fgData_ValidateEdit(int row, int col, bool& cancel)
+{
+    (void)row;
+    const QString text = fgData->editText().trimmed();
+    const QString caption = fgData->textMatrix(0, col);
+    if (col == PriceCol("Price")) {
+        QVariant value;
+        switch (clsPriceRows::CheckPrice(text, value, modAppPublic::RegionalDecimalSeparator())) {
+        case clsPriceRows::PriceInvalid:
+            PriceMessage(lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), caption));
+            cancel = true;
+            return;
+        case clsPriceRows::PriceOutOfRange:
+            PriceMessage(lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), caption));
+            cancel = true;
+            return;
+        case clsPriceRows::PriceValid:
+            fgData->setEditText(value.isNull() || !value.isValid() ? QString() : value.value<Money>().toString(2));
+            return;
+        }
+    } else if (col == PriceCol("Start_Date")) {
+        if (text.isEmpty())
+            return;
+        bool before = false;
+        m_typedStart = m_priceRules->TypedStart(text, typedFormat(), &before);
+        if (!m_typedStart.isValid()) {
+            PriceMessage(before ? lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), caption)
+                                : lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), caption));
+            cancel = true;
+        }
+    }
+}
+
+void frmProductsPopup::fgData_AfterEdit(int, int)
+{
+    m_typedStart = QDateTime();
+    RefreshPriceRowMarks();
+}
+
+void frmProductsPopup::fgData_FilterData(int row, int col, QString& value, int direction, bool& changed)
+{
+    if (row < FixedRows)
+        return;
+    if (direction == FlexGrid::ToDisplay) {
+        if (col == PriceCol("Band_Name")) {
+            const int at = int(m_bandCodes.indexOf(PriceRowAt(row).band));
+            value = at < 0 ? QString() : m_bandNames[at];
+            changed = true;
+        } else if (col == PriceCol("Start_Date") && !value.isEmpty()) {
+            const QDateTime dt = parseStored(value);
+            if (dt.isValid())
+                value = dt.toString(startFormat());
+            changed = true;
+        }
+        return;
+    }
+    // A typed start date goes in as the rules read it.
+    if (col == PriceCol("Start_Date") && m_typedStart.isValid())
+        value = storedText(m_typedStart);
+}
+
+void frmProductsPopup::fgData_KeyDown(int& key, int shift)
+{
+    if (m_enquiry || !m_pricesEditable)
+        return;
+    const int row = fgData->row(), col = fgData->col();
+    if (key == Qt::Key_Delete && shift != 0) {
+        key = 0;
+        ConfirmDeletePriceRow();
+    } else if (key == Qt::Key_Delete) {
+        if (col == PriceCol("Price") && row >= FixedRows && m_priceRules->IsChangeable(PriceRowAt(row))) {
+            key = 0;
+            SetPriceValue(row, "Price", QVariant());
+            RefreshPriceRowMarks();
+        }
+    } else if (key == Qt::Key_Tab && shift == 0) {
+        key = 0;
+        MoveToNextEditableCell(col + 1, row);
+    }
+}
+
+void frmProductsPopup::fgData_MouseMove()
+{
+    const int row = fgData->mouseRow(), col = fgData->mouseCol();
+    QString tip;
+    if (m_pricesEditable && col == 0 && row >= FixedRows && row < fgData->rows()) {
+        const int mark = fgData->rowData(row).toInt();
+        if (mark == clsPriceRows::DeleteMark)
+            tip = lgs(QStringLiteral("Prod0026"), QStringLiteral("Delete Price"));
+        else if (mark == clsPriceRows::CurrentMark)
+            tip = lgs(QStringLiteral("LitPriceCurrent"), QStringLiteral("Current Price"));
+    }
+    fgData->setToolTip(tip);
+}
+
+// --- deleting -------------------------------------------------------------------------------------------
+
+void frmProductsPopup::ConfirmDeletePriceRow()
+{
+    FlexGrid& g = *fgData;
+    const int row = g.row();
+    if (row < FixedRows || g.rowData(row).toInt() != clsPriceRows::DeleteMark)
+        return;
+    const int selection = g.selectionSetting();
+    g.setSelectionSetting(FlexGrid::SelectionByRow);
+    g.select(row, g.fixedCols(), row, g.cols() - 1);
+    if (LDXForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) == MessageRoutine::Yes) {
+        clsBusyPointer busy;
+        DeletePriceRow();
+    }
+    g.setSelectionSetting(selection);
+}
+
+bool frmProductsPopup::DeletePriceRow()
+{
+    FlexGrid& g = *fgData;
+    const int row = g.row(), col = std::max(g.col(), g.fixedCols());
+    m_prices->setAbsolutePosition(row - FixedRows + 1);
+    m_prices->Delete();
+    // The following row, or the preceding one for the last.
+    const int next = std::min(row, g.rows() - 1);
+    m_calendarRow = -2;
+    if (next >= FixedRows)
+        g.select(next, col);
+    m_calendarRow = -1;
+    RefreshPriceRowMarks();
+    return true;
+}
+
+// --- buttons --------------------------------------------------------------------------------------------
+
+void frmProductsPopup::cmdAddPrice_Click()
+{
+    try {
+        FlexGrid& g = *fgData;
+        const int last = g.rows() - 1;
+        if (last < FixedRows)
+            return;
+        g.showCell(last, PriceCol("Start_Date"));
+        if (m_bandCodes.size() <= 1) {
+            g.setFocus();
+            g.select(last, PriceCol("Start_Date"));
+        } else {
+            g.select(last, PriceCol("Price_Band"));
+            g.setFocus();
+        }
+    } catch (const LdxError& e) {
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("AddPrice"), int(e.number()), e.description());
+    }
+}
+
+void frmProductsPopup::cmdExport_Click()
+{
+    FlexGrid& g = *fgData;
+    const int price = PriceCol("Price");
+    try {
+        g.setRedraw(false);
+        if (m_pricesEditable)
+            g.setColHidden(0, true);
+        g.setColFormat(price, QStringLiteral("##,##0.00"));
+        ExcelExportOptions options;
+        const QString product = lgs(QStringLiteral("LitProduct"), QStringLiteral("Product")) + QStringLiteral(": ")
+                                + ldxProdCode->Text().trimmed();
+        options.Titles = clsListGrid::ExportTitles(lgs(QStringLiteral("LitProductPrices"), QStringLiteral("Product Prices")),
+                                                   {product}, modDatabase::GetServerDateTime());
+        if (lblIncVAT->isVisibleTo(this)) {
+            for (QStringList& line : options.Titles)
+                while (line.size() < 3)
+                    line << QString();
+            options.Titles[2][2] = lblIncVAT->text();
+        }
+        options.ShowTitles = true;
+        ExportGridsToExcel(&g, options);
+    } catch (const LdxError& e) {
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("Export"), int(e.number()), e.description());
+    }
+    g.setColFormat(price, QStringLiteral("#,0.00"));
+    if (m_pricesEditable)
+        g.setColHidden(0, false);
+    g.setRedraw(true);
+}
+
+// --- checking and saving --------------------------------------------------------------------------------
+
+bool frmProductsPopup::ValidatePriceRows()
+{
+    if (!m_prices || !m_pricesEditable)
+        return true;
+    std::vector<PriceRow> all;
+    for (int r = FixedRows; r < fgData->rows(); ++r)
+        all.push_back(PriceRowAt(r));
+    int at = -1;
+    const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(all, at);
+    if (problem == clsPriceRows::NoProblem)
+        return true;
+    const int row = FixedRows + at, col = PriceCol("Start_Date");
+    if (problem == clsPriceRows::MissingStartDate)
+        PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), fgData->textMatrix(0, col)));
+    else
+        PriceMessage(lgs(QStringLiteral("Prod0028"), QStringLiteral("Price Band effective from this date already exists.")));
+    m_calendarRow = -2;
+    fgData->select(row, col);
+    m_calendarRow = -1;
+    fgData->showCell(row, col);
+    fgData->setFocus();
+    return false;
+}
+
+bool frmProductsPopup::SaveProductPrices()
+{
+    if (!m_prices)
+        return true;
+    if (!modLDX::UserHasRight(12) || !m_pricesEditable) {
+        PriceMessage(lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
+        return false;
+    }
+    // 1. The blank row goes.
+    try {
+        if (m_prices->RecordCount() > 0) {
+            m_prices->MoveLast();
+            if (modDatabase::NullToString(m_prices->Fields(QStringLiteral("UPDATED_BY")).Value()).trimmed().isEmpty())
+                m_prices->Delete();
+        }
+    } catch (const LdxError& e) {
+        modTrace::Trace(objectName() + QStringLiteral(": blank price row ") + e.description());
+    }
+    const bool any = m_prices->RecordCount() > 0;
+    // 2. Every row takes the saved product's code; new rows their stamps.
+    if (any) {
+        const QString code = ldxProdCode->Text().trimmed();
+        const QDateTime now = modDatabase::GetServerDateTime();
+        ado::RecordsetPtr user = modSession::SessionUserRow();
+        const QVariant userId = user ? user->Fields(QStringLiteral("User_Id")).Value() : QVariant();
+        for (m_prices->MoveFirst(); !m_prices->Eof(); m_prices->MoveNext()) {
+            try {
+                if (modDatabase::NullToString(m_prices->Fields(QStringLiteral("Product_Code")).Value()) != code)
+                    m_prices->Fields(QStringLiteral("Product_Code")).setValue(code);
+                PriceRow r;
+                r.saved = !modDatabase::NullToString(m_prices->Fields(QStringLiteral("UPDATED_BY")).Value()).trimmed().isEmpty();
+                const QVariant start = m_prices->Fields(QStringLiteral("Start_Date")).Value();
+                r.start = start.isNull() ? QDateTime() : start.toDateTime();
+                if (!r.saved) {
+                    if (r.start.isValid() && r.start.date() == m_priceLoadTime.date())
+                        m_prices->Fields(QStringLiteral("Start_Date")).setValue(m_priceRules->SavedStart(r, now));
+                    m_prices->Fields(QStringLiteral("UPDATED_BY")).setValue(userId);
+                    m_prices->Fields(QStringLiteral("UPDATED_AT")).setValue(now);
+                }
+                m_prices->Update();
+            } catch (const LdxError& e) {
+                // Such a row fails, if at all, in the batch.
+                modTrace::Trace(objectName() + QStringLiteral(": price row ") + e.description());
+            }
+        }
+    }
+    // 3.-5. One batch; after a failure the underlying values are refreshed
+    // and the batch goes once more.
+    int failureNumber = 0;
+    QString failureText;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            if (m_priceBatchHook)
+                m_priceBatchHook(attempt);
+            m_prices->UpdateBatch();
+            return true;
+        } catch (const LdxError& e) {
+            failureNumber = int(e.number());
+            failureText = e.description();
+            modTrace::Trace(objectName() + QStringLiteral(": price batch ") + e.description());
+        }
+        if (!any)
+            break;
+        try {
+            m_prices->Resync(ado::adAffectAll, ado::adResyncUnderlyingValues);
+        } catch (const LdxError& e) {
+            modTrace::Trace(objectName() + QStringLiteral(": price resync ") + e.description());
+        }
+    }
+    // 6.
+    PriceMessage(QStringLiteral("Error '") + QString::number(failureNumber) + QStringLiteral("':\n\n") + failureText
+                 + QStringLiteral("\n\nOperation cancelled."));
+    return false;
+}
+
+bool frmProductsPopup::PriceRowsChanged() const
+{
+    if (!m_prices || !m_pricesEditable || !(m_prices->State() & ado::adStateOpen))
+        return false;
+    return modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true);
+}
+
+void frmProductsPopup::StorePriceRows()
+{
+    m_priceStream.clear();
+    m_priceStreamKept = false;
+    if (!m_prices)
+        return;
+    m_prices->Save(m_priceStream);
+    m_priceStreamKept = true;
+}
+
+void frmProductsPopup::RestorePriceRows()
+{
+    if (!m_prices || !m_priceStreamKept)
+        return;
+    fgData->setDataSource(nullptr);
+    modDatabase::RestoreRecordsetFromStream(m_prices.get(), &m_priceStream);
+    m_priceStreamKept = false;
+    RebindPriceGrid();
+}
+
+// --- events of the grid and the calendar ----------------------------------------------------------------
+
+bool frmProductsPopup::PriceEventFilter(QObject* watched, QEvent* event)
+{
+    if (!fgData || !c1dStartDate || !m_priceRules)
+        return false;
+    // The calendar closed without a day.
+    if (watched == c1dStartDate->calendar()->window() && event->type() == QEvent::Hide) {
+        if (m_calendarRow >= 0)
+            QMetaObject::invokeMethod(this, [this] { c1dStartDate_CloseUp(QDate()); }, Qt::QueuedConnection);
+        return false;
+    }
+    // While the grid has the focus OK is not the default button.
+    if (watched == fgData && m_mode != ViewMode) {
+        if (event->type() == QEvent::FocusIn) {
+            cmdOK->setDefault(false);
+            // A current row below the visible rows: the top visible row.
+            if (fgData->row() > fgData->bottomRow() && fgData->topRow() >= FixedRows) {
+                m_calendarRow = -2;
+                fgData->select(fgData->topRow(), fgData->fixedCols());
+                m_calendarRow = -1;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            cmdOK->setDefault(true);
+        }
+        return false;
+    }
+    auto* view = qobject_cast<QAbstractItemView*>(watched ? watched->parent() : nullptr);
+    if (!view || (view != fgData && view->parent() != fgData))
+        return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease
+        && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QModelIndex at = view->indexAt(mouse->position().toPoint());
+    if (!at.isValid())
+        return false;
+    const int row = at.row() + FixedRows, col = at.column();
+    if (m_pricesEditable && col == 0) {
+        // The row mark: a release deletes (the mark decides).
+        if (event->type() == QEvent::MouseButtonRelease && !m_enquiry) {
+            m_calendarRow = -2;
+            fgData->select(row, 1);
+            m_calendarRow = -1;
+            ConfirmDeletePriceRow();
+        }
+        return true;
+    }
+    // A cell that cannot be edited does not become current.
+    return !IsPriceCellEditable(col, row) && event->type() != QEvent::MouseButtonRelease;
+}

@@ -16,27 +16,35 @@
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
+#include "core/modGraphics.h"
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
 #include "products/frmProductsPopup.h"
 #include "products/modProductForms.h"
+#include "services/clsPublic.h"
 #include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
 #include "shell/LDXProdCode.h"
+#include "shell/modExcel.h"
 #include "shell/modPopups.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 
@@ -788,6 +796,477 @@ TEST_P(ProductEditorTest, ProductEditorScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductEditorTest);
+
+// --- the price rows ------------------------------------------------------------------------
+// Demo product PAP-A4-100: bands A-D of company 001, each with a started
+// price from 1 Jan 2026 and a future one from 1 Jan 2027 (the rows come by
+// band, latest start first, then the blank row).
+
+class ProductPricesTest : public ProductEditorTest {
+protected:
+    void SetUp() override
+    {
+        ProductEditorTest::SetUp();
+        // Project rule 1: a product without project cannot be saved.
+        db().exec(QStringLiteral("UPDATE %1 SET Project = 'SCHUL26' WHERE Company = '001' AND Product_Code = 'PAP-A4-100'")
+                      .arg(table("Products")));
+    }
+    void TearDown() override
+    {
+        SetWorkbookOpener({});
+        ProductEditorTest::TearDown();
+    }
+    FlexGrid& grid() { return *w->fgData; }
+    int col(const char* key) { return grid().colIndex(QLatin1String(key)); }
+    int lastRow() { return grid().rows() - 1; }
+    QString shown(int row, const char* key) { return grid().textDisplay(row, col(key)); }
+    // A new price typed into the blank row as the grid writes cells.
+    void enterPrice(const QString& band, const QDateTime& start, const QString& price)
+    {
+        const int row = lastRow();
+        if (!band.isEmpty())
+            grid().setTextMatrix(row, col("Price_Band"), band);
+        grid().setTextMatrix(row, col("Start_Date"), start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        grid().setTextMatrix(row, col("Price"), price);
+        w->RefreshPriceRowMarks();
+    }
+    int rowOf(const QString& band, int year)
+    {
+        for (int r = grid().fixedRows(); r < grid().rows(); ++r) {
+            const PriceRow p = w->PriceRowAt(r);
+            if (p.band == band && p.start.isValid() && p.start.date().year() == year)
+                return r;
+        }
+        return -1;
+    }
+    QVariant storedPrice(const QString& code, const QString& band, int year)
+    {
+        return db().scalar(QStringLiteral("SELECT Price FROM %1 WHERE Company = '001' AND Product_Code = ? AND Price_Band = ? "
+                                          "AND Start_Date >= ? AND Start_Date < ?")
+                               .arg(table("Product_Prices")),
+                           {code, band, QDateTime(QDate(year, 1, 1), QTime(0, 0)), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))});
+    }
+    qlonglong priceRows(const QString& code)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND Product_Code = ?").arg(table("Product_Prices")),
+                           {code})
+            .toLongLong();
+    }
+    void setBands(const std::vector<std::pair<QString, QString>>& bands)
+    {
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001'").arg(table("Product_Price_Bands")));
+        for (const auto& [code, name] : bands)
+            db().insertRow(QStringLiteral("KVN.Product_Price_Bands"), {{QStringLiteral("Company"), QStringLiteral("001")},
+                                                                       {QStringLiteral("Price_Band"), code},
+                                                                       {QStringLiteral("Band_Name"), name}});
+        modGetRS::GetRS(QStringLiteral("Product_Price_Bands"), true);
+    }
+    void addPrice(const QString& code, const QString& band, const QDateTime& start, double price)
+    {
+        db().insertRow(QStringLiteral("KVN.Product_Prices"),
+                       {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                        {QStringLiteral("Price_Band"), band}, {QStringLiteral("Start_Date"), start},
+                        {QStringLiteral("Price"), price}, {QStringLiteral("UPDATED_BY"), 1},
+                        {QStringLiteral("UPDATED_AT"), QDateTime(QDate(2026, 1, 1), QTime(9, 0))}});
+    }
+    // Every row as the rules read it.
+    std::vector<QString> rowTexts()
+    {
+        std::vector<QString> out;
+        for (int r = grid().fixedRows(); r < grid().rows(); ++r) {
+            const PriceRow p = w->PriceRowAt(r);
+            out.push_back(p.band + u'|' + p.start.toString(Qt::ISODate) + u'|'
+                          + (p.price.isNull() || !p.price.isValid() ? QStringLiteral("null") : p.price.value<Money>().toString(2))
+                          + u'|' + (p.saved ? u'S' : u'N') + u'|' + grid().rowData(r).toString());
+        }
+        return out;
+    }
+    QString dateText(const QDate& day) { return TDBDate::FormatDate(day, GetSharedPublic()->GetShortDateFormat()); }
+};
+
+TEST_P(ProductPricesTest, TheGridShowsTheRowsWithMarksCaptionsAndTheBlankRow)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    ASSERT_TRUE(w->PricesEditable());
+    EXPECT_EQ(grid().rows(), 2 + 8 + 1);
+    EXPECT_EQ(w->PriceRowsAtLoad(), 9);
+    EXPECT_EQ(grid().fixedCols(), 1) << "the row-mark column";
+    EXPECT_EQ(grid().textMatrix(0, col("Price_Band")), QStringLiteral("Sales Price Band"));
+    EXPECT_EQ(grid().textMatrix(1, col("Price_Band")), QStringLiteral("Code"));
+    EXPECT_EQ(grid().textMatrix(1, col("Band_Name")), QStringLiteral("Description"));
+    EXPECT_EQ(grid().textMatrix(0, col("Start_Date")), QStringLiteral("Effective From"));
+    EXPECT_EQ(grid().textMatrix(1, col("Price")), QStringLiteral("Sales Price"));
+    EXPECT_TRUE(grid().colHidden(col("UPDATED_BY")));
+    EXPECT_TRUE(grid().colHidden(col("Product_Code")));
+    const int future = rowOf(QStringLiteral("A"), 2027), started = rowOf(QStringLiteral("A"), 2026);
+    ASSERT_EQ(future, 2);
+    ASSERT_EQ(started, 3);
+    EXPECT_EQ(shown(future, "Band_Name"), QStringLiteral("Retail"));
+    EXPECT_EQ(shown(future, "Price"), QStringLiteral("9.73"));
+    EXPECT_EQ(shown(started, "Start_Date"), dateText(QDate(2026, 1, 1)) + QStringLiteral(" 00:00"));
+    EXPECT_EQ(grid().rowData(future).toInt(), 1);
+    EXPECT_EQ(grid().rowData(started).toInt(), 2);
+    EXPECT_EQ(grid().rowData(lastRow()).toInt(), 0);
+    const QColor readOnly = modGraphics::ToQColor(modGraphics::GetColourReadOnly());
+    EXPECT_EQ(grid().cell(FlexGrid::CellBackColor, started, col("Price")).value<QColor>(), readOnly);
+    EXPECT_NE(grid().cell(FlexGrid::CellBackColor, future, col("Price")).value<QColor>(), readOnly);
+    EXPECT_EQ(grid().cell(FlexGrid::CellBackColor, future, col("Start_Date")).value<QColor>(), readOnly);
+    // Editable cells: the future price, every cell of the blank row but the name.
+    EXPECT_TRUE(w->IsPriceCellEditable(col("Price"), future));
+    EXPECT_FALSE(w->IsPriceCellEditable(col("Start_Date"), future));
+    EXPECT_FALSE(w->IsPriceCellEditable(col("Price"), started));
+    EXPECT_TRUE(w->IsPriceCellEditable(col("Price_Band"), lastRow()));
+    EXPECT_FALSE(w->IsPriceCellEditable(col("Band_Name"), lastRow()));
+    EXPECT_FALSE(w->IsPriceCellEditable(0, future));
+    EXPECT_TRUE(w->cmdAddPrice->isVisible());
+    EXPECT_TRUE(w->cmdAddPrice->isEnabled());
+    EXPECT_FALSE(w->HasChanges());
+}
+
+TEST_P(ProductPricesTest, ANewProductsPricesAreStoredUnderItsTypedCode)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(grid().rows(), 3) << "only the blank row";
+    fill(QStringLiteral("NEWP-1"));
+    enterPrice(QStringLiteral("C"), QDateTime(QDate(2027, 2, 1), QTime(0, 0, 1)), QStringLiteral("5.5"));
+    EXPECT_EQ(grid().rows(), 4) << "a further blank row";
+    EXPECT_EQ(grid().rowData(2).toInt(), 1);
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_EQ(priceRows(QStringLiteral("NEWP-1")), 1);
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("NEWP-1"), QStringLiteral("C"), 2027).toDouble(), 5.5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UPDATED_BY FROM %1 WHERE Product_Code = ?").arg(table("Product_Prices")),
+                          {QStringLiteral("NEWP-1")})
+                  .toInt(),
+              ADM);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TRIM(Product_Code) = ''").arg(table("Product_Prices")))
+                  .toLongLong(),
+              0);
+}
+
+TEST_P(ProductPricesTest, OKWithoutAChangeInsertsNothing)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    grid().select(lastRow(), col("Price"));
+    EXPECT_FALSE(w->HasChanges()) << "the blank row is no change";
+    w->cmdOK_Click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 8);
+    EXPECT_EQ(host->refreshes, 0);
+}
+
+TEST_P(ProductPricesTest, DeleteEmptiesAFuturePriceAndLeavesAStartedOne)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int started = rowOf(QStringLiteral("B"), 2026), future = rowOf(QStringLiteral("B"), 2027);
+    grid().select(started, col("Price"));
+    QTest::keyClick(&grid(), Qt::Key_Delete);
+    EXPECT_EQ(shown(started, "Price"), QStringLiteral("7.68"));
+    EXPECT_FALSE(w->HasChanges());
+    grid().select(future, col("Price"));
+    QTest::keyClick(&grid(), Qt::Key_Delete);
+    EXPECT_EQ(shown(future, "Price"), QString());
+    EXPECT_TRUE(w->HasChanges());
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_TRUE(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("B"), 2027).isNull());
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("B"), 2026).toDouble(), 7.68);
+}
+
+TEST_P(ProductPricesTest, ShiftDeleteAsksOnlyForARowWithTheDeleteMark)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("A"), 2027), started = rowOf(QStringLiteral("A"), 2026);
+    for (int row : {started, lastRow()}) {
+        grid().select(row, col("Price"));
+        QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ShiftModifier);
+    }
+    EXPECT_TRUE(answers.asked.empty()) << "marks 2 and 0 ask nothing";
+    EXPECT_EQ(grid().rows(), 11);
+    grid().select(future, col("Price"));
+    answers.answers = {Answer::No};
+    QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(prompts(), std::vector<QString>{QStringLiteral("Are you sure you want to delete this item?")});
+    EXPECT_EQ(grid().rows(), 11);
+    answers.answers = {Answer::Yes};
+    QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(grid().rows(), 10);
+    EXPECT_EQ(rowOf(QStringLiteral("A"), 2027), -1);
+    EXPECT_EQ(grid().row(), future) << "the following row";
+    EXPECT_EQ(grid().rowData(future).toInt(), 2) << "A 2026 is now first and current";
+    EXPECT_TRUE(w->HasChanges());
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 7);
+    EXPECT_TRUE(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("A"), 2027).isNull());
+}
+
+TEST_P(ProductPricesTest, AClickOnAHeaderOrAStartedPriceMovesNothing)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("C"), 2027), started = rowOf(QStringLiteral("C"), 2026);
+    grid().select(future, col("Price"));
+    const std::vector<QString> before = rowTexts();
+    QHeaderView* header = grid().horizontalHeader();
+    const QPoint atPrice(header->sectionViewportPosition(col("Price")) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, atPrice);
+    EXPECT_EQ(grid().row(), future);
+    EXPECT_EQ(grid().col(), col("Price"));
+    EXPECT_FALSE(grid().selectionModel()->isColumnSelected(col("Price"), {}));
+    EXPECT_EQ(rowTexts(), before) << "not sorted";
+    const QRect cell = grid().visualRect(grid().model()->index(started - grid().fixedRows(), col("Price")));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid().row(), future);
+}
+
+TEST_P(ProductPricesTest, AClickOnADeleteMarkAsks)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("D"), 2027);
+    grid().select(2, col("Price"));
+    auto* marks = grid().findChildren<QTableView*>().value(0);
+    ASSERT_NE(marks, nullptr) << "the row marks' fixed part";
+    const QRect cell = marks->visualRect(grid().model()->index(future - grid().fixedRows(), 0));
+    answers.answers = {Answer::Yes};
+    QTest::mouseClick(marks->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Are you sure you want to delete this item?")});
+    EXPECT_EQ(rowOf(QStringLiteral("D"), 2027), -1);
+}
+
+TEST_P(ProductPricesTest, TheCalendarAndTypedDatesFollowTheLoadDayRules)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const QDateTime load = w->PriceLoadTime();
+    const int row = lastRow();
+    grid().setTextMatrix(row, col("Price_Band"), QStringLiteral("B"));
+    w->RefreshPriceRowMarks();
+    grid().select(row, col("Start_Date"));
+    EXPECT_TRUE(w->c1dStartDate->IsDroppedDown()) << "an empty start date opens the calendar";
+    EXPECT_EQ(w->PriceRowAt(row).start, load) << "with the load time";
+    EXPECT_EQ(w->c1dStartDate->MinDate().toDateTime().date(), load.date());
+    w->c1dStartDate->CloseUp();
+    w->c1dStartDate_CloseUp(load.date().addDays(10));
+    EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(load.date().addDays(10), QTime(0, 0, 1)));
+    EXPECT_EQ(grid().col(), col("Price"));
+    // The cell's button opens it again.
+    emit grid().cellButtonClick(row, col("Start_Date"));
+    EXPECT_TRUE(w->c1dStartDate->IsDroppedDown());
+    w->c1dStartDate->CloseUp();
+    w->c1dStartDate_CloseUp(load.date());
+    EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(load.date(), load.time()));
+    // Typed: in the shown format, never before the load day.
+    grid().select(row, col("Start_Date"));
+    grid().setEditable(1);
+    grid().editCell();
+    ASSERT_TRUE(grid().isEditing());
+    EXPECT_EQ(grid().editText(), dateText(load.date()));
+    grid().setEditText(dateText(load.date().addDays(-1)));
+    EXPECT_FALSE(grid().finishEditing());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Effective From beyond acceptable range."));
+    grid().setEditText(QStringLiteral("31/02/27"));
+    EXPECT_FALSE(grid().finishEditing());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Effective From is invalid."));
+    grid().setEditText(dateText(QDate(2027, 4, 2)));
+    EXPECT_TRUE(grid().finishEditing());
+    EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(QDate(2027, 4, 2), QTime(0, 0, 1)));
+}
+
+TEST_P(ProductPricesTest, ThePriceCheckKeepsTheEditorOpenOnABadPrice)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("A"), 2027);
+    grid().select(future, col("Price"));
+    grid().setEditable(1);
+    grid().editCell();
+    ASSERT_TRUE(grid().isEditing());
+    EXPECT_EQ(grid().editText(), QStringLiteral("9.73"));
+    grid().setEditText(QStringLiteral("1000000"));
+    EXPECT_FALSE(grid().finishEditing());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Sales Price beyond acceptable range."));
+    grid().setEditText(QStringLiteral("12.3456"));
+    EXPECT_TRUE(grid().finishEditing());
+    EXPECT_EQ(shown(future, "Price"), QStringLiteral("12.35"));
+}
+
+TEST_P(ProductPricesTest, TwoNewPricesOfABandOnOneDayAreRefused)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const QDateTime day(QDate(2027, 6, 1), QTime(0, 0, 1));
+    enterPrice(QStringLiteral("B"), day, QStringLiteral("8"));
+    enterPrice(QStringLiteral("b"), day, QStringLiteral("9"));
+    const int second = lastRow() - 1;
+    w->cmdOK_Click();
+    flush();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Price Band effective from this date already exists."));
+    EXPECT_EQ(grid().row(), second);
+    EXPECT_EQ(grid().col(), col("Start_Date"));
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 8);
+    EXPECT_FALSE(transactionOpen());
+}
+
+TEST_P(ProductPricesTest, AFuturePriceChangedMeanwhileTakesThisEditorsPrice)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("C"), 2027);
+    grid().setTextMatrix(future, col("Price"), QStringLiteral("10.00"));
+    db().exec(QStringLiteral("UPDATE %1 SET Price = 11 WHERE Company = '001' AND Product_Code = 'PAP-A4-100' AND Price_Band = 'C' "
+                             "AND Start_Date > ?")
+                  .arg(table("Product_Prices")),
+              {QDateTime(QDate(2026, 12, 31), QTime(0, 0))});
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("C"), 2027).toDouble(), 10.0);
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 8);
+}
+
+TEST_P(ProductPricesTest, AFailedCommitRollsBackAndRestoresTheRowsExactly)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    w->txtShortDesc->setText(QStringLiteral("Renamed paper"));
+    grid().setTextMatrix(rowOf(QStringLiteral("D"), 2027), col("Price"), QStringLiteral("7.77"));
+    enterPrice(QStringLiteral("B"), QDateTime(QDate(2027, 3, 1), QTime(0, 0, 1)), QStringLiteral("8.25"));
+    const std::vector<QString> before = rowTexts();
+    w->SetTransactionHook([](clsTransactionGuard::Step step) {
+        if (step == clsTransactionGuard::BeforeCommit)
+            throw LdxError(-2147467259, QStringLiteral("test"), QStringLiteral("commit refused"));
+    });
+    w->cmdOK_Click();
+    flush();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("commit refused"))) << lastPrompt().toStdString();
+    EXPECT_FALSE(transactionOpen());
+    EXPECT_EQ(rowTexts(), before);
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 8);
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("D"), 2027).toDouble(), 7.49);
+    EXPECT_EQ(column(QStringLiteral("PAP-A4-100"), "Product_Name").toString(), QStringLiteral("Premium Paper A4 100 g, 500 sheets"));
+    // The retry writes every row once.
+    w->SetTransactionHook({});
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 9);
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("PAP-A4-100"), QStringLiteral("D"), 2027).toDouble(), 7.77);
+    EXPECT_EQ(column(QStringLiteral("PAP-A4-100"), "Product_Name").toString(), QStringLiteral("Renamed paper"));
+}
+
+TEST_P(ProductPricesTest, AFailingPriceBatchIsRetriedOnceThenReported)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    w->txtShortDesc->setText(QStringLiteral("Renamed paper"));
+    enterPrice(QStringLiteral("A"), QDateTime(QDate(2027, 3, 1), QTime(0, 0, 1)), QStringLiteral("9.9"));
+    std::vector<int> attempts;
+    w->SetPriceBatchHook([&](int attempt) {
+        attempts.push_back(attempt);
+        throw LdxError(-2147217864, QStringLiteral("test"), QStringLiteral("row changed"));
+    });
+    const std::vector<QString> before = rowTexts();
+    EXPECT_FALSE(w->SaveProduct());
+    EXPECT_EQ(attempts, (std::vector<int>{1, 2}));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Error '-2147217864':\n\nrow changed\n\nOperation cancelled."));
+    EXPECT_FALSE(transactionOpen());
+    EXPECT_EQ(rowTexts(), before);
+    EXPECT_EQ(column(QStringLiteral("PAP-A4-100"), "Product_Name").toString(), QStringLiteral("Premium Paper A4 100 g, 500 sheets"));
+    // A second attempt that succeeds saves.
+    attempts.clear();
+    w->SetPriceBatchHook([&](int attempt) {
+        attempts.push_back(attempt);
+        if (attempt == 1)
+            throw LdxError(-2147217864, QStringLiteral("test"), QStringLiteral("row changed"));
+    });
+    EXPECT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+    EXPECT_EQ(attempts, (std::vector<int>{1, 2}));
+    EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 9);
+}
+
+TEST_P(ProductPricesTest, WithoutRight12TheGridIsDisabledAndThePriceSaveRefuses)
+{
+    setRight("MAINTAIN_SO_PRICES", 0);
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    EXPECT_FALSE(w->PricesEditable());
+    EXPECT_FALSE(grid().isEnabled());
+    EXPECT_EQ(grid().rows(), 2 + 8) << "no blank row";
+    EXPECT_EQ(grid().fixedCols(), 0);
+    EXPECT_FALSE(w->cmdAddPrice->isEnabled());
+    EXPECT_TRUE(w->cmdExport->isEnabled());
+    EXPECT_FALSE(w->SaveProductPrices()) << "even when reached";
+}
+
+TEST_P(ProductPricesTest, ExportFromAReadOnlyEditorHoldsTheTitlesAndRestoresTheGrid)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100"), true), nullptr);
+    EXPECT_FALSE(w->cmdAddPrice->isVisible());
+    EXPECT_FALSE(grid().isEnabled());
+    QString strings;
+    SetWorkbookOpener([&](const QString& file) {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+        p.waitForFinished();
+        strings = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
+    });
+    w->cmdExport_Click();
+    ASSERT_FALSE(strings.isEmpty()) << lastPrompt().toStdString();
+    for (const char* text : {"Product Prices", "Product: PAP-A4-100", "Sales Price Band", "Effective From", "Sales Price"})
+        EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
+    EXPECT_FALSE(strings.contains(QStringLiteral("UPDATED_BY")));
+    EXPECT_EQ(grid().colFormat(col("Price")), QStringLiteral("#,0.00"));
+    EXPECT_TRUE(grid().redraw());
+}
+
+TEST_P(ProductPricesTest, WithOneBandANewRowTakesThatBandsCode)
+{
+    setBands({{QStringLiteral("K"), QStringLiteral("Kiosk")}});
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("ONE-1"));
+    EXPECT_TRUE(grid().colHidden(col("Price_Band")));
+    EXPECT_TRUE(grid().colHidden(col("Band_Name")));
+    w->cmdAddPrice_Click();
+    EXPECT_EQ(grid().col(), col("Start_Date"));
+    EXPECT_EQ(w->PriceRowAt(2).band, QStringLiteral("K")) << "never \"A\"";
+    w->c1dStartDate->CloseUp();
+    w->c1dStartDate_CloseUp(QDate(2027, 5, 1));
+    grid().setTextMatrix(2, col("Price"), QStringLiteral("3"));
+    w->RefreshPriceRowMarks();
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("ONE-1"), QStringLiteral("K"), 2027).toDouble(), 3.0);
+}
+
+TEST_P(ProductPricesTest, ASavedRowOfBandThreeKeepsItsCode)
+{
+    setBands({{QStringLiteral("3"), QStringLiteral("Third")}, {QStringLiteral("A"), QStringLiteral("Alpha")},
+              {QStringLiteral("B"), QStringLiteral("Beta")}});
+    addProduct(QStringLiteral("BAND-3"));
+    addPrice(QStringLiteral("BAND-3"), QStringLiteral("3"), QDateTime(QDate(2027, 8, 1), QTime(0, 0, 1)), 4.0);
+    ASSERT_NE(open(QStringLiteral("BAND-3")), nullptr);
+    EXPECT_EQ(shown(2, "Price_Band"), QStringLiteral("3"));
+    EXPECT_EQ(shown(2, "Band_Name"), QStringLiteral("Third")) << "not the third band";
+    grid().setTextMatrix(2, col("Price"), QStringLiteral("4.5"));
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_DOUBLE_EQ(storedPrice(QStringLiteral("BAND-3"), QStringLiteral("3"), 2027).toDouble(), 4.5);
+    EXPECT_EQ(priceRows(QStringLiteral("BAND-3")), 1);
+}
+
+TEST_P(ProductPricesTest, ProductPricesScreenshot)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    grid().select(rowOf(QStringLiteral("A"), 2027), col("Price"));
+    QApplication::processEvents();
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("product-prices.png")), QString());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(ProductPricesTest);
 
 } // namespace
 

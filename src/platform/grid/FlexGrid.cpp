@@ -253,7 +253,8 @@ void FlexGrid::writeText(int r, int c, const QString& text)
     emit filterData(r, c, value, ToData, changed);
     const int record = recordOf(r - m_fixedRows);
     const int field = m_cols[size_t(c)].field;
-    if (field < 0 || !m_source->setValue(record, field, value))
+    // An empty text is written as Null.
+    if (field < 0 || !m_source->setValue(record, field, value.isEmpty() ? QVariant() : QVariant(value)))
         throw LdxError(LdxError::GeneralError, QStringLiteral("FlexGrid.TextMatrix"),
                        QStringLiteral("The field cannot be updated."));
 }
@@ -849,6 +850,7 @@ void FlexGrid::parseComboList(Column& c)
     c.codeNames.clear();
     c.comboCodes.clear();
     c.comboTexts.clear();
+    c.comboRows.clear();
     c.comboItems.clear();
     c.comboButton = c.comboList == QLatin1String("...");
     if (c.comboList.isEmpty() || c.comboButton)
@@ -858,6 +860,7 @@ void FlexGrid::parseComboList(Column& c)
             const int semi = int(item.indexOf(u';'));
             const QString code = semi < 0 ? item.mid(1) : item.mid(1, semi - 1);
             QString text = semi < 0 ? code : item.mid(semi + 1);
+            c.comboRows << QString(text).replace(u'\t', QLatin1String("  "));
             text = text.section(u'\t', 0, 0);
             c.comboCodes << code.trimmed();
             c.comboTexts << text;
@@ -1688,6 +1691,7 @@ bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (m_editor) { // our key filter runs before the delegate's
         m_editor->removeEventFilter(this);
         m_editor->installEventFilter(this);
+        emit editorShown(r, c);
     }
     return true;
 }
@@ -1703,6 +1707,21 @@ void FlexGrid::commitData(QWidget* editor)
         }
     }
     QTableView::commitData(editor);
+}
+
+bool FlexGrid::finishEditing()
+{
+    QWidget* editor = m_editor;
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (m_keepEditor) {
+        m_keepEditor = false;
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

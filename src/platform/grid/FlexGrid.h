@@ -150,6 +150,9 @@ public:
     int colDataType(int col) const;
     void setColDataType(int col, int type);
     QString colComboList(int col) const;
+    // "#code;text|..." items (a text of tab-separated columns shows its first
+    // column in the cell and all of them in the editor's list), plain items,
+    // or "..." for a cell button that raises cellButtonClick.
     void setColComboList(int col, const QString& list);
     // Code-to-name column: each cell holds a code and shows the text paired
     // with it (codes compare trimmed, letter case counts); a code without a
@@ -269,6 +272,9 @@ public:
     void setEditable(int mode); // 0 off, 1 by keys, 2 by keys and mouse
     void editCell();
     bool isEditing() const;
+    // Ends the open cell edit as Enter does (validateEdit may keep it open:
+    // false then).
+    bool finishEditing();
     QString editText() const;
     void setEditText(const QString& text);
     int editSelStart() const;
@@ -277,6 +283,8 @@ public:
     void setEditSelLength(int length);
     int editMaxLength() const { return m_editMaxLength; }
     void setEditMaxLength(int length) { m_editMaxLength = length; }
+    // The picture of the cell button of "..." columns (unset: an arrow).
+    void setCellButtonPicture(const QPixmap& picture) { m_cellButtonPicture = picture; }
     int tabBehavior() const { return m_tabBehavior; }
     void setTabBehavior(int setting) { m_tabBehavior = setting; }
 
@@ -309,6 +317,8 @@ signals:
     void startEdit(int row, int col, bool& cancel);
     void keyDownEdit(int row, int col, int& key, int shift);
     void keyPressEdit(int row, int col, int& keyAscii);
+    // The cell editor has opened (its text is the cell's value).
+    void editorShown(int row, int col);
     void validateEdit(int row, int col, bool& cancel);
     void afterEdit(int row, int col);
     void cellButtonClick(int row, int col);
@@ -367,6 +377,7 @@ private:
     struct Column {
         QString key, format, comboList;
         QStringList comboCodes, comboTexts; // "#code;text" items
+        QStringList comboRows;              // the same as the editor's list shows them (tab columns)
         QStringList comboItems;             // plain items
         QHash<QString, QString> codeNames;  // setColCodeNames: code -> text
         bool checkBox = false;
@@ -451,4 +462,5 @@ private:
     int m_rowSeparatorCol = -1, m_colSeparatorCol = -1;
     bool m_rowSeparatorNoCase = true;
     QWidget* m_editor = nullptr;
+    QPixmap m_cellButtonPicture;
 };

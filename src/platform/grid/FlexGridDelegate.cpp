@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
@@ -154,7 +155,7 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     QWidget* editor = nullptr;
     if (!c.comboButton && (!c.comboTexts.isEmpty() || !c.comboItems.isEmpty())) {
         auto* combo = new QComboBox(parent);
-        combo->addItems(c.comboTexts.isEmpty() ? c.comboItems : c.comboTexts);
+        combo->addItems(!c.comboRows.isEmpty() ? c.comboRows : c.comboTexts.isEmpty() ? c.comboItems : c.comboTexts);
         connect(combo, &QComboBox::activated, m_grid, [this, combo, row, col] {
             bool finish = true;
             emit m_grid->comboCloseUp(row, col, finish);
@@ -172,10 +173,11 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         const int a = m_grid->effectiveAlignment(row, col);
         line->setAlignment(a >= 6 && a <= 8 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
         if (c.comboButton || c.dataType == 7) {
-            QAction* button = line->addAction(
-                m_grid->style()->standardIcon(c.dataType == 7 ? QStyle::SP_FileDialogDetailedView
-                                                              : QStyle::SP_ArrowDown),
-                QLineEdit::TrailingPosition);
+            const QIcon icon = c.comboButton && !m_grid->m_cellButtonPicture.isNull()
+                                   ? QIcon(m_grid->m_cellButtonPicture)
+                                   : m_grid->style()->standardIcon(c.dataType == 7 ? QStyle::SP_FileDialogDetailedView
+                                                                                   : QStyle::SP_ArrowDown);
+            QAction* button = line->addAction(icon, QLineEdit::TrailingPosition);
             const bool isDate = c.dataType == 7 && !c.comboButton;
             connect(button, &QAction::triggered, m_grid, [this, line, row, col, isDate] {
                 emit m_grid->cellButtonClick(row, col);
