@@ -200,7 +200,7 @@ TEST_P(ProductGroupsTest, LoadListsTheCompanysGroupsByStatusWithTheirColumns)
     FlexGrid& g = grid();
     EXPECT_EQ(g.fixedRows(), 2);
     EXPECT_EQ(g.frozenCols(), 1);
-    EXPECT_EQ(g.rows() - 2, 9) << "company 001 only";
+    EXPECT_EQ(g.rows() - 2, 10) << "company 001 only";
     const char* order[] = {"Product_Group_Name", "Service", "Prices_Inc_VAT", "Status", "Revenue_Account",
                            "Account_Name", "Cost_Centre_Title", "Cost_Centre", "VAT_Type_Inland", "VAT_Code_Internal",
                            "VAT_Type_EC", "VAT_Code_Intra_EC", "VAT_Type_Non_EC", "VAT_Code_Non_EC"};
@@ -286,7 +286,7 @@ TEST_P(ProductGroupsTest, HeaderClicksSortOnlyTheFirstFourColumnsStatusFirst)
     EXPECT_EQ(column("Product_Group_Name"), ascending);
     clickHeader(col("Service"));
     EXPECT_EQ(rs->Sort().toLower(), QStringLiteral("[status] asc, [service] asc")) << "PostgreSQL names the fields in lower case";
-    EXPECT_EQ(column("Product_Group_Name").at(7), QStringLiteral("Services")) << "the last active group";
+    EXPECT_EQ(column("Product_Group_Name").at(8), QStringLiteral("Services")) << "the last active group";
     clickHeader(col("Status"));
     EXPECT_EQ(rs->Sort().toLower(), QStringLiteral("[status] asc"));
     for (const char* later : {"Revenue_Account", "Account_Name", "Cost_Centre", "VAT_Code_Non_EC"}) {
@@ -398,7 +398,7 @@ TEST_P(ProductGroupsTest, SaveChecksRunInOrderWithTheirMessagesAndFocus)
         EXPECT_EQ(f.txtAccount->text(), QLatin1String(c.accountAfter));
         f.cmdCancel_Click();
     }
-    EXPECT_EQ(rows("Product_Groups"), 11);
+    EXPECT_EQ(rows("Product_Groups"), 12);
 }
 
 TEST_P(ProductGroupsTest, CostCentreAndIntraEcCodeAreOptionalWhereTheRulesSaySo)
@@ -498,31 +498,33 @@ TEST_P(ProductGroupsTest, AccountBoxTakesDigitsAndPadsPastedText)
 
 TEST_P(ProductGroupsTest, NewGroupTakesIdAboveAllCompaniesAndItsPickGroup)
 {
+    // Another company holds the highest id.
+    addGroup(20, QStringLiteral("Workshop Tools"), 1, QVariant(), "002");
     frmProductGroups& f = open();
     typeNew(QStringLiteral("Gift Wrap"));
     f.cmdSave_Click();
     ASSERT_EQ(f.mode(), frmListEdit::ViewMode) << lastPrompt().toStdString();
-    EXPECT_EQ(groupValue(12, "Product_Group_Name").toString(), QStringLiteral("Gift Wrap")) << "11 is company 002's";
-    EXPECT_EQ(groupValue(12, "Company").toString(), QStringLiteral("001"));
-    EXPECT_EQ(groupValue(12, "Service").toInt(), 0);
-    EXPECT_EQ(groupValue(12, "Status").toInt(), 1);
-    EXPECT_EQ(currentId(), 12) << "the new group is current";
+    EXPECT_EQ(groupValue(21, "Product_Group_Name").toString(), QStringLiteral("Gift Wrap")) << "20 is company 002's";
+    EXPECT_EQ(groupValue(21, "Company").toString(), QStringLiteral("001"));
+    EXPECT_EQ(groupValue(21, "Service").toInt(), 0);
+    EXPECT_EQ(groupValue(21, "Status").toInt(), 1);
+    EXPECT_EQ(currentId(), 21) << "the new group is current";
     EXPECT_EQ(pick.chooserShown, 1);
     ASSERT_EQ(pick.moves.size(), 1u);
-    EXPECT_EQ(pick.moves[0], std::make_pair(12, 2));
-    EXPECT_EQ(rows("Pick_Groups_Detail", QStringLiteral("PRODUCT_GROUP_ID = 12 AND PICK_GROUP_ID = 2")), 1);
+    EXPECT_EQ(pick.moves[0], std::make_pair(21, 2));
+    EXPECT_EQ(rows("Pick_Groups_Detail", QStringLiteral("PRODUCT_GROUP_ID = 21 AND PICK_GROUP_ID = 2")), 1);
     // Unassigned writes nothing.
     pick.choice = -1;
     typeNew(QStringLiteral("Loose"));
     f.cmdSave_Click();
-    EXPECT_EQ(groupValue(13, "Product_Group_Name").toString(), QStringLiteral("Loose"));
-    EXPECT_EQ(rows("Pick_Groups_Detail", QStringLiteral("PRODUCT_GROUP_ID = 13")), 0);
+    EXPECT_EQ(groupValue(22, "Product_Group_Name").toString(), QStringLiteral("Loose"));
+    EXPECT_EQ(rows("Pick_Groups_Detail", QStringLiteral("PRODUCT_GROUP_ID = 22")), 0);
     // Picking off: no chooser.
     setSwitch("Picking Enabled", 0);
     modGetRS::GetRS(QStringLiteral("Application"), true);
     typeNew(QStringLiteral("Unpicked"));
     f.cmdSave_Click();
-    EXPECT_EQ(groupValue(14, "Product_Group_Name").toString(), QStringLiteral("Unpicked"));
+    EXPECT_EQ(groupValue(23, "Product_Group_Name").toString(), QStringLiteral("Unpicked"));
     EXPECT_EQ(pick.chooserShown, 2);
 }
 
@@ -664,7 +666,7 @@ TEST_P(ProductGroupsTest, WithoutRight14TheWindowIsAnEnquiryAndRefusesAForcedSav
     f.cmdCancel_Click();
     f.DeleteProductGroup();
     EXPECT_EQ(rows("Product_Groups", QStringLiteral("Product_Group_Name = 'Forced'")), 0);
-    EXPECT_EQ(rows("Product_Groups"), 11);
+    EXPECT_EQ(rows("Product_Groups"), 12);
 }
 
 TEST_P(ProductGroupsTest, MasterDataMenuOpensTheRegisteredWindow)

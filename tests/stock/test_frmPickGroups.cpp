@@ -147,6 +147,7 @@ public:
 
 const QStringList demoOutline = {
     "H -1 Unassigned Product Groups",
+    "  -1 12 Coffee and Catering red",
     "  -1 9 Seasonal Items red",
     "  -1 7 Services red",
     "H 4 Books and Calendars",
@@ -192,7 +193,7 @@ const std::vector<OutlineCase>& outlineCases()
              t.session->db().exec("DELETE FROM " + t.session->table("KVN.Pick_Groups_Detail"));
              t.session->db().exec("DELETE FROM " + t.session->table("KVN.Pick_Groups") + " WHERE COMPANY = '001'");
          },
-         {"H -1 Unassigned Product Groups", "  -1 6 Books and Calendars red", "  -1 1 Copy Paper red",
+         {"H -1 Unassigned Product Groups", "  -1 6 Books and Calendars red", "  -1 12 Coffee and Catering red", "  -1 1 Copy Paper red",
           "  -1 4 Desk Accessories red", "  -1 2 Envelopes and Mailing red", "  -1 8 Filing and Archiving red",
           "  -1 5 Printer Supplies red", "  -1 9 Seasonal Items red", "  -1 7 Services red",
           "  -1 3 Writing Instruments red"}},
@@ -596,9 +597,9 @@ TEST_P(PickGroupsTest, MoveToUnassignedDeletesTheRowsAndCancelChangesNothing)
     ASSERT_TRUE(ran);
     EXPECT_EQ(allocationOf(1), 0);
     EXPECT_EQ(allocationOf(2), 0);
-    EXPECT_EQ(outline().mid(0, 5), QStringList({"H -1 Unassigned Product Groups", "  -1 1 Copy Paper red",
-                                                "  -1 2 Envelopes and Mailing red", "  -1 9 Seasonal Items red",
-                                                "  -1 7 Services red"}));
+    EXPECT_EQ(outline().mid(0, 6), QStringList({"H -1 Unassigned Product Groups", "  -1 12 Coffee and Catering red",
+                                                "  -1 1 Copy Paper red", "  -1 2 Envelopes and Mailing red",
+                                                "  -1 9 Seasonal Items red", "  -1 7 Services red"}));
     EXPECT_TRUE(outline().contains("H 1 Paper and Mailing"));
 }
 
