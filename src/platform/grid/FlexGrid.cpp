@@ -462,10 +462,19 @@ void FlexGrid::setRowHidden(int r, bool hidden)
     if (r < 0 || r >= rows())
         outOfRange("RowHidden");
     attrRef(r).hidden = hidden;
-    if (r < m_fixedRows)
+    if (r < m_fixedRows) {
         headerChanged();
-    else
+    } else if (m_hadSubtotals) {
         syncHiddenRows();
+    } else {
+        // Without an outline a row's own flag is all that hides it.
+        const int d = r - m_fixedRows;
+        if (isRowHidden(d) != hidden) {
+            QTableView::setRowHidden(d, hidden);
+            if (m_frozenView)
+                m_frozenView->setRowHidden(d, hidden);
+        }
+    }
 }
 
 int FlexGrid::rowHeight(int r) const
@@ -1271,6 +1280,7 @@ void FlexGrid::setIsSubtotal(int r, bool subtotal)
     if (r < m_fixedRows || r >= rows())
         outOfRange("IsSubtotal");
     attrRef(r).subtotal = subtotal;
+    m_hadSubtotals = m_hadSubtotals || subtotal;
     syncHiddenRows();
     viewport()->update();
 }
@@ -1363,6 +1373,7 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
                 Row nr;
                 nr.cells = key;
                 nr.attr.subtotal = true;
+                m_hadSubtotals = true;
                 nr.attr.outlineLevel = short(groupOn);
                 for (int c = 0; c < cols() && (back.isValid() || fore.isValid() || bold); ++c) {
                     CellStyle& s = nr.attr.styles[c];

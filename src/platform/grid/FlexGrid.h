@@ -445,6 +445,8 @@ private:
 
     int m_fixedRows = 1, m_fixedCols = 0, m_frozenCols = 0;
     int m_hidingSections = 0;
+    // Once a subtotal row was made, hiding a row walks the outline.
+    bool m_hadSubtotals = false;
     int m_mergeCompare = 0;
     int m_mergeCells = MergeNever, m_outlineCol = 0, m_selectionMode = SelectionFree;
     int m_autoSearch = AutoSearchOff, m_autoSearchDelay = 2, m_editable = 0, m_editMaxLength = 0;
