@@ -42,13 +42,6 @@ constexpr int BlockSize = 10;
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 int twips(int pixels) { return pixels * TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english);
-    return english;
-}
-
 // "(1, 7)" -> "('1', '7')": the subledger digits compared as the text they are.
 QString quotedList(const QString& list)
 {

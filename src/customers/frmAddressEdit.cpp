@@ -21,13 +21,6 @@ int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 const QString CrLf = QStringLiteral("\r\n");
 
-QString lgs(const QString& key, const QString& english)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english);
-    return english;
-}
-
 // Outer blanks removed (line breaks stay).
 QString trimBlanks(const QString& text)
 {

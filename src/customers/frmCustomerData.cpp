@@ -55,13 +55,6 @@ constexpr int TopArea = 480; // the customer list's line below the header
 
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix);
-    return suffix == tsColon ? english + u':' : suffix == tsEllipsis ? english + QStringLiteral("...") : english;
-}
-
 QString fieldText(ado::Recordset& rs, const char* field)
 {
     return modDatabase::NullToString(rs.Fields(QLatin1String(field)).Value());

@@ -28,13 +28,6 @@ int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 constexpr int BoxWidth = 1215, BoxStep = 1335, LabelHeight = 255, BoxHeight = 315;
 const QString AmountFormat = QStringLiteral("###,###,##0.00");
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix);
-    return suffix == tsColon ? english + u':' : english;
-}
-
 } // namespace
 
 frmFreightCharges::frmFreightCharges(QWidget* parent) : frmListEdit(InPlace, parent)

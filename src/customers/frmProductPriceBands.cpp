@@ -27,16 +27,6 @@ int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 // Entry panel, in twips.
 constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3480, LabelHeight = 255, BoxHeight = 315;
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix, sub1);
-    QString text = english;
-    if (!sub1.isEmpty())
-        text.replace(QLatin1String("%1"), sub1);
-    return suffix == tsColon ? text + u':' : text;
-}
-
 qlonglong countOf(const QString& table, const QString& band)
 {
     return modDatabase::NullToLong(modDatabase::DBGetField(

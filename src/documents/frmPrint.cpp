@@ -26,13 +26,6 @@ constexpr int FormWidth = 6525, FormHeight = 2475, RePrintShift = 480;
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
-QString lgs(const QString& key, const QString& english)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english);
-    return english;
-}
-
 QString pdfEntryText() { return lgs(QStringLiteral("Report0014"), QStringLiteral("Save as PDF")); }
 QString emailEntryText() { return lgs(QStringLiteral("Report0013"), QStringLiteral("Send as Email")); }
 

@@ -52,13 +52,6 @@ const QColor Red(255, 0, 0), Black(0, 0, 0);
 
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix);
-    return suffix == tsColon ? english + u':' : english;
-}
-
 QString table() { return modDatabase::OwnSchema() + QStringLiteral(".Report_Dest"); }
 
 frmReportDest::PrintRun& printRun()

@@ -51,14 +51,6 @@ const QString CrLf2 = QStringLiteral("\r\n\r\n");
 
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, tsNone, sub1);
-    QString text = english;
-    return sub1.isEmpty() ? text : text.replace(QStringLiteral("%1"), sub1);
-}
-
 void trace(const QString& text) { modTrace::Trace(text); }
 
 void yield() { QApplication::processEvents(); }
@@ -726,10 +718,10 @@ void frmReports::PrintGuarded()
         }
         PrintData();
     } catch (const LdxError& e) {
-        modAppPublic::ShowMessage(lgs(QStringLiteral("ZqMsg_Fail_Print"), QStringLiteral("Unable to print %1."), name),
+        modAppPublic::ShowMessage(lgs(QStringLiteral("ZqMsg_Fail_Print"), QStringLiteral("Unable to print %1."), tsNone, name),
                                   MessageRoutine::OKOnly, QString(), e.number(), e.description());
     } catch (const std::exception& e) {
-        modAppPublic::ShowMessage(lgs(QStringLiteral("ZqMsg_Fail_Print"), QStringLiteral("Unable to print %1."), name),
+        modAppPublic::ShowMessage(lgs(QStringLiteral("ZqMsg_Fail_Print"), QStringLiteral("Unable to print %1."), tsNone, name),
                                   MessageRoutine::OKOnly, QString(), 0, QString::fromLocal8Bit(e.what()));
     }
 }
@@ -818,7 +810,7 @@ void frmReports::PrintData()
                     modAppPublic::ShowMessage(lgs(QStringLiteral("MsgDocumentKept"),
                                                   QStringLiteral("The document could not be passed to the mail program. "
                                                                  "It has been kept as %1"),
-                                                  kept),
+                                                  tsNone, kept),
                                               MessageRoutine::Exclamation);
                 }
             }

@@ -35,13 +35,6 @@ namespace {
 
 constexpr double TwipsPerMm = 1440.0 / 25.4;
 
-QString lgs(const QString& key, const QString& english, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, tsNone, sub1);
-    return QString(english).replace(QStringLiteral("%1"), sub1);
-}
-
 // A zip archive of the files, each under its own name.
 void writeArchive(const QString& path, const QStringList& files, const QString& source)
 {
@@ -128,7 +121,7 @@ void CreateErrorReport(const QString& ErrorText)
         QFile::remove(archive);
         return;
     }
-    ShowMessage(lgs(QStringLiteral("MsgErrorReportKept"), QStringLiteral("The error report has been kept as %1"), archive),
+    ShowMessage(lgs(QStringLiteral("MsgErrorReportKept"), QStringLiteral("The error report has been kept as %1"), tsNone, archive),
                 MessageRoutine::Exclamation);
 }
 

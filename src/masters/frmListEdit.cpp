@@ -37,18 +37,6 @@ constexpr int ButtonHeight = 375;    // twips
 
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    clsLanguage* language = GetSharedLanguage();
-    if (!language) {
-        QString text = english;
-        if (suffix == tsColon)
-            text += u':';
-        return text;
-    }
-    return language->LGS(key, english, suffix);
-}
-
 QString textOf(QWidget* control)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control))

@@ -39,13 +39,6 @@ constexpr int Width = 9360, Height = 6300;
 int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 int tw(int pixels) { return pixels * TwipsPerPixel; }
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix);
-    return suffix == tsColon ? english + u':' : english;
-}
-
 } // namespace
 
 frmProductGroupStkAccs::frmProductGroupStkAccs(QWidget* parent) : frmListEdit(InPlace, parent)

@@ -57,16 +57,6 @@ constexpr int LabelHeight = 255, BoxHeight = 315, SecondRow = 660;
 constexpr int GroupWidth = 2400, ServiceWidth = 720, IncVATWidth = 1080, StatusWidth = 1095, AccountWidth = 900,
               NameWidth = 2700, CCWidth = 2400, VATWidth = 2160, SameAsWidth = 2400;
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix, sub1);
-    QString text = english;
-    if (!sub1.isEmpty())
-        text.replace(QLatin1String("%1"), sub1);
-    return suffix == tsColon ? text + u':' : text;
-}
-
 QString lgs2(const char* key1, const char* english1, const char* key2, const char* english2, int suffix = tsNone)
 {
     return lgs(QLatin1String(key1), QLatin1String(english1)) + u' '

@@ -51,13 +51,6 @@ int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 const QString EditorForm = QStringLiteral("frmProductsPopup");
 const QString AmountFormat = QStringLiteral("###,###,##0.00(");
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone)
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix);
-    return suffix == tsColon ? english + u':' : english;
-}
-
 QString fromDb(const QString& text)
 {
     const clsCharTranslation* translation = GetSharedCharTranslation();

@@ -50,16 +50,6 @@ constexpr int CodeLeft = 1200, CodeWidth = 1500;
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, suffix, sub1);
-    QString text = english;
-    if (!sub1.isEmpty())
-        text.replace(QLatin1String("%1"), sub1);
-    return suffix == tsColon ? text + u':' : text;
-}
-
 QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
 
 bool isField(const QString& field, const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }

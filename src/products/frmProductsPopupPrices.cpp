@@ -48,16 +48,6 @@ constexpr int ButtonWidth = 1215, ButtonHeight = 375;
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
-QString lgs(const QString& key, const QString& english, const QString& sub1 = {})
-{
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(key, english, tsNone, sub1);
-    QString text = english;
-    if (!sub1.isEmpty())
-        text.replace(QLatin1String("%1"), sub1);
-    return text;
-}
-
 QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
 
 QString translated(const QString& text)
@@ -580,11 +570,11 @@ void frmProductsPopup::fgData_ValidateEdit(int row, int col, bool& cancel)
         QVariant value;
         switch (clsPriceRows::CheckPrice(text, value, modAppPublic::RegionalDecimalSeparator())) {
         case clsPriceRows::PriceInvalid:
-            PriceMessage(lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), caption));
+            PriceMessage(lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
             cancel = true;
             return;
         case clsPriceRows::PriceOutOfRange:
-            PriceMessage(lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), caption));
+            PriceMessage(lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption));
             cancel = true;
             return;
         case clsPriceRows::PriceValid:
@@ -597,8 +587,8 @@ void frmProductsPopup::fgData_ValidateEdit(int row, int col, bool& cancel)
         bool before = false;
         m_typedStart = m_priceRules->TypedStart(text, typedFormat(), &before);
         if (!m_typedStart.isValid()) {
-            PriceMessage(before ? lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), caption)
-                                : lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), caption));
+            PriceMessage(before ? lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption)
+                                : lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
             cancel = true;
         }
     }
@@ -768,7 +758,7 @@ bool frmProductsPopup::ValidatePriceRows()
         return true;
     const int row = FixedRows + at, col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
-        PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), fgData->textMatrix(0, col)));
+        PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
     else
         PriceMessage(lgs(QStringLiteral("Prod0028"), QStringLiteral("Price Band effective from this date already exists.")));
     m_calendarRow = -2;

@@ -185,6 +185,14 @@ QString clsLanguage::LongDate(const QDate& ForDate, int Language, bool IncDay) c
     return s;
 }
 
+QString lgs(const QString& StringId, const QString& DefaultString, int Suffix, const QString& SubVar1,
+            const QString& SubVar2)
+{
+    if (clsLanguage* language = GetSharedLanguage())
+        return language->LGS(StringId, DefaultString, Suffix, SubVar1, SubVar2);
+    return applySuffixAndSubstitutes(DefaultString, Suffix, SubVar1, SubVar2);
+}
+
 QString GetLanguageString(const QString& StringId, const QString& DefaultString, int Suffix, const QString& SubVar1,
                           const QString& SubVar2)
 {

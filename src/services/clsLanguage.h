@@ -66,6 +66,11 @@ private:
     int m_activeLanguage = -1;
 };
 
+// A window's text: the row of the shared translation service, else the
+// English default, with its suffix and substitutes.
+QString lgs(const QString& StringId, const QString& DefaultString, int Suffix = tsNone, const QString& SubVar1 = {},
+            const QString& SubVar2 = {});
+
 // The library's own lookup: the shared translation service, initialised
 // from the environment variables "LanguageFile" and "Language" when no host
 // initialised it.

@@ -23,20 +23,6 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 
-QString lgs(const QString& key, const QString& english, const QString& sub1 = {}, const QString& sub2 = {})
-{
-    clsLanguage* language = GetSharedLanguage();
-    if (!language) {
-        QString text = english;
-        if (!sub1.isEmpty())
-            text.replace(QLatin1String("%1"), sub1);
-        if (!sub2.isEmpty())
-            text.replace(QLatin1String("%2"), sub2);
-        return text;
-    }
-    return language->LGS(key, english, tsNone, sub1, sub2);
-}
-
 } // namespace
 
 clsListGrid::clsListGrid(FlexGrid* grid, QObject* parent) : QObject(parent ? parent : grid), m_grid(grid)
@@ -299,7 +285,7 @@ std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const
     const QString dateFormat = pub ? pub->GetShortDateFormat() : QStringLiteral("dd/MM/yy");
     const QString date = serverNow.date().toString(dateFormat);
     const QString time = QLocale().toString(serverNow.time(), QLocale::ShortFormat);
-    titles.push_back({lgs(QStringLiteral("MsgCreatedOn"), QStringLiteral("Created on %1 at %2"), date, time)});
+    titles.push_back({lgs(QStringLiteral("MsgCreatedOn"), QStringLiteral("Created on %1 at %2"), tsNone, date, time)});
     return titles;
 }
 

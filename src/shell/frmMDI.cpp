@@ -50,11 +50,6 @@ constexpr int MinimumHeightTwips = 6000;
 // Marks the frame of a kept list window.
 constexpr const char* KeptFrame = "ldxKeptFrame";
 
-QString lgs(const QString& key, const QString& english, int suffix = tsNone, const QString& sub1 = {})
-{
-    return GetSharedLanguage()->LGS(key, english, suffix, sub1);
-}
-
 QString charTranslate(const QString& text)
 {
     clsCharTranslation* translation = GetSharedCharTranslation();

@@ -11,21 +11,10 @@
 
 #include <exception>
 
-namespace {
-
-QString failText()
-{
-    const QString english = QStringLiteral("Unable to complete the action.");
-    if (clsLanguage* language = GetSharedLanguage())
-        return language->LGS(QStringLiteral("MsgFailAction"), english);
-    return english;
-}
-
-} // namespace
-
 void modActionGuard::Run(ZqForm& form, const QString& windowName, const char* action,
                          const std::function<void()>& body)
 {
+    const auto failText = [] { return lgs(QStringLiteral("MsgFailAction"), QStringLiteral("Unable to complete the action.")); };
     try {
         body();
     } catch (const LdxError& e) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-QString lgs(const char* key, const char* text)
-{
-    clsLanguage* lang = GetSharedLanguage();
-    const QString fallback = QString::fromUtf8(text);
-    return lang ? lang->LGS(QLatin1String(key), fallback) : fallback;
-}
-
 constexpr int DialogWidth = 4695, DialogHeight = 4095;
 constexpr int IdWidth = 1425, NameWidth = 2805;
 
