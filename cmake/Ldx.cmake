@@ -84,10 +84,13 @@ function(ldx_test name)
   else()
     ldx_use_pch(${name})
   endif()
+  # One value per property: a list here would shift the pairs that follow
+  # (the test main sets the offscreen platform itself). The label is the
+  # executable's name: ctest -L test_sales.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES ENVIRONMENT "TZ=Europe/Berlin" TIMEOUT ${A_TIMEOUT} LABELS ${name})
 endfunction()
 
 # ldx_bench(<name> SOURCES ... [DEPS ...])

@@ -537,6 +537,12 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
 }
 
 bool frmSalesOrders::SaveOrder(bool) { return false; }
+bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
+bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
+void frmSalesOrders::WriteInvoicePostings() {}
+void frmSalesOrders::WriteCostOfSalesVoucher() {}
+void frmSalesOrders::WriteStockIssue() {}
+void frmSalesOrders::PrintDocument(int) {}
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)
 {

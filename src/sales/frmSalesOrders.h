@@ -25,7 +25,9 @@
 // name and signature; until then it does what is said here):
 //   the stored status in an editable window is the one a stored order was
 //     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false);
+//   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
+//     (false), CheckStockAvailability (true), the three writers and
+//     PrintDocument (nothing);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
 
@@ -139,6 +141,18 @@ public:
     // driven through them in tests.
     virtual bool ValidateOrderPage(const QString& Page);
     virtual bool SaveOrder(bool CloseAfterSave);
+    // The save's stock work: a new StockLedger for the sales issue of Lines
+    // from the delivery's warehouse, true when they hold a stock product;
+    // the stock check of the lines being saved (Message: the text to show).
+    bool PrepareStockIssue(const ado::RecordsetPtr& Lines);
+    bool CheckStockAvailability(QString& Message);
+    // The completion's vouchers and ledger rows, inside the save's transaction.
+    void WriteInvoicePostings();
+    void WriteCostOfSalesVoucher();
+    void WriteStockIssue();
+    // One document after the commit (5 pick list, 1 invoice, 2 delivery
+    // note); virtual so tests can observe it.
+    virtual void PrintDocument(int ReportId);
     void cmdNext_Click();
     void cmdBack_Click();
     void cmdCancel_Click();
