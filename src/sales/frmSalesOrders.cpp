@@ -262,6 +262,7 @@ void frmSalesOrders::buildWindow()
     wireProductsPage();
     wireTotals();
     wireStatusPage();
+    wireBindingSources();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -537,8 +538,6 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
 }
 
 bool frmSalesOrders::SaveOrder(bool) { return false; }
-bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
-bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
 void frmSalesOrders::WriteInvoicePostings() {}
 void frmSalesOrders::WriteCostOfSalesVoucher() {}
 void frmSalesOrders::WriteStockIssue() {}

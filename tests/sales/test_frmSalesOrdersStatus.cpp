@@ -32,18 +32,6 @@ LDX_INSTANTIATE_ON_BACKENDS(SalesStatus);
 
 QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
 
-int statusRow(const FlexGrid& fg, int id)
-{
-    return fg.findRow(QString::number(id), fg.fixedRows(), fg.colIndex(QStringLiteral("Id")), true, true);
-}
-
-void choose(frmSalesOrders& w, int id)
-{
-    const int r = statusRow(*w.fgOrderStatus, id);
-    ASSERT_GE(r, 0) << id;
-    w.fgOrderStatus->setRow(r);
-}
-
 // The texts of a status grid column, every row (the grid has no fixed row).
 QStringList statusTexts(const FlexGrid& fg, const char* key)
 {
@@ -60,28 +48,6 @@ void sql(SalesSession& s, const QString& statement, const char* table)
     modGetRS::ClearRecordsetCache();
 }
 
-// What the answerer was asked, prompt by prompt.
-QStringList prompts(const SalesSession& s)
-{
-    QStringList p;
-    for (const auto& r : s.answerer.asked)
-        p << r.prompt;
-    return p;
-}
-
-// A new order of the customer on the status page (customer with a PO
-// reference, the first warehouse, one priced line of 19 %).
-void toStatusPage(frmSalesOrders& w, const QString& account = HansaNoAddresses)
-{
-    newOrderWindow(w);
-    userChooses(w.zqddCustomer, QStringLiteral("Account"), account);
-    w.txtPORef->setText(QStringLiteral("PO-4711"));
-    w.cmdNext_Click();
-    w.cmdNext_Click();
-    addLine(w, QStringLiteral("PAP-A4-80"),
-            {{"Ordered_Qty", "2"}, {"Unit_Price_Net", "4.96"}, {"VAT_Code", "01"}, {"VAT_Rate", "19"}, {"Discount", "0"}});
-    w.cmdNext_Click();
-}
 
 TEST_P(SalesStatus, TheListMarksTheStoredAndTheChosenStatus)
 {
@@ -426,7 +392,7 @@ TEST_P(SalesStatus, InvoiceTypeAndPaymentTerms)
         "KVN.Control");
     w.SetPaymentTermsAndDueDate();
     EXPECT_TRUE(w.PaymentTermsText().toString().startsWith(QStringLiteral("Payment Terms: ")));
-    EXPECT_FALSE(w.DueDate().isValid());
+    EXPECT_TRUE(w.DueDate().isNull()); // unchanged: a new delivery has none
     sql(s, QStringLiteral("UPDATE %1 SET PAYMENT_TERMS_RULE = 0 WHERE Company = '001'"), "KVN.Control");
     w.SetPaymentTermsAndDueDate();
     EXPECT_EQ(w.PaymentTermsText().toString(), QStringLiteral("Net 30 days"));
