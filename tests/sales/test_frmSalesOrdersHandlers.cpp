@@ -67,8 +67,11 @@ QVariant saved(frmSalesOrders& w, DataBindingSource* source, const char* field, 
 
 bool isNull(const QVariant& v) { return modDatabase::IsNull(v); }
 
-// A stamp of the server's clock: today's date, not the value handed in.
-bool isNow(const QVariant& v) { return !isNull(v) && v.toDateTime().date() == QDate::currentDate(); }
+// A stamp of the server's clock: the server's date, not the value handed in.
+bool isNow(const QVariant& v)
+{
+    return !isNull(v) && v.toDateTime().date() == modDatabase::GetServerDateTime().date();
+}
 
 QDateTime day(int fromToday) { return QDateTime(QDate::currentDate().addDays(fromToday), QTime(0, 0)); }
 
