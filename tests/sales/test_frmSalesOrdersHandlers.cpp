@@ -191,6 +191,17 @@ TEST_P(SalesHandlers, TheHeaderIsStampedOnceAndKeepsItsBuyerWhenReadOnly)
         }
         EXPECT_EQ(saved(w, order, "Buyer_Name", QStringLiteral("Old Name")).toString(), QString::fromLatin1(c.buyer))
             << c.name;
+        if (!c.stamped)
+            continue;
+        // Through the source: the new header row holds the same.
+        ASSERT_TRUE(w.dbsOrder->Save()) << c.name;
+        ado::Recordset& row = *w.dbsOrder->Recordset();
+        EXPECT_EQ(row.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
+        EXPECT_EQ(row.Fields(QStringLiteral("Order_Number")).Value().toString(), Order);
+        EXPECT_TRUE(isNow(row.Fields(QStringLiteral("Order_Date")).Value()));
+        EXPECT_EQ(row.Fields(QStringLiteral("Ordered_By")).Value().toInt(), 1);
+        EXPECT_EQ(row.Fields(QStringLiteral("Buyer_Name")).Value().toString(), QStringLiteral("Tim Ahrens"));
+        EXPECT_EQ(row.Fields(QStringLiteral("Account")).Value().toString().trimmed(), HansaNoAddresses);
     }
 }
 
