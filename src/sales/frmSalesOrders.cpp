@@ -536,12 +536,8 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-bool frmSalesOrders::SaveOrder(bool) { return false; }
 bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
 bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
-void frmSalesOrders::WriteInvoicePostings() {}
-void frmSalesOrders::WriteCostOfSalesVoucher() {}
-void frmSalesOrders::WriteStockIssue() {}
 void frmSalesOrders::PrintDocument(int) {}
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)

@@ -14,7 +14,8 @@
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
 // (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes).
+// (the rows the save writes), frmSalesOrdersSave.cpp (the save),
+// frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -25,8 +26,7 @@
 // name and signature; until then it does what is said here):
 //   the stored status in an editable window is the one a stored order was
 //     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
-//     (false), CheckStockAvailability (true), the three writers and
+//   save: PrepareStockIssue (false), CheckStockAvailability (true),
 //     PrintDocument (nothing);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
@@ -36,6 +36,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -469,6 +470,21 @@ private:
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
+
+    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // The stock check of the lines being saved, outside any transaction:
+    // false when the save stops (a shortage, or Cancel to a low-stock text
+    // other than Accepted). Picture: the available stock the check saw.
+    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A stock count in the order's warehouse: the count's message (after
+    // BeforeMessage) and true.
+    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
+    // The available stock of the stock products StockLedger holds.
+    QMap<QString, Money> stockPicture();
+    // The documents of the status change, after the commit.
+    void printSavedDocuments(int NewStatus, int PreviousStatus);
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave);
 
     bool m_loaded = false;
     bool m_unloading = false;
