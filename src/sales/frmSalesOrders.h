@@ -557,6 +557,7 @@ public:
         void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
         bool returnToSearch() const { return w->mblnReturnToSearch; }
         ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
+        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
     };
     TestState testState() { return TestState{this}; }
 };
