@@ -45,46 +45,6 @@ struct Line {
     const char* vatRate = "19";
 };
 
-// The keys and stamps the window's save handlers write into the header and
-// delivery rows, for the save tests until those handlers are part of the window.
-inline void keyHandlers(frmSalesOrders& w)
-{
-    const auto keys = [&w](const QString& field, QVariant& value) {
-        const QString f = field.toUpper();
-        if (f == QLatin1String("COMPANY"))
-            value = modSession::SessionCompany();
-        else if (f == QLatin1String("ORDER_NUMBER"))
-            value = w.OrderNumber();
-        else if (f == QLatin1String("ORDER_SUB_ID"))
-            value = w.OrderSubId();
-        else
-            return false;
-        return true;
-    };
-    QObject::connect(w.dbsOrder, &DataBindingSource::DataSaveToSource, &w,
-                     [keys](const QString& field, QVariant& value, bool&) {
-                         if (keys(field, value))
-                             return;
-                         const QString f = field.toUpper();
-                         if (f == QLatin1String("ORDER_DATE") && value.isNull())
-                             value = modDatabase::GetServerDateTime();
-                         else if (f == QLatin1String("ORDERED_BY") && value.isNull())
-                             value = 1;
-                     });
-    QObject::connect(w.dbsOrderSub, &DataBindingSource::DataSaveToSource, &w,
-                     [keys, &w](const QString& field, QVariant& value, bool&) {
-                         if (keys(field, value))
-                             return;
-                         const QString f = field.toUpper();
-                         if (f == QLatin1String("INVOICE_NUMBER"))
-                             value = w.InvoiceNumber();
-                         else if (f == QLatin1String("INVOICE_DATE") && w.GetOrderStatus_Current() == 100)
-                             value = modDatabase::GetServerDateTime();
-                         else if (f == QLatin1String("ORDER_SUB_STATUS"))
-                             value = w.GetOrderStatus_Current();
-                     });
-}
-
 inline void chooseStatus(frmSalesOrders& w, int id)
 {
     FlexGrid& fg = *w.fgOrderStatus;
@@ -99,7 +59,6 @@ inline void orderAtStatus(frmSalesOrders& w, std::initializer_list<Line> lines, 
                           const QString& account = HansaNoAddresses)
 {
     newOrderWindow(w);
-    keyHandlers(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), account);
     w.txtPORef->setText(QStringLiteral("PO-4711"));
     w.cmdNext_Click();

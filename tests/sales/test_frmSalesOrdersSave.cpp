@@ -31,14 +31,6 @@ LDX_INSTANTIATE_ON_BACKENDS(SalesSave);
 
 const QString FirstOrder = QStringLiteral("Order_Number = '26000001'");
 
-QStringList prompts(const SalesSession& s)
-{
-    QStringList p;
-    for (const auto& r : s.answerer.asked)
-        p << r.prompt;
-    return p;
-}
-
 // The rows of the first order in the tables a save writes.
 QString orderRows(SalesSession& s)
 {
