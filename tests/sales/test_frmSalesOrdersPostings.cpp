@@ -73,19 +73,78 @@ TEST_P(SalesPostings, TheFreightTakesTheCodeOfItsRate)
               QStringLiteral("06"));
 }
 
-// An invoice total of 0 writes no invoice voucher.
-TEST_P(SalesPostings, ANothingToPayOrderWritesNoInvoice)
+// The cost of sales at the weighted average cost against stock, one pair a
+// line, and the issue from the delivery's warehouse with the running
+// company and warehouse figures, all under the invoice number.
+TEST_P(SalesPostings, TheCostOfSalesAndTheStockIssueOfAThreeLineOrder)
 {
     SalesSession s(GetParam());
     SavingWindow w;
-    w.testState().setFreightEdited(true);
-    orderAtStatus(w, {{"PAP-A4-80", "2", "0"}}, 100);
-    w.zqnoFreightCost->setValue(0);
-    w.CalcTotals();
+    orderAtStatus(w, ThreeLines, 100);
     ASSERT_TRUE(w.SaveOrder(false)) << s.answerer.asked.back().prompt.toStdString();
-    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", QStringLiteral("Order_Number = '26000001' AND Invoice_Number = '000001'")), 1);
-    EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER"), 0);
-    EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_DETAIL"), 0);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    EXPECT_EQ(tableRows(s.db(), "KVN.TRANS_GPV_HEADER", QStringLiteral("Voucher_Number = '000001'"), {"GPV_Id"}),
+              QStringList{QStringLiteral("source=LDX|qla_user_id=ADM|company=001|book_date_ymd=%1|period_yypp=0000|"
+                                         "voucher_group=CS|voucher_number=000001|voucher_date_ymd=%1|account=|reverse=|"
+                                         "tax_required=|fa_disposal_rate=|conversion_rate=")
+                              .arg(today)});
+    const QString tail = QStringLiteral("|vat_code=00|vat_home=0|currency=EUR|net_amount_actual=0|book_text=26-000001-01|");
+    const QString cos = QStringLiteral("v_code=C|a_codes=100|v_code_2=|a_codes_2=|match_no=|vat_actual=0");
+    const QString stock = QStringLiteral("v_code=|a_codes=|v_code_2=|a_codes_2=|match_no=|vat_actual=0");
+    QStringList pairs;
+    int id = 0;
+    for (const char* value : {"24", "29.4", "6.2"}) {
+        pairs << QStringLiteral("detail_id=%1|account=5100000|debit_or_credit=D|net_amount_home=%2").arg(++id).arg(QLatin1String(value)) + tail + cos;
+        pairs << QStringLiteral("detail_id=%1|account=3100000|debit_or_credit=C|net_amount_home=%2").arg(++id).arg(QLatin1String(value)) + tail + stock;
+    }
+    pairs.sort();
+    EXPECT_EQ(tableRows(s.db(), "KVN.TRANS_GPV_DETAIL", QStringLiteral("1=1"), {"GPV_Id"}), pairs);
+    const QString issue = QStringLiteral("company=001|product_code=%1|adjustment_type_id=901|warehouse_id=1|other_warehouse_id=<null>|"
+                                         "movement_qty_in=0|movement_value_in=0|movement_qty_out=%2|movement_value_out=%3|"
+                                         "stock_qty=%4|stock_value=%5|wac=%6|warehouse_qty=%7|warehouse_value=%8|"
+                                         "order_number=26-000001-01|voucher_number=000001|del_note_number=<null>|comments=<null>|"
+                                         "updated_by=1");
+    EXPECT_EQ(tableRows(s.db(), "KVN.Stock_Ledger", QStringLiteral("Order_Number IS NOT NULL"), {"Stock_Ledger_Id", "UPDATED_AT"}),
+              (QStringList{issue.arg("COF-BEANS-1K", "3", "29.4", "117", "1146.6", "9.8", "117", "1146.6"),
+                           issue.arg("ENV-C4-250", "1", "24", "499", "11976", "24", "399", "9576"),
+                           issue.arg("PAP-A4-80", "2", "6.2", "298", "923.8", "3.1", "238", "737.8")}));
+}
+
+// Which vouchers and ledger rows a completion writes, by its lines, its
+// total and the switch "Stock Values Posting".
+TEST_P(SalesPostings, WhatACompletionWritesByItsLines)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<Line> lines;
+        bool free;          // prices and freight 0
+        bool valuesPosted;  // "Stock Values Posting"
+        int invoices, costOfSales, ledgerRows;
+    } cases[] = {
+        {"nothing to pay", {{"PAP-A4-80", "2", "0"}}, true, true, 0, 1, 1},
+        {"services only", {{"SRV-EXPRESS", "1", "15.00"}, {"SRV-PRINT", "2", "40.00"}}, false, true, 1, 0, 0},
+        {"stock values not posted", {{"PAP-A4-80", "2", "4.96"}}, false, false, 1, 0, 1},
+        {"stock and a service", {{"PAP-A4-80", "2", "4.96"}, {"SRV-EXPRESS", "1", "15.00"}}, false, true, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesSession s(GetParam());
+        setSwitch(s.db(), "Stock Values Posting", c.valuesPosted ? 1 : 0);
+        modGetRS::ClearRecordsetCache();
+        SavingWindow w;
+        w.testState().setFreightEdited(c.free);
+        orderAtStatus(w, c.lines, 100);
+        if (c.free) {
+            w.zqnoFreightCost->setValue(0);
+            w.CalcTotals();
+        }
+        ASSERT_TRUE(w.SaveOrder(false)) << s.answerer.asked.back().prompt.toStdString();
+        EXPECT_EQ(count(s.db(), "KVN.Order_Sub", QStringLiteral("Order_Number = '26000001' AND Invoice_Number = '000001'")), 1);
+        EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER", QStringLiteral("Voucher_Number = '000001'")), c.invoices);
+        EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER", QStringLiteral("Voucher_Number = '000001'")), c.costOfSales);
+        EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Order_Number = '26-000001-01' AND Voucher_Number = '000001'")),
+                  c.ledgerRows);
+    }
 }
 
 } // namespace
