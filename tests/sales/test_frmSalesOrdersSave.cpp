@@ -6,6 +6,7 @@
 #include "controls/widgets/ZqNumber.h"
 #include "core/modLDXNumbers.h"
 #include "platform/ado/Connection.h"
+#include "platform/dialogs/MessageRoutine.h"
 
 #include <gtest/gtest.h>
 
@@ -111,15 +112,31 @@ TEST_P(SalesSave, TheStepsAreTracedInOrder)
     EXPECT_TRUE(s.traced(QStringLiteral("*Rollback Transaction at ")).isEmpty());
 }
 
-// Step 18: the documents of the status change.
-TEST_P(SalesSave, TheDocumentsFollowTheStatusChange)
+// How often the stock was prepared before the transaction began.
+int stockChecksBeforeBegin(SalesSession& s)
+{
+    int checks = 0;
+    for (const QString& line : s.core().traceLines()) {
+        if (line.contains(QStringLiteral("*Begin Transaction at ")))
+            break;
+        if (line.endsWith(QStringLiteral(": SHM")))
+            ++checks;
+    }
+    return checks;
+}
+
+// Whether the stock is checked, and the documents after the commit, by the
+// stored and the chosen status.
+TEST_P(SalesSave, TheStatusChangeDecidesTheStockCheckAndTheDocuments)
 {
     const struct {
         int stored, chosen;
+        bool stockChecked;
         QList<int> documents;
     } cases[] = {
-        {0, 20, {5}}, {10, 20, {5}}, {20, 20, {}}, {0, 5, {1}}, {5, 5, {1}},
-        {0, 100, {1, 2}}, {20, 100, {1, 2}}, {0, 10, {}}, {0, 0, {}},
+        {0, 20, true, {5}},     {10, 20, true, {5}},      {20, 20, false, {}},      {0, 5, false, {1}},
+        {5, 5, false, {1}},     {0, 100, true, {1, 2}},   {5, 100, true, {1, 2}},   {10, 100, true, {1, 2}},
+        {20, 100, false, {1, 2}}, {0, 10, false, {}},     {0, 0, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(c.stored).arg(c.chosen).toStdString());
@@ -131,6 +148,7 @@ TEST_P(SalesSave, TheDocumentsFollowTheStatusChange)
             w.c1dReviewDate->setValue(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
         s.answerer.answers = {MessageRoutine::Yes};
         EXPECT_TRUE(w.SaveOrder(false)) << prompts(s).join(u'\n').toStdString();
+        EXPECT_EQ(stockChecksBeforeBegin(s), c.stockChecked ? 1 : 0);
         EXPECT_EQ(w.documents, c.documents);
     }
 }
@@ -196,6 +214,8 @@ TEST_P(SalesSave, ARefusedInsertRollsBackAndTheRetryWritesEachRowOnce)
         // The VAT rows report their own failure first.
         {"KVN.Order_Sub_VAT", "Failed to save VAT information."},
         {"KVN.TRANS_INVOICE_DETAIL", "insert refused"},
+        {"KVN.TRANS_GPV_DETAIL", "insert refused"},
+        {"KVN.Stock_Ledger", "insert refused"},
     };
     for (const auto& [table, reported] : cases) {
         SCOPED_TRACE(table);
@@ -231,6 +251,9 @@ TEST_P(SalesSave, ARefusedInsertRollsBackAndTheRetryWritesEachRowOnce)
         EXPECT_EQ(count(s.db(), "KVN.Order_Sub_Notes", second), 1);
         EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER", QStringLiteral("Voucher_Number = '000002'")), 1);
         EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_DETAIL"), details + 3); // two lines and the freight
+        EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER", QStringLiteral("Voucher_Number = '000002'")), 1);
+        EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Order_Number = '26-000002-01' AND Voucher_Number = '000002'")), 2);
+        EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Order_Number = '26-000001-01'")), 0);
         EXPECT_EQ(count(s.db(), "KVN.Orders", QStringLiteral("Order_Number IN ('26000000', '26000001')")), 0);
         EXPECT_EQ(counters(s.db()), QStringLiteral("26000002/000002"));
     }
@@ -326,6 +349,88 @@ TEST_P(SalesSave, ADocumentFailureAfterTheCommitKeepsTheSave)
     EXPECT_EQ(w.OrderNumber() + u'/' + w.InvoiceNumber(), QStringLiteral("26000001/000001"));
     EXPECT_TRUE(s.traced(QStringLiteral("*Rollback Transaction at ")).isEmpty());
     EXPECT_TRUE(s.traced(QStringLiteral("...And documents printed")).isEmpty());
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+}
+
+// The low-stock question comes before the transaction: OK saves, Cancel
+// writes nothing. 237 of the 240 in stock leave less than the margin of 5.
+TEST_P(SalesSave, TheLowStockQuestionIsAskedWithNoTransactionOpen)
+{
+    for (const int answer : {int(MessageRoutine::OK), int(MessageRoutine::Cancel)}) {
+        SCOPED_TRACE(answer);
+        SalesSession s(GetParam());
+        QStringList asked;
+        MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+            const bool open = modDatabase::GetSharedConnection()->inTransaction();
+            asked << (open ? QStringLiteral("in a transaction: ") : QString()) + r.prompt;
+            return r.prompt.startsWith(QStringLiteral("Low Stock Balance")) ? answer : int(MessageRoutine::OK);
+        });
+        SavingWindow w;
+        orderAtStatus(w, {{"PAP-A4-80", "237", "4.96"}}, 20);
+        EXPECT_EQ(w.SaveOrder(false), answer == MessageRoutine::OK) << asked.join(u'\n').toStdString();
+        ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Low Stock Balance:\r\n\r\nPAP-A4-80 - "))) << asked[0].toStdString();
+        EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), answer == MessageRoutine::OK ? 1 : 0);
+        EXPECT_EQ(counters(s.db()), answer == MessageRoutine::OK ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
+        EXPECT_EQ(s.traced(QStringLiteral("*Begin Transaction at ")).size(), answer == MessageRoutine::OK ? 1 : 0);
+        EXPECT_TRUE(w.cmdNext->isEnabled());
+    }
+}
+
+// Stock that another session takes while the question is open: the save
+// reads the stock again under the write lock, rolls back and reports the
+// shortage; nothing is written and no number is used.
+TEST_P(SalesSave, StockTakenWhileTheQuestionIsOpenStopsTheSave)
+{
+    SalesSession s(GetParam());
+    std::unique_ptr<ado::Connection> other = s.core().openOther();
+    QStringList asked;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        asked << (modDatabase::GetSharedConnection()->inTransaction() ? QStringLiteral("in a transaction: ") : QString()) + r.prompt;
+        if (r.prompt.startsWith(QStringLiteral("Low Stock Balance")))
+            other->Execute(QStringLiteral(
+                "INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
+                " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"
+                " Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY) VALUES (9000, '001', 'PAP-A4-80', 901, 1, 0, 0, 200,"
+                " 620, 100, 310, 3.1, 40, 124, SYSDATE, 1)"));
+        return int(MessageRoutine::OK);
+    });
+    SavingWindow w;
+    orderAtStatus(w, {{"PAP-A4-80", "237", "4.96"}}, 20);
+    EXPECT_FALSE(w.SaveOrder(false));
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(asked[1], QStringLiteral("One or more Products do not have sufficient stock available.\r\n\r\n"
+                                       "The appropriate Order Lines have been highlighted."));
+    EXPECT_EQ(s.traced(QStringLiteral("*Rollback Transaction at ")).size(), 1);
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 0);
+    EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
+    EXPECT_EQ(w.OrderNumber(), QString());
+    EXPECT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+}
+
+// A stock count of the order's warehouse started after the page check (here
+// while the low-stock question is open) refuses the save inside the
+// transaction with the count's message.
+TEST_P(SalesSave, AStockCountStartedSinceThePageCheckRefuses)
+{
+    SalesSession s(GetParam());
+    QStringList asked;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        asked << r.prompt;
+        if (r.prompt.startsWith(QStringLiteral("Low Stock Balance")))
+            s.db().exec(QStringLiteral("UPDATE %1 SET Stock_Count_Status = 1, Stock_Count_Id = 1 WHERE Company = '001'")
+                            .arg(s.db().tableName(QStringLiteral("KVN.Control"))));
+        return int(MessageRoutine::OK);
+    });
+    SavingWindow w;
+    orderAtStatus(w, {{"PAP-A4-80", "237", "4.96"}}, 20);
+    EXPECT_FALSE(w.SaveOrder(false));
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(asked[1], QStringLiteral("A Stock Count is in progress.  Orders cannot be sent to the Warehouse."));
+    EXPECT_EQ(s.traced(QStringLiteral("*Rollback Transaction at ")).size(), 1);
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 0);
+    EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
     EXPECT_TRUE(w.cmdNext->isEnabled());
 }
 
