@@ -537,10 +537,6 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-bool frmSalesOrders::SaveOrder(bool) { return false; }
-void frmSalesOrders::WriteInvoicePostings() {}
-void frmSalesOrders::WriteCostOfSalesVoucher() {}
-void frmSalesOrders::WriteStockIssue() {}
 void frmSalesOrders::PrintDocument(int) {}
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)

@@ -16,7 +16,8 @@
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
 // (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
 // sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
-// check and the stock ledger of the save).
+// check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
+// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -27,8 +28,7 @@
 // name and signature; until then it does what is said here):
 //   the stored status in an editable window is the one a stored order was
 //     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false); the three writers and
-//     PrintDocument (nothing);
+//   save: PrintDocument (nothing);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
 
@@ -37,6 +37,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -490,6 +491,21 @@ private:
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
 
+    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // The stock check of the lines being saved, outside any transaction:
+    // false when the save stops (a shortage, or Cancel to a low-stock text
+    // other than Accepted). Picture: the available stock the check saw.
+    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A stock count in the order's warehouse: the count's message (after
+    // BeforeMessage) and true.
+    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
+    // The available stock of the stock products StockLedger holds.
+    QMap<QString, Money> stockPicture();
+    // The documents of the status change, after the commit.
+    void printSavedDocuments(int NewStatus, int PreviousStatus);
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave);
+
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_unloaded = false;
@@ -561,6 +577,7 @@ public:
         void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
         bool returnToSearch() const { return w->mblnReturnToSearch; }
         ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
+        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
     };
     TestState testState() { return TestState{this}; }
 };
