@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace modGetRS {
@@ -391,6 +392,9 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
     QElapsedTimer timer;
     timer.start();
     ado::RowStore& s = entry->rs->store();
+    if (columns.size() != values.size() || columns.isEmpty())
+        throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRows"),
+                       QStringLiteral("One value is needed for each column"));
     std::vector<int> cols;
     for (const QString& column : columns) {
         const int c = s.fieldIndex(column);
@@ -413,13 +417,26 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
                                     + key + QStringLiteral("_Rows") + shapeClause(upper),
                                 values);
 
-    // The cached rows of the values leave (pending changes of theirs with them).
-    for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
+    // The cached rows of the values leave (pending changes of theirs with
+    // them), found through an index on one of the columns when there is one.
+    std::vector<QVariant> wanted;
+    for (size_t i = 0; i < cols.size(); ++i)
+        wanted.push_back(ado::coerceToField(values.value(qsizetype(i)), s.fields[size_t(cols[i])]));
+    std::vector<uint32_t> candidates;
+    const auto indexed = std::find_if(cols.begin(), cols.end(), [&s](int c) { return s.isIndexed(c); });
+    if (indexed != cols.end()) {
+        const size_t at = size_t(indexed - cols.begin());
+        candidates = *s.indexLookup(*indexed, ado::RowStore::indexKey(wanted[at]));
+    } else {
+        for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row)
+            candidates.push_back(row);
+    }
+    for (const uint32_t row : candidates) {
         if (s.isGone(row))
             continue;
         bool same = true;
         for (size_t i = 0; same && i < cols.size(); ++i)
-            same = ado::ValuesEqual(s.value(row, cols[i]), values.at(qsizetype(i)));
+            same = ado::ValuesEqual(s.value(row, cols[i]), wanted[i]);
         if (!same)
             continue;
         if (s.rows[row].status & ado::RecNew) {
