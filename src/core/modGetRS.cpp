@@ -418,19 +418,18 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
                                 values);
 
     // The cached rows of the values leave (pending changes of theirs with
-    // them), found through an index on one of the columns when there is one.
+    // them), found through an index on one of the columns (the first one is
+    // indexed when none is, as a lookup by it would do).
     std::vector<QVariant> wanted;
     for (size_t i = 0; i < cols.size(); ++i)
         wanted.push_back(ado::coerceToField(values.value(qsizetype(i)), s.fields[size_t(cols[i])]));
-    std::vector<uint32_t> candidates;
-    const auto indexed = std::find_if(cols.begin(), cols.end(), [&s](int c) { return s.isIndexed(c); });
-    if (indexed != cols.end()) {
-        const size_t at = size_t(indexed - cols.begin());
-        candidates = *s.indexLookup(*indexed, ado::RowStore::indexKey(wanted[at]));
-    } else {
-        for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row)
-            candidates.push_back(row);
+    auto indexed = std::find_if(cols.begin(), cols.end(), [&s](int c) { return s.isIndexed(c); });
+    if (indexed == cols.end()) {
+        indexed = cols.begin();
+        s.setIndexed(*indexed, true);
     }
+    const std::vector<uint32_t> candidates =
+        *s.indexLookup(*indexed, ado::RowStore::indexKey(wanted[size_t(indexed - cols.begin())]));
     for (const uint32_t row : candidates) {
         if (s.isGone(row))
             continue;

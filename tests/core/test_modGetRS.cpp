@@ -181,8 +181,8 @@ TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatche
 }
 
 // Reading one group's rows again: added, changed and removed rows reach every
-// view of the key, taken as read; the other groups keep what was cached. The
-// same with and without an index on the group.
+// view of the key, taken as read; the other groups keep what was cached.
+// Twice, the second time through the index the first one built.
 TEST_P(CoreRecordsetCache, RefreshRowsReadsOnlyTheRowsOfTheValues)
 {
     CoreDatabase s(GetParam());
@@ -207,8 +207,6 @@ TEST_P(CoreRecordsetCache, RefreshRowsReadsOnlyTheRowsOfTheValues)
     };
     for (const int group : {1, 12}) {
         SCOPED_TRACE(group);
-        if (group == 12)
-            lookup.Fields(QStringLiteral("Product_Group_Id")).setProperties(QStringLiteral("Optimize"), true);
         other->Execute(QStringLiteral("Insert Into KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, Adjustment_Type_Id, "
                                       "Stock_Account) Values ('001', %1, 10, '3999999')")
                            .arg(group));

@@ -255,7 +255,9 @@ void ZqDropdown::rebindList()
     ZqDropdownCore::rebindList();
     if (!m_selectableFilter.isEmpty())
         m_rsList->setFilter(m_selectableFilter);
-    positionDropdownList();
+    // Laid out when it opens or is painted: sizing the columns reads every row.
+    if (m_open)
+        positionDropdownList();
     if (m_allowSorting)
         SortByHeader(0);
     m_laidOut = false;

@@ -763,3 +763,27 @@ TEST_F(DropdownFixture, ReadOnlyGreysTheBoxAndTheListWhenItOpens)
         dd.DropdownHide();
     }
 }
+
+// The list is as wide as its longest entries: for rows given while it is
+// closed once it opens, for rows given while it is open at once.
+TEST(ZqDropdownListWidth, FollowsTheRowsWhenOpenedAndWhileOpen)
+{
+    const QString longName = QStringLiteral("A customer name that is a good deal wider than the box");
+    ZqDropdown d;
+    d.move(0, 0);
+    d.resize(80, 21);
+    d.show();
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}}));
+    d.DropdownShow();
+    ASSERT_TRUE(d.IsDropdownOpen());
+    const int narrow = d.listWindow()->width();
+    EXPECT_LT(narrow, d.fontMetrics().horizontalAdvance(longName));
+    d.DropdownHide();
+
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}, {"2", longName, "York", 2}}));
+    d.DropdownShow();
+    EXPECT_GT(d.listWindow()->width(), d.fontMetrics().horizontalAdvance(longName));
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}}));
+    EXPECT_EQ(d.listWindow()->width(), narrow) << "re-laid while open";
+    d.DropdownHide();
+}
