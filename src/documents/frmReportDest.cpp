@@ -280,8 +280,6 @@ void frmReportDest::LoadPrinterList()
         if (!local.contains(u'|' + name + u'|', Qt::CaseInsensitive))
             continue;
         mPrinters[i].DeviceName = name;
-        for (const ::Printers::Tray& t : ::Printers::Trays(name))
-            mPrinters[i].Trays.append({t.Id, t.Name});
     }
     zqddPrinter->Clear();
     zqddPrinter->setListSeparator(Tab);
@@ -309,7 +307,7 @@ void frmReportDest::FillTrayList()
     bool trays = false;
     if (!printer.isEmpty()) {
         for (const PrinterEntry& p : std::as_const(mPrinters)) {
-            if (p.DeviceName.compare(printer, Qt::CaseInsensitive) != 0 || p.Trays.isEmpty())
+            if (p.DeviceName.compare(printer, Qt::CaseInsensitive) != 0 || TraysOf(p).isEmpty())
                 continue;
             for (const PrinterEntry::Tray& t : p.Trays)
                 zqddTray->AddItem(t.Name + Tab + QString::number(t.Id));
@@ -327,11 +325,21 @@ QString frmReportDest::GetTrayName(const QString& PrinterName, int TrayId) const
     for (const PrinterEntry& p : mPrinters) {
         if (p.DeviceName.isEmpty() || p.DeviceName.compare(PrinterName, Qt::CaseInsensitive) != 0)
             continue;
-        for (const PrinterEntry::Tray& t : p.Trays)
+        for (const PrinterEntry::Tray& t : TraysOf(p))
             if (t.Id == TrayId)
                 return t.Name;
     }
     return {};
+}
+
+const QList<frmReportDest::PrinterEntry::Tray>& frmReportDest::TraysOf(const PrinterEntry& Printer)
+{
+    if (!Printer.TraysRead && !Printer.DeviceName.isEmpty()) {
+        for (const ::Printers::Tray& t : ::Printers::Trays(Printer.DeviceName))
+            Printer.Trays.append({t.Id, t.Name});
+        Printer.TraysRead = true;
+    }
+    return Printer.Trays;
 }
 
 void frmReportDest::LoadUsers()

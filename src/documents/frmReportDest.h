@@ -148,9 +148,14 @@ public:
             int Id = 0;
             QString Name;
         };
-        QList<Tray> Trays;
+        // Read from the server when first needed (TraysOf).
+        mutable QList<Tray> Trays;
+        mutable bool TraysRead = false;
     };
     const QList<PrinterEntry>& Printers() const { return mPrinters; }
+    // The printer's trays, read from the server at the first call.
+    static const QList<PrinterEntry::Tray>& TraysOf(const PrinterEntry& Printer);
+
     // The statement of the list (company, document type and user bound).
     static QString ListSQL();
 
