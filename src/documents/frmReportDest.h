@@ -201,6 +201,7 @@ private:
     // No document waits any more (CanUnloadChanged when one did).
     void ReleaseDocument();
     void SetDocumentCaptions();
+    bool OpenDocument(IDocumentSource& ParentForm, QWidget* Window, int ReportId, int AdditionalCopies);
     // The report of the collected tables with its parameters (raises).
     void BuildReport(int ReportId);
     void ReleaseReport();

@@ -113,10 +113,15 @@ bool frmReportDest::FormOpen(QWidget* ParentForm, int ReportId, int AdditionalCo
         throw LdxError(LdxError::GeneralError, QStringLiteral("FormOpen"),
                        QStringLiteral("Unable to open report: ") + modAppPublic::FormName(ParentForm)
                            + QStringLiteral(" holds no document."));
-    return FormOpen(*source, ReportId, AdditionalCopies);
+    return OpenDocument(*source, ParentForm, ReportId, AdditionalCopies);
 }
 
 bool frmReportDest::FormOpen(IDocumentSource& ParentForm, int ReportId, int AdditionalCopies)
+{
+    return OpenDocument(ParentForm, ParentForm.Widget(), ReportId, AdditionalCopies);
+}
+
+bool frmReportDest::OpenDocument(IDocumentSource& ParentForm, QWidget* Window, int ReportId, int AdditionalCopies)
 {
     const QString n = QString::number(ReportId);
     const auto m = [this] { return QString::number(mrptReportId); };
@@ -126,7 +131,7 @@ bool frmReportDest::FormOpen(IDocumentSource& ParentForm, int ReportId, int Addi
         // Held before the window loads, so that the load finds a document waiting.
         mrptReportId = ReportId;
         mfrmParent = &ParentForm;
-        m_parent = ParentForm.Widget();
+        m_parent = Window;
         LoadForm();
         SetDocumentCaptions();
         const int additional = std::max(0, AdditionalCopies);

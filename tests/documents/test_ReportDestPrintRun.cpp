@@ -342,6 +342,28 @@ TEST_P(PrintRunTest, TracePointsInOrderAndCaptionsByWindow)
     EXPECT_EQ(formOpenPoints().mid(6), (QStringList{"00", "02", "04", "06"}));
 }
 
+// The document windows call the run by name: the window itself is the document.
+TEST_P(PrintRunTest, FormOpenByWindowThroughTheMetaObject)
+{
+    rows(1, {});
+    struct WindowWithDocument : QWidget, DocumentWindow {
+        using DocumentWindow::DocumentWindow;
+    } window(std::move(invoice()->base));
+    window.setObjectName(QStringLiteral("frmSalesOrders"));
+    form = new frmReportDest;
+    bool waits = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "FormOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, waits),
+                                          Q_ARG(QWidget*, &window), Q_ARG(int, 1), Q_ARG(int, 0)));
+    EXPECT_TRUE(waits) << "no rows: the window waits";
+    EXPECT_EQ(form->property("CanUnload"), QVariant(false));
+    EXPECT_EQ(form->WaitingParent(), &window);
+    // A window without a document is refused before anything is held.
+    frmReportDest other;
+    QWidget plain;
+    EXPECT_THROW(other.FormOpen(&plain, 1, 0), LdxError);
+    EXPECT_TRUE(other.CanUnload());
+}
+
 // ---- mail ----------------------------------------------------------------------------------------
 
 TEST_P(PrintRunTest, RecipientsFromBothAddressFields)
