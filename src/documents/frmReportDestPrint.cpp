@@ -132,7 +132,11 @@ bool frmReportDest::OpenDocument(IDocumentSource& ParentForm, QWidget* Window, i
         mrptReportId = ReportId;
         mfrmParent = &ParentForm;
         m_parent = Window;
-        LoadForm();
+        if (!LoadForm()) {
+            // The load said why; with no list nothing can print or wait.
+            ReleaseDocument();
+            return false;
+        }
         SetDocumentCaptions();
         const int additional = std::max(0, AdditionalCopies);
         if (additional >= MaxInteger)

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -593,6 +595,26 @@ TEST_P(PrintRunTest, FailingCaptionStepPassesTheErrorOnAndReleasesTheWindow)
 
 // The table keeps no Null tray; a row without one can only come from the
 // recordset in memory.
+TEST_P(PrintRunTest, WindowThatFailsToLoadLeavesNothingWaiting)
+{
+    rows(1, {});
+    // The user list cannot be read.
+    modGetRS::ClearRecordsetCache();
+    modGetRS::GetRS(QStringLiteral("QLA_Users"));
+    modGetRS::GetRS(QStringLiteral("Product_Groups"));
+    QSqlQuery rename(m_session->cn().database());
+    ASSERT_TRUE(rename.exec(QStringLiteral("ALTER TABLE %1 RENAME TO Users_Away").arg(table("KVN.Users"))))
+        << rename.lastError().text().toStdString();
+    auto w = invoice();
+    EXPECT_FALSE(open(*w, 1, 0)) << "a window that could not load never waits";
+    EXPECT_TRUE(form->CanUnload());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(m_answers.asked.size(), 1u);
+    EXPECT_TRUE(m_answers.asked[0].prompt.startsWith(QStringLiteral("Error loading Document Destinations form")))
+        << m_answers.asked[0].prompt.toStdString();
+    EXPECT_EQ(formOpenPoints(), QStringList{"00"});
+}
+
 TEST_P(PrintRunTest, NullTrayPrintsOnTheDefaultTray)
 {
     REQUIRE_CUPS();
