@@ -247,17 +247,21 @@ TEST_P(PrintRunTest, OwnSetReplacesTheAllUsersSetAndNamesIgnoreCase)
 TEST_P(PrintRunTest, MissingPrinterOrNoRowsWaitsAndPrintOnTheScreenPrintsOnce)
 {
     REQUIRE_CUPS();
-    const QString present = name("present"), missing = name("missing");
+    // Each case its own missing queue: a queue made again under a used name
+    // may still list the jobs of the one before.
+    const QString present = name("present"), missingRow = name("missing"), added = name("added");
     struct Case {
         const char* what;
         std::vector<Row> set;
+        QString missing;
     };
     const Case cases[] = {
-        {"a printer missing", {{A, present}, {I, missing, 0, false}}},
-        {"no rows", {}},
+        {"a printer missing", {{A, present}, {I, missingRow, 0, false}}, missingRow},
+        {"no rows", {}, added},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const QString& missing = c.missing;
         rows(1, c.set);
         auto w = invoice();
         QWidget window;
@@ -438,9 +442,10 @@ TEST_P(PrintRunTest, NoMailWhenSwitchedOffRefusedOrWithoutInvoiceNumber)
         {"customer refuses", 1, false, true, false},
         {"quotation without invoice number", 1, true, false, true},
     };
-    const QString device = name("nomail");
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const QString device = name(QByteArray("nomail").append(QByteArray::number(++n)).constData());
         db().exec(QStringLiteral("UPDATE %1 SET ALLOW_AUTO_EMAILING = ? WHERE Company = '001'").arg(table("KVN.Control")), {c.allow});
         modGetRS::GetRS(QStringLiteral("Control"), true);
         rows(1, {{A, device}});
