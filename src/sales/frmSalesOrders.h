@@ -14,7 +14,9 @@
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
 // (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes).
+// (the rows the save writes), frmSalesOrdersOpen.cpp (opening a stored
+// delivery), frmSalesOrdersDocuments.cpp (the documents after a save, View
+// Documents, View Returns, the document source).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -26,12 +28,10 @@
 //   the stored status in an editable window is the one a stored order was
 //     opened with (Draft for a new order, or what a test sets);
 //   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
-//     (false), CheckStockAvailability (true), the three writers and
-//     PrintDocument (nothing);
-//   opening a stored order: OpenExistingOrder (loads the window and takes
-//     the numbers and the edit mode, reads no rows, returns false).
+//     (false), CheckStockAvailability (true), the three writers (nothing).
 
 #include "core/modAppPublic.h"
+#include "documents/IDocumentSource.h"
 #include "ledger/IStockLedgerOwner.h"
 #include "platform/ado/Recordset.h"
 
@@ -50,6 +50,7 @@ class FlexGrid;
 class LdxError;
 class QCheckBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -69,7 +70,22 @@ class ZqText;
 class clsCalcVAT;
 class clsStockLedger;
 
-class frmSalesOrders : public QWidget, public modAppPublic::LoadableForm, public IStockLedgerOwner {
+// The document source's external-order members under the interface's
+// names (the window keeps variables of those names).
+class SalesOrderDocumentFields : public IDocumentSource {
+public:
+    bool mblnExternalOrder() const override { return documentExternalOrder(); }
+    int mOrderLanguage() const override { return documentOrderLanguage(); }
+
+protected:
+    virtual bool documentExternalOrder() const = 0;
+    virtual int documentOrderLanguage() const = 0;
+};
+
+class frmSalesOrders : public QWidget,
+                       public modAppPublic::LoadableForm,
+                       public IStockLedgerOwner,
+                       public SalesOrderDocumentFields {
     Q_OBJECT
     Q_PROPERTY(QString InvoiceNumber READ InvoiceNumber)
     Q_PROPERTY(QString OrderFormatted READ OrderFormatted)
@@ -395,6 +411,30 @@ public:
     // The caption labels of the pages by index ("zlblInfo(15)"); nullptr when none.
     ZqLabel* zlblInfo(int index) const;
 
+    // --- stored orders, documents and returns (frmSalesOrdersOpen.cpp,
+    // frmSalesOrdersDocuments.cpp) --------------------------------------------------
+    ZqFrame* fraOrigCustName = nullptr;
+    QLineEdit* txtOrigCustName = nullptr;
+    QPlainTextEdit* txtOrderSubNotes = nullptr;
+    // "View Documents" and "View Returns...".
+    void cmdReport_Click();
+    void cmdReturns_Click();
+    bool OpenedExisting() const { return mlngOpenedExisting != 0; }
+    Money LoadedLinesValue() const { return mcurLoadedLinesValue; }
+    ado::RecordsetPtr Returns() const { return mrsReturns; }
+    QWidget* ReturnsEnquiry() const { return mfrmReturnsEnquiry; }
+    // The document source the viewer and the document destinations read.
+    QString Name() const override { return QStringLiteral("frmSalesOrders"); }
+    int GetOrderStatus_Current() const override;
+    int GetOrderStatus_Original() const override;
+    ado::RecordsetPtr HeaderRecordset() const override;
+    ado::RecordsetPtr SubRecordset() const override;
+    ado::RecordsetPtr LinesRecordset() const override { return mrsOrderSubLines; }
+    ado::RecordsetPtr VATRecordset() const override;
+    bool Hide_Line_Prices() const override;
+    QString ControlText(Control control) const override;
+    QWidget* Widget() const override { return const_cast<frmSalesOrders*>(this); }
+
 signals:
     // The window is gone from the program's view (after Form_Unload).
     void Unloaded();
@@ -469,6 +509,12 @@ private:
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
+    // Stored orders and documents.
+    void buildOpenControls();
+    void loadExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
+    void fillOrderedLines();
+    bool documentExternalOrder() const override { return mblnExternalOrder; }
+    int documentOrderLanguage() const override { return mOrderLanguage; }
 
     bool m_loaded = false;
     bool m_unloading = false;
