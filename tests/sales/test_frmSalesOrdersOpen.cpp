@@ -5,6 +5,8 @@
 // callers find an opened window.
 
 #include "FakeDocumentForms.h"
+#include "HistoryGenerator.h"
+#include "Screenshot.h"
 #include "SalesPages.h"
 #include "SalesSession.h"
 #include "StoredOrder.h"
@@ -484,6 +486,41 @@ TEST(OpenStoredOrderIdentity, OrderFormattedKeepsLeadingZeros)
         EXPECT_EQ(w.OrderFormatted(), QLatin1String(c.formatted)) << c.number;
         EXPECT_EQ(static_cast<const IDocumentSource&>(w).OrderFormatted(), QLatin1String(c.formatted));
     }
+}
+
+// --- picture ------------------------------------------------------------------------------------
+
+TEST(SalesOrderScreenshot, CompletedDemoOrderReadOnly)
+{
+    SalesSession s(ldxtest::Backend::SQLite);
+    HistoryGenerator::writeDemo(s.core().cn());
+    modGetRS::ClearRecordsetCache();
+    // The completed home delivery of an active customer with the most lines.
+    const QString sql = QStringLiteral(
+        "SELECT S.Order_Number || '-' || S.Order_Sub_Id FROM %1 S JOIN %2 O ON O.Company = S.Company AND O.Order_Number = S.Order_Number"
+        " JOIN %3 K ON K.G01_DBKey = O.Company || O.Account || '00' AND K.Status = 1"
+        " WHERE S.Company = '001' AND S.Order_Sub_Status = 100 AND S.Country_Code = 'DE' ORDER BY"
+        " (SELECT COUNT(*) FROM %4 L WHERE L.Company = S.Company AND L.Order_Number = S.Order_Number AND L.Order_Sub_Id = S.Order_Sub_Id)"
+        " DESC, S.Order_Number, S.Order_Sub_Id");
+    const QStringList key = s.db()
+                                .scalar(sql.arg(table(s, "Order_Sub"), table(s, "Orders"),
+                                                s.db().tableName(QStringLiteral("VOLMAR.KRTG01")), table(s, "Order_Sub_Lines")))
+                                .toString()
+                                .split(u'-');
+    ASSERT_EQ(key.size(), 2);
+    frmSalesOrders w;
+    ASSERT_TRUE(w.OpenExistingOrder(key[0], key[1].toInt(), 0));
+    EXPECT_EQ(w.EditMode(), 1);
+    w.Form_Activate();
+    w.showNormal();
+    w.resize(1180, 760);
+    w.Form_Resize();
+    w.GoToPage(QStringLiteral("OrderWhat"));
+    ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
+    EXPECT_GT(lineCount(w), 5);
+    salestest::waitForSideBar(w);
+    EXPECT_TRUE(s.answerer.asked.empty());
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-completed.png")), "");
 }
 
 } // namespace
