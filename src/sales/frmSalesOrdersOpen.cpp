@@ -31,6 +31,7 @@
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -173,8 +174,10 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
         mblnExtOrderNonQLA = modDatabase::NullToLong(delivery->Fields(QStringLiteral("Payment_Status")).Value()) == 1;
     }
 
-    // Header: the customer page is set up around the binding.
+    // Header: the customer page is set up around the binding (the delivery's
+    // source holds no rows meanwhile, so the set-up opens no empty one).
     dbsOrder->setRecordset(std::make_shared<ado::Recordset>());
+    dbsOrderSub->setRecordset(std::make_shared<ado::Recordset>());
     setUpPage(QStringLiteral("OrderWho"), status == 0, false);
     dbsOrder->setRecordset(header);
 
@@ -263,23 +266,43 @@ void frmSalesOrders::fillOrderedLines()
     bool hasComments = false;
     mcurLoadedLinesValue = Money();
     ado::Recordset& lines = *mrsOrderSubLines;
-    const auto field = [&lines](const char* name) { return lines.Fields(QString::fromLatin1(name)).Value(); };
+    // The columns of both recordsets, looked up once.
+    enum Line { Code, VATCode, Rate, VAT, Net, Gross, Qty, Disc, Value, Revenue, Centre, Project, UnitWeight, LineWeight,
+                Comments, LineFields };
+    static const char* const lineNames[LineFields] = {"Product_Code", "VAT_Code",   "VAT_Rate",        "VAT_Amount",
+                                                      "Unit_Price",   "Unit_Price_Gross", "Quantity",  "Discount",
+                                                      "Line_Value",   "Revenue_Account",  "Cost_Centre", "Project",
+                                                      "Unit_Weight",  "Line_Weight",      "Comments"};
+    int at[LineFields];
+    for (int i = 0; i < LineFields; ++i)
+        at[i] = lines.Fields().indexOf(QString::fromLatin1(lineNames[i]));
+    const auto field = [&lines, &at](Line f) { return lines.Fields(at[f]).Value(); };
+    ado::Fields& pf = products.Fields();
+    const int pGroup = pf.indexOf(QStringLiteral("Product_Group_Id")), pGroupName = pf.indexOf(QStringLiteral("PRODUCT_GROUP_NAME")),
+              pCode = pf.indexOf(QStringLiteral("Product_Code")), pName = pf.indexOf(QStringLiteral("Product_Name")),
+              pAllow = pf.indexOf(QStringLiteral("Allow_Order_Price")), pPG = pf.indexOf(QStringLiteral("PG"));
+    // A product group's Service flag, read once from its row.
+    QHash<int, bool> serviceOfGroup;
     for (; !lines.Eof(); lines.MoveNext()) {
-        const QString code = text(field("Product_Code"));
+        const QString code = text(field(Code));
         if (!modCacheLookup::FindEquals(products, QStringLiteral("Product_Code"), code))
             throw LdxError(LdxError::GeneralError, QStringLiteral("frmSalesOrders.OpenExistingOrder"),
                            QStringLiteral("Product ") + code + QStringLiteral(" not found."));
         fg.setRedraw(false);
         const int r = fillerRow();
         fg.addItem(QString(), r);
-        const int groupId = int(modDatabase::NullToLong(products.Fields(QStringLiteral("Product_Group_Id")).Value()));
-        bool service = false;
-        if (ado::RecordsetPtr group = products.Fields(QStringLiteral("PG")).chapter(); group && !group->Eof())
-            service = modDatabase::NullToLong(group->Fields(QStringLiteral("Service")).Value()) != 0;
+        const int groupId = int(modDatabase::NullToLong(products.Fields(pGroup).Value()));
+        auto service = serviceOfGroup.constFind(groupId);
+        if (service == serviceOfGroup.cend()) {
+            bool flag = false;
+            if (ado::RecordsetPtr group = products.Fields(pPG).chapter(); group && !group->Eof())
+                flag = modDatabase::NullToLong(group->Fields(QStringLiteral("Service")).Value()) != 0;
+            service = serviceOfGroup.insert(groupId, flag);
+        }
         set(r, cGroupId, QString::number(groupId));
-        set(r, cGroupName, translated(text(products.Fields(QStringLiteral("PRODUCT_GROUP_NAME")).Value())));
-        set(r, cCode, translated(text(products.Fields(QStringLiteral("Product_Code")).Value())));
-        set(r, cName, translated(text(products.Fields(QStringLiteral("Product_Name")).Value())));
+        set(r, cGroupName, translated(text(products.Fields(pGroupName).Value())));
+        set(r, cCode, translated(text(products.Fields(pCode).Value())));
+        set(r, cName, translated(text(products.Fields(pName).Value())));
         if (editable) {
             QString vatCode;
             Money rate;
@@ -287,33 +310,34 @@ void frmSalesOrders::fillOrderedLines()
             set(r, cVATCode, vatCode);
             set(r, cRate, rate.toPlainString());
         } else {
-            set(r, cVATCode, text(field("VAT_Code")));
-            set(r, cRate, money(field("VAT_Rate")));
+            set(r, cVATCode, text(field(VATCode)));
+            set(r, cRate, money(field(Rate)));
         }
-        set(r, cVAT, money(field("VAT_Amount")));
-        set(r, cNet, money(field("Unit_Price")));
-        const QVariant gross = field("Unit_Price_Gross");
+        set(r, cVAT, money(field(VAT)));
+        set(r, cNet, money(field(Net)));
+        const QVariant gross = field(Gross);
         set(r, cGross, modDatabase::IsNull(gross) ? QString() : money(gross));
-        set(r, cQty, money(field("Quantity")));
-        set(r, cDisc, money(field("Discount")));
-        set(r, cValue, money(field("Line_Value")));
-        set(r, cService, service ? QStringLiteral("1") : QStringLiteral("0"));
-        set(r, cRevenue, text(field("Revenue_Account")));
-        set(r, cCentre, text(field("Cost_Centre")));
-        set(r, cProject, text(field("Project")));
-        set(r, cAllow, QString::number(modDatabase::NullToLong(products.Fields(QStringLiteral("Allow_Order_Price")).Value())));
-        const Money unitWeight = amount(field("Unit_Weight")), lineWeight = amount(field("Line_Weight"));
+        set(r, cQty, money(field(Qty)));
+        set(r, cDisc, money(field(Disc)));
+        const Money value = amount(field(Value));
+        set(r, cValue, value.toPlainString());
+        set(r, cService, *service ? QStringLiteral("1") : QStringLiteral("0"));
+        set(r, cRevenue, text(field(Revenue)));
+        set(r, cCentre, text(field(Centre)));
+        set(r, cProject, text(field(Project)));
+        set(r, cAllow, QString::number(modDatabase::NullToLong(products.Fields(pAllow).Value())));
+        const Money unitWeight = amount(field(UnitWeight)), lineWeight = amount(field(LineWeight));
         if (!unitWeight.isZero())
             set(r, cUnitWeight, unitWeight.toPlainString());
         if (!lineWeight.isZero())
             set(r, cLineWeight, lineWeight.toPlainString());
-        const QString comments = text(field("Comments"));
+        const QString comments = text(field(Comments));
         if (!comments.trimmed().isEmpty()) {
             set(r, cComments, translated(comments));
             hasComments = true;
         }
         mblnPricesIncVAT = !modDatabase::IsNull(gross);
-        mcurLoadedLinesValue += amount(field("Line_Value"));
+        mcurLoadedLinesValue += value;
     }
     if (lines.RecordCount() > 0)
         lines.MoveFirst();

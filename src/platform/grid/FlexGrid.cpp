@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1040,6 +1041,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
     if (c1 < 0 || c2 >= cols())
         outOfRange("AutoSize");
     const QFontMetrics fm = fontMetrics();
+    // Widths of the texts already measured in the grid's own font.
+    QHash<QString, int> measured;
     std::vector<int> widths;
     for (int c = c1; c <= c2; ++c) {
         int w = 0;
@@ -1058,8 +1061,18 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
                 f.setBold(st->bold);
             const QFontMetrics cellFm = st ? QFontMetrics(f) : fm;
             int cw = 0;
-            for (const QString& line : t.split(u'\n'))
-                cw = std::max(cw, cellFm.horizontalAdvance(line));
+            for (const QString& line : t.split(u'\n')) {
+                if (line.isEmpty())
+                    continue;
+                if (st) {
+                    cw = std::max(cw, cellFm.horizontalAdvance(line));
+                    continue;
+                }
+                auto it = measured.constFind(line);
+                if (it == measured.cend())
+                    it = measured.insert(line, fm.horizontalAdvance(line));
+                cw = std::max(cw, *it);
+            }
             if (st && !st->picture.isNull())
                 cw += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
