@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -1054,24 +1055,31 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
             QString t = textDisplay(r, c);
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
             const CellStyle* st = a ? cellStyle(r, c) : nullptr;
-            QFont f = font();
-            if (st && st->bold >= 0)
-                f.setBold(st->bold);
-            const QFontMetrics cellFm = st ? QFontMetrics(f) : fm;
             int cw = 0;
-            for (const QString& line : t.split(u'\n')) {
-                if (line.isEmpty())
-                    continue;
+            if (!t.isEmpty()) {
+                t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+                std::optional<QFontMetrics> cellFm; // a styled cell's own font
                 if (st) {
-                    cw = std::max(cw, cellFm.horizontalAdvance(line));
-                    continue;
+                    QFont f = font();
+                    if (st->bold >= 0)
+                        f.setBold(st->bold);
+                    cellFm.emplace(f);
                 }
-                auto it = measured.constFind(line);
-                if (it == measured.cend())
-                    it = measured.insert(line, fm.horizontalAdvance(line));
-                cw = std::max(cw, *it);
+                const auto width = [&](const QString& line) {
+                    if (cellFm)
+                        return cellFm->horizontalAdvance(line);
+                    auto it = measured.constFind(line);
+                    if (it == measured.cend())
+                        it = measured.insert(line, fm.horizontalAdvance(line));
+                    return *it;
+                };
+                if (!t.contains(u'\n'))
+                    cw = width(t);
+                else
+                    for (const QString& line : t.split(u'\n'))
+                        if (!line.isEmpty())
+                            cw = std::max(cw, width(line));
             }
             if (st && !st->picture.isNull())
                 cw += st->picture.width() + 2;
