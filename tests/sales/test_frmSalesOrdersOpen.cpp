@@ -399,7 +399,11 @@ TEST_P(OpenStoredOrder, NotFoundClosesTheNewWindow)
     };
     const Case cases[] = {{"no header", QStringLiteral("99000001"), 1, "99000001-01", "Order 99000001 not found."},
                           {"no delivery", Order, 7, "25000008-07", "Delivery 25000008-07 not found."},
-                          {"no product", Order, 1, "25000008-01", "Product GONE-01 not found."}};
+                          {"no product", Order, 1, "25000008-01", "Product GONE-01 not found."},
+                          {"database error", QStringLiteral("25000009"), 1, "25000009-01", "return_lines"}};
+    // A database error: the returns' table is gone.
+    salestest::storeOrder(s, 100, QStringLiteral("25000009"));
+    s.core().cn().Execute(QStringLiteral("DROP TABLE KVN.Return_Lines"));
     QMdiArea area;
     modAppPublic::SetMdiArea(&area);
     for (const Case& c : cases) {
@@ -411,7 +415,7 @@ TEST_P(OpenStoredOrder, NotFoundClosesTheNewWindow)
         ASSERT_EQ(s.answerer.asked.size(), 1u);
         const QString prompt = s.answerer.asked.front().prompt;
         EXPECT_TRUE(prompt.startsWith(QStringLiteral("Unable to open Order ") + QLatin1String(c.named))) << prompt.toStdString();
-        EXPECT_TRUE(prompt.contains(QLatin1String(c.reason))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << prompt.toStdString();
         EXPECT_FALSE(w->OpenedExisting());
         // The caller's ShowForm shows nothing.
         if (alive)
