@@ -212,7 +212,7 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
         for (ado::Recordset& notes = *mrsOrderSubNotes; !notes.Eof(); notes.MoveNext())
             lines << vbFormat(notes.Fields(QStringLiteral("date_added")).Value(), format) + QStringLiteral(": ")
                          + translated(text(notes.Fields(QStringLiteral("Comments")).Value()));
-        if (!mrsOrderSubNotes->BOF() || mrsOrderSubNotes->RecordCount() > 0)
+        if (mrsOrderSubNotes->RecordCount() > 0)
             mrsOrderSubNotes->MoveFirst();
         txtOrderSubNotes->setPlainText(lines.join(u'\n'));
     }
