@@ -981,3 +981,46 @@ TEST(FlexGridBands, FrozenAlternateColourAndSeparatorLines)
     EXPECT_FALSE(g.hasRowSeparatorBelow(2));
     EXPECT_NE(pixelAt(2, 2, true), line);
 }
+
+TEST(FlexGridAutoSize, WidestShownTextOfEachColumn)
+{
+    FlexGrid g;
+    g.setCols(4);
+    g.setRows(5);
+    const QStringList header = {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Note")};
+    for (int c = 0; c < 4; ++c)
+        g.setTextMatrix(0, c, header[c]);
+    const char* const cells[4][4] = {
+        {"A-1", "Stapler", "1", ""},
+        {"A-1", "Desk lamp, dimmable", "1", "short\r\nthe longest line of the note\r\nend"},
+        {"B-22222", "Pen", "12", ""},
+        {"WWWWWWWWWWWWWWWWWWWW", "Hidden row's very long product name", "99999", "hidden"},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            g.setTextMatrix(r + 1, c, QString::fromLatin1(cells[r][c]));
+    g.setRowHidden(4, true);
+    // A bold cell is measured in bold.
+    g.setCell(FlexGrid::CellFontBold, 2, 1, 2, 1, true);
+    const QFontMetrics fm = g.fontMetrics();
+    QFont bold = g.font();
+    bold.setBold(true);
+    const int pad = 8;
+    struct Case {
+        const char* name;
+        int extra;
+        bool equal;
+    };
+    for (const Case& c : {Case{"own widths", 0, false}, Case{"extra space", 5, false}, Case{"equal", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        g.autoSize(0, 3, c.equal, c.extra);
+        const int want[4] = {fm.horizontalAdvance(QStringLiteral("B-22222")) + pad + c.extra,
+                             QFontMetrics(bold).horizontalAdvance(QStringLiteral("Desk lamp, dimmable")) + pad + c.extra,
+                             std::max(fm.horizontalAdvance(QStringLiteral("Qty")), fm.horizontalAdvance(QStringLiteral("12")))
+                                 + pad + c.extra,
+                             fm.horizontalAdvance(QStringLiteral("the longest line of the note")) + pad + c.extra};
+        const int widest = *std::max_element(std::begin(want), std::end(want));
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(g.colWidth(col), c.equal ? widest : want[col]) << col;
+    }
+}
