@@ -262,6 +262,7 @@ void frmSalesOrders::buildWindow()
     wireProductsPage();
     wireTotals();
     wireStatusPage();
+    wireBindingSources();
     buildOpenControls();
 }
 
@@ -525,13 +526,6 @@ QString frmSalesOrders::OrderFormatted() const
     return digits.left(digits.size() - 6) + u'-' + digits.right(6) + u'-'
            + QStringLiteral("%1").arg(int(mintOrderSubId), 2, 10, QLatin1Char('0'));
 }
-
-bool frmSalesOrders::SaveOrder(bool) { return false; }
-bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
-bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
-void frmSalesOrders::WriteInvoicePostings() {}
-void frmSalesOrders::WriteCostOfSalesVoucher() {}
-void frmSalesOrders::WriteStockIssue() {}
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)
 {

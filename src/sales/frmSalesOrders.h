@@ -14,21 +14,18 @@
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
 // (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes), frmSalesOrdersOpen.cpp (opening a stored
-// delivery), frmSalesOrdersDocuments.cpp (the documents after a save, View
-// Documents, View Returns, the document source).
+// (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
+// sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
+// check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
+// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion),
+// frmSalesOrdersOpen.cpp (opening a stored delivery), frmSalesOrdersDocuments.cpp
+// (the documents after a save, View Documents, View Returns, the document source).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
 // AutoSaveBatch off; their controls' DataField names the source
-// ("dbsOrder.Account", "dbsOrderSub.FAO").
-//
-// Placeholders, filled by the later parts of the window (each keeps its
-// name and signature; until then it does what is said here):
-//   the stored status in an editable window is the one a stored order was
-//     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
-//     (false), CheckStockAvailability (true), the three writers (nothing).
+// ("dbsOrder.Account", "dbsOrderSub.FAO"). The stored status of an editable
+// window is the one a stored delivery was opened with (Draft for a new order).
 
 #include "core/modAppPublic.h"
 #include "documents/IDocumentSource.h"
@@ -36,6 +33,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -306,6 +304,12 @@ public:
     QVariant DueDate() const { return mvarDueDate; }
     QVariant PaymentTermsText() const { return mvarPaymentTermsText; }
 
+    // --- binding-source handlers (frmSalesOrdersHandlers.cpp) -----------------------------------
+    void dbsOrder_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrder_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+    void dbsOrderSub_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrderSub_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
     int EditMode() const { return mintEditMode; }
@@ -472,6 +476,12 @@ private:
     void wireLinesGrid();
     void wireTotals();
     void wireStatusPage();
+    void wireBindingSources();
+    // COMPANY, ORDER_NUMBER, ORDER_SUB_ID of either row; false for another field.
+    bool saveKeyField(const QString& Field, QVariant& Value) const;
+    // The new row of another delivery: the value from mrsPrevOrderSub, or the
+    // reset of the status, dates and invoice.
+    void copyPreviousDelivery(const QString& DataField, QVariant& Value);
     // The date typed into the box (invalid when none or read-only); a text
     // that is no date shows "MsgDateInvalid" and sets Cancel.
     QDate typedDate(TDBDate* Box, bool& Cancel);
@@ -515,6 +525,21 @@ private:
     void fillOrderedLines();
     bool documentExternalOrder() const override { return mblnExternalOrder; }
     int documentOrderLanguage() const override { return mOrderLanguage; }
+
+    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // The stock check of the lines being saved, outside any transaction:
+    // false when the save stops (a shortage, or Cancel to a low-stock text
+    // other than Accepted). Picture: the available stock the check saw.
+    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A stock count in the order's warehouse: the count's message (after
+    // BeforeMessage) and true.
+    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
+    // The available stock of the stock products StockLedger holds.
+    QMap<QString, Money> stockPicture();
+    // The documents of the status change, after the commit.
+    void printSavedDocuments(int NewStatus, int PreviousStatus);
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave);
 
     bool m_loaded = false;
     bool m_unloading = false;
@@ -587,6 +612,7 @@ public:
         void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
         bool returnToSearch() const { return w->mblnReturnToSearch; }
         ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
+        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
     };
     TestState testState() { return TestState{this}; }
 };
