@@ -3,7 +3,8 @@
 // Stand-ins for the windows the sales order window reaches by form name
 // for its documents and returns: the document viewer, the document
 // destinations, a sales return and the returns enquiry. Each records what
-// it was asked into a log the test keeps.
+// it was asked into a log the test keeps. And a list window that opens
+// orders.
 
 #include "documents/IDocumentSource.h"
 #include "platform/base/LdxError.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 #include <QWidget>
 
 #include <memory>
@@ -126,6 +128,14 @@ public:
 
 private:
     std::shared_ptr<DocumentLog> m_log;
+};
+
+// A list window that opens orders: it hears of a save through PopupHidden.
+class FakeOrderList : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { hidden << Id; }
+    QVariantList hidden;
 };
 
 // Registers the four fakes by their form names.

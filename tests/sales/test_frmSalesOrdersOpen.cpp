@@ -8,6 +8,7 @@
 #include "HistoryGenerator.h"
 #include "Screenshot.h"
 #include "SalesPages.h"
+#include "SalesSave.h"
 #include "SalesSession.h"
 #include "StoredOrder.h"
 
@@ -473,6 +474,34 @@ TEST_P(OpenStoredOrder, CallersFindTheOpenedWindow)
         EXPECT_TRUE(area.subWindowList().isEmpty());
     }
     modAppPublic::SetMdiArea(nullptr);
+}
+
+TEST_P(OpenStoredOrder, SavingAnOpenedOrderTellsItsOpener)
+{
+    SalesSession s(GetParam());
+    salestest::storeOrder(s, 0);
+    salestest::FakeOrderList list;
+    auto* w = new salestest::SavingWindow;
+    QPointer<salestest::SavingWindow> alive(w);
+    w->setParentForm(&list);
+    ASSERT_TRUE(w->OpenExistingOrder(Order, 1, 0));
+    ASSERT_EQ(w->EditMode(), 0);
+    w->txtFAO->setText(QStringLiteral("Herr Petersen"));
+    w->GoToPage(QStringLiteral("OrderStatus"));
+    ASSERT_EQ(w->CurrentPage(), QStringLiteral("OrderStatus"));
+    EXPECT_TRUE(w->SaveOrder(true)) << (s.answerer.asked.empty() ? std::string() : s.answerer.asked.front().prompt.toStdString());
+    // The opener hears of the stored status; no new order window, no document for a draft.
+    EXPECT_EQ(list.hidden, QVariantList{QVariant(0)});
+    ASSERT_FALSE(alive.isNull()); // goes once the event loop runs
+    EXPECT_TRUE(w->documents.isEmpty());
+    settle();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(s.db().scalar(QStringLiteral("SELECT FAO FROM %1 WHERE Company = '001' AND Order_Number = ? AND Order_Sub_Id = 1")
+                                .arg(table(s, "Order_Sub")),
+                            {Order})
+                  .toString(),
+              QStringLiteral("Herr Petersen"));
+    delete alive.data();
 }
 
 TEST(OpenStoredOrderIdentity, OrderFormattedKeepsLeadingZeros)
