@@ -63,6 +63,7 @@ struct frmSalesOrders::CatalogueLookups {
     int code = -1, name = -1, groupId = -1, groupName = -1, allowPrice = -1, weight = -1, addDesc = -1,
         status = -1, forSale = -1, pg = -1;
     bool weights = false;
+    int columns[13] = {}; // the grid column of each of AvailKeys
 };
 
 // --- loading ---------------------------------------------------------------------------
@@ -141,6 +142,9 @@ void frmSalesOrders::LoadProductsAvail()
             fg.setColKey(c, QString::fromLatin1(AvailKeys[c]));
     }
     fg.setRows(1 + int(all.size()));
+    // A reload finds the columns where the last load's layout moved them.
+    for (int c = 0; c < 13; ++c)
+        lookups.columns[c] = fg.colIndex(QString::fromLatin1(AvailKeys[c]));
     trace(QStringLiteral(": IPA 2"));
 
     int row = 1;
@@ -270,9 +274,8 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, co
         weight,
         fromDB(Products.Fields(Lookups.addDesc).Value()),
     };
-    // Columns keep their creation order until SetFGColumns runs.
     for (int c = 0; c < 13; ++c)
-        fg.setTextMatrix(Row, c, cells[c]);
+        fg.setTextMatrix(Row, Lookups.columns[c], cells[c]);
     const bool hidden = modDatabase::NullToLong(Products.Fields(Lookups.forSale).Value()) != 1
                         || modDatabase::NullToLong(Products.Fields(Lookups.status).Value()) != 1;
     fg.setRowHidden(Row, hidden);

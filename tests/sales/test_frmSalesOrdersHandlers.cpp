@@ -67,8 +67,11 @@ QVariant saved(frmSalesOrders& w, DataBindingSource* source, const char* field, 
 
 bool isNull(const QVariant& v) { return modDatabase::IsNull(v); }
 
-// A stamp of the server's clock: today's date, not the value handed in.
-bool isNow(const QVariant& v) { return !isNull(v) && v.toDateTime().date() == QDate::currentDate(); }
+// A stamp of the server's clock: the server's date, not the value handed in.
+bool isNow(const QVariant& v)
+{
+    return !isNull(v) && v.toDateTime().date() == modDatabase::GetServerDateTime().date();
+}
 
 QDateTime day(int fromToday) { return QDateTime(QDate::currentDate().addDays(fromToday), QTime(0, 0)); }
 
@@ -188,6 +191,17 @@ TEST_P(SalesHandlers, TheHeaderIsStampedOnceAndKeepsItsBuyerWhenReadOnly)
         }
         EXPECT_EQ(saved(w, order, "Buyer_Name", QStringLiteral("Old Name")).toString(), QString::fromLatin1(c.buyer))
             << c.name;
+        if (!c.stamped)
+            continue;
+        // Through the source: the new header row holds the same.
+        ASSERT_TRUE(w.dbsOrder->Save()) << c.name;
+        ado::Recordset& row = *w.dbsOrder->Recordset();
+        EXPECT_EQ(row.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
+        EXPECT_EQ(row.Fields(QStringLiteral("Order_Number")).Value().toString(), Order);
+        EXPECT_TRUE(isNow(row.Fields(QStringLiteral("Order_Date")).Value()));
+        EXPECT_EQ(row.Fields(QStringLiteral("Ordered_By")).Value().toInt(), 1);
+        EXPECT_EQ(row.Fields(QStringLiteral("Buyer_Name")).Value().toString(), QStringLiteral("Tim Ahrens"));
+        EXPECT_EQ(row.Fields(QStringLiteral("Account")).Value().toString().trimmed(), HansaNoAddresses);
     }
 }
 

@@ -44,9 +44,39 @@ void RecordsetSource::moved(int)
 {
     if (m_moving)
         return;
-    if (!(m_rs->State() & ado::adStateOpen) || signature() != m_signature) {
+    if (!(m_rs->State() & ado::adStateOpen)) {
         rebuild();
         notifyReset();
+        return;
+    }
+    const Signature now = signature();
+    if (now != m_signature) {
+        // Same filter and sort, and the rows shown before still in their
+        // places: the grid keeps its rows and only learns what is new.
+        const bool sameView = now.filter == m_signature.filter && now.sort == m_signature.sort;
+        const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
+        const bool wasIdentity = m_identity;
+        const int oldCount = m_count;
+        rebuild();
+        const auto kept = [&] {
+            if (m_count < oldCount)
+                return false;
+            if (wasIdentity && m_identity)
+                return true;
+            for (int i = 0; i < oldCount; ++i) {
+                const uint32_t was = wasIdentity ? uint32_t(i) : before[size_t(i)];
+                const uint32_t is = m_identity ? uint32_t(i) : m_rows[size_t(i)];
+                if (was != is)
+                    return false;
+            }
+            return true;
+        };
+        if (!sameView || !kept())
+            notifyReset();
+        else if (m_count > oldCount)
+            notifyRecordsAppended(oldCount, m_count - oldCount);
+        else
+            notifyValuesChanged();
         return;
     }
     const int current = currentRecord();
