@@ -60,11 +60,12 @@ TEST_P(SalesSave, NumbersAreDrawnByTheStatusAndTheOrderNumberHeld)
         const char* traceLine;
         const char* numbers; // order / invoice in the window after the save
         const char* counters;
+        QStringList updates; // the counters each update of the Control row sets
     } cases[] = {
-        {0, false, "Obtain an Order/Invoice Number...", "26000001/", "26000001/000000"},
-        {100, false, "Obtain an Order/Invoice Number...", "26000001/000001", "26000001/000001"},
-        {5, true, "Obtain an Invoice Number...", "26000001/", "26000001/000000"},
-        {100, true, "Obtain an Invoice Number...", "26000001/000001", "26000001/000001"},
+        {0, false, "Obtain an Order/Invoice Number...", "26000001/", "26000001/000000", {"O"}},
+        {100, false, "Obtain an Order/Invoice Number...", "26000001/000001", "26000001/000001", {"OI"}},
+        {5, true, "Obtain an Invoice Number...", "26000001/", "26000001/000000", {}},
+        {100, true, "Obtain an Invoice Number...", "26000001/000001", "26000001/000001", {"I"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -76,7 +77,23 @@ TEST_P(SalesSave, NumbersAreDrawnByTheStatusAndTheOrderNumberHeld)
             chooseStatus(w, c.status);
         }
         const int before = s.traced(QString::fromLatin1(c.traceLine)).size();
+        QStringList updates;
+        QObject watch;
+        QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete, &watch,
+                         [&updates](qint64, const ado::Error&, int, const QString& sql) {
+                             if (!sql.contains(QStringLiteral(".Control Set "), Qt::CaseInsensitive))
+                                 return;
+                             const QString set = sql.section(QStringLiteral(" Where "), 0, 0, QString::SectionCaseInsensitiveSeps);
+                             QString counters;
+                             if (set.contains(QStringLiteral("Order_Number =")))
+                                 counters += u'O';
+                             if (set.contains(QStringLiteral("Invoice_Number =")))
+                                 counters += u'I';
+                             if (!counters.isEmpty())
+                                 updates << counters;
+                         });
         EXPECT_TRUE(w.SaveOrder(false)) << prompts(s).join(u'\n').toStdString();
+        EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(s.traced(QString::fromLatin1(c.traceLine)).size(), before + 1);
         EXPECT_EQ(w.OrderNumber() + u'/' + w.InvoiceNumber(), QString::fromLatin1(c.numbers));
         EXPECT_EQ(counters(s.db()), QString::fromLatin1(c.counters));
