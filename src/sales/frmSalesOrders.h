@@ -37,7 +37,6 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -492,15 +491,12 @@ private:
     QWidget* frameWindow() const;
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
-    // The stock check of the lines being saved, outside any transaction:
-    // false when the save stops (a shortage, or Cancel to a low-stock text
-    // other than Accepted). Picture: the available stock the check saw.
-    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // The low-stock question for a text other than the one accepted (true
+    // when there is nothing to ask); OK makes Text the accepted one.
+    bool askLowStock(QString& Text, QString& Accepted);
     // A stock count in the order's warehouse: the count's message (after
     // BeforeMessage) and true.
     bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
-    // The available stock of the stock products StockLedger holds.
-    QMap<QString, Money> stockPicture();
     // The documents of the status change, after the commit.
     void printSavedDocuments(int NewStatus, int PreviousStatus);
     // What follows a save (or a read-only window's Finish).
