@@ -43,12 +43,9 @@ QList<QStringList> rowsOf(const ldxtest::TestDatabase& db, const QString& sql)
 
 Money m(const QString& text) { return Money::fromString(text); }
 
-TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
+// Clerk processes, each completing `orders` orders of three products.
+std::vector<std::unique_ptr<QProcess>> startClerks(int clerks, int orders)
 {
-    SalesSession s(GetParam());
-    setSwitch(s.db(), "Stock Limit Warning", 0);
-    const int clerks = GetParam() == ldxtest::Backend::PostgreSQL ? 8 : 4;
-    const int orders = 25;
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int i = 0; i < clerks; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -59,6 +56,16 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
                  {QString::number(orders), QStringLiteral("PAP-A4-80"), QStringLiteral("ENV-C4-250"), QStringLiteral("MAIL-BOX-S")});
         procs.push_back(std::move(p));
     }
+    return procs;
+}
+
+TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
+{
+    SalesSession s(GetParam());
+    setSwitch(s.db(), "Stock Limit Warning", 0);
+    const int clerks = GetParam() == ldxtest::Backend::PostgreSQL ? 8 : 4;
+    const int orders = 25;
+    std::vector<std::unique_ptr<QProcess>> procs = startClerks(clerks, orders);
     QStringList orderNumbers, invoiceNumbers;
     for (auto& p : procs) {
         ASSERT_TRUE(p->waitForFinished(600000));
@@ -121,6 +128,43 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
                     .arg(totals, s.db().tableName(QStringLiteral("KVN.CUSTOMER_ACCOUNT_BALANCE"))));
     ASSERT_EQ(balance.size(), 1);
     EXPECT_EQ(m(balance[0][0]), m(balance[0][1]));
+}
+
+// A clerk killed while it saves leaves whole orders only: each header has
+// its delivery, three lines, its invoice and three stock issues.
+TEST_P(SalesClerks, AKilledClerkLeavesOnlyWholeOrders)
+{
+    SalesSession s(GetParam());
+    setSwitch(s.db(), "Stock Limit Warning", 0);
+    std::vector<std::unique_ptr<QProcess>> procs = startClerks(2, 25);
+    QProcess& victim = *procs[0];
+    // Killed once it has saved a few orders, in the middle of the next ones.
+    QByteArray seen;
+    while (seen.count('\n') < 3 && victim.state() != QProcess::NotRunning) {
+        victim.waitForReadyRead(60000);
+        seen += victim.readAllStandardOutput();
+    }
+    victim.kill();
+    victim.waitForFinished(60000);
+    EXPECT_EQ(victim.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(procs[1]->waitForFinished(600000));
+    EXPECT_EQ(procs[1]->exitCode(), 0) << procs[1]->readAllStandardError().toStdString();
+    const QString sub = s.db().tableName(QStringLiteral("KVN.Order_Sub"));
+    const QString lines = s.db().tableName(QStringLiteral("KVN.Order_Sub_Lines"));
+    const QString invoices = s.db().tableName(QStringLiteral("KVN.TRANS_INVOICE_HEADER"));
+    const QString ledger = s.db().tableName(QStringLiteral("KVN.Stock_Ledger"));
+    const QList<QStringList> orders = rowsOf(
+        s.db(), QStringLiteral("SELECT O.Order_Number, (SELECT COUNT(*) FROM %1 S WHERE S.Order_Number = O.Order_Number),"
+                               " (SELECT COUNT(*) FROM %2 L WHERE L.Order_Number = O.Order_Number),"
+                               " (SELECT COUNT(*) FROM %3 I JOIN %1 S ON S.Invoice_Number = I.Voucher_Number WHERE S.Order_Number = O.Order_Number),"
+                               " (SELECT COUNT(*) FROM %4 K JOIN %1 S ON S.Invoice_Number = K.Voucher_Number WHERE S.Order_Number = O.Order_Number"
+                               " AND K.Adjustment_Type_Id = 901) FROM %5 O WHERE O.Company = '001' AND O.Order_Number LIKE '26%'")
+                    .arg(sub, lines, invoices, ledger, s.db().tableName(QStringLiteral("KVN.Orders"))));
+    EXPECT_GE(orders.size(), 25 + 3);
+    for (const QStringList& o : orders)
+        EXPECT_EQ(o.mid(1), (QStringList{"1", "3", "1", "3"})) << o[0].toStdString();
+    EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER"), orders.size());
+    EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901")), 3 * orders.size());
 }
 
 } // namespace
