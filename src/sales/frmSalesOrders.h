@@ -484,6 +484,8 @@ private:
     QWidget* frameWindow() const;
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // A line of a stock product orders more than StockLedger has available.
+    bool linesShort();
     // The low-stock question for a text other than the one accepted (true
     // when there is nothing to ask); OK makes Text the accepted one.
     bool askLowStock(QString& Text, QString& Accepted);

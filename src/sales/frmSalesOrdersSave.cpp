@@ -133,6 +133,19 @@ bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::functi
     return true;
 }
 
+bool frmSalesOrders::linesShort()
+{
+    const QStringList& stocked = StockLedger->productList();
+    ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
+    for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+        const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
+        if (stocked.contains(code)
+            && StockLedger->InStock(code) < Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value()))
+            return true;
+    }
+    return false;
+}
+
 bool frmSalesOrders::askLowStock(QString& Text, QString& Accepted)
 {
     if (Text.isEmpty() || Text == Accepted)
@@ -189,15 +202,22 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
                 return stop();
             if (!checkStock)
                 break;
-            // Again and silently, now that no other save can move the stock.
+            // Again, now that no other save can move the stock; the check
+            // shows a message only for a shortage, so that one is looked
+            // for first and reported after the rollback.
             QString text;
-            const bool enough = !PrepareStockIssue(mrsOrderSubLines) || CheckStockAvailability(text, true);
-            if (enough && (text.isEmpty() || text == accepted))
+            if (PrepareStockIssue(mrsOrderSubLines)) {
+                if (linesShort()) {
+                    transaction.rollback();
+                    if (!CheckStockAvailability(text))
+                        return stop();
+                } else if (CheckStockAvailability(text) && (text.isEmpty() || text == accepted)) {
+                    break;
+                } else {
+                    transaction.rollback();
+                }
+            } else {
                 break;
-            transaction.rollback();
-            if (!enough) {
-                ShowStockShortage();
-                return stop();
             }
             if (!askLowStock(text, accepted))
                 return stop();
