@@ -33,7 +33,6 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -527,15 +526,14 @@ private:
     int documentOrderLanguage() const override { return mOrderLanguage; }
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
-    // The stock check of the lines being saved, outside any transaction:
-    // false when the save stops (a shortage, or Cancel to a low-stock text
-    // other than Accepted). Picture: the available stock the check saw.
-    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A line of a stock product orders more than StockLedger has available.
+    bool linesShort();
+    // The low-stock question for a text other than the one accepted (true
+    // when there is nothing to ask); OK makes Text the accepted one.
+    bool askLowStock(QString& Text, QString& Accepted);
     // A stock count in the order's warehouse: the count's message (after
     // BeforeMessage) and true.
     bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
-    // The available stock of the stock products StockLedger holds.
-    QMap<QString, Money> stockPicture();
     // The documents of the status change, after the commit.
     void printSavedDocuments(int NewStatus, int PreviousStatus);
     // What follows a save (or a read-only window's Finish).
