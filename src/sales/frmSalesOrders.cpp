@@ -262,6 +262,7 @@ void frmSalesOrders::buildWindow()
     wireProductsPage();
     wireTotals();
     wireStatusPage();
+    wireBindingSources();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -536,12 +537,6 @@ bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubI
     return false;
 }
 
-bool frmSalesOrders::SaveOrder(bool) { return false; }
-bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
-bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
-void frmSalesOrders::WriteInvoicePostings() {}
-void frmSalesOrders::WriteCostOfSalesVoucher() {}
-void frmSalesOrders::WriteStockIssue() {}
 void frmSalesOrders::PrintDocument(int) {}
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)

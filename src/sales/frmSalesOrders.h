@@ -14,7 +14,10 @@
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
 // (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes).
+// (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
+// sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
+// check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
+// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -25,9 +28,7 @@
 // name and signature; until then it does what is said here):
 //   the stored status in an editable window is the one a stored order was
 //     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
-//     (false), CheckStockAvailability (true), the three writers and
-//     PrintDocument (nothing);
+//   save: PrintDocument (nothing);
 //   opening a stored order: OpenExistingOrder (loads the window and takes
 //     the numbers and the edit mode, reads no rows, returns false).
 
@@ -36,6 +37,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -290,6 +292,19 @@ public:
     QVariant DueDate() const { return mvarDueDate; }
     QVariant PaymentTermsText() const { return mvarPaymentTermsText; }
 
+    // --- binding-source handlers (frmSalesOrdersHandlers.cpp) -----------------------------------
+    void dbsOrder_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrder_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+    void dbsOrderSub_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrderSub_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+
+    // --- stock check (frmSalesOrdersStock.cpp) ---------------------------------------------------------
+    // The check with its shortage message (Silent false) or without any
+    // dialog (Silent true: the marks only, for an open transaction).
+    bool CheckStockAvailability(QString& Message, bool Silent);
+    // Page OrderWhat and the shortage message.
+    void ShowStockShortage();
+
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
     int EditMode() const { return mintEditMode; }
@@ -432,6 +447,12 @@ private:
     void wireLinesGrid();
     void wireTotals();
     void wireStatusPage();
+    void wireBindingSources();
+    // COMPANY, ORDER_NUMBER, ORDER_SUB_ID of either row; false for another field.
+    bool saveKeyField(const QString& Field, QVariant& Value) const;
+    // The new row of another delivery: the value from mrsPrevOrderSub, or the
+    // reset of the status, dates and invoice.
+    void copyPreviousDelivery(const QString& DataField, QVariant& Value);
     // The date typed into the box (invalid when none or read-only); a text
     // that is no date shows "MsgDateInvalid" and sets Cancel.
     QDate typedDate(TDBDate* Box, bool& Cancel);
@@ -469,6 +490,21 @@ private:
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
+
+    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // The stock check of the lines being saved, outside any transaction:
+    // false when the save stops (a shortage, or Cancel to a low-stock text
+    // other than Accepted). Picture: the available stock the check saw.
+    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A stock count in the order's warehouse: the count's message (after
+    // BeforeMessage) and true.
+    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
+    // The available stock of the stock products StockLedger holds.
+    QMap<QString, Money> stockPicture();
+    // The documents of the status change, after the commit.
+    void printSavedDocuments(int NewStatus, int PreviousStatus);
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave);
 
     bool m_loaded = false;
     bool m_unloading = false;
@@ -541,6 +577,7 @@ public:
         void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
         bool returnToSearch() const { return w->mblnReturnToSearch; }
         ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
+        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
     };
     TestState testState() { return TestState{this}; }
 };

@@ -611,7 +611,7 @@ void Connection::CommitTrans()
     if (!m_inTransaction)
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("No transaction is active."));
-    // A failed transaction answers COMMIT with a rollback.
+    // A failed transaction answers COMMIT with a rollback; the caller is told.
     const bool aborted = transactionAborted(*this);
     try {
         execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
@@ -623,6 +623,9 @@ void Connection::CommitTrans()
     }
     m_inTransaction = false;
     noteTransactionEnd(this, m_transactionSerial, aborted ? 2 : 1);
+    if (aborted)
+        throw LdxError(errors::adErrTransactionAborted, QStringLiteral("Connection.CommitTrans"),
+                       QStringLiteral("The transaction was rolled back: a statement in it failed."));
 }
 
 void Connection::RollbackTrans()
