@@ -298,13 +298,6 @@ public:
     void dbsOrderSub_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
     void dbsOrderSub_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
 
-    // --- stock check (frmSalesOrdersStock.cpp) ---------------------------------------------------------
-    // The check with its shortage message (Silent false) or without any
-    // dialog (Silent true: the marks only, for an open transaction).
-    bool CheckStockAvailability(QString& Message, bool Silent);
-    // Page OrderWhat and the shortage message.
-    void ShowStockShortage();
-
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
     int EditMode() const { return mintEditMode; }

@@ -57,9 +57,7 @@ bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr& Lines)
     return StockLedger->StockHasMoved(*lines);
 }
 
-bool frmSalesOrders::CheckStockAvailability(QString& Message) { return CheckStockAvailability(Message, false); }
-
-bool frmSalesOrders::CheckStockAvailability(QString& Message, bool Silent)
+bool frmSalesOrders::CheckStockAvailability(QString& Message)
 {
     trace(QStringLiteral(": SS"));
     if (!StockLedger)
@@ -100,20 +98,14 @@ bool frmSalesOrders::CheckStockAvailability(QString& Message, bool Silent)
         }
     }
     if (shortage) {
-        if (!Silent)
-            ShowStockShortage();
+        GoToPage(QStringLiteral("OrderWhat"));
+        message(lgs(QStringLiteral("Order0034"), QStringLiteral("One or more Products do not have sufficient stock available."))
+                + CrLf + CrLf
+                + lgs(QStringLiteral("Order0035"), QStringLiteral("The appropriate Order Lines have been highlighted.")));
         return false;
     }
     if (!Message.isEmpty())
         Message = lgs(QStringLiteral("Order0051"), QStringLiteral("Low Stock Balance"), tsColon) + CrLf + CrLf + Message
                   + CrLf + lgs(QStringLiteral("Order0052"), QStringLiteral("OK to assume the stock is available?"));
     return true;
-}
-
-void frmSalesOrders::ShowStockShortage()
-{
-    GoToPage(QStringLiteral("OrderWhat"));
-    message(lgs(QStringLiteral("Order0034"), QStringLiteral("One or more Products do not have sufficient stock available."))
-            + CrLf + CrLf
-            + lgs(QStringLiteral("Order0035"), QStringLiteral("The appropriate Order Lines have been highlighted.")));
 }

@@ -140,6 +140,9 @@ TEST_P(SalesStock, EachLineIsMarkedByItsStock)
     ASSERT_EQ(modDatabase::NullToLong(o.w.zqddWarehouse->BoundValue()), 1);
     EXPECT_FALSE(o.inStockShown());
     ASSERT_TRUE(o.prepare());
+    // Finish is pressed on the status page.
+    o.w.cmdNext_Click();
+    ASSERT_EQ(o.w.CurrentPage(), QStringLiteral("OrderStatus"));
     ASSERT_TRUE(o.w.StockLedger);
     QString message;
     EXPECT_FALSE(o.w.CheckStockAvailability(message));
@@ -196,24 +199,6 @@ TEST_P(SalesStock, TheResultAsksAboutLowStockOnlyWithoutAShortage)
     }
 }
 
-// Without a dialog: the marks and the result, no message and no page change.
-TEST_P(SalesStock, ASilentCheckOnlyMarks)
-{
-    SalesSession s(GetParam());
-    StockOrder o(s, {{"short", "STK-3", "0", 3, 0, "5", Red, "3"}});
-    ASSERT_TRUE(o.prepare());
-    o.w.GoToPage(QStringLiteral("OrderStatus"));
-    QString message;
-    EXPECT_FALSE(o.w.CheckStockAvailability(message, true));
-    EXPECT_EQ(o.colour("STK-3"), Red);
-    EXPECT_TRUE(o.inStockShown());
-    EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(o.w.CurrentPage(), QStringLiteral("OrderStatus"));
-    o.w.ShowStockShortage();
-    EXPECT_EQ(o.w.CurrentPage(), QStringLiteral("OrderWhat"));
-    EXPECT_EQ(prompts(s), QStringList{Shortage});
-}
-
 // A later check clears the marks of the lines it visits; a service-only
 // order moves no stock; a margin that is no whole number is an error.
 TEST_P(SalesStock, PreparationAndALaterCheck)
@@ -222,20 +207,22 @@ TEST_P(SalesStock, PreparationAndALaterCheck)
     StockOrder o(s, {{"short", "STK-3", "0", 3, 0, "5", Red, "3"}, {"service", "SRV-INSTALL", "1", 0, 0, "1", windowText(), ""}});
     ASSERT_TRUE(o.prepare());
     QString message;
-    EXPECT_FALSE(o.w.CheckStockAvailability(message, true));
+    EXPECT_FALSE(o.w.CheckStockAvailability(message));
     ASSERT_EQ(o.colour("STK-3"), Red);
     o.w.fgProductsOrdered->setTextMatrix(o.rows.at("STK-3"), o.w.fgProductsOrdered->colIndex(QStringLiteral("Ordered_Qty")),
                                          QStringLiteral("2"));
     ASSERT_TRUE(o.prepare());
-    EXPECT_TRUE(o.w.CheckStockAvailability(message, true));
+    message.clear();
+    EXPECT_TRUE(o.w.CheckStockAvailability(message));
     EXPECT_EQ(o.colour("STK-3"), Orange);
+    EXPECT_EQ(prompts(s), QStringList{Shortage}); // the first check's only
     EXPECT_EQ(o.w.StockLedger->warehouseId(), 1);
 
     s.db().exec(QStringLiteral("UPDATE %1 SET Info = 'five' WHERE Company = '001' AND Property = 'Stock Limit Warning'")
                     .arg(s.db().tableName(QStringLiteral("KVN.Application"))));
     modGetRS::ClearRecordsetCache();
     message.clear();
-    EXPECT_THROW(o.w.CheckStockAvailability(message, true), LdxError);
+    EXPECT_THROW(o.w.CheckStockAvailability(message), LdxError);
 
     // Service lines only: nothing to check.
     o.w.fgProductsOrdered->removeItem(o.rows.at("STK-3"));
@@ -265,7 +252,7 @@ TEST(SalesOrderScreenshot, StockCheck)
     w.SaveOrder_Lines();
     ASSERT_TRUE(w.PrepareStockIssue(w.mrsOrderSubLines));
     QString message;
-    EXPECT_FALSE(w.CheckStockAvailability(message, true));
+    EXPECT_FALSE(w.CheckStockAvailability(message));
     EXPECT_TRUE(message.contains(QStringLiteral("TNR-26A"))) << message.toStdString();
     const std::map<QString, QColor> marks = {{QStringLiteral("PAP-A4-80"), Red},
                                              {QStringLiteral("TNR-26A"), Orange},
