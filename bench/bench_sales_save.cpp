@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ ldxbench::GeneratedCompany& company(bool pg)
         qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
         // Every question is answered Yes or OK; a failure is remembered.
         MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            if (r.prompt.startsWith(QStringLiteral("Unable")))
+            if (r.prompt.startsWith(QStringLiteral("Unable")) || r.prompt.startsWith(QStringLiteral("One or more")))
                 qWarning("%s", qPrintable(r.prompt));
             return (r.style & 7) == MessageRoutine::YesNo || (r.style & 7) == MessageRoutine::YesNoCancel
                        ? int(MessageRoutine::Yes)
@@ -66,8 +67,27 @@ ldxbench::GeneratedCompany& company(bool pg)
     return *slot;
 }
 
-// A new order of the first listed customer with 20 priced stock products,
-// on the status page at Completed; null when the company cannot make one.
+// Products with more than 25 in the warehouse by their latest ledger row
+// (read once), so that the order passes the stock check.
+const QSet<QString>& wellStocked(int warehouse)
+{
+    static std::map<int, QSet<QString>> sets;
+    auto found = sets.find(warehouse);
+    if (found != sets.end())
+        return found->second;
+    QSet<QString>& codes = sets[warehouse];
+    QSqlQuery q = modDatabase::GetSharedConnection()->run(
+        QStringLiteral("SELECT L.Product_Code FROM KVN.Stock_Ledger L JOIN (SELECT Product_Code, MAX(Stock_Ledger_Id) AS Id"
+                       " FROM KVN.Stock_Ledger WHERE Company = ? AND Warehouse_Id = ? GROUP BY Product_Code) M"
+                       " ON M.Id = L.Stock_Ledger_Id WHERE L.Warehouse_Qty > 25"),
+        {modSession::SessionCompany(), warehouse});
+    while (q.next())
+        codes.insert(q.value(0).toString().trimmed());
+    return codes;
+}
+
+// A new order of the first listed customer with 20 priced, well stocked
+// products, on the status page at Completed; null when the company cannot make one.
 std::unique_ptr<frmSalesOrders> completedOrder(std::string& why)
 {
     auto w = std::make_unique<frmSalesOrders>();
@@ -87,9 +107,11 @@ std::unique_ptr<frmSalesOrders> completedOrder(std::string& why)
     const int price = avail.colIndex(QStringLiteral("Sales_Price"));
     const int service = avail.colIndex(QStringLiteral("Is_Service"));
     const int code = avail.colIndex(QStringLiteral("Product_Code"));
+    const QSet<QString>& stocked = wellStocked(int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue())));
     int added = 0;
     for (int r = 1; r < avail.rows() && added < Lines; ++r) {
-        if (avail.textMatrix(r, price).isEmpty() || avail.textMatrix(r, service) != QLatin1String("0"))
+        if (avail.textMatrix(r, price).isEmpty() || avail.textMatrix(r, service) != QLatin1String("0")
+            || !stocked.contains(avail.textMatrix(r, code)))
             continue;
         w->AddProductToOrder(avail.textMatrix(r, code));
         ++added;

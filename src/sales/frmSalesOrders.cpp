@@ -263,6 +263,7 @@ void frmSalesOrders::buildWindow()
     wireTotals();
     wireStatusPage();
     wireBindingSources();
+    buildOpenControls();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -526,19 +527,6 @@ QString frmSalesOrders::OrderFormatted() const
            + QStringLiteral("%1").arg(int(mintOrderSubId), 2, 10, QLatin1Char('0'));
 }
 
-bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode)
-{
-    trace(QStringLiteral(": OEO - ") + OrderNumber + u'-' + QString::number(OrderSubId));
-    if (!m_loaded)
-        LoadForm();
-    mstrOrderNumber = OrderNumber;
-    mintOrderSubId = int16_t(OrderSubId);
-    mintEditMode = EditMode;
-    return false;
-}
-
-void frmSalesOrders::PrintDocument(int) {}
-
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)
 {
     if (!StockLedger)
@@ -570,7 +558,7 @@ bool frmSalesOrders::LoadForm()
 {
     if (!m_loaded)
         Form_Load();
-    return true;
+    return !m_unloaded;
 }
 
 void frmSalesOrders::Form_Load()

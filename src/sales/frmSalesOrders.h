@@ -17,27 +17,22 @@
 // (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
 // sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
 // check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
-// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion).
+// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion),
+// frmSalesOrdersOpen.cpp (opening a stored delivery), frmSalesOrdersDocuments.cpp
+// (the documents after a save, View Documents, View Returns, the document source).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
 // AutoSaveBatch off; their controls' DataField names the source
-// ("dbsOrder.Account", "dbsOrderSub.FAO").
-//
-// Placeholders, filled by the later parts of the window (each keeps its
-// name and signature; until then it does what is said here):
-//   the stored status in an editable window is the one a stored order was
-//     opened with (Draft for a new order, or what a test sets);
-//   save: PrintDocument (nothing);
-//   opening a stored order: OpenExistingOrder (loads the window and takes
-//     the numbers and the edit mode, reads no rows, returns false).
+// ("dbsOrder.Account", "dbsOrderSub.FAO"). The stored status of an editable
+// window is the one a stored delivery was opened with (Draft for a new order).
 
 #include "core/modAppPublic.h"
+#include "documents/IDocumentSource.h"
 #include "ledger/IStockLedgerOwner.h"
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
-#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -52,6 +47,7 @@ class FlexGrid;
 class LdxError;
 class QCheckBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -71,7 +67,22 @@ class ZqText;
 class clsCalcVAT;
 class clsStockLedger;
 
-class frmSalesOrders : public QWidget, public modAppPublic::LoadableForm, public IStockLedgerOwner {
+// The document source's external-order members under the interface's
+// names (the window keeps variables of those names).
+class SalesOrderDocumentFields : public IDocumentSource {
+public:
+    bool mblnExternalOrder() const override { return documentExternalOrder(); }
+    int mOrderLanguage() const override { return documentOrderLanguage(); }
+
+protected:
+    virtual bool documentExternalOrder() const = 0;
+    virtual int documentOrderLanguage() const = 0;
+};
+
+class frmSalesOrders : public QWidget,
+                       public modAppPublic::LoadableForm,
+                       public IStockLedgerOwner,
+                       public SalesOrderDocumentFields {
     Q_OBJECT
     Q_PROPERTY(QString InvoiceNumber READ InvoiceNumber)
     Q_PROPERTY(QString OrderFormatted READ OrderFormatted)
@@ -403,6 +414,30 @@ public:
     // The caption labels of the pages by index ("zlblInfo(15)"); nullptr when none.
     ZqLabel* zlblInfo(int index) const;
 
+    // --- stored orders, documents and returns (frmSalesOrdersOpen.cpp,
+    // frmSalesOrdersDocuments.cpp) --------------------------------------------------
+    ZqFrame* fraOrigCustName = nullptr;
+    QLineEdit* txtOrigCustName = nullptr;
+    QPlainTextEdit* txtOrderSubNotes = nullptr;
+    // "View Documents" and "View Returns...".
+    void cmdReport_Click();
+    void cmdReturns_Click();
+    bool OpenedExisting() const { return mlngOpenedExisting != 0; }
+    Money LoadedLinesValue() const { return mcurLoadedLinesValue; }
+    ado::RecordsetPtr Returns() const { return mrsReturns; }
+    QWidget* ReturnsEnquiry() const { return mfrmReturnsEnquiry; }
+    // The document source the viewer and the document destinations read.
+    QString Name() const override { return QStringLiteral("frmSalesOrders"); }
+    int GetOrderStatus_Current() const override;
+    int GetOrderStatus_Original() const override;
+    ado::RecordsetPtr HeaderRecordset() const override;
+    ado::RecordsetPtr SubRecordset() const override;
+    ado::RecordsetPtr LinesRecordset() const override { return mrsOrderSubLines; }
+    ado::RecordsetPtr VATRecordset() const override;
+    bool Hide_Line_Prices() const override;
+    QString ControlText(Control control) const override;
+    QWidget* Widget() const override { return const_cast<frmSalesOrders*>(this); }
+
 signals:
     // The window is gone from the program's view (after Form_Unload).
     void Unloaded();
@@ -483,17 +518,22 @@ private:
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
+    // Stored orders and documents.
+    void buildOpenControls();
+    void loadExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
+    void fillOrderedLines();
+    bool documentExternalOrder() const override { return mblnExternalOrder; }
+    int documentOrderLanguage() const override { return mOrderLanguage; }
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
-    // The stock check of the lines being saved, outside any transaction:
-    // false when the save stops (a shortage, or Cancel to a low-stock text
-    // other than Accepted). Picture: the available stock the check saw.
-    bool checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture);
+    // A line of a stock product orders more than StockLedger has available.
+    bool linesShort();
+    // The low-stock question for a text other than the one accepted (true
+    // when there is nothing to ask); OK makes Text the accepted one.
+    bool askLowStock(QString& Text, QString& Accepted);
     // A stock count in the order's warehouse: the count's message (after
     // BeforeMessage) and true.
     bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
-    // The available stock of the stock products StockLedger holds.
-    QMap<QString, Money> stockPicture();
     // The documents of the status change, after the commit.
     void printSavedDocuments(int NewStatus, int PreviousStatus);
     // What follows a save (or a read-only window's Finish).

@@ -37,7 +37,8 @@ void frmSalesOrders::WriteInvoicePostings()
     const Money total = Money::fromVariant(zqnoInvoiceTotal->Value());
     if (total.isZero())
         return;
-    const Money freight = Money::fromVariant(zqnoFreightCost->Value());
+    // An empty freight box is no freight.
+    const Money freight = modDatabase::NullToCurrency(zqnoFreightCost->Value());
     QString freightCode;
     if (!freight.isZero()) {
         // Rates are compared as money: a single-precision rate such as 5.1

@@ -5,8 +5,9 @@
 //
 // No message box is shown while the transaction is open: the stock check
 // and its low-stock question run before the begin; inside, once the
-// company's write lock is held, the stock is read again and a change since
-// the check rolls back and checks again.
+// company's write lock is held, the check runs again silently: a shortage
+// now rolls back and reports it, a low-stock text other than the accepted
+// one rolls back and asks again.
 
 #include "sales/frmSalesOrders.h"
 
@@ -38,8 +39,8 @@ namespace {
 const QString CrLf2 = QStringLiteral("\r\n\r\n");
 const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 
-// How often the stock may move between the check and the write lock before
-// the save gives up.
+// How often the low-stock text may change between the question and the
+// write lock before the save gives up.
 constexpr int StockRetries = 5;
 
 void traceAt(const char* what)
@@ -132,28 +133,26 @@ bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::functi
     return true;
 }
 
-QMap<QString, Money> frmSalesOrders::stockPicture()
+bool frmSalesOrders::linesShort()
 {
-    QMap<QString, Money> picture;
-    for (const QString& code : StockLedger->productList())
-        picture.insert(code, StockLedger->InStock(code));
-    return picture;
+    const QStringList& stocked = StockLedger->productList();
+    ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
+    for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+        const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
+        if (stocked.contains(code)
+            && StockLedger->InStock(code) < Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value()))
+            return true;
+    }
+    return false;
 }
 
-bool frmSalesOrders::checkStockForSave(QString& Accepted, QMap<QString, Money>& Picture)
+bool frmSalesOrders::askLowStock(QString& Text, QString& Accepted)
 {
-    Picture.clear();
-    if (!PrepareStockIssue(mrsOrderSubLines))
+    if (Text.isEmpty() || Text == Accepted)
         return true;
-    QString text;
-    if (!CheckStockAvailability(text))
+    if (LDXForm->MsgBoxZq(Text, MessageRoutine::OKCancel | MessageRoutine::Exclamation) == MessageRoutine::Cancel)
         return false;
-    Picture = stockPicture();
-    if (text.isEmpty() || text == Accepted)
-        return true;
-    if (LDXForm->MsgBoxZq(text, MessageRoutine::OKCancel | MessageRoutine::Exclamation) == MessageRoutine::Cancel)
-        return false;
-    Accepted = text;
+    Accepted = Text;
     return true;
 }
 
@@ -188,11 +187,14 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
             NormalPointer();
             return false;
         };
+        // The check with its messages, before the transaction.
         QString accepted;
-        QMap<QString, Money> picture;
-        for (int attempt = 1;; ++attempt) {
-            if (checkStock && !checkStockForSave(accepted, picture))
+        if (checkStock && PrepareStockIssue(mrsOrderSubLines)) {
+            QString text;
+            if (!CheckStockAvailability(text) || !askLowStock(text, accepted))
                 return stop();
+        }
+        for (int attempt = 1;; ++attempt) {
             transaction.begin();
             modLDX::LockControlRow();
             // A count started since the page check refuses the save.
@@ -200,16 +202,28 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
                 return stop();
             if (!checkStock)
                 break;
-            // The stock again, now that no other save can move it.
-            QMap<QString, Money> now;
-            if (PrepareStockIssue(mrsOrderSubLines))
-                now = stockPicture();
-            if (now == picture)
+            // Again, now that no other save can move the stock; the check
+            // shows a message only for a shortage, so that one is looked
+            // for first and reported after the rollback.
+            QString text;
+            if (PrepareStockIssue(mrsOrderSubLines)) {
+                if (linesShort()) {
+                    transaction.rollback();
+                    if (!CheckStockAvailability(text))
+                        return stop();
+                } else if (CheckStockAvailability(text) && (text.isEmpty() || text == accepted)) {
+                    break;
+                } else {
+                    transaction.rollback();
+                }
+            } else {
                 break;
-            transaction.rollback();
+            }
+            if (!askLowStock(text, accepted))
+                return stop();
             if (attempt == StockRetries)
                 raiseSaveError(SaveSource, lgs(QStringLiteral("OrderSave003"),
-                                      QStringLiteral("The stock of the ordered products kept changing while the order was saved.")));
+                                               QStringLiteral("The stock of the ordered products kept changing while the order was saved.")));
         }
 
         SetPaymentTermsAndDueDate();

@@ -60,11 +60,12 @@ TEST_P(SalesSave, NumbersAreDrawnByTheStatusAndTheOrderNumberHeld)
         const char* traceLine;
         const char* numbers; // order / invoice in the window after the save
         const char* counters;
+        QStringList updates; // the counters each update of the Control row sets
     } cases[] = {
-        {0, false, "Obtain an Order/Invoice Number...", "26000001/", "26000001/000000"},
-        {100, false, "Obtain an Order/Invoice Number...", "26000001/000001", "26000001/000001"},
-        {5, true, "Obtain an Invoice Number...", "26000001/", "26000001/000000"},
-        {100, true, "Obtain an Invoice Number...", "26000001/000001", "26000001/000001"},
+        {0, false, "Obtain an Order/Invoice Number...", "26000001/", "26000001/000000", {"O"}},
+        {100, false, "Obtain an Order/Invoice Number...", "26000001/000001", "26000001/000001", {"OI"}},
+        {5, true, "Obtain an Invoice Number...", "26000001/", "26000001/000000", {}},
+        {100, true, "Obtain an Invoice Number...", "26000001/000001", "26000001/000001", {"I"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -76,7 +77,23 @@ TEST_P(SalesSave, NumbersAreDrawnByTheStatusAndTheOrderNumberHeld)
             chooseStatus(w, c.status);
         }
         const int before = s.traced(QString::fromLatin1(c.traceLine)).size();
+        QStringList updates;
+        QObject watch;
+        QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete, &watch,
+                         [&updates](qint64, const ado::Error&, int, const QString& sql) {
+                             if (!sql.contains(QStringLiteral(".Control Set "), Qt::CaseInsensitive))
+                                 return;
+                             const QString set = sql.section(QStringLiteral(" Where "), 0, 0, QString::SectionCaseInsensitiveSeps);
+                             QString counters;
+                             if (set.contains(QStringLiteral("Order_Number =")))
+                                 counters += u'O';
+                             if (set.contains(QStringLiteral("Invoice_Number =")))
+                                 counters += u'I';
+                             if (!counters.isEmpty())
+                                 updates << counters;
+                         });
         EXPECT_TRUE(w.SaveOrder(false)) << prompts(s).join(u'\n').toStdString();
+        EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(s.traced(QString::fromLatin1(c.traceLine)).size(), before + 1);
         EXPECT_EQ(w.OrderNumber() + u'/' + w.InvoiceNumber(), QString::fromLatin1(c.numbers));
         EXPECT_EQ(counters(s.db()), QString::fromLatin1(c.counters));
@@ -378,35 +395,50 @@ TEST_P(SalesSave, TheLowStockQuestionIsAskedWithNoTransactionOpen)
 }
 
 // Stock that another session takes while the question is open: the save
-// reads the stock again under the write lock, rolls back and reports the
-// shortage; nothing is written and no number is used.
-TEST_P(SalesSave, StockTakenWhileTheQuestionIsOpenStopsTheSave)
+// checks again under the write lock. A shortage now rolls back and is
+// reported (nothing written, no number used); a changed low-stock text
+// rolls back and is asked again, and OK saves.
+TEST_P(SalesSave, StockTakenWhileTheQuestionIsOpenIsCheckedAgain)
 {
-    SalesSession s(GetParam());
-    std::unique_ptr<ado::Connection> other = s.core().openOther();
-    QStringList asked;
-    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
-        asked << (modDatabase::GetSharedConnection()->inTransaction() ? QStringLiteral("in a transaction: ") : QString()) + r.prompt;
-        if (r.prompt.startsWith(QStringLiteral("Low Stock Balance")))
-            other->Execute(QStringLiteral(
-                "INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
-                " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"
-                " Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY) VALUES (9000, '001', 'PAP-A4-80', 901, 1, 0, 0, 200,"
-                " 620, 100, 310, 3.1, 40, 124, SYSDATE, 1)"));
-        return int(MessageRoutine::OK);
-    });
-    SavingWindow w;
-    orderAtStatus(w, {{"PAP-A4-80", "237", "4.96"}}, 20);
-    EXPECT_FALSE(w.SaveOrder(false));
-    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
-    EXPECT_EQ(asked[1], QStringLiteral("One or more Products do not have sufficient stock available.\r\n\r\n"
-                                       "The appropriate Order Lines have been highlighted."));
-    EXPECT_EQ(s.traced(QStringLiteral("*Rollback Transaction at ")).size(), 1);
-    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 0);
-    EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
-    EXPECT_EQ(w.OrderNumber(), QString());
-    EXPECT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
-    EXPECT_TRUE(w.cmdNext->isEnabled());
+    const struct {
+        const char* taken; // out, then the company's and warehouse 1's quantity and value after it
+        bool saved;
+        const char* secondPrompt;
+    } cases[] = {
+        {"200, 620, 100, 310, 3.1, 40, 124", false,
+         "One or more Products do not have sufficient stock available.\r\n\r\nThe appropriate Order Lines have been highlighted."},
+        {"1, 3.1, 299, 926.9, 3.1, 239, 740.9", true, "Low Stock Balance:\r\n\r\nPAP-A4-80 - "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        SalesSession s(GetParam());
+        std::unique_ptr<ado::Connection> other = s.core().openOther();
+        QStringList asked;
+        MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+            asked << (modDatabase::GetSharedConnection()->inTransaction() ? QStringLiteral("in a transaction: ") : QString()) + r.prompt;
+            if (asked.size() == 1)
+                other->Execute(QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id,"
+                                              " Warehouse_Id, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT,"
+                                              " STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY)"
+                                              " VALUES (9000, '001', 'PAP-A4-80', 901, 1, 0, 0, %1, SYSDATE, 1)")
+                                   .arg(QLatin1String(c.taken)));
+            return int(MessageRoutine::OK);
+        });
+        SavingWindow w;
+        orderAtStatus(w, {{"PAP-A4-80", "237", "4.96"}}, 20);
+        EXPECT_EQ(w.SaveOrder(false), c.saved);
+        ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Low Stock Balance:"))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].startsWith(QString::fromLatin1(c.secondPrompt))) << asked[1].toStdString();
+        EXPECT_EQ(asked[1].contains(QStringLiteral("Current Stock: 239;")), c.saved) << asked[1].toStdString();
+        EXPECT_EQ(s.traced(QStringLiteral("*Rollback Transaction at ")).size(), 1);
+        EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), c.saved ? 1 : 0);
+        EXPECT_EQ(counters(s.db()), c.saved ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
+        EXPECT_EQ(w.OrderNumber(), c.saved ? QStringLiteral("26000001") : QString());
+        if (!c.saved)
+            EXPECT_EQ(w.CurrentPage(), QStringLiteral("OrderWhat"));
+        EXPECT_TRUE(w.cmdNext->isEnabled());
+    }
 }
 
 // A stock count of the order's warehouse started after the page check (here

@@ -16,8 +16,8 @@ public:
         virtual void sourceReset() = 0;
         // One record's values changed.
         virtual void sourceRecordChanged(int record) = 0;
-        // Records `first` .. `first + count - 1` were added at the end; the others stayed.
-        virtual void sourceRecordsAppended(int first, int count) = 0;
+        // Records `first` .. `first + count - 1` were added; the others kept their order.
+        virtual void sourceRecordsInserted(int first, int count) = 0;
         // Any record's values may have changed; the records and their order did not.
         virtual void sourceValuesChanged() = 0;
         // The current record moved (by the recordset itself).
@@ -51,10 +51,10 @@ protected:
         if (m_listener)
             m_listener->sourceRecordChanged(record);
     }
-    void notifyRecordsAppended(int first, int count) const
+    void notifyRecordsInserted(int first, int count) const
     {
         if (m_listener)
-            m_listener->sourceRecordsAppended(first, count);
+            m_listener->sourceRecordsInserted(first, count);
     }
     void notifyValuesChanged() const
     {

@@ -1919,19 +1919,36 @@ void FlexGrid::sourceRecordChanged(int record)
     emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
 }
 
-void FlexGrid::sourceRecordsAppended(int first, int count)
+void FlexGrid::sourceRecordsInserted(int first, int count)
 {
     // Rows of the grid's own (a sort, subtotals, removed rows) are laid out
-    // anew, and so is a grid that was empty; otherwise the new records follow
-    // the rows shown.
-    if (!m_map.empty() || first == 0 || first + count != dataRows() || m_source->fieldCount() != cols()) {
+    // anew, and so is a grid that was empty; otherwise the new records join
+    // the rows shown, whose attributes move with their records.
+    const int before = dataRows() - count;
+    if (!m_map.empty() || before <= 0 || first > before || m_source->fieldCount() != cols()) {
         sourceReset();
         return;
     }
+    if (!m_recordAttrs.isEmpty()) {
+        QHash<int, RowAttr> moved;
+        moved.reserve(m_recordAttrs.size());
+        for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it)
+            moved.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+        m_recordAttrs = std::move(moved);
+    }
+    // The cursor keeps its row number and the selection goes, as after a reset.
+    const int r = row(), c = col();
     m_model->beginInsertRows({}, first, first + count - 1);
     m_model->endInsertRows();
     if (m_hadSubtotals)
         syncHiddenRows();
+    if (r >= m_fixedRows && r != row()) {
+        m_moving = true;
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, std::max(c, 0)), QItemSelectionModel::NoUpdate);
+        m_moving = false;
+        m_lastRow = r;
+    }
 }
 
 void FlexGrid::sourceValuesChanged()

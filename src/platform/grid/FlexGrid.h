@@ -426,7 +426,7 @@ private:
     // FlexDataSource::Listener
     void sourceReset() override;
     void sourceRecordChanged(int record) override;
-    void sourceRecordsAppended(int first, int count) override;
+    void sourceRecordsInserted(int first, int count) override;
     void sourceValuesChanged() override;
     void sourceCurrentChanged(int record) override;
 

@@ -52,29 +52,26 @@ void RecordsetSource::moved(int)
     const Signature now = signature();
     if (now != m_signature) {
         // Same filter and sort, and the rows shown before still in their
-        // places: the grid keeps its rows and only learns what is new.
+        // order: the grid keeps its rows and only learns what is new.
         const bool sameView = now.filter == m_signature.filter && now.sort == m_signature.sort;
         const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
         const bool wasIdentity = m_identity;
         const int oldCount = m_count;
         rebuild();
-        const auto kept = [&] {
-            if (m_count < oldCount)
-                return false;
-            if (wasIdentity && m_identity)
-                return true;
-            for (int i = 0; i < oldCount; ++i) {
-                const uint32_t was = wasIdentity ? uint32_t(i) : before[size_t(i)];
-                const uint32_t is = m_identity ? uint32_t(i) : m_rows[size_t(i)];
-                if (was != is)
-                    return false;
-            }
-            return true;
-        };
-        if (!sameView || !kept())
+        const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
+        const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
+        // The new records, when they are one run at one place.
+        const int added = m_count - oldCount;
+        int at = 0;
+        while (at < oldCount && was(at) == is(at))
+            ++at;
+        bool kept = added >= 0;
+        for (int i = at; kept && i < oldCount; ++i)
+            kept = was(i) == is(i + added);
+        if (!sameView || !kept)
             notifyReset();
-        else if (m_count > oldCount)
-            notifyRecordsAppended(oldCount, m_count - oldCount);
+        else if (added > 0)
+            notifyRecordsInserted(at, added);
         else
             notifyValuesChanged();
         return;

@@ -145,6 +145,33 @@ TEST(FlexGridRecordset, AddedRecordsJoinTheRowsShownAndKeepTheirStyles)
     EXPECT_EQ(resets, 0);
 }
 
+TEST(FlexGridRecordset, AnAddedRecordSortedAmongTheOthersMovesTheRowsBelowIt)
+{
+    int resets = 0;
+    RecordsetPtr rs = products();
+    rs->setSort("Product_Name DESC"); // Washer, Screw, Nut, Bolt
+    FlexGrid g;
+    g.setDataSource(rs);
+    ASSERT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Nut", "Bolt"}));
+    g.setRow(3);
+    g.setCell(FlexGrid::CellBackColor, 3, 0, 3, 0, QColor(Qt::yellow)); // Nut
+    g.setRowHidden(4, true);                                           // Bolt
+    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    // Added on a clone: the grid's recordset sees it in its sorted place.
+    RecordsetPtr writer = rs->Clone();
+    writer->AddNew();
+    writer->Fields("Product_Code").setValue("P5");
+    writer->Fields("Product_Name").setValue("Rivet");
+    writer->Update();
+    rs->MoveFirst(); // the view learns of the new record at its next move
+    EXPECT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Rivet", "Nut", "Bolt"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 4, 0).value<QColor>(), QColor(Qt::yellow)); // still Nut
+    EXPECT_NE(g.cell(FlexGrid::CellBackColor, 3, 0).value<QColor>(), QColor(Qt::yellow)); // Rivet
+    EXPECT_TRUE(g.rowHidden(5)); // still Bolt
+    EXPECT_FALSE(g.rowHidden(4));
+}
+
 TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
 {
     RecordsetPtr rs = products();
