@@ -266,7 +266,8 @@ void frmReportDest::SetCaptions()
 void frmReportDest::LoadPrinterList()
 {
     // One look at the server: the queue list, and the local names from it.
-    const QList<::Printers::Printer> list = ::Printers::List();
+    mInstalled = ::Printers::List();
+    const QList<::Printers::Printer> list = mInstalled;
     QString local;
     for (const ::Printers::Printer& p : list)
         if (p.Local)
@@ -952,10 +953,9 @@ void frmReportDest::cmdReset_Click()
     });
 }
 
-bool frmReportDest::AllPrintersAvailable() const
+bool frmReportDest::AllPrintersIn(const QList<::Printers::Printer>& installed) const
 {
     const ado::RecordsetPtr rs = dbsData->Recordset();
-    const QList<::Printers::Printer> installed = ::Printers::List();
     if (!rs || installed.isEmpty())
         return false;
     const ado::RecordsetPtr rows = rs->Clone();
@@ -977,7 +977,8 @@ bool frmReportDest::AllPrintersAvailable() const
 void frmReportDest::cmdReport_Click()
 {
     Guarded("Print", [this] {
-        if (!AllPrintersAvailable()) {
+        mInstalled = ::Printers::List();
+        if (!AllPrintersIn(mInstalled)) {
             ShowWarning(lgs(QStringLiteral("Report0007"), QStringLiteral("Unable to print document(s).")));
             return;
         }

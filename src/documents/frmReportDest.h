@@ -17,6 +17,7 @@
 
 #include "documents/modLDXReports.h"
 #include "masters/frmListEdit.h"
+#include "platform/printing/Printers.h"
 
 #include <QList>
 #include <QPointer>
@@ -93,7 +94,8 @@ public:
     // "Unable to create report." of a failure.
     bool LoadReport(int ReportId, bool NoPrint);
     // The list has rows and every row's printer is an installed queue (case ignored).
-    bool AllPrintersAvailable() const;
+    bool AllPrintersAvailable() const { return AllPrintersIn(::Printers::List()); }
+    bool AllPrintersIn(const QList<::Printers::Printer>& Installed) const;
     void CollectDocumentData(int ReportId);
     bool PrintToDestinations(int ReportId);
     // True when the copy of this destination went into a prepared e-mail.
@@ -216,6 +218,8 @@ private:
     bool m_editing = false;
     bool m_saving = false; // the sequence is drawn only by a save
     QList<PrinterEntry> mPrinters;
+    // The queues of the last look at the server, for the print that follows it.
+    QList<::Printers::Printer> mInstalled;
     QString m_trayPrinter; // the printer whose trays the tray list holds
     InsertHook m_copyHook;
 };

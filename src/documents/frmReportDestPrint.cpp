@@ -132,6 +132,7 @@ bool frmReportDest::OpenDocument(IDocumentSource& ParentForm, QWidget* Window, i
         mrptReportId = ReportId;
         mfrmParent = &ParentForm;
         m_parent = Window;
+        const bool loadedBefore = FormLoaded();
         if (!LoadForm()) {
             // The load said why; with no list nothing can print or wait.
             ReleaseDocument();
@@ -148,7 +149,10 @@ bool frmReportDest::OpenDocument(IDocumentSource& ParentForm, QWidget* Window, i
               + QStringLiteral(" ***"));
         if (FormLoaded())
             zqddReportType->setBoundValue(mrptReportId);
-        if (AllPrintersAvailable()) {
+        // A fresh load has just read the queues.
+        if (loadedBefore)
+            mInstalled = ::Printers::List();
+        if (AllPrintersIn(mInstalled)) {
             trace(QStringLiteral("*** ReportDest/FormOpen 08 ; ReportId = ") + n + QStringLiteral("; mrptReportId = ") + m()
                   + QStringLiteral(" ***"));
             LoadReport(ReportId, false);
@@ -304,7 +308,8 @@ bool frmReportDest::PrintToDestinations(int ReportId)
     const int documentCopies = ReportId == RptInvoice ? std::max(1, mintCopies) : 1;
     const ado::RecordsetPtr rows = dbsData->Recordset()->Clone();
     rows->setSort(QStringLiteral("Report_Dest_Id"));
-    const QList<::Printers::Printer> installed = ::Printers::List();
+    // The queues the check before the print saw.
+    const QList<::Printers::Printer> installed = mInstalled;
     bool paperWithoutLetterheads = false;
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         const qlonglong id = ado::NullToLong(rows->Fields(QStringLiteral("Report_Dest_Id")).Value());

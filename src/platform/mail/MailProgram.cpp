@@ -2,10 +2,20 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -79,13 +89,44 @@ bool MailProgram::exists(const QString& program)
     return !path.isEmpty() && QFileInfo(path).isExecutable();
 }
 
+// Spawned rather than forked: a fork copies the page tables of the whole
+// (large) process, a spawn does not. The child gets a session of its own, and
+// a waiting thread reaps it whenever it ends.
 bool MailProgram::startDetached(const QString& program, const QStringList& arguments, QString* error)
 {
     const QString path = resolve(program);
-    if (path.isEmpty() || !QProcess::startDetached(path, arguments)) {
+    const auto fail = [&] {
         if (error)
             *error = QStringLiteral("The mail program \"%1\" could not be started.").arg(program);
         return false;
-    }
+    };
+    if (path.isEmpty())
+        return fail();
+    std::vector<QByteArray> words{QFile::encodeName(path)};
+    for (const QString& a : arguments)
+        words.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv.front(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return fail();
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }

@@ -7,22 +7,30 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
+
+// An executable shell script of that body in the folder.
+QString script(const QTemporaryDir& dir, const QString& name, const QString& body)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("#!/bin/sh\n").toUtf8() + body.toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 // A program that writes its arguments one per line, then runs until the
 // test creates the "go" file.
 QString recorder(const QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("recorder.sh"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
-                           "while [ ! -e '%2' ]; do sleep 0.02; done\n")
-                .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("go")))
-                .toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return script(dir, QStringLiteral("recorder.sh"),
+                  QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
+                                 "while [ ! -e '%2' ]; do sleep 0.02; done\n")
+                      .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("go"))));
 }
 
 TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
@@ -53,6 +61,36 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 }
 
+// Detached: the arguments as a list, a session of its own, and no zombie once
+// it has ended.
+TEST(MailProgram, DetachedProgramGetsItsArgumentsItsOwnSessionAndIsReaped)
+{
+    QTemporaryDir dir;
+    // Its arguments, then its session and its process id.
+    const QString path = script(dir, QStringLiteral("detached.sh"),
+                                QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
+                                               "cut -d' ' -f6 /proc/$$/stat > '%2.tmp'\necho $$ >> '%2.tmp'\nmv '%2.tmp' '%2'\n")
+                                    .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("ids"))));
+
+    const QStringList args{QStringLiteral("/tmp/with blank/draft.eml"), QStringLiteral("$(touch pwned) ; *")};
+    QString error;
+    ASSERT_TRUE(MailProgram::startDetached(path, args, &error)) << error.toStdString();
+    QFile ids(dir.filePath(QStringLiteral("ids")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ids.exists(); }, 60000));
+    ASSERT_TRUE(ids.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = ids.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const qint64 session = lines[0].trimmed().toLongLong(), pid = lines[1].trimmed().toLongLong();
+    EXPECT_EQ(session, pid); // the leader of a new session
+    EXPECT_NE(session, qint64(getsid(0)));
+    // Gone from the process table once it has ended, not left as a zombie.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 60000));
+    QFile a(dir.filePath(QStringLiteral("args")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(a.readAll()), args.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+}
+
 TEST(MailProgram, MissingProgramIsReported)
 {
     QString error;
@@ -61,6 +99,13 @@ TEST(MailProgram, MissingProgramIsReported)
     error.clear();
     EXPECT_FALSE(MailProgram::startDetached(QStringLiteral("no-such-mail-program-x"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
+    // There, but not a program.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("mailer"));
+    QFile(text).open(QIODevice::WriteOnly);
+    error.clear();
+    EXPECT_FALSE(MailProgram::startDetached(text, {}, &error));
+    EXPECT_TRUE(error.contains(text));
 }
 
 } // namespace
