@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <atomic>
 
@@ -572,7 +573,12 @@ namespace {
 // double apart.
 constexpr double ExactWhole = 9007199254740992.0; // 2^53
 
-QString wholeKey(qint64 n) { return QLatin1Char('#') + QString::number(n); }
+QString wholeKey(qint64 n)
+{
+    char text[24] = {'#'};
+    const auto end = std::to_chars(text + 1, text + sizeof text, n).ptr;
+    return QString::fromLatin1(text, end - text);
+}
 
 QString numberKey(double d)
 {
