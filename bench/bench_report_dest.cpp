@@ -3,10 +3,19 @@
 // all-users invoice set of 50 rows on the demo database: opening the window
 // to its first painted page against cupsGetDests2, one PPD per queue (its
 // InputSlot choices) and the list SELECT through QSqlQuery with every row
-// read, on SQLite and on PostgreSQL.
+// read, on SQLite and on PostgreSQL. And the print run after a save: a
+// completed three-page invoice of a generated company (SQLite) to an
+// addressee and an internal row on two of the queues, its signed PDF mailed
+// as a draft, from FormOpen to the last job accepted, against the same
+// collection and binding, one render, one protect-and-sign and two
+// cupsPrintFile2 of the rendered file, side by side.
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
+#include "DemoCertificate.h"
+#include "GeneratedCompany.h"
+#include "InvoiceOrder.h"
+#include "StoredDocumentSource.h"
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
@@ -14,12 +23,21 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "documents/frmReportDest.h"
+#include "documents/modDigitalSig.h"
+#include "documents/modLDXReports.h"
+#include "platform/registry/Registry.h"
+#include "platform/report/ReportDocument.h"
+#include "reportlib/LDXFunctions.h"
+#include "services/mail/clsEmail.h"
 #include "platform/ado/Connection.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -214,6 +232,134 @@ LDX_HEADLINE("report_dest.open_sqlite", "ratio", [](const ldxbench::Results& r) 
 });
 LDX_HEADLINE("report_dest.open_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_ReportDestOpen_PostgreSQL/min_time:2.000", "BM_ReportDestBare_PostgreSQL/min_time:2.000");
+});
+
+// ---- the print run after a save ----------------------------------------------------------------
+
+const QString RunOrder = QStringLiteral("26000001");
+constexpr int RunLines = 60, RunPages = 3;
+
+struct PrintRunCompany {
+    std::unique_ptr<ldxbench::GeneratedCompany> company;
+    QTemporaryDir dir;
+    std::unique_ptr<StoredDocumentSource> window;
+    QString mail;
+};
+
+PrintRunCompany& printRunCompany()
+{
+    static std::unique_ptr<PrintRunCompany> p;
+    if (!p) {
+        p = std::make_unique<PrintRunCompany>();
+        GeneratorOptions o;
+        o.products = 200;
+        o.customers = 10;
+        o.ledgerRows = 100;
+        p->company = ldxbench::makeGeneratedCompany(false, o, QStringLiteral("print_run"));
+        ado::Connection& cn = *p->company->cn;
+        const QString co = p->company->company;
+        ldxbench::writeInvoiceOrder(cn, co, RunOrder, RunLines);
+        DemoCertificate::add(cn, co);
+        const QString secrets = p->dir.path() + QStringLiteral("/pdf-signing.ini");
+        DemoCertificate::writeSecretsFile(secrets);
+        qputenv("LDX_SIGNING_FILE", QFile::encodeName(secrets));
+        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(p->dir.path() + QStringLiteral("/registry")));
+        p->mail = p->dir.path() + QStringLiteral("/mail");
+        const QString key = QStringLiteral("Software\\Zq Zezaziv\\Email");
+        Registry::setValue(Registry::Root::CurrentUser, key, QStringLiteral("Mail Folder"), p->mail);
+        Registry::setValue(Registry::Root::CurrentUser, key, QStringLiteral("Mail Program"), QStringLiteral("/bin/true"));
+        clsEmail::Default().Email_SetSendMethod(ESM_Outlook);
+        cn.run(QStringLiteral("Update KVN.Control Set ALLOW_AUTO_EMAILING = 1, PRINT_HEADERS_AND_FOOTERS = 1, ZUGFERD_INVOICES = 0 "
+                              "Where Company = ?"),
+               {co});
+        cn.run(QStringLiteral("Update KVN.Customers Set Send_Auto_Emails = 1 Where Company = ?"), {co});
+        cn.run(QStringLiteral("Delete From KVN.Report_Dest Where Company = ?"), {co});
+        const QString insert = QStringLiteral("Insert Into KVN.Report_Dest (Report_Dest_Id, Company, User_Id, Report_Id, Destination, "
+                                              "Description, Device_Name, Tray_Id, Copies) Values (?, ?, 0, 1, ?, ?, ?, 0, 1)");
+        cn.run(insert, {901, co, 1, QStringLiteral("Original"), queues().at(0)});
+        cn.run(insert, {902, co, 2, QStringLiteral("File copy"), queues().at(1)});
+        ldxbench::useGeneratedCompany(*p->company, 1);
+        modLDXReports::ReleaseLetterheads();
+        modGetRS::GetRS(QStringLiteral("Product_Groups"));
+        modGetRS::GetRS(QStringLiteral("Products"));
+        LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+        p->window = StoredDocumentSource::SalesOrder(RunOrder, 1);
+        ldxbench::atExit([] { p.reset(); });
+    }
+    return *p;
+}
+
+int draftCount(const PrintRunCompany& p)
+{
+    return int(QDir(p.mail + QStringLiteral("/Drafts")).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+}
+
+void BM_PrintRunInvoice(benchmark::State& state)
+{
+    NEED_CUPS(state);
+    PrintRunCompany& p = printRunCompany();
+    int pages = 0;
+    for (auto _ : state) {
+        const int before = draftCount(p);
+        auto w = std::make_unique<frmReportDest>();
+        if (w->FormOpen(*p.window, 1, 1) || !w->mrptDocument || draftCount(p) != before + 1) {
+            state.SkipWithError("the run did not print and mail the invoice");
+            break;
+        }
+        pages = w->mrptDocument->PageCount();
+    }
+    state.counters["pages"] = pages;
+    if (pages != RunPages)
+        state.SkipWithError("the invoice does not have three pages");
+}
+
+void BM_PrintRunBare(benchmark::State& state)
+{
+    NEED_CUPS(state);
+    PrintRunCompany& p = printRunCompany();
+    const QString file = p.dir.path() + QStringLiteral("/Invoice.pdf");
+    for (auto _ : state) {
+        ReportTableList tables;
+        modLDXReports::CollectDocumentTables(*p.window, tables, true, modLDXReports::CompanyLetterheadsFilter());
+        std::unique_ptr<ReportDocument> report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+        modLDXReports::BindReportAndSubreports(*report, *p.window, tables);
+        report->SetParameter(QStringLiteral("Company"), modSession::SessionCompany());
+        report->SetParameter(QStringLiteral("Order_Number"), p.window->OrderNumber());
+        report->SetParameter(QStringLiteral("Order_Sub_ID"), p.window->OrderSubId());
+        report->SetParameter(QStringLiteral("Lang"), 0);
+        report->SetParameter(QStringLiteral("TitleSuffix"), QString());
+        report->SetParameter(QStringLiteral("ShowLetterheads"), true);
+        report->SetParameter(QStringLiteral("HideLinePrices"), false);
+        const QByteArray pdf = report->RenderPdfData();
+        const QByteArray signedPdf = modDigitalSig::ProtectDocument(pdf, QStringLiteral("Invoice.pdf"), p.company->company, true,
+                                                                    QStringLiteral("Invoice"), QStringLiteral("QLA-LDX"), QString());
+        QFile out(file);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(pdf);
+        out.close();
+        benchmark::DoNotOptimize(signedPdf.size());
+        const QByteArray path = QFile::encodeName(file);
+        int jobs = 0;
+        for (int copies : {1, 1}) {
+            const QByteArray queue = queues().at(jobs).toUtf8();
+            cups_option_t* options = nullptr;
+            int n = cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
+            n = cupsAddOption("Collate", "True", n, &options);
+            jobs += cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "Invoice", n, options) > 0;
+            cupsFreeOptions(n, options);
+        }
+        if (jobs != 2) {
+            state.SkipWithError("a job was refused");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_PrintRunInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrintRunBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+LDX_HEADLINE("report_dest.print_run", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_PrintRunInvoice/min_time:2.000", "BM_PrintRunBare/min_time:2.000");
 });
 
 } // namespace

@@ -751,3 +751,140 @@ LDX_HEADLINE("sales.save_lines", "ratio",
              [](const ldxbench::Results& r) { return choiceRatio(r, "BM_SalesSaveLines", "BM_BareSaveLines"); });
 
 } // namespace
+
+// --- opening a stored order ---------------------------------------------------------------
+// A stored 100-line delivery opened read-only (the cache warm, the new
+// window made beforehand) against its
+// four statements (header, delivery, lines, returns) through bare QtSql plus
+// a bare QTableView over the lines; and the same delivery opened for editing
+// (its catalogue of 10,000 products loaded), on a generated company with a
+// trading history of 20 orders sharing 2,000 lines.
+
+#include "controls/binding/ZqDropdown.h"
+
+namespace {
+
+struct StoredOrderCompany {
+    std::unique_ptr<ldxbench::GeneratedCompany> company;
+    QString order;
+    int sub = 0;
+};
+
+// The company and its first delivery of exactly 100 lines, made editable
+// (Draft); the order stays empty when there is none.
+StoredOrderCompany& storedOrders(bool pg)
+{
+    static auto* made = new std::map<bool, StoredOrderCompany>;
+    static clsPublic* pub = new clsPublic;
+    (void)pub;
+    StoredOrderCompany& slot = (*made)[pg];
+    if (!slot.company) {
+        GeneratorOptions o;
+        o.company = QStringLiteral("930");
+        o.products = 10000;
+        o.customers = 500;
+        o.ledgerRows = 20000;
+        o.orders = 20;
+        o.orderLines = 2000;
+        slot.company = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales_open"));
+        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
+        QSqlQuery q = slot.company->cn->run(
+            QStringLiteral("SELECT Order_Number, Order_Sub_Id FROM KVN.Order_Sub_Lines WHERE Company = ? GROUP BY "
+                           "Order_Number, Order_Sub_Id HAVING COUNT(*) = 100 ORDER BY Order_Number, Order_Sub_Id"),
+            {o.company});
+        if (q.next()) {
+            slot.order = q.value(0).toString();
+            slot.sub = q.value(1).toInt();
+            slot.company->cn->run(QStringLiteral("UPDATE KVN.Order_Sub SET Order_Sub_Status = 0 WHERE Company = ? AND "
+                                                 "Order_Number = ? AND Order_Sub_Id = ?"),
+                                  {o.company, slot.order, slot.sub});
+        }
+    }
+    ldxbench::useGeneratedCompany(*slot.company, 1);
+    return slot;
+}
+
+StoredOrderCompany* openSetup(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return nullptr;
+    StoredOrderCompany& c = storedOrders(pg);
+    if (c.order.isEmpty()) {
+        state.SkipWithError("no delivery of 100 lines");
+        return nullptr;
+    }
+    answerMessages();
+    return &c;
+}
+
+void openOrder(benchmark::State& state, bool pg, int mode)
+{
+    StoredOrderCompany* c = openSetup(state, pg);
+    if (!c)
+        return;
+    {
+        frmSalesOrders warm; // the cache keys the window reads, once
+        warm.OpenExistingOrder(c->order, c->sub, mode);
+    }
+    // The caller's new window is made and let go outside the timing.
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<frmSalesOrders>();
+        state.ResumeTiming();
+        const bool opened = w->OpenExistingOrder(c->order, c->sub, mode);
+        state.PauseTiming();
+        const bool asAsked = opened && w->EditMode() == mode && w->fgProductsOrdered->rows() == 102;
+        w.reset();
+        state.ResumeTiming();
+        if (!asAsked) {
+            state.SkipWithError("the delivery did not open as asked");
+            return;
+        }
+    }
+}
+
+void bareOpenOrder(benchmark::State& state, bool pg)
+{
+    StoredOrderCompany* c = openSetup(state, pg);
+    if (!c)
+        return;
+    const QVariantList orderKey = {c->company->company, c->order};
+    const QVariantList deliveryKey = {c->company->company, c->order, c->sub};
+    const QString where = QStringLiteral(" WHERE Company = ? AND Order_Number = ? AND Order_Sub_Id = ?");
+    for (auto _ : state) {
+        QStandardItemModel header, delivery, lines, returns;
+        QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
+        readIntoModel(q, header);
+        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey);
+        readIntoModel(q, delivery);
+        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
+                                deliveryKey);
+        readIntoModel(q, lines);
+        q = c->company->cn->run(QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey);
+        readIntoModel(q, returns);
+        QTableView view;
+        view.setModel(&lines);
+        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + returns.rowCount());
+    }
+}
+
+void BM_SalesOpenOrderSQLite(benchmark::State& s) { openOrder(s, false, 1); }
+void BM_BareOpenOrderSQLite(benchmark::State& s) { bareOpenOrder(s, false); }
+void BM_SalesOpenOrderPostgreSQL(benchmark::State& s) { openOrder(s, true, 1); }
+void BM_BareOpenOrderPostgreSQL(benchmark::State& s) { bareOpenOrder(s, true); }
+void BM_SalesOpenOrderEditSQLite(benchmark::State& s) { openOrder(s, false, 0); }
+void BM_SalesOpenOrderEditPostgreSQL(benchmark::State& s) { openOrder(s, true, 0); }
+BENCHMARK(BM_SalesOpenOrderSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareOpenOrderSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesOpenOrderPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareOpenOrderPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesOpenOrderEditSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesOpenOrderEditPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+LDX_HEADLINE("sales.open_order", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesOpenOrder", "BM_BareOpenOrder"); });
+LDX_HEADLINE("sales.open_order_edit", "ms", [](const ldxbench::Results& r) {
+    return 1000 * std::max(runSeconds(r, "BM_SalesOpenOrderEditSQLite"), runSeconds(r, "BM_SalesOpenOrderEditPostgreSQL"));
+});
+
+} // namespace

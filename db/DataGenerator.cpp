@@ -424,6 +424,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             HistoryOptions h;
             h.company = co;
             h.orderLines = o.orderLines;
+            h.orders = o.orders;
             h.ledgerRows = o.ledgerRows;
             h.receiptShare = 0.15;
             h.transferShare = 0.25;

@@ -20,6 +20,9 @@ struct GeneratorOptions {
     // orders and receipts); 0 writes the ledger without documents. Either
     // way the ledger holds exactly ledgerRows rows.
     qint64 orderLines = 0;
+    // Sales orders of the history (0: as many as the lines take); with a
+    // count the orders share orderLines evenly, in mixed statuses.
+    qint64 orders = 0;
     // Product groups, and pick groups with the product groups allocated to
     // them in turn (every tenth group left unassigned).
     int productGroups = 10;

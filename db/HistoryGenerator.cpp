@@ -458,7 +458,8 @@ public:
 private:
     void planSales();
     void sampleInvoice();
-    void planSub(Sub& s, const Customer& cu);
+    // lineCount 0: 1 to maxLines lines; else that many distinct products (as far as there are).
+    void planSub(Sub& s, const Customer& cu, int lineCount = 0);
     void priceSub(Sub& s);
     void planReturns();
     void planFiller(qint64 rows);
@@ -553,12 +554,13 @@ void Writer::priceSub(Sub& s)
     s.total = s.net + s.vat;
 }
 
-void Writer::planSub(Sub& s, const Customer& cu)
+void Writer::planSub(Sub& s, const Customer& cu, int lineCount)
 {
-    const int lines = m_rnd.between(1, std::max(1, m_o.maxLines));
+    const int lines = lineCount > 0 ? lineCount : m_rnd.between(1, std::max(1, m_o.maxLines));
+    const int maxTries = lineCount > 0 ? 40 + 8 * lines : 40;
     std::set<int> chosen;
     // Mostly goods; a service now and then.
-    for (int tries = 0; int(chosen.size()) < lines && tries < 40; ++tries)
+    for (int tries = 0; int(chosen.size()) < lines && tries < maxTries; ++tries)
         chosen.insert(m_rnd.pick(m_m.sellable));
     for (int p : chosen) {
         Line l;
@@ -595,7 +597,9 @@ void Writer::planSales()
         return;
     const qint64 span = m_end - m_start;
     qint64 lines = 0;
-    while (lines < m_o.orderLines) {
+    // With an order count: the lines each order's deliveries share.
+    const qint64 perOrder = m_o.orders > 0 ? std::max<qint64>(1, m_o.orderLines / m_o.orders) : 0;
+    while (m_o.orders > 0 ? qint64(m_orders.size()) < m_o.orders : lines < m_o.orderLines) {
         Order o;
         o.customer = m_rnd.between(0, int(m_m.customers.size()) - 1);
         const Customer& cu = m_m.customers[size_t(o.customer)];
@@ -608,11 +612,17 @@ void Writer::planSales()
         int deliveries = m_rnd.between(1, std::max(1, m_o.maxDeliveries));
         if (m_o.edgeCases && m_orders.size() == 3)
             deliveries = 10;
+        if (perOrder > 0)
+            deliveries = int(std::min<qint64>(deliveries, perOrder));
         for (int d = 1; d <= deliveries; ++d) {
             Sub s;
             s.order = int(m_orders.size());
             s.subId = d;
-            planSub(s, cu);
+            // The last delivery takes what the even split leaves.
+            const int share = perOrder > 0 ? int(d < deliveries ? perOrder / deliveries
+                                                               : perOrder - (deliveries - 1) * (perOrder / deliveries))
+                                           : 0;
+            planSub(s, cu, share);
             lines += qint64(s.lines.size());
             o.subs.push_back(int(m_subs.size()));
             m_subs.push_back(std::move(s));
@@ -1359,8 +1369,8 @@ HistoryResult Writer::run()
 
 HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
 {
-    if (options.orderLines < 0 || options.months < 1)
-        fail(QStringLiteral("The order lines must not be negative and the history must cover a month at least."));
+    if (options.orderLines < 0 || options.orders < 0 || options.months < 1)
+        fail(QStringLiteral("The order lines and orders must not be negative and the history must cover a month at least."));
     // The end is bound in statements: never an invalid time.
     HistoryOptions o = options;
     if (!o.end.isValid())

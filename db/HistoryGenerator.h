@@ -21,6 +21,10 @@ struct HistoryOptions {
     qint64 orderLines = 0;
     // Each order has 1 to maxDeliveries deliveries of 1 to maxLines lines.
     int maxDeliveries = 3, maxLines = 8;
+    // Orders to write (0: as many as orderLines takes). With a count the
+    // orders share orderLines evenly: each order's deliveries hold about
+    // orderLines / orders lines together (at least one each), maxLines aside.
+    qint64 orders = 0;
     // Ledger rows the company ends with, the rows already there included;
     // the movements that are not documents of sales fill up to it. Negative:
     // only a few such movements besides the documents.

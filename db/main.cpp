@@ -5,7 +5,7 @@
 //   ldx-db demo-secrets FILE   the signing secrets of the demo certificate, unless FILE exists
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
-//                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]
+//                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]
 //                   [--product-groups N] [--pick-groups M] [--accounts N]
 //                   [--delivery-addresses N] [--buyers N]
 //                   [--price-bands N] [--prices-per-band N]
@@ -37,7 +37,7 @@ const char* const Usage =
     "  ldx-db demo-secrets FILE\n"
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
-    "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N]\n"
+    "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]\n"
     "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
     "                  [--delivery-addresses N] [--buyers N]\n"
     "                  [--price-bands N] [--prices-per-band N]\n"
@@ -158,6 +158,7 @@ int run(const QStringList& all)
         o.ledgerRows = args.takeNumber(QStringLiteral("--ledger-rows"), o.ledgerRows);
         o.warehouses = int(args.takeNumber(QStringLiteral("--warehouses"), o.warehouses));
         o.orderLines = args.takeNumber(QStringLiteral("--order-lines"), o.orderLines);
+        o.orders = args.takeNumber(QStringLiteral("--orders"), o.orders);
         o.productGroups = int(args.takeNumber(QStringLiteral("--product-groups"), o.productGroups));
         o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
         o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));

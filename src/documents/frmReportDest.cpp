@@ -54,12 +54,6 @@ int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 QString table() { return modDatabase::OwnSchema() + QStringLiteral(".Report_Dest"); }
 
-frmReportDest::PrintRun& printRun()
-{
-    static frmReportDest::PrintRun run;
-    return run;
-}
-
 bool isNumber(const QString& text)
 {
     bool ok = false;
@@ -169,7 +163,7 @@ frmReportDest::frmReportDest(QWidget* parent) : frmListEdit(InPlace, parent)
     SetFixedSizeTwips(11295, 4995);
 }
 
-frmReportDest::~frmReportDest() = default;
+frmReportDest::~frmReportDest() { ReleaseReport(); }
 
 frmListEdit::Caption frmReportDest::Title() const
 {
@@ -191,14 +185,13 @@ QString frmReportDest::DropDocumentUser()
     return Registry::readString(Registry::Root::LocalMachine, key, name).trimmed();
 }
 
-void frmReportDest::SetPrintRun(PrintRun run) { printRun() = std::move(run); }
-
-bool frmReportDest::LoadReport(int ReportId, bool NoPrint)
+void frmReportDest::ReleaseDocument()
 {
-    if (!printRun())
-        throw LdxError(LdxError::GeneralError, QStringLiteral("frmReportDest.LoadReport"),
-                       QStringLiteral("The automatic document output is not available."));
-    return printRun()(*this, ReportId, NoPrint);
+    const bool waited = !CanUnload();
+    m_parent = nullptr;
+    mfrmParent = nullptr;
+    if (waited)
+        emit CanUnloadChanged();
 }
 
 // --- layout ------------------------------------------------------------------------
@@ -230,6 +223,8 @@ void frmReportDest::showEvent(QShowEvent* event)
 
 bool frmReportDest::LoadForm()
 {
+    if (mblnFormLoaded) // the print run loaded it before it is shown
+        return true;
     try {
         trace(QStringLiteral("*** ReportDest/Form_Load 00 ***"));
         ListGrid->SetKey(KeyField(), clsListGrid::NumericKey);
@@ -285,8 +280,6 @@ void frmReportDest::LoadPrinterList()
         if (!local.contains(u'|' + name + u'|', Qt::CaseInsensitive))
             continue;
         mPrinters[i].DeviceName = name;
-        for (const ::Printers::Tray& t : ::Printers::Trays(name))
-            mPrinters[i].Trays.append({t.Id, t.Name});
     }
     zqddPrinter->Clear();
     zqddPrinter->setListSeparator(Tab);
@@ -314,7 +307,7 @@ void frmReportDest::FillTrayList()
     bool trays = false;
     if (!printer.isEmpty()) {
         for (const PrinterEntry& p : std::as_const(mPrinters)) {
-            if (p.DeviceName.compare(printer, Qt::CaseInsensitive) != 0 || p.Trays.isEmpty())
+            if (p.DeviceName.compare(printer, Qt::CaseInsensitive) != 0 || TraysOf(p).isEmpty())
                 continue;
             for (const PrinterEntry::Tray& t : p.Trays)
                 zqddTray->AddItem(t.Name + Tab + QString::number(t.Id));
@@ -332,11 +325,21 @@ QString frmReportDest::GetTrayName(const QString& PrinterName, int TrayId) const
     for (const PrinterEntry& p : mPrinters) {
         if (p.DeviceName.isEmpty() || p.DeviceName.compare(PrinterName, Qt::CaseInsensitive) != 0)
             continue;
-        for (const PrinterEntry::Tray& t : p.Trays)
+        for (const PrinterEntry::Tray& t : TraysOf(p))
             if (t.Id == TrayId)
                 return t.Name;
     }
     return {};
+}
+
+const QList<frmReportDest::PrinterEntry::Tray>& frmReportDest::TraysOf(const PrinterEntry& Printer)
+{
+    if (!Printer.TraysRead && !Printer.DeviceName.isEmpty()) {
+        for (const ::Printers::Tray& t : ::Printers::Trays(Printer.DeviceName))
+            Printer.Trays.append({t.Id, t.Name});
+        Printer.TraysRead = true;
+    }
+    return Printer.Trays;
 }
 
 void frmReportDest::LoadUsers()
@@ -987,7 +990,7 @@ void frmReportDest::cmdReport_Click()
             } enable{this};
             LoadReport(mrptReportId, false);
         }
-        m_parent = nullptr;
+        ReleaseDocument();
         cmdClose_Click();
     });
 }
@@ -1009,7 +1012,7 @@ bool frmReportDest::QueryUnload()
             trace(QStringLiteral("*** ReportDest/Drop ; User = ") + me + QStringLiteral("; ReportId = ")
                   + QString::number(mrptReportId) + QStringLiteral("; Document window = ")
                   + modAppPublic::FormName(m_parent) + QStringLiteral(" ***"));
-            m_parent = nullptr;
+            ReleaseDocument();
             return true;
         }
         QString refusal =

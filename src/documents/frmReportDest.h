@@ -9,9 +9,13 @@
 //     window's document waits for a printer; edits stay in memory for this
 //     print, Print runs the print run and the window unloads; closing is
 //     refused meanwhile (the configured drop user may drop the document).
+// The print run (FormOpen, PrintAfterSave) prints a saved document of a
+// document window to the rows of its set, and mails the addressee's copy
+// of an invoice or credit note to a customer who accepts it.
 // A user without rows of his own for a type sees the all-users set; his
 // first Add, Edit or Delete copies it to him (CreateUserDestinations).
 
+#include "documents/modLDXReports.h"
 #include "masters/frmListEdit.h"
 
 #include <QList>
@@ -20,8 +24,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class IDocumentSource;
 class QLabel;
+class ReportDocument;
 class QLineEdit;
 class QPushButton;
 class ZqDropdown;
@@ -52,8 +59,9 @@ public:
     QPushButton* cmdReport = nullptr;
 
     // --- modes ------------------------------------------------------------------
-    // True when no document waits (maintenance, or printed or dropped).
-    bool CanUnload() const { return m_parent.isNull(); }
+    // True when no document waits (maintenance, or printed or dropped);
+    // CanUnloadChanged tells when it turns true.
+    bool CanUnload() const { return m_parent.isNull() && !mfrmParent; }
     // Waiting-document mode: the document window and its document type, set
     // before the window loads.
     void SetWaitingDocument(QWidget* ParentForm, int ReportId);
@@ -64,14 +72,42 @@ public:
     // "Zq"; empty: nobody).
     static QString DropDocumentUser();
 
-    // --- the print run of the waiting document ----------------------------------
-    // Prints the waiting document to the rows of the list (NoPrint: builds
-    // only); filled by the automatic document output.
-    using PrintRun = std::function<bool(frmReportDest& form, int ReportId, bool NoPrint)>;
-    static void SetPrintRun(PrintRun run);
+    // --- the print run ------------------------------------------------------------
+    // Starts the print run of the document window's document (1 invoice, 2
+    // delivery note, 3 credit note, 4 purchase order, 5 pick list). False:
+    // the run is over (printed, or ended with a message), the window was
+    // never shown. True: a printer is missing, the window is shown and the
+    // caller waits for CanUnload. Errors raise "Unable to open report: ...",
+    // the document window released.
+    bool FormOpen(IDocumentSource& ParentForm, int ReportId, int AdditionalCopies);
+    // The same for a window that implements IDocumentSource.
+    Q_INVOKABLE bool FormOpen(QWidget* ParentForm, int ReportId, int AdditionalCopies);
+    // The calling protocol of the document windows after a committed save:
+    // the window disabled, a new instance opened and waited for until
+    // CanUnload, unloaded, the window enabled, maximised and raised (also
+    // when an error passes through, which is then raised again).
+    static void PrintAfterSave(IDocumentSource& Source, int ReportId, int AdditionalCopies);
+
+    // Builds the report of the collected tables and, unless NoPrint, prints
+    // it to the rows of the list; false when NoPrint, or after the message
+    // "Unable to create report." of a failure.
     bool LoadReport(int ReportId, bool NoPrint);
     // The list has rows and every row's printer is an installed queue (case ignored).
     bool AllPrintersAvailable() const;
+    void CollectDocumentData(int ReportId);
+    bool PrintToDestinations(int ReportId);
+    // True when the copy of this destination went into a prepared e-mail.
+    bool TryAutoEmail(int Destination, int ReportId);
+    bool EmailDocument(const QString& Recipients);
+
+    // --- the run's state ------------------------------------------------------------
+    IDocumentSource* mfrmParent = nullptr;
+    int mintCopies = 0;
+    std::unique_ptr<ReportDocument> mrptDocument;
+    ReportTableList mRptTables;
+    int mintRptTableCount() const { return mRptTables.Count(); }
+    int mirptGraphicsRSIndex = 0;
+    bool mblnShowLetterheads = false;
 
     // --- routines -------------------------------------------------------------------
     bool LoadForm() override;
@@ -112,9 +148,14 @@ public:
             int Id = 0;
             QString Name;
         };
-        QList<Tray> Trays;
+        // Read from the server when first needed (TraysOf).
+        mutable QList<Tray> Trays;
+        mutable bool TraysRead = false;
     };
     const QList<PrinterEntry>& Printers() const { return mPrinters; }
+    // The printer's trays, read from the server at the first call.
+    static const QList<PrinterEntry::Tray>& TraysOf(const PrinterEntry& Printer);
+
     // The statement of the list (company, document type and user bound).
     static QString ListSQL();
 
@@ -122,6 +163,9 @@ public:
     // a hook that raises makes that insert fail.
     using InsertHook = std::function<void(int insert)>;
     void SetCopyHook(InsertHook hook) { m_copyHook = std::move(hook); }
+
+signals:
+    void CanUnloadChanged();
 
 protected:
     Caption Title() const override;
@@ -154,6 +198,13 @@ private:
     void DeleteInDatabase();
     bool QueryUnload();
     void Fail(const QString& text, int number, const QString& description);
+    // No document waits any more (CanUnloadChanged when one did).
+    void ReleaseDocument();
+    void SetDocumentCaptions();
+    bool OpenDocument(IDocumentSource& ParentForm, QWidget* Window, int ReportId, int AdditionalCopies);
+    // The report of the collected tables with its parameters (raises).
+    void BuildReport(int ReportId);
+    void ReleaseReport();
 
     QPointer<QWidget> m_parent; // mfrmParent
     int mrptReportId = 0;

@@ -223,6 +223,11 @@ private:
 
 void frmReports::SetReportFactory(ReportFactory f) { factory() = std::move(f); }
 
+std::unique_ptr<ReportDocument> frmReports::CreateReport(const QString& Title)
+{
+    return factory() ? factory()(Title) : LDXFunctions::Instance().GetCrystalReport(Title);
+}
+
 frmReports::frmReports(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmReports"));
@@ -466,8 +471,7 @@ bool frmReports::LoadReport(int Index, bool Original)
         const QString base = QLatin1String(TabTable[Index].base);
         const QString title = Index == TabPickList ? base : (base + u' ' + suffix).trimmed();
         trace(QStringLiteral("Reports/LR 02:  strReport = ") + title);
-        std::unique_ptr<ReportDocument> report =
-            factory() ? factory()(title) : LDXFunctions::Instance().GetCrystalReport(title);
+        std::unique_ptr<ReportDocument> report = CreateReport(title);
         modLDXReports::BindReportAndSubreports(*report, p, mRptTables);
         yield();
         const bool salesOrder = sameName(p.Name(), "frmSalesOrders");
@@ -621,13 +625,7 @@ void frmReports::Unload()
         crViewer[i]->setReportSource(nullptr);
         mrptDocuments[i].reset();
     }
-    for (int i = 1; i <= mRptTables.Count(); ++i)
-        if (ado::RecordsetPtr& rs = mRptTables.Item(i).rs) {
-            if (rs->State() != 0)
-                rs->Close();
-            rs.reset();
-        }
-    mRptTables.Resize(0);
+    mRptTables.Release();
     mirptGraphicsRSIndex = 0;
     QWidget* frame = frameOf(this);
     frame->close();
@@ -804,15 +802,8 @@ void frmReports::PrintData()
             if (made) {
                 if (tab == TabInvoice || tab == TabCrNote)
                     modLDXEInvoice::ApplyEInvoice(modLDXEInvoice::Route::Email, *mfrmParent, tab == TabCrNote, path);
-                const bool sent = modEmail::SendEmail(title, QString(), fileName, path, QString(), QString(), false);
-                if (!sent && QFile::exists(path)) {
-                    const QString kept = modEmail::KeepDocument(path, modEmail::UnsentDocuments());
-                    modAppPublic::ShowMessage(lgs(QStringLiteral("MsgDocumentKept"),
-                                                  QStringLiteral("The document could not be passed to the mail program. "
-                                                                 "It has been kept as %1"),
-                                                  tsNone, kept),
-                                              MessageRoutine::Exclamation);
-                }
+                if (!modEmail::SendEmail(title, QString(), fileName, path, QString(), QString(), false))
+                    modEmail::KeepUnsentDocument(path);
             }
             QFile::remove(path);
         } else {

@@ -63,9 +63,11 @@ public:
     // The report parameter TitleSuffix of the tab.
     QString TitleSuffix(int Tab, bool Original) const;
 
-    // Where the templates come from (the library; tests give their own).
+    // Where the templates of the document output come from (the library;
+    // tests give their own), and a report opened on the template of that title.
     using ReportFactory = std::function<std::unique_ptr<ReportDocument>(const QString& Title)>;
     static void SetReportFactory(ReportFactory factory);
+    static std::unique_ptr<ReportDocument> CreateReport(const QString& Title);
 
     // --- controls -------------------------------------------------------------------------
     ZqFormHeader* LDXFormHeader = nullptr;

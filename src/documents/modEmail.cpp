@@ -1,8 +1,10 @@
 #include "documents/modEmail.h"
 
+#include "core/modAppPublic.h"
 #include "core/modTrace.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "services/clsLanguage.h"
 #include "services/mail/clsEmail.h"
 
 #include <QDir>
@@ -53,6 +55,17 @@ QString KeepDocument(const QString& Path, const QString& Folder)
                        QStringLiteral("Unable to move %1 to %2: %3").arg(Path, folder, file.errorString()));
     modTrace::Trace(QStringLiteral("Document kept as ") + target);
     return target;
+}
+
+void KeepUnsentDocument(const QString& Path)
+{
+    if (!QFile::exists(Path))
+        return;
+    const QString kept = KeepDocument(Path, UnsentDocuments());
+    modAppPublic::ShowMessage(lgs(QStringLiteral("MsgDocumentKept"),
+                                  QStringLiteral("The document could not be passed to the mail program. It has been kept as %1"),
+                                  tsNone, kept),
+                              MessageRoutine::Exclamation);
 }
 
 } // namespace modEmail

@@ -24,5 +24,8 @@ inline QString UnprintedDocuments() { return QStringLiteral("Unprinted documents
 // or "name (2).pdf" and so on when that is taken, and returns the new path.
 // Raises LdxError 0x80040000 with the source "KeepDocument" when it cannot.
 QString KeepDocument(const QString& Path, const QString& Folder);
+// The document of a mail that was not prepared: kept among the unsent
+// documents, and the user told where. Nothing when the file is gone.
+void KeepUnsentDocument(const QString& Path);
 
 } // namespace modEmail

@@ -65,6 +65,17 @@ void ReportTableList::Resize(int count)
     m_entries.resize(size_t(count));
 }
 
+void ReportTableList::Release()
+{
+    for (ReportTableEntry& entry : m_entries)
+        if (entry.rs) {
+            if (entry.rs->State() != 0)
+                entry.rs->Close();
+            entry.rs.reset();
+        }
+    m_entries.clear();
+}
+
 namespace modLDXReports {
 
 namespace {

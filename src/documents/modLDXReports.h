@@ -41,6 +41,8 @@ public:
     int FindStatement(const QString& statement, const QVariantList& values) const;
     // Keeps entries 1 to count (the SELECT entries behind the cut go).
     void Resize(int count);
+    // Closes and releases every entry's recordset and empties the list.
+    void Release();
 
 private:
     std::vector<ReportTableEntry> m_entries;

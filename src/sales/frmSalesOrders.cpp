@@ -262,6 +262,8 @@ void frmSalesOrders::buildWindow()
     wireProductsPage();
     wireTotals();
     wireStatusPage();
+    wireBindingSources();
+    buildOpenControls();
 }
 
 ZqLabel* frmSalesOrders::infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left,
@@ -525,25 +527,6 @@ QString frmSalesOrders::OrderFormatted() const
            + QStringLiteral("%1").arg(int(mintOrderSubId), 2, 10, QLatin1Char('0'));
 }
 
-bool frmSalesOrders::OpenExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode)
-{
-    trace(QStringLiteral(": OEO - ") + OrderNumber + u'-' + QString::number(OrderSubId));
-    if (!m_loaded)
-        LoadForm();
-    mstrOrderNumber = OrderNumber;
-    mintOrderSubId = int16_t(OrderSubId);
-    mintEditMode = EditMode;
-    return false;
-}
-
-bool frmSalesOrders::SaveOrder(bool) { return false; }
-bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr&) { return false; }
-bool frmSalesOrders::CheckStockAvailability(QString&) { return true; }
-void frmSalesOrders::WriteInvoicePostings() {}
-void frmSalesOrders::WriteCostOfSalesVoucher() {}
-void frmSalesOrders::WriteStockIssue() {}
-void frmSalesOrders::PrintDocument(int) {}
-
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)
 {
     if (!StockLedger)
@@ -575,7 +558,7 @@ bool frmSalesOrders::LoadForm()
 {
     if (!m_loaded)
         Form_Load();
-    return true;
+    return !m_unloaded;
 }
 
 void frmSalesOrders::Form_Load()

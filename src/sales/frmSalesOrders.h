@@ -14,24 +14,21 @@
 // frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
 // (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
 // page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes).
+// (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
+// sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
+// check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
+// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion),
+// frmSalesOrdersOpen.cpp (opening a stored delivery), frmSalesOrdersDocuments.cpp
+// (the documents after a save, View Documents, View Returns, the document source).
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
 // AutoSaveBatch off; their controls' DataField names the source
-// ("dbsOrder.Account", "dbsOrderSub.FAO").
-//
-// Placeholders, filled by the later parts of the window (each keeps its
-// name and signature; until then it does what is said here):
-//   the stored status in an editable window is the one a stored order was
-//     opened with (Draft for a new order, or what a test sets);
-//   save: SaveOrder (saves nothing, returns false); PrepareStockIssue
-//     (false), CheckStockAvailability (true), the three writers and
-//     PrintDocument (nothing);
-//   opening a stored order: OpenExistingOrder (loads the window and takes
-//     the numbers and the edit mode, reads no rows, returns false).
+// ("dbsOrder.Account", "dbsOrderSub.FAO"). The stored status of an editable
+// window is the one a stored delivery was opened with (Draft for a new order).
 
 #include "core/modAppPublic.h"
+#include "documents/IDocumentSource.h"
 #include "ledger/IStockLedgerOwner.h"
 #include "platform/ado/Recordset.h"
 
@@ -50,6 +47,7 @@ class FlexGrid;
 class LdxError;
 class QCheckBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -69,7 +67,22 @@ class ZqText;
 class clsCalcVAT;
 class clsStockLedger;
 
-class frmSalesOrders : public QWidget, public modAppPublic::LoadableForm, public IStockLedgerOwner {
+// The document source's external-order members under the interface's
+// names (the window keeps variables of those names).
+class SalesOrderDocumentFields : public IDocumentSource {
+public:
+    bool mblnExternalOrder() const override { return documentExternalOrder(); }
+    int mOrderLanguage() const override { return documentOrderLanguage(); }
+
+protected:
+    virtual bool documentExternalOrder() const = 0;
+    virtual int documentOrderLanguage() const = 0;
+};
+
+class frmSalesOrders : public QWidget,
+                       public modAppPublic::LoadableForm,
+                       public IStockLedgerOwner,
+                       public SalesOrderDocumentFields {
     Q_OBJECT
     Q_PROPERTY(QString InvoiceNumber READ InvoiceNumber)
     Q_PROPERTY(QString OrderFormatted READ OrderFormatted)
@@ -290,6 +303,12 @@ public:
     QVariant DueDate() const { return mvarDueDate; }
     QVariant PaymentTermsText() const { return mvarPaymentTermsText; }
 
+    // --- binding-source handlers (frmSalesOrdersHandlers.cpp) -----------------------------------
+    void dbsOrder_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrder_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+    void dbsOrderSub_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
+    void dbsOrderSub_DataReadFromSource(const QString& DataField, QVariant& Value, int RetrieveDataReason);
+
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
     int EditMode() const { return mintEditMode; }
@@ -395,6 +414,30 @@ public:
     // The caption labels of the pages by index ("zlblInfo(15)"); nullptr when none.
     ZqLabel* zlblInfo(int index) const;
 
+    // --- stored orders, documents and returns (frmSalesOrdersOpen.cpp,
+    // frmSalesOrdersDocuments.cpp) --------------------------------------------------
+    ZqFrame* fraOrigCustName = nullptr;
+    QLineEdit* txtOrigCustName = nullptr;
+    QPlainTextEdit* txtOrderSubNotes = nullptr;
+    // "View Documents" and "View Returns...".
+    void cmdReport_Click();
+    void cmdReturns_Click();
+    bool OpenedExisting() const { return mlngOpenedExisting != 0; }
+    Money LoadedLinesValue() const { return mcurLoadedLinesValue; }
+    ado::RecordsetPtr Returns() const { return mrsReturns; }
+    QWidget* ReturnsEnquiry() const { return mfrmReturnsEnquiry; }
+    // The document source the viewer and the document destinations read.
+    QString Name() const override { return QStringLiteral("frmSalesOrders"); }
+    int GetOrderStatus_Current() const override;
+    int GetOrderStatus_Original() const override;
+    ado::RecordsetPtr HeaderRecordset() const override;
+    ado::RecordsetPtr SubRecordset() const override;
+    ado::RecordsetPtr LinesRecordset() const override { return mrsOrderSubLines; }
+    ado::RecordsetPtr VATRecordset() const override;
+    bool Hide_Line_Prices() const override;
+    QString ControlText(Control control) const override;
+    QWidget* Widget() const override { return const_cast<frmSalesOrders*>(this); }
+
 signals:
     // The window is gone from the program's view (after Form_Unload).
     void Unloaded();
@@ -432,6 +475,12 @@ private:
     void wireLinesGrid();
     void wireTotals();
     void wireStatusPage();
+    void wireBindingSources();
+    // COMPANY, ORDER_NUMBER, ORDER_SUB_ID of either row; false for another field.
+    bool saveKeyField(const QString& Field, QVariant& Value) const;
+    // The new row of another delivery: the value from mrsPrevOrderSub, or the
+    // reset of the status, dates and invoice.
+    void copyPreviousDelivery(const QString& DataField, QVariant& Value);
     // The date typed into the box (invalid when none or read-only); a text
     // that is no date shows "MsgDateInvalid" and sets Cancel.
     QDate typedDate(TDBDate* Box, bool& Cancel);
@@ -469,6 +518,26 @@ private:
     void parentUnloaded();
     bool windowIsMinimised() const;
     QWidget* frameWindow() const;
+    // Stored orders and documents.
+    void buildOpenControls();
+    void loadExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
+    void fillOrderedLines();
+    bool documentExternalOrder() const override { return mblnExternalOrder; }
+    int documentOrderLanguage() const override { return mOrderLanguage; }
+
+    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
+    // A line of a stock product orders more than StockLedger has available.
+    bool linesShort();
+    // The low-stock question for a text other than the one accepted (true
+    // when there is nothing to ask); OK makes Text the accepted one.
+    bool askLowStock(QString& Text, QString& Accepted);
+    // A stock count in the order's warehouse: the count's message (after
+    // BeforeMessage) and true.
+    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
+    // The documents of the status change, after the commit.
+    void printSavedDocuments(int NewStatus, int PreviousStatus);
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave);
 
     bool m_loaded = false;
     bool m_unloading = false;
@@ -541,6 +610,7 @@ public:
         void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
         bool returnToSearch() const { return w->mblnReturnToSearch; }
         ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
+        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
     };
     TestState testState() { return TestState{this}; }
 };

@@ -127,15 +127,8 @@ bool frmSalesOrders::validateStatusPage()
         if (chosen == 10 && c1dReviewDate->ValueIsNull())
             return refuseRequired(QStringLiteral("Order0027"), QStringLiteral("Review Date"));
         if (chosen >= 20) {
-            if (modLDX::IsStockCountInProgress(int32_t(modDatabase::NullToLong(zqddWarehouse->BoundValue())))) {
-                if (stored >= chosen || stored >= 20)
-                    message(lgs(QStringLiteral("Order0087"),
-                                QStringLiteral("This Order may not be updated whilst a Stock Count is in progress.")));
-                else
-                    message(lgs(QStringLiteral("Order0086"),
-                                QStringLiteral("A Stock Count is in progress.  Orders cannot be sent to the Warehouse.")));
+            if (stockCountRefuses(stored, chosen))
                 return false;
-            }
             if (c1dDespatchDate->ValueIsNull())
                 return refuseRequired(QStringLiteral("Order0015"), QStringLiteral("Despatch Date"));
             if (stored == 20 && chosen == 20)

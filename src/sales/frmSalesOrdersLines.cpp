@@ -30,7 +30,7 @@ namespace {
 
 const QString GroupName = QStringLiteral("Product_Group_Name");
 const QString Code = QStringLiteral("Product_Code");
-const QString Name = QStringLiteral("Product_Name");
+const QString ProductName = QStringLiteral("Product_Name");
 const QString PriceNet = QStringLiteral("Unit_Price_Net");
 const QString Qty = QStringLiteral("Ordered_Qty");
 const QString InStock = QStringLiteral("In_Stock");
@@ -76,7 +76,7 @@ void frmSalesOrders::InitProductsOrdered(bool ClearLines)
     fg.setCols(22);
     for (int c = 0; c < 22; ++c)
         fg.setColKey(c, QString::fromLatin1(LineKeys[c]));
-    modFlexGridUtil::SetFGColumns(fg, QStringList{GroupName, Code, Name, Qty, PriceNet, InStock, Disc, LineValue,
+    modFlexGridUtil::SetFGColumns(fg, QStringList{GroupName, Code, ProductName, Qty, PriceNet, InStock, Disc, LineValue,
                                                   LineWeight, Comments, AddDesc}
                                           .join(u';'));
     modFlexGridUtil::SetFGColumnCaptions(
@@ -94,7 +94,7 @@ void frmSalesOrders::InitProductsOrdered(bool ClearLines)
                 .join(u';'));
     fg.setBackColorFrozen(colour(modGraphics::GetColourGreen()));
     fg.setBackColorAlternate(colour(modGraphics::ColourLightYellow()));
-    for (const QString& k : {GroupName, Code, Name, Comments, AddDesc})
+    for (const QString& k : {GroupName, Code, ProductName, Comments, AddDesc})
         fg.setColAlignment(fg.colIndex(k), FlexGrid::AlignLeftCenter);
     for (const QString& k : {PriceNet, Qty, Disc, LineValue, LineWeight, InStock})
         fg.setColAlignment(fg.colIndex(k), FlexGrid::AlignRightCenter);
@@ -139,7 +139,7 @@ void frmSalesOrders::ResizeProductsOrdered(bool HasComments)
         fg.setColHidden(comment, !HasComments);
         fg.setWordWrapCells(HasComments); // long comments wrap
     } else {
-        for (const QString& k : {GroupName, Code, Name})
+        for (const QString& k : {GroupName, Code, ProductName})
             if (avail.colIndex(k) >= 0)
                 fg.setColWidth(col(k), avail.colWidth(avail.colIndex(k)));
         auto atLeast = [&](const QString& k, int width) { fg.setColWidth(col(k), std::max(fg.colWidth(col(k)), width)); };
@@ -151,7 +151,7 @@ void frmSalesOrders::ResizeProductsOrdered(bool HasComments)
         atLeast(Disc, px(600));
     }
     if (!fg.colHidden(comment)) {
-        const int group = col(GroupName), name = col(Name);
+        const int group = col(GroupName), name = col(ProductName);
         const QFontMetrics fm = fg.fontMetrics();
         const int groupMin = fm.horizontalAdvance(fg.textMatrix(0, group)) + 8;
         const int nameMin = fm.horizontalAdvance(fg.textMatrix(0, name)) + 8;

@@ -32,7 +32,7 @@ namespace {
 const QString PickGroupName = QStringLiteral("Pick_Group_Name");
 const QString GroupName = QStringLiteral("Product_Group_Name");
 const QString Code = QStringLiteral("Product_Code");
-const QString Name = QStringLiteral("Product_Name");
+const QString ProductName = QStringLiteral("Product_Name");
 const QString Price = QStringLiteral("Sales_Price");
 const QString AddDesc = QStringLiteral("Product_Add_Desc");
 
@@ -63,6 +63,7 @@ struct frmSalesOrders::CatalogueLookups {
     int code = -1, name = -1, groupId = -1, groupName = -1, allowPrice = -1, weight = -1, addDesc = -1,
         status = -1, forSale = -1, pg = -1;
     bool weights = false;
+    int columns[13] = {}; // the grid column of each of AvailKeys
 };
 
 // --- loading ---------------------------------------------------------------------------
@@ -99,7 +100,7 @@ void frmSalesOrders::LoadProductsAvail()
 
     ado::Fields& pf = products->Fields();
     lookups.code = pf.indexOf(Code);
-    lookups.name = pf.indexOf(Name);
+    lookups.name = pf.indexOf(ProductName);
     lookups.groupId = pf.indexOf(QStringLiteral("Product_Group_Id"));
     lookups.groupName = pf.indexOf(QStringLiteral("PRODUCT_GROUP_NAME"));
     lookups.allowPrice = pf.indexOf(QStringLiteral("Allow_Order_Price"));
@@ -141,6 +142,9 @@ void frmSalesOrders::LoadProductsAvail()
             fg.setColKey(c, QString::fromLatin1(AvailKeys[c]));
     }
     fg.setRows(1 + int(all.size()));
+    // A reload finds the columns where the last load's layout moved them.
+    for (int c = 0; c < 13; ++c)
+        lookups.columns[c] = fg.colIndex(QString::fromLatin1(AvailKeys[c]));
     trace(QStringLiteral(": IPA 2"));
 
     int row = 1;
@@ -182,7 +186,7 @@ void frmSalesOrders::LoadProductsAvail()
     for (int r = 1; r < fg.rows() && !descShown; ++r)
         descShown = !fg.textMatrix(r, descCol).trimmed().isEmpty();
 
-    modFlexGridUtil::SetFGColumns(fg, PickGroupName + u';' + GroupName + u';' + Code + u';' + Name + u';' + Price + u';'
+    modFlexGridUtil::SetFGColumns(fg, PickGroupName + u';' + GroupName + u';' + Code + u';' + ProductName + u';' + Price + u';'
                                           + AddDesc);
     modFlexGridUtil::SetFGColumnCaptions(
         fg, QStringList{lgs(QStringLiteral("LitPickGroup"), QStringLiteral("Pick Group")),
@@ -203,7 +207,7 @@ void frmSalesOrders::LoadProductsAvail()
         fg.setColAlignment(pickCol, FlexGrid::AlignLeftCenter);
         fg.setFrozenCols(3);
     }
-    for (const QString& k : {GroupName, Code, Name})
+    for (const QString& k : {GroupName, Code, ProductName})
         fg.setColAlignment(fg.colIndex(k), FlexGrid::AlignLeftCenter);
     fg.setColAlignment(fg.colIndex(Price), FlexGrid::AlignRightCenter);
     fg.setColFormat(fg.colIndex(Price), QStringLiteral(",0.00"));
@@ -214,7 +218,7 @@ void frmSalesOrders::LoadProductsAvail()
         fg.setColHidden(desc, false);
         fg.setColAlignment(desc, FlexGrid::AlignLeftCenter);
         fg.setColWidth(desc, std::min(fg.colWidth(desc), px(2700)));
-        const int group = fg.colIndex(GroupName), name = fg.colIndex(Name);
+        const int group = fg.colIndex(GroupName), name = fg.colIndex(ProductName);
         const QFontMetrics fm = fg.fontMetrics();
         const int groupMin = fm.horizontalAdvance(fg.textMatrix(0, group)) + 8;
         const int nameMin = fm.horizontalAdvance(fg.textMatrix(0, name)) + 8;
@@ -270,9 +274,8 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, co
         weight,
         fromDB(Products.Fields(Lookups.addDesc).Value()),
     };
-    // Columns keep their creation order until SetFGColumns runs.
     for (int c = 0; c < 13; ++c)
-        fg.setTextMatrix(Row, c, cells[c]);
+        fg.setTextMatrix(Row, Lookups.columns[c], cells[c]);
     const bool hidden = modDatabase::NullToLong(Products.Fields(Lookups.forSale).Value()) != 1
                         || modDatabase::NullToLong(Products.Fields(Lookups.status).Value()) != 1;
     fg.setRowHidden(Row, hidden);
@@ -321,7 +324,7 @@ void frmSalesOrders::fgProductsAvail_AfterSort(int Col)
     guarded(QStringLiteral("fgProductsAvail_AfterSort"), [&] {
         FlexGrid& fg = *fgProductsAvail;
         const QString key = Col >= 0 && Col < fg.cols() ? fg.colKey(Col) : QString();
-        if (key != Code && key != Name)
+        if (key != Code && key != ProductName)
             return;
         SortProductsAvail(key);
         mstrProductsSortBy = key;
@@ -361,7 +364,7 @@ void frmSalesOrders::zqtxtProduct_Change()
         if (find.isEmpty())
             return;
         FlexGrid& fg = (mintEditMode == 1 || mblnExternalOrder) ? *fgProductsOrdered : *fgProductsAvail;
-        const int codeCol = fg.colIndex(Code), nameCol = fg.colIndex(Name);
+        const int codeCol = fg.colIndex(Code), nameCol = fg.colIndex(ProductName);
         if (codeCol < 0 || nameCol < 0)
             return;
         // The lines grid's last row is its filler row.

@@ -72,7 +72,17 @@ void frmSalesOrders::SaveOrder_Lines()
     for (int k = 0; k < Keys; ++k)
         col[k] = fg.colIndex(QString::fromLatin1(gridKeys[k]));
     const auto cell = [&fg, &col](int r, Key k) { return fg.textMatrix(r, col[k]); };
-    const auto set = [&rs](const char* field, const QVariant& v) { rs.Fields(QString::fromLatin1(field)).setValue(v); };
+    // Each field by its name the first time, by its position after that
+    // (keyed by the name's literal).
+    QHash<const char*, int> fields;
+    const auto set = [&rs, &fields](const char* field, const QVariant& v) {
+        auto at = fields.find(field);
+        if (at == fields.end())
+            at = fields.insert(field, rs.Fields().indexOf(QString::fromLatin1(field)));
+        if (*at < 0)
+            rs.Fields(QString::fromLatin1(field)); // raises the error of an unknown field
+        rs.Fields(*at).setValue(v);
+    };
     const auto money = [](Money m) { return QVariant::fromValue(m); };
     QStringList codes;
     for (int r = fillerRow() - 1; r >= fg.fixedRows(); --r) {
@@ -117,8 +127,10 @@ void frmSalesOrders::SaveOrder_Lines()
     }
     const std::vector<int> ids = modSalesLines::LineNumbers(codes);
     int i = 0;
+    const int lineId = rs.Fields().indexOf(QStringLiteral("Order_Line_Id"));
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++i) {
-        rs.Fields(QStringLiteral("Order_Line_Id")).setValue(ids[size_t(i)]);
+        ado::Field& f = lineId >= 0 ? rs.Fields(lineId) : rs.Fields(QStringLiteral("Order_Line_Id"));
+        f.setValue(ids[size_t(i)]);
         rs.Update();
     }
 }

@@ -121,7 +121,12 @@ std::vector<int> modSalesLines::LineNumbers(const QStringList& codes)
     std::vector<Key> keys(size_t(codes.size()));
     for (qsizetype i = 0; i < codes.size(); ++i) {
         Key& k = keys[size_t(i)];
-        k.num = codes[i].toDouble(&k.isNum);
+        // Only a text that starts like a number can be one; the conversion
+        // itself is dear.
+        const QString t = codes[i].trimmed();
+        const QChar first = t.isEmpty() ? QChar() : t.front();
+        if (first.isDigit() || QStringView(u"+-.iInN").contains(first))
+            k.num = codes[i].toDouble(&k.isNum);
         k.text = codes[i].toCaseFolded();
     }
     std::vector<int> order(keys.size());

@@ -90,6 +90,36 @@ void setByName(QWidget* w, const char* name, const QVariant& value)
     }
 }
 
+// The back and fore colour of a control. A control without colour
+// properties gets both in one palette change, and none when it has them
+// already: resolving a palette costs more than the rest of enabling it.
+void setColours(QWidget* w, uint back, uint fore)
+{
+    const bool ownBack = hasProperty(w, "BackColor"), ownFore = hasProperty(w, "ForeColor");
+    if (ownBack)
+        setByName(w, "BackColor", back);
+    if (ownFore)
+        setByName(w, "ForeColor", fore);
+    if (ownBack && ownFore)
+        return;
+    QPalette p = w->palette();
+    bool changed = false;
+    const auto put = [&](QPalette::ColorRole role, const QColor& c) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            if (!p.isBrushSet(group, role) || p.color(group, role) != c) {
+                p.setColor(role, c);
+                changed = true;
+                return;
+            }
+    };
+    if (!ownBack)
+        put(QPalette::Base, systemColour(back));
+    if (!ownFore)
+        put(QPalette::Text, systemColour(fore));
+    if (changed)
+        w->setPalette(p);
+}
+
 int metricTwips(QStyle::PixelMetric metric)
 {
     return QApplication::style()->pixelMetric(metric) * TwipsPerPixel;
@@ -288,10 +318,8 @@ void EnableControl(QWidget* control, bool enable, bool forceDisable)
     else if (type == QLatin1String("VSFlexGrid") || type == QLatin1String("FlexGrid"))
         kind = Kind::Grid;
 
-    if (kind == Kind::Text || kind == Kind::Combo || kind == Kind::DateNumber || kind == Kind::List) {
-        setByName(control, "BackColor", back);
-        setByName(control, "ForeColor", fore);
-    }
+    if (kind == Kind::Text || kind == Kind::Combo || kind == Kind::DateNumber || kind == Kind::List)
+        setColours(control, back, fore);
     switch (kind) {
     case Kind::Text:
     case Kind::Combo:

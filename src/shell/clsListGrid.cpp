@@ -282,7 +282,9 @@ std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const
         titles.push_back({QString()});
     }
     const clsPublic* pub = GetSharedPublic();
-    const QString dateFormat = pub ? pub->GetShortDateFormat() : QStringLiteral("dd/MM/yy");
+    QString dateFormat = pub ? pub->GetShortDateFormat() : QStringLiteral("dd/mm/yy");
+    // The regional pattern writes the month "mm"; Qt's month is "MM".
+    dateFormat.replace(QStringLiteral("mm"), QStringLiteral("MM"));
     const QString date = serverNow.date().toString(dateFormat);
     const QString time = QLocale().toString(serverNow.time(), QLocale::ShortFormat);
     titles.push_back({lgs(QStringLiteral("MsgCreatedOn"), QStringLiteral("Created on %1 at %2"), tsNone, date, time)});

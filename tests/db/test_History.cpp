@@ -448,6 +448,36 @@ TEST_P(History, GeneratedCompanyIsConsistentAndHoldsExactlyItsLedgerRows)
     EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, QStringLiteral("001")));
 }
 
+TEST_P(History, AnOrderCountSharesTheLinesEvenly)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("781");
+    o.products = 150;
+    o.customers = 10;
+    o.ledgerRows = 6000;
+    o.orders = 12;
+    o.orderLines = 1200;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.orderLines, 1200);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Orders WHERE Company = '781'")), 12);
+    // Every order holds its hundred lines, over one or more deliveries.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number FROM KVN.Order_Sub_Lines WHERE Company = '781'"
+                                       " GROUP BY Order_Number HAVING COUNT(*) = 100) T")),
+              12);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number, Order_Sub_Id FROM KVN.Order_Sub_Lines"
+                                       " WHERE Company = '781' GROUP BY Order_Number, Order_Sub_Id HAVING COUNT(*) = 100) T")),
+              0);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(DISTINCT Order_Sub_Status) FROM KVN.Order_Sub WHERE Company = '781'")), 1);
+    // Each delivery has its VAT rows.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub S WHERE S.Company = '781' AND NOT EXISTS"
+                                       " (SELECT 1 FROM KVN.Order_Sub_VAT V WHERE V.Company = S.Company"
+                                       " AND V.Order_Number = S.Order_Number AND V.Order_Sub_Id = S.Order_Sub_Id)")),
+              0);
+    expectDocumentsMatchTheLedger(*c, o.company);
+    expectNoDocumentFaults(*c, o.company);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
+}
+
 TEST_P(History, RefusesALedgerTooSmallForItsSalesAndWritesNothing)
 {
     GeneratorOptions o;

@@ -60,7 +60,6 @@ public:
     void TearDown() override
     {
         delete w.data();
-        frmReportDest::SetPrintRun({});
         queues.clear();
         session.reset();
     }
@@ -660,16 +659,11 @@ TEST_P(ReportDestTest, TheConfiguredUserMayDropTheWaitingDocument)
     EXPECT_EQ(lastPrompt(), QStringLiteral("Cannot close whilst a document is waiting to be printed."));
 }
 
-TEST_P(ReportDestTest, PrintChecksThePrintersThenRunsThePrintOnceAndUnloads)
+// The print itself is tested with stored documents beside the print run.
+TEST_P(ReportDestTest, PrintRefusesWhileAPrinterIsMissingAndEditsMakeThemAvailable)
 {
     REQUIRE_CUPS();
     const QString printer = queue(QStringLiteral("print"));
-    std::vector<std::pair<int, bool>> runs;
-    frmReportDest::SetPrintRun([&runs](frmReportDest& form, int reportId, bool noPrint) {
-        EXPECT_FALSE(form.isEnabled()) << "disabled while it prints";
-        runs.emplace_back(reportId, noPrint);
-        return true;
-    });
     session->SignIn(KMA, 1);
     QWidget document;
     frmReportDest& f = open(&document, 1);
@@ -680,7 +674,7 @@ TEST_P(ReportDestTest, PrintChecksThePrintersThenRunsThePrintOnceAndUnloads)
     f.cmdReport_Click();
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(lastPrompt(), QStringLiteral("Unable to print document(s)."));
-    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(f.CanUnload());
     // Both rows moved to the installed queue, in memory.
     for (int r : {0, 1}) {
         selectRow(r);
@@ -690,14 +684,6 @@ TEST_P(ReportDestTest, PrintChecksThePrintersThenRunsThePrintOnceAndUnloads)
     }
     EXPECT_TRUE(answers.asked.size() == 1u) << lastPrompt().toStdString();
     EXPECT_TRUE(f.AllPrintersAvailable());
-    f.cmdReport_Click();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(1, false));
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(f.CanUnload());
-    EXPECT_TRUE(f.isEnabled());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(w) << "unloaded";
     EXPECT_EQ(stored(KMA), (QStringList{"Invoice original (sales desk)", "Invoice copy (sales desk)"}));
     // A stored printer name in another letter case counts as installed.
     db().exec(QStringLiteral("UPDATE %1 SET Device_Name = ? WHERE User_Id = 2").arg(table()), {printer.toUpper()});

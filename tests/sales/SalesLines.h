@@ -106,4 +106,28 @@ inline int addLine(frmSalesOrders& w, const QString& code, const QMap<QString, Q
     return row;
 }
 
+// The row of a status in the status grid (-1 when none).
+inline int statusRow(const FlexGrid& fg, int id)
+{
+    return fg.findRow(QString::number(id), fg.fixedRows(), fg.colIndex(QStringLiteral("Id")), true, true);
+}
+
+// The user chooses a status on the status page.
+inline void choose(frmSalesOrders& w, int id)
+{
+    const int r = statusRow(*w.fgOrderStatus, id);
+    ASSERT_GE(r, 0) << id;
+    w.fgOrderStatus->setRow(r);
+}
+
+// A new order of the customer on the status page (customer with a PO
+// reference, the first warehouse, one priced line of 19 %).
+inline void toStatusPage(frmSalesOrders& w, const QString& account = HansaNoAddresses)
+{
+    toProductsPage(w, account);
+    addLine(w, QStringLiteral("PAP-A4-80"),
+            {{"Ordered_Qty", "2"}, {"Unit_Price_Net", "4.96"}, {"VAT_Code", "01"}, {"VAT_Rate", "19"}, {"Discount", "0"}});
+    w.cmdNext_Click();
+}
+
 } // namespace salestest

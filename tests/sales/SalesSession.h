@@ -80,6 +80,15 @@ inline void setSwitch(const ldxtest::TestDatabase& db, const char* property, int
             {value, QString::fromLatin1(property)});
 }
 
+// What the answerer was asked, prompt by prompt.
+inline QStringList prompts(const SalesSession& s)
+{
+    QStringList p;
+    for (const auto& r : s.answerer.asked)
+        p << r.prompt;
+    return p;
+}
+
 inline int taskState(frmSalesOrders& w, const QString& key) { return w.tasksSideBar->tasks()->Item(key)->State(); }
 
 // Processes the deferred deletes, so a window that unloaded itself is gone.

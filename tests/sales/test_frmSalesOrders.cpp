@@ -4,6 +4,7 @@
 
 #include "SalesPages.h"
 #include "SalesSession.h"
+#include "StoredOrder.h"
 #include "Screenshot.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -125,8 +126,9 @@ TEST_P(SalesOrderWindow, TaskTableBySwitchAndMode)
 TEST_P(SalesOrderWindow, ReadOnlyWindowOpenedByACallerShowsCancelAndTheListTasks)
 {
     SalesSession s(GetParam());
+    salestest::storeOrder(s, 100, QStringLiteral("26000001"));
     frmSalesOrders w;
-    w.OpenExistingOrder(QStringLiteral("26000001"), 1, 1);
+    ASSERT_TRUE(w.OpenExistingOrder(QStringLiteral("26000001"), 1, 1));
     EXPECT_TRUE(w.IsLoaded());
     EXPECT_EQ(w.EditMode(), 1);
     EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("Cancel"));

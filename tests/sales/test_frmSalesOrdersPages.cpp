@@ -4,6 +4,7 @@
 
 #include "FakePopup.h"
 #include "SalesSession.h"
+#include "StoredOrder.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -262,8 +263,9 @@ TEST_P(SalesOrderPages, WarehouseFrameBySwitchAndActiveWarehouses)
 TEST_P(SalesOrderPages, ReadOnlyWindowNextOnTheStatusPage)
 {
     SalesSession s(GetParam());
+    salestest::storeOrder(s, 100, QStringLiteral("26000001"));
     ScriptedOrderWindow w;
-    w.OpenExistingOrder(QStringLiteral("26000001"), 1, 1);
+    ASSERT_TRUE(w.OpenExistingOrder(QStringLiteral("26000001"), 1, 1));
     w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
     // Through the side bar: Next is disabled on the status page.
     w.TaskClick(w.tasksSideBar->tasks()->Item(Status));

@@ -97,8 +97,14 @@ TEST_P(SalesCatalogue, TheCatalogueListsWhatMayBeSoldWithTheBandsCurrentPrices)
         {"CAL-DESK-27", "Prices_Inc_VAT", "1"},
         {"CAL-DESK-27", "Pick_Group_Name", "Books and Calendars"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(cell(fg, QString::fromLatin1(c.code), c.key).toStdString(), c.value) << c.code << " " << c.key;
+    // A second load finds the columns where the first one's layout put them.
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "first load");
+        if (reload)
+            w.LoadProductsAvail();
+        for (const auto& c : cases)
+            EXPECT_EQ(cell(fg, QString::fromLatin1(c.code), c.key).toStdString(), c.value) << c.code << " " << c.key;
+    }
     for (int r = 1; r < fg.rows(); ++r)
         EXPECT_FALSE(fg.rowHidden(r)) << r;
     // Every active product of company 001 for sale, one row each.
@@ -114,7 +120,7 @@ TEST_P(SalesCatalogue, TheCatalogueListsWhatMayBeSoldWithTheBandsCurrentPrices)
     for (bands->MoveFirst(); !bands->Eof(); bands->MoveNext())
         weights << Money::fromVariant(bands->Fields(QStringLiteral("Weight")).Value()).toPlainString();
     EXPECT_EQ(weights, (QStringList{"5", "10", "31.5", "100", "500", "99999.99"}));
-    EXPECT_EQ(s.traced(QStringLiteral(": IPA 4")).size(), 1);
+    EXPECT_EQ(s.traced(QStringLiteral(": IPA 4")).size(), 2);
 }
 
 TEST_P(SalesCatalogue, AnInPickingOrderListsEveryProductAndHidesThoseNotForSale)

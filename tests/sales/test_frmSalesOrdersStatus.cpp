@@ -11,11 +11,14 @@
 #include "controls/widgets/ZqFrameEx.h"
 #include "controls/widgets/ZqLabel.h"
 #include "controls/widgets/ZqNumber.h"
+#include "core/modAppPublicQLA.h"
 #include "core/modGetRS.h"
+#include "core/modLDXAccounts.h"
 #include "core/modGraphics.h"
 #include "platform/ado/Recordset.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/modDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +34,6 @@ class SalesStatus : public ::testing::TestWithParam<ldxtest::Backend> {};
 LDX_INSTANTIATE_ON_BACKENDS(SalesStatus);
 
 QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
-
-int statusRow(const FlexGrid& fg, int id)
-{
-    return fg.findRow(QString::number(id), fg.fixedRows(), fg.colIndex(QStringLiteral("Id")), true, true);
-}
-
-void choose(frmSalesOrders& w, int id)
-{
-    const int r = statusRow(*w.fgOrderStatus, id);
-    ASSERT_GE(r, 0) << id;
-    w.fgOrderStatus->setRow(r);
-}
 
 // The texts of a status grid column, every row (the grid has no fixed row).
 QStringList statusTexts(const FlexGrid& fg, const char* key)
@@ -60,28 +51,6 @@ void sql(SalesSession& s, const QString& statement, const char* table)
     modGetRS::ClearRecordsetCache();
 }
 
-// What the answerer was asked, prompt by prompt.
-QStringList prompts(const SalesSession& s)
-{
-    QStringList p;
-    for (const auto& r : s.answerer.asked)
-        p << r.prompt;
-    return p;
-}
-
-// A new order of the customer on the status page (customer with a PO
-// reference, the first warehouse, one priced line of 19 %).
-void toStatusPage(frmSalesOrders& w, const QString& account = HansaNoAddresses)
-{
-    newOrderWindow(w);
-    userChooses(w.zqddCustomer, QStringLiteral("Account"), account);
-    w.txtPORef->setText(QStringLiteral("PO-4711"));
-    w.cmdNext_Click();
-    w.cmdNext_Click();
-    addLine(w, QStringLiteral("PAP-A4-80"),
-            {{"Ordered_Qty", "2"}, {"Unit_Price_Net", "4.96"}, {"VAT_Code", "01"}, {"VAT_Rate", "19"}, {"Discount", "0"}});
-    w.cmdNext_Click();
-}
 
 TEST_P(SalesStatus, TheListMarksTheStoredAndTheChosenStatus)
 {
@@ -382,7 +351,7 @@ TEST_P(SalesStatus, TheLinesAreRebuiltAndNumbered)
     EXPECT_EQ(rs.RecordCount(), 4);
 }
 
-TEST_P(SalesStatus, InvoiceTypeAndPaymentTerms)
+TEST_P(SalesStatus, InvoiceTypeByTheFirstMatchingRow)
 {
     SalesSession s(GetParam());
     frmSalesOrders w;
@@ -420,20 +389,44 @@ TEST_P(SalesStatus, InvoiceTypeAndPaymentTerms)
     w.fgProductsOrdered->setTextMatrix(line, serviceCol, QStringLiteral("0"));
     w.fgProductsOrdered->removeItem(service);
     EXPECT_EQ(w.GetInvoiceType(), 6) << "goods only";
+}
 
-    // Payment terms by the company's rule.
-    sql(s, QStringLiteral("UPDATE %1 SET PAYMENT_TERMS_RULE = 2, PAYMENT_TERMS_LITERAL = 'Net 30 days' WHERE Company = '001'"),
-        "KVN.Control");
-    w.SetPaymentTermsAndDueDate();
-    EXPECT_TRUE(w.PaymentTermsText().toString().startsWith(QStringLiteral("Payment Terms: ")));
-    EXPECT_FALSE(w.DueDate().isValid());
-    sql(s, QStringLiteral("UPDATE %1 SET PAYMENT_TERMS_RULE = 0 WHERE Company = '001'"), "KVN.Control");
-    w.SetPaymentTermsAndDueDate();
-    EXPECT_EQ(w.PaymentTermsText().toString(), QStringLiteral("Net 30 days"));
-    sql(s, QStringLiteral("UPDATE %1 SET PAYMENT_TERMS_RULE = 1 WHERE Company = '001'"), "KVN.Control");
-    w.SetPaymentTermsAndDueDate();
-    EXPECT_TRUE(w.PaymentTermsText().toString().startsWith(QStringLiteral("Due Date: ")));
-    EXPECT_TRUE(w.DueDate().toDateTime().date() >= QDate::currentDate());
+// Payment terms and due date by the company's rule and the chosen status;
+// an unchanged due date is the one read with the row.
+TEST_P(SalesStatus, PaymentTermsByRuleAndStatus)
+{
+    SalesSession s(GetParam());
+    frmSalesOrders w;
+    toStatusPage(w);
+    ASSERT_TRUE(w.testState().customer());
+    const QString terms = w.testState().customer()->Fields(QStringLiteral("Payment_Terms")).Value().toString().trimmed();
+    const QDate due = modLDX::GetDueDate(terms, modDatabase::GetServerDateTime());
+    const QDateTime read(QDate(2026, 5, 31), QTime(0, 0));
+    const QString literal = QStringLiteral("Net 30 days");
+    const struct {
+        int rule, status;
+        QString text;
+        QDateTime due;
+    } cases[] = {
+        {1, 0, QStringLiteral("Due Date: ") + due.toString(modAppPublic::GetQLADateFormat()), QDateTime(due, QTime(0, 0))},
+        {1, 100, QStringLiteral("Due Date: ") + due.toString(modAppPublic::GetQLADateFormat()), QDateTime(due, QTime(0, 0))},
+        {1, 5, literal, read}, // a quotation keeps its due date
+        {2, 5, QStringLiteral("Payment Terms: ") + modLDX::GetPaymentTermsName(terms), read},
+        {2, 20, QStringLiteral("Payment Terms: ") + modLDX::GetPaymentTermsName(terms), read},
+        {0, 0, literal, read},
+        {7, 10, literal, read},
+    };
+    for (const auto& c : cases) {
+        sql(s, QStringLiteral("UPDATE %1 SET PAYMENT_TERMS_RULE = %2, PAYMENT_TERMS_LITERAL = 'Net 30 days' WHERE Company = '001'")
+                   .arg(QStringLiteral("%1"), QString::number(c.rule)),
+            "KVN.Control");
+        choose(w, c.status);
+        QVariant v = read;
+        w.dbsOrderSub_DataReadFromSource(QStringLiteral("Due_Date"), v, RDR_DisplayData);
+        w.SetPaymentTermsAndDueDate();
+        EXPECT_EQ(w.PaymentTermsText().toString(), c.text) << c.rule << " at " << c.status;
+        EXPECT_EQ(w.DueDate().toDateTime(), c.due) << c.rule << " at " << c.status;
+    }
 }
 
 // The note of an external order: the next id of the delivery's notes in the

@@ -13,6 +13,24 @@ namespace {
 
 using modSalesLines::CheckLineText;
 
+TEST(SalesLineRules, LineNumbersFollowTheCodesNumbersFirst)
+{
+    const struct {
+        const char* name;
+        QStringList codes;
+        std::vector<int> ids;
+    } cases[] = {
+        {"texts ignoring case", {"pen", "Bolt", "ANT"}, {3, 2, 1}},
+        {"numbers by value before texts", {"A1", "100", "20", "-5", "1e2x"}, {5, 3, 2, 1, 4}},
+        {"signs, points and spaces", {" 7", "+3", ".5", "x"}, {3, 2, 1, 4}},
+        {"infinity and not-a-number read as numbers", {"inf", "Zed", "-inf", "nan"}, {2, 4, 1, 3}},
+        {"one product twice keeps its order", {"B", "A", "B"}, {2, 1, 3}},
+        {"codes alike but letters", {"P0000006", "P0000005", "N0000001", "I0000002"}, {4, 3, 2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modSalesLines::LineNumbers(c.codes), c.ids) << c.name;
+}
+
 TEST(SalesLineRules, SortKeysNeverPutTheCodeAfterTheName)
 {
     EXPECT_EQ(modSalesLines::CatalogueSortKeys(QStringLiteral("Product_Code")),

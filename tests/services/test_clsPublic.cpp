@@ -452,18 +452,41 @@ TEST(ModPublic, EnableControlByType)
     number->setParent(&window);
     auto* check = new QCheckBox(&window);
 
+    // Palette changes the text box receives.
+    struct PaletteChanges : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::PaletteChange;
+            return false;
+        }
+    } changes;
+    text->installEventFilter(&changes);
+    const QPalette app = QApplication::palette();
     modPublic::EnableControl(text, false, false);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->isEnabled());
     EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(text->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(text->palette().color(QPalette::Base), app.color(QPalette::Button));
+    EXPECT_EQ(text->palette().color(QPalette::Text), app.color(QPalette::ButtonText));
+    EXPECT_EQ(changes.n, 1); // both colours in one change
+    modPublic::EnableControl(text, false, false);
+    EXPECT_EQ(changes.n, 1); // nothing to change
     modPublic::EnableControl(text, false, true);
     EXPECT_FALSE(text->isEnabled());
     EXPECT_EQ(text->focusPolicy(), Qt::NoFocus); // untouched with force disable
+    EXPECT_EQ(text->palette().color(QPalette::Active, QPalette::Text), app.color(QPalette::Disabled, QPalette::Text));
     modPublic::EnableControl(text, true, false);
     EXPECT_TRUE(text->isEnabled());
     EXPECT_FALSE(text->isReadOnly());
     EXPECT_EQ(text->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(text->palette().color(QPalette::Base), app.color(QPalette::Base));
+    EXPECT_EQ(text->palette().color(QPalette::Text), app.color(QPalette::Text));
+    // A colour equal to the inherited one is still set on the control itself.
+    auto* plain = new QLineEdit(&window);
+    modPublic::EnableControl(plain, true, false);
+    EXPECT_TRUE(plain->palette().isBrushSet(QPalette::Active, QPalette::Base));
+    EXPECT_TRUE(plain->palette().isBrushSet(QPalette::Disabled, QPalette::Text));
 
     modPublic::EnableControl(date, false, false);
     EXPECT_TRUE(date->readOnly);

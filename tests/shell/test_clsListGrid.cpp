@@ -3,11 +3,13 @@
 // title block.
 
 #include "platform/grid/FlexGrid.h"
+#include "services/clsPublic.h"
 #include "shell/clsListGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -243,6 +245,7 @@ TEST(ListGridRules, AccountColumnsShowWithAPointAfterTheFirstDigit)
 
 TEST(ListGridExport, TitleBlock)
 {
+    clsPublic regional; // the shared helpers: the regional short date
     const QDateTime now(QDate(2026, 3, 9), QTime(14, 5, 0));
     const auto titles = clsListGrid::ExportTitles(QStringLiteral("Sales Price Bands"), {QStringLiteral("Own")}, now);
     ASSERT_EQ(titles.size(), 5u);
@@ -251,8 +254,13 @@ TEST(ListGridExport, TitleBlock)
     EXPECT_EQ(titles[2], QStringList{QStringLiteral("Own")});
     EXPECT_EQ(titles[3], QStringList{QString()});
     EXPECT_TRUE(titles[4].at(0).startsWith(QStringLiteral("Created on "))) << titles[4].at(0).toStdString();
-    EXPECT_TRUE(titles[4].at(0).contains(QStringLiteral("09"))) << titles[4].at(0).toStdString();
-    EXPECT_TRUE(titles[4].at(0).contains(QStringLiteral(" at "))) << titles[4].at(0).toStdString();
+    const QString line = titles[4].at(0);
+    const int at = line.indexOf(QStringLiteral(" at "));
+    ASSERT_GT(at, 0) << line.toStdString();
+    // The date's day, month and year, whatever their regional order; the month is not the minutes.
+    QStringList parts = line.mid(10, at - 10).trimmed().split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+    parts.sort();
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("03"), QStringLiteral("09"), QStringLiteral("26")})) << line.toStdString();
     EXPECT_TRUE(titles[4].at(0).contains(QStringLiteral("05"))) << titles[4].at(0).toStdString();
     EXPECT_EQ(clsListGrid::ExportTitles(QStringLiteral("X"), {}, now).size(), 3u);
 }

@@ -128,6 +128,7 @@ constexpr int adErrObjectClosed = int(0x800A0E78u);        // operation needs an
 constexpr int adErrObjectOpen = int(0x800A0E79u);          // operation needs a closed object
 constexpr int adErrNoTransaction = int(0x8004D00Eu);       // commit or rollback without a transaction
 constexpr int adErrTransactionExists = int(0x8004D013u);   // nested transaction
+constexpr int adErrTransactionAborted = int(0x8004D019u);  // commit of a transaction the server rolled back
 constexpr int adErrItemNotFound = int(0x800A0CC1u);        // no item with that name or index
 constexpr int adErrInvalidArgument = int(0x800A0BB9u);     // argument of the wrong type or out of range
 constexpr int adErrParameterMissing = int(0x80040E10u);    // a statement parameter has no value

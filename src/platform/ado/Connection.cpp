@@ -199,9 +199,10 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
     QSqlQuery q = std::move(query);
     QMutexLocker lock(&rowQueriesMutex);
     auto conn = rowQueries.find(&connection);
-    // SQLite only: Qt's PostgreSQL driver loses a statement's name once its
-    // rows were read row by row.
-    if (conn == rowQueries.end() || connection.State() != adStateOpen || connection.backend() != Backend::SQLite)
+    // Qt's PostgreSQL driver loses a statement's name once its rows were read
+    // row by row: only one read in one piece is kept.
+    if (conn == rowQueries.end() || connection.State() != adStateOpen
+        || (connection.backend() != Backend::SQLite && q.isForwardOnly()))
         return;
     RowQueries& rq = conn->second;
     auto out = rq.out.find(q.result());
@@ -466,9 +467,12 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
         providerError(q.lastError(), original);
         raise(m_errors.Item(0), original, notify);
     };
+    // PostgreSQL: Qt's driver keeps a statement's prepared form only when its
+    // rows arrive in one piece, not row by row.
+    const bool wholeRows = keep && m_backend == Backend::PostgreSQL;
     auto prepareNew = [&]() {
         query = QSqlQuery(database());
-        query.setForwardOnly(true);
+        query.setForwardOnly(!wholeRows);
         if (!query.prepare(sql))
             fail(query);
     };
@@ -508,7 +512,7 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     }
     if (query.isSelect()) {
         *affected = -1;
-        if (keep && m_backend == Backend::SQLite)
+        if (keep)
             handOut(this, query, &sql);
         return query;
     }
@@ -607,7 +611,7 @@ void Connection::CommitTrans()
     if (!m_inTransaction)
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("No transaction is active."));
-    // A failed transaction answers COMMIT with a rollback.
+    // A failed transaction answers COMMIT with a rollback; the caller is told.
     const bool aborted = transactionAborted(*this);
     try {
         execControl(QStringLiteral("COMMIT"), "Connection.CommitTrans");
@@ -619,6 +623,9 @@ void Connection::CommitTrans()
     }
     m_inTransaction = false;
     noteTransactionEnd(this, m_transactionSerial, aborted ? 2 : 1);
+    if (aborted)
+        throw LdxError(errors::adErrTransactionAborted, QStringLiteral("Connection.CommitTrans"),
+                       QStringLiteral("The transaction was rolled back: a statement in it failed."));
 }
 
 void Connection::RollbackTrans()

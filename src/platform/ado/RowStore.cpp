@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -361,9 +362,24 @@ const std::vector<uint32_t>& RowStore::flaggedRows() const
 
 int RowStore::fieldIndex(QStringView name) const
 {
-    const auto it = m_byName.constFind(name.toString().toCaseFolded());
-    return it == m_byName.constEnd() ? -1 : it.value();
+    const auto indexOfFolded = [this](const QString& folded) {
+        const auto it = m_byName.constFind(folded);
+        return it == m_byName.constEnd() ? -1 : it.value();
+    };
+    // Folded on the stack: looking a field up by name allocates nothing.
+    QVarLengthArray<char16_t, 64> folded(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < 0x80)
+            folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        else if (QChar::isSurrogate(c))
+            return indexOfFolded(name.toString().toCaseFolded());
+        else
+            folded[i] = char16_t(QChar::toCaseFolded(char32_t(c)));
+    }
+    return indexOfFolded(QString::fromRawData(reinterpret_cast<const QChar*>(folded.constData()), folded.size()));
 }
+
 
 void RowStore::addField(const FieldInfo& info)
 {

@@ -16,6 +16,10 @@ public:
         virtual void sourceReset() = 0;
         // One record's values changed.
         virtual void sourceRecordChanged(int record) = 0;
+        // Records `first` .. `first + count - 1` were added; the others kept their order.
+        virtual void sourceRecordsInserted(int first, int count) = 0;
+        // Any record's values may have changed; the records and their order did not.
+        virtual void sourceValuesChanged() = 0;
         // The current record moved (by the recordset itself).
         virtual void sourceCurrentChanged(int record) = 0;
     };
@@ -46,6 +50,16 @@ protected:
     {
         if (m_listener)
             m_listener->sourceRecordChanged(record);
+    }
+    void notifyRecordsInserted(int first, int count) const
+    {
+        if (m_listener)
+            m_listener->sourceRecordsInserted(first, count);
+    }
+    void notifyValuesChanged() const
+    {
+        if (m_listener)
+            m_listener->sourceValuesChanged();
     }
     void notifyCurrentChanged(int record) const
     {

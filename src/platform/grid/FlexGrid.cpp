@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -84,6 +85,53 @@ bool sameText(const QString& a, const QString& b, int compare)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
+
+// Text widths in one font. A plain text (Latin letters, no line breaks)
+// gets a cheap estimate from cached character advances; shaping, which the
+// exact width needs, is kept for the texts that can be the widest.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_fm(font), m_fmF(font) { m_advance.fill(-1); }
+
+    // The widest line's shaped width.
+    int exact(const QString& text) const
+    {
+        if (!text.contains(u'\n') && !text.contains(u'\r'))
+            return m_fm.horizontalAdvance(text);
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        int w = 0;
+        for (const QString& line : t.split(u'\n'))
+            w = std::max(w, m_fm.horizontalAdvance(line));
+        return w;
+    }
+
+    // The sum of the characters' advances; -1 when the text needs shaping.
+    qreal estimate(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u >= m_advance.size())
+                return -1;
+            qreal& a = m_advance[u];
+            if (a < 0)
+                a = m_fmF.horizontalAdvance(ch);
+            sum += a;
+        }
+        return sum;
+    }
+
+    // Whether a plain text may be wider than `width`. Shaping a plain text
+    // (kerning, ligatures) only takes away from the sum of its advances, and
+    // the exact width is that sum rounded.
+    static bool mayExceed(qreal estimate, int width) { return qRound(estimate) > width; }
+
+private:
+    QFontMetrics m_fm;
+    QFontMetricsF m_fmF;
+    std::array<qreal, 0x250> m_advance;
+};
 
 } // namespace
 
@@ -311,7 +359,10 @@ void FlexGrid::setRows(int n)
         m_rows.resize(size_t(n));
         m_model->endRemoveRows();
     }
-    syncHiddenRows();
+    // The view moves the hidden flags of the rows kept; new rows are shown
+    // unless a collapsed outline above them hides them.
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 int FlexGrid::cols() const
@@ -393,6 +444,8 @@ void FlexGrid::setTextMatrix(int r, int c, const QString& text)
     writeText(r, c, text);
     if (r < m_fixedRows) {
         headerChanged();
+    } else if (!m_redraw) {
+        m_dataPending = true; // told once when drawing is back on
     } else {
         const QModelIndex i = m_model->index(r - m_fixedRows, c);
         emit m_model->dataChanged(i, i);
@@ -414,7 +467,8 @@ void FlexGrid::addItem(const QString& tabText, int r)
         return;
     }
     insertDataRow(r, cells);
-    syncHiddenRows();
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 void FlexGrid::removeItem(int r)
@@ -430,7 +484,8 @@ void FlexGrid::removeItem(int r)
         m_rows.erase(m_rows.begin() + r);
     }
     m_model->endRemoveRows();
-    syncHiddenRows();
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 void FlexGrid::clear()
@@ -1039,34 +1094,72 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         c2 = c1;
     if (c1 < 0 || c2 >= cols())
         outOfRange("AutoSize");
-    const QFontMetrics fm = fontMetrics();
-    std::vector<int> widths;
-    for (int c = c1; c <= c2; ++c) {
-        int w = 0;
-        const int n = rows();
-        for (int r = 0; r < n; ++r) {
-            const RowAttr* a = attr(r);
-            if (a && a->hidden)
-                continue;
+    TextWidths plain(font());
+    const int n = rows(), span = c2 - c1 + 1;
+    std::vector<int> widths(size_t(span), 0);
+    // Per column: texts in the grid's own font with their estimates; only
+    // those that can be the widest are measured.
+    struct Candidate {
+        qreal estimate;
+        int extra;
+        QString text;
+    };
+    std::vector<std::vector<Candidate>> candidates{size_t(span)};
+    for (int r = 0; r < n; ++r) {
+        const RowAttr* a = attr(r);
+        if (a && a->hidden)
+            continue;
+        for (int c = c1; c <= c2; ++c) {
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            QString t = textDisplay(r, c);
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            const QString t = textDisplay(r, c);
             const CellStyle* st = a ? cellStyle(r, c) : nullptr;
-            QFont f = font();
-            if (st && st->bold >= 0)
-                f.setBold(st->bold);
-            const QFontMetrics cellFm = st ? QFontMetrics(f) : fm;
-            int cw = 0;
-            for (const QString& line : t.split(u'\n'))
-                cw = std::max(cw, cellFm.horizontalAdvance(line));
+            int extra = 0;
             if (st && !st->picture.isNull())
-                cw += st->picture.width() + 2;
+                extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
-                cw += 14 + a->outlineLevel * 10; // the outline button
-            w = std::max(w, cw);
+                extra += 14 + a->outlineLevel * 10; // the outline button
+            int& w = widths[size_t(c - c1)];
+            if (st && st->bold >= 0) {
+                QFont f = font();
+                f.setBold(st->bold);
+                w = std::max(w, TextWidths(f).exact(t) + extra);
+                continue;
+            }
+            const qreal e = plain.estimate(t);
+            if (e < 0)
+                w = std::max(w, plain.exact(t) + extra);
+            else if (e > 0 || extra > 0)
+                candidates[size_t(c - c1)].push_back({e + extra, extra, t});
         }
-        widths.push_back(w + 8 + extraSpace);
+    }
+    for (int i = 0; i < span; ++i) {
+        auto& list = candidates[size_t(i)];
+        int& w = widths[size_t(i)];
+        if (list.empty()) {
+            w += 8 + extraSpace;
+            continue;
+        }
+        // The text of the largest estimate bounds the width from below: only
+        // texts whose estimate comes near it are measured, the largest first.
+        const auto top = std::max_element(list.begin(), list.end(), [](const Candidate& x, const Candidate& y) {
+            return x.estimate < y.estimate;
+        });
+        w = std::max(w, plain.exact(top->text) + top->extra);
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [w](const Candidate& m) { return !TextWidths::mayExceed(m.estimate, w); }),
+                   list.end());
+        std::sort(list.begin(), list.end(),
+                  [](const Candidate& x, const Candidate& y) { return x.estimate > y.estimate; });
+        for (size_t k = 0; k < list.size(); ++k) {
+            const Candidate& m = list[k];
+            if (!TextWidths::mayExceed(m.estimate, w))
+                break; // no text further down can be wider
+            if (k > 0 && m.extra == list[k - 1].extra && m.text == list[k - 1].text)
+                continue;
+            w = std::max(w, plain.exact(m.text) + m.extra);
+        }
+        w += 8 + extraSpace;
     }
     const int widest = *std::max_element(widths.begin(), widths.end());
     for (int c = c1; c <= c2; ++c)
@@ -1560,6 +1653,11 @@ void FlexGrid::setRedraw(bool on)
         return;
     m_redraw = on;
     setUpdatesEnabled(on);
+    if (on && m_dataPending) {
+        m_dataPending = false;
+        if (dataRows() > 0 && cols() > 0)
+            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
+    }
     if (on) {
         updateGeometries();
         syncFrozen();
@@ -1819,6 +1917,48 @@ void FlexGrid::sourceRecordChanged(int record)
     if (d < 0 || d >= dataRows())
         return;
     emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
+}
+
+void FlexGrid::sourceRecordsInserted(int first, int count)
+{
+    // Rows of the grid's own (a sort, subtotals, removed rows) are laid out
+    // anew, and so is a grid that was empty; otherwise the new records join
+    // the rows shown, whose attributes move with their records.
+    const int before = dataRows() - count;
+    if (!m_map.empty() || before <= 0 || first > before || m_source->fieldCount() != cols()) {
+        sourceReset();
+        return;
+    }
+    if (!m_recordAttrs.isEmpty()) {
+        QHash<int, RowAttr> moved;
+        moved.reserve(m_recordAttrs.size());
+        for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it)
+            moved.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+        m_recordAttrs = std::move(moved);
+    }
+    // The cursor keeps its row number and the selection goes, as after a reset.
+    const int r = row(), c = col();
+    m_model->beginInsertRows({}, first, first + count - 1);
+    m_model->endInsertRows();
+    if (m_hadSubtotals)
+        syncHiddenRows();
+    if (r >= m_fixedRows && r != row()) {
+        m_moving = true;
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, std::max(c, 0)), QItemSelectionModel::NoUpdate);
+        m_moving = false;
+        m_lastRow = r;
+    }
+}
+
+void FlexGrid::sourceValuesChanged()
+{
+    if (!m_map.empty() || m_source->fieldCount() != cols()) {
+        sourceReset();
+        return;
+    }
+    if (dataRows() > 0 && cols() > 0)
+        emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
 }
 
 void FlexGrid::sourceCurrentChanged(int record)

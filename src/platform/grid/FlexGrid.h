@@ -426,6 +426,8 @@ private:
     // FlexDataSource::Listener
     void sourceReset() override;
     void sourceRecordChanged(int record) override;
+    void sourceRecordsInserted(int first, int count) override;
+    void sourceValuesChanged() override;
     void sourceCurrentChanged(int record) override;
 
     FlexGridModel* m_model = nullptr;
@@ -453,6 +455,7 @@ private:
     int m_tabBehavior = TabControls, m_gridLines = 1;
     int m_mouseRow = -1, m_mouseCol = -1, m_lastRow = -1, m_lastCol = -1;
     int m_editRow = -1, m_editCol = -1;
+    bool m_dataPending = false; // cells written while drawing was off
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;

@@ -44,9 +44,36 @@ void RecordsetSource::moved(int)
 {
     if (m_moving)
         return;
-    if (!(m_rs->State() & ado::adStateOpen) || signature() != m_signature) {
+    if (!(m_rs->State() & ado::adStateOpen)) {
         rebuild();
         notifyReset();
+        return;
+    }
+    const Signature now = signature();
+    if (now != m_signature) {
+        // Same filter and sort, and the rows shown before still in their
+        // order: the grid keeps its rows and only learns what is new.
+        const bool sameView = now.filter == m_signature.filter && now.sort == m_signature.sort;
+        const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
+        const bool wasIdentity = m_identity;
+        const int oldCount = m_count;
+        rebuild();
+        const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
+        const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
+        // The new records, when they are one run at one place.
+        const int added = m_count - oldCount;
+        int at = 0;
+        while (at < oldCount && was(at) == is(at))
+            ++at;
+        bool kept = added >= 0;
+        for (int i = at; kept && i < oldCount; ++i)
+            kept = was(i) == is(i + added);
+        if (!sameView || !kept)
+            notifyReset();
+        else if (added > 0)
+            notifyRecordsInserted(at, added);
+        else
+            notifyValuesChanged();
         return;
     }
     const int current = currentRecord();

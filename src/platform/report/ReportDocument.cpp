@@ -164,6 +164,7 @@ void ReportDocument::invalidate()
 {
     m_laidOut = false;
     m_pages.clear();
+    m_rendered = {};
     if (m_parent)
         const_cast<ReportDocument*>(m_parent)->invalidate();
 }
@@ -238,6 +239,8 @@ QByteArray ReportDocument::RenderPdfData(int firstPage, int lastPage)
         lastPage = count;
     if (firstPage < 1)
         firstPage = 1;
+    if (!m_rendered.pdf.isEmpty() && m_rendered.first == firstPage && m_rendered.last == lastPage && m_rendered.title == Title)
+        return m_rendered.pdf;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -255,7 +258,8 @@ QByteArray ReportDocument::RenderPdfData(int firstPage, int lastPage)
         }
         painter.end();
     }
-    return buffer.data();
+    m_rendered = {firstPage, lastPage, Title, buffer.data()};
+    return m_rendered.pdf;
 }
 
 void ReportDocument::ExportToPdf(const QString& path, int firstPage, int lastPage)

@@ -85,7 +85,8 @@ public:
     void ExportToPdf(const QString& path, int firstPage = 1, int lastPage = 0);
     QByteArray ExportToPdfData(int firstPage = 1, int lastPage = 0);
     // The pages as Qt writes them, with the title but without the author, for
-    // a caller that rewrites the file anyway.
+    // a caller that rewrites the file anyway. The last rendering is kept
+    // until the report or its title changes.
     QByteArray RenderPdfData(int firstPage = 1, int lastPage = 0);
     // Paints a 0-based page at the painter's origin, at the painter device's resolution.
     void PaintPage(QPainter& painter, int pageIndex);
@@ -106,5 +107,10 @@ private:
     std::vector<std::unique_ptr<ReportDocument>> m_subreports;
     std::vector<ReportPage> m_pages;
     bool m_laidOut = false;
+    struct Rendering {
+        int first = 0, last = 0;
+        QString title;
+        QByteArray pdf;
+    } m_rendered;
     mutable QHash<QString, QImage> m_pictures;
 };

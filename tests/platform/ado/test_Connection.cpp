@@ -407,11 +407,9 @@ TEST_P(ConnectionTest, StatementCacheReusesAGivenBackQueryOnlyWhenIdle)
     QSqlQuery first = cn->run(select, {2});
     const QSqlResult* prepared = first.result();
     EXPECT_EQ(readAndRecycle(*cn, std::move(first)), QStringList({QStringLiteral("n2"), QStringLiteral("n3")}));
-    // Given back: the same prepared statement runs with the new value (SQLite;
-    // PostgreSQL prepares it again).
+    // Given back: the same prepared statement runs with the new value.
     QSqlQuery again = cn->run(select, {3});
-    if (!postgres())
-        EXPECT_EQ(again.result(), prepared);
+    EXPECT_EQ(again.result(), prepared);
     // While it is out with a caller, another run gets a query of its own.
     QSqlQuery other = cn->run(select, {1});
     EXPECT_NE(other.result(), prepared);

@@ -387,6 +387,15 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         if (c.close) {
             conn->Close();
             conn->Open();
+        } else if (c.failStatement && !sqlite()) {
+            // The server turned the commit into a rollback: the commit says so.
+            try {
+                conn->CommitTrans();
+                ADD_FAILURE() << "the commit reported success";
+            } catch (const LdxError& e) {
+                EXPECT_EQ(e.number(), ado::errors::adErrTransactionAborted);
+            }
+            EXPECT_FALSE(conn->inTransaction());
         } else {
             conn->CommitTrans();
         }

@@ -82,6 +82,31 @@ struct FilterCase {
     QStringList expected;
 };
 
+TEST(RecordsetMemory, FieldsAreFoundByNameInAnyLetterCase)
+{
+    auto rs = std::make_shared<Recordset>();
+    for (const char* name : {"Product_Code", "Größe", "Ärger_Grund", "x\xF0\x9D\x92\x9C_Wert"})
+        rs->Fields().Append(QString::fromUtf8(name), adVarChar, 20);
+    rs->Open();
+    const struct {
+        const char* asked;
+        int index;
+    } cases[] = {
+        {"Product_Code", 0}, {"PRODUCT_CODE", 0}, {"product_code", 0}, {"pRODUCT_cODE", 0},
+        {"GRÖßE", 1},        {"größe", 1},        {"ÄRGER_GRUND", 2},  {"ärger_grund", 2},
+        {"X\xF0\x9D\x92\x9C_WERT", 3}, // a character outside the first plane
+        {"Product_Cod", -1}, {"Product_Code ", -1}, {"", -1},       {"GROSSE", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(rs->Fields().indexOf(QString::fromUtf8(c.asked)), c.index);
+        if (c.index >= 0)
+            EXPECT_EQ(rs->Fields(QString::fromUtf8(c.asked)).Name(), rs->Fields(c.index).Name());
+        else
+            EXPECT_THROW(rs->Fields(QString::fromUtf8(c.asked)), LdxError);
+    }
+}
+
 TEST(RecordsetMemory, FilterGrammar)
 {
     const std::vector<FilterCase> cases = {

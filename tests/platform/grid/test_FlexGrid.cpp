@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <random>
+
 namespace {
 
 // A grid of `rows` data rows under one fixed row, cells "r<row>c<col>".
@@ -981,3 +983,166 @@ TEST(FlexGridBands, FrozenAlternateColourAndSeparatorLines)
     EXPECT_FALSE(g.hasRowSeparatorBelow(2));
     EXPECT_NE(pixelAt(2, 2, true), line);
 }
+
+namespace {
+
+// --- fitting column widths ---------------------------------------------------------------
+
+// The width autoSize must give a column: its widest shown line plus padding.
+int widestLine(const QFontMetrics& fm, const QStringList& texts)
+{
+    int w = 0;
+    for (QString t : texts) {
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        for (const QString& line : t.split(u'\n'))
+            w = std::max(w, fm.horizontalAdvance(line));
+    }
+    return w + 8;
+}
+
+TEST(FlexGridAutoSize, WidthIsTheWidestLineShown)
+{
+    const struct {
+        const char* name;
+        QStringList texts;
+    } cases[] = {
+        {"names of different lengths", {"Bolt", "Hexagon head screw M8", "Nut", "Washer"}},
+        {"codes of one length", {"P0000006", "P0000111", "W0000007", "P0000123", "A0000004"}},
+        {"pairs that kern", {"AVAVAVAV", "WAWAWAWA", "Tototo", "LTLTLTLT", "ffiffiffi", "HHHHHHH"}},
+        {"line breaks", {"short", "first\r\na much longer second line", "mid\rline"}},
+        {"text that needs shaping", {"Ωμέγα σίγμα", "Привет мир", "مرحبا بالعالم", "abc"}},
+        {"tabs and controls", {QStringLiteral("a\tb"), QStringLiteral("x\u0001y"), QStringLiteral("plain")}},
+        {"empty cells", {"", "", ""}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(1);
+        g.setRows(1 + int(tc.texts.size()));
+        for (int i = 0; i < tc.texts.size(); ++i)
+            g.setTextMatrix(1 + i, 0, tc.texts[i]);
+        g.autoSize(0);
+        EXPECT_EQ(g.colWidth(0), widestLine(g.fontMetrics(), tc.texts + QStringList{g.textMatrix(0, 0)}));
+    }
+}
+
+TEST(FlexGridAutoSize, ManyPlainTextsGiveTheWidestExactly)
+{
+    // Random Latin texts: the cheap estimate must never hide the widest one.
+    std::mt19937 random(7);
+    const QString letters = QStringLiteral("AVWTLYfilrt.,-0123456789 abcdefghijkmnopqsuvwxyzBCDEFGHIJKMNOPQRSUXZäöüßéÅ");
+    for (int round = 0; round < 5; ++round) {
+        FlexGrid g;
+        g.setCols(2);
+        g.setRows(1 + 1500);
+        QStringList texts[2];
+        for (int r = 1; r <= 1500; ++r)
+            for (int c = 0; c < 2; ++c) {
+                QString t;
+                const int length = 1 + int(random() % (c == 0 ? 12 : 40));
+                for (int i = 0; i < length; ++i)
+                    t += letters[int(random() % letters.size())];
+                g.setTextMatrix(r, c, t);
+                texts[c] << t;
+            }
+        g.autoSize(0, 1);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(g.colWidth(c), widestLine(g.fontMetrics(), texts[c] << QString())) << "round " << round;
+    }
+}
+
+TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    g.setTextMatrix(0, 0, "Code");
+    g.setTextMatrix(0, 1, "Name");
+    g.addItem("P1\tshort\tx");
+    g.addItem("P2\ta hidden row's very long name\tx");
+    g.addItem("P3\tmiddle name\tBold cell text");
+    g.setRowHidden(2, true);
+    g.setCell(FlexGrid::CellFontBold, 3, 2, 3, 2, true);
+    const QFontMetrics fm = g.fontMetrics();
+    QFont bold = g.font();
+    bold.setBold(true);
+
+    g.autoSize(0, 2);
+    EXPECT_EQ(g.colWidth(0), widestLine(fm, {"Code", "P1", "P3"}));
+    EXPECT_EQ(g.colWidth(1), widestLine(fm, {"Name", "short", "middle name"})); // the hidden row does not count
+    EXPECT_EQ(g.colWidth(2), widestLine(QFontMetrics(bold), {"Bold cell text"}));
+
+    g.autoSize(0, 1, false, 5); // extra space on every column
+    EXPECT_EQ(g.colWidth(1), widestLine(fm, {"Name", "short", "middle name"}) + 5);
+    g.autoSize(0, 1, true); // one width for all: the widest
+    EXPECT_EQ(g.colWidth(0), widestLine(fm, {"middle name"}));
+    EXPECT_EQ(g.colWidth(1), g.colWidth(0));
+
+    // A caption merged across columns widens neither.
+    g.setTextMatrix(0, 0, "One caption across both columns");
+    g.setTextMatrix(0, 1, "One caption across both columns");
+    g.setMergeCells(FlexGrid::MergeFixedOnly);
+    g.setMergeRow(0, true);
+    g.autoSize(0);
+    EXPECT_EQ(g.colWidth(0), widestLine(fm, {"P1", "P3"}));
+
+    EXPECT_THROW(g.autoSize(0, 3), LdxError);
+}
+
+// --- rows coming and going ---------------------------------------------------------------
+
+TEST(FlexGridShape, HiddenRowsMoveWithTheirRows)
+{
+    FlexGrid g;
+    fill(g, 4, 2);
+    g.setRowHidden(3, true); // "r3"
+    auto hiddenTexts = [&] {
+        QStringList out;
+        for (int r = 1; r < g.rows(); ++r)
+            if (g.isRowHidden(r - 1))
+                out << g.textMatrix(r, 0);
+        return out;
+    };
+    g.addItem("new\t1", 1);
+    EXPECT_EQ(hiddenTexts(), QStringList{"r3c0"});
+    EXPECT_TRUE(g.rowHidden(4));
+    g.addItem("end\t2");
+    g.removeItem(2);
+    EXPECT_EQ(hiddenTexts(), QStringList{"r3c0"});
+    g.setRows(g.rows() + 3); // rows added at the end are shown
+    EXPECT_EQ(hiddenTexts(), QStringList{"r3c0"});
+    g.setRows(3);
+    EXPECT_EQ(hiddenTexts(), QStringList{});
+
+    // Under a collapsed node a new row is hidden with its group.
+    FlexGrid o;
+    o.setCols(2);
+    o.setRows(1);
+    for (const char* line : {"A\t1", "A\t2", "B\t3"})
+        o.addItem(QString::fromLatin1(line));
+    o.subtotal(FlexGrid::SubtotalSum, 0, 1);
+    o.setIsCollapsed(1, FlexGrid::OutlineCollapsed); // node A, rows 2 and 3
+    o.addItem("A\t9", 3);
+    EXPECT_TRUE(o.isRowHidden(2));
+    EXPECT_TRUE(o.isRowHidden(1));
+    EXPECT_FALSE(o.isRowHidden(4)); // node B
+    o.removeItem(2);
+    EXPECT_TRUE(o.isRowHidden(1));
+    EXPECT_FALSE(o.isRowHidden(3));
+}
+
+TEST(FlexGridRedraw, CellsWrittenWhileOffReachTheOpenEditorWhenBackOn)
+{
+    FlexGrid g;
+    editable(g, 3, 2);
+    g.setRow(2);
+    g.setCol(1);
+    g.editCell();
+    ASSERT_TRUE(g.isEditing());
+    g.setRedraw(false);
+    g.setTextMatrix(2, 1, "written while off");
+    g.setRedraw(true);
+    EXPECT_EQ(g.editText(), "written while off");
+}
+
+} // namespace

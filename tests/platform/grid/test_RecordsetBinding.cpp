@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+
 using namespace ado;
 
 namespace {
@@ -92,6 +94,98 @@ TEST(FlexGridRecordset, EditsReachTheRecordAndStayPending)
     EXPECT_EQ(rs->Fields("Product_Name").Value().toString(), "Hex nut");
     EXPECT_EQ(g.textMatrix(2, 1), "Hex nut");
     EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+// The recordset's own order of a field, walked on a clone with its filter and sort.
+QStringList viewOrder(const Recordset& rs, const char* field)
+{
+    RecordsetPtr walk = rs.Clone();
+    walk->setFilter(rs.Filter());
+    walk->setSort(rs.Sort());
+    QStringList out;
+    for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
+        out << walk->Fields(field).Value().toString();
+    return out;
+}
+
+void addProduct(Recordset& rs, const char* code, int status)
+{
+    rs.AddNew();
+    rs.Fields("Product_Code").setValue(QString::fromLatin1(code));
+    rs.Fields("Product_Name").setValue(QStringLiteral("Added ") + QLatin1String(code));
+    rs.Fields("Status").setValue(status);
+    rs.Update();
+}
+
+TEST(FlexGridRecordset, AddedRecordsJoinTheRowsShownAndKeepTheirStyles)
+{
+    RecordsetPtr rs = products();
+    FlexGrid g;
+    g.setDataSource(rs);
+    g.setRow(2);
+    g.setCell(FlexGrid::CellBackColor, 3, 0, 3, 1, QColor(Qt::yellow));
+    int resets = 0, inserted = 0;
+    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(g.model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        inserted += last - first + 1;
+    });
+
+    addProduct(*rs, "P5", 1);
+    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(g.textMatrix(5, 1), "Added P5");
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(g.row(), 2); // the cursor stays on the row it was on
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 3, 1).value<QColor>(), QColor(Qt::yellow));
+
+    addProduct(*rs, "P6", 2);
+    addProduct(*rs, "P7", 1);
+    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST(FlexGridRecordset, AnAddedRecordSortedAmongTheOthersMovesTheRowsBelowIt)
+{
+    int resets = 0;
+    RecordsetPtr rs = products();
+    rs->setSort("Product_Name DESC"); // Washer, Screw, Nut, Bolt
+    FlexGrid g;
+    g.setDataSource(rs);
+    ASSERT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Nut", "Bolt"}));
+    g.setRow(3);
+    g.setCell(FlexGrid::CellBackColor, 3, 0, 3, 0, QColor(Qt::yellow)); // Nut
+    g.setRowHidden(4, true);                                           // Bolt
+    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    // Added on a clone: the grid's recordset sees it in its sorted place.
+    RecordsetPtr writer = rs->Clone();
+    writer->AddNew();
+    writer->Fields("Product_Code").setValue("P5");
+    writer->Fields("Product_Name").setValue("Rivet");
+    writer->Update();
+    rs->MoveFirst(); // the view learns of the new record at its next move
+    EXPECT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Rivet", "Nut", "Bolt"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 4, 0).value<QColor>(), QColor(Qt::yellow)); // still Nut
+    EXPECT_NE(g.cell(FlexGrid::CellBackColor, 3, 0).value<QColor>(), QColor(Qt::yellow)); // Rivet
+    EXPECT_TRUE(g.rowHidden(5)); // still Bolt
+    EXPECT_FALSE(g.rowHidden(4));
+}
+
+TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
+{
+    RecordsetPtr rs = products();
+    FlexGrid g;
+    g.setDataSource(rs);
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->Delete(); // P2
+    rs->MoveNext();
+    EXPECT_EQ(column(g, 0), (QStringList{"P1", "P3", "P4"}));
+    rs->CancelBatch(); // P2 comes back between P1 and P3
+    rs->MoveFirst();
+    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(g.rows() - 1, rs->RecordCount());
 }
 
 } // namespace

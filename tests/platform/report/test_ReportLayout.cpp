@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -232,6 +235,48 @@ TEST(ReportLayout, PdfCarriesTextTitleAuthorAndPageRange)
     const QString t2 = tool(QStringLiteral("pdftotext"), {second, QStringLiteral("-")});
     EXPECT_TRUE(t2.contains(QStringLiteral("Page 2 of %1").arg(pages)));
     EXPECT_FALSE(t2.contains(QStringLiteral("List - DRAFT")));
+}
+
+// The last rendering is handed out again only while nothing that shapes it changed.
+TEST(ReportLayout, KeptRenderingFollowsParametersDataTitleAndRange)
+{
+    QTemporaryDir dir;
+    const auto textOf = [&dir](const QByteArray& pdf) {
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(pdf);
+        f.close();
+        return tool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    };
+    auto doc = listReport(1, 80);
+    const QByteArray first = doc->RenderPdfData();
+    EXPECT_EQ(doc->RenderPdfData(), first) << "unchanged: the same file";
+    struct Change {
+        const char* what;
+        std::function<void(ReportDocument&)> apply;
+        const char* expected;
+    };
+    const Change changes[] = {
+        {"a parameter", [](ReportDocument& d) { d.SetParameter(QStringLiteral("Lang"), QStringLiteral("1")); }, "Liste - DRAFT"},
+        {"the data", [](ReportDocument& d) { d.TableByName(QStringLiteral("Lines"))->SetDataSource(lines(1, 81)); }, "P0-80"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(*doc);
+        EXPECT_TRUE(textOf(doc->RenderPdfData()).contains(QLatin1String(c.expected)));
+    }
+    const QByteArray before = doc->RenderPdfData();
+    doc->Title = QStringLiteral("Another title");
+    const QByteArray titled = doc->RenderPdfData();
+    EXPECT_NE(titled, before);
+    const QString path = dir.filePath(QStringLiteral("t.pdf"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(titled);
+    f.close();
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("Another title")));
+    EXPECT_FALSE(textOf(doc->RenderPdfData(2, 2)).contains(QStringLiteral("Liste - DRAFT"))) << "another range is rendered anew";
 }
 
 TEST(ReportLayout, PaintsOntoAnyPainterAtItsResolution)

@@ -1,0 +1,298 @@
+// The save of a 20-line sales order to Completed, from Finish to the commit
+// (numbers, header, delivery, lines, VAT rows, invoice and cost-of-sales
+// vouchers, stock issue), on a generated company of 10,000 products and a
+// large ledger, against the same rows written by bare statements in one
+// transaction (the current-stock read included), side by side, on SQLite and
+// PostgreSQL. LDX_BENCH_LEDGER_ROWS sets the ledger's size (default 1,000,000).
+
+#include "BenchMain.h"
+
+#include "GeneratedCompany.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "controls/widgets/TDBDate.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "ledger/clsStockLedger.h"
+#include "platform/ado/Connection.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "sales/frmSalesOrders.h"
+#include "services/clsPublic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int Lines = 20;
+
+ldxbench::GeneratedCompany& company(bool pg)
+{
+    static auto* made = new std::map<bool, std::unique_ptr<ldxbench::GeneratedCompany>>;
+    static clsPublic* pub = new clsPublic;
+    (void)pub;
+    auto& slot = (*made)[pg];
+    if (!slot) {
+        GeneratorOptions o;
+        o.products = 10000;
+        o.customers = 500;
+        o.ledgerRows = qEnvironmentVariableIsSet("LDX_BENCH_LEDGER_ROWS")
+                           ? qEnvironmentVariable("LDX_BENCH_LEDGER_ROWS").toLongLong()
+                           : 1000000;
+        slot = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales_save"));
+        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
+        // Every question is answered Yes or OK; a failure is remembered.
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+            if (r.prompt.startsWith(QStringLiteral("Unable")) || r.prompt.startsWith(QStringLiteral("One or more")))
+                qWarning("%s", qPrintable(r.prompt));
+            return (r.style & 7) == MessageRoutine::YesNo || (r.style & 7) == MessageRoutine::YesNoCancel
+                       ? int(MessageRoutine::Yes)
+                       : int(MessageRoutine::OK);
+        });
+    }
+    ldxbench::useGeneratedCompany(*slot, 1);
+    return *slot;
+}
+
+// Products with more than 25 in the warehouse by their latest ledger row
+// (read once), so that the order passes the stock check.
+const QSet<QString>& wellStocked(int warehouse)
+{
+    static std::map<int, QSet<QString>> sets;
+    auto found = sets.find(warehouse);
+    if (found != sets.end())
+        return found->second;
+    QSet<QString>& codes = sets[warehouse];
+    QSqlQuery q = modDatabase::GetSharedConnection()->run(
+        QStringLiteral("SELECT L.Product_Code FROM KVN.Stock_Ledger L JOIN (SELECT Product_Code, MAX(Stock_Ledger_Id) AS Id"
+                       " FROM KVN.Stock_Ledger WHERE Company = ? AND Warehouse_Id = ? GROUP BY Product_Code) M"
+                       " ON M.Id = L.Stock_Ledger_Id WHERE L.Warehouse_Qty > 25"),
+        {modSession::SessionCompany(), warehouse});
+    while (q.next())
+        codes.insert(q.value(0).toString().trimmed());
+    return codes;
+}
+
+// A new order of the first listed customer with 20 priced, well stocked
+// products, on the status page at Completed; null when the company cannot make one.
+std::unique_ptr<frmSalesOrders> completedOrder(std::string& why)
+{
+    auto w = std::make_unique<frmSalesOrders>();
+    w->Form_Load();
+    w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    ado::RecordsetPtr customers = w->zqddCustomer->listRecordset();
+    if (!customers || customers->RecordCount() == 0) {
+        why = "no customers";
+        return nullptr;
+    }
+    w->zqddCustomer->grid()->setRow(0);
+    w->zqddCustomer->CommitListSelection(ddcrChangedByUser);
+    w->txtPORef->setText(QStringLiteral("BENCH"));
+    w->cmdNext_Click();
+    w->cmdNext_Click();
+    FlexGrid& avail = *w->fgProductsAvail;
+    const int price = avail.colIndex(QStringLiteral("Sales_Price"));
+    const int service = avail.colIndex(QStringLiteral("Is_Service"));
+    const int code = avail.colIndex(QStringLiteral("Product_Code"));
+    const QSet<QString>& stocked = wellStocked(int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue())));
+    int added = 0;
+    for (int r = 1; r < avail.rows() && added < Lines; ++r) {
+        if (avail.textMatrix(r, price).isEmpty() || avail.textMatrix(r, service) != QLatin1String("0")
+            || !stocked.contains(avail.textMatrix(r, code)))
+            continue;
+        w->AddProductToOrder(avail.textMatrix(r, code));
+        ++added;
+    }
+    if (added < Lines) {
+        why = "fewer than 20 priced stock products";
+        return nullptr;
+    }
+    w->cmdNext_Click();
+    if (w->CurrentPage() != QLatin1String("OrderStatus")) {
+        why = "status page not reached";
+        return nullptr;
+    }
+    w->c1dDespatchDate->setValue(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+    FlexGrid& statuses = *w->fgOrderStatus;
+    const int row = statuses.findRow(QStringLiteral("100"), statuses.fixedRows(), statuses.colIndex(QStringLiteral("Id")), true, true);
+    if (row < 0) {
+        why = "no Completed status";
+        return nullptr;
+    }
+    statuses.setRow(row);
+    return w;
+}
+
+// The lines, stock query and warehouse of the last window save, for the bare run.
+struct Written {
+    QStringList products;
+    QString stockQuery;
+    int warehouse = 0;
+};
+std::map<bool, Written>& written()
+{
+    static std::map<bool, Written> w;
+    return w;
+}
+
+void windowSave(benchmark::State& state, bool pg)
+{
+    company(pg);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string why;
+        std::unique_ptr<frmSalesOrders> w = completedOrder(why);
+        if (!w) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        state.ResumeTiming();
+        const bool saved = w->SaveOrder(false);
+        state.PauseTiming();
+        if (!saved) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        Written& last = written()[pg];
+        last.products.clear();
+        ado::Recordset& lines = *w->mrsOrderSubLines;
+        for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext())
+            last.products << lines.Fields(QStringLiteral("Product_Code")).Value().toString();
+        last.warehouse = int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue()));
+        if (w->StockLedger)
+            last.stockQuery = w->StockLedger->currentStockQuery();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same rows through bare statements in one transaction.
+void bareSave(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const Written& last = written()[pg];
+    if (last.products.size() != Lines) {
+        state.SkipWithError("the window's run did not save an order");
+        return;
+    }
+    ado::Connection& cn = *c.cn;
+    const QString co = c.company;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVariant one = QVariant::fromValue(Money::fromInt(1));
+    const QVariant price = QVariant::fromValue(Money::fromString(u"12.5"));
+    const QVariant vat = QVariant::fromValue(Money::fromString(u"2.38"));
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const QString order = QStringLiteral("99%1").arg(n, 6, 10, QLatin1Char('0'));
+        const QString invoice = QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0'));
+        cn.BeginTrans();
+        cn.run(QStringLiteral("UPDATE KVN.Control SET Order_Number = Order_Number, Invoice_Number = Invoice_Number WHERE Company = ?"), {co});
+        {
+            QSqlQuery q = cn.run(QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co});
+            q.next();
+        }
+        cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, PO_Ref, Order_Method,"
+                              " Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?, ?, 999, 0, ?, 1, 1, ?)"),
+               {co, order, QStringLiteral("1000000"), QStringLiteral("Bench"), QStringLiteral("BENCH"), now, now});
+        cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub (Company, Order_Number, Order_Sub_Id, Order_Sub_Status, Delivery_Type,"
+                              " Delivery_Address, Warehouse_Id, Despatch_Date, Total_Line_Weight, Total_Line_Value, Freight_Cost,"
+                              " Invoice_Net, VAT, Invoice_Total, Country_Code, Currency, Invoice_Type, Invoice_Number, Invoice_Date,"
+                              " Due_Date, Payment_Terms, FREIGHT_VAT_RATE, FREIGHT_VAT_AMOUNT, UPDATED_BY, UPDATED_AT)"
+                              " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, ?, 19, ?, 1, ?)"),
+               {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now, now,
+                QStringLiteral("Terms"), vat, now});
+        for (int i = 0; i < Lines; ++i)
+            cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_Lines (Company, Order_Number, Order_Sub_Id, Order_Line_Id, Product_Code,"
+                                  " Quantity, Discount, Unit_Price, Line_Value, Unit_Weight, Line_Weight, VAT_Code, VAT_Rate, VAT_Amount,"
+                                  " Revenue_Account, Cost_Centre) VALUES (?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, '01', 19, ?, '4000000', '100')"),
+                   {co, order, i + 1, last.products[i], one, price, price, one, one, vat});
+        cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_VAT (Company, Order_Number, Order_Sub_Id, VAT_Rate, Net_Amount, VAT_Amount)"
+                              " VALUES (?, ?, 1, 19, ?, ?)"),
+               {co, order, price, vat});
+        const auto nextId = [&cn](const char* sequence) {
+            QSqlQuery q = cn.run(QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)));
+            q.next();
+            return q.value(0).toInt();
+        };
+        const int invoiceId = nextId("Invoice_Id_Seq");
+        cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_HEADER (Invoice_Id, Source, QLA_USER_ID, Company, Book_Date_YMD,"
+                              " Period_YYPP, Voucher_Group, Voucher_Number, Voucher_Date_YMD, Reference, Account, Currency, Book_Text,"
+                              " Discount_Perc, Voucher_Type, Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'IV', ?,"
+                              " '261215', 'BENCH', '1000000', 'EUR', ?, 0, 'ID', ' ')"),
+               {invoiceId, co, invoice, order});
+        for (int i = 0; i <= Lines; ++i)
+            cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_DETAIL (Invoice_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual)"
+                                  " VALUES (?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', 0)"),
+                   {invoiceId, i + 1, price, vat, order});
+        cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_TOTALS (Invoice_Id, Due_Date_YMD, Discount_Date_YMD, Discount_Actual,"
+                              " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
+                              " ?, 0, '01', '+')"),
+               {invoiceId, price, vat});
+        {
+            QSqlQuery q = cn.run(last.stockQuery);
+            while (q.next())
+                benchmark::DoNotOptimize(q.value(0));
+        }
+        const int gpvId = nextId("GPV_Id_Seq");
+        cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_HEADER (GPV_Id, Source, QLA_USER_ID, Company, Book_Date_YMD, Period_YYPP,"
+                              " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"
+                              " Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'CS', ?, '261215', ' ', ' ', ' ', ' ', ' ')"),
+               {gpvId, co, invoice});
+        for (int i = 0; i < 2 * Lines; ++i)
+            cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_DETAIL (GPV_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
+                                  " Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual)"
+                                  " VALUES (?, ?, '3000000', ?, ?, 'EUR', 0, ?, 'C', '100', 0)"),
+                   {gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order});
+        for (int i = 0; i < Lines; ++i)
+            cn.run(QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
+                                  " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"
+                                  " Warehouse_Qty, WAREHOUSE_VALUE, Order_Number, Voucher_Number, UPDATED_AT, UPDATED_BY)"
+                                  " VALUES (?, ?, ?, 901, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                   {nextId("Stock_Ledger_Id_Seq"), co, last.products[i], last.warehouse, one, price, one, price, price, one,
+                    price, order, invoice, now});
+        cn.CommitTrans();
+    }
+}
+
+void BM_SalesSaveCompletedSQLite(benchmark::State& s) { windowSave(s, false); }
+void BM_BareSaveCompletedSQLite(benchmark::State& s) { bareSave(s, false); }
+void BM_SalesSaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, windowSave); }
+void BM_BareSaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, bareSave); }
+BENCHMARK(BM_SalesSaveCompletedSQLite)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareSaveCompletedSQLite)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SalesSaveCompletedPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareSaveCompletedPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The window's run over the bare run (the names carry the iteration count).
+double saveRatio(const ldxbench::Results& r, const char* window, const char* bare)
+{
+    return r.ratio(std::string(window) + "/iterations:20", std::string(bare) + "/iterations:20");
+}
+
+LDX_HEADLINE("sales.save_completed.sqlite", "ratio", [](const ldxbench::Results& r) {
+    return saveRatio(r, "BM_SalesSaveCompletedSQLite", "BM_BareSaveCompletedSQLite");
+});
+LDX_HEADLINE("sales.save_completed.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return saveRatio(r, "BM_SalesSaveCompletedPostgreSQL", "BM_BareSaveCompletedPostgreSQL");
+});
+LDX_HEADLINE("sales.save_completed", "ratio", [](const ldxbench::Results& r) {
+    return std::max(saveRatio(r, "BM_SalesSaveCompletedSQLite", "BM_BareSaveCompletedSQLite"),
+                    saveRatio(r, "BM_SalesSaveCompletedPostgreSQL", "BM_BareSaveCompletedPostgreSQL"));
+});
+
+} // namespace

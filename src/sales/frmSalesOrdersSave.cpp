@@ -1,0 +1,371 @@
+// The save of a sales order: the pages checked, stock checked, numbers
+// drawn and every row, voucher and ledger row written in one transaction on
+// the shared connection; after the commit the documents, then the next
+// delivery or the window closed.
+//
+// No message box is shown while the transaction is open: the stock check
+// and its low-stock question run before the begin; inside, once the
+// company's write lock is held, the check runs again silently: a shortage
+// now rolls back and reports it, a low-stock text other than the accepted
+// one rolls back and asks again.
+
+#include "sales/frmSalesOrders.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqForm.h"
+#include "core/modDatabase.h"
+#include "core/modLDXNumbers.h"
+#include "core/modLDXRights.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "ledger/clsCalcVAT.h"
+#include "ledger/clsStockLedger.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "shell/modPopups.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTime>
+
+#include <optional>
+
+namespace {
+
+const QString CrLf2 = QStringLiteral("\r\n\r\n");
+const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
+
+// How often the low-stock text may change between the question and the
+// write lock before the save gives up.
+constexpr int StockRetries = 5;
+
+void traceAt(const char* what)
+{
+    modTrace::Trace(QLatin1String(what) + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+[[noreturn]] void raiseSaveError(const QString& source, const QString& description)
+{
+    throw LdxError(LdxError::GeneralError, source, description);
+}
+
+// Whether the stock of the lines is checked, by the new and the previous status.
+bool stockCheckNeeded(int newStatus, int previousStatus)
+{
+    if (newStatus == 20)
+        return previousStatus != 20;
+    if (newStatus != 100)
+        return false;
+    switch (previousStatus) {
+    case 0:
+    case 5:
+    case 10:
+        return true;
+    case 20:
+        return false;
+    default:
+        raiseSaveError(SaveSource, QStringLiteral("Unable to write Stock entries. New Order Status: ") + QString::number(newStatus)
+                              + QStringLiteral("   Previous Status: ") + QString::number(previousStatus));
+    }
+}
+
+// The transaction of one save on the shared connection.
+class SaveTransaction {
+public:
+    ~SaveTransaction() { rollback(); }
+    void begin()
+    {
+        traceAt("*Begin Transaction at ");
+        cn().BeginTrans();
+        m_open = true;
+    }
+    void commit()
+    {
+        traceAt("*Commit Transaction at ");
+        cn().CommitTrans();
+        m_open = false;
+    }
+    // True when a transaction was open (and is now rolled back).
+    bool rollback()
+    {
+        if (!m_open)
+            return false;
+        m_open = false;
+        traceAt("*Rollback Transaction at ");
+        try {
+            if (cn().inTransaction())
+                cn().RollbackTrans();
+        } catch (const LdxError& e) {
+            modTrace::Trace(QStringLiteral("*Rollback failed: ") + e.description());
+        }
+        return true;
+    }
+    bool isOpen() const { return m_open; }
+
+private:
+    static ado::Connection& cn()
+    {
+        ado::Connection* c = modDatabase::GetSharedConnection();
+        if (!c)
+            raiseSaveError(SaveSource, QStringLiteral("No database connection."));
+        return *c;
+    }
+    bool m_open = false;
+};
+
+} // namespace
+
+bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage)
+{
+    if (!modLDX::IsStockCountInProgress(int32_t(modDatabase::NullToLong(zqddWarehouse->BoundValue()))))
+        return false;
+    if (BeforeMessage)
+        BeforeMessage();
+    if (Stored >= Chosen || Stored >= 20)
+        message(lgs(QStringLiteral("Order0087"), QStringLiteral("This Order may not be updated whilst a Stock Count is in progress.")));
+    else
+        message(lgs(QStringLiteral("Order0086"),
+                    QStringLiteral("A Stock Count is in progress.  Orders cannot be sent to the Warehouse.")));
+    return true;
+}
+
+bool frmSalesOrders::linesShort()
+{
+    const QStringList& stocked = StockLedger->productList();
+    ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
+    for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+        const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
+        if (stocked.contains(code)
+            && StockLedger->InStock(code) < Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value()))
+            return true;
+    }
+    return false;
+}
+
+bool frmSalesOrders::askLowStock(QString& Text, QString& Accepted)
+{
+    if (Text.isEmpty() || Text == Accepted)
+        return true;
+    if (LDXForm->MsgBoxZq(Text, MessageRoutine::OKCancel | MessageRoutine::Exclamation) == MessageRoutine::Cancel)
+        return false;
+    Accepted = Text;
+    return true;
+}
+
+bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
+{
+    trace(QStringLiteral(": SO"));
+    SaveTransaction transaction;
+    bool drewOrder = false, drewInvoice = false;
+    try {
+        const int newStatus = GetOrderStatus_Current();
+        if (mstrOrderNumber.isEmpty() && newStatus == -100) {
+            cmdCancel_Click();
+            return false;
+        }
+        for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {
+            setUpPage(QLatin1String(page), false, false);
+            if (!ValidateOrderPage(QLatin1String(page)))
+                return false;
+        }
+        modTrace::Trace(QStringLiteral("*** Order Validated ***"));
+        BusyPointer();
+        if (mintEditMode != 0) {
+            afterSave(CloseAfterSave);
+            return true;
+        }
+        cmdNext->setEnabled(false);
+        modTrace::Trace(QStringLiteral("*** Saving a Sales Order"));
+        const int previousStatus = GetOrderStatus_Original();
+        const bool checkStock = stockCheckNeeded(newStatus, previousStatus);
+        const auto stop = [this] {
+            cmdNext->setEnabled(true);
+            NormalPointer();
+            return false;
+        };
+        // The check with its messages, before the transaction.
+        QString accepted;
+        if (checkStock && PrepareStockIssue(mrsOrderSubLines)) {
+            QString text;
+            if (!CheckStockAvailability(text) || !askLowStock(text, accepted))
+                return stop();
+        }
+        for (int attempt = 1;; ++attempt) {
+            transaction.begin();
+            modLDX::LockControlRow();
+            // A count started since the page check refuses the save.
+            if (newStatus >= 20 && stockCountRefuses(previousStatus, newStatus, [&transaction] { transaction.rollback(); }))
+                return stop();
+            if (!checkStock)
+                break;
+            // Again, now that no other save can move the stock; the check
+            // shows a message only for a shortage, so that one is looked
+            // for first and reported after the rollback.
+            QString text;
+            if (PrepareStockIssue(mrsOrderSubLines)) {
+                if (linesShort()) {
+                    transaction.rollback();
+                    if (!CheckStockAvailability(text))
+                        return stop();
+                } else if (CheckStockAvailability(text) && (text.isEmpty() || text == accepted)) {
+                    break;
+                } else {
+                    transaction.rollback();
+                }
+            } else {
+                break;
+            }
+            if (!askLowStock(text, accepted))
+                return stop();
+            if (attempt == StockRetries)
+                raiseSaveError(SaveSource, lgs(QStringLiteral("OrderSave003"),
+                                               QStringLiteral("The stock of the ordered products kept changing while the order was saved.")));
+        }
+
+        SetPaymentTermsAndDueDate();
+        if (mstrOrderNumber.isEmpty()) {
+            modTrace::Trace(QStringLiteral("Obtain an Order/Invoice Number..."));
+            std::optional<QString> order = QStringLiteral("0"), invoice;
+            mstrOrderNumber = *order;
+            drewOrder = true;
+            if (newStatus == 100) {
+                invoice = QStringLiteral("0");
+                mstrInvoiceNumber = *invoice;
+                drewInvoice = true;
+            }
+            modLDX::AllocateOrderNumber(&order, &invoice, true);
+            mstrOrderNumber = *order;
+            if (newStatus == 100) {
+                mstrInvoiceNumber = *invoice;
+                SetPaymentTermsAndDueDate();
+            }
+        } else if (mstrInvoiceNumber.isEmpty()) {
+            modTrace::Trace(QStringLiteral("Obtain an Invoice Number..."));
+            if (newStatus == 100) {
+                std::optional<QString> invoice = QStringLiteral("0");
+                mstrInvoiceNumber = *invoice;
+                drewInvoice = true;
+                modLDX::AllocateOrderNumber(nullptr, &invoice, true);
+                mstrInvoiceNumber = *invoice;
+                SetPaymentTermsAndDueDate();
+            }
+        }
+        modTrace::Trace(QStringLiteral("Order Number ") + mstrOrderNumber + QStringLiteral(",   Invoice Number ")
+                        + mstrInvoiceNumber);
+
+        // A row the source refused, or a batch it could not send, fails the save.
+        const auto saveRow = [this](DataBindingSource* source, const QString& table) {
+            if (!source->Save())
+                raiseSaveError(SaveSource, lgs(QStringLiteral("OrderSave001"), QStringLiteral("The %1 row could not be written."), 0, table));
+            if (source->SaveBatch())
+                return;
+            if (source->Recordset()->Status() & ado::adRecConcurrencyViolation)
+                raiseSaveError(SaveSource, lgs(QStringLiteral("MsgFieldChangedElsewhere"), QStringLiteral("%1 has been changed elsewhere."),
+                                      0, lgs(QStringLiteral("LitOrder"), QStringLiteral("Order")))
+                                      + CrLf2
+                                      + lgs(QStringLiteral("MsgItemChgDiscarded"), QStringLiteral("Your changes have been discarded.")));
+            raiseSaveError(SaveSource, lgs(QStringLiteral("OrderSave001"), QStringLiteral("The %1 row could not be written."), 0, table));
+        };
+        modTrace::Trace(QStringLiteral("Save Order Header..."));
+        saveRow(dbsOrder, QStringLiteral("Orders"));
+        if (mintOrderSubId == 0)
+            mintOrderSubId = 1;
+        modTrace::Trace(QStringLiteral("Save Order_Sub..."));
+        saveRow(dbsOrderSub, QStringLiteral("Order_Sub"));
+        SaveOrder_Lines();
+        modTrace::Trace(QStringLiteral("Save Order_Sub_Lines..."));
+        mrsOrderSubLines->UpdateBatch(ado::adAffectAll);
+        modTrace::Trace(QStringLiteral("Save Order_Sub_VAT..."));
+        if (!CalcVAT)
+            CalcVAT = std::make_unique<clsCalcVAT>();
+        if (!CalcVAT->SaveData(mstrOrderNumber, mintOrderSubId, QString()))
+            raiseSaveError(QStringLiteral("SaveOrder_Lines.CalcVAT"), QStringLiteral("Failed to save VAT information."));
+        if (mblnExternalOrder)
+            SaveOrder_Notes();
+        if (newStatus == 100) {
+            WriteInvoicePostings();
+            if (PrepareStockIssue(mrsOrderSubLines)) {
+                WriteCostOfSalesVoucher();
+                WriteStockIssue();
+            }
+        }
+        transaction.commit();
+        drewOrder = drewInvoice = false;
+        modTrace::Trace(QStringLiteral("SALES ORDER SAVED..."));
+        try {
+            printSavedDocuments(newStatus, previousStatus);
+        } catch (const LdxError& e) {
+            // The order is saved: say so, and go on as after any save.
+            NormalPointer();
+            message(lgs(QStringLiteral("OrderSave002"), QStringLiteral("Order %1 has been saved, but its documents could not be produced."),
+                        0, OrderFormatted())
+                    + CrLf2 + QString::number(e.number()) + QStringLiteral(": ") + e.description());
+        }
+        afterSave(CloseAfterSave);
+        return true;
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const LdxError*>(&e);
+        QString prompt = QStringLiteral("Unable to update Order.") + CrLf2
+                         + QString::number(error ? error->number() : LdxError::GeneralError) + QStringLiteral(": ")
+                         + (error ? error->description() : QString::fromLocal8Bit(e.what()));
+        const bool rolledBack = transaction.rollback();
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::OKOnly | MessageRoutine::Exclamation);
+        if (cmdNext)
+            cmdNext->setEnabled(true);
+        NormalPointer();
+        if (rolledBack) {
+            if (drewOrder)
+                mstrOrderNumber.clear();
+            if (drewInvoice)
+                mstrInvoiceNumber.clear();
+            // The note of the failed run is typed again by the next save.
+            if (mrsOrderSubNotes)
+                mrsOrderSubNotes->CancelBatch(ado::adAffectAll);
+        }
+        return false;
+    }
+}
+
+void frmSalesOrders::printSavedDocuments(int NewStatus, int PreviousStatus)
+{
+    if (NewStatus == 20 && PreviousStatus < 20) {
+        PrintDocument(5);
+    } else if (NewStatus == 5) {
+        PrintDocument(1);
+    } else if (NewStatus == 100) {
+        PrintDocument(1);
+        PrintDocument(2);
+    }
+    modTrace::Trace(QStringLiteral("...And documents printed"));
+}
+
+void frmSalesOrders::afterSave(bool CloseAfterSave)
+{
+    if (chkAddDelivery->isChecked()) {
+        chkAddDelivery->setChecked(false);
+        mblnWhoReady = mblnWhereReady = mblnWhatReady = mblnStatusReady = false;
+        for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"})
+            setUpPage(QLatin1String(page), false, true);
+        NormalPointer();
+        GoToPage(QStringLiteral("OrderWhere"));
+    } else if (CloseAfterSave) {
+        mblnLinesChanged = false;
+        const int status = GetOrderStatus_Current();
+        const QPointer<QWidget> opener = ParentForm();
+        const bool openedExisting = mlngOpenedExisting != 0;
+        Unload();
+        if (openedExisting) {
+            if (opener)
+                modPopups::CallBack(opener, "PopupHidden", {status});
+        } else if (QWidget* main = modSession::MainWindow()) {
+            modPopups::CallBack(main, "mnuSalesOrdersSub_Click", {0});
+        }
+    } else {
+        cmdNext->setEnabled(true);
+    }
+    NormalPointer();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// Stand-ins for the windows the sales order window reaches by form name
+// for its documents and returns: the document viewer, the document
+// destinations, a sales return and the returns enquiry. Each records what
+// it was asked into a log the test keeps. And a list window that opens
+// orders.
+
+#include "documents/IDocumentSource.h"
+#include "platform/base/LdxError.h"
+#include "shell/modForms.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace salestest {
+
+struct DocumentLog {
+    // Viewer and document destinations: what FormOpen got and answered.
+    struct Open {
+        QPointer<QWidget> form;
+        QWidget* parent = nullptr;
+        bool parentDisabled = false;   // the caller was disabled when it opened
+        bool disabledAtReady = false;  // ... and still when it became ready
+        QString sourceOrder;           // OrderFormatted read through IDocumentSource
+        int reportId = 0;
+        int copies = -1;
+    };
+    std::vector<Open> opens;
+    bool answer = true;     // what FormOpen returns
+    bool raise = false;     // FormOpen raises an error instead
+    bool readyLater = true; // ready on a later pass of the event loop
+    // Returns window and enquiry.
+    struct Return {
+        QPointer<QWidget> form;
+        QString number;
+        int mode = 0;
+        bool noOrders = false;
+    };
+    std::vector<Return> returns;
+    struct Enquiry {
+        QPointer<QWidget> form;
+    };
+    std::vector<Enquiry> enquiries;
+};
+
+// Viewer ("frmReports") and document destinations ("frmReportDest") in one:
+// FormOpen with the viewer's or the destination's arguments; ready (and
+// CanUnload) on the next pass of the event loop.
+class FakeDocumentWindow : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool ReadyToClose READ ready)
+    Q_PROPERTY(bool CanUnload READ ready)
+public:
+    explicit FakeDocumentWindow(std::shared_ptr<DocumentLog> log) : m_log(std::move(log)) {}
+
+    Q_INVOKABLE bool FormOpen(QWidget* ParentForm) { return open(ParentForm, 0, -1); }
+    Q_INVOKABLE bool FormOpen(QWidget* ParentForm, int ReportId, int AdditionalCopies)
+    {
+        return open(ParentForm, ReportId, AdditionalCopies);
+    }
+    bool ready() const { return m_ready; }
+
+signals:
+    void ReadyToCloseChanged();
+
+private:
+    bool open(QWidget* parent, int reportId, int copies)
+    {
+        DocumentLog::Open o;
+        o.form = this;
+        o.parent = parent;
+        o.parentDisabled = parent && !parent->isEnabled();
+        if (auto* source = dynamic_cast<IDocumentSource*>(parent))
+            o.sourceOrder = source->OrderFormatted();
+        o.reportId = reportId;
+        o.copies = copies;
+        m_log->opens.push_back(o);
+        if (m_log->raise)
+            throw LdxError(5, QStringLiteral("FakeDocumentWindow"), QStringLiteral("No printer."));
+        const size_t index = m_log->opens.size() - 1;
+        const auto becomeReady = [this, index, parent = QPointer<QWidget>(parent)] {
+            m_log->opens[index].disabledAtReady = parent && !parent->isEnabled();
+            m_ready = true;
+            emit ReadyToCloseChanged();
+        };
+        if (m_log->readyLater)
+            QTimer::singleShot(0, this, becomeReady);
+        else
+            becomeReady();
+        return m_log->answer;
+    }
+
+    std::shared_ptr<DocumentLog> m_log;
+    bool m_ready = false;
+};
+
+class FakeSalesReturn : public QWidget {
+    Q_OBJECT
+public:
+    explicit FakeSalesReturn(std::shared_ptr<DocumentLog> log) : m_log(std::move(log)) {}
+    Q_INVOKABLE bool OpenExistingReturn(const QString& ReturnNumber, int EditMode, bool NoOrders)
+    {
+        m_log->returns.push_back({this, ReturnNumber, EditMode, NoOrders});
+        return true;
+    }
+
+private:
+    std::shared_ptr<DocumentLog> m_log;
+};
+
+class FakeReturnsEnquiry : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString OrderNo MEMBER OrderNo)
+    Q_PROPERTY(QString InvoiceNo MEMBER InvoiceNo)
+public:
+    explicit FakeReturnsEnquiry(std::shared_ptr<DocumentLog> log) : m_log(std::move(log))
+    {
+        m_log->enquiries.push_back({this});
+    }
+    QString OrderNo, InvoiceNo;
+
+private:
+    std::shared_ptr<DocumentLog> m_log;
+};
+
+// A list window that opens orders: it hears of a save through PopupHidden.
+class FakeOrderList : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { hidden << Id; }
+    QVariantList hidden;
+};
+
+// Registers the four fakes by their form names.
+inline std::shared_ptr<DocumentLog> registerDocumentFakes()
+{
+    auto log = std::make_shared<DocumentLog>();
+    for (const char* name : {"frmReports", "frmReportDest"})
+        modForms::RegisterForm(QString::fromLatin1(name), [log] { return static_cast<QWidget*>(new FakeDocumentWindow(log)); });
+    modForms::RegisterForm(QStringLiteral("frmSalesReturns"), [log] { return static_cast<QWidget*>(new FakeSalesReturn(log)); });
+    modForms::RegisterForm(QStringLiteral("frmReturnsEnquiry"),
+                           [log] { return static_cast<QWidget*>(new FakeReturnsEnquiry(log)); });
+    return log;
+}
+
+} // namespace salestest

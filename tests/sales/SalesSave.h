@@ -1,0 +1,165 @@
+#pragma once
+
+// Helpers of the save tests: a window whose documents are recorded (and can
+// fail), an order taken to its status page, and the rows a save left in a
+// table, column by column.
+
+#include "SalesLines.h"
+#include "QtPrinters.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/widgets/TDBDate.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "platform/base/LdxError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <functional>
+
+namespace salestest {
+
+// Records each document it is asked for; a set failure raises at that document.
+class SavingWindow : public frmSalesOrders {
+public:
+    void PrintDocument(int ReportId) override
+    {
+        documents << ReportId;
+        if (ReportId == failAt)
+            throw LdxError(LdxError::GeneralError, QStringLiteral("frmReportDest.FormOpen"),
+                           QStringLiteral("The printer is out of paper."));
+    }
+    QList<int> documents;
+    int failAt = 0;
+};
+
+// One line of an order: product, quantity, net unit price, VAT code and rate.
+struct Line {
+    const char* code;
+    const char* qty;
+    const char* price;
+    const char* vatCode = "01";
+    const char* vatRate = "19";
+};
+
+inline void chooseStatus(frmSalesOrders& w, int id)
+{
+    FlexGrid& fg = *w.fgOrderStatus;
+    const int r = fg.findRow(QString::number(id), fg.fixedRows(), fg.colIndex(QStringLiteral("Id")), true, true);
+    ASSERT_GE(r, 0) << id;
+    fg.setRow(r);
+}
+
+// A new order of the customer with the lines, on its status page at the
+// status (a despatch date of tomorrow).
+inline void orderAtStatus(frmSalesOrders& w, std::initializer_list<Line> lines, int status,
+                          const QString& account = HansaNoAddresses)
+{
+    newOrderWindow(w);
+    userChooses(w.zqddCustomer, QStringLiteral("Account"), account);
+    w.txtPORef->setText(QStringLiteral("PO-4711"));
+    w.cmdNext_Click();
+    w.cmdNext_Click();
+    for (const Line& l : lines)
+        addLine(w, QString::fromLatin1(l.code),
+                {{"Ordered_Qty", QString::fromLatin1(l.qty)}, {"Unit_Price_Net", QString::fromLatin1(l.price)},
+                 {"VAT_Code", QString::fromLatin1(l.vatCode)}, {"VAT_Rate", QString::fromLatin1(l.vatRate)},
+                 {"Discount", "0"}});
+    w.CalcTotals();
+    w.cmdNext_Click();
+    ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderStatus"));
+    w.c1dDespatchDate->setValue(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+    chooseStatus(w, status);
+}
+
+// The rows of a table that match the condition, each as "column=value|..."
+// in column order, the rows sorted; the columns named in `skip` left out.
+inline QStringList tableRows(const ldxtest::TestDatabase& db, const char* table, const QString& where,
+                             const QStringList& skip = {})
+{
+    const QString connection = db.openQtConnection(QStringLiteral("rows"));
+    QStringList rows;
+    {
+        QSqlQuery q(QSqlDatabase::database(connection));
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(db.tableName(QString::fromLatin1(table)), where);
+        if (!q.exec(sql))
+            return {QStringLiteral("failed: ") + sql};
+        while (q.next()) {
+            QStringList cells;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i) {
+                if (skip.contains(r.fieldName(i), Qt::CaseInsensitive))
+                    continue;
+                const QVariant v = r.value(i);
+                QString text;
+                if (v.isNull())
+                    text = QStringLiteral("<null>");
+                else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+                    text = Money::fromDouble(v.toDouble()).toPlainString();
+                else if (v.metaType().id() == QMetaType::QDateTime)
+                    text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                else
+                    text = v.toString().trimmed();
+                cells << r.fieldName(i).toLower() + u'=' + text;
+            }
+            rows << cells.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    rows.sort();
+    return rows;
+}
+
+// Runs DDL statements unprepared on a connection of their own.
+inline void ddl(const ldxtest::TestDatabase& db, const QStringList& statements)
+{
+    const QString name = db.openQtConnection(QStringLiteral("ddl"));
+    {
+        QSqlQuery q(QSqlDatabase::database(name));
+        for (const QString& statement : statements)
+            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A trigger refusing every insert into the table; dropped by dropRefusal.
+inline void refuseInserts(const ldxtest::TestDatabase& db, const char* table)
+{
+    const QString name = db.tableName(QString::fromLatin1(table));
+    if (db.backend() == ldxtest::Backend::PostgreSQL)
+        ddl(db, {QStringLiteral("CREATE OR REPLACE FUNCTION kvn.refuse_insert() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                "'insert refused'; END $$ LANGUAGE plpgsql"),
+                 QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION kvn.refuse_insert()")
+                     .arg(name)});
+    else
+        ddl(db, {QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'insert refused'); END")
+                     .arg(name)});
+}
+
+inline void dropRefusal(const ldxtest::TestDatabase& db, const char* table)
+{
+    ddl(db, {db.backend() == ldxtest::Backend::PostgreSQL
+                 ? QStringLiteral("DROP TRIGGER refuse_insert ON %1").arg(db.tableName(QString::fromLatin1(table)))
+                 : QStringLiteral("DROP TRIGGER refuse_insert")});
+}
+
+// The company's order and invoice counters.
+inline QString counters(const ldxtest::TestDatabase& db)
+{
+    const QString control = db.tableName(QStringLiteral("KVN.Control"));
+    return db.scalar(QStringLiteral("SELECT Order_Number FROM %1 WHERE Company = '001'").arg(control)).toString().trimmed()
+           + u'/'
+           + db.scalar(QStringLiteral("SELECT Invoice_Number FROM %1 WHERE Company = '001'").arg(control)).toString().trimmed();
+}
+
+inline int count(const ldxtest::TestDatabase& db, const char* table, const QString& where = QStringLiteral("1=1"))
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(db.tableName(QString::fromLatin1(table)), where))
+        .toInt();
+}
+
+} // namespace salestest

@@ -1,0 +1,107 @@
+// A clerk: a session of its own that enters and completes sales orders in
+// the sales order window, one after the other, and writes "C <order>
+// <invoice>" to stdout for each saved order ("F" for one that was not).
+// Arguments: the number of orders, then the product codes of each order's
+// lines (one of each). Every question is answered Yes or OK; any other
+// message goes to the error output.
+
+#include "SessionRows.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "controls/widgets/TDBDate.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "platform/ado/Connection.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "sales/frmSalesOrders.h"
+#include "services/clsLanguage.h"
+#include "services/clsPublic.h"
+#include "services/modSharedInstances.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// One order of the customer with the products, completed; true when saved.
+bool completeOrder(const QStringList& products)
+{
+    frmSalesOrders w;
+    w.Form_Load();
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    ado::RecordsetPtr list = w.zqddCustomer->listRecordset();
+    int row = 0;
+    for (list->MoveFirst(); !list->Eof(); list->MoveNext(), ++row)
+        if (modDatabase::NullToString(list->Fields(QStringLiteral("Account")).Value()).trimmed() == QLatin1String("1000100"))
+            break;
+    if (list->Eof())
+        return false;
+    w.zqddCustomer->grid()->setRow(row);
+    w.zqddCustomer->CommitListSelection(ddcrChangedByUser);
+    w.txtPORef->setText(QStringLiteral("CLERK"));
+    w.cmdNext_Click();
+    w.cmdNext_Click();
+    for (const QString& code : products)
+        w.AddProductToOrder(code);
+    w.cmdNext_Click();
+    if (w.CurrentPage() != QLatin1String("OrderStatus"))
+        return false;
+    w.c1dDespatchDate->setValue(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+    FlexGrid& statuses = *w.fgOrderStatus;
+    const int completed = statuses.findRow(QStringLiteral("100"), statuses.fixedRows(), statuses.colIndex(QStringLiteral("Id")), true, true);
+    if (completed < 0)
+        return false;
+    statuses.setRow(completed);
+    if (!w.SaveOrder(false))
+        return false;
+    std::printf("C %s %s\n", qPrintable(w.OrderNumber()), qPrintable(w.InvoiceNumber()));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    const int count = std::atoi(argv[1]);
+    QStringList products;
+    for (int i = 2; i < argc; ++i)
+        products << QString::fromLocal8Bit(argv[i]);
+    std::unique_ptr<ado::Connection> cn;
+    if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
+        return 3;
+    modDatabase::SetSharedConnection(cn.get());
+    modGetRS::SetGetRSCompany(QStringLiteral("001"));
+    if (GetSharedLanguage()->ActiveLanguage() < 0)
+        GetSharedLanguage()->LanguageInitialise(0, QString());
+    clsPublic pub;
+    coretest::setSessionUser(1, 1);
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        const int buttons = r.style & 7;
+        if (buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel)
+            return int(MessageRoutine::Yes);
+        if (buttons == MessageRoutine::OKOnly)
+            std::fprintf(stderr, "%s\n", qPrintable(r.prompt));
+        return int(MessageRoutine::OK);
+    });
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!completeOrder(products)) {
+            std::printf("F\n");
+            std::fflush(stdout);
+            ++failed;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    modDatabase::SetSharedConnection(nullptr);
+    return failed == 0 ? 0 : 1;
+}
