@@ -46,11 +46,16 @@ std::unique_ptr<ldxbench::GeneratedCompany>& current()
     return company;
 }
 
-ldxbench::GeneratedCompany& company(bool pg)
+// The 10,000 products of the list and editor figures, or a few products
+// with many prices for the price grid and the price save.
+enum class Data { Products, Prices };
+
+ldxbench::GeneratedCompany& company(bool pg, Data data = Data::Products)
 {
     auto& c = current();
+    static Data made = Data::Products;
     const bool isPg = c && c->target.kind == DbTarget::Kind::PostgreSQL;
-    if (!c || isPg != pg) {
+    if (!c || isPg != pg || made != data) {
         c.reset();
         MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
             std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
@@ -63,10 +68,18 @@ ldxbench::GeneratedCompany& company(bool pg)
         options.ledgerRows = 100;
         options.priceBands = 4;
         options.pricesPerBand = 3;
+        if (data == Data::Prices) {
+            // 35 bands of 6 prices: 210 rows a product, all started.
+            options.company = QStringLiteral("952");
+            options.products = 40;
+            options.priceBands = 35;
+            options.pricesPerBand = 6;
+        }
+        made = data;
         // Released while the application still exists.
         static const bool cleanup = (qAddPostRoutine([] { current().reset(); }), true);
         (void)cleanup;
-        c = ldxbench::makeGeneratedCompany(pg, options, QStringLiteral("products"));
+        c = ldxbench::makeGeneratedCompany(pg, options, data == Data::Prices ? QStringLiteral("prices") : QStringLiteral("products"));
         ldxbench::useGeneratedCompany(*c, 1);
     }
     return *c;
@@ -97,6 +110,26 @@ void BM_ProductsOpen(benchmark::State& state, bool pg)
 BENCHMARK_CAPTURE(BM_ProductsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ProductsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A statement of the back end with its values into a model, every row
+// fetched; false (the benchmark skipped) when it fails.
+bool fillModel(QSqlQueryModel& model, ldxbench::GeneratedCompany& c, const QString& sql, const QVariantList& values,
+               benchmark::State& state)
+{
+    QSqlQuery query(c.cn->database());
+    query.setForwardOnly(false);
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(c.cn->bindValue(v));
+    if (!query.exec()) {
+        state.SkipWithError(query.lastError().text().toStdString().c_str());
+        return false;
+    }
+    model.setQuery(std::move(query));
+    while (model.canFetchMore())
+        model.fetchMore();
+    return true;
+}
+
 // The window's statement with its values, through the back end's rewrite.
 void BM_BareOpen(benchmark::State& state, bool pg)
 {
@@ -110,19 +143,9 @@ void BM_BareOpen(benchmark::State& state, bool pg)
     for (auto _ : state) {
         QTableView view;
         view.resize(WindowSize);
-        QSqlQuery query(c.cn->database());
-        query.setForwardOnly(false);
-        query.prepare(sql);
-        for (const QVariant& v : q.values)
-            query.addBindValue(c.cn->bindValue(v));
-        if (!query.exec()) {
-            state.SkipWithError(query.lastError().text().toStdString().c_str());
-            break;
-        }
         QSqlQueryModel model;
-        model.setQuery(std::move(query));
-        while (model.canFetchMore())
-            model.fetchMore();
+        if (!fillModel(model, c, sql, q.values, state))
+            break;
         view.setModel(&model);
         view.show();
         benchmark::DoNotOptimize(view.grab());
@@ -265,6 +288,20 @@ void BM_EditorOpenBare(benchmark::State& state, bool pg)
 BENCHMARK_CAPTURE(BM_EditorOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_EditorOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The save of a prepared editor, the only part timed (paused on entry and
+// on return); false (the benchmark skipped) when it fails.
+bool timedSave(benchmark::State& state, frmProductsPopup& w)
+{
+    if (w.ProjectRule() != 0 && w.zqddProject->ListIndex() < 0)
+        w.zqddProject->setListIndex(0);
+    state.ResumeTiming();
+    const bool saved = w.SaveProduct();
+    state.PauseTiming();
+    if (!saved)
+        state.SkipWithError("the save failed");
+    return saved;
+}
+
 int benchCodes = 0;
 
 void BM_EditorSaveNew(benchmark::State& state, bool pg)
@@ -280,14 +317,8 @@ void BM_EditorSaveNew(benchmark::State& state, bool pg)
         w->ldxProdCode->setText(QStringLiteral("N%1").arg(++benchCodes, 7, 10, QLatin1Char('0')));
         w->txtShortDesc->setText(QStringLiteral("Bench product"));
         w->zqddGroup->setListIndex(0);
-        if (w->ProjectRule() != 0)
-            w->zqddProject->setListIndex(0);
-        state.ResumeTiming();
-        if (!w->SaveProduct()) {
-            state.SkipWithError("the save failed");
+        if (!timedSave(state, *w))
             break;
-        }
-        state.PauseTiming();
         w.reset();
         state.ResumeTiming();
     }
@@ -307,14 +338,8 @@ void BM_EditorSaveChanged(benchmark::State& state, bool pg)
             break;
         }
         w->txtShortDesc->setText(QStringLiteral("Renamed %1").arg(++i));
-        if (w->ProjectRule() != 0 && w->zqddProject->ListIndex() < 0)
-            w->zqddProject->setListIndex(0);
-        state.ResumeTiming();
-        if (!w->SaveProduct()) {
-            state.SkipWithError("the save failed");
+        if (!timedSave(state, *w))
             break;
-        }
-        state.PauseTiming();
         w.reset();
         state.ResumeTiming();
     }
@@ -389,6 +414,178 @@ void BM_WithdrawalQueries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WithdrawalQueries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// --- the price grid and the price save ---------------------------------------------------------
+// A product with 210 prices over 35 bands: the editor's price grid loaded
+// to its first paint against a QTableView on a QSqlQueryModel of the same
+// SQL; the product save with 20 new price rows against the same rows sent as
+// one multi-row INSERT and its commit.
+
+const QString PricedProduct = QStringLiteral("P0000001");
+constexpr int NewPrices = 20;
+
+QString priceSql()
+{
+    return QStringLiteral("Select * From KVN.Product_Prices Where Company = ? And Product_Code = ? "
+                          "Order By Price_Band, Start_Date Desc");
+}
+
+// The start of the added prices: beyond every generated one.
+QDateTime newPriceStart() { return QDateTime(QDate::currentDate().addDays(60), QTime(0, 0)); }
+
+// Removes the prices a save added, so that every iteration starts alike.
+void dropNewPrices(ldxbench::GeneratedCompany& c, const QString& code)
+{
+    QSqlQuery q(c.cn->database());
+    q.prepare(c.cn->rewrite(QStringLiteral("DELETE FROM KVN.Product_Prices WHERE Company = ? AND Product_Code = ? AND Start_Date >= ?"))
+                  .statements.first());
+    q.addBindValue(c.company);
+    q.addBindValue(code);
+    q.addBindValue(c.cn->bindValue(newPriceStart()));
+    q.exec();
+}
+
+qlonglong priceCount(ldxbench::GeneratedCompany& c, const QString& code)
+{
+    QSqlQuery q(c.cn->database());
+    q.prepare(c.cn->rewrite(QStringLiteral("SELECT COUNT(*) FROM KVN.Product_Prices WHERE Company = ? AND Product_Code = ?"))
+                  .statements.first());
+    q.addBindValue(c.company);
+    q.addBindValue(code);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+void BM_PriceGridLoad(benchmark::State& state, bool pg)
+{
+    company(pg, Data::Prices);
+    auto w = openEditor(PricedProduct);
+    if (!w || !w->PricesEditable() || w->PriceRows()->RecordCount() != 211) {
+        state.SkipWithError("the editor did not open on the 210 prices with the blank row");
+        return;
+    }
+    for (auto _ : state) {
+        w->LoadPrices();
+        benchmark::DoNotOptimize(w->fgData->grab());
+    }
+}
+BENCHMARK_CAPTURE(BM_PriceGridLoad, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_PriceGridLoad, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same statement into a view of the grid's size.
+void BM_PriceGridBare(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
+    QSize size;
+    if (auto w = openEditor(PricedProduct))
+        size = w->fgData->size();
+    const QString sql = c.cn->rewrite(priceSql()).statements.first();
+    QTableView view;
+    view.resize(size);
+    view.show();
+    for (auto _ : state) {
+        QSqlQueryModel model;
+        if (!fillModel(model, c, sql, {c.company, PricedProduct}, state))
+            break;
+        view.setModel(&model);
+        benchmark::DoNotOptimize(view.grab());
+        view.setModel(nullptr);
+    }
+}
+BENCHMARK_CAPTURE(BM_PriceGridBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_PriceGridBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_PriceSave(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
+    const QString code = QStringLiteral("P0000002");
+    const qlonglong before = priceCount(c, code);
+    bool checked = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = openEditor(code);
+        if (!w || !w->PricesEditable() || w->PriceBands().size() < NewPrices) {
+            state.SkipWithError("the editor did not open with editable prices");
+            break;
+        }
+        FlexGrid& g = *w->fgData;
+        const int band = g.colIndex(QStringLiteral("Price_Band")), start = g.colIndex(QStringLiteral("Start_Date")),
+                  price = g.colIndex(QStringLiteral("Price"));
+        for (int b = 0; b < NewPrices; ++b) {
+            const int row = g.rows() - 1;
+            g.setTextMatrix(row, band, w->PriceBands()[b]);
+            g.setTextMatrix(row, start, newPriceStart().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            g.setTextMatrix(row, price, QString::number(10 + b) + QStringLiteral(".25"));
+            w->RefreshPriceRowMarks();
+        }
+        if (!timedSave(state, *w))
+            break;
+        w.reset();
+        if (!checked && priceCount(c, code) != before + NewPrices) {
+            state.SkipWithError("the save did not store the 20 prices");
+            break;
+        }
+        checked = true;
+        dropNewPrices(c, code);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_PriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_PriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The 20 rows in one INSERT statement and the commit.
+void BM_RawPriceSave(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
+    const QString code = QStringLiteral("P0000003");
+    QString sql = QStringLiteral("INSERT INTO KVN.Product_Prices (Company, Product_Code, Price_Band, Start_Date, Price, "
+                                 "UPDATED_BY, UPDATED_AT) VALUES ");
+    for (int b = 0; b < NewPrices; ++b)
+        sql += (b ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+    sql = c.cn->rewrite(sql).statements.first();
+    QStringList bands;
+    for (int b = 0; b < NewPrices; ++b)
+        bands << (b < 26 ? QString(QChar(u'A' + b)) : QString::number(b - 25));
+    for (auto _ : state) {
+        QSqlDatabase db = c.cn->database();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(sql);
+        const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
+        for (int b = 0; b < NewPrices; ++b) {
+            q.addBindValue(c.company);
+            q.addBindValue(code);
+            q.addBindValue(bands[b]);
+            q.addBindValue(c.cn->bindValue(newPriceStart()));
+            q.addBindValue(10.25 + b);
+            q.addBindValue(1);
+            q.addBindValue(now);
+        }
+        if (!q.exec()) {
+            state.SkipWithError(q.lastError().text().toStdString().c_str());
+            db.rollback();
+            break;
+        }
+        db.commit();
+        state.PauseTiming();
+        dropNewPrices(c, code);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_RawPriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RawPriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+LDX_HEADLINE("products.price_grid_load_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_PriceGridLoad/sqlite/min_time:1.000") / r.seconds("BM_PriceGridBare/sqlite/min_time:1.000");
+});
+LDX_HEADLINE("products.price_grid_load_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_PriceGridLoad/postgresql/min_time:1.000") / r.seconds("BM_PriceGridBare/postgresql/min_time:1.000");
+});
+LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_PriceSave/sqlite/min_time:1.000") / r.seconds("BM_RawPriceSave/sqlite/min_time:1.000");
+});
+LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.seconds("BM_PriceSave/postgresql/min_time:1.000") / r.seconds("BM_RawPriceSave/postgresql/min_time:1.000");
+});
 
 LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_EditorOpen/sqlite/min_time:2.000") / r.seconds("BM_EditorOpenBare/sqlite/min_time:2.000");

@@ -158,6 +158,8 @@ public:
     // to them. With right 12 in an editor that is not read-only the grid ends
     // with a blank row and has the row-mark column first.
     ado::RecordsetPtr PriceRows() const { return m_prices; }
+    // The price part of Load: the rows, the bands and the grid on them.
+    void LoadPrices();
     bool PricesEditable() const { return m_pricesEditable; }
     int PriceRowsAtLoad() const { return m_priceRowsAtLoad; }
     QDateTime PriceLoadTime() const { return m_priceLoadTime; }
@@ -225,8 +227,6 @@ private:
     bool GroupSelected() const;
     QString CompanyCurrency() const;
 
-    // The price part of Load.
-    void LoadPrices();
     void BuildPriceControls();
     void ArrangePriceControls(int topTwips);
     int PriceCol(const char* field) const;
@@ -274,6 +274,9 @@ private:
     bool m_pricesEditable = false;
     QDateTime m_priceLoadTime;
     std::unique_ptr<clsPriceRows> m_priceRules;
+    struct PriceFields {
+        int band = -1, start = -1, price = -1, updatedBy = -1;
+    } m_priceFields;
     QByteArray m_priceStream;
     bool m_priceStreamKept = false;
     QPixmap m_markPictures[3];

@@ -259,6 +259,10 @@ void frmProductsPopup::RebindPriceGrid()
     fgData->setFixedCols(0);
     fgData->setFixedRows(FixedRows);
     fgData->setDataSource(m_prices);
+    // The fields the rules read, found once per binding.
+    ado::Fields& fields = m_prices->Fields();
+    m_priceFields = {fields.indexOf(QStringLiteral("Price_Band")), fields.indexOf(QStringLiteral("Start_Date")),
+                     fields.indexOf(QStringLiteral("Price")), fields.indexOf(QStringLiteral("UPDATED_BY"))};
     SetPriceGridColumns();
     RefreshPriceRowMarks();
     fgData->setRedraw(true);
@@ -349,12 +353,11 @@ PriceRow frmProductsPopup::PriceRowAt(int row) const
     if (!source || row < FixedRows || row >= fgData->rows())
         return r;
     const int record = row - FixedRows;
-    auto value = [&](const char* field) { return source->value(record, m_prices->Fields().indexOf(QLatin1String(field))); };
-    r.band = modDatabase::NullToString(value("Price_Band")).trimmed();
-    const QVariant start = value("Start_Date");
+    r.band = modDatabase::NullToString(source->value(record, m_priceFields.band)).trimmed();
+    const QVariant start = source->value(record, m_priceFields.start);
     r.start = start.isNull() ? QDateTime() : start.toDateTime();
-    r.price = value("Price");
-    r.saved = !modDatabase::NullToString(value("UPDATED_BY")).trimmed().isEmpty();
+    r.price = source->value(record, m_priceFields.price);
+    r.saved = !modDatabase::NullToString(source->value(record, m_priceFields.updatedBy)).trimmed().isEmpty();
     return r;
 }
 
@@ -789,31 +792,39 @@ bool frmProductsPopup::SaveProductPrices()
     }
     const bool any = m_prices->RecordCount() > 0;
     // 2. Every row takes the saved product's code; new rows their stamps.
+    // The walk goes through a clone (the same rows), so that the grid's
+    // current row stays where it is.
     if (any) {
         const QString code = ldxProdCode->Text().trimmed();
         const QDateTime now = modDatabase::GetServerDateTime();
         ado::RecordsetPtr user = modSession::SessionUserRow();
         const QVariant userId = user ? user->Fields(QStringLiteral("User_Id")).Value() : QVariant();
-        for (m_prices->MoveFirst(); !m_prices->Eof(); m_prices->MoveNext()) {
+        ado::RecordsetPtr rows = m_prices->Clone();
+        ado::Field& productCode = rows->Fields(QStringLiteral("Product_Code"));
+        ado::Field& updatedBy = rows->Fields(QStringLiteral("UPDATED_BY"));
+        ado::Field& updatedAt = rows->Fields(QStringLiteral("UPDATED_AT"));
+        ado::Field& startDate = rows->Fields(QStringLiteral("Start_Date"));
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
             try {
-                if (modDatabase::NullToString(m_prices->Fields(QStringLiteral("Product_Code")).Value()) != code)
-                    m_prices->Fields(QStringLiteral("Product_Code")).setValue(code);
+                if (modDatabase::NullToString(productCode.Value()) != code)
+                    productCode.setValue(code);
                 PriceRow r;
-                r.saved = !modDatabase::NullToString(m_prices->Fields(QStringLiteral("UPDATED_BY")).Value()).trimmed().isEmpty();
-                const QVariant start = m_prices->Fields(QStringLiteral("Start_Date")).Value();
+                r.saved = !modDatabase::NullToString(updatedBy.Value()).trimmed().isEmpty();
+                const QVariant start = startDate.Value();
                 r.start = start.isNull() ? QDateTime() : start.toDateTime();
                 if (!r.saved) {
                     if (r.start.isValid() && r.start.date() == m_priceLoadTime.date())
-                        m_prices->Fields(QStringLiteral("Start_Date")).setValue(m_priceRules->SavedStart(r, now));
-                    m_prices->Fields(QStringLiteral("UPDATED_BY")).setValue(userId);
-                    m_prices->Fields(QStringLiteral("UPDATED_AT")).setValue(now);
+                        startDate.setValue(m_priceRules->SavedStart(r, now));
+                    updatedBy.setValue(userId);
+                    updatedAt.setValue(now);
                 }
-                m_prices->Update();
+                rows->Update();
             } catch (const LdxError& e) {
                 // Such a row fails, if at all, in the batch.
                 modTrace::Trace(objectName() + QStringLiteral(": price row ") + e.description());
             }
         }
+        fgData->viewport()->update();
     }
     // 3.-5. One batch; after a failure the underlying values are refreshed
     // and the batch goes once more.

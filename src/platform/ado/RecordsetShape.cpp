@@ -437,6 +437,29 @@ void fillColumn(RowStore& s, const FieldInfo& info, const std::function<QVariant
     s.columns.back() = std::move(col);
 }
 
+// For every row of the parent, the first child row of the relation with
+// the same key (-1: none, or a Null key).
+std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation& rel)
+{
+    const RowStore& child = *rel.child;
+    // The first related row wins (insert keeps the last: walk backwards).
+    QHash<QString, uint32_t> first;
+    first.reserve(qsizetype(child.rows.size()));
+    for (uint32_t r = uint32_t(child.rows.size()); r-- > 0;)
+        if (!(child.rows[r].status & (RecGone | RecDeleted)))
+            first.insert(RowStore::indexKey(child.value(r, rel.childCol)), r);
+    std::vector<int> related(parent.rows.size(), -1);
+    for (uint32_t row = 0; row < parent.rows.size(); ++row) {
+        const QVariant key = parent.value(row, rel.parentCol);
+        if (key.isNull())
+            continue;
+        const auto hit = first.constFind(RowStore::indexKey(key));
+        if (hit != first.constEnd())
+            related[row] = int(hit.value());
+    }
+    return related;
+}
+
 } // namespace
 
 bool isShapeCommand(const QString& text) { return text.trimmed().startsWith(u"shape", Qt::CaseInsensitive); }
@@ -527,6 +550,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
                                              .arg(it.chapter, it.parentCol, it.childCol));
         relations.insert(it.name.toCaseFolded(), rel);
     }
+    QHash<QString, std::vector<int>> matches;
     for (const ShapeItem& it : spec.items) {
         if (it.kind == ShapeItem::Relate) {
             FieldInfo f;
@@ -545,23 +569,18 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             const int childCol = child.fieldIndex(it.childCol);
             if (childCol < 0)
                 shapeError(spec.chapterName, QStringLiteral("unknown column %1.%2").arg(it.chapter, it.childCol));
-            // The first related row wins (insert keeps the last: walk backwards).
-            QHash<QString, uint32_t> first;
-            for (uint32_t r = uint32_t(child.rows.size()); r-- > 0;)
-                if (!(child.rows[r].status & (RecGone | RecDeleted)))
-                    first.insert(RowStore::indexKey(child.value(r, rel->childCol)), r);
+            // Each row's related row, found once for all the relation's items.
+            auto found = matches.find(it.chapter.toCaseFolded());
+            if (found == matches.end())
+                found = matches.insert(it.chapter.toCaseFolded(), firstRelatedRows(s, *rel));
+            const std::vector<int>& related = found.value();
             FieldInfo f = child.fields[size_t(childCol)];
             f.name = it.name;
             f.writable = false;
             f.optimize = false;
             f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
-            const int parentCol = rel->parentCol;
             fillColumn(s, f, [&](uint32_t row) {
-                const QVariant key = s.value(row, parentCol);
-                if (key.isNull())
-                    return nullVariant();
-                const auto hit = first.constFind(RowStore::indexKey(key));
-                return hit == first.constEnd() ? nullVariant() : child.value(hit.value(), childCol);
+                return related[row] < 0 ? nullVariant() : child.value(uint32_t(related[row]), childCol);
             });
         } else {
             const Expr expr = ExprParser(it.expression, s).parse();

@@ -9,6 +9,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <atomic>
 
 namespace ado {
@@ -580,21 +582,63 @@ void RowStore::restore(RowSnapshot&& snap)
 
 // ---- indexes -------------------------------------------------------------
 
+namespace {
+
+// Numbers by value, whatever their type: whole ones (the usual keys) as
+// integers, which is cheap, the others with the digits that tell every
+// double apart.
+constexpr double ExactWhole = 9007199254740992.0; // 2^53
+
+QString wholeKey(qint64 n)
+{
+    char text[24] = {'#'};
+    const auto end = std::to_chars(text + 1, text + sizeof text, n).ptr;
+    return QString::fromLatin1(text, end - text);
+}
+
+QString numberKey(double d)
+{
+    if (d == std::trunc(d) && std::fabs(d) <= ExactWhole)
+        return wholeKey(qint64(d));
+    return QLatin1Char('#') + QString::number(d, 'g', 17);
+}
+
+} // namespace
+
 QString RowStore::indexKey(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("\x01N");
-    switch (v.metaType().id()) {
+    const int type = v.metaType().id();
+    switch (type) {
     case QMetaType::QString:
         return QLatin1Char('S') + v.toString().toCaseFolded();
     case QMetaType::QDate:
         return QLatin1Char('D') + QString::number(QDateTime(v.toDate(), QTime(0, 0)).toMSecsSinceEpoch());
     case QMetaType::QDateTime:
         return QLatin1Char('D') + QString::number(v.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return wholeKey(v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return wholeKey(v.toUInt());
+    case QMetaType::LongLong: {
+        const qint64 n = v.toLongLong();
+        return n >= -qint64(ExactWhole) && n <= qint64(ExactWhole) ? wholeKey(n) : numberKey(double(n));
+    }
+    case QMetaType::ULongLong: {
+        const quint64 n = v.toULongLong();
+        return n <= quint64(ExactWhole) ? wholeKey(qint64(n)) : numberKey(double(n));
+    }
     default:
-        if (v.metaType().id() == qMetaTypeId<Money>())
-            return QLatin1Char('#') + QString::number(v.value<Money>().toDouble(), 'g', 17);
-        return QLatin1Char('#') + QString::number(v.toDouble(), 'g', 17);
+        if (type == qMetaTypeId<Money>()) {
+            const Money m = v.value<Money>();
+            return m.raw() % Money::Scale == 0 ? wholeKey(m.raw() / Money::Scale) : numberKey(m.toDouble());
+        }
+        return numberKey(v.toDouble());
     }
 }
 

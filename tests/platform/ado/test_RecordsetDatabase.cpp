@@ -532,6 +532,49 @@ TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
                  LdxError);
 }
 
+// Items of two relations in one shape each follow their own relation; the
+// first related row wins; a NUMERIC key matches an INTEGER one by value.
+TEST_P(RecordsetDb, ShapeItemsFollowTheirOwnRelation)
+{
+    exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER, GROUP_NAME VARCHAR(30))");
+    exec("CREATE TABLE KVN.ACCS (ACC VARCHAR(10), ACC_NAME VARCHAR(30), ACC_TYPE INTEGER)");
+    exec("CREATE TABLE KVN.PRODS (CODE VARCHAR(10) PRIMARY KEY, GROUP_ID NUMERIC(19,4), ACC VARCHAR(10))");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 'Tools')");
+    exec("INSERT INTO KVN.GROUPS VALUES (2, 'Labour')");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 'Tools again')");
+    exec("INSERT INTO KVN.ACCS VALUES ('4000', 'Sales', 1)");
+    exec("INSERT INTO KVN.ACCS VALUES ('4100', 'Services', 2)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P1', 1, '4100')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P2', 2, NULL)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P3', 3, '4000')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P4', NULL, '4100')");
+    auto groups = openRs("SHAPE {Select * From KVN.GROUPS} as chapGroups");
+    auto accs = openRs("SHAPE {Select * From KVN.ACCS} as chapAccs");
+    auto prods = openRs("SHAPE {Select * From KVN.PRODS Order By CODE} as chapProds APPEND "
+                        "ANY(G.Group_Name) as GROUP_NAME, ANY(A.Acc_Name) as ACC_NAME, ANY(A.Acc_Type) as ACC_TYPE, "
+                        "(chapGroups RELATE Group_Id TO Group_Id) as G, (chapAccs RELATE Acc TO Acc) as A");
+    struct Row {
+        const char* code;
+        QVariant group, account, type;
+    };
+    const std::vector<Row> expected = {
+        {"P1", "Tools", "Services", 2},
+        {"P2", "Labour", nullVariant(), nullVariant()},
+        {"P3", nullVariant(), "Sales", 1},
+        {"P4", nullVariant(), "Services", 2},
+    };
+    ASSERT_EQ(prods->RecordCount(), 4);
+    prods->MoveFirst();
+    for (const Row& r : expected) {
+        ASSERT_FALSE(prods->Eof());
+        EXPECT_EQ(prods->Fields("CODE").Value().toString(), r.code);
+        EXPECT_TRUE(ValuesEqual(prods->Fields("GROUP_NAME").Value(), r.group)) << r.code;
+        EXPECT_TRUE(ValuesEqual(prods->Fields("ACC_NAME").Value(), r.account)) << r.code;
+        EXPECT_TRUE(ValuesEqual(prods->Fields("ACC_TYPE").Value(), r.type)) << r.code;
+        prods->MoveNext();
+    }
+}
+
 TEST_P(RecordsetDb, AsynchronousOpenDeliversRowsToTheUiThread)
 {
     for (int i = 10; i < 500; ++i)

@@ -210,6 +210,50 @@ TEST(RecordsetMemory, FindForwardBackwardSkipAndStart)
     EXPECT_THROW(rs->Find("Qty = 1 And Code = 'a'"), LdxError);
 }
 
+// Index and relation keys: numbers match by value whatever their type,
+// fractions keep every digit, other kinds stay apart.
+TEST(RecordsetMemory, IndexKeysMatchNumbersByValue)
+{
+    const QVariant money5 = QVariant::fromValue(Money::fromRaw(50000));
+    struct Case {
+        QVariant a, b;
+        bool same;
+        const char* what;
+    };
+    const Case cases[] = {
+        {5, 5.0, true, "int and whole double"},
+        {5, qlonglong(5), true, "int and long long"},
+        {5u, 5, true, "unsigned and int"},
+        {money5, 5, true, "whole money and int"},
+        {money5, 5.0, true, "whole money and double"},
+        {QVariant::fromValue(Money::fromRaw(25000)), 2.5, true, "money and double with a fraction"},
+        {QVariant::fromValue(Money::fromRaw(-12345)), -1.2345, true, "negative money with a fraction"},
+        {-3, -3.0, true, "negative whole"},
+        {0, -0.0, true, "signed zero"},
+        {qlonglong(9007199254740994LL), 9007199254740994.0, true, "beyond 2^53"},
+        {qlonglong(9007199254740992LL), 9007199254740992.0, true, "at 2^53"},
+        {5, 5.5, false, "different values"},
+        {QVariant::fromValue(Money::fromRaw(50001)), 5, false, "money just above a whole"},
+        {0.1 + 0.2, 0.3, false, "doubles a bit apart"},
+        {qlonglong(123456789012LL), 123456789013.0, false, "large wholes one apart"},
+        {QStringLiteral("5"), 5, false, "text and number"},
+        {QVariant(), 0, false, "null and zero"},
+        {QStringLiteral("abc"), QStringLiteral("ABC"), true, "text without case"},
+        {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDate(2026, 1, 1), true, "date and midnight"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RowStore::indexKey(c.a) == RowStore::indexKey(c.b), c.same) << c.what;
+
+    // An indexed money column found by whole and by fractional literals.
+    auto rs = products({{"a", 1, 2.5, {}}, {"b", 2, 5, {}}, {"c", 3, 5.0001, {}}});
+    rs->Fields("Price").setProperties("Optimize", true);
+    for (const auto& [criterion, code] : {std::pair{"Price = 5", "b"}, {"Price = 2.5", "a"}, {"Price = 5.0001", "c"}}) {
+        rs->Find(QString::fromUtf8(criterion), 0, adSearchForward, adBookmarkFirst);
+        ASSERT_FALSE(rs->Eof()) << criterion;
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), QString::fromUtf8(code)) << criterion;
+    }
+}
+
 TEST(RecordsetMemory, ClonesShareRowsNotViews)
 {
     auto rs = sample();
