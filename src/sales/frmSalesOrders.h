@@ -559,6 +559,10 @@ private:
     QString strLastBuyer;
     QString mstrBalanceError;
     ado::RecordsetPtr mrsCustomer;
+    // While a stored order opens: its account, and the customer record read
+    // for the customer list, taken over by the first choice of that account.
+    QString mstrOpeningAccount;
+    ado::RecordsetPtr mrsOpeningCustomer;
     ado::RecordsetPtr mrsAccountBalance;
     ado::RecordsetPtr mrsFreightCharges;
     ado::RecordsetPtr mrsReturns;

@@ -138,6 +138,10 @@ void frmSalesOrders::PopulateCustomers(const QString& Account, bool Refresh)
         ado::RecordsetPtr rs;
         if (mstrOrderNumber.isEmpty()) {
             rs = modGetRS::GetRS(QStringLiteral("CustomersActive"), Refresh);
+        } else if (!mstrOpeningAccount.isEmpty()) {
+            // The order's customer record is the list's one row.
+            mrsOpeningCustomer = modLDX::GetAccount(mstrOpeningAccount, false, mintEditMode == 0);
+            rs = mrsOpeningCustomer->Clone();
         } else {
             const QString own = modDatabase::OwnSchema();
             const QString sql = modDatabase::ConvertSQL(
@@ -186,7 +190,9 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
 
         if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed)
             mrsCustomer->Close();
-        mrsCustomer = modLDX::GetAccount(account, false, mintEditMode == 0);
+        const bool opening = mrsOpeningCustomer && account == mstrOpeningAccount.trimmed();
+        mrsCustomer = opening ? mrsOpeningCustomer : modLDX::GetAccount(account, false, mintEditMode == 0);
+        mrsOpeningCustomer.reset();
         if (Reason == ddcrChangedByUser) {
             if (mrsCustomer->Eof()) {
                 message(lgs(QStringLiteral("MsgAccountInvalid"), QStringLiteral("%1 is not a valid QLA Account."), tsNone,
@@ -209,7 +215,8 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             l->setForeColor(RGB(0, 0, 255));
             l->setEnabled(true);
         }
-        LoadBuyers();
+        if (mintEditMode == 0) // a read-only window shows the stored buyer name
+            LoadBuyers();
 
         const bool hasRow = !mrsCustomer->Eof();
         auto field = [&](const char* name) {

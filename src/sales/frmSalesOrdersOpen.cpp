@@ -178,8 +178,20 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
     // source holds no rows meanwhile, so the set-up opens no empty one).
     dbsOrder->setRecordset(std::make_shared<ado::Recordset>());
     dbsOrderSub->setRecordset(std::make_shared<ado::Recordset>());
-    setUpPage(QStringLiteral("OrderWho"), status == 0, false);
-    dbsOrder->setRecordset(header);
+    {
+        // The customer record is read once, for the list and the page.
+        struct Opening {
+            frmSalesOrders* w;
+            ~Opening()
+            {
+                w->mstrOpeningAccount.clear();
+                w->mrsOpeningCustomer.reset();
+            }
+        } opening{this};
+        mstrOpeningAccount = text(header->Fields(QStringLiteral("Account")).Value());
+        setUpPage(QStringLiteral("OrderWho"), status == 0, false);
+        dbsOrder->setRecordset(header);
+    }
 
     if (mblnExternalOrder && !mblnExtOrderNonQLA) {
         txtOrigCustName->setText(translated(text(header->Fields(QStringLiteral("Orig_Cust_Name")).Value())));

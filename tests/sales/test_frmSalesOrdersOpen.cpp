@@ -130,6 +130,41 @@ TEST_P(OpenStoredOrder, StatusAndModeTable)
     EXPECT_TRUE(s.answerer.asked.empty());
 }
 
+// The customer record is read once and fills both the list and the page; a
+// read-only window shows the stored buyer name and reads no buyers.
+TEST_P(OpenStoredOrder, CustomerReadOnceAndBuyersOnlyWhenEditable)
+{
+    SalesSession s(GetParam());
+    salestest::storeOrder(s, 0);
+    setHeader(s, "Buyer_Name", QStringLiteral("Stored Buyer"));
+    const struct {
+        int mode;
+        int buyerReads;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        const auto count = [&s](const char* text) { return s.traced(QString::fromLatin1(text)).size(); };
+        const qsizetype accounts = count("GetAccount\tAccount="), lists = count("Orders O On O.Account"),
+                        buyers = count("Buyers B");
+        frmSalesOrders w;
+        ASSERT_TRUE(w.OpenExistingOrder(Order, 1, c.mode));
+        EXPECT_EQ(count("GetAccount\tAccount=") - accounts, 1);
+        EXPECT_EQ(count("Orders O On O.Account") - lists, 0);
+        EXPECT_EQ(count("Buyers B") - buyers, c.buyerReads);
+        ASSERT_EQ(w.zqddCustomer->ListCount(), 1);
+        EXPECT_EQ(w.zqddCustomer->BoundValue().toString().trimmed(), salestest::StoredCustomer);
+        EXPECT_FALSE(w.zqddCustomer->Text().isEmpty());
+        ASSERT_TRUE(w.testState().customer());
+        EXPECT_FALSE(w.testState().customer()->Eof());
+        EXPECT_EQ(w.testState().customer()->Fields(QStringLiteral("Account")).Value().toString().trimmed(),
+                  salestest::StoredCustomer);
+        EXPECT_FALSE(w.txtInvoiceAddress->text().isEmpty());
+        if (c.mode == 1)
+            EXPECT_EQ(w.txtBuyerName->text(), QStringLiteral("Stored Buyer"));
+    }
+    EXPECT_TRUE(s.answerer.asked.empty());
+}
+
 TEST_P(OpenStoredOrder, LinesGridFromTheStoredLines)
 {
     SalesSession s(GetParam());

@@ -2051,7 +2051,9 @@ void FlexGrid::syncHiddenRows()
 
 void FlexGrid::headerChanged()
 {
-    updateGeometries();
+    // With redraw off the geometries are laid out once when it comes back on.
+    if (m_redraw)
+        updateGeometries();
     m_header->viewport()->update();
     if (m_frozenView) {
         static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
