@@ -33,6 +33,9 @@ public:
     bool StockHasMoved(ado::Recordset& rs);
     // Loads the current stock of the document's counting lines (or, without
     // rs, of the lists set before) and returns it; null when both lists are empty.
+    // The stock read under the lock earlier in the open transaction, for the
+    // same type, warehouse and lists and with no row written since, is
+    // returned as it stands rather than read again.
     ado::RecordsetPtr GetStock(ado::Recordset* rs = nullptr);
     // Appends the rows of a document (its lines; the screens pass a clone).
     void UpdateFromRs(ado::Recordset& rs);
@@ -67,6 +70,9 @@ public:
     int32_t warehouseId() const { return m_warehouseId; }
     // The current-stock statement for the lists as they stand (Oracle dialect).
     QString currentStockQuery() const;
+    // The stock is loaded, was read under the write lock in the open
+    // transaction and nothing changed it since (no property, no row written).
+    bool stockReadUnderLock() const;
 
     // Most codes one IN list of the current-stock query holds.
     static constexpr int MaxInListCodes = 999;
@@ -131,6 +137,8 @@ private:
     bool m_valuesEntered = false;
 
     bool m_stockSet = false;
+    // A row was written since the stock was read.
+    bool m_written = false;
     // A property changed since the stock was loaded.
     bool m_stockStale = false;
     // Transaction (serial of the shared connection) the stock was read in; 0 outside one.
