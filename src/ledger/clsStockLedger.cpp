@@ -207,6 +207,8 @@ QString clsStockLedger::currentStockQuery() const
 
 ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)
 {
+    if (!stockReadUnderLock())
+        m_services.clear();
     m_linesWarehouseList = false;
     if (rs) {
         ScanDocument(*rs, true);
@@ -454,11 +456,16 @@ bool clsStockLedger::ReadLine(ado::Recordset& rs, const QString& code, LineMovem
             return false;
         m.qtyIn = money(rs, "Quantity");
         return true;
-    case 901:
-        if (modLDX::IsServiceProduct(code))
+    case 901: {
+        // A document is scanned several times under one read; each product is looked up once.
+        auto service = m_services.constFind(code);
+        if (service == m_services.constEnd())
+            service = m_services.insert(code, modLDX::IsServiceProduct(code));
+        if (*service)
             return false;
         m.qtyOut = money(rs, "Quantity");
         return true;
+    }
     case 100: {
         const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
         if (adjustment > Money()) {

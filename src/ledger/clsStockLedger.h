@@ -117,6 +117,9 @@ private:
     // row written is carried into it, so the next row starts from it.
     QHash<QString, Figures> m_latest;
     QHash<QPair<QString, int32_t>, Figures> m_latestWh;
+    // Whether a product is a service, as looked up since the stock was last
+    // read afresh (a sales issue skips services).
+    QHash<QString, bool> m_services;
     // What the loaded stock covers.
     QSet<QString> m_loadedProducts;
     QSet<int32_t> m_loadedWarehouses;
