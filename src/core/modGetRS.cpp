@@ -5,6 +5,8 @@
 #include "core/modTrace.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace modGetRS {
@@ -251,6 +254,17 @@ bool isBusy(const ado::Recordset& rs)
     return (rs.State() & (ado::adStateExecuting | ado::adStateFetching)) != 0;
 }
 
+// The key's entry, loaded (or waited for) first, so that it is open and idle.
+clsDBTable* idleEntry(const QString& key)
+{
+    clsDBTable* entry = cache().byKey.value(key.toUpper());
+    if (!entry || isBusy(*entry->rs) || cache().connection != modDatabase::GetSharedConnection()) {
+        GetRS(key, false, false).reset();
+        entry = cache().byKey.value(key.toUpper());
+    }
+    return entry;
+}
+
 } // namespace
 
 QString StatementForKey(const QString& key, const QString& sharedCompany)
@@ -358,12 +372,7 @@ ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany)
 
 ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsReturned)
 {
-    // Loaded (or waited for) first, so the entry is open and idle.
-    clsDBTable* entry = cache().byKey.value(key.toUpper());
-    if (!entry || isBusy(*entry->rs) || cache().connection != modDatabase::GetSharedConnection()) {
-        GetRS(key, false, false).reset();
-        entry = cache().byKey.value(key.toUpper());
-    }
+    clsDBTable* entry = idleEntry(key);
     QElapsedTimer timer;
     timer.start();
     qint64 returned = 0;
@@ -375,6 +384,84 @@ ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint6
         entry->rs->Requery(-1);
     traceTag("GetRS (Requery)     - ", key, timer);
     return entry->rs->Clone();
+}
+
+void RefreshRows(const QString& key, const QStringList& columns, const QVariantList& values)
+{
+    clsDBTable* entry = idleEntry(key);
+    QElapsedTimer timer;
+    timer.start();
+    ado::RowStore& s = entry->rs->store();
+    if (columns.size() != values.size() || columns.isEmpty())
+        throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRows"),
+                       QStringLiteral("One value is needed for each column"));
+    std::vector<int> cols;
+    for (const QString& column : columns) {
+        const int c = s.fieldIndex(column);
+        if (c < 0 || !s.fields[size_t(c)].writable)
+            throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRows"),
+                           QStringLiteral("The key has no column ") + column);
+        cols.push_back(c);
+    }
+    // The key's own statement narrowed to the values, shaped as the key is.
+    const QString upper = key.toUpper();
+    QString statement = StatementForKey(key);
+    QStringList conditions;
+    for (const QString& column : columns)
+        conditions << column + QStringLiteral(" = ?");
+    statement += (filterFor(upper, g_company).isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" And "))
+                 + conditions.join(QStringLiteral(" And "));
+    ado::Recordset fresh;
+    modDatabase::OpenWithValues(fresh,
+                                QStringLiteral("SHAPE {") + modDatabase::ConvertSQL(statement) + QStringLiteral("} as chap")
+                                    + key + QStringLiteral("_Rows") + shapeClause(upper),
+                                values);
+
+    // The cached rows of the values leave (pending changes of theirs with
+    // them), found through an index on one of the columns (the first one is
+    // indexed when none is, as a lookup by it would do).
+    std::vector<QVariant> wanted;
+    for (size_t i = 0; i < cols.size(); ++i)
+        wanted.push_back(ado::coerceToField(values.value(qsizetype(i)), s.fields[size_t(cols[i])]));
+    auto indexed = std::find_if(cols.begin(), cols.end(), [&s](int c) { return s.isIndexed(c); });
+    if (indexed == cols.end()) {
+        indexed = cols.begin();
+        s.setIndexed(*indexed, true);
+    }
+    const std::vector<uint32_t> candidates =
+        *s.indexLookup(*indexed, ado::RowStore::indexKey(wanted[size_t(indexed - cols.begin())]));
+    for (const uint32_t row : candidates) {
+        if (s.isGone(row))
+            continue;
+        bool same = true;
+        for (size_t i = 0; same && i < cols.size(); ++i)
+            same = ado::ValuesEqual(s.value(row, cols[i]), wanted[i]);
+        if (!same)
+            continue;
+        if (s.rows[row].status & ado::RecNew) {
+            s.revertRow(row);
+            continue;
+        }
+        s.setStatus(row, ado::RecDeleted);
+        s.acceptRow(row);
+    }
+    // The rows read take their place, as read.
+    const ado::RowStore& f = fresh.store();
+    std::vector<int> from(size_t(s.fieldCount()), -1);
+    for (int c = 0; c < s.fieldCount(); ++c)
+        if (s.fields[size_t(c)].type != ado::adChapter)
+            from[size_t(c)] = f.fieldIndex(s.fields[size_t(c)].name);
+    for (uint32_t row = 0; row < uint32_t(f.rows.size()); ++row) {
+        if (f.isGone(row))
+            continue;
+        const uint32_t added = s.appendNewRow();
+        for (int c = 0; c < s.fieldCount(); ++c)
+            if (from[size_t(c)] >= 0)
+                s.setValue(added, c, ado::coerceToField(f.value(row, from[size_t(c)]), s.fields[size_t(c)]));
+        s.acceptRow(added);
+    }
+    entry->rs->refreshView();
+    traceTag("GetRS (Rows)        - ", key, timer);
 }
 
 QString SetGetRSCompany(const QString& company)

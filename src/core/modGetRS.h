@@ -7,6 +7,8 @@
 #include "platform/ado/Recordset.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace modGetRS {
 
@@ -30,6 +32,12 @@ ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany = QStr
 // clone; rowsReturned (when given) gets the rows the statement returned
 // (those it changed), matched in the cache or not.
 ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint64* rowsReturned = nullptr);
+// Reads again the key's rows whose columns hold the given values (after a
+// change committed to them): the cached rows of those values give way to
+// the rows the database has now, added and removed ones included, and every
+// clone of the key sees them. The rest of the key is not read. Values are
+// bound; columns are the key's own.
+void RefreshRows(const QString& key, const QStringList& columns, const QVariantList& values);
 QString SetGetRSCompany(const QString& company);
 QString GetRSCompany();
 void ClearRecordsetCache();

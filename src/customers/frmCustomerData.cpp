@@ -433,8 +433,18 @@ bool frmCustomerData::CheckRight(int right, int failStyle)
 
 void frmCustomerData::SetDefaultButton(QPushButton* button)
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setDefault(b == button);
+    // The first call clears any default the buttons were built with; later
+    // ones move the default from the button that has it.
+    if (m_defaultButton) {
+        if (m_defaultButton != button)
+            m_defaultButton->setDefault(false);
+    } else {
+        for (QPushButton* b : findChildren<QPushButton*>())
+            b->setDefault(false);
+    }
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
 }
 
 void frmCustomerData::keyPressEvent(QKeyEvent* event)
@@ -444,11 +454,10 @@ void frmCustomerData::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (QPushButton* b : findChildren<QPushButton*>())
-            if (b->isDefault() && b->isEnabled() && b->isVisible()) {
-                b->click();
-                return;
-            }
+        if (m_defaultButton && m_defaultButton->isEnabled() && m_defaultButton->isVisible()) {
+            m_defaultButton->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

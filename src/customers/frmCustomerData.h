@@ -201,5 +201,6 @@ private:
     // Address texts shown in the address column, by Delivery_Id.
     QHash<QString, QString> m_addressTexts;
     QPushButton* m_cancelButton = nullptr;
+    QPointer<QPushButton> m_defaultButton;
     clsTransactionGuard::Hook m_transactionHook;
 };

@@ -241,7 +241,8 @@ void frmProductGroupStkAccs::SaveToSource(const QString& field, QVariant& value,
 
 void frmProductGroupStkAccs::RereadCache()
 {
-    modGetRS::GetRS(QStringLiteral("Product_Group_Stk_Accs"), true);
+    // The group's rows only: the other groups' accounts did not change.
+    modGetRS::RefreshRows(QStringLiteral("Product_Group_Stk_Accs"), {QStringLiteral("Product_Group_Id")}, {m_groupId});
     m_cacheStale = false;
 }
 

@@ -180,6 +180,66 @@ TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatche
     EXPECT_EQ(lines.filter(QStringLiteral("\tGetRS (Requery)     - Control")).size(), 2);
 }
 
+// Reading one group's rows again: added, changed and removed rows reach every
+// view of the key, taken as read; the other groups keep what was cached.
+// Twice, the second time through the index the first one built.
+TEST_P(CoreRecordsetCache, RefreshRowsReadsOnlyTheRowsOfTheValues)
+{
+    CoreDatabase s(GetParam());
+    const QString key = QStringLiteral("Product_Group_Stk_Accs");
+    modGetRS::GetRS(QStringLiteral("Stock_Adjustment_Types"));
+    ado::RecordsetPtr before = modGetRS::GetRS(key);
+    const int rows = before->RecordCount();
+    ado::Recordset& lookup = modGetRS::LookupRS(key);
+    // The account of a group's type as one view of the key sees it; "gone" without the row.
+    const auto account = [](ado::Recordset& rs, int group, int type) {
+        rs.setFilter(QStringLiteral("Product_Group_Id = %1 And Adjustment_Type_Id = %2").arg(group).arg(type));
+        const QString text = rs.RecordCount() == 1 ? rs.Fields(QStringLiteral("Stock_Account")).Value().toString()
+                                                   : QStringLiteral("gone");
+        rs.setFilter(0);
+        return text;
+    };
+    const std::unique_ptr<ado::Connection> other = s.openOther();
+    const auto change = [&other](const QString& statement, int group, int type) {
+        other->Execute(statement.arg(QStringLiteral("Company = '001' And Product_Group_Id = %1 And Adjustment_Type_Id = %2")
+                                         .arg(group)
+                                         .arg(type)));
+    };
+    for (const int group : {1, 12}) {
+        SCOPED_TRACE(group);
+        other->Execute(QStringLiteral("Insert Into KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, Adjustment_Type_Id, "
+                                      "Stock_Account) Values ('001', %1, 10, '3999999')")
+                           .arg(group));
+        change(QStringLiteral("Update KVN.Product_Group_Stk_Accs Set Stock_Account = '5555555' Where %1"), group, 50);
+        change(QStringLiteral("Delete From KVN.Product_Group_Stk_Accs Where %1"), group, 60);
+        change(QStringLiteral("Update KVN.Product_Group_Stk_Accs Set Stock_Account = '5555555' Where %1"), 2, 50);
+
+        modGetRS::RefreshRows(key, {QStringLiteral("Product_Group_Id")}, {group});
+
+        ado::RecordsetPtr after = modGetRS::GetRS(key);
+        for (ado::Recordset* rs : {before.get(), after.get(), &lookup}) {
+            EXPECT_EQ(account(*rs, group, 10), QStringLiteral("3999999"));
+            EXPECT_EQ(account(*rs, group, 50), QStringLiteral("5555555"));
+            EXPECT_EQ(account(*rs, group, 60), QStringLiteral("gone"));
+            EXPECT_EQ(account(*rs, group, 900), QStringLiteral("3100000"));
+            EXPECT_EQ(account(*rs, 2, 50), QStringLiteral("5900000")) << "another group's row is not read";
+            EXPECT_EQ(rs->RecordCount(), rows);
+        }
+        // The added row carries the shape's columns, and nothing is pending for a batch.
+        after->setFilter(QStringLiteral("Product_Group_Id = %1 And Adjustment_Type_Id = 10").arg(group));
+        ASSERT_EQ(after->RecordCount(), 1);
+        EXPECT_EQ(after->Fields(QStringLiteral("Account_Name")).Value().toString(), QStringLiteral("3999999"));
+        EXPECT_FALSE(after->Fields(QStringLiteral("Adjustment_Type")).Value().toString().isEmpty());
+        EXPECT_EQ(after->Status(), int(ado::adRecUnmodified));
+        after->setFilter(int(ado::adFilterPendingRecords));
+        EXPECT_EQ(after->RecordCount(), 0);
+    }
+
+    EXPECT_THROW(modGetRS::RefreshRows(key, {QStringLiteral("No_Such_Column")}, {1}), LdxError);
+    EXPECT_THROW(modGetRS::RefreshRows(key, {QStringLiteral("Product_Group_Id")}, {}), LdxError);
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (Rows)        - Product_Group_Stk_Accs")).size(), 2);
+}
+
 // A company text with quotes stays one literal in every company filter.
 TEST_P(CoreRecordsetCache, ACompanyWithQuotesMatchesNothing)
 {

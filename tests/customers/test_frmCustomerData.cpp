@@ -235,6 +235,30 @@ TEST_P(CustomerDataTest, EditSavesTheFourColumnsAndLeavesEditMode)
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
 }
 
+// One default button at a time: Edit when viewing, Save when editing; Enter presses it.
+TEST_P(CustomerDataTest, EnterPressesTheDefaultButtonOfTheMode)
+{
+    frmCustomerData& f = open();
+    choose(Lueneburg);
+    const auto defaults = [&f] {
+        QList<QPushButton*> out;
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->isDefault())
+                out << b;
+        return out;
+    };
+    EXPECT_EQ(defaults(), QList<QPushButton*>{f.cmdEdit[0]});
+    QTest::keyClick(&f, Qt::Key_Return);
+    ASSERT_TRUE(f.Editing()) << "Enter pressed Edit";
+    EXPECT_EQ(defaults(), QList<QPushButton*>{f.cmdSave});
+    f.zqnoInvoices->setValue(4);
+    QTest::keyClick(&f, Qt::Key_Enter);
+    EXPECT_FALSE(f.Editing()) << "Enter pressed Save";
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 4);
+    EXPECT_EQ(defaults(), QList<QPushButton*>{f.cmdEdit[0]});
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+}
+
 TEST_P(CustomerDataTest, UntouchedCustomerIsNoChangeUnderOtherRules)
 {
     frmCustomerData& f = open();

@@ -134,15 +134,30 @@ void ZqDropdown::updateFilterBoxVisibility()
     m_filterBox->setVisible(m_allowFilter && !m_readOnly);
 }
 
+namespace {
+
+// A colour change repaints the whole list, so only a real change is passed on.
+void applyListColours(FlexGrid* grid, const QPalette& p)
+{
+    if (grid->backColor() != p.color(QPalette::Base))
+        grid->setBackColor(p.color(QPalette::Base));
+    if (grid->foreColor() != p.color(QPalette::Text))
+        grid->setForeColor(p.color(QPalette::Text));
+}
+
+} // namespace
+
 void ZqDropdown::applyEnabledColours()
 {
     QPalette p = palette();
     const bool grey = !m_enabled || m_readOnly;
     p.setColor(QPalette::Base, grey ? p.color(QPalette::Button) : QColor(Qt::white));
     p.setColor(QPalette::Text, grey ? p.color(QPalette::ButtonText) : QColor(Qt::black));
-    setPalette(p);
-    m_grid->setBackColor(p.color(QPalette::Base));
-    m_grid->setForeColor(p.color(QPalette::Text));
+    if (p != palette())
+        setPalette(p);
+    // A closed list takes its colours when it opens.
+    if (m_open)
+        applyListColours(m_grid, p);
 }
 
 void ZqDropdown::setColumnCaptions(const QString& c)
@@ -240,7 +255,9 @@ void ZqDropdown::rebindList()
     ZqDropdownCore::rebindList();
     if (!m_selectableFilter.isEmpty())
         m_rsList->setFilter(m_selectableFilter);
-    positionDropdownList();
+    // Laid out when it opens or is painted: sizing the columns reads every row.
+    if (m_open)
+        positionDropdownList();
     if (m_allowSorting)
         SortByHeader(0);
     m_laidOut = false;
@@ -254,6 +271,7 @@ void ZqDropdown::DropdownShow()
         return;
     if (!m_open) {
         m_open = true;
+        applyListColours(m_grid, palette());
         positionDropdownList();
         SyncListPosition();
         m_frame->show();

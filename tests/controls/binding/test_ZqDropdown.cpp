@@ -739,3 +739,51 @@ TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBoxScreenshot)
     }
     EXPECT_EQ(ldxtest::SaveScreenshot(shot.toImage(), QStringLiteral("dropdown-open.png")).toStdString(), "");
 }
+
+// Read-only shows grey in the box and in its list; a change made while the
+// list is closed reaches the list when it opens, one made while open at once.
+TEST_F(DropdownFixture, ReadOnlyGreysTheBoxAndTheListWhenItOpens)
+{
+    dd.setRowSource(sample());
+    const QColor grey = dd.palette().color(QPalette::Button), greyText = dd.palette().color(QPalette::ButtonText);
+    struct Case {
+        bool readOnly;
+        QColor base, text;
+    };
+    for (const Case& c : {Case{true, grey, greyText}, Case{false, Qt::white, Qt::black}, Case{true, grey, greyText}}) {
+        dd.setReadOnly(c.readOnly);
+        EXPECT_EQ(dd.palette().color(QPalette::Base), c.base) << c.readOnly;
+        EXPECT_EQ(dd.palette().color(QPalette::Text), c.text) << c.readOnly;
+        dd.DropdownShow();
+        ASSERT_TRUE(dd.IsDropdownOpen());
+        EXPECT_EQ(dd.grid()->backColor(), c.base) << c.readOnly;
+        EXPECT_EQ(dd.grid()->foreColor(), c.text) << c.readOnly;
+        dd.setReadOnly(!c.readOnly);
+        EXPECT_EQ(dd.grid()->backColor(), c.readOnly ? QColor(Qt::white) : grey) << "changed while open";
+        dd.DropdownHide();
+    }
+}
+
+// The list is as wide as its longest entries: for rows given while it is
+// closed once it opens, for rows given while it is open at once.
+TEST(ZqDropdownListWidth, FollowsTheRowsWhenOpenedAndWhileOpen)
+{
+    const QString longName = QStringLiteral("A customer name that is a good deal wider than the box");
+    ZqDropdown d;
+    d.move(0, 0);
+    d.resize(80, 21);
+    d.show();
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}}));
+    d.DropdownShow();
+    ASSERT_TRUE(d.IsDropdownOpen());
+    const int narrow = d.listWindow()->width();
+    EXPECT_LT(narrow, d.fontMetrics().horizontalAdvance(longName));
+    d.DropdownHide();
+
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}, {"2", longName, "York", 2}}));
+    d.DropdownShow();
+    EXPECT_GT(d.listWindow()->width(), d.fontMetrics().horizontalAdvance(longName));
+    d.setRowSource(customers({{"1", "Short", "Leeds", 1}}));
+    EXPECT_EQ(d.listWindow()->width(), narrow) << "re-laid while open";
+    d.DropdownHide();
+}
