@@ -1,9 +1,10 @@
 // The save of a 20-line sales order to Completed, from Finish to the commit
 // (numbers, header, delivery, lines, VAT rows, invoice and cost-of-sales
 // vouchers, stock issue), on a generated company of 10,000 products and a
-// large ledger, against the same rows written by bare statements in one
-// transaction (the current-stock read included), side by side, on SQLite and
-// PostgreSQL. LDX_BENCH_LEDGER_ROWS sets the ledger's size (default 1,000,000).
+// large ledger, against the same statements sent bare (the stock check's
+// reads before the transaction, the lock and the check again under it, the
+// rows in one transaction), side by side, on SQLite and PostgreSQL.
+// LDX_BENCH_LEDGER_ROWS sets the ledger's size (default 1,000,000).
 
 #include "BenchMain.h"
 
@@ -133,6 +134,10 @@ std::unique_ptr<frmSalesOrders> completedOrder(std::string& why)
         return nullptr;
     }
     statuses.setRow(row);
+    // The customer's balance is read in the background from the moment the
+    // status page shows; a clerk presses Finish after it has arrived.
+    if (ado::RecordsetPtr balance = w->AccountBalance())
+        modDatabase::WaitForRecordset(*balance, false);
     return w;
 }
 
@@ -179,7 +184,9 @@ void windowSave(benchmark::State& state, bool pg)
     }
 }
 
-// The same rows through bare statements in one transaction.
+// The same statements through bare QtSql: the reads of the stock check
+// before the transaction, then in one transaction the lock, the reads of the
+// check again under it, and the rows.
 void bareSave(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
@@ -194,12 +201,29 @@ void bareSave(benchmark::State& state, bool pg)
     const QVariant one = QVariant::fromValue(Money::fromInt(1));
     const QVariant price = QVariant::fromValue(Money::fromString(u"12.5"));
     const QVariant vat = QVariant::fromValue(Money::fromString(u"2.38"));
+    const QString picking = QStringLiteral("SELECT Product_Code, Sum(Quantity) AS Qty_In_Picking FROM KVN.STOCK_IN_PICKING"
+                                           " WHERE Company = ? AND Warehouse_Id = ? GROUP BY Product_Code");
+    const auto readAll = [](QSqlQuery q) {
+        while (q.next())
+            benchmark::DoNotOptimize(q.value(0));
+    };
     int n = 0;
     for (auto _ : state) {
         ++n;
         const QString order = QStringLiteral("99%1").arg(n, 6, 10, QLatin1Char('0'));
         const QString invoice = QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0'));
+        // The checks before the transaction: the company's switches (the
+        // stock count), the current stock and the stock in picking.
+        readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
+        readAll(cn.run(last.stockQuery));
+        readAll(cn.run(picking, {co, last.warehouse}));
         cn.BeginTrans();
+        // The write lock, the stock count looked at again, and the stock
+        // checked again under the lock.
+        cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = (Update_To_Lock * -1) WHERE Company = ?"), {co});
+        readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
+        readAll(cn.run(last.stockQuery));
+        readAll(cn.run(picking, {co, last.warehouse}));
         cn.run(QStringLiteral("UPDATE KVN.Control SET Order_Number = Order_Number, Invoice_Number = Invoice_Number WHERE Company = ?"), {co});
         {
             QSqlQuery q = cn.run(QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co});
@@ -243,11 +267,6 @@ void bareSave(benchmark::State& state, bool pg)
                               " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
                               " ?, 0, '01', '+')"),
                {invoiceId, price, vat});
-        {
-            QSqlQuery q = cn.run(last.stockQuery);
-            while (q.next())
-                benchmark::DoNotOptimize(q.value(0));
-        }
         const int gpvId = nextId("GPV_Id_Seq");
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_HEADER (GPV_Id, Source, QLA_USER_ID, Company, Book_Date_YMD, Period_YYPP,"
                               " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"

@@ -207,6 +207,8 @@ QString clsStockLedger::currentStockQuery() const
 
 ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)
 {
+    if (!stockReadUnderLock())
+        m_services.clear();
     m_linesWarehouseList = false;
     if (rs) {
         ScanDocument(*rs, true);
@@ -221,10 +223,14 @@ ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)
     // Current stock read inside a transaction rests on the company's write lock.
     if (inTransaction())
         LockForWriting();
+    if (stockReadUnderLock() && m_loadedProducts == QSet<QString>(m_productList.begin(), m_productList.end())
+        && m_loadedWarehouses == QSet<int32_t>(m_warehouseList.begin(), m_warehouseList.end()))
+        return m_productList.isEmpty() && m_warehouseList.isEmpty() ? nullptr : m_rsStock;
     m_rsStock = std::make_shared<ado::Recordset>();
     m_stockSet = true;
     m_stockStale = false;
     m_stockTransaction = inTransaction() ? shared()->transactionSerial() : 0;
+    m_written = false;
     m_latest.clear();
     m_latestWh.clear();
     m_loadedProducts = QSet<QString>(m_productList.begin(), m_productList.end());
@@ -273,6 +279,12 @@ void clsStockLedger::requireStock(const char* member) const
     if (!m_rsStock || m_rsStock->State() == ado::adStateClosed)
         throw LdxError(ado::errors::adErrObjectClosed, QString::fromLatin1(member),
                        QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+bool clsStockLedger::stockReadUnderLock() const
+{
+    return m_stockSet && !m_stockStale && !m_written && m_stockTransaction != 0 && inTransaction()
+           && m_stockTransaction == shared()->transactionSerial();
 }
 
 bool clsStockLedger::StockHasMoved(ado::Recordset& rs)
@@ -444,11 +456,16 @@ bool clsStockLedger::ReadLine(ado::Recordset& rs, const QString& code, LineMovem
             return false;
         m.qtyIn = money(rs, "Quantity");
         return true;
-    case 901:
-        if (modLDX::IsServiceProduct(code))
+    case 901: {
+        // A document is scanned several times under one read; each product is looked up once.
+        auto service = m_services.constFind(code);
+        if (service == m_services.constEnd())
+            service = m_services.insert(code, modLDX::IsServiceProduct(code));
+        if (*service)
             return false;
         m.qtyOut = money(rs, "Quantity");
         return true;
+    }
     case 100: {
         const Money adjustment = modDatabase::NullToCurrency(rs.Fields(QStringLiteral("Stock_Adjustment")).Value());
         if (adjustment > Money()) {
@@ -507,6 +524,7 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
                                std::optional<Money> homeValue)
 {
     requireStock("clsStockLedger.WriteRow");
+    m_written = true;
     // Starting figures: the current stock with the rows written so far.
     Money stockQty, stockValue, wac, whQty, whValue;
     if (auto latest = m_latest.constFind(product); latest != m_latest.constEnd()) {

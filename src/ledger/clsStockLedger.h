@@ -33,6 +33,9 @@ public:
     bool StockHasMoved(ado::Recordset& rs);
     // Loads the current stock of the document's counting lines (or, without
     // rs, of the lists set before) and returns it; null when both lists are empty.
+    // The stock read under the lock earlier in the open transaction, for the
+    // same type, warehouse and lists and with no row written since, is
+    // returned as it stands rather than read again.
     ado::RecordsetPtr GetStock(ado::Recordset* rs = nullptr);
     // Appends the rows of a document (its lines; the screens pass a clone).
     void UpdateFromRs(ado::Recordset& rs);
@@ -67,6 +70,9 @@ public:
     int32_t warehouseId() const { return m_warehouseId; }
     // The current-stock statement for the lists as they stand (Oracle dialect).
     QString currentStockQuery() const;
+    // The stock is loaded, was read under the write lock in the open
+    // transaction and nothing changed it since (no property, no row written).
+    bool stockReadUnderLock() const;
 
     // Most codes one IN list of the current-stock query holds.
     static constexpr int MaxInListCodes = 999;
@@ -111,6 +117,9 @@ private:
     // row written is carried into it, so the next row starts from it.
     QHash<QString, Figures> m_latest;
     QHash<QPair<QString, int32_t>, Figures> m_latestWh;
+    // Whether a product is a service, as looked up since the stock was last
+    // read afresh (a sales issue skips services).
+    QHash<QString, bool> m_services;
     // What the loaded stock covers.
     QSet<QString> m_loadedProducts;
     QSet<int32_t> m_loadedWarehouses;
@@ -131,6 +140,8 @@ private:
     bool m_valuesEntered = false;
 
     bool m_stockSet = false;
+    // A row was written since the stock was read.
+    bool m_written = false;
     // A property changed since the stock was loaded.
     bool m_stockStale = false;
     // Transaction (serial of the shared connection) the stock was read in; 0 outside one.

@@ -196,7 +196,9 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         }
         for (int attempt = 1;; ++attempt) {
             transaction.begin();
-            modLDX::LockControlRow();
+            // The company's write lock, known to the stock ledger so that its
+            // read under the lock does not take it again.
+            clsStockLedger::LockForWriting();
             // A count started since the page check refuses the save.
             if (newStatus >= 20 && stockCountRefuses(previousStatus, newStatus, [&transaction] { transaction.rollback(); }))
                 return stop();

@@ -50,9 +50,15 @@ std::optional<Money> stockMargin()
 bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr& Lines)
 {
     trace(QStringLiteral(": SHM"));
-    StockLedger = std::make_unique<clsStockLedger>();
-    StockLedger->setMovementType(SalesIssue);
-    StockLedger->setWarehouseId(modDatabase::NullToLong(zqddWarehouse->BoundValue()));
+    const int32_t warehouse = modDatabase::NullToLong(zqddWarehouse->BoundValue());
+    // The stock read under the write lock in this transaction is still the
+    // latest: the ledger that read it is kept and reads again only when the
+    // lines name other products.
+    if (!StockLedger || !StockLedger->stockReadUnderLock() || StockLedger->warehouseId() != warehouse) {
+        StockLedger = std::make_unique<clsStockLedger>();
+        StockLedger->setMovementType(SalesIssue);
+        StockLedger->setWarehouseId(warehouse);
+    }
     ado::RecordsetPtr lines = Lines->Clone();
     return StockLedger->StockHasMoved(*lines);
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QHash>
 #include <QPair>
 #include <QDeadlineTimer>
@@ -585,6 +587,66 @@ TEST_P(StockLedger, WritingNeedsATransactionAndRereadsStockLoadedBeforeIt)
     ledger.UpdateFromRs(*lines->Clone());
     s->cn().CommitTrans();
     expectFigures(s->last(QStringLiteral("T-1")), "5", "10", "2", "5", "10", "starts from the stock under the lock");
+}
+
+// The stock read under the lock is kept for the rest of the transaction only
+// while nothing it rests on changed: same lines, properties, transaction, and
+// no row written since.
+TEST_P(StockLedger, StockReadUnderTheLockIsReusedOnlyWhileItHolds)
+{
+    s->move(50, QStringLiteral("T-1"), 1, 0, M("10"), Money(), M("20"));
+    s->move(50, QStringLiteral("T-2"), 1, 0, M("10"), Money(), M("20"));
+    // Raises T-1 in warehouse 1 to 16 behind the ledger's back.
+    const auto raise = [this] {
+        s->cn().Execute(QStringLiteral(
+            "Insert Into KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
+            " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE,"
+            " UPDATED_AT, UPDATED_BY) Values (Stock_Ledger_Id_Seq.NextVal, '001', 'T-1', 70, 1, 6, 12, 16, 32, 2, 16, 32,"
+            " SYSDATE, 1)"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(clsStockLedger&, ado::Recordset&)> before; // after the first read, before the raise
+        std::function<void(clsStockLedger&)> after;                  // after the raise
+        std::vector<Line> lines;                                      // of the second read
+        const char* inStock;
+    } cases[] = {
+        {"same lines in the same transaction", {}, {}, {{"T-1", 1}}, "10"},
+        {"a line of another product", {}, {}, {{"T-1", 1}, {"T-2", 1}}, "16"},
+        {"the warehouse set again", {}, [](clsStockLedger& l) { l.setWarehouseId(1); }, {{"T-1", 1}}, "16"},
+        {"a row written since", [](clsStockLedger& l, ado::Recordset& lines) { l.UpdateFromRs(*lines.Clone()); }, {},
+         {{"T-1", 1}}, "16"},
+        // Last: it commits the raised row.
+        {"a later transaction", {}, [this](clsStockLedger&) {
+             s->cn().CommitTrans();
+             s->cn().BeginTrans();
+         },
+         {{"T-1", 1}}, "16"},
+    };
+    for (const auto& c : cases) {
+        auto first = documentLines({{"T-1", 1}});
+        auto second = documentLines(c.lines);
+        s->cn().BeginTrans();
+        clsStockLedger ledger;
+        ledger.setMovementType(901);
+        ledger.setWarehouseId(1);
+        ASSERT_TRUE(ledger.StockHasMoved(*first->Clone())) << c.name;
+        EXPECT_TRUE(ledger.stockReadUnderLock()) << c.name;
+        if (c.before)
+            c.before(ledger, *first);
+        raise();
+        if (c.after)
+            c.after(ledger);
+        ASSERT_TRUE(ledger.StockHasMoved(*second->Clone())) << c.name;
+        EXPECT_EQ(ledger.InStock(QStringLiteral("T-1")), M(c.inStock)) << c.name;
+        s->cn().RollbackTrans();
+    }
+    // Outside a transaction nothing is held.
+    clsStockLedger outside;
+    outside.setMovementType(901);
+    outside.setWarehouseId(1);
+    ASSERT_TRUE(outside.StockHasMoved(*documentLines({{"T-1", 1}})->Clone()));
+    EXPECT_FALSE(outside.stockReadUnderLock());
 }
 
 // --- one instance, several writes in one transaction -----------------------------------
