@@ -20,6 +20,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "ledger/clsCalcVAT.h"
+#include "masters/clsTransactionGuard.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -30,7 +31,6 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTime>
 
 #include <optional>
 
@@ -42,11 +42,6 @@ const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 // How often the low-stock text may change between the question and the
 // write lock before the save gives up.
 constexpr int StockRetries = 5;
-
-void traceAt(const char* what)
-{
-    modTrace::Trace(QLatin1String(what) + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-}
 
 [[noreturn]] void raiseSaveError(const QString& source, const QString& description)
 {
@@ -73,48 +68,30 @@ bool stockCheckNeeded(int newStatus, int previousStatus)
     }
 }
 
-// The transaction of one save on the shared connection.
+// The transaction of one save on the shared connection: begun once the
+// stock has been checked, and again after a rollback for a changed stock.
 class SaveTransaction {
 public:
-    ~SaveTransaction() { rollback(); }
-    void begin()
-    {
-        traceAt("*Begin Transaction at ");
-        cn().BeginTrans();
-        m_open = true;
-    }
-    void commit()
-    {
-        traceAt("*Commit Transaction at ");
-        cn().CommitTrans();
-        m_open = false;
-    }
+    void begin() { m_guard.emplace(connection()); }
+    void commit() { m_guard->Commit(); }
     // True when a transaction was open (and is now rolled back).
     bool rollback()
     {
-        if (!m_open)
+        if (!m_guard || !m_guard->IsOpen())
             return false;
-        m_open = false;
-        traceAt("*Rollback Transaction at ");
-        try {
-            if (cn().inTransaction())
-                cn().RollbackTrans();
-        } catch (const LdxError& e) {
-            modTrace::Trace(QStringLiteral("*Rollback failed: ") + e.description());
-        }
+        m_guard->Rollback();
         return true;
     }
-    bool isOpen() const { return m_open; }
 
 private:
-    static ado::Connection& cn()
+    static ado::Connection& connection()
     {
         ado::Connection* c = modDatabase::GetSharedConnection();
         if (!c)
             raiseSaveError(SaveSource, QStringLiteral("No database connection."));
         return *c;
     }
-    bool m_open = false;
+    std::optional<clsTransactionGuard> m_guard;
 };
 
 } // namespace
