@@ -14,11 +14,9 @@
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
 #include "sales/frmSalesOrders.h"
-#include "services/clsPublic.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -36,20 +34,11 @@ namespace {
 // session's company, with its administrator signed in.
 ldxbench::GeneratedCompany& company(bool pg)
 {
-    static auto* made = new std::map<bool, std::unique_ptr<ldxbench::GeneratedCompany>>;
-    static clsPublic* pub = new clsPublic;
-    (void)pub;
-    auto& slot = (*made)[pg];
-    if (!slot) {
-        GeneratorOptions o;
-        o.products = 10000;
-        o.customers = 5000;
-        o.ledgerRows = 10000;
-        slot = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales"));
-        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
-    }
-    ldxbench::useGeneratedCompany(*slot, 1);
-    return *slot;
+    GeneratorOptions o;
+    o.products = 10000;
+    o.customers = 5000;
+    o.ledgerRows = 10000;
+    return ldxbench::windowCompany(pg, o, QStringLiteral("sales"));
 }
 
 // The statements the first page reads: the cache keys it asks for and the
@@ -765,7 +754,7 @@ LDX_HEADLINE("sales.save_lines", "ratio",
 namespace {
 
 struct StoredOrderCompany {
-    std::unique_ptr<ldxbench::GeneratedCompany> company;
+    ldxbench::GeneratedCompany* company = nullptr;
     QString order;
     int sub = 0;
 };
@@ -775,19 +764,17 @@ struct StoredOrderCompany {
 StoredOrderCompany& storedOrders(bool pg)
 {
     static auto* made = new std::map<bool, StoredOrderCompany>;
-    static clsPublic* pub = new clsPublic;
-    (void)pub;
     StoredOrderCompany& slot = (*made)[pg];
+    GeneratorOptions o;
+    o.company = QStringLiteral("930");
+    o.products = 10000;
+    o.customers = 500;
+    o.ledgerRows = 20000;
+    o.orders = 20;
+    o.orderLines = 2000;
+    ldxbench::GeneratedCompany& company = ldxbench::windowCompany(pg, o, QStringLiteral("sales_open"));
     if (!slot.company) {
-        GeneratorOptions o;
-        o.company = QStringLiteral("930");
-        o.products = 10000;
-        o.customers = 500;
-        o.ledgerRows = 20000;
-        o.orders = 20;
-        o.orderLines = 2000;
-        slot.company = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales_open"));
-        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
+        slot.company = &company;
         QSqlQuery q = slot.company->cn->run(
             QStringLiteral("SELECT Order_Number, Order_Sub_Id FROM KVN.Order_Sub_Lines WHERE Company = ? GROUP BY "
                            "Order_Number, Order_Sub_Id HAVING COUNT(*) = 100 ORDER BY Order_Number, Order_Sub_Id"),
@@ -800,7 +787,6 @@ StoredOrderCompany& storedOrders(bool pg)
                                   {o.company, slot.order, slot.sub});
         }
     }
-    ldxbench::useGeneratedCompany(*slot.company, 1);
     return slot;
 }
 

@@ -22,12 +22,10 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "sales/frmSalesOrders.h"
-#include "services/clsPublic.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlQuery>
@@ -42,30 +40,23 @@ constexpr int Lines = 20;
 
 ldxbench::GeneratedCompany& company(bool pg)
 {
-    static auto* made = new std::map<bool, std::unique_ptr<ldxbench::GeneratedCompany>>;
-    static clsPublic* pub = new clsPublic;
-    (void)pub;
-    auto& slot = (*made)[pg];
-    if (!slot) {
-        GeneratorOptions o;
-        o.products = 10000;
-        o.customers = 500;
-        o.ledgerRows = qEnvironmentVariableIsSet("LDX_BENCH_LEDGER_ROWS")
-                           ? qEnvironmentVariable("LDX_BENCH_LEDGER_ROWS").toLongLong()
-                           : 1000000;
-        slot = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("sales_save"));
-        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(ldxbench::scratchFolder())));
-        // Every question is answered Yes or OK; a failure is remembered.
-        MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            if (r.prompt.startsWith(QStringLiteral("Unable")) || r.prompt.startsWith(QStringLiteral("One or more")))
-                qWarning("%s", qPrintable(r.prompt));
-            return (r.style & 7) == MessageRoutine::YesNo || (r.style & 7) == MessageRoutine::YesNoCancel
-                       ? int(MessageRoutine::Yes)
-                       : int(MessageRoutine::OK);
-        });
-    }
-    ldxbench::useGeneratedCompany(*slot, 1);
-    return *slot;
+    GeneratorOptions o;
+    o.products = 10000;
+    o.customers = 500;
+    o.ledgerRows = qEnvironmentVariableIsSet("LDX_BENCH_LEDGER_ROWS")
+                       ? qEnvironmentVariable("LDX_BENCH_LEDGER_ROWS").toLongLong()
+                       : 1000000;
+    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(pg, o, QStringLiteral("sales_save"));
+    // Every question is answered Yes or OK; a failure is remembered. Set
+    // after the company is made: the generation has its own answerer.
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        if (r.prompt.startsWith(QStringLiteral("Unable")) || r.prompt.startsWith(QStringLiteral("One or more")))
+            qWarning("%s", qPrintable(r.prompt));
+        return (r.style & 7) == MessageRoutine::YesNo || (r.style & 7) == MessageRoutine::YesNoCancel
+                   ? int(MessageRoutine::Yes)
+                   : int(MessageRoutine::OK);
+    });
+    return c;
 }
 
 // Products with more than 25 in the warehouse by their latest ledger row

@@ -12,6 +12,7 @@
 #include "platform/ado/LoginStore.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
+#include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace ldxbench {
 
@@ -78,6 +81,21 @@ void useGeneratedCompany(GeneratedCompany& company, int userType)
         types->setFilter(QStringLiteral("User_Type_Id = ") + QString::number(userType));
         modSession::SetSessionUserTypeRow(types);
     }
+}
+
+GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType)
+{
+    // Kept until the process ends: the windows' shared objects outlive the benchmarks.
+    static auto* made = new std::map<std::pair<QString, bool>, std::unique_ptr<GeneratedCompany>>;
+    static clsPublic* pub = new clsPublic;
+    (void)pub;
+    auto& slot = (*made)[{name, pg}];
+    if (!slot) {
+        slot = makeGeneratedCompany(pg, options, name);
+        qputenv("LDX_REGISTRY_DIR", QFile::encodeName(QString::fromStdString(scratchFolder())));
+    }
+    useGeneratedCompany(*slot, userType);
+    return *slot;
 }
 
 } // namespace ldxbench

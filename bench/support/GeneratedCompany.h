@@ -31,4 +31,10 @@ std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorO
 // when given) as the session user.
 void useGeneratedCompany(GeneratedCompany& company, int userType = 0);
 
+// The company of a window benchmark, kept for the run (one per name and back
+// end): made on first use, with the control library's public object and a
+// registry folder in the scratch folder, then made the session's company
+// with a user of the user type.
+GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType = 1);
+
 } // namespace ldxbench
