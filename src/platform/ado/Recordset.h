@@ -275,6 +275,10 @@ private:
     void beginEdit();
     void notifyMove(int reason) { emit MoveComplete(reason); }
     int positionOf(uint32_t row) const;
+    // The row a bookmark names; false when it names none (any more).
+    bool bookmarkRow(const QVariant& bookmark, uint32_t* row) const;
+    // The position of a bookmark's row in the view, -1 when not there.
+    int bookmarkPosition(const QVariant& bookmark) const;
     std::vector<uint32_t> affectedRows(int affect) const;
     void finishOpen();
     void openFromDatabase(const QString& text, const QVariantList& values, int options);

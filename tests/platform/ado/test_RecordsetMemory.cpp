@@ -317,6 +317,70 @@ TEST(RecordsetMemory, BookmarksWorkAcrossClones)
     EXPECT_THROW(clone->setBookmark(mark), LdxError);
 }
 
+// New rows deleted before they were sent, at the end of the rows, give their
+// slots to the rows added next when no other view can reach them; an old
+// bookmark of such a row never finds the row that took its slot.
+TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
+{
+    const struct {
+        const char* name;
+        bool cloneOpen;
+        size_t storeRows; // rows the store holds at the end
+    } cases[] = {
+        {"the only view", false, 5 + 3},
+        {"a clone open keeps them", true, 5 + 3 * 5},
+    };
+    for (const auto& c : cases) {
+        auto rs = sample();
+        for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+            rs->store().acceptRow(r);
+        RecordsetPtr clone = c.cloneOpen ? rs->Clone() : nullptr;
+        rs->MoveLast();
+        const QVariant kept = rs->Bookmark();
+        std::vector<QVariant> stale;
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 3; ++i) {
+                rs->AddNew();
+                rs->Fields("Code").setValue(QStringLiteral("N%1%2").arg(round).arg(i));
+                rs->Fields("Qty").setValue(round);
+                rs->Update();
+                if (i == 0)
+                    stale.push_back(rs->Bookmark());
+            }
+            if (round == 4)
+                break;
+            // The new rows removed from the last one, as a page rebuilds its lines.
+            for (int i = 0; i < 3; ++i) {
+                rs->MoveLast();
+                rs->Delete();
+            }
+        }
+        stale.pop_back(); // the last round's rows stay
+        EXPECT_EQ(rs->store().rows.size(), c.storeRows) << c.name;
+        const QStringList expected = {"A1", "b2", "O'Neil", "a10", "C3", "N40", "N41", "N42"};
+        EXPECT_EQ(codes(*rs), expected) << c.name;
+        rs->setFilter("Qty = 4");
+        EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
+        rs->setFilter(0);
+        if (clone) {
+            EXPECT_EQ(codes(*clone), expected) << c.name;
+        }
+        // Bookmarks: the loaded rows' still lead to them, the removed rows' to nothing.
+        rs->setBookmark(kept);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "C3") << c.name;
+        for (const QVariant& mark : stale) {
+            EXPECT_THROW(rs->setBookmark(mark), LdxError) << c.name;
+            EXPECT_EQ(rs->CompareBookmarks(mark, kept), adCompareNotEqual) << c.name;
+        }
+        rs->MoveLast();
+        EXPECT_EQ(rs->CompareBookmarks(kept, rs->Bookmark()), adCompareLessThan) << c.name;
+        // Only the last round's rows are pending.
+        rs->setFilter(int(adFilterPendingRecords));
+        EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
+        EXPECT_EQ(rs->store().flaggedRows().size(), 3u) << c.name;
+    }
+}
+
 TEST(RecordsetMemory, PositionAndMoveComplete)
 {
     auto rs = sample();
