@@ -740,18 +740,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
             key = c->number;
         if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
             key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
-        const auto* hits = m_store->indexLookup(c->col, RowStore::indexKey(key));
-        qsizetype best = forward ? n : -1;
-        for (uint32_t row : *hits) {
-            const int p = positionOf(row);
-            if (p < 0)
-                continue;
-            if (forward && p >= from && p < best)
-                best = p;
-            if (!forward && p <= from && p > best)
-                best = p;
-        }
-        moveTo(best, adRsnMove);
+        moveTo(indexedPosition(c->col, RowStore::indexKey(key), from, forward), adRsnMove);
         return;
     }
     if (forward) {
@@ -769,6 +758,44 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
             }
         moveTo(-1, adRsnMove);
     }
+}
+
+qsizetype Recordset::indexedPosition(int col, const QString& key, qsizetype from, bool forward) const
+{
+    const qsizetype n = qsizetype(m_view.size());
+    qsizetype best = forward ? n : -1;
+    for (uint32_t row : *m_store->indexLookup(col, key)) {
+        const int p = positionOf(row);
+        if (p < 0)
+            continue;
+        if (forward && p >= from && p < best)
+            best = p;
+        if (!forward && p <= from && p > best)
+            best = p;
+    }
+    return best;
+}
+
+bool Recordset::FindIndexed(int field, const QVariant& value, bool& found)
+{
+    requireOpen("Find");
+    if (field < 0 || field >= m_store->fieldCount() || !m_store->isIndexed(field))
+        return false;
+    const CellKind kind = m_store->columns[size_t(field)].kind();
+    if (kind == CellKind::Variant || kind == CellKind::Chapter)
+        return false;
+    QVariant key;
+    try {
+        key = coerceToField(value, m_store->fields[size_t(field)]);
+    } catch (const LdxError&) {
+        return false; // the criteria's own reading decides
+    }
+    implicitUpdate();
+    refreshView();
+    const qsizetype p = indexedPosition(field, RowStore::indexKey(key), 0, true);
+    moveTo(p, adRsnMove);
+    found = p < qsizetype(m_view.size());
+    return true;
 }
 
 // ---- editing -------------------------------------------------------------

@@ -254,6 +254,64 @@ TEST(RecordsetMemory, IndexKeysMatchNumbersByValue)
     }
 }
 
+// An equality looked up through a field's index, without criteria text,
+// finds the row that Find with the criteria finds from the first row.
+TEST(RecordsetMemory, IndexedLookupFindsWhatTheCriteriaFind)
+{
+    const QVariant oneAndAHalf = QVariant::fromValue(Money::fromString(u"1.5"));
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* criteria; // the same lookup as text (null: none)
+        bool handled;
+        const char* code;     // the row found (null: none)
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Code", QStringLiteral("a1"), "Code = 'a1'", true, "A1", "text in another case"},
+        {"Code", QStringLiteral("O'Neil"), "Code = 'O''Neil'", true, "O'Neil", "text with a quote"},
+        {"Code", QStringLiteral("zz"), "Code = 'zz'", true, nullptr, "text not there"},
+        {"Qty", 7, "Qty = 7", true, "C3", "integer"},
+        {"Qty", QStringLiteral("7"), "Qty = 7", true, "C3", "integer given as text"},
+        {"Qty", QVariant(), "Qty = Null", true, "a10", "null"},
+        {"Price", oneAndAHalf, "Price = 1.5", true, "A1", "money, the first of two"},
+        {"Price", 20, "Price = 20", true, "b2", "money given as an integer"},
+        {"Day", QDateTime(QDate(2023, 12, 31), QTime(23, 59)), nullptr, true, "O'Neil", "date and time"},
+        {"Qty", QStringLiteral("abc"), nullptr, false, nullptr, "a value the field cannot take"},
+    };
+    auto rs = sample();
+    for (const char* f : {"Code", "Qty", "Price", "Day"})
+        rs->Fields(f).setProperties("Optimize", true);
+    for (const Case& c : cases) {
+        rs->MoveLast();
+        bool found = false;
+        const bool handled = rs->FindIndexed(rs->Fields().indexOf(c.field), c.value, found);
+        ASSERT_EQ(handled, c.handled) << c.what;
+        if (!handled)
+            continue;
+        EXPECT_EQ(found, c.code != nullptr) << c.what;
+        EXPECT_EQ(found ? rs->Fields("Code").Value().toString() : QString(), QString::fromUtf8(c.code ? c.code : "")) << c.what;
+        EXPECT_EQ(rs->Eof(), !found) << c.what;
+        if (c.criteria) {
+            const int at = found ? rs->AbsolutePosition() : adPosEOF;
+            rs->MoveFirst();
+            rs->Find(QString::fromUtf8(c.criteria));
+            EXPECT_EQ(rs->Eof() ? int(adPosEOF) : rs->AbsolutePosition(), at) << c.what;
+        }
+    }
+    // Only the rows the view shows; a field without an index is left to Find.
+    rs->setFilter("Qty > 0");
+    bool found = true;
+    EXPECT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Code"), QStringLiteral("b2"), found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Code"), QStringLiteral("c3"), found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "C3");
+    rs->Fields("Qty").setProperties("Optimize", false);
+    EXPECT_FALSE(rs->FindIndexed(rs->Fields().indexOf("Qty"), 7, found));
+}
+
 TEST(RecordsetMemory, ClonesShareRowsNotViews)
 {
     auto rs = sample();
