@@ -312,6 +312,22 @@ QVariant Column::get(uint32_t row, int adoType) const
     return QVariant();
 }
 
+void Column::truncate(size_t rows)
+{
+    if (rows >= m_null.size())
+        return;
+    m_null.resize(rows);
+    switch (m_kind) {
+    case CellKind::Real: m_real.resize(rows); break;
+    case CellKind::Text:
+        m_offset.resize(rows + 1);
+        m_text.resize(m_offset.back());
+        break;
+    case CellKind::Variant: case CellKind::Chapter: m_variant.resize(rows); break;
+    default: m_int.resize(rows); break;
+    }
+}
+
 void Column::shrink()
 {
     m_null.shrink_to_fit();
@@ -517,6 +533,7 @@ void RowStore::revertRow(uint32_t row)
     if (r.status & RecNew) {
         indexRow(row, false);
         r.status = RecGone;
+        r.edit.reset();
         ++generation;
         return;
     }
@@ -578,6 +595,37 @@ void RowStore::restore(RowSnapshot&& snap)
         indexRow(snap.row, true);
     if (visibilityChanged)
         ++generation;
+}
+
+bool RowStore::dropGoneTail()
+{
+    if (!journals.empty() || m_nextEra >= MaxEras)
+        return false;
+    size_t n = rows.size();
+    while (n > 0 && (rows[n - 1].status & RecGone))
+        --n;
+    if (n == rows.size())
+        return false;
+    rows.resize(n);
+    baseRows = uint32_t(n);
+    for (Column& c : columns)
+        c.truncate(n);
+    while (!m_eras.empty() && m_eras.back().from >= n)
+        m_eras.pop_back();
+    m_eras.push_back({uint32_t(n), m_nextEra++});
+    m_flagged.erase(std::remove_if(m_flagged.begin(), m_flagged.end(), [n](uint32_t row) { return row >= n; }),
+                    m_flagged.end());
+    // Views rebuild: the log names slots that now hold other rows.
+    resetLog();
+    ++generation;
+    return true;
+}
+
+uint32_t RowStore::eraOf(uint32_t row) const
+{
+    const auto it = std::upper_bound(m_eras.begin(), m_eras.end(), row,
+                                     [](uint32_t r, const EraStart& e) { return r < e.from; });
+    return it == m_eras.begin() ? 0 : std::prev(it)->era;
 }
 
 // ---- indexes -------------------------------------------------------------

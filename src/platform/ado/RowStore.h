@@ -55,6 +55,8 @@ public:
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
+    // Keeps the first rows entries only.
+    void truncate(size_t rows);
     // Gives back spare capacity (after a load).
     void shrink();
     size_t bytes() const;
@@ -195,6 +197,17 @@ struct RowStore {
     RowSnapshot snapshot(uint32_t row) const;
     void restore(RowSnapshot&& snap);
 
+    // Rows that left at the end of the store (new rows deleted before they
+    // were sent, accepted deletes) give their slots to the rows added next;
+    // the caller makes sure that no other view and no pending batch can
+    // reach them. A row's number is its slot; its era tells the rows that
+    // took one slot apart, so that an old bookmark never finds a later row.
+    // Returns whether rows were dropped.
+    bool dropGoneTail();
+    uint32_t eraOf(uint32_t row) const;
+    // Eras fit a bookmark (a double, exact to 2^53) with the slot in the low 32 bits.
+    static constexpr uint32_t MaxEras = 1u << 20;
+
     // "Optimize": an equality index of one field.
     bool isIndexed(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
     void setIndexed(int col, bool on);
@@ -220,6 +233,13 @@ private:
     }
     // Rows that may be flagged (a superset, compacted on reading).
     mutable std::vector<uint32_t> m_flagged;
+    // Where each era's slots begin (rows before the first entry are of era 0).
+    struct EraStart {
+        uint32_t from;
+        uint32_t era;
+    };
+    std::vector<EraStart> m_eras;
+    uint32_t m_nextEra = 1;
     void indexRemove(int col, uint32_t row);
     void indexRow(uint32_t row, bool add);
     void indexAdd(int col, uint32_t row);

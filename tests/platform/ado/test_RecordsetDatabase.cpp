@@ -359,6 +359,66 @@ TEST_P(RecordsetDb, RowsRolledBackAreRestoredBeforeTheNextTransactionEditsThem)
     EXPECT_EQ(count("CODE = 'R2'"), 1);
 }
 
+// The rows of a delivery's lines rebuilt again and again: new rows deleted
+// before they were sent give their slots to the next ones, and the batch
+// writes the rows shown; rows sent in a transaction that is still open keep
+// their slots, so that a rollback gives them back.
+TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    const auto addRows = [&rs](const QString& prefix, int n) {
+        for (int i = 0; i < n; ++i) {
+            rs->AddNew();
+            rs->Fields("CODE").setValue(prefix + QString::number(i));
+            rs->Fields("QTY").setValue(i);
+            rs->Update();
+        }
+    };
+    const auto deleteNewRows = [&rs]() {
+        rs->setFilter(int(adFilterPendingRecords));
+        while (rs->RecordCount() > 0) {
+            rs->MoveLast();
+            rs->Delete();
+        }
+        rs->setFilter(0);
+    };
+    for (int round = 0; round < 4; ++round) {
+        addRows(QStringLiteral("R%1-").arg(round), 4);
+        deleteNewRows();
+    }
+    addRows(QStringLiteral("L"), 2);
+    EXPECT_EQ(rs->store().rows.size(), 5u);
+    rs->UpdateBatch();
+    QMap<int, QString> rows = table();
+    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(QStringList(rows.values()).filter("L").size(), 2);
+    EXPECT_TRUE(QStringList(rows.values()).filter("R").isEmpty());
+
+    // Sent and then deleted inside a transaction: the rows have left, yet a
+    // rollback brings them back, so the row added next takes a slot of its own.
+    conn->BeginTrans();
+    addRows(QStringLiteral("T"), 2);
+    rs->UpdateBatch();
+    rs->MoveLast();
+    rs->Delete();
+    rs->MoveLast();
+    rs->Delete();
+    rs->UpdateBatch();
+    addRows(QStringLiteral("U"), 1);
+    EXPECT_EQ(rs->store().rows.size(), 8u);
+    conn->RollbackTrans();
+    EXPECT_EQ(table().size(), 5);
+    EXPECT_EQ(rs->RecordCount(), 8);
+    rs->setFilter(int(adFilterPendingRecords));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->setFilter(0);
+    rs->UpdateBatch();
+    rows = table();
+    EXPECT_EQ(rows.size(), 8);
+    for (const char* code : {"T0/0", "T1/1", "U0/0", "L0/0", "L1/1"})
+        EXPECT_EQ(QStringList(rows.values()).count(code), 1) << code;
+}
+
 // How a transaction ended decides whether the rows sent in it keep their
 // state: a commit the server turns into a rollback (PostgreSQL, after a
 // failed statement) and a Close in the transaction both give the rows back.
