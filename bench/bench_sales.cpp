@@ -743,9 +743,10 @@ LDX_HEADLINE("sales.save_lines", "ratio",
 
 // --- opening a stored order ---------------------------------------------------------------
 // A stored 100-line delivery opened read-only (the cache warm, the new
-// window made beforehand) against its
-// four statements (header, delivery, lines, returns) through bare QtSql plus
-// a bare QTableView over the lines; and the same delivery opened for editing
+// window made beforehand) against the six statements such an open sends
+// (header, delivery, the customer's record, lines, VAT rows, returns)
+// through bare QtSql plus a bare QTableView over the lines; and the same
+// delivery opened for editing
 // (its catalogue of 10,000 products loaded), on a generated company with a
 // trading history of 20 orders sharing 2,000 lines.
 
@@ -837,20 +838,47 @@ void bareOpenOrder(benchmark::State& state, bool pg)
     const QVariantList orderKey = {c->company->company, c->order};
     const QVariantList deliveryKey = {c->company->company, c->order, c->sub};
     const QString where = QStringLiteral(" WHERE Company = ? AND Order_Number = ? AND Order_Sub_Id = ?");
+    // The customer's record as the window reads it (the statement is the
+    // window's, taken from the connection while it opens the delivery).
+    QString customerSql;
+    {
+        QObject context;
+        QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete, &context,
+                         [&customerSql](qint64, const ado::Error&, int, const QString& text) {
+                             if (text.contains(QLatin1String("KVN.Customers C ")))
+                                 customerSql = text;
+                         });
+        frmSalesOrders w;
+        w.OpenExistingOrder(c->order, c->sub, 1);
+    }
+    QString account;
+    QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT Account FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
+    if (q.next())
+        account = q.value(0).toString();
+    if (customerSql.isEmpty() || account.isEmpty()) {
+        state.SkipWithError("no customer statement seen");
+        return;
+    }
+    const QVariantList customerKey = {c->company->company, account};
     for (auto _ : state) {
-        QStandardItemModel header, delivery, lines, returns;
-        QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
+        QStandardItemModel header, delivery, customer, lines, vat, returns;
+        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
         readIntoModel(q, header);
         q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey);
         readIntoModel(q, delivery);
+        q = c->company->cn->run(customerSql, customerKey);
+        readIntoModel(q, customer);
         q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
                                 deliveryKey);
         readIntoModel(q, lines);
+        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey);
+        readIntoModel(q, vat);
         q = c->company->cn->run(QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey);
         readIntoModel(q, returns);
         QTableView view;
         view.setModel(&lines);
-        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + returns.rowCount());
+        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + customer.rowCount()
+                                 + vat.rowCount() + returns.rowCount());
     }
 }
 
