@@ -13,6 +13,7 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/StatementCache.h"
 #include "sales/frmSalesOrders.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,15 @@ void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
             row << new QStandardItem(q.value(i).toString());
         model.appendRow(row);
     }
+}
+
+// A statement's rows read into a bare model; its prepared form is given
+// back for the next run, as a program that repeats a statement keeps it.
+void readStatement(ado::Connection& cn, const QString& sql, const QVariantList& values, QStandardItemModel& model)
+{
+    QSqlQuery q = cn.run(sql, values);
+    readIntoModel(q, model);
+    ado::recycleQuery(cn, std::move(q));
 }
 
 void bareFirstPage(benchmark::State& state, bool pg)
@@ -244,8 +254,7 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
         const QString account = page.accounts[i++ % 2];
         for (const QString& sql : statements) {
             QStandardItemModel model;
-            QSqlQuery q = c.cn->run(sql, {co, account});
-            readIntoModel(q, model);
+            readStatement(*c.cn, sql, {co, account}, model);
             benchmark::DoNotOptimize(model.rowCount());
         }
     }
@@ -861,21 +870,16 @@ void bareOpenOrder(benchmark::State& state, bool pg)
         return;
     }
     const QVariantList customerKey = {c->company->company, account};
+    ado::Connection& cn = *c->company->cn;
     for (auto _ : state) {
         QStandardItemModel header, delivery, customer, lines, vat, returns;
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
-        readIntoModel(q, header);
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey);
-        readIntoModel(q, delivery);
-        q = c->company->cn->run(customerSql, customerKey);
-        readIntoModel(q, customer);
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
-                                deliveryKey);
-        readIntoModel(q, lines);
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey);
-        readIntoModel(q, vat);
-        q = c->company->cn->run(QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey);
-        readIntoModel(q, returns);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey, header);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey, delivery);
+        readStatement(cn, customerSql, customerKey, customer);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
+                      deliveryKey, lines);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey, vat);
+        readStatement(cn, QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey, returns);
         QTableView view;
         view.setModel(&lines);
         benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + customer.rowCount()
