@@ -1,7 +1,10 @@
 #include "controls/widgets/NumberEdit.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
@@ -30,8 +33,13 @@ void NumberEdit::updateValidator()
     // An optional sign or bracket, digits and group characters, one decimal point.
     const QString dec = QRegularExpression::escape(QString(m_dec)), group = QRegularExpression::escape(QString(m_group));
     const QString re = QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(group, dec);
-    delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
+    // One validator per pattern, shared by every box, so that its expression
+    // is compiled once (widgets live on the user-interface thread only).
+    static QHash<QString, QPointer<QValidator>> shared;
+    QPointer<QValidator>& v = shared[re];
+    if (!v)
+        v = new QRegularExpressionValidator(QRegularExpression(re), QCoreApplication::instance());
+    setValidator(v);
 }
 
 void NumberEdit::placeSpin()

@@ -401,7 +401,19 @@ void RowStore::addField(const FieldInfo& info)
 {
     const int col = int(fields.size());
     fields.push_back(info);
-    m_byName.insert(info.name.toCaseFolded(), col);
+    // Plain ASCII names (nearly all) are folded here, without Qt's general pass.
+    QString folded = info.name;
+    bool ascii = true;
+    for (QChar& ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(char16_t(c + 32));
+    }
+    m_byName.insert(ascii ? folded : info.name.toCaseFolded(), col);
     columns.emplace_back(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
     Column& c = columns.back();

@@ -181,17 +181,22 @@ QString Money::toString(int decimals, QChar decimalSeparator) const
     const Money r = round(decimals);
     const __int128 v = r.m_raw;
     const unsigned __int128 a = v < 0 ? -v : v;
-    const uint64_t whole = uint64_t(a / Scale);
-    const uint64_t frac = uint64_t(a % Scale) / uint64_t(pow10(Decimals - decimals));
-    QString s;
+    uint64_t whole = uint64_t(a / Scale);
+    uint64_t frac = uint64_t(a % Scale) / uint64_t(pow10(Decimals - decimals));
+    // Written from the right: the decimals with their zeros, the point, the
+    // whole digits, the sign.
+    char16_t text[32];
+    int first = 32;
+    for (int i = 0; i < decimals; ++i, frac /= 10)
+        text[--first] = char16_t(u'0' + frac % 10);
+    if (decimals > 0)
+        text[--first] = decimalSeparator.unicode();
+    do
+        text[--first] = char16_t(u'0' + whole % 10);
+    while (whole /= 10);
     if (v < 0)
-        s += u'-';
-    s += QString::number(whole);
-    if (decimals > 0) {
-        s += decimalSeparator;
-        s += QStringLiteral("%1").arg(frac, decimals, 10, QLatin1Char('0'));
-    }
-    return s;
+        text[--first] = u'-';
+    return QString(reinterpret_cast<const QChar*>(text + first), 32 - first);
 }
 
 QString Money::toPlainString(QChar decimalSeparator) const

@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <numeric>
 
@@ -839,6 +840,8 @@ void FlexGrid::setColHidden(int c, bool hidden)
     if (c < 0 || c >= cols())
         outOfRange("ColHidden");
     m_cols[size_t(c)].hidden = hidden;
+    if (!hidden && m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     hideSection(this, c, hidden || c < m_fixedCols + m_frozenCols);
     syncFrozen();
 }
@@ -847,6 +850,8 @@ int FlexGrid::colWidth(int c) const
 {
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
+    if (m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     const int w = m_cols[size_t(c)].width;
     return w < 0 ? DefaultColWidth : w;
 }
@@ -856,6 +861,7 @@ void FlexGrid::setColWidth(int c, int pixels)
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
     m_cols[size_t(c)].width = std::max(0, pixels);
+    m_cols[size_t(c)].pendingFit = -1;
     setColumnWidth(c, m_cols[size_t(c)].width);
     if (m_frozenView)
         m_frozenView->setColumnWidth(c, m_cols[size_t(c)].width);
@@ -1094,8 +1100,31 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         c2 = c1;
     if (c1 < 0 || c2 >= cols())
         outOfRange("AutoSize");
+    // Hidden columns are measured only when needed (one width for all needs them now).
+    std::vector<int> measured;
+    measured.reserve(size_t(c2 - c1 + 1));
+    for (int c = c1; c <= c2; ++c) {
+        Column& col = m_cols[size_t(c)];
+        if (col.hidden && !equal)
+            col.pendingFit = extraSpace;
+        else
+            measured.push_back(c);
+    }
+    if (!measured.empty())
+        fitColumns(measured, equal, extraSpace);
+}
+
+void FlexGrid::fitPending(int c) const
+{
+    auto* self = const_cast<FlexGrid*>(this);
+    const int extra = std::exchange(self->m_cols[size_t(c)].pendingFit, -1);
+    self->fitColumns({c}, false, extra);
+}
+
+void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extraSpace)
+{
     TextWidths plain(font());
-    const int n = rows(), span = c2 - c1 + 1;
+    const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
     // Per column: texts in the grid's own font with their estimates; only
     // those that can be the widest are measured.
@@ -1109,7 +1138,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
-        for (int c = c1; c <= c2; ++c) {
+        for (int i = 0; i < span; ++i) {
+            const int c = columns[size_t(i)];
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
             const QString t = textDisplay(r, c);
@@ -1119,7 +1149,7 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
                 extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
-            int& w = widths[size_t(c - c1)];
+            int& w = widths[size_t(i)];
             if (st && st->bold >= 0) {
                 QFont f = font();
                 f.setBold(st->bold);
@@ -1130,7 +1160,7 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(c - c1)].push_back({e + extra, extra, t});
+                candidates[size_t(i)].push_back({e + extra, extra, t});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1162,8 +1192,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         w += 8 + extraSpace;
     }
     const int widest = *std::max_element(widths.begin(), widths.end());
-    for (int c = c1; c <= c2; ++c)
-        setColWidth(c, equal ? widest : widths[size_t(c - c1)]);
+    for (int i = 0; i < span; ++i)
+        setColWidth(columns[size_t(i)], equal ? widest : widths[size_t(i)]);
 }
 
 bool FlexGrid::extendLastCol() const
@@ -2406,9 +2436,11 @@ FlexGridSnapshot FlexGrid::snapshot() const
     s.fixedRows = m_fixedRows;
     s.fixedCols = m_fixedCols;
     s.tag = m_tag;
-    for (const Column& c : m_cols)
-        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, c.width < 0 ? DefaultColWidth : c.width,
-                             c.hidden});
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const int width = colWidth(int(i));
+        const Column& c = m_cols[i];
+        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, width, c.hidden});
+    }
     s.text.reserve(size_t(s.rows));
     s.display.reserve(size_t(s.rows));
     for (int r = 0; r < s.rows; ++r) {

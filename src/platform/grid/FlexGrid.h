@@ -180,6 +180,7 @@ public:
     int mergeCompare() const { return m_mergeCompare; }
     void setMergeCompare(int compare);
     // Fits the widths of columns col1..col2 to their contents (equal: one width for all).
+    // A hidden column is fitted when it is shown or its width is read.
     void autoSize(int col1, int col2 = -1, bool equal = false, int extraSpace = 0);
     bool extendLastCol() const;
     void setExtendLastCol(bool extend);
@@ -383,6 +384,7 @@ private:
         bool checkBox = false;
         bool comboButton = false;           // "..." list: a cell button
         int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
+        int pendingFit = -1; // extra space of a fit left until the hidden column is shown or read
         bool hidden = false, merge = false;
     };
 
@@ -410,6 +412,8 @@ private:
     void rebuildColumns();
     void syncHiddenRows();
     void syncColumns();
+    void fitColumns(const std::vector<int>& columns, bool equal, int extraSpace);
+    void fitPending(int col) const;
     void syncFrozen();
     void hideSection(QTableView* view, int c, bool hide);
     void updateDataSpans();

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -1087,6 +1088,57 @@ TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
     EXPECT_EQ(g.colWidth(0), widestLine(fm, {"P1", "P3"}));
 
     EXPECT_THROW(g.autoSize(0, 3), LdxError);
+}
+
+TEST(FlexGridAutoSize, HiddenColumnsGetTheirFitWhenShownOrRead)
+{
+    // Column 1 is hidden while the columns are fitted with 3 pixels to spare.
+    const QStringList texts = {"Name", "a rather long name", "short"};
+    struct Case {
+        const char* name;
+        bool equal;
+        std::function<void(FlexGrid&)> after; // what happens before the width is looked at
+        std::function<int(const FlexGrid&, int fit, int widest)> expected;
+        bool hiddenAfter;
+    };
+    const std::vector<Case> cases = {
+        {"shown afterwards", false, [](FlexGrid& g) { g.setColHidden(1, false); },
+         [](const FlexGrid&, int fit, int) { return fit; }, false},
+        {"width read while hidden", false, [](FlexGrid&) {}, [](const FlexGrid&, int fit, int) { return fit; }, true},
+        {"an explicit width wins", false,
+         [](FlexGrid& g) {
+             g.setColWidth(1, 17);
+             g.setColHidden(1, false);
+         },
+         [](const FlexGrid&, int, int) { return 17; }, false},
+        {"texts written before the width is read count", false,
+         [](FlexGrid& g) { g.setTextMatrix(2, 1, "a much, much longer name than before"); },
+         [](const FlexGrid& g, int, int) {
+             return widestLine(g.fontMetrics(), {"Name", "a much, much longer name than before", "short"}) + 3;
+         },
+         true},
+        {"one width for all counts the hidden column", true, [](FlexGrid&) {},
+         [](const FlexGrid&, int, int widest) { return widest; }, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(2);
+        g.setRows(3);
+        for (int r = 0; r < 3; ++r) {
+            g.setTextMatrix(r, 0, QStringLiteral("C%1").arg(r));
+            g.setTextMatrix(r, 1, texts[r]);
+        }
+        g.setColHidden(1, true);
+        g.autoSize(0, 1, tc.equal, 3);
+        tc.after(g);
+        const int fit = widestLine(g.fontMetrics(), texts) + 3;
+        EXPECT_EQ(g.colWidth(1), tc.expected(g, fit, fit));
+        EXPECT_EQ(g.colHidden(1), tc.hiddenAfter);
+        EXPECT_EQ(g.snapshot().columns[1].width, g.colWidth(1));
+        if (!tc.equal)
+            EXPECT_EQ(g.colWidth(0), widestLine(g.fontMetrics(), {"C0", "C1", "C2"}) + 3);
+    }
 }
 
 // --- rows coming and going ---------------------------------------------------------------
