@@ -1111,6 +1111,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
     const bool filtered = filterConnected();
+    // A plain text equal to the one above it in its column adds nothing.
+    std::vector<QString> above(static_cast<size_t>(span));
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
         if (a && a->hidden)
@@ -1126,6 +1128,12 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
             int& w = widths[size_t(c - c1)];
+            if (extra == 0 && !(st && st->bold >= 0)) {
+                QString& prev = above[size_t(c - c1)];
+                if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
+                    continue;
+                prev = t;
+            }
             if (st && st->bold >= 0) {
                 QFont f = font();
                 f.setBold(st->bold);
