@@ -26,6 +26,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -42,11 +44,20 @@ const char* const AvailKeys[13] = {"Pick_Group_Id", "Pick_Group_Name", "Product_
                                    "Revenue_Account", "Allow_Order_Price", "Unit_Weight", "Product_Add_Desc"};
 
 QString text(const QVariant& v) { return modDatabase::NullToString(v); }
+// NullToLong without its general conversion for the integers most fields hold.
+qlonglong whole(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Int)
+        return v.toInt();
+    if (v.typeId() == QMetaType::LongLong && std::abs(v.toLongLong()) <= std::numeric_limits<int32_t>::max())
+        return v.toLongLong();
+    return modDatabase::NullToLong(v);
+}
 // Flags are mostly 0 or 1: those texts are shared.
 QString flag(const QVariant& v)
 {
     static const QString zero = QStringLiteral("0"), one = QStringLiteral("1");
-    const long n = modDatabase::NullToLong(v);
+    const qlonglong n = whole(v);
     return n == 0 ? zero : n == 1 ? one : QString::number(n);
 }
 QString amount(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
@@ -106,9 +117,10 @@ void frmSalesOrders::LoadProductsAvail()
     prices->setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
     const int priceCode = prices->Fields().indexOf(QStringLiteral("Product_Code"));
     const int priceValue = prices->Fields().indexOf(QStringLiteral("Sales_Price"));
+    lookups.prices.reserve(prices->RecordCount());
     for (prices->MoveFirst(); !prices->Eof(); prices->MoveNext())
-        if (!text(prices->Fields(priceCode).Value()).isEmpty())
-            lookups.prices.insert(text(prices->Fields(priceCode).Value()), amount(prices->Fields(priceValue).Value()));
+        if (QString code = text(prices->Fields(priceCode).Value()); !code.isEmpty())
+            lookups.prices.insert(std::move(code), amount(prices->Fields(priceValue).Value()));
     prices->setFilter(0);
 
     ado::Fields& pf = products->Fields();
@@ -139,7 +151,7 @@ void frmSalesOrders::LoadProductsAvail()
     QHash<qlonglong, std::vector<QVariant>> byGroup;
     const int count = products->RecordCount();
     for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
-        const qlonglong group = modDatabase::NullToLong(products->Fields(lookups.groupId).Value());
+        const qlonglong group = whole(products->Fields(lookups.groupId).Value());
         auto it = lookups.groups.find(group);
         if (it == lookups.groups.end()) {
             CatalogueLookups::Group g;
@@ -200,7 +212,7 @@ void frmSalesOrders::LoadProductsAvail()
         }
     }
     for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
-        const auto group = lookups.groups.constFind(modDatabase::NullToLong(products->Fields(lookups.groupId).Value()));
+        const auto group = lookups.groups.constFind(whole(products->Fields(lookups.groupId).Value()));
         if (group != lookups.groups.constEnd() && group->picked)
             continue;
         WriteProductsAvailRow(row++, *products, lookups, nullptr);
@@ -279,8 +291,9 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, co
     static const QString noPickGroup = QStringLiteral("-1");
     FlexGrid& fg = *fgProductsAvail;
     const QString code = text(Products.Fields(Lookups.code).Value());
-    const auto group = Lookups.groups.constFind(modDatabase::NullToLong(Products.Fields(Lookups.groupId).Value()));
-    const CatalogueLookups::Group g = group == Lookups.groups.constEnd() ? CatalogueLookups::Group() : *group;
+    static const CatalogueLookups::Group noGroup;
+    const auto group = Lookups.groups.constFind(whole(Products.Fields(Lookups.groupId).Value()));
+    const CatalogueLookups::Group& g = group == Lookups.groups.constEnd() ? noGroup : *group;
     QString weight;
     if (Lookups.weights) {
         const QVariant w = Products.Fields(Lookups.weight).Value();
@@ -305,8 +318,8 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, co
     };
     for (int c = 0; c < 13; ++c)
         fg.setTextMatrix(Row, Lookups.columns[c], cells[c]);
-    const bool hidden = modDatabase::NullToLong(Products.Fields(Lookups.forSale).Value()) != 1
-                        || modDatabase::NullToLong(Products.Fields(Lookups.status).Value()) != 1;
+    const bool hidden = whole(Products.Fields(Lookups.forSale).Value()) != 1
+                        || whole(Products.Fields(Lookups.status).Value()) != 1;
     fg.setRowHidden(Row, hidden);
 }
 

@@ -2259,9 +2259,12 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    for (int d = 0; d < dataRows() && v->verticalHeader()->count() == dataRows(); ++d)
-        if (v->isRowHidden(d) != isRowHidden(d))
-            v->setRowHidden(d, isRowHidden(d));
+    // Rows follow once drawing is back on (setRedraw syncs again).
+    const int data = dataRows();
+    if (m_redraw && v->verticalHeader()->count() == data)
+        for (int d = 0; d < data; ++d)
+            if (v->isRowHidden(d) != isRowHidden(d))
+                v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
     if (spacer->room != width || !spacer->isVisible()) {
