@@ -442,8 +442,23 @@ void Recordset::rebuildView(bool keepPosition) const
                     m_view.push_back(row);
         }
         m_sortKeys = m_sort.isEmpty() ? std::vector<SortKey>() : parseSort(m_sort, s);
-        if (!m_sortKeys.empty())
+        if (!m_sortKeys.empty() && !m_fixedRows && m_view.size() * 2 >= s.rows.size()) {
+            // Most rows belong: the store's sorted order, less the rows that do not.
+            const std::vector<uint32_t>& order = sortedOrder(s, m_sortKeys);
+            if (m_view.size() == order.size()) {
+                m_view = order;
+            } else {
+                std::vector<uint8_t> member(s.rows.size(), 0);
+                for (uint32_t row : m_view)
+                    member[row] = 1;
+                m_view.clear();
+                for (uint32_t row : order)
+                    if (member[row])
+                        m_view.push_back(row);
+            }
+        } else if (!m_sortKeys.empty()) {
             sortRows(m_view, m_sortKeys, s);
+        }
         m_posValid = false;
         m_logEpoch = s.logEpoch;
         m_logPos = s.changeLog.size();

@@ -124,6 +124,7 @@ struct BatchJournal;
 struct SortKey {
     int col;
     bool descending;
+    bool operator==(const SortKey&) const = default;
 };
 
 // A number no other store's change log has had (see RowStore::changeLog).
@@ -152,6 +153,15 @@ struct RowStore {
     QString shapeName;
     // Chapter fields by column.
     QHash<int, ChapterRelation> chapters;
+    // Every row in the order of a sort, kept while no row appears, leaves or
+    // changes: the views of the clones sharing the store sort once (sortedOrder).
+    struct SortedOrder {
+        std::vector<SortKey> keys;
+        uint64_t generation = 0, logEpoch = 0;
+        size_t logSize = 0;
+        std::vector<uint32_t> rows;
+    };
+    mutable std::vector<SortedOrder> sortedOrders;
 
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.

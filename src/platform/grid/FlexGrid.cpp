@@ -275,9 +275,14 @@ QString FlexGrid::comboDisplay(const Column& c, const QString& raw) const
 
 QString FlexGrid::displayFor(int r, int c, const QString& raw) const
 {
+    return displayFor(r, c, raw, filterConnected());
+}
+
+QString FlexGrid::displayFor(int r, int c, const QString& raw, bool filtered) const
+{
     QString value = raw;
     bool changed = false;
-    if (filterConnected())
+    if (filtered)
         emit const_cast<FlexGrid*>(this)->filterData(r, c, value, ToDisplay, changed);
     if (changed || r < m_fixedRows)
         return value;
@@ -1134,6 +1139,9 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
         QString text;
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
+    const bool filtered = filterConnected();
+    // A plain text equal to the one above it in its column adds nothing.
+    std::vector<QString> above(static_cast<size_t>(span));
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
         if (a && a->hidden)
@@ -1142,7 +1150,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const int c = columns[size_t(i)];
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            const QString t = textDisplay(r, c);
+            const QString t = displayFor(r, c, rawText(r, c), filtered);
             const CellStyle* st = a ? cellStyle(r, c) : nullptr;
             int extra = 0;
             if (st && !st->picture.isNull())
@@ -1150,6 +1158,12 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
             int& w = widths[size_t(i)];
+            if (extra == 0 && !(st && st->bold >= 0)) {
+                QString& prev = above[size_t(i)];
+                if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
+                    continue;
+                prev = t;
+            }
             if (st && st->bold >= 0) {
                 QFont f = font();
                 f.setBold(st->bold);
@@ -1562,51 +1576,153 @@ void FlexGrid::sort(int setting, int c)
     sortRows(c, setting);
 }
 
+void FlexGrid::sort(int setting, const std::vector<int>& columns)
+{
+    std::vector<std::pair<int, int>> keys;
+    for (int c : columns) {
+        if (c < 0 || c >= cols())
+            outOfRange("Sort");
+        keys.emplace_back(c, setting == SortUseColSort ? m_cols[size_t(c)].sort : setting);
+    }
+    sortRows(keys);
+}
+
 void FlexGrid::sortRows(int c, int setting)
 {
-    if (setting == SortNone || c < 0 || c >= cols())
+    if (c >= 0 && c < cols())
+        sortRows({{c, setting}});
+}
+
+namespace {
+
+// Whether QString::toDouble can take the text: a number starts with a digit,
+// a sign or a point, or is an infinity or not-a-number, after blanks.
+bool mayBeNumber(const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.isSpace())
+            continue;
+        const char16_t u = ch.unicode();
+        return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'i' || u == u'I' || u == u'n'
+               || u == u'N';
+    }
+    return false;
+}
+
+// Code unit order; a side marked lower reads its ASCII capitals in lower case.
+int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
+{
+    const auto unit = [](const QString& t, qsizetype i, bool lower) {
+        const char16_t u = t[i].unicode();
+        return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = unit(a, i, lowerA), y = unit(b, i, lowerB);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// A stable sort that takes the ascending runs already there: rows in order
+// cost one pass, a few runs one merge each; many runs sort as usual.
+template <class Less>
+void sortByRuns(std::vector<int>::iterator first, std::vector<int>::iterator last, Less less)
+{
+    if (last - first < 2)
         return;
-    const int n = dataRows();
+    constexpr size_t MaxRuns = 16;
+    std::vector<std::vector<int>::iterator> bounds{first};
+    for (auto i = first + 1; i != last; ++i) {
+        if (less(*i, *(i - 1))) {
+            bounds.push_back(i);
+            if (bounds.size() > MaxRuns) {
+                std::stable_sort(first, last, less);
+                return;
+            }
+        }
+    }
+    bounds.push_back(last);
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        std::vector<std::vector<int>::iterator> next{bounds[0]};
+        for (size_t k = 0; k + 2 <= runs; k += 2) {
+            std::inplace_merge(bounds[k], bounds[k + 1], bounds[k + 2], less);
+            next.push_back(bounds[k + 2]);
+        }
+        if (runs % 2)
+            next.push_back(bounds[runs]);
+        bounds = std::move(next);
+    }
+}
+
+} // namespace
+
+void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
+{
     struct Key {
-        double num;
-        bool isNum;
+        double num = 0;
+        bool isNum = false;
+        bool lower = false; // an ASCII text, compared in lower case
         QString text;
     };
-    std::vector<Key> keys(static_cast<size_t>(n));
-    std::vector<bool> node(static_cast<size_t>(n));
-    const bool numeric = setting == SortNumericAscending || setting == SortNumericDescending;
-    const bool generic = setting == SortGenericAscending || setting == SortGenericDescending;
-    const bool desc = setting % 2 == 0;
-    const Qt::CaseSensitivity cs = (setting == SortStringAscending || setting == SortStringDescending)
-                                       ? Qt::CaseSensitive
-                                       : Qt::CaseInsensitive;
-    for (int d = 0; d < n; ++d) {
-        const int r = d + m_fixedRows;
-        const RowAttr* a = attr(r);
-        node[size_t(d)] = a && a->subtotal;
-        Key& k = keys[size_t(d)];
-        k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
-        k.isNum = false;
-        if (numeric || generic)
-            k.num = k.text.toDouble(&k.isNum);
-        if (numeric && !k.isNum) {
-            k.num = 0;
-            k.isNum = true;
+    struct Column {
+        int col, setting;
+        bool numeric, generic, desc;
+        std::vector<Key> keys;
+    };
+    const int n = dataRows();
+    std::vector<Column> sortCols;
+    for (const auto& [c, setting] : columns) {
+        if (setting == SortNone || c < 0 || c >= cols())
+            continue;
+        Column sc{c, setting, setting == SortNumericAscending || setting == SortNumericDescending,
+                  setting == SortGenericAscending || setting == SortGenericDescending, setting % 2 == 0, {}};
+        const bool folded = setting != SortStringAscending && setting != SortStringDescending;
+        sc.keys.resize(size_t(n));
+        for (int d = 0; d < n; ++d) {
+            const int r = d + m_fixedRows;
+            Key& k = sc.keys[size_t(d)];
+            k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
+            if ((sc.numeric || sc.generic) && mayBeNumber(k.text))
+                k.num = k.text.toDouble(&k.isNum);
+            if (sc.numeric && !k.isNum) {
+                k.num = 0;
+                k.isNum = true;
+            }
+            // ASCII texts fold to their lower case as they are compared; the others are folded here.
+            if (folded) {
+                k.lower = std::all_of(k.text.cbegin(), k.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                if (!k.lower)
+                    k.text = std::move(k.text).toCaseFolded();
+            }
         }
-        if (cs == Qt::CaseInsensitive)
-            k.text = k.text.toCaseFolded();
+        sortCols.push_back(std::move(sc));
     }
-    auto less = [&](int x, int y) {
-        const Key& a = keys[size_t(x)];
-        const Key& b = keys[size_t(y)];
-        int cmp;
-        if ((numeric || generic) && a.isNum && b.isNum)
-            cmp = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
-        else if (generic && a.isNum != b.isNum)
-            cmp = a.isNum ? -1 : 1;
-        else
-            cmp = a.text.compare(b.text, Qt::CaseSensitive);
-        return desc ? cmp > 0 : cmp < 0;
+    if (sortCols.empty())
+        return;
+    std::vector<bool> node(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) {
+        const RowAttr* a = attr(d + m_fixedRows);
+        node[size_t(d)] = a && a->subtotal;
+    }
+    // The first column decides; the next ones break its ties.
+    auto less = [&sortCols](int x, int y) {
+        for (const Column& sc : sortCols) {
+            const Key& a = sc.keys[size_t(x)];
+            const Key& b = sc.keys[size_t(y)];
+            int cmp;
+            if ((sc.numeric || sc.generic) && a.isNum && b.isNum)
+                cmp = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
+            else if (sc.generic && a.isNum != b.isNum)
+                cmp = a.isNum ? -1 : 1;
+            else
+                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
+            if (cmp != 0)
+                return sc.desc ? cmp > 0 : cmp < 0;
+        }
+        return false;
     };
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -1614,10 +1730,15 @@ void FlexGrid::sortRows(int c, int setting)
     int start = 0;
     for (int d = 0; d <= n; ++d) {
         if (d == n || node[size_t(d)]) {
-            std::stable_sort(order.begin() + start, order.begin() + d, less);
+            sortByRuns(order.begin() + start, order.begin() + d, less);
             start = d + 1;
         }
     }
+    bool moved = false;
+    for (int d = 0; d < n && !moved; ++d)
+        moved = order[size_t(d)] != d;
+    if (!moved)
+        return;
     if (m_source) {
         materializeMap();
         std::vector<int> map(order.size());
@@ -2168,9 +2289,12 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    for (int d = 0; d < dataRows() && v->verticalHeader()->count() == dataRows(); ++d)
-        if (v->isRowHidden(d) != isRowHidden(d))
-            v->setRowHidden(d, isRowHidden(d));
+    // Rows follow once drawing is back on (setRedraw syncs again).
+    const int data = dataRows();
+    if (m_redraw && v->verticalHeader()->count() == data)
+        for (int d = 0; d < data; ++d)
+            if (v->isRowHidden(d) != isRowHidden(d))
+                v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
     if (spacer->room != width || !spacer->isVisible()) {

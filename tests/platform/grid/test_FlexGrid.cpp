@@ -363,6 +363,74 @@ TEST(FlexGridSort, OrdersAndEvents)
     EXPECT_EQ(column(g, 1).join("").toLower(), "aabbc");
 }
 
+// Sorting by several columns at once orders the rows as the texts' own
+// comparison does: the first column decides, the next ones break its ties,
+// equal rows keep their order; in order, in a few runs or shuffled.
+TEST(FlexGridSort, SeveralColumnsInOnePass)
+{
+    const QStringList pool = {"",      "10",    "9",      " 5",     "-2",    "1e3",   "Äpfel", "äpfel", "apfel",
+                              "Apfel", "Zebra", "ß",      "ss",     "SS",    "straße", "Strasse", "é",   "E",
+                              "e",     "P0001", "p0001",  "P0002",  "ab c",  "AB C",  "abc"};
+    // The reference: texts folded (or not), numbers first by value in the generic order.
+    const auto less = [](int setting, const QStringList& a, const QStringList& b) {
+        const bool generic = setting == FlexGrid::SortGenericAscending || setting == FlexGrid::SortGenericDescending;
+        const bool noCase = setting != FlexGrid::SortStringAscending && setting != FlexGrid::SortStringDescending;
+        for (int c = 0; c < 3; ++c) {
+            bool numA = false, numB = false;
+            const double x = a[c].toDouble(&numA), y = b[c].toDouble(&numB);
+            int cmp;
+            if (generic && numA && numB)
+                cmp = x < y ? -1 : x > y ? 1 : 0;
+            else if (generic && numA != numB)
+                cmp = numA ? -1 : 1;
+            else
+                cmp = noCase ? a[c].toCaseFolded().compare(b[c].toCaseFolded()) : a[c].compare(b[c]);
+            if (cmp != 0)
+                return setting % 2 == 0 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    std::mt19937 random(5);
+    std::vector<QStringList> shuffled;
+    for (int i = 0; i < 300; ++i)
+        shuffled.push_back({pool[random() % pool.size()], pool[random() % pool.size()], pool[random() % pool.size()],
+                            QString::number(i)});
+    const int settings[] = {FlexGrid::SortGenericAscending, FlexGrid::SortGenericDescending,
+                            FlexGrid::SortStringNoCaseAscending, FlexGrid::SortStringAscending};
+    for (const int setting : settings) {
+        std::vector<QStringList> sorted = shuffled;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+        // Two sorted halves, every tenth row moved to the end, the sorted rows themselves.
+        std::vector<QStringList> halves(sorted.begin() + 150, sorted.end()), tail;
+        halves.insert(halves.end(), sorted.begin(), sorted.begin() + 150);
+        std::vector<QStringList> runs;
+        for (size_t i = 0; i < sorted.size(); ++i)
+            (i % 10 == 3 ? tail : runs).push_back(sorted[i]);
+        runs.insert(runs.end(), tail.begin(), tail.end());
+        const struct {
+            const char* name;
+            std::vector<QStringList> rows;
+        } inputs[] = {{"shuffled", shuffled}, {"sorted", sorted}, {"two runs", halves}, {"a few runs", runs}};
+        for (const auto& input : inputs) {
+            FlexGrid g;
+            g.setCols(4);
+            g.setRows(1 + int(input.rows.size()));
+            for (size_t r = 0; r < input.rows.size(); ++r)
+                for (int c = 0; c < 4; ++c)
+                    g.setTextMatrix(int(r) + 1, c, input.rows[r][c]);
+            std::vector<QStringList> expected = input.rows;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+            QStringList ids;
+            for (const QStringList& row : expected)
+                ids << row[3];
+            g.sort(setting, std::vector<int>{0, 1, 2});
+            EXPECT_EQ(column(g, 3), ids) << input.name << ", setting " << setting;
+        }
+    }
+}
+
 std::unique_ptr<MemorySource> products(int n)
 {
     auto src = std::make_unique<MemorySource>(QStringList{"Product_Code", "Product_Name", "Price"},
