@@ -112,6 +112,58 @@ FieldInfo fieldFromPostgres(const QSqlField& qf)
     return f;
 }
 
+// The remaining rows of a stepped statement, each value as the driver would
+// have made it (integer, double, text, Null, blob).
+void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, const std::atomic<bool>* cancel)
+{
+    const int n = store.fieldCount();
+    std::vector<char16_t> wide;
+    for (;;) {
+        if (cancel && *cancel)
+            return;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw LdxError(errors::adErrCommandText, QStringLiteral("Recordset.Open"),
+                           QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        for (int i = 0; i < n; ++i) {
+            Column& col = store.columns[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                col.appendInt64(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                col.appendDouble(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                col.appendNull();
+                break;
+            case SQLITE_BLOB:
+                col.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                break;
+            default: {
+                // Plain ASCII is widened here; other texts go through Qt's decoder.
+                const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                wide.resize(size_t(bytes));
+                bool ascii = true;
+                for (int b = 0; b < bytes && ascii; ++b) {
+                    ascii = text[b] < 0x80;
+                    wide[size_t(b)] = char16_t(text[b]);
+                }
+                if (ascii)
+                    col.appendText(QStringView(wide.data(), bytes));
+                else
+                    col.appendText(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
+                break;
+            }
+            }
+        }
+        store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+    }
+}
+
 } // namespace
 
 std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
@@ -140,12 +192,19 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
     for (int i = 0; i < n; ++i)
         if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
             inferred.push_back(i);
+    // SQLite: the driver has read the first row; the statement stands on it,
+    // and the rows after it are read from the statement itself.
+    const bool direct = stmt && q.isForwardOnly();
     while (have) {
         if (cancel && *cancel)
             break;
         for (int i = 0; i < n; ++i)
             store->columns[size_t(i)].append(q.value(i));
         store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
+        if (direct) {
+            appendSqliteRows(*store, stmt, cancel);
+            break;
+        }
         have = q.next();
     }
     for (Column& c : store->columns)

@@ -286,6 +286,64 @@ void Column::append(const QVariant& value)
     }
 }
 
+void Column::appendInt64(int64_t value)
+{
+    switch (m_kind) {
+    case CellKind::Int:
+        m_null.push_back(0);
+        m_int.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromInt(value).raw());
+        return;
+    default:
+        append(QVariant(qlonglong(value)));
+        return;
+    }
+}
+
+void Column::appendDouble(double value)
+{
+    switch (m_kind) {
+    case CellKind::Real:
+        m_null.push_back(0);
+        m_real.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromDouble(value).raw());
+        return;
+    default:
+        append(QVariant(value));
+        return;
+    }
+}
+
+void Column::appendText(QStringView value)
+{
+    switch (m_kind) {
+    case CellKind::Text:
+        m_null.push_back(0);
+        m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
+        m_offset.push_back(uint32_t(m_text.size()));
+        return;
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        int64_t ms = 0;
+        if (fastDateTimeMs(value, &ms)) {
+            m_null.push_back(0);
+            m_int.push_back(ms);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    append(QVariant(value.toString()));
+}
+
 QVariant Column::get(uint32_t row, int adoType) const
 {
     if (m_null[row])
