@@ -44,11 +44,13 @@ public:
 };
 
 // Rows of the grid; its width is the room of the frozen part, which covers it.
+// The view takes only the width of a vertical header's size hint, so the
+// rows' contents are never measured for it.
 class RowSpacer : public QHeaderView {
 public:
     explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     int room = 0;
-    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(room, defaultSectionSize()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
