@@ -200,6 +200,17 @@ TEST(TDBDate, WeekdayNamesCaptionTheCalendarColumns)
     EXPECT_EQ(shown, QStringList({"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
     box.setWeekdayNames(QString());
     EXPECT_EQ(box.calendar()->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+
+    // Names given before the calendar is first needed caption it too.
+    TDBDate early;
+    early.setWeekdayNames(QStringLiteral("So,Mo,Di,Mi,Do,Fr,Sa"));
+    EXPECT_EQ(early.calendar()->horizontalHeaderFormat(), QCalendarWidget::NoHorizontalHeader);
+    QStringList captions;
+    for (QLabel* l : early.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            captions << l->text();
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Di", "Do", "Fr", "Mi", "Mo", "Sa", "So"}));
 }
 
 // A window with the box, a button that validates and one that does not.
