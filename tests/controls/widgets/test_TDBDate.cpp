@@ -187,17 +187,23 @@ TEST(TDBDate, CalendarOpensAndTakesTheChosenDateUnlessCancelled)
     EXPECT_EQ(opened, 3);
 }
 
+// The non-empty captions of a box's weekday labels, in their order.
+QStringList weekdayCaptions(const TDBDate& box)
+{
+    QStringList shown;
+    for (QLabel* l : box.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            shown << l->text();
+    return shown;
+}
+
 TEST(TDBDate, WeekdayNamesCaptionTheCalendarColumns)
 {
     TDBDate box;
     box.calendar()->setFirstDayOfWeek(Qt::Monday);
     box.setWeekdayNames(QStringLiteral("So,Mo,Di,Mi,Do,Fr,Sa"));
     EXPECT_EQ(box.calendar()->horizontalHeaderFormat(), QCalendarWidget::NoHorizontalHeader);
-    QStringList shown;
-    for (QLabel* l : box.findChildren<QLabel*>())
-        if (!l->text().isEmpty())
-            shown << l->text();
-    EXPECT_EQ(shown, QStringList({"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
+    EXPECT_EQ(weekdayCaptions(box), QStringList({"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
     box.setWeekdayNames(QString());
     EXPECT_EQ(box.calendar()->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
 
@@ -205,10 +211,7 @@ TEST(TDBDate, WeekdayNamesCaptionTheCalendarColumns)
     TDBDate early;
     early.setWeekdayNames(QStringLiteral("So,Mo,Di,Mi,Do,Fr,Sa"));
     EXPECT_EQ(early.calendar()->horizontalHeaderFormat(), QCalendarWidget::NoHorizontalHeader);
-    QStringList captions;
-    for (QLabel* l : early.findChildren<QLabel*>())
-        if (!l->text().isEmpty())
-            captions << l->text();
+    QStringList captions = weekdayCaptions(early);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"Di", "Do", "Fr", "Mi", "Mo", "Sa", "So"}));
 }
