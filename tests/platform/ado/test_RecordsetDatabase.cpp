@@ -685,19 +685,26 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
         exec("DELETE FROM KVN.VALS");
         for (int id = 1; id <= 3; ++id)
             exec(QStringLiteral("INSERT INTO KVN.VALS (ID, I, R, M, T, D) VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.values)));
-        auto rs = openRs("Select * From KVN.VALS Order By ID", adLockReadOnly);
-        ASSERT_EQ(rs->RecordCount(), 3);
-        QStringList first;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            QStringList row;
-            for (const char* f : {"I", "R", "M", "T", "D"})
-                row << shown(rs->Fields(f).Value());
-            if (first.isEmpty())
-                first = row;
-            EXPECT_EQ(row, first) << "row " << rs->Fields("ID").Value().toInt();
+        // Without values the rows arrive one by one; with a bound value (a
+        // kept statement) on PostgreSQL in one piece.
+        Command cmd(conn.get(), "Select * From KVN.VALS Where ID >= ? Order By ID");
+        cmd.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput, 0, 1));
+        auto bound = std::make_shared<Recordset>();
+        bound->Open(cmd);
+        for (const RecordsetPtr& rs : {openRs("Select * From KVN.VALS Order By ID", adLockReadOnly), bound}) {
+            ASSERT_EQ(rs->RecordCount(), 3);
+            QStringList first;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+                QStringList row;
+                for (const char* f : {"I", "R", "M", "T", "D"})
+                    row << shown(rs->Fields(f).Value());
+                if (first.isEmpty())
+                    first = row;
+                EXPECT_EQ(row, first) << "row " << rs->Fields("ID").Value().toInt();
+            }
+            EXPECT_EQ(first.value(3), QString::fromUtf8(c.expectedT));
+            EXPECT_EQ(first.value(2), QString::fromUtf8(c.expectedM));
         }
-        EXPECT_EQ(first.value(3), QString::fromUtf8(c.expectedT));
-        EXPECT_EQ(first.value(2), QString::fromUtf8(c.expectedM));
     }
 }
 
