@@ -228,7 +228,12 @@ void Column::append(const QVariant& value)
     const int id = value.metaType().id();
     switch (m_kind) {
     case CellKind::Int:
-        m_int.push_back(value.toLongLong());
+        if (id == QMetaType::Int)
+            m_int.push_back(*static_cast<const int*>(value.constData()));
+        else if (id == QMetaType::LongLong)
+            m_int.push_back(*static_cast<const qlonglong*>(value.constData()));
+        else
+            m_int.push_back(value.toLongLong());
         return;
     case CellKind::Real:
         m_real.push_back(value.toDouble());
@@ -237,7 +242,7 @@ void Column::append(const QVariant& value)
         if (id == qMetaTypeId<Money>())
             m_int.push_back(value.value<Money>().raw());
         else if (id == QMetaType::QString)
-            m_int.push_back(Money::fromString(value.toString()).raw());
+            m_int.push_back(Money::fromString(*static_cast<const QString*>(value.constData())).raw());
         else if (id == QMetaType::Double || id == QMetaType::Float)
             m_int.push_back(Money::fromDouble(value.toDouble()).raw());
         else
@@ -284,6 +289,68 @@ void Column::append(const QVariant& value)
         m_variant.push_back(value);
         return;
     }
+}
+
+void Column::appendInt64(int64_t value)
+{
+    switch (m_kind) {
+    case CellKind::Int:
+        m_null.push_back(0);
+        m_int.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromInt(value).raw());
+        return;
+    default:
+        append(QVariant(qlonglong(value)));
+        return;
+    }
+}
+
+void Column::appendDouble(double value)
+{
+    switch (m_kind) {
+    case CellKind::Real:
+        m_null.push_back(0);
+        m_real.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromDouble(value).raw());
+        return;
+    default:
+        append(QVariant(value));
+        return;
+    }
+}
+
+void Column::appendText(QStringView value)
+{
+    switch (m_kind) {
+    case CellKind::Text:
+        m_null.push_back(0);
+        m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
+        m_offset.push_back(uint32_t(m_text.size()));
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromString(value).raw());
+        return;
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        int64_t ms = 0;
+        if (fastDateTimeMs(value, &ms)) {
+            m_null.push_back(0);
+            m_int.push_back(ms);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    append(QVariant(value.toString()));
 }
 
 QVariant Column::get(uint32_t row, int adoType) const

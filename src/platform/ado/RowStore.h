@@ -52,6 +52,11 @@ public:
     CellKind kind() const { return m_kind; }
     void append(const QVariant& value);
     void appendNull();
+    // As append() of a qlonglong, a double or a QString, without the QVariant
+    // where the column's kind takes the value as it is.
+    void appendInt64(int64_t value);
+    void appendDouble(double value);
+    void appendText(QStringView value);
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);

@@ -45,11 +45,13 @@ public:
 };
 
 // Rows of the grid; its width is the room of the frozen part, which covers it.
+// The view takes only the width of a vertical header's size hint, so the
+// rows' contents are never measured for it.
 class RowSpacer : public QHeaderView {
 public:
     explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     int room = 0;
-    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(room, defaultSectionSize()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -2070,6 +2072,23 @@ void FlexGrid::sourceRecordChanged(int record)
     emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
 }
 
+// The attributes of the records from `first` on move with them: by `delta`
+// records added there, or -`delta` records removed from there (theirs go).
+void FlexGrid::shiftRecordAttrs(int first, int delta)
+{
+    if (m_recordAttrs.isEmpty())
+        return;
+    QHash<int, RowAttr> moved;
+    moved.reserve(m_recordAttrs.size());
+    for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
+        if (it.key() < first)
+            moved.insert(it.key(), it.value());
+        else if (it.key() >= first - std::min(delta, 0))
+            moved.insert(it.key() + delta, it.value());
+    }
+    m_recordAttrs = std::move(moved);
+}
+
 void FlexGrid::sourceRecordsInserted(int first, int count)
 {
     // Rows of the grid's own (a sort, subtotals, removed rows) are laid out
@@ -2080,13 +2099,7 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         sourceReset();
         return;
     }
-    if (!m_recordAttrs.isEmpty()) {
-        QHash<int, RowAttr> moved;
-        moved.reserve(m_recordAttrs.size());
-        for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it)
-            moved.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
-        m_recordAttrs = std::move(moved);
-    }
+    shiftRecordAttrs(first, count);
     // The cursor keeps its row number and the selection goes, as after a reset.
     const int r = row(), c = col();
     m_model->beginInsertRows({}, first, first + count - 1);
@@ -2100,6 +2113,35 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         m_moving = false;
         m_lastRow = r;
     }
+}
+
+void FlexGrid::sourceRecordsRemoved(int first, int count)
+{
+    // As for added records: rows of the grid's own are laid out anew; the
+    // rows kept keep their attributes.
+    if (!m_map.empty() || first > dataRows() || m_source->fieldCount() != cols()) {
+        sourceReset();
+        return;
+    }
+    shiftRecordAttrs(first, -count);
+    // The cursor keeps its row number while there is such a row, and the
+    // selection goes, as after a reset.
+    const int r = row(), c = col();
+    m_moving = true;
+    m_model->beginRemoveRows({}, first, first + count - 1);
+    m_model->endRemoveRows();
+    selectionModel()->clearSelection();
+    if (r >= m_fixedRows && r < rows() && cols() > 0) {
+        selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, std::clamp(c, 0, cols() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        m_lastRow = r;
+    } else if (r >= rows()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        m_lastRow = -1;
+    }
+    m_moving = false;
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 void FlexGrid::sourceValuesChanged()

@@ -436,6 +436,8 @@ private:
     void sourceReset() override;
     void sourceRecordChanged(int record) override;
     void sourceRecordsInserted(int first, int count) override;
+    void sourceRecordsRemoved(int first, int count) override;
+    void shiftRecordAttrs(int first, int delta);
     void sourceValuesChanged() override;
     void sourceCurrentChanged(int record) override;
 

@@ -703,4 +703,69 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     EXPECT_EQ(clone->RecordCount(), 5);
 }
 
+namespace {
+
+// A value as the test compares it: its kind and its text.
+QString shown(const QVariant& v)
+{
+    if (!v.isValid())
+        return QStringLiteral("<empty>");
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return QStringLiteral("Money:") + v.value<Money>().toPlainString();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return QStringLiteral("DateTime:") + v.toDateTime().toString(Qt::ISODate);
+    return QString::fromLatin1(v.typeName()) + u':' + v.toString();
+}
+
+} // namespace
+
+// The rows after the first are read the same way as the first, whatever the
+// column's type and the value's kind.
+TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
+{
+    exec("CREATE TABLE KVN.VALS (ID INTEGER PRIMARY KEY, I INTEGER, R DOUBLE PRECISION, M NUMERIC(19,4), "
+         "T VARCHAR(40), D DATE)");
+    struct Case {
+        const char* name;
+        const char* values; // I, R, M, T, D
+        const char* expectedT;
+        const char* expectedM;
+    };
+    const Case cases[] = {
+        {"plain", "7, 2.5, 1234.5678, 'Bolt', TO_DATE('2024-01-31 10:20:30', 'yyyy-mm-dd hh24:mi:ss')", "QString:Bolt",
+         "Money:1234.5678"},
+        {"nulls", "NULL, NULL, NULL, NULL, NULL", "<null>", "<null>"},
+        {"an empty text", "-5, 0.1, 12, '', TO_DATE('2024-02-29', 'yyyy-mm-dd')", "QString:", "Money:12"},
+        {"not ASCII", "0, -3, 0.1, 'Grüße € 5', NULL", "QString:Grüße € 5", "Money:0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM KVN.VALS");
+        for (int id = 1; id <= 3; ++id)
+            exec(QStringLiteral("INSERT INTO KVN.VALS (ID, I, R, M, T, D) VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.values)));
+        // Without values the rows arrive one by one; with a bound value (a
+        // kept statement) on PostgreSQL in one piece.
+        Command cmd(conn.get(), "Select * From KVN.VALS Where ID >= ? Order By ID");
+        cmd.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput, 0, 1));
+        auto bound = std::make_shared<Recordset>();
+        bound->Open(cmd);
+        for (const RecordsetPtr& rs : {openRs("Select * From KVN.VALS Order By ID", adLockReadOnly), bound}) {
+            ASSERT_EQ(rs->RecordCount(), 3);
+            QStringList first;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+                QStringList row;
+                for (const char* f : {"I", "R", "M", "T", "D"})
+                    row << shown(rs->Fields(f).Value());
+                if (first.isEmpty())
+                    first = row;
+                EXPECT_EQ(row, first) << "row " << rs->Fields("ID").Value().toInt();
+            }
+            EXPECT_EQ(first.value(3), QString::fromUtf8(c.expectedT));
+            EXPECT_EQ(first.value(2), QString::fromUtf8(c.expectedM));
+        }
+    }
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);

@@ -553,6 +553,59 @@ TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
     EXPECT_THROW(bad.OpenStream("junk"), LdxError);
 }
 
+// Every kind of value comes back from the stream as it went in, in the
+// current and the original values.
+TEST(RecordsetMemory, SavedValuesOfEveryKindReopenUnchanged)
+{
+    struct Case {
+        const char* name;
+        int type;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"text", adVarChar, QStringLiteral("Bolt")},
+        {"empty text", adVarChar, QString(QLatin1String(""))},
+        {"text beyond ASCII", adVarWChar, QStringLiteral("Grüße € \U0001F600")},
+        {"null", adVarChar, nullVariant()},
+        {"integer", adInteger, -123456},
+        {"big integer", adBigInt, qlonglong(-9000000000LL)},
+        {"double", adDouble, -2.5e-7},
+        {"amount", adNumeric, QVariant::fromValue(Money::fromString(u"-1234567.8912"))},
+        {"yes", adBoolean, true},
+        {"no", adBoolean, false},
+        {"date", adDBDate, QDate(2027, 2, 28)},
+        {"date and time", adDBTimeStamp, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 250))},
+        {"bytes", adLongVarBinary, QByteArray("\x00\x01\xff", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("V", c.type, 50);
+        rs->Open();
+        rs->AddNew();
+        rs->Fields("V").setValue(c.value);
+        rs->Update();
+        rs->store().acceptRow(0);
+        rs->AddNew();
+        rs->Fields("V").setValue(c.value);
+        rs->Update();
+        const QVariant stored = rs->Fields("V").Value();
+        QByteArray stream;
+        rs->Save(stream);
+        Recordset back;
+        back.OpenStream(stream);
+        ASSERT_EQ(back.RecordCount(), 2);
+        back.MoveFirst();
+        EXPECT_EQ(back.Fields("V").Value(), stored);
+        EXPECT_EQ(back.Fields("V").Value().metaType(), stored.metaType());
+        EXPECT_EQ(back.Fields("V").OriginalValue(), stored);
+        EXPECT_EQ(back.Status(), adRecUnmodified);
+        back.MoveNext();
+        EXPECT_EQ(back.Fields("V").Value(), stored);
+        EXPECT_EQ(back.Status() & adRecNew, adRecNew);
+    }
+}
+
 TEST(RecordsetHelpers, ValueComparisonsAndConverters)
 {
     const QVariant null = nullVariant(), empty;
