@@ -328,6 +328,11 @@ private:
     std::unique_ptr<AsyncOpen> m_async;
 };
 
+// The first field of the first row a statement returns, typed as a recordset
+// opened on it would give it; an invalid value when it returns no row. Reads
+// the row without building a recordset (the statement is no shape command).
+QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values);
+
 } // namespace ado
 
 Q_DECLARE_METATYPE(ado::RecordsetPtr)

@@ -135,6 +135,19 @@ struct SortKey {
 // A number no other store's change log has had (see RowStore::changeLog).
 uint64_t newLogEpoch();
 
+struct TableInfo;
+
+// The store columns a batch writes to its base table, worked out from the
+// table's description.
+struct BatchColumns {
+    std::shared_ptr<const TableInfo> info; // the description they came from
+    size_t fieldCount = 0;
+    QString uniqueSchema, uniqueTable;
+    QString table;             // as written in statements
+    std::vector<int> writable; // store columns that are table columns
+    std::vector<int> keys;     // store columns of the key (all writable ones without a key)
+};
+
 struct RowStore {
     std::vector<FieldInfo> fields;
     std::vector<Column> columns;
@@ -154,6 +167,9 @@ struct RowStore {
     QString uniqueSchema;
     // Batches sent in transactions that have not ended yet.
     std::vector<std::shared_ptr<BatchJournal>> journals;
+    // The columns of the last batch or resync, kept while the base table's
+    // description and the fields stay the same.
+    std::shared_ptr<const BatchColumns> batchColumns;
     // The chapter name of a shaped recordset.
     QString shapeName;
     // Chapter fields by column.

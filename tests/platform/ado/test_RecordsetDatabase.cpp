@@ -105,6 +105,47 @@ TEST_P(RecordsetDb, FromCommandWithParameters)
     EXPECT_EQ(rs.Fields(0).Value().toString(), "A");
 }
 
+// The one value a statement gives: of the same type and value as the first
+// field of a recordset opened on it, an invalid value without a row.
+TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
+{
+    struct Case { const char* sql; QVariantList values; };
+    const std::vector<Case> cases = {
+        {"Select Count(*) From KVN.ITEMS Where CODE = ?", {"A"}},
+        {"Select Max(ITEM_ID) From KVN.ITEMS", {}},
+        {"Select Max(ITEM_ID) From KVN.ITEMS Where 1 = 2", {}},
+        {"Select ITEM_ID From KVN.ITEMS Where CODE = ?", {"C"}},
+        {"Select PRICE From KVN.ITEMS Where ITEM_ID = ?", {2}},
+        {"Select PRICE From KVN.ITEMS Where ITEM_ID = ?", {3}},
+        {"Select CODE, QTY From KVN.ITEMS Order By ITEM_ID Desc", {}},
+        {"Select QTY From KVN.ITEMS Where ITEM_ID = 3", {}},
+        {"Select NOTE From KVN.ITEMS Where ITEM_ID = ?", {2}},
+        {"Select UPDATED_AT From KVN.ITEMS Where ITEM_ID = 1", {}},
+        {"Select 'x' || CODE From KVN.ITEMS Where ITEM_ID = 1", {}},
+        {"Select NVL(QTY, 0) + 1 From KVN.ITEMS Where ITEM_ID = 1", {}},
+    };
+    for (const Case& c : cases) {
+        Command cmd(conn.get(), c.sql);
+        for (const QVariant& v : c.values)
+            cmd.Parameters().Append(Command::CreateParameter({}, adVariant, adParamInput, 0, v));
+        Recordset rs;
+        rs.Open(cmd, adOpenForwardOnly, adLockReadOnly);
+        const QVariant expected = rs.BOF() || rs.Eof() ? QVariant() : rs.Fields(0).Value();
+        const QVariant got = firstFieldValue(*conn, c.sql, c.values);
+        EXPECT_EQ(got.isValid(), expected.isValid()) << c.sql;
+        EXPECT_EQ(got.metaType(), expected.metaType()) << c.sql;
+        EXPECT_EQ(isNullValue(got), isNullValue(expected)) << c.sql;
+        EXPECT_TRUE(ValuesEqual(got, expected)) << c.sql << " " << got.toString().toStdString();
+    }
+    // No row at all; a statement that returns none is no value either.
+    EXPECT_FALSE(firstFieldValue(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {99}).isValid());
+    EXPECT_FALSE(firstFieldValue(*conn, "Update KVN.ITEMS Set QTY = QTY Where ITEM_ID = 99", {}).isValid());
+    // The statement's errors are the connection's.
+    EXPECT_THROW(firstFieldValue(*conn, "Select NOPE From KVN.ITEMS", {}), LdxError);
+    EXPECT_THROW(firstFieldValue(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {}), LdxError);
+    EXPECT_EQ(firstFieldValue(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {1}).toString(), "A");
+}
+
 TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
