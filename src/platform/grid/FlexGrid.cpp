@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGridHeader.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/RecordsetSource.h"
+#include "platform/grid/TextWidths.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -21,7 +22,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 
 namespace {
@@ -85,53 +85,6 @@ bool sameText(const QString& a, const QString& b, int compare)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
-
-// Text widths in one font. A plain text (Latin letters, no line breaks)
-// gets a cheap estimate from cached character advances; shaping, which the
-// exact width needs, is kept for the texts that can be the widest.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font) : m_fm(font), m_fmF(font) { m_advance.fill(-1); }
-
-    // The widest line's shaped width.
-    int exact(const QString& text) const
-    {
-        if (!text.contains(u'\n') && !text.contains(u'\r'))
-            return m_fm.horizontalAdvance(text);
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        int w = 0;
-        for (const QString& line : t.split(u'\n'))
-            w = std::max(w, m_fm.horizontalAdvance(line));
-        return w;
-    }
-
-    // The sum of the characters' advances; -1 when the text needs shaping.
-    qreal estimate(const QString& text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u < 0x20 || u >= m_advance.size())
-                return -1;
-            qreal& a = m_advance[u];
-            if (a < 0)
-                a = m_fmF.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
-
-    // Whether a plain text may be wider than `width`. Shaping a plain text
-    // (kerning, ligatures) only takes away from the sum of its advances, and
-    // the exact width is that sum rounded.
-    static bool mayExceed(qreal estimate, int width) { return qRound(estimate) > width; }
-
-private:
-    QFontMetrics m_fm;
-    QFontMetricsF m_fmF;
-    std::array<qreal, 0x250> m_advance;
-};
 
 } // namespace
 

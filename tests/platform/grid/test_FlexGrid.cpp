@@ -1009,6 +1009,8 @@ TEST(FlexGridAutoSize, WidthIsTheWidestLineShown)
         {"names of different lengths", {"Bolt", "Hexagon head screw M8", "Nut", "Washer"}},
         {"codes of one length", {"P0000006", "P0000111", "W0000007", "P0000123", "A0000004"}},
         {"pairs that kern", {"AVAVAVAV", "WAWAWAWA", "Tototo", "LTLTLTLT", "ffiffiffi", "HHHHHHH"}},
+        {"one set of letters, kerned apart", {"AAVV", "AVAV", "VAVA", "AVVA"}},
+        {"ligatures beside kerning", {"office AV", "Toffee", "fiAVfl", "AVfi", "Tff"}},
         {"line breaks", {"short", "first\r\na much longer second line", "mid\rline"}},
         {"text that needs shaping", {"Ωμέγα σίγμα", "Привет мир", "مرحبا بالعالم", "abc"}},
         {"tabs and controls", {QStringLiteral("a\tb"), QStringLiteral("x\u0001y"), QStringLiteral("plain")}},
@@ -1049,6 +1051,24 @@ TEST(FlexGridAutoSize, ManyPlainTextsGiveTheWidestExactly)
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(g.colWidth(c), widestLine(g.fontMetrics(), texts[c] << QString())) << "round " << round;
     }
+}
+
+TEST(FlexGridAutoSize, AKernedTextWiderThanTheLargestSumOfAdvances)
+{
+    // The kerned text is the widest; the plain one beside it, a little
+    // narrower, has more letters in it than the kerned one has width to spare.
+    FlexGrid g;
+    const QFontMetrics fm = g.fontMetrics();
+    const QString kerned = QStringLiteral("AVAVAVAVAVAVAVAV");
+    QString plain = QStringLiteral("H");
+    while (fm.horizontalAdvance(plain + u'i') < fm.horizontalAdvance(kerned))
+        plain += u'i';
+    g.setCols(1);
+    g.setRows(1);
+    for (const QString& t : {plain, kerned, plain.left(plain.size() / 2)})
+        g.addItem(t);
+    g.autoSize(0);
+    EXPECT_EQ(g.colWidth(0), widestLine(fm, {kerned, plain, g.textMatrix(0, 0)}));
 }
 
 TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
