@@ -1612,6 +1612,8 @@ void FlexGrid::setRedraw(bool on)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
     if (on) {
+        if (m_hiddenRowsPending)
+            syncHiddenRows();
         updateGeometries();
         syncFrozen();
         viewport()->update();
@@ -1974,6 +1976,12 @@ void FlexGrid::syncColumns()
 
 void FlexGrid::syncHiddenRows()
 {
+    // With redraw off the rows are shown and hidden once when it comes back on.
+    if (!m_redraw) {
+        m_hiddenRowsPending = true;
+        return;
+    }
+    m_hiddenRowsPending = false;
     const int n = dataRows();
     const bool plain = m_source && m_map.empty() && m_recordAttrs.isEmpty();
     int hideBelow = -1;
@@ -2009,7 +2017,8 @@ void FlexGrid::headerChanged()
         updateGeometries();
     m_header->viewport()->update();
     if (m_frozenView) {
-        static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
+        if (m_redraw)
+            static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
         m_frozenHeader->viewport()->update();
     }
     syncFrozen();
@@ -2091,9 +2100,13 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    for (int d = 0; d < dataRows() && v->verticalHeader()->count() == dataRows(); ++d)
-        if (v->isRowHidden(d) != isRowHidden(d))
-            v->setRowHidden(d, isRowHidden(d));
+    const int data = dataRows();
+    // Hidden rows to match only when either part has some.
+    if (v->verticalHeader()->count() == data
+        && (verticalHeader()->hiddenSectionCount() > 0 || v->verticalHeader()->hiddenSectionCount() > 0))
+        for (int d = 0; d < data; ++d)
+            if (v->isRowHidden(d) != isRowHidden(d))
+                v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
     if (spacer->room != width || !spacer->isVisible()) {
@@ -2103,7 +2116,9 @@ void FlexGrid::syncFrozen()
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
-    v->refreshGeometries();
+    // With redraw off the frozen part is laid out when it comes back on.
+    if (m_redraw)
+        v->refreshGeometries();
     v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     v->show();
     v->raise();

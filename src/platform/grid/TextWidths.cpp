@@ -72,10 +72,45 @@ namespace {
 std::shared_ptr<TextWidths::Metrics> metricsOf(const QFont& font)
 {
     static QHash<QString, std::shared_ptr<TextWidths::Metrics>> kept;
+    // Painting asks for one font cell after cell.
+    static std::shared_ptr<TextWidths::Metrics> last;
+    if (last && last->font == font)
+        return last;
     std::shared_ptr<TextWidths::Metrics>& m = kept[font.key()];
     if (!m)
         m = std::make_shared<TextWidths::Metrics>(font);
+    last = m;
     return m;
+}
+
+// Spacing and capitals change every width: such a font measures each text.
+bool estimates(const QFont& font)
+{
+    return font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+}
+
+qreal estimateWith(TextWidths::Metrics& m, const QString& text)
+{
+    double sum = 0, adjust = 0, widening = 0;
+    bool ligature = false;
+    char16_t previous = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x20 || u >= Limit)
+            return -1;
+        sum += m.advance(u);
+        if (i > 0) {
+            const double k = m.pair(previous, u);
+            if (k == Ligature) {
+                ligature = true;
+            } else {
+                adjust += k;
+                widening += std::max(k, 0.0);
+            }
+        }
+        previous = u;
+    }
+    return sum + (ligature ? widening : adjust);
 }
 
 } // namespace
@@ -97,32 +132,19 @@ int TextWidths::exact(const QString& text) const
 qreal TextWidths::estimate(const QString& text)
 {
     if (!m_metrics) {
-        // Spacing and capitals change every width: such a font measures each text.
-        if (m_font.letterSpacing() != 0 || m_font.wordSpacing() != 0 || m_font.capitalization() != QFont::MixedCase)
+        if (!estimates(m_font))
             return -1;
         m_metrics = metricsOf(m_font);
     }
-    Metrics& m = *m_metrics;
-    double sum = 0, adjust = 0, widening = 0;
-    bool ligature = false;
-    char16_t previous = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < 0x20 || u >= Limit)
-            return -1;
-        sum += m.advance(u);
-        if (i > 0) {
-            const double k = m.pair(previous, u);
-            if (k == Ligature) {
-                ligature = true;
-            } else {
-                adjust += k;
-                widening += std::max(k, 0.0);
-            }
-        }
-        previous = u;
-    }
-    return sum + (ligature ? widening : adjust);
+    return estimateWith(*m_metrics, text);
+}
+
+bool TextWidths::fits(const QFont& font, const QString& text, qreal width)
+{
+    if (!estimates(font))
+        return false;
+    const qreal e = estimateWith(*metricsOf(font), text);
+    return e >= 0 && e + 1.0 / 64 <= width;
 }
 
 bool TextWidths::mayExceed(qreal estimate, int width)

@@ -26,6 +26,9 @@ public:
     // Whether a text of that estimate may be wider than `width` (the exact
     // width is the shaped width rounded).
     static bool mayExceed(qreal estimate, int width);
+    // Whether a plain text is known to fit in `width` on the screen without
+    // shaping it; false when it may not (or needs shaping to tell).
+    static bool fits(const QFont& font, const QString& text, qreal width);
 
     struct Metrics;
 
