@@ -562,7 +562,17 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             d.num.assign(maxRow + 1, 0);
         else
             d.text.resize(maxRow + 1);
+        const Column& column = store.columns[size_t(col)];
         for (uint32_t row : rows) {
+            const Row& r = store.rows[row];
+            if (kind == CellKind::Text && !r.edit) {
+                // A read text straight from its column.
+                if (column.isNull(r.base))
+                    continue;
+                d.null[row] = 0;
+                d.text[row] = foldedForCompare(column.textAt(r.base).toString());
+                continue;
+            }
             SortValue v = sortValue(store, row, col, kind);
             if (v.null)
                 continue;
