@@ -464,6 +464,7 @@ void Recordset::rebuildView(bool keepPosition) const
         m_logPos = s.changeLog.size();
     }
     m_viewGeneration = s.generation;
+    m_viewEdited = false;
     m_currentDeleted = false;
     if (haveKeep) {
         const int p = positionOf(keep);
@@ -838,6 +839,7 @@ void Recordset::AddNew()
     // This view takes the row at its end at once; other views see it when they refresh.
     if (m_viewGeneration == before) {
         m_view.push_back(row);
+        m_viewEdited = true;
         if (m_posValid) {
             m_posOf.resize(m_store->rows.size(), -1);
             m_posOf[row] = int32_t(m_view.size() - 1);
@@ -847,6 +849,7 @@ void Recordset::AddNew()
         rebuildView(false);
         if (positionOf(row) < 0) {
             m_view.push_back(row);
+            m_viewEdited = true;
             m_posValid = false;
         }
     }
@@ -910,6 +913,7 @@ void Recordset::Delete(int affectRecords)
     // The deleted row stays current until the next move; the row after it takes its place.
     const qsizetype pos = m_pos;
     m_view.erase(m_view.begin() + pos);
+    m_viewEdited = true;
     if (m_posValid) {
         m_posOf[row] = -1;
         for (size_t i = size_t(pos); i < m_view.size(); ++i)

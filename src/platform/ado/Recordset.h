@@ -249,6 +249,14 @@ public:
     size_t memoryBytes() const { return m_store ? m_store->bytes() : 0; }
     // Brings this view up to date with changes made through other views.
     void refreshView() const;
+    // The store rows of the view (brought up to date first) when a new view
+    // with the same filter and sort would have the same; null while an
+    // AddNew or a Delete through this view has changed it in place.
+    const std::vector<uint32_t>* orderedViewRows() const
+    {
+        refreshView();
+        return m_viewEdited ? nullptr : &m_view;
+    }
 
 signals:
     void MoveComplete(int adReason);
@@ -307,6 +315,7 @@ private:
     mutable std::vector<uint32_t> m_view;
     mutable uint64_t m_viewGeneration = 0;
     mutable std::vector<int32_t> m_posOf; // row -> index in m_view, -1 when absent
+    mutable bool m_viewEdited = false;    // changed in place by its AddNew or Delete
     mutable bool m_posValid = false;
     // The store's change log as far as the view has taken it in (epoch 0: rebuild).
     mutable uint64_t m_logEpoch = 0;

@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGridHeader.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/RecordsetSource.h"
+#include "platform/grid/TextWidths.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -88,53 +89,6 @@ bool sameText(const QString& a, const QString& b, int compare)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
-
-// Text widths in one font. A plain text (Latin letters, no line breaks)
-// gets a cheap estimate from cached character advances; shaping, which the
-// exact width needs, is kept for the texts that can be the widest.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font) : m_fm(font), m_fmF(font) { m_advance.fill(-1); }
-
-    // The widest line's shaped width.
-    int exact(const QString& text) const
-    {
-        if (!text.contains(u'\n') && !text.contains(u'\r'))
-            return m_fm.horizontalAdvance(text);
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        int w = 0;
-        for (const QString& line : t.split(u'\n'))
-            w = std::max(w, m_fm.horizontalAdvance(line));
-        return w;
-    }
-
-    // The sum of the characters' advances; -1 when the text needs shaping.
-    qreal estimate(const QString& text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u < 0x20 || u >= m_advance.size())
-                return -1;
-            qreal& a = m_advance[u];
-            if (a < 0)
-                a = m_fmF.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
-
-    // Whether a plain text may be wider than `width`. Shaping a plain text
-    // (kerning, ligatures) only takes away from the sum of its advances, and
-    // the exact width is that sum rounded.
-    static bool mayExceed(qreal estimate, int width) { return qRound(estimate) > width; }
-
-private:
-    QFontMetrics m_fm;
-    QFontMetricsF m_fmF;
-    std::array<qreal, 0x250> m_advance;
-};
 
 } // namespace
 
@@ -1812,6 +1766,8 @@ void FlexGrid::setRedraw(bool on)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
     if (on) {
+        if (m_hiddenRowsPending)
+            syncHiddenRows();
         updateGeometries();
         syncFrozen();
         viewport()->update();
@@ -2214,6 +2170,12 @@ void FlexGrid::syncColumns()
 
 void FlexGrid::syncHiddenRows()
 {
+    // With redraw off the rows are shown and hidden once when it comes back on.
+    if (!m_redraw) {
+        m_hiddenRowsPending = true;
+        return;
+    }
+    m_hiddenRowsPending = false;
     const int n = dataRows();
     const bool plain = m_source && m_map.empty() && m_recordAttrs.isEmpty();
     int hideBelow = -1;
@@ -2249,7 +2211,8 @@ void FlexGrid::headerChanged()
         updateGeometries();
     m_header->viewport()->update();
     if (m_frozenView) {
-        static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
+        if (m_redraw)
+            static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
         m_frozenHeader->viewport()->update();
     }
     syncFrozen();
@@ -2331,9 +2294,11 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    // Rows follow once drawing is back on (setRedraw syncs again).
+    // Rows follow once drawing is back on (setRedraw syncs again); hidden
+    // rows to match only when either part has some.
     const int data = dataRows();
-    if (m_redraw && v->verticalHeader()->count() == data)
+    if (m_redraw && v->verticalHeader()->count() == data
+        && (verticalHeader()->hiddenSectionCount() > 0 || v->verticalHeader()->hiddenSectionCount() > 0))
         for (int d = 0; d < data; ++d)
             if (v->isRowHidden(d) != isRowHidden(d))
                 v->setRowHidden(d, isRowHidden(d));
@@ -2346,7 +2311,9 @@ void FlexGrid::syncFrozen()
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
-    v->refreshGeometries();
+    // With redraw off the frozen part is laid out when it comes back on.
+    if (m_redraw)
+        v->refreshGeometries();
     v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     v->show();
     v->raise();

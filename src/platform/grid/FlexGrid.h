@@ -467,6 +467,7 @@ private:
     int m_mouseRow = -1, m_mouseCol = -1, m_lastRow = -1, m_lastCol = -1;
     int m_editRow = -1, m_editCol = -1;
     bool m_dataPending = false; // cells written while drawing was off
+    bool m_hiddenRowsPending = false; // outline or hidden rows changed while drawing was off
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;
