@@ -177,11 +177,17 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
         rows.reserve(size_t(SourceRecordset.RecordCount()));
         std::vector<QVariant> values(columns.size());
         const ado::RowStore& from = SourceRecordset.store();
+        // Untranslated rows are copied cell by cell as the store keeps them.
+        const bool direct = !translate || std::none_of(text.begin(), text.end(), [](bool t) { return t; });
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
             const uint32_t row = SourceRecordset.currentRow();
+            if (direct) {
+                rows.appendBaseRowFrom(from, row, columns);
+                continue;
+            }
             for (size_t c = 0; c < columns.size(); ++c) {
                 const QVariant value = from.value(row, columns[c]);
-                values[c] = translate && text[c] ? tr.FromDatabase(value) : value;
+                values[c] = text[c] ? tr.FromDatabase(value) : value;
             }
             rows.appendBaseRow(values);
         }
@@ -399,15 +405,17 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
             if (!code.isNull())
                 codes.insert(code.Value().toString());
     }
-    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
     if (noLines)
-        return products;
-    // The codes are looked up in an index of the cached rows (built once).
-    ado::Field& code = products->Fields(QStringLiteral("PRODUCT_CODE"));
+        return modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
+    // The codes are looked up in an index of the cached rows (built once);
+    // the result is a view of the cached rows, as a clone would give, without
+    // first laying out a view of every product.
+    ado::Recordset& cached = modGetRS::LookupRS(QStringLiteral("Products"));
+    ado::Field& code = cached.Fields(QStringLiteral("PRODUCT_CODE"));
     if (!code.Properties(QStringLiteral("Optimize")).toBool())
         code.setProperties(QStringLiteral("Optimize"), true);
-    const int column = products->Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
-    const ado::RowStore& store = products->store();
+    const int column = cached.Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
+    const ado::RowStore& store = cached.store();
     std::vector<uint32_t> rows;
     for (const QString& c : std::as_const(codes)) {
         const std::vector<uint32_t>* found = store.indexLookup(column, ado::RowStore::indexKey(c));
@@ -418,7 +426,11 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
                 rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
-    products->attachStore(products->sharedStore(), std::move(rows), true);
+    auto products = std::make_shared<ado::Recordset>();
+    products->setActiveConnection(cached.ActiveConnection());
+    products->setCursorType(cached.CursorType());
+    products->setLockType(ado::adLockBatchOptimistic);
+    products->attachStore(cached.sharedStore(), std::move(rows), true);
     return products;
 }
 

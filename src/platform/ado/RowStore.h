@@ -52,6 +52,8 @@ public:
     CellKind kind() const { return m_kind; }
     void append(const QVariant& value);
     void appendNull();
+    // Appends a read cell of a column of the same kind, without a QVariant.
+    void appendCell(const Column& from, uint32_t row);
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
@@ -168,6 +170,9 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
+    // The same, the values of columns (one per field of this store) of a row
+    // of another store; cells of the same kind are copied as they are kept.
+    void appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns);
     // Sets the status bits of a row (every status change goes through here).
     void setStatus(uint32_t row, uint32_t status);
     // Notes a change of a row's values or status for the views.
