@@ -422,6 +422,27 @@ void RowStore::addField(const FieldInfo& info)
     resetLog();
 }
 
+void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
+{
+    bool same = fields.empty() && rows.empty() && namesOf && namesOf->fields.size() == infos.size();
+    for (size_t i = 0; same && i < infos.size(); ++i)
+        same = infos[i].name == namesOf->fields[i].name;
+    if (!same) {
+        for (const FieldInfo& f : infos)
+            addField(f);
+        return;
+    }
+    fields = std::move(infos);
+    m_byName = namesOf->m_byName;
+    columns.reserve(fields.size());
+    for (const FieldInfo& f : fields)
+        columns.emplace_back(cellKindForType(f.type));
+    for (size_t c = 0; c < fields.size(); ++c)
+        if (fields[c].optimize)
+            setIndexed(int(c), true);
+    resetLog();
+}
+
 void RowStore::reserve(size_t n)
 {
     rows.reserve(n);

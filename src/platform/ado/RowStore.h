@@ -157,6 +157,9 @@ struct RowStore {
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
     void addField(const FieldInfo& info);
+    // The fields of a store without fields or rows at once. Fields named as
+    // those of another store, in its order, share that store's name lookup.
+    void setFields(std::vector<FieldInfo> infos, const RowStore* namesOf = nullptr);
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
