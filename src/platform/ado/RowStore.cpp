@@ -353,6 +353,26 @@ void Column::appendText(QStringView value)
     append(QVariant(value.toString()));
 }
 
+void Column::appendCell(const Column& from, uint32_t row)
+{
+    if (from.m_null[row]) {
+        appendNull();
+        return;
+    }
+    m_null.push_back(0);
+    switch (m_kind) {
+    case CellKind::Real: m_real.push_back(from.m_real[row]); break;
+    case CellKind::Text: {
+        const QStringView t = from.textAt(row);
+        m_text.insert(m_text.end(), t.utf16(), t.utf16() + t.size());
+        m_offset.push_back(uint32_t(m_text.size()));
+        break;
+    }
+    case CellKind::Variant: case CellKind::Chapter: m_variant.push_back(from.m_variant[row]); break;
+    default: m_int.push_back(from.m_int[row]); break;
+    }
+}
+
 QVariant Column::get(uint32_t row, int adoType) const
 {
     if (m_null[row])
@@ -497,6 +517,27 @@ void RowStore::addField(const FieldInfo& info)
     resetLog();
 }
 
+void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
+{
+    bool same = fields.empty() && rows.empty() && namesOf && namesOf->fields.size() == infos.size();
+    for (size_t i = 0; same && i < infos.size(); ++i)
+        same = infos[i].name == namesOf->fields[i].name;
+    if (!same) {
+        for (const FieldInfo& f : infos)
+            addField(f);
+        return;
+    }
+    fields = std::move(infos);
+    m_byName = namesOf->m_byName;
+    columns.reserve(fields.size());
+    for (const FieldInfo& f : fields)
+        columns.emplace_back(cellKindForType(f.type));
+    for (size_t c = 0; c < fields.size(); ++c)
+        if (fields[c].optimize)
+            setIndexed(int(c), true);
+    resetLog();
+}
+
 void RowStore::reserve(size_t n)
 {
     rows.reserve(n);
@@ -601,6 +642,24 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     r.base = baseRows++;
     for (size_t c = 0; c < columns.size(); ++c)
         columns[c].append(c < values.size() ? values[c] : QVariant());
+    rows.push_back(std::move(r));
+    touch(uint32_t(rows.size() - 1));
+}
+
+void RowStore::appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns)
+{
+    const Row& source = from.rows[row];
+    Row r;
+    r.base = baseRows++;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int fc = c < fromColumns.size() ? fromColumns[c] : -1;
+        if (fc < 0)
+            columns[c].appendNull();
+        else if (!source.edit && from.columns[size_t(fc)].kind() == columns[c].kind())
+            columns[c].appendCell(from.columns[size_t(fc)], source.base);
+        else
+            columns[c].append(from.value(row, fc));
+    }
     rows.push_back(std::move(r));
     touch(uint32_t(rows.size() - 1));
 }

@@ -57,6 +57,8 @@ public:
     void appendInt64(int64_t value);
     void appendDouble(double value);
     void appendText(QStringView value);
+    // Appends a read cell of a column of the same kind, without a QVariant.
+    void appendCell(const Column& from, uint32_t row);
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
@@ -188,6 +190,9 @@ struct RowStore {
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
     void addField(const FieldInfo& info);
+    // The fields of a store without fields or rows at once. Fields named as
+    // those of another store, in its order, share that store's name lookup.
+    void setFields(std::vector<FieldInfo> infos, const RowStore* namesOf = nullptr);
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
@@ -201,6 +206,9 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
+    // The same, the values of columns (one per field of this store) of a row
+    // of another store; cells of the same kind are copied as they are kept.
+    void appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns);
     // Sets the status bits of a row (every status change goes through here).
     void setStatus(uint32_t row, uint32_t status);
     // Notes a change of a row's values or status for the views.

@@ -700,3 +700,51 @@ TEST(RecordsetShape, ParsesTheCacheShapeClauses)
                             "SHAPE {Select 1} as chapX APPEND (chapY RELATE A) as Y", "SHAPE {Select 1} as chapX APPEND ANY(A) as B"})
         EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
 }
+
+// Rows copied from another store read as the source's rows: cells of every
+// kind as read, Null, an edited row's current values, a column of another
+// kind, the columns in another order and a column without a source.
+TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
+{
+    const std::vector<int> types = {adVarWChar, adInteger, adBigInt, adDouble, adCurrency,
+                                    adBoolean,  adDBDate,  adDBTimeStamp, adVariant};
+    RowStore from;
+    for (size_t i = 0; i < types.size(); ++i)
+        from.addField({QStringLiteral("F%1").arg(i), types[i]});
+    const QDateTime at(QDate(2026, 3, 1), QTime(13, 45, 30, 250));
+    from.appendBaseRow({QStringLiteral("Ä text"), 42, qlonglong(1) << 40, 2.5, QVariant::fromValue(Money::fromString(u"12.3456")),
+                        true, QDate(2026, 2, 28), at, QByteArray("raw")});
+    from.appendBaseRow(std::vector<QVariant>(types.size(), nullVariant()));
+    from.appendBaseRow({QString(), -1, 0, -0.125, QVariant::fromValue(Money::fromInt(0)), false, QDate(1900, 1, 1),
+                        QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 7});
+    from.setValue(2, 0, QStringLiteral("edited"));
+    from.setValue(2, 1, 99);
+
+    // Target: the fields backwards, F1 (integer) kept as text, one extra column.
+    RowStore to;
+    std::vector<int> columns;
+    for (int i = int(types.size()) - 1; i >= 0; --i) {
+        to.addField({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
+        columns.push_back(i);
+    }
+    to.addField({QStringLiteral("Extra"), adInteger});
+    columns.push_back(-1);
+    for (uint32_t r = 0; r < 3; ++r)
+        to.appendBaseRowFrom(from, r, columns);
+
+    ASSERT_EQ(to.rows.size(), 3u);
+    for (uint32_t r = 0; r < 3; ++r) {
+        for (size_t c = 0; c + 1 < columns.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
+            const QVariant want = from.value(r, columns[c]), got = to.value(r, int(c));
+            EXPECT_EQ(isNullValue(got), isNullValue(want));
+            if (columns[c] == 1)
+                EXPECT_EQ(got.toString(), want.toString());
+            else
+                EXPECT_EQ(got, want);
+        }
+        EXPECT_TRUE(isNullValue(to.value(r, int(columns.size()) - 1)));
+        EXPECT_EQ(to.rows[r].status, uint32_t(RecUnmodified));
+    }
+    EXPECT_EQ(to.value(2, int(types.size()) - 1).toString(), QStringLiteral("edited"));
+}
