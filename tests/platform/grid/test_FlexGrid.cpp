@@ -812,6 +812,7 @@ public:
 
 TEST(FlexGridRedraw, NoPaintingWhileOff)
 {
+    auto src = products(50); // outlives the grid bound to it
     FlexGrid g;
     fill(g, 3, 2);
     g.resize(300, 200);
@@ -825,7 +826,6 @@ TEST(FlexGridRedraw, NoPaintingWhileOff)
 
     counter.paints = 0;
     g.setRedraw(false);
-    auto src = products(50);
     g.setDataSource(src.get());
     g.setCell(FlexGrid::CellBackColor, 1, 0, 3, 1, QColor(Qt::green));
     g.viewport()->repaint();
