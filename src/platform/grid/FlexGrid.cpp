@@ -135,10 +135,11 @@ FlexGrid::~FlexGrid()
 {
     if (m_source)
         m_source->setListener(nullptr);
-    // Hidden while the rows still exist: closing a shown grid lays out its
-    // headers, and they read the rows' heights.
-    if (isVisible())
-        hide();
+    // Closing a shown grid after this lays out its headers, which would
+    // read the rows' heights once the rows are gone.
+    m_header->detach();
+    if (m_frozenHeader)
+        m_frozenHeader->detach();
 }
 
 // --- row storage --------------------------------------------------------------

@@ -15,7 +15,7 @@ FlexGridHeader::FlexGridHeader(FlexGrid* grid, QWidget* parent)
     setMouseTracking(true);
     setMinimumSectionSize(0);
     connect(this, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (m_grid->m_hidingSections)
+        if (!m_grid || m_grid->m_hidingSections)
             return;
         if (col >= 0 && col < int(m_grid->m_cols.size()))
             m_grid->m_cols[size_t(col)].width = size;
@@ -27,6 +27,8 @@ FlexGridHeader::FlexGridHeader(FlexGrid* grid, QWidget* parent)
 // header's size hint, so the sections' contents are never measured for it.
 QSize FlexGridHeader::sizeHint() const
 {
+    if (!m_grid)
+        return QHeaderView::sizeHint();
     int h = 0;
     for (int r = 0; r < m_grid->m_fixedRows; ++r)
         h += m_grid->rowHeight(r);
@@ -36,6 +38,8 @@ QSize FlexGridHeader::sizeHint() const
 int FlexGridHeader::fixedRowTop(int row) const
 {
     int y = 0;
+    if (!m_grid)
+        return y;
     for (int r = 0; r < row; ++r)
         y += m_grid->rowHeight(r);
     return y;
@@ -44,6 +48,8 @@ int FlexGridHeader::fixedRowTop(int row) const
 int FlexGridHeader::fixedRowAt(int y) const
 {
     int top = 0;
+    if (!m_grid)
+        return -1;
     for (int r = 0; r < m_grid->m_fixedRows; ++r) {
         const int h = m_grid->rowHeight(r);
         if (y >= top && y < top + h)
@@ -55,6 +61,8 @@ int FlexGridHeader::fixedRowAt(int y) const
 
 void FlexGridHeader::paintEvent(QPaintEvent*)
 {
+    if (!m_grid)
+        return;
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), m_grid->m_backColorFixed);
     QSet<quint64> painted;

@@ -15,6 +15,8 @@ public:
     // The fixed row at y (viewport coordinates), -1 below them.
     int fixedRowAt(int y) const;
     int fixedRowTop(int row) const;
+    // The grid is going: the header stops reading it.
+    void detach() { m_grid = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
