@@ -4,6 +4,9 @@
 // large ledger, against the same statements sent bare (the stock check's
 // reads before the transaction, the lock and the check again under it, the
 // rows in one transaction), side by side, on SQLite and PostgreSQL.
+// The two saves alternate, round after round, and their medians are
+// compared, so that a change of the machine's load between them does not
+// decide the figure.
 // LDX_BENCH_LEDGER_ROWS sets the ledger's size (default 1,000,000).
 
 #include "BenchMain.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlQuery>
@@ -33,10 +37,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Lines = 20;
+// Rounds of one window save and one bare save.
+constexpr int Rounds = 25;
 
 ldxbench::GeneratedCompany& company(bool pg)
 {
@@ -144,48 +152,38 @@ std::map<bool, Written>& written()
     return w;
 }
 
-void windowSave(benchmark::State& state, bool pg)
+// One save by the window, the order made beforehand; its seconds, or a
+// negative number with why when it could not save.
+double windowSaveOnce(bool pg, std::string& why)
 {
-    company(pg);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string why;
-        std::unique_ptr<frmSalesOrders> w = completedOrder(why);
-        if (!w) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        state.ResumeTiming();
-        const bool saved = w->SaveOrder(false);
-        state.PauseTiming();
-        if (!saved) {
-            state.SkipWithError("the save failed");
-            return;
-        }
-        Written& last = written()[pg];
-        last.products.clear();
-        ado::Recordset& lines = *w->mrsOrderSubLines;
-        for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext())
-            last.products << lines.Fields(QStringLiteral("Product_Code")).Value().toString();
-        last.warehouse = int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue()));
-        if (w->StockLedger)
-            last.stockQuery = w->StockLedger->currentStockQuery();
-        w.reset();
-        state.ResumeTiming();
+    std::unique_ptr<frmSalesOrders> w = completedOrder(why);
+    if (!w)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    const bool saved = w->SaveOrder(false);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!saved) {
+        why = "the save failed";
+        return -1;
     }
+    Written& last = written()[pg];
+    last.products.clear();
+    ado::Recordset& lines = *w->mrsOrderSubLines;
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext())
+        last.products << lines.Fields(QStringLiteral("Product_Code")).Value().toString();
+    last.warehouse = int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue()));
+    if (w->StockLedger)
+        last.stockQuery = w->StockLedger->currentStockQuery();
+    return seconds;
 }
 
 // The same statements through bare QtSql: the reads of the stock check
 // before the transaction, then in one transaction the lock, the reads of the
 // check again under it, and the rows.
-void bareSave(benchmark::State& state, bool pg)
+double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
 {
-    ldxbench::GeneratedCompany& c = company(pg);
     const Written& last = written()[pg];
-    if (last.products.size() != Lines) {
-        state.SkipWithError("the window's run did not save an order");
-        return;
-    }
     ado::Connection& cn = *c.cn;
     const QString co = c.company;
     const QDateTime now = QDateTime::currentDateTime();
@@ -198,9 +196,11 @@ void bareSave(benchmark::State& state, bool pg)
         while (q.next())
             benchmark::DoNotOptimize(q.value(0));
     };
-    int n = 0;
-    for (auto _ : state) {
-        ++n;
+    static int n = 0;
+    ++n;
+    QElapsedTimer timer;
+    timer.start();
+    {
         const QString order = QStringLiteral("99%1").arg(n, 6, 10, QLatin1Char('0'));
         const QString invoice = QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0'));
         // The checks before the transaction: the company's switches (the
@@ -277,32 +277,60 @@ void bareSave(benchmark::State& state, bool pg)
                     price, order, invoice, now});
         cn.CommitTrans();
     }
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void BM_SalesSaveCompletedSQLite(benchmark::State& s) { windowSave(s, false); }
-void BM_BareSaveCompletedSQLite(benchmark::State& s) { bareSave(s, false); }
-void BM_SalesSaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, windowSave); }
-void BM_BareSaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, bareSave); }
-BENCHMARK(BM_SalesSaveCompletedSQLite)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_BareSaveCompletedSQLite)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SalesSaveCompletedPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_BareSaveCompletedPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The window's run over the bare run (the names carry the iteration count).
-double saveRatio(const ldxbench::Results& r, const char* window, const char* bare)
+double median(std::vector<double> v)
 {
-    return r.ratio(std::string(window) + "/iterations:20", std::string(bare) + "/iterations:20");
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-LDX_HEADLINE("sales.save_completed.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return saveRatio(r, "BM_SalesSaveCompletedSQLite", "BM_BareSaveCompletedSQLite");
-});
-LDX_HEADLINE("sales.save_completed.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return saveRatio(r, "BM_SalesSaveCompletedPostgreSQL", "BM_BareSaveCompletedPostgreSQL");
-});
+// Rounds of a window save and a bare save of the same lines; the window's
+// median is the time, the medians' ratio a counter.
+void sideBySide(benchmark::State& state, bool pg)
+{
+    // Made (or reused) once: making it current again clears the recordset cache.
+    ldxbench::GeneratedCompany& c = company(pg);
+    std::vector<double> window, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            std::string why;
+            const double seconds = windowSaveOnce(pg, why);
+            if (seconds < 0) {
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            window.push_back(seconds);
+            if (written()[pg].products.size() != Lines) {
+                state.SkipWithError("the window's save did not write 20 lines");
+                return;
+            }
+            bare.push_back(bareSaveOnce(c, pg));
+        }
+        state.SetIterationTime(median(window));
+    }
+    state.counters["window_ms"] = 1000 * median(window);
+    state.counters["bare_ms"] = 1000 * median(bare);
+    state.counters["ratio"] = median(window) / median(bare);
+}
+
+void BM_SaveCompletedSQLite(benchmark::State& s) { sideBySide(s, false); }
+void BM_SaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, sideBySide); }
+BENCHMARK(BM_SaveCompletedSQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompletedPostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double saveRatio(const ldxbench::Results& r, const char* name)
+{
+    return r.counter(std::string(name) + "/iterations:1/manual_time", "ratio");
+}
+
+LDX_HEADLINE("sales.save_completed.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return saveRatio(r, "BM_SaveCompletedSQLite"); });
+LDX_HEADLINE("sales.save_completed.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return saveRatio(r, "BM_SaveCompletedPostgreSQL"); });
 LDX_HEADLINE("sales.save_completed", "ratio", [](const ldxbench::Results& r) {
-    return std::max(saveRatio(r, "BM_SalesSaveCompletedSQLite", "BM_BareSaveCompletedSQLite"),
-                    saveRatio(r, "BM_SalesSaveCompletedPostgreSQL", "BM_BareSaveCompletedPostgreSQL"));
+    return std::max(saveRatio(r, "BM_SaveCompletedSQLite"), saveRatio(r, "BM_SaveCompletedPostgreSQL"));
 });
 
 } // namespace
