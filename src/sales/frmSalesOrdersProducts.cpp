@@ -103,6 +103,10 @@ void frmSalesOrders::LoadProductsAvail()
     ado::RecordsetPtr pick = modCacheLookup::Rows(QStringLiteral("Pick_Groups_Detail"));
     pick->setSort(QStringLiteral("Pick_Group_Name, Product_Group_Name"));
     ado::RecordsetPtr products = modCacheLookup::Rows(QStringLiteral("Products"));
+    // The lines and the save look products up by code: the index is built
+    // with the catalogue, once for the cached rows.
+    if (!products->Fields(Code).Properties(QStringLiteral("Optimize")).toBool())
+        products->Fields(Code).setProperties(QStringLiteral("Optimize"), true);
     products->setSort(QStringLiteral("Product_Group_Name, Product_Code"));
     if (GetOrderStatus_Original() != 20)
         products->setFilter(QStringLiteral("Status = 1 AND For_Sale = 1"));

@@ -465,6 +465,8 @@ QString formatText(const QString& text, const QString& pattern)
     bool leftToRight = false;
     int caseMode = 0; // 1 lower, 2 upper
     QString pat;
+    pat.reserve(pattern.size());
+    qsizetype places = 0;
     for (QChar c : pattern) {
         if (c == u'!')
             leftToRight = true;
@@ -472,42 +474,36 @@ QString formatText(const QString& text, const QString& pattern)
             caseMode = 1;
         else if (c == u'>')
             caseMode = 2;
-        else
+        else {
             pat += c;
-    }
-    QString src = caseMode == 1 ? text.toLower() : caseMode == 2 ? text.toUpper() : text;
-    QList<int> places;
-    for (int i = 0; i < pat.size(); ++i)
-        if (pat[i] == u'@' || pat[i] == u'&')
-            places.append(i);
-    QList<QString> slot(places.size());
-    if (leftToRight) {
-        int si = 0;
-        for (int p = 0; p < places.size(); ++p) {
-            if (si < src.size())
-                slot[p] = QString(src[si++]);
-            else if (pat[places[p]] == u'@')
-                slot[p] = QStringLiteral(" ");
+            places += c == u'@' || c == u'&';
         }
-        if (si < src.size() && !places.isEmpty())
-            slot.last() += src.mid(si);
-    } else {
-        int si = int(src.size()) - 1;
-        for (int p = int(places.size()) - 1; p >= 0; --p) {
-            if (si >= 0)
-                slot[p] = QString(src[si--]);
-            else if (pat[places[p]] == u'@')
-                slot[p] = QStringLiteral(" ");
-        }
-        if (si >= 0 && !places.isEmpty())
-            slot[0] = src.left(si + 1) + slot[0];
     }
-    if (places.isEmpty())
+    const QString src = caseMode == 1 ? text.toLower() : caseMode == 2 ? text.toUpper() : text;
+    if (places == 0)
         return pat + src;
+    // Place p takes character first + p of the text; a place without one is a
+    // space for '@' and nothing for '&'. The characters beyond the places go
+    // before the first place (right to left) or after the last (left to right).
+    const qsizetype n = src.size();
+    const qsizetype first = leftToRight ? 0 : n - places;
     QString out;
-    for (int i = 0; i < pat.size(); ++i) {
-        const int p = int(places.indexOf(i));
-        out += p >= 0 ? slot[p] : QString(pat[i]);
+    out.reserve(pat.size() + std::max<qsizetype>(n - places, 0));
+    qsizetype p = 0;
+    for (QChar c : pat) {
+        if (c != u'@' && c != u'&') {
+            out += c;
+            continue;
+        }
+        if (p == 0 && !leftToRight && first > 0)
+            out += QStringView(src).left(first);
+        const qsizetype at = first + p;
+        if (at >= 0 && at < n)
+            out += src[at];
+        else if (c == u'@')
+            out += u' ';
+        if (++p == places && leftToRight && n > places)
+            out += QStringView(src).mid(places);
     }
     return out;
 }

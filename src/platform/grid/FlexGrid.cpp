@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGridHeader.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/RecordsetSource.h"
+#include "platform/grid/TextWidths.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -21,6 +22,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <numeric>
 
@@ -44,11 +46,13 @@ public:
 };
 
 // Rows of the grid; its width is the room of the frozen part, which covers it.
+// The view takes only the width of a vertical header's size hint, so the
+// rows' contents are never measured for it.
 class RowSpacer : public QHeaderView {
 public:
     explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     int room = 0;
-    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(room, defaultSectionSize()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -85,53 +89,6 @@ bool sameText(const QString& a, const QString& b, int compare)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
-
-// Text widths in one font. A plain text (Latin letters, no line breaks)
-// gets a cheap estimate from cached character advances; shaping, which the
-// exact width needs, is kept for the texts that can be the widest.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font) : m_fm(font), m_fmF(font) { m_advance.fill(-1); }
-
-    // The widest line's shaped width.
-    int exact(const QString& text) const
-    {
-        if (!text.contains(u'\n') && !text.contains(u'\r'))
-            return m_fm.horizontalAdvance(text);
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        int w = 0;
-        for (const QString& line : t.split(u'\n'))
-            w = std::max(w, m_fm.horizontalAdvance(line));
-        return w;
-    }
-
-    // The sum of the characters' advances; -1 when the text needs shaping.
-    qreal estimate(const QString& text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u < 0x20 || u >= m_advance.size())
-                return -1;
-            qreal& a = m_advance[u];
-            if (a < 0)
-                a = m_fmF.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
-
-    // Whether a plain text may be wider than `width`. Shaping a plain text
-    // (kerning, ligatures) only takes away from the sum of its advances, and
-    // the exact width is that sum rounded.
-    static bool mayExceed(qreal estimate, int width) { return qRound(estimate) > width; }
-
-private:
-    QFontMetrics m_fm;
-    QFontMetricsF m_fmF;
-    std::array<qreal, 0x250> m_advance;
-};
 
 } // namespace
 
@@ -844,6 +801,8 @@ void FlexGrid::setColHidden(int c, bool hidden)
     if (c < 0 || c >= cols())
         outOfRange("ColHidden");
     m_cols[size_t(c)].hidden = hidden;
+    if (!hidden && m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     hideSection(this, c, hidden || c < m_fixedCols + m_frozenCols);
     syncFrozen();
 }
@@ -852,6 +811,8 @@ int FlexGrid::colWidth(int c) const
 {
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
+    if (m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     const int w = m_cols[size_t(c)].width;
     return w < 0 ? DefaultColWidth : w;
 }
@@ -861,6 +822,7 @@ void FlexGrid::setColWidth(int c, int pixels)
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
     m_cols[size_t(c)].width = std::max(0, pixels);
+    m_cols[size_t(c)].pendingFit = -1;
     setColumnWidth(c, m_cols[size_t(c)].width);
     if (m_frozenView)
         m_frozenView->setColumnWidth(c, m_cols[size_t(c)].width);
@@ -1099,8 +1061,31 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         c2 = c1;
     if (c1 < 0 || c2 >= cols())
         outOfRange("AutoSize");
+    // Hidden columns are measured only when needed (one width for all needs them now).
+    std::vector<int> measured;
+    measured.reserve(size_t(c2 - c1 + 1));
+    for (int c = c1; c <= c2; ++c) {
+        Column& col = m_cols[size_t(c)];
+        if (col.hidden && !equal)
+            col.pendingFit = extraSpace;
+        else
+            measured.push_back(c);
+    }
+    if (!measured.empty())
+        fitColumns(measured, equal, extraSpace);
+}
+
+void FlexGrid::fitPending(int c) const
+{
+    auto* self = const_cast<FlexGrid*>(this);
+    const int extra = std::exchange(self->m_cols[size_t(c)].pendingFit, -1);
+    self->fitColumns({c}, false, extra);
+}
+
+void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extraSpace)
+{
     TextWidths plain(font());
-    const int n = rows(), span = c2 - c1 + 1;
+    const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
     // Per column: texts in the grid's own font with their estimates; only
     // those that can be the widest are measured.
@@ -1117,7 +1102,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
-        for (int c = c1; c <= c2; ++c) {
+        for (int i = 0; i < span; ++i) {
+            const int c = columns[size_t(i)];
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
             const QString t = displayFor(r, c, rawText(r, c), filtered);
@@ -1127,9 +1113,9 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
                 extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
-            int& w = widths[size_t(c - c1)];
+            int& w = widths[size_t(i)];
             if (extra == 0 && !(st && st->bold >= 0)) {
-                QString& prev = above[size_t(c - c1)];
+                QString& prev = above[size_t(i)];
                 if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
                     continue;
                 prev = t;
@@ -1144,7 +1130,7 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(c - c1)].push_back({e + extra, extra, t});
+                candidates[size_t(i)].push_back({e + extra, extra, t});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1176,8 +1162,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         w += 8 + extraSpace;
     }
     const int widest = *std::max_element(widths.begin(), widths.end());
-    for (int c = c1; c <= c2; ++c)
-        setColWidth(c, equal ? widest : widths[size_t(c - c1)]);
+    for (int i = 0; i < span; ++i)
+        setColWidth(columns[size_t(i)], equal ? widest : widths[size_t(i)]);
 }
 
 bool FlexGrid::extendLastCol() const
@@ -1780,6 +1766,8 @@ void FlexGrid::setRedraw(bool on)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
     if (on) {
+        if (m_hiddenRowsPending)
+            syncHiddenRows();
         updateGeometries();
         syncFrozen();
         viewport()->update();
@@ -2040,6 +2028,23 @@ void FlexGrid::sourceRecordChanged(int record)
     emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
 }
 
+// The attributes of the records from `first` on move with them: by `delta`
+// records added there, or -`delta` records removed from there (theirs go).
+void FlexGrid::shiftRecordAttrs(int first, int delta)
+{
+    if (m_recordAttrs.isEmpty())
+        return;
+    QHash<int, RowAttr> moved;
+    moved.reserve(m_recordAttrs.size());
+    for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
+        if (it.key() < first)
+            moved.insert(it.key(), it.value());
+        else if (it.key() >= first - std::min(delta, 0))
+            moved.insert(it.key() + delta, it.value());
+    }
+    m_recordAttrs = std::move(moved);
+}
+
 void FlexGrid::sourceRecordsInserted(int first, int count)
 {
     // Rows of the grid's own (a sort, subtotals, removed rows) are laid out
@@ -2050,13 +2055,7 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         sourceReset();
         return;
     }
-    if (!m_recordAttrs.isEmpty()) {
-        QHash<int, RowAttr> moved;
-        moved.reserve(m_recordAttrs.size());
-        for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it)
-            moved.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
-        m_recordAttrs = std::move(moved);
-    }
+    shiftRecordAttrs(first, count);
     // The cursor keeps its row number and the selection goes, as after a reset.
     const int r = row(), c = col();
     m_model->beginInsertRows({}, first, first + count - 1);
@@ -2070,6 +2069,35 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         m_moving = false;
         m_lastRow = r;
     }
+}
+
+void FlexGrid::sourceRecordsRemoved(int first, int count)
+{
+    // As for added records: rows of the grid's own are laid out anew; the
+    // rows kept keep their attributes.
+    if (!m_map.empty() || first > dataRows() || m_source->fieldCount() != cols()) {
+        sourceReset();
+        return;
+    }
+    shiftRecordAttrs(first, -count);
+    // The cursor keeps its row number while there is such a row, and the
+    // selection goes, as after a reset.
+    const int r = row(), c = col();
+    m_moving = true;
+    m_model->beginRemoveRows({}, first, first + count - 1);
+    m_model->endRemoveRows();
+    selectionModel()->clearSelection();
+    if (r >= m_fixedRows && r < rows() && cols() > 0) {
+        selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, std::clamp(c, 0, cols() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        m_lastRow = r;
+    } else if (r >= rows()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        m_lastRow = -1;
+    }
+    m_moving = false;
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 void FlexGrid::sourceValuesChanged()
@@ -2142,6 +2170,12 @@ void FlexGrid::syncColumns()
 
 void FlexGrid::syncHiddenRows()
 {
+    // With redraw off the rows are shown and hidden once when it comes back on.
+    if (!m_redraw) {
+        m_hiddenRowsPending = true;
+        return;
+    }
+    m_hiddenRowsPending = false;
     const int n = dataRows();
     const bool plain = m_source && m_map.empty() && m_recordAttrs.isEmpty();
     int hideBelow = -1;
@@ -2177,7 +2211,8 @@ void FlexGrid::headerChanged()
         updateGeometries();
     m_header->viewport()->update();
     if (m_frozenView) {
-        static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
+        if (m_redraw)
+            static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
         m_frozenHeader->viewport()->update();
     }
     syncFrozen();
@@ -2259,9 +2294,11 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    // Rows follow once drawing is back on (setRedraw syncs again).
+    // Rows follow once drawing is back on (setRedraw syncs again); hidden
+    // rows to match only when either part has some.
     const int data = dataRows();
-    if (m_redraw && v->verticalHeader()->count() == data)
+    if (m_redraw && v->verticalHeader()->count() == data
+        && (verticalHeader()->hiddenSectionCount() > 0 || v->verticalHeader()->hiddenSectionCount() > 0))
         for (int d = 0; d < data; ++d)
             if (v->isRowHidden(d) != isRowHidden(d))
                 v->setRowHidden(d, isRowHidden(d));
@@ -2274,7 +2311,9 @@ void FlexGrid::syncFrozen()
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
-    v->refreshGeometries();
+    // With redraw off the frozen part is laid out when it comes back on.
+    if (m_redraw)
+        v->refreshGeometries();
     v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     v->show();
     v->raise();
@@ -2530,9 +2569,11 @@ FlexGridSnapshot FlexGrid::snapshot() const
     s.fixedRows = m_fixedRows;
     s.fixedCols = m_fixedCols;
     s.tag = m_tag;
-    for (const Column& c : m_cols)
-        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, c.width < 0 ? DefaultColWidth : c.width,
-                             c.hidden});
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const int width = colWidth(int(i));
+        const Column& c = m_cols[i];
+        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, width, c.hidden});
+    }
     s.text.reserve(size_t(s.rows));
     s.display.reserve(size_t(s.rows));
     for (int r = 0; r < s.rows; ++r) {

@@ -28,7 +28,8 @@ const std::vector<ViewSpec> Views = {
     {"Code Like 'a%' Or Qty = Null", "Code Desc, Price"},
 };
 
-const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N"};
+// Letter case and letters beyond ASCII (folded by the sort), one beyond the BMP.
+const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N", "Äb", "äB", "ß", "Ωz", "ωZ", "\U00010400", "\U00010428x"};
 
 // Code (text), Qty (integer, Null now and then), Price (money).
 RecordsetPtr store(int rows, std::mt19937& random)

@@ -127,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Text, VbFormatTable, ::testing::Values(
     FormatCase{QString("123456789"), "@.@@@@@@", "123.456789"},
     FormatCase{QString("ab"), "!@@@@", "ab  "},
     FormatCase{QString("Ab"), ">@@", "AB"},
-    FormatCase{QString("Ab"), "<&&&", "ab"}));
+    FormatCase{QString("Ab"), "<&&&", "ab"},
+    FormatCase{QString("abcdef"), "!@@-@", "ab-cdef"},
+    FormatCase{QString("abcdef"), "@@-@", "abcde-f"},
+    FormatCase{QString("x"), "(&&)@", "()x"},
+    FormatCase{QString("x"), "!(&&)@", "(x) "},
+    FormatCase{QString("ab"), "&@&", "ab"},
+    FormatCase{QString(""), "@-@", " - "}));
 
 TEST(VbFormat, WritesTheGivenSeparators)
 {
