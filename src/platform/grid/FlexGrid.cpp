@@ -1564,8 +1564,8 @@ bool mayBeNumber(const QString& text)
         if (ch.isSpace())
             continue;
         const char16_t u = ch.unicode();
-        return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'i' || u == u'I' || u == u'n'
-               || u == u'N';
+        return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'\u2212' || u == u'.' || u == u'i'
+               || u == u'I' || u == u'n' || u == u'N';
     }
     return false;
 }

@@ -413,7 +413,8 @@ TEST(FlexGridSort, SeveralColumnsInOnePass)
 {
     const QStringList pool = {"",      "10",    "9",      " 5",     "-2",    "1e3",   "Äpfel", "äpfel", "apfel",
                               "Apfel", "Zebra", "ß",      "ss",     "SS",    "straße", "Strasse", "é",   "E",
-                              "e",     "P0001", "p0001",  "P0002",  "ab c",  "AB C",  "abc"};
+                              "e",     "P0001", "p0001",  "P0002",  "ab c",  "AB C",  "abc",  "\t7",
+                              "+.5",   "inf",   "-inf",   "N/A",    "0x1F",  "\u22123"};
     // The reference: texts folded (or not), numbers first by value in the generic order.
     const auto less = [](int setting, const QStringList& a, const QStringList& b) {
         const bool generic = setting == FlexGrid::SortGenericAscending || setting == FlexGrid::SortGenericDescending;
