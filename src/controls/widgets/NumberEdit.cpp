@@ -1,10 +1,10 @@
 #include "controls/widgets/NumberEdit.h"
 
-#include <QFocusEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHash>
-#include <QPointer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
