@@ -67,10 +67,10 @@ struct Queues {
                 lpadmin({QStringLiteral("-x"), n});
         });
     }
-    // The jobs of a run are cancelled after it.
+    // The jobs of a run are cancelled and their files purged after it.
     void purge() const
     {
-        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), names.first()});
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x"), names.first()});
     }
 };
 
@@ -86,38 +86,8 @@ Queues& queues()
         return;                                                                                  \
     }
 
-void BM_PrintReportAccepted(benchmark::State& state)
-{
-    NEED_CUPS(state);
-    Queues& q = queues();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(modLDX::PrintReport(*q.report, q.names.first(), 1, true, 0, 0, 0));
-    state.counters["pages"] = q.report->PageCount();
-    q.purge();
-}
-BENCHMARK(BM_PrintReportAccepted)->Unit(benchmark::kMillisecond);
-
-void BM_PrintPdf(benchmark::State& state)
-{
-    NEED_CUPS(state);
-    Queues& q = queues();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Printers::PrintPdf(q.names.first(), q.pdf, 1, true, QString(), 0, QStringLiteral("Invoice")));
-    q.purge();
-}
-BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
-
-void BM_BareCupsPrintFile(benchmark::State& state)
-{
-    NEED_CUPS(state);
-    Queues& q = queues();
-    const QByteArray name = q.names.first().toUtf8(), file = QFile::encodeName(q.pdf);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), "Invoice", 0, nullptr));
-    q.purge();
-}
-BENCHMARK(BM_BareCupsPrintFile)->Unit(benchmark::kMillisecond);
-
+// The dialog pair first, on a server not yet busy with the removal of
+// hundreds of cancelled jobs.
 void BM_PrintDialogOpen(benchmark::State& state)
 {
     NEED_CUPS(state);
@@ -152,6 +122,38 @@ void BM_BareDestsAndTrays(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareDestsAndTrays)->Unit(benchmark::kMillisecond);
+
+void BM_PrintReportAccepted(benchmark::State& state)
+{
+    NEED_CUPS(state);
+    Queues& q = queues();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modLDX::PrintReport(*q.report, q.names.first(), 1, true, 0, 0, 0));
+    state.counters["pages"] = q.report->PageCount();
+    q.purge();
+}
+BENCHMARK(BM_PrintReportAccepted)->Unit(benchmark::kMillisecond);
+
+void BM_PrintPdf(benchmark::State& state)
+{
+    NEED_CUPS(state);
+    Queues& q = queues();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Printers::PrintPdf(q.names.first(), q.pdf, 1, true, QString(), 0, QStringLiteral("Invoice")));
+    q.purge();
+}
+BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
+
+void BM_BareCupsPrintFile(benchmark::State& state)
+{
+    NEED_CUPS(state);
+    Queues& q = queues();
+    const QByteArray name = q.names.first().toUtf8(), file = QFile::encodeName(q.pdf);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), "Invoice", 0, nullptr));
+    q.purge();
+}
+BENCHMARK(BM_BareCupsPrintFile)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("print_job_accepted", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_PrintReportAccepted") * 1000;
