@@ -94,6 +94,27 @@ void writeRead(StreamWriter& out, const RowStore& s, uint32_t base, int c)
     case CellKind::Text:
         out << quint8(TText) << col.textAt(base);
         return;
+    case CellKind::Int: {
+        const int t = s.fields[size_t(c)].type;
+        // The small integer types as int, the others as long.
+        if (t == adSmallInt || t == adInteger || t == adTinyInt || t == adUnsignedTinyInt || t == adUnsignedSmallInt)
+            out << quint8(TInt) << qint32(col.intAt(base));
+        else
+            out << quint8(TLong) << qint64(col.intAt(base));
+        return;
+    }
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        // Milliseconds from the start of the Julian day count.
+        constexpr int64_t MsPerDay = 86400000;
+        const int64_t ms = col.intAt(base);
+        const int64_t day = ms / MsPerDay - (ms % MsPerDay < 0 ? 1 : 0);
+        if (col.kind() == CellKind::Date)
+            out << quint8(TDate) << qint64(day);
+        else
+            out << quint8(TDateTime) << qint64(day) << qint32(ms - day * MsPerDay);
+        return;
+    }
     default:
         writeValue(out, col.get(base, s.fields[size_t(c)].type));
         return;
