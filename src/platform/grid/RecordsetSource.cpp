@@ -25,16 +25,20 @@ void RecordsetSource::rebuild()
         m_identity = true;
         m_count = m_rs->RecordCount();
     } else if (open) {
-        // A clone with the same filter and sort walks the rows in the view's
-        // order without moving the recordset itself.
-        ado::RecordsetPtr walk = m_rs->Clone();
-        if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
-            walk->setFilter(m_rs->Filter());
-        if (!m_rs->Sort().isEmpty())
-            walk->setSort(m_rs->Sort());
-        m_rows.reserve(size_t(walk->RecordCount()));
-        for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
-            m_rows.push_back(walk->currentRow());
+        if (const std::vector<uint32_t>* rows = m_rs->orderedViewRows()) {
+            m_rows = *rows;
+        } else {
+            // A clone with the same filter and sort walks the rows in the
+            // view's order without moving the recordset itself.
+            ado::RecordsetPtr walk = m_rs->Clone();
+            if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
+                walk->setFilter(m_rs->Filter());
+            if (!m_rs->Sort().isEmpty())
+                walk->setSort(m_rs->Sort());
+            m_rows.reserve(size_t(walk->RecordCount()));
+            for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
+                m_rows.push_back(walk->currentRow());
+        }
         m_count = int(m_rows.size());
     } else {
         m_count = 0;
