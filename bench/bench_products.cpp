@@ -293,12 +293,18 @@ void BM_EditorOpenBare(benchmark::State& state, bool pg)
 BENCHMARK_CAPTURE(BM_EditorOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_EditorOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A project chosen where the company's rule asks for one.
+void chooseProject(frmProductsPopup& w)
+{
+    if (w.ProjectRule() != 0 && w.zqddProject->ListIndex() < 0)
+        w.zqddProject->setListIndex(0);
+}
+
 // The save of a prepared editor, the only part timed (paused on entry and
 // on return); false (the benchmark skipped) when it fails.
 bool timedSave(benchmark::State& state, frmProductsPopup& w)
 {
-    if (w.ProjectRule() != 0 && w.zqddProject->ListIndex() < 0)
-        w.zqddProject->setListIndex(0);
+    chooseProject(w);
     state.ResumeTiming();
     const bool saved = w.SaveProduct();
     state.PauseTiming();
@@ -307,22 +313,47 @@ bool timedSave(benchmark::State& state, frmProductsPopup& w)
     return saved;
 }
 
+// One save before the timing, so that what the first save of a session sets
+// up once (the code index of the cached products, kept statements) is not
+// charged to the few timed iterations.
+bool warmUpSave(benchmark::State& state, std::unique_ptr<frmProductsPopup> w)
+{
+    if (w)
+        chooseProject(*w);
+    if (!w || !w->SaveProduct()) {
+        state.SkipWithError("the first save failed");
+        return false;
+    }
+    return true;
+}
+
 int benchCodes = 0;
 constexpr int SaveIterations = 40;
+
+// An editor in Add mode with a new code, a name and a group.
+std::unique_ptr<frmProductsPopup> newProductEditor()
+{
+    auto w = openEditor(QString());
+    if (w) {
+        w->ldxProdCode->setText(QStringLiteral("N%1").arg(++benchCodes, 7, 10, QLatin1Char('0')));
+        w->txtShortDesc->setText(QStringLiteral("Bench product"));
+        w->zqddGroup->setListIndex(0);
+    }
+    return w;
+}
 
 void BM_EditorSaveNew(benchmark::State& state, bool pg)
 {
     company(pg);
+    if (!warmUpSave(state, newProductEditor()))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = openEditor(QString());
+        auto w = newProductEditor();
         if (!w) {
             state.SkipWithError("the editor did not open");
             break;
         }
-        w->ldxProdCode->setText(QStringLiteral("N%1").arg(++benchCodes, 7, 10, QLatin1Char('0')));
-        w->txtShortDesc->setText(QStringLiteral("Bench product"));
-        w->zqddGroup->setListIndex(0);
         if (!timedSave(state, *w))
             break;
         w.reset();
@@ -522,37 +553,48 @@ void BM_PriceGridBare(benchmark::State& state, bool pg)
 BENCHMARK_CAPTURE(BM_PriceGridBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_PriceGridBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// An editor on the product with 20 new prices, one per band; null when it
+// did not open with editable prices.
+std::unique_ptr<frmProductsPopup> pricedEditor(const QString& code)
+{
+    auto w = openEditor(code);
+    if (!w || !w->PricesEditable() || w->PriceBands().size() < NewPrices)
+        return nullptr;
+    FlexGrid& g = *w->fgData;
+    const int band = g.colIndex(QStringLiteral("Price_Band")), start = g.colIndex(QStringLiteral("Start_Date")),
+              price = g.colIndex(QStringLiteral("Price"));
+    for (int b = 0; b < NewPrices; ++b) {
+        const int row = g.rows() - 1;
+        g.setTextMatrix(row, band, w->PriceBands()[b]);
+        g.setTextMatrix(row, start, newPriceStart().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        g.setTextMatrix(row, price, QString::number(10 + b) + QStringLiteral(".25"));
+        w->RefreshPriceRowMarks();
+    }
+    return w;
+}
+
 void BM_PriceSave(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
     const QString code = QStringLiteral("P0000002");
     const qlonglong before = priceCount(c, code);
-    bool checked = false;
+    if (!warmUpSave(state, pricedEditor(code)))
+        return;
+    if (priceCount(c, code) != before + NewPrices) {
+        state.SkipWithError("the save did not store the 20 prices");
+        return;
+    }
+    dropNewPrices(c, code);
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = openEditor(code);
-        if (!w || !w->PricesEditable() || w->PriceBands().size() < NewPrices) {
+        auto w = pricedEditor(code);
+        if (!w) {
             state.SkipWithError("the editor did not open with editable prices");
             break;
-        }
-        FlexGrid& g = *w->fgData;
-        const int band = g.colIndex(QStringLiteral("Price_Band")), start = g.colIndex(QStringLiteral("Start_Date")),
-                  price = g.colIndex(QStringLiteral("Price"));
-        for (int b = 0; b < NewPrices; ++b) {
-            const int row = g.rows() - 1;
-            g.setTextMatrix(row, band, w->PriceBands()[b]);
-            g.setTextMatrix(row, start, newPriceStart().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            g.setTextMatrix(row, price, QString::number(10 + b) + QStringLiteral(".25"));
-            w->RefreshPriceRowMarks();
         }
         if (!timedSave(state, *w))
             break;
         w.reset();
-        if (!checked && priceCount(c, code) != before + NewPrices) {
-            state.SkipWithError("the save did not store the 20 prices");
-            break;
-        }
-        checked = true;
         dropNewPrices(c, code);
         state.ResumeTiming();
     }

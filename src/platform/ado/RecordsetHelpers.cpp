@@ -145,9 +145,14 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
     if (count == 0)
         return false;
     const int fields = clone->Fields().Count();
+    const RowStore& store = clone->store();
     for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
         if (skipLast && clone->AbsolutePosition() == count)
             break;
+        // A row as read, or as last accepted, holds its originals.
+        const Row& row = store.rows[clone->currentRow()];
+        if (!(row.status & RecNew) && (!row.edit || row.edit->originalIsCurrent))
+            continue;
         for (int i = 0; i < fields; ++i) {
             Field& f = clone->Fields(i);
             if (f.Type() == adChapter)

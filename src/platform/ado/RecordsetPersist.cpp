@@ -34,10 +34,8 @@ public:
     StreamWriter& operator<<(quint32 v) { return big(v, 4); }
     StreamWriter& operator<<(qint64 v) { return big(quint64(v), 8); }
     StreamWriter& operator<<(double v) { return big(std::bit_cast<quint64>(v), 8); }
-    StreamWriter& operator<<(const QString& v)
+    StreamWriter& operator<<(QStringView v)
     {
-        if (v.isNull())
-            return *this << quint32(0xFFFFFFFFu);
         *this << quint32(v.size() * 2);
         const qsizetype at = m_bytes.size();
         m_bytes.resize(at + v.size() * 2);
@@ -47,6 +45,12 @@ public:
             *out++ = char(c.unicode() & 0xFF);
         }
         return *this;
+    }
+    StreamWriter& operator<<(const QString& v)
+    {
+        if (v.isNull())
+            return *this << quint32(0xFFFFFFFFu);
+        return *this << QStringView(v);
     }
     StreamWriter& operator<<(const QByteArray& v)
     {
@@ -68,6 +72,54 @@ private:
     }
     QByteArray& m_bytes;
 };
+
+void writeValue(StreamWriter& out, const QVariant& v);
+
+// A value of a row as read, written as writeValue writes the value the
+// column gives out, without making that value where the kind allows.
+void writeRead(StreamWriter& out, const RowStore& s, uint32_t base, int c)
+{
+    const Column& col = s.columns[size_t(c)];
+    if (col.isNull(base)) {
+        out << quint8(TNull);
+        return;
+    }
+    switch (col.kind()) {
+    case CellKind::Money:
+        out << quint8(TMoney) << qint64(col.intAt(base));
+        return;
+    case CellKind::Real:
+        out << quint8(TReal) << col.realAt(base);
+        return;
+    case CellKind::Text:
+        out << quint8(TText) << col.textAt(base);
+        return;
+    case CellKind::Int: {
+        const int t = s.fields[size_t(c)].type;
+        // The small integer types as int, the others as long.
+        if (t == adSmallInt || t == adInteger || t == adTinyInt || t == adUnsignedTinyInt || t == adUnsignedSmallInt)
+            out << quint8(TInt) << qint32(col.intAt(base));
+        else
+            out << quint8(TLong) << qint64(col.intAt(base));
+        return;
+    }
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        // Milliseconds from the start of the Julian day count.
+        constexpr int64_t MsPerDay = 86400000;
+        const int64_t ms = col.intAt(base);
+        const int64_t day = ms / MsPerDay - (ms % MsPerDay < 0 ? 1 : 0);
+        if (col.kind() == CellKind::Date)
+            out << quint8(TDate) << qint64(day);
+        else
+            out << quint8(TDateTime) << qint64(day) << qint32(ms - day * MsPerDay);
+        return;
+    }
+    default:
+        writeValue(out, col.get(base, s.fields[size_t(c)].type));
+        return;
+    }
+}
 
 void writeValue(StreamWriter& out, const QVariant& v)
 {
@@ -154,9 +206,8 @@ void Recordset::Save(QByteArray& stream) const
         for (int c = 0; c < s.fieldCount(); ++c) {
             if (!r.edit && !(r.status & RecNew)) {
                 // A row as read: its values are its originals.
-                const QVariant v = s.value(row, c);
-                writeValue(out, v);
-                writeValue(out, v);
+                writeRead(out, s, r.base, c);
+                writeRead(out, s, r.base, c);
             } else {
                 writeValue(out, s.original(row, c));
                 writeValue(out, s.value(row, c));

@@ -763,7 +763,7 @@ QString shown(const QVariant& v)
 } // namespace
 
 // The rows after the first are read the same way as the first, whatever the
-// column's type and the value's kind.
+// column's type and the value's kind, and come back so from a saved stream.
 TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
 {
     exec("CREATE TABLE KVN.VALS (ID INTEGER PRIMARY KEY, I INTEGER, R DOUBLE PRECISION, M NUMERIC(19,4), "
@@ -792,7 +792,14 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
         cmd.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput, 0, 1));
         auto bound = std::make_shared<Recordset>();
         bound->Open(cmd);
-        for (const RecordsetPtr& rs : {openRs("Select * From KVN.VALS Order By ID", adLockReadOnly), bound}) {
+        // And the rows as read, saved to a stream and reopened.
+        auto reopened = std::make_shared<Recordset>();
+        {
+            QByteArray stream;
+            openRs("Select * From KVN.VALS Order By ID", adLockReadOnly)->Save(stream);
+            reopened->OpenStream(stream);
+        }
+        for (const RecordsetPtr& rs : {openRs("Select * From KVN.VALS Order By ID", adLockReadOnly), bound, reopened}) {
             ASSERT_EQ(rs->RecordCount(), 3);
             QStringList first;
             for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {

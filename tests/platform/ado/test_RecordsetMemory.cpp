@@ -658,10 +658,20 @@ TEST(RecordsetHelpers, RecordsetHasChanges)
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), 4, false));
     EXPECT_FALSE(RecordsetHasChanges(nullptr, 3, false));
     rs->MoveLast();
+    const QVariant code = rs->Fields("Code").Value();
     rs->Fields("Code").setValue("changed");
     rs->Update();
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), -1, false));
     EXPECT_FALSE(RecordsetHasChanges(rs.get(), 5, true)); // the last row is left out
+    // Edited back to its original value: no change.
+    rs->Fields("Code").setValue(code);
+    rs->Update();
+    EXPECT_FALSE(RecordsetHasChanges(rs.get(), -1, false));
+    // A change of an accepted row after its acceptance.
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(99);
+    rs->Update();
+    EXPECT_TRUE(RecordsetHasChanges(rs.get(), -1, false));
 }
 
 TEST(RecordsetShape, ParsesTheCacheShapeClauses)
