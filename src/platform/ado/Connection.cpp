@@ -483,7 +483,9 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     };
     if (!keep) {
         query = QSqlQuery(database());
-        query.setForwardOnly(true);
+        // PostgreSQL: the rows in one piece too; Qt's driver reads a
+        // forward-only query row by row, one server result per row.
+        query.setForwardOnly(m_backend != Backend::PostgreSQL);
         if (!query.exec(sql))
             fail(query);
     } else {
