@@ -483,9 +483,7 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     };
     if (!keep) {
         query = QSqlQuery(database());
-        // PostgreSQL: the rows in one piece too; Qt's driver reads a
-        // forward-only query row by row, one server result per row.
-        query.setForwardOnly(m_backend != Backend::PostgreSQL);
+        query.setForwardOnly(true);
         if (!query.exec(sql))
             fail(query);
     } else {
