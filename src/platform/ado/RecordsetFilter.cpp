@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ado {
 
@@ -598,6 +599,28 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
         }
         return false;
     });
+}
+
+const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vector<SortKey>& keys)
+{
+    auto& kept = store.sortedOrders;
+    const auto current = [&store](const RowStore::SortedOrder& o) {
+        return o.generation == store.generation && o.logEpoch == store.logEpoch
+               && o.logSize == store.changeLog.size() && o.rows.size() == store.rows.size();
+    };
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
+    for (const RowStore::SortedOrder& o : kept)
+        if (o.keys == keys)
+            return o.rows;
+    constexpr size_t MaxKept = 4;
+    if (kept.size() >= MaxKept)
+        kept.erase(kept.begin());
+    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
+    o.rows.resize(store.rows.size());
+    std::iota(o.rows.begin(), o.rows.end(), 0u);
+    sortRows(o.rows, keys, store);
+    kept.push_back(std::move(o));
+    return kept.back().rows;
 }
 
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)

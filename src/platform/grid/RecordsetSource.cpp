@@ -1,5 +1,7 @@
 #include "platform/grid/RecordsetSource.h"
 
+#include <algorithm>
+
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
     rebuild();
@@ -64,18 +66,20 @@ void RecordsetSource::moved(int)
         rebuild();
         const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
         const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
-        // The new records, when they are one run at one place.
+        // The new or the removed records, when they are one run at one place.
         const int added = m_count - oldCount;
         int at = 0;
-        while (at < oldCount && was(at) == is(at))
+        while (at < std::min(oldCount, m_count) && was(at) == is(at))
             ++at;
-        bool kept = added >= 0;
-        for (int i = at; kept && i < oldCount; ++i)
-            kept = was(i) == is(i + added);
+        bool kept = true;
+        for (int i = at; kept && i < std::min(oldCount, m_count); ++i)
+            kept = added >= 0 ? was(i) == is(i + added) : is(i) == was(i - added);
         if (!sameView || !kept)
             notifyReset();
         else if (added > 0)
             notifyRecordsInserted(at, added);
+        else if (added < 0)
+            notifyRecordsRemoved(at, -added);
         else
             notifyValuesChanged();
         return;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -403,6 +404,74 @@ TEST(FlexGridSort, OrdersAndEvents)
     QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
     EXPECT_EQ(sorts, 1);
     EXPECT_EQ(column(g, 1).join("").toLower(), "aabbc");
+}
+
+// Sorting by several columns at once orders the rows as the texts' own
+// comparison does: the first column decides, the next ones break its ties,
+// equal rows keep their order; in order, in a few runs or shuffled.
+TEST(FlexGridSort, SeveralColumnsInOnePass)
+{
+    const QStringList pool = {"",      "10",    "9",      " 5",     "-2",    "1e3",   "Äpfel", "äpfel", "apfel",
+                              "Apfel", "Zebra", "ß",      "ss",     "SS",    "straße", "Strasse", "é",   "E",
+                              "e",     "P0001", "p0001",  "P0002",  "ab c",  "AB C",  "abc"};
+    // The reference: texts folded (or not), numbers first by value in the generic order.
+    const auto less = [](int setting, const QStringList& a, const QStringList& b) {
+        const bool generic = setting == FlexGrid::SortGenericAscending || setting == FlexGrid::SortGenericDescending;
+        const bool noCase = setting != FlexGrid::SortStringAscending && setting != FlexGrid::SortStringDescending;
+        for (int c = 0; c < 3; ++c) {
+            bool numA = false, numB = false;
+            const double x = a[c].toDouble(&numA), y = b[c].toDouble(&numB);
+            int cmp;
+            if (generic && numA && numB)
+                cmp = x < y ? -1 : x > y ? 1 : 0;
+            else if (generic && numA != numB)
+                cmp = numA ? -1 : 1;
+            else
+                cmp = noCase ? a[c].toCaseFolded().compare(b[c].toCaseFolded()) : a[c].compare(b[c]);
+            if (cmp != 0)
+                return setting % 2 == 0 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    std::mt19937 random(5);
+    std::vector<QStringList> shuffled;
+    for (int i = 0; i < 300; ++i)
+        shuffled.push_back({pool[random() % pool.size()], pool[random() % pool.size()], pool[random() % pool.size()],
+                            QString::number(i)});
+    const int settings[] = {FlexGrid::SortGenericAscending, FlexGrid::SortGenericDescending,
+                            FlexGrid::SortStringNoCaseAscending, FlexGrid::SortStringAscending};
+    for (const int setting : settings) {
+        std::vector<QStringList> sorted = shuffled;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+        // Two sorted halves, every tenth row moved to the end, the sorted rows themselves.
+        std::vector<QStringList> halves(sorted.begin() + 150, sorted.end()), tail;
+        halves.insert(halves.end(), sorted.begin(), sorted.begin() + 150);
+        std::vector<QStringList> runs;
+        for (size_t i = 0; i < sorted.size(); ++i)
+            (i % 10 == 3 ? tail : runs).push_back(sorted[i]);
+        runs.insert(runs.end(), tail.begin(), tail.end());
+        const struct {
+            const char* name;
+            std::vector<QStringList> rows;
+        } inputs[] = {{"shuffled", shuffled}, {"sorted", sorted}, {"two runs", halves}, {"a few runs", runs}};
+        for (const auto& input : inputs) {
+            FlexGrid g;
+            g.setCols(4);
+            g.setRows(1 + int(input.rows.size()));
+            for (size_t r = 0; r < input.rows.size(); ++r)
+                for (int c = 0; c < 4; ++c)
+                    g.setTextMatrix(int(r) + 1, c, input.rows[r][c]);
+            std::vector<QStringList> expected = input.rows;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+            QStringList ids;
+            for (const QStringList& row : expected)
+                ids << row[3];
+            g.sort(setting, std::vector<int>{0, 1, 2});
+            EXPECT_EQ(column(g, 3), ids) << input.name << ", setting " << setting;
+        }
+    }
 }
 
 std::unique_ptr<MemorySource> products(int n)
@@ -1184,6 +1253,57 @@ TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
     EXPECT_EQ(g.colWidth(0), widestLine(fm, {"P1", "P3"}));
 
     EXPECT_THROW(g.autoSize(0, 3), LdxError);
+}
+
+TEST(FlexGridAutoSize, HiddenColumnsGetTheirFitWhenShownOrRead)
+{
+    // Column 1 is hidden while the columns are fitted with 3 pixels to spare.
+    const QStringList texts = {"Name", "a rather long name", "short"};
+    struct Case {
+        const char* name;
+        bool equal;
+        std::function<void(FlexGrid&)> after; // what happens before the width is looked at
+        std::function<int(const FlexGrid&, int fit, int widest)> expected;
+        bool hiddenAfter;
+    };
+    const std::vector<Case> cases = {
+        {"shown afterwards", false, [](FlexGrid& g) { g.setColHidden(1, false); },
+         [](const FlexGrid&, int fit, int) { return fit; }, false},
+        {"width read while hidden", false, [](FlexGrid&) {}, [](const FlexGrid&, int fit, int) { return fit; }, true},
+        {"an explicit width wins", false,
+         [](FlexGrid& g) {
+             g.setColWidth(1, 17);
+             g.setColHidden(1, false);
+         },
+         [](const FlexGrid&, int, int) { return 17; }, false},
+        {"texts written before the width is read count", false,
+         [](FlexGrid& g) { g.setTextMatrix(2, 1, "a much, much longer name than before"); },
+         [](const FlexGrid& g, int, int) {
+             return widestLine(g.fontMetrics(), {"Name", "a much, much longer name than before", "short"}) + 3;
+         },
+         true},
+        {"one width for all counts the hidden column", true, [](FlexGrid&) {},
+         [](const FlexGrid&, int, int widest) { return widest; }, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(2);
+        g.setRows(3);
+        for (int r = 0; r < 3; ++r) {
+            g.setTextMatrix(r, 0, QStringLiteral("C%1").arg(r));
+            g.setTextMatrix(r, 1, texts[r]);
+        }
+        g.setColHidden(1, true);
+        g.autoSize(0, 1, tc.equal, 3);
+        tc.after(g);
+        const int fit = widestLine(g.fontMetrics(), texts) + 3;
+        EXPECT_EQ(g.colWidth(1), tc.expected(g, fit, fit));
+        EXPECT_EQ(g.colHidden(1), tc.hiddenAfter);
+        EXPECT_EQ(g.snapshot().columns[1].width, g.colWidth(1));
+        if (!tc.equal)
+            EXPECT_EQ(g.colWidth(0), widestLine(g.fontMetrics(), {"C0", "C1", "C2"}) + 3);
+    }
 }
 
 TEST(FlexGridTextWidths, ATextKnownToFitIsNotCutShort)
