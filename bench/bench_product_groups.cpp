@@ -46,7 +46,8 @@ namespace {
 constexpr int Groups = 1000, PickGroups = 20;
 const QSize WindowSize(1400, 700);
 // The cache keys the window reads besides its list (warm while it opens).
-const char* const OtherKeys[] = {"Control", "Application", "Users", "QLA_COST_CENTRES", "QLA_TAX_TYPES",
+const char* const OtherKeys[] = {"Control",           "Application",           "Users",
+                                 "Countries",         "QLA_COST_CENTRES",      "QLA_TAX_TYPES",
                                  "QLA_NOMINAL_NAMES", "Stock_Adjustment_Types", "Product_Group_Stk_Accs"};
 
 std::unique_ptr<ldxbench::GeneratedCompany>& current()

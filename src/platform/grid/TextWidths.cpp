@@ -1,5 +1,6 @@
 #include "platform/grid/TextWidths.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -69,17 +70,33 @@ struct TextWidths::Metrics {
 
 namespace {
 
+struct Kept {
+    QHash<QString, std::shared_ptr<TextWidths::Metrics>> byFont;
+    // Painting asks for one font cell after cell.
+    std::shared_ptr<TextWidths::Metrics> last;
+};
+
+Kept& kept()
+{
+    static Kept k;
+    return k;
+}
+
 std::shared_ptr<TextWidths::Metrics> metricsOf(const QFont& font)
 {
-    static QHash<QString, std::shared_ptr<TextWidths::Metrics>> kept;
-    // Painting asks for one font cell after cell.
-    static std::shared_ptr<TextWidths::Metrics> last;
-    if (last && last->font == font)
-        return last;
-    std::shared_ptr<TextWidths::Metrics>& m = kept[font.key()];
+    Kept& k = kept();
+    if (k.last && k.last->font == font)
+        return k.last;
+    // Fonts end with the application, before the statics do.
+    if (k.byFont.isEmpty())
+        qAddPostRoutine([] {
+            kept().byFont.clear();
+            kept().last.reset();
+        });
+    std::shared_ptr<TextWidths::Metrics>& m = k.byFont[font.key()];
     if (!m)
         m = std::make_shared<TextWidths::Metrics>(font);
-    last = m;
+    k.last = m;
     return m;
 }
 
