@@ -1,4 +1,5 @@
 #include "platform/grid/RecordsetSource.h"
+#include "platform/ado/RowStore.h"
 
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
