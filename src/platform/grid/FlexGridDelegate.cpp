@@ -1,6 +1,6 @@
 #include "platform/grid/FlexGridDelegate.h"
 
-#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridPrivate.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

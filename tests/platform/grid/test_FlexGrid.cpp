@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QItemSelectionModel>
 #include <QImage>
 #include <QScrollBar>
