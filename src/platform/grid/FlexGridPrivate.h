@@ -45,5 +45,6 @@ struct FlexGrid::Column {
     bool checkBox = false;
     bool comboButton = false;           // "..." list: a cell button
     int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
+    int pendingFit = -1; // extra space of a fit left until the hidden column is shown or read
     bool hidden = false, merge = false;
 };
