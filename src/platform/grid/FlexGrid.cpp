@@ -136,6 +136,10 @@ FlexGrid::~FlexGrid()
 {
     if (m_source)
         m_source->setListener(nullptr);
+    // Hidden while the rows still exist: closing a shown grid lays out its
+    // headers, and they read the rows' heights.
+    if (isVisible())
+        hide();
 }
 
 // --- row storage --------------------------------------------------------------

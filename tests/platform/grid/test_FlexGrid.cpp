@@ -813,6 +813,7 @@ public:
 
 TEST(FlexGridRedraw, NoPaintingWhileOff)
 {
+    auto src = products(50); // outlives the grid bound to it
     FlexGrid g;
     fill(g, 3, 2);
     g.resize(300, 200);
@@ -826,7 +827,6 @@ TEST(FlexGridRedraw, NoPaintingWhileOff)
 
     counter.paints = 0;
     g.setRedraw(false);
-    auto src = products(50);
     g.setDataSource(src.get());
     g.setCell(FlexGrid::CellBackColor, 1, 0, 3, 1, QColor(Qt::green));
     g.viewport()->repaint();
