@@ -12,6 +12,7 @@
 #include "SchemaBuilder.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "BenchMain.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 #include "platform/grid/FlexGrid.h"
 

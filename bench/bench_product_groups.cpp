@@ -21,6 +21,7 @@
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/frmProductGroupStkAccs.h"

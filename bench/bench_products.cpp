@@ -12,6 +12,7 @@
 #include "core/modDatabase.h"
 #include "core/modSession.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/frmProducts.h"

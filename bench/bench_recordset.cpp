@@ -11,6 +11,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/base/Money.h"
 
 #include <benchmark/benchmark.h>

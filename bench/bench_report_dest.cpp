@@ -25,6 +25,7 @@
 #include "documents/frmReportDest.h"
 #include "documents/modDigitalSig.h"
 #include "documents/modLDXReports.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/registry/Registry.h"
 #include "platform/report/ReportDocument.h"
 #include "reportlib/LDXFunctions.h"

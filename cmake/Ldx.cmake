@@ -23,14 +23,20 @@ set_property(GLOBAL PROPERTY LDX_REPORTS_OBJECTS "")
 set_property(GLOBAL PROPERTY LDX_MAIN_LIBS "")
 set_property(GLOBAL PROPERTY LDX_UPDATER_LIBS "")
 
-# ldx_use_pch(<target> [CORE])
+# ldx_use_pch(<target> [CORE] [TEST])
 # Two precompiled headers: ldx_pch (QtCore, QtWidgets and the standard
 # library) for every target that draws, ldx_pch_core (QtCore and the standard
-# library) with CORE for the layers without widgets.
+# library) with CORE for the layers without widgets. TEST: the same header
+# with gtest, for the test units (ldx_pch_test, ldx_pch_core_test; made in
+# tests/).
 function(ldx_use_pch target)
+  cmake_parse_arguments(A "CORE;TEST" "" "" ${ARGN})
   set(pch ldx_pch)
-  if(ARGC GREATER 1 AND "${ARGV1}" STREQUAL "CORE")
+  if(A_CORE)
     set(pch ldx_pch_core)
+  endif()
+  if(A_TEST)
+    set(pch ${pch}_test)
   endif()
   if(TARGET ${pch} AND NOT "${target}" STREQUAL "${pch}")
     target_precompile_headers(${target} REUSE_FROM ${pch})
@@ -71,7 +77,8 @@ set(LDX_TEST_TIMEOUT 600 CACHE STRING "Seconds after which ctest stops a test")
 # One executable per test folder; each gtest case becomes a ctest test,
 # discovered when ctest runs so the database settings of the run apply.
 # Every test has a time limit: TIMEOUT, else LDX_TEST_TIMEOUT.
-# CORE: the tests use no widgets (QtCore precompiled header).
+# CORE: the tests use no widgets (QtCore precompiled header); either header
+# comes with gtest.
 function(ldx_test name)
   cmake_parse_arguments(A "CORE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -80,9 +87,9 @@ function(ldx_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
   if(A_CORE)
-    ldx_use_pch(${name} CORE)
+    ldx_use_pch(${name} CORE TEST)
   else()
-    ldx_use_pch(${name})
+    ldx_use_pch(${name} TEST)
   endif()
   # One value per property: a list here would shift the pairs that follow
   # (the test main sets the offscreen platform itself). The label is the

@@ -1,9 +1,11 @@
 #include "BulkInsert.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/modAppPublicHelpers.h"
 #include "core/modDatabase.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/sysinfo/SysInfo.h"

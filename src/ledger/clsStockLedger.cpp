@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlDatabase>
 
 namespace {
 

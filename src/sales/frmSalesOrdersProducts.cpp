@@ -4,6 +4,7 @@
 // grid, the search box and typing into the catalogue.
 
 #include "sales/frmSalesOrders.h"
+#include "platform/base/LdxError.h"
 #include "sales/modSalesLines.h"
 
 #include "controls/widgets/Twips.h"

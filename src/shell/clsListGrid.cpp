@@ -14,6 +14,7 @@
 #include "shell/modExcel.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
 

@@ -1,5 +1,6 @@
 #include "stock/frmPickGroups.h"
 
+#include "platform/ado/Connection.h"
 #include "stock/frmPickGroupSelect.h"
 
 #include "controls/binding/DataBindingSource.h"

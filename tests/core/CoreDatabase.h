@@ -6,12 +6,14 @@
 
 #include "TestDatabase.h"
 
-#include "platform/ado/Connection.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+namespace ado {
+class Connection;
+}
 
 namespace coretest {
 

@@ -6,6 +6,7 @@
 #include "core/modDatabase.h"
 #include "core/modLDXAddresses.h"
 #include "core/modQLANameAddress.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 #include <QWidget>

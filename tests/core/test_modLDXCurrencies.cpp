@@ -3,6 +3,7 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modLDXCurrencies.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "controls/widgets/ZqForm.h"
 #include "core/modGetRS.h"
 #include "core/modLDXRights.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 #include <QWidget>

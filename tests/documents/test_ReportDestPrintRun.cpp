@@ -11,6 +11,7 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "documents/frmReportDest.h"
+#include "platform/ado/Connection.h"
 #include "platform/report/ReportDocument.h"
 #include "reportlib/LDXFunctions.h"
 

@@ -18,6 +18,7 @@
 #include "core/modGetRS.h"
 #include "documents/frmReportDest.h"
 #include "documents/modDocumentForms.h"
+#include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/registry/Registry.h"
 #include "shell/clsListGrid.h"

@@ -2,6 +2,7 @@
 
 #include "DemoCertificate.h"
 #include "documents/modDigitalSig.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 #include "services/modCodePage.h"
 

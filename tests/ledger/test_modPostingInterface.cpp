@@ -4,6 +4,7 @@
 #include "ledger/modPostingInterface.h"
 
 #include "core/modSession.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 
 #include <gtest/gtest.h>

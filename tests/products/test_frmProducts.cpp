@@ -11,6 +11,7 @@
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modGetRS.h"
 #include "core/modLDXSettings.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/frmProducts.h"

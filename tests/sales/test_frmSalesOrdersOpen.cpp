@@ -19,6 +19,7 @@
 #include "controls/widgets/ZqFrameEx.h"
 #include "core/modAppPublic.h"
 #include "core/modGetRS.h"
+#include "platform/ado/Connection.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 

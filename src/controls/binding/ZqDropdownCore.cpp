@@ -3,6 +3,7 @@
 #include "controls/widgets/ZqControlBase.h"
 
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"

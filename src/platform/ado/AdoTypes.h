@@ -2,7 +2,13 @@
 
 // Constants of the data-access layer, with the numbers callers compare with.
 
+#include <QVariant>
+
 namespace ado {
+
+// Null as the layer hands it out (a typed null); an invalid QVariant is Empty.
+inline QVariant nullVariant() { return QVariant::fromValue(nullptr); }
+inline bool isNullValue(const QVariant& v) { return v.isValid() && v.isNull(); }
 
 enum DataTypeEnum {
     adEmpty = 0,
@@ -117,6 +123,9 @@ enum IsolationLevelEnum {
     adXactReadCommitted = 0x1000,
     adXactSerializable = 0x100000,
 };
+
+// The database a connection is open on.
+enum class Backend { None, SQLite, PostgreSQL, SQLServer };
 
 // Error numbers the providers raise (HRESULT values as signed 32-bit numbers).
 namespace errors {

@@ -2,8 +2,11 @@
 #include "platform/ado/RecordsetShape.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 
 #include "platform/base/LdxError.h"
+
+#include <QSqlQuery>
 
 namespace ado {
 
@@ -11,6 +14,10 @@ Command::Command(Connection* connection, const QString& commandText)
     : m_connection(connection), m_commandText(commandText)
 {
 }
+
+Connection* Command::ActiveConnection() const { return m_connection; }
+
+void Command::setActiveConnection(Connection* connection) { m_connection = connection; }
 
 void Command::setCommandType(CommandTypeEnum type)
 {

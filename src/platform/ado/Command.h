@@ -10,10 +10,11 @@
 #include "platform/ado/Parameter.h"
 
 #include <QPointer>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+class QSqlQuery;
 
 namespace ado {
 
@@ -24,8 +25,8 @@ public:
     Command() = default;
     explicit Command(Connection* connection, const QString& commandText = {});
 
-    Connection* ActiveConnection() const { return m_connection; }
-    void setActiveConnection(Connection* connection) { m_connection = connection; }
+    Connection* ActiveConnection() const;
+    void setActiveConnection(Connection* connection);
     const QString& CommandText() const { return m_commandText; }
     void setCommandText(const QString& text) { m_commandText = text; }
     CommandTypeEnum CommandType() const { return m_commandType; }

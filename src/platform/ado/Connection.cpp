@@ -3,14 +3,19 @@
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
 #include "platform/ado/RecordsetJournal.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlResult>
 
 #include <deque>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -219,7 +224,16 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
 }
 
 
-Connection::Connection(QObject* parent) : QObject(parent)
+struct Connection::Caches {
+    struct Prepared {
+        QSqlQuery query;
+        bool ready = false; // false while the query is in use
+    };
+    QHash<QString, RewrittenSql> rewrite;
+    std::unordered_map<QString, Prepared> prepared;
+};
+
+Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
 {
     qRegisterMetaType<ado::Error>();
 }
@@ -374,7 +388,7 @@ void Connection::Close()
         m_inTransaction = false;
         noteTransactionEnd(this, m_transactionSerial, 2);
     }
-    m_preparedCache.clear();
+    m_caches->prepared.clear();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -409,13 +423,13 @@ sqlite3* Connection::sqliteHandle() const
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
 {
     requireOpen("Connection.Execute");
-    auto it = m_rewriteCache.constFind(oracleSql);
-    if (it != m_rewriteCache.constEnd())
+    auto it = m_caches->rewrite.constFind(oracleSql);
+    if (it != m_caches->rewrite.constEnd())
         return *it;
     // Statements with literal values rarely repeat: keep the cache bounded.
-    if (m_rewriteCache.size() >= 4096)
-        m_rewriteCache.clear();
-    return *m_rewriteCache.insert(oracleSql, rewriteOracleSql(oracleSql, m_provider->dialect()));
+    if (m_caches->rewrite.size() >= 4096)
+        m_caches->rewrite.clear();
+    return *m_caches->rewrite.insert(oracleSql, rewriteOracleSql(oracleSql, m_provider->dialect()));
 }
 
 QVariant Connection::bindValue(const QVariant& value) const
@@ -490,8 +504,8 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
         // A kept statement is taken out of its cache while in use: one that
         // returns no rows goes back at once, a query's rows belong to the
         // caller (recycleQuery gives it back).
-        auto it = m_preparedCache.find(sql);
-        if (it != m_preparedCache.end() && it->second.ready) {
+        auto it = m_caches->prepared.find(sql);
+        if (it != m_caches->prepared.end() && it->second.ready) {
             query = std::move(it->second.query);
             it->second.ready = false;
             reused = true;
@@ -519,9 +533,9 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     *affected = query.numRowsAffected();
     query.finish();
     if (keep) {
-        if (m_preparedCache.size() >= 512)
-            m_preparedCache.clear();
-        Prepared& slot = m_preparedCache[sql];
+        if (m_caches->prepared.size() >= 512)
+            m_caches->prepared.clear();
+        Caches::Prepared& slot = m_caches->prepared[sql];
         slot.query = std::move(query);
         slot.ready = true;
     }
@@ -564,7 +578,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
             any = true;
         }
         if (isDdl(rw->statements[i])) {
-            m_preparedCache.clear();
+            m_caches->prepared.clear();
             forgetRowQueries(this);
         }
     }

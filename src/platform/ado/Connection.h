@@ -20,27 +20,25 @@
 
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Errors.h"
-#include "platform/ado/SqlRewrite.h"
 
-#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
-#include <unordered_map>
 
 struct sqlite3;
+class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 
 namespace ado {
 
 class ProviderBase;
-
-enum class Backend { None, SQLite, PostgreSQL, SQLServer };
+struct RewrittenSql;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -88,6 +86,8 @@ public:
     const ado::Errors& Errors() const { return m_errors; }
 
     // --- Hooks for recordsets and commands -----------------------------------
+    // (QSqlQuery, QSqlDatabase and RewrittenSql are declared here only: a
+    // caller that runs statements includes <QSqlQuery> or SqlRewrite.h.)
     Backend backend() const { return m_backend; }
     // The open Qt Sql connection (invalid while closed).
     QSqlDatabase database() const;
@@ -134,10 +134,8 @@ signals:
                          const QString& CommandText);
 
 private:
-    struct Prepared {
-        QSqlQuery query;
-        bool ready = false; // false while the query is in use
-    };
+    // The rewrites and prepared statements kept between runs.
+    struct Caches;
     void requireOpen(const char* member) const;
     [[noreturn]] void raise(const Error& error, const QString& commandText, bool notify);
     QSqlQuery runOne(const QString& sql, const QString& original, const QVariantList& values,
@@ -156,8 +154,7 @@ private:
     QString m_connectionName;
     std::unique_ptr<ProviderBase> m_provider;
     ado::Errors m_errors;
-    QHash<QString, RewrittenSql> m_rewriteCache;
-    std::unordered_map<QString, Prepared> m_preparedCache;
+    std::unique_ptr<Caches> m_caches;
 };
 
 } // namespace ado

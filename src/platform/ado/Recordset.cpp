@@ -1,5 +1,6 @@
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetAsync.h"
 #include "platform/ado/RecordsetFilter.h"
 #include "platform/ado/RecordsetHelpers.h"
@@ -256,6 +257,10 @@ void Recordset::Close()
     m_editMode = adEditNone;
     m_editSnapshot.reset();
 }
+
+Connection* Recordset::ActiveConnection() const { return m_connection; }
+
+size_t Recordset::memoryBytes() const { return m_store ? m_store->bytes() : 0; }
 
 void Recordset::setActiveConnection(Connection* connection) { m_connection = connection; }
 

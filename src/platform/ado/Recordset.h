@@ -6,14 +6,14 @@
 // once and stay pending until UpdateBatch writes them (see RecordsetBatch.cpp).
 
 #include "platform/ado/AdoTypes.h"
-#include "platform/ado/Connection.h"
-#include "platform/ado/RowStore.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +27,9 @@ class Recordset;
 class CompiledFilter;
 struct AsyncOpen;
 struct ShapeState;
+struct RowStore;
+struct RowSnapshot;
+struct SortKey;
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
@@ -162,7 +165,7 @@ public:
     void Cancel();
     int State() const;
 
-    Connection* ActiveConnection() const { return m_connection; }
+    Connection* ActiveConnection() const;
     void setActiveConnection(Connection* connection);
     QString Source() const { return m_source; }
 
@@ -246,7 +249,7 @@ public:
     // Loads the rows of an executed query (declared types on SQLite).
     void loadQuery(QSqlQuery& query, Connection* connection, Backend backend, const QString& select);
     // Bytes held by the rows (values, edits, indexes).
-    size_t memoryBytes() const { return m_store ? m_store->bytes() : 0; }
+    size_t memoryBytes() const;
     // Brings this view up to date with changes made through other views.
     void refreshView() const;
     // The store rows of the view (brought up to date first) when a new view

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetShape.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetTable.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 
 #include "platform/base/LdxError.h"

@@ -3,12 +3,14 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include <QSqlQuery>
 #include <functional>
 
 namespace ado {

@@ -5,6 +5,8 @@
 // edits of changed and new rows, row status bits, and on-demand indexes of
 // the fields marked "Optimize".
 
+#include "platform/ado/AdoTypes.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -14,10 +16,6 @@
 #include <vector>
 
 namespace ado {
-
-// Null as the layer hands it out (a typed null); an invalid QVariant is Empty.
-inline QVariant nullVariant() { return QVariant::fromValue(nullptr); }
-inline bool isNullValue(const QVariant& v) { return v.isValid() && v.isNull(); }
 
 struct RowStore;
 

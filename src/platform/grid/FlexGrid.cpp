@@ -3,6 +3,7 @@
 #include "platform/grid/FlexGridDelegate.h"
 #include "platform/grid/FlexGridHeader.h"
 #include "platform/grid/FlexGridModel.h"
+#include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/RecordsetSource.h"
 #include "platform/grid/TextWidths.h"
 

@@ -4,12 +4,12 @@
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QTableView>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,7 +19,7 @@ class Recordset;
 class FlexGridModel;
 class FlexGridHeader;
 class FlexGridDelegate;
-#include <QPainter>
+class QPainter;
 
 // Everything a grid holds, for the spreadsheet export and for printing.
 struct FlexGridSnapshot {
@@ -356,40 +356,11 @@ private:
     friend class FlexGridHeader;
     friend class FlexGridDelegate;
 
-    struct CellStyle {
-        QColor back, fore, borderColor;
-        int alignment = -1;
-        QString fontName;
-        double fontSize = 0;
-        signed char bold = -1, italic = -1, underline = -1, strike = -1;
-        unsigned char borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
-        QPixmap picture;
-        QVariant data;
-    };
-    struct RowAttr {
-        QHash<int, CellStyle> styles;
-        QVariant data;
-        int height = -1;
-        short outlineLevel = 0;
-        bool hidden = false, subtotal = false, collapsed = false, merge = false;
-        bool isDefault() const;
-    };
-    struct Row {
-        QStringList cells;
-        RowAttr attr;
-    };
-    struct Column {
-        QString key, format, comboList;
-        QStringList comboCodes, comboTexts; // "#code;text" items
-        QStringList comboRows;              // the same as the editor's list shows them (tab columns)
-        QStringList comboItems;             // plain items
-        QHash<QString, QString> codeNames;  // setColCodeNames: code -> text
-        bool checkBox = false;
-        bool comboButton = false;           // "..." list: a cell button
-        int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
-        int pendingFit = -1; // extra space of a fit left until the hidden column is shown or read
-        bool hidden = false, merge = false;
-    };
+    // The grid's own rows, columns and cell styles (FlexGridPrivate.h).
+    struct CellStyle;
+    struct RowAttr;
+    struct Row;
+    struct Column;
 
     // Data row access; `d` counts data rows (grid row - fixedRows).
     int dataRows() const;

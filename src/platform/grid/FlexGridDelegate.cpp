@@ -1,6 +1,6 @@
 #include "platform/grid/FlexGridDelegate.h"
 
-#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/TextWidths.h"
 
 #include <QCalendarWidget>

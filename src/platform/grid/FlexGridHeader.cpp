@@ -1,6 +1,6 @@
 #include "platform/grid/FlexGridHeader.h"
 
-#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/FlexGridDelegate.h"
 
 #include <QMouseEvent>

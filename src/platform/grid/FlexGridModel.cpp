@@ -1,6 +1,6 @@
 #include "platform/grid/FlexGridModel.h"
 
-#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridPrivate.h"
 
 FlexGridModel::FlexGridModel(FlexGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 

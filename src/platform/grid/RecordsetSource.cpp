@@ -1,4 +1,5 @@
 #include "platform/grid/RecordsetSource.h"
+#include "platform/ado/RowStore.h"
 
 #include <algorithm>
 

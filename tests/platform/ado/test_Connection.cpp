@@ -7,6 +7,7 @@
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"

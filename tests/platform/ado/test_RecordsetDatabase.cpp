@@ -6,6 +6,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 

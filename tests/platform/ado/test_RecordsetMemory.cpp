@@ -4,6 +4,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetShape.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 

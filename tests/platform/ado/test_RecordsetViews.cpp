@@ -3,6 +3,7 @@
 // built afresh with the same filter and sort shows.
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 
 #include <gtest/gtest.h>

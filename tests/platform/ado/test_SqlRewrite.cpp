@@ -8,6 +8,7 @@
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <QDateTime>

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QItemSelectionModel>
 #include <QImage>
 #include <QScrollBar>
