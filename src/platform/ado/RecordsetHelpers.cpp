@@ -1,5 +1,6 @@
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 
 namespace ado {
