@@ -91,7 +91,10 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
-    rs.Find(Criterion(column, value));
+    // A text looked up in a text field needs no criterion to parse.
+    const bool text = value.typeId() == QMetaType::QString && !modDatabase::IsEmpty(value);
+    if (!text || !rs.FindIndexedText(rs.Fields().indexOf(column), value.toString()))
+        rs.Find(Criterion(column, value));
     return !rs.Eof();
 }
 

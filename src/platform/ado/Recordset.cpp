@@ -684,6 +684,27 @@ void Recordset::setSort(const QString& sort)
     moveTo(0, adRsnMove);
 }
 
+bool Recordset::FindIndexedText(int field, const QString& text)
+{
+    requireOpen("Find");
+    if (field < 0 || field >= m_store->fieldCount() || !m_store->isIndexed(field))
+        return false;
+    const CellKind kind = m_store->columns[size_t(field)].kind();
+    if (kind != CellKind::Text && kind != CellKind::Variant)
+        return false;
+    implicitUpdate();
+    refreshView();
+    const qsizetype n = qsizetype(m_view.size());
+    qsizetype best = n;
+    for (uint32_t row : *m_store->indexLookup(field, RowStore::indexKey(text))) {
+        const int p = positionOf(row);
+        if (p >= m_pos && p < best)
+            best = p;
+    }
+    moveTo(best, adRsnMove);
+    return true;
+}
+
 void Recordset::Find(const QString& criteria, int skipRecords, int searchDirection, const QVariant& start)
 {
     requireOpen("Find");

@@ -208,6 +208,10 @@ public:
     // row (or from start), after skipping skipRecords rows. EOF/BOF when none.
     void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
               const QVariant& start = QVariant());
+    // Find of "Field = 'text'" forward from the current row, answered from the
+    // field's index without a criterion text; false (nothing moved) when the
+    // field is not an indexed text field.
+    bool FindIndexedText(int field, const QString& text);
 
     // --- editing -------------------------------------------------------------
     void AddNew();

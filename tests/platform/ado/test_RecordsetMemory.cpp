@@ -6,6 +6,7 @@
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
+#include "platform/base/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,49 @@ TEST(RecordsetMemory, FindForwardBackwardSkipAndStart)
     rs->Find("Qty = 9");
     EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
     EXPECT_THROW(rs->Find("Qty = 1 And Code = 'a'"), LdxError);
+}
+
+TEST(RecordsetMemory, FindIndexedTextAnswersAsFindDoes)
+{
+    auto rs = products({{"a", 1, "1", {}}, {"B", 2, "1", {}}, {"c", 3, "1", {}}, {"b", 4, "1", {}}, {"it's", 5, "1", {}}});
+    const int code = rs->Fields().indexOf(QStringLiteral("Code"));
+    struct Case {
+        const char *sort, *filter, *text;
+        int from; // rows moved past MoveFirst
+    };
+    const std::vector<Case> cases = {
+        {"", "", "b", 0},           {"", "", "b", 2},        {"", "", "b", 4}, // letter case ignored; from the current row
+        {"Qty Desc", "", "b", 0},   {"", "Qty > 2", "B", 0}, // view order and filter count
+        {"", "", "it's", 0},        {"", "", "x", 0},        {"", "", "", 0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string(tc.sort) + " / " + tc.filter + " / " + tc.text + " / " + std::to_string(tc.from));
+        rs->setSort(QString::fromLatin1(tc.sort));
+        rs->setFilter(QString::fromLatin1(tc.filter));
+        auto found = [&](bool fast) {
+            rs->MoveFirst();
+            for (int i = 0; i < tc.from; ++i)
+                rs->MoveNext();
+            if (fast) {
+                EXPECT_TRUE(rs->FindIndexedText(code, QString::fromLatin1(tc.text)));
+            } else {
+                rs->Find(QStringLiteral("Code = ") + sqltext::Quote(QString::fromLatin1(tc.text)));
+            }
+            return rs->Eof() ? QStringLiteral("EOF") : rs->Fields("Qty").Value().toString();
+        };
+        rs->Fields("Code").setProperties("Optimize", true);
+        const QString fast = found(true);
+        rs->Fields("Code").setProperties("Optimize", false);
+        EXPECT_EQ(fast, found(false));
+    }
+    // Not indexed, or not a text field: nothing answered, nothing moved.
+    rs->setSort(QString());
+    rs->setFilter(QString());
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->FindIndexedText(code, QStringLiteral("c")));
+    rs->Fields("Qty").setProperties("Optimize", true);
+    EXPECT_FALSE(rs->FindIndexedText(rs->Fields().indexOf(QStringLiteral("Qty")), QStringLiteral("3")));
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
 }
 
 // Index and relation keys: numbers match by value whatever their type,
