@@ -2,8 +2,9 @@
 // opening a list of 10,000 generated products to its first painted page
 // against a QTableView on a QSqlQueryModel of the same SQL (all rows
 // fetched); a re-sort and a RestorePosition of that list; SaveRecord of a
-// new and of a changed price band against the raw INSERT / UPDATE and commit
-// through QSqlQuery, on SQLite and on PostgreSQL.
+// new and of a changed price band against the raw statements and commit
+// through QSqlQuery (the new band's uniqueness check and INSERT; the edit's
+// re-read and UPDATE), on SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 
@@ -237,9 +238,12 @@ void saveNewWindow(benchmark::State& state, bool postgres)
     w.LoadForm();
     w.show();
     for (auto _ : state) {
+        // SaveRecord is timed; the band is added and typed outside the clock.
+        state.PauseTiming();
         w.cmdAdd_Click();
         w.txtBand->setText(QStringLiteral("Q"));
         w.txtName->setText(QStringLiteral("Bench band"));
+        state.ResumeTiming();
         if (!w.SaveRecord())
             state.SkipWithError("the save failed");
         state.PauseTiming();
@@ -254,11 +258,19 @@ void saveNewRaw(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
     QSqlDatabase qdb = db.cn->database();
+    // The code is checked for uniqueness (any letter case) before the save, as the window does.
+    QSqlQuery check(qdb);
+    check.prepare(QStringLiteral("SELECT COUNT(*) FROM Product_Price_Bands WHERE Company = ? AND UPPER(Price_Band) = ?"));
     QSqlQuery insert(qdb);
     insert.prepare(QStringLiteral("INSERT INTO Product_Price_Bands (Company, Price_Band, Band_Name) VALUES (?, ?, ?)"));
     QSqlQuery remove(qdb);
     remove.prepare(QStringLiteral("DELETE FROM Product_Price_Bands WHERE Company = '001' AND Price_Band = 'Q'"));
     for (auto _ : state) {
+        check.addBindValue(QStringLiteral("001"));
+        check.addBindValue(QStringLiteral("Q"));
+        if (!check.exec() || !check.next() || check.value(0).toInt() != 0)
+            state.SkipWithError("the check failed");
+        check.finish();
         qdb.transaction();
         insert.addBindValue(QStringLiteral("001"));
         insert.addBindValue(QStringLiteral("Q"));

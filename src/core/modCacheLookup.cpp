@@ -91,10 +91,10 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
-    // A text looked up in a text field needs no criterion to parse.
-    const bool text = value.typeId() == QMetaType::QString && !modDatabase::IsEmpty(value);
-    if (!text || !rs.FindIndexedText(rs.Fields().indexOf(column), value.toString()))
-        rs.Find(Criterion(column, value));
+    bool found = false;
+    if (rs.FindIndexed(rs.Fields().indexOf(column), value, found))
+        return found;
+    rs.Find(Criterion(column, value));
     return !rs.Eof();
 }
 
@@ -102,6 +102,14 @@ bool ReadYesNo(const QVariant& value, const QString& source)
 {
     if (modDatabase::IsNull(value) || modDatabase::IsEmpty(value))
         throw LdxError(94, source, QStringLiteral("Invalid use of Null"));
+    // Numbers as they come from the database, without a detour through text.
+    switch (value.metaType().id()) {
+    case QMetaType::Int: return value.toInt() != 0;
+    case QMetaType::LongLong: return value.toLongLong() != 0;
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Double: return value.toDouble() != 0;
+    default: break;
+    }
     bool ok = false;
     const double number = value.toString().toDouble(&ok);
     if (ok)

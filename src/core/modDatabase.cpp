@@ -6,6 +6,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetShape.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsPublic.h"
@@ -180,7 +181,17 @@ QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connect
     timer.start();
     ado::Connection* cn = connection ? connection : GetSharedConnection();
     QVariant result;
-    {
+    if (cn && cn->State() == ado::adStateOpen && !ado::isShapeCommand(sql)) {
+        // One value: read from the statement's row, without a recordset.
+        if (values.isEmpty()) {
+            result = ado::firstFieldValue(*cn, sql, {});
+        } else {
+            ado::Command command(cn, sql);
+            for (const QVariant& value : values)
+                command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
+            result = ado::firstFieldValue(*cn, sql, command.boundValues());
+        }
+    } else {
         ado::Recordset rs;
         if (values.isEmpty())
             rs.Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);

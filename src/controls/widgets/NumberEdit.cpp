@@ -28,18 +28,30 @@ NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent), m_up(new QToolButto
     });
 }
 
+namespace {
+
+// An optional sign or bracket, digits and group characters, one decimal
+// point. One validator per pair of characters serves every box: each
+// validator compiles its expression on its first use.
+QValidator* numberValidator(QChar dec, QChar group)
+{
+    static QHash<uint32_t, QPointer<QRegularExpressionValidator>> validators;
+    QPointer<QRegularExpressionValidator>& v = validators[uint32_t(dec.unicode()) << 16 | group.unicode()];
+    if (!v) {
+        const QString d = QRegularExpression::escape(QString(dec)), g = QRegularExpression::escape(QString(group));
+        v = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(g, d)),
+                                            QCoreApplication::instance());
+    }
+    return v;
+}
+
+} // namespace
+
 void NumberEdit::updateValidator()
 {
-    // An optional sign or bracket, digits and group characters, one decimal point.
-    const QString dec = QRegularExpression::escape(QString(m_dec)), group = QRegularExpression::escape(QString(m_group));
-    const QString re = QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(group, dec);
-    // One validator per pattern, shared by every box, so that its expression
-    // is compiled once (widgets live on the user-interface thread only).
-    static QHash<QString, QPointer<QValidator>> shared;
-    QPointer<QValidator>& v = shared[re];
-    if (!v)
-        v = new QRegularExpressionValidator(QRegularExpression(re), QCoreApplication::instance());
-    setValidator(v);
+    QValidator* v = numberValidator(m_dec, m_group);
+    if (validator() != v)
+        setValidator(v);
 }
 
 void NumberEdit::placeSpin()

@@ -118,12 +118,6 @@ private:
     std::vector<QVariant> m_bound;
 };
 
-struct BatchTarget {
-    QString table;                 // as written in statements
-    std::vector<int> writable;     // store columns that are table columns
-    std::vector<int> keys;         // store columns of the key (all writable ones without a key)
-};
-
 Connection& requireConnection(Connection* c, const char* member)
 {
     if (!c || c->State() != adStateOpen)
@@ -133,7 +127,9 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
-BatchTarget targetOf(const RowStore& s, Connection& conn, const char* member)
+// The base table's columns of the store, worked out again only when the
+// table's description or the fields changed.
+std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
 {
     if (s.uniqueTable.isEmpty())
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
@@ -143,8 +139,15 @@ BatchTarget targetOf(const RowStore& s, Connection& conn, const char* member)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing. (%1)")
                            .arg(s.uniqueTable));
-    BatchTarget t;
-    t.table = s.uniqueSchema.isEmpty() ? s.uniqueTable : s.uniqueSchema + u'.' + s.uniqueTable;
+    if (const auto& kept = s.batchColumns; kept && kept->info == info && kept->fieldCount == s.fields.size()
+                                           && kept->uniqueSchema == s.uniqueSchema && kept->uniqueTable == s.uniqueTable)
+        return kept;
+    auto t = std::make_shared<BatchColumns>();
+    t->info = info;
+    t->fieldCount = s.fields.size();
+    t->uniqueSchema = s.uniqueSchema;
+    t->uniqueTable = s.uniqueTable;
+    t->table = s.uniqueSchema.isEmpty() ? s.uniqueTable : s.uniqueSchema + u'.' + s.uniqueTable;
     for (int c = 0; c < s.fieldCount(); ++c) {
         const FieldInfo& f = s.fields[size_t(c)];
         if (!f.writable || f.type == adChapter)
@@ -152,12 +155,13 @@ BatchTarget targetOf(const RowStore& s, Connection& conn, const char* member)
         const QString lower = f.name.toLower();
         if (!info->columns.contains(lower))
             continue;
-        t.writable.push_back(c);
+        t->writable.push_back(c);
         if (info->keyColumns.contains(lower))
-            t.keys.push_back(c);
+            t->keys.push_back(c);
     }
-    if (t.keys.size() != size_t(info->keyColumns.size()))
-        t.keys = t.writable;
+    if (t->keys.size() != size_t(info->keyColumns.size()))
+        t->keys = t->writable;
+    s.batchColumns = t;
     return t;
 }
 
@@ -235,7 +239,8 @@ void Recordset::UpdateBatch(int affectRecords)
     if (rows.empty())
         return;
     Connection& conn = requireConnection(m_connection, "UpdateBatch");
-    const BatchTarget t = targetOf(s, conn, "UpdateBatch");
+    const std::shared_ptr<const BatchColumns> target = targetOf(s, conn, "UpdateBatch");
+    const BatchColumns& t = *target;
 
     const bool ownTransaction = !conn.inTransaction();
     // Inside the caller's transaction the rows' state is kept for a rollback.
@@ -497,7 +502,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
     RowStore& s = *m_store;
     resolveJournals(s, false);
     Connection& conn = requireConnection(m_connection, "Resync");
-    const BatchTarget t = targetOf(s, conn, "Resync");
+    const std::shared_ptr<const BatchColumns> target = targetOf(s, conn, "Resync");
+    const BatchColumns& t = *target;
     QString select = QStringLiteral("Select ");
     for (size_t i = 0; i < t.writable.size(); ++i)
         select += (i ? QStringLiteral(", ") : QString()) + s.fields[size_t(t.writable[i])].name;

@@ -326,6 +326,46 @@ TEST_P(ConnectionTest, TransactionsCoverEverySchema)
     EXPECT_EQ(errorOf([&] { cn->RollbackTrans(); }).number(), int32_t(0x8004D00Eu));
 }
 
+// A commit the database refuses (a deferred foreign key) is an error with the
+// database's text, reported to ExecuteComplete; the transaction statements
+// work again after it.
+TEST_P(ConnectionTest, RefusedCommitIsReportedAndTheNextTransactionCommits)
+{
+    createTables();
+    QSqlQuery ddl(cn->database());
+    if (postgres()) {
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TABLE kvn.child (id INTEGER PRIMARY KEY, parent INTEGER "
+                                            "REFERENCES kvn.items (id) DEFERRABLE INITIALLY DEFERRED)")));
+    } else {
+        ASSERT_TRUE(ddl.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TABLE CHILD (ID INTEGER PRIMARY KEY, PARENT INTEGER "
+                                            "REFERENCES ITEMS (ID) DEFERRABLE INITIALLY DEFERRED)")));
+    }
+    CompleteRecorder spy(*cn);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        spy.events.clear();
+        cn->BeginTrans();
+        cn->Execute(QStringLiteral("INSERT INTO KVN.CHILD (ID, PARENT) VALUES (1, 7)"));
+        const LdxError e = errorOf([&] { cn->CommitTrans(); });
+        EXPECT_NE(e.number(), 0);
+        EXPECT_EQ(e.source(), u"Connection.CommitTrans");
+        EXPECT_TRUE(e.description().contains(u"foreign key", Qt::CaseInsensitive)) << e.description().toStdString();
+        ASSERT_FALSE(spy.events.empty());
+        EXPECT_TRUE(spy.events.back().error.isError());
+        if (cn->inTransaction())
+            cn->RollbackTrans();
+        EXPECT_EQ(count(*cn, "KVN.CHILD"), 0);
+    }
+    cn->BeginTrans();
+    cn->Execute(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (7, 'parent')"));
+    cn->Execute(QStringLiteral("INSERT INTO KVN.CHILD (ID, PARENT) VALUES (1, 7)"));
+    cn->CommitTrans();
+    EXPECT_FALSE(cn->inTransaction());
+    auto other = cn->openSibling();
+    EXPECT_EQ(count(*other, "KVN.CHILD"), 1);
+}
+
 TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
 {
     createTables();
