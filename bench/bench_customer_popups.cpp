@@ -101,22 +101,36 @@ void timedSave(benchmark::State& state, MakeFilled makeFilled)
     }
 }
 
+// The pop-ups as the window benchmarks save them: made, loaded and filled.
+std::unique_ptr<frmPopupEditor> filledAddress(Company& c)
+{
+    auto w = std::make_unique<frmAddressLines>();
+    w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
+    w->Load(Account, 0);
+    w->txtDeliveryName->setText(QStringLiteral("Window address %1").arg(++c.saved));
+    w->zqddCountries->setBoundValue(QStringLiteral("DE"));
+    w->txtAddress[1]->setText(QStringLiteral("Gate 1"));
+    w->txtPostcode->setText(QStringLiteral("20095"));
+    w->txtTown->setText(QStringLiteral("Hamburg"));
+    return w;
+}
+
+std::unique_ptr<frmPopupEditor> filledBuyer(Company& c)
+{
+    auto w = std::make_unique<frmBuyerContact>();
+    w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.customers)));
+    w->Load(1, Account);
+    w->txtName->setText(QStringLiteral("Window buyer %1").arg(++c.saved));
+    w->txtTelephone->setText(QStringLiteral("+49 40 123456"));
+    return w;
+}
+
 void saveAddressWindow(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
     Company& c = company(pg);
-    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
-        auto w = std::make_unique<frmAddressLines>();
-        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.salesOrders)));
-        w->Load(Account, 0);
-        w->txtDeliveryName->setText(QStringLiteral("Window address %1").arg(++c.saved));
-        w->zqddCountries->setBoundValue(QStringLiteral("DE"));
-        w->txtAddress[1]->setText(QStringLiteral("Gate 1"));
-        w->txtPostcode->setText(QStringLiteral("20095"));
-        w->txtTown->setText(QStringLiteral("Hamburg"));
-        return w;
-    });
+    timedSave(state, [&c] { return filledAddress(c); });
 }
 
 void saveBuyerWindow(benchmark::State& state, bool pg)
@@ -124,17 +138,14 @@ void saveBuyerWindow(benchmark::State& state, bool pg)
     if (skipWithoutPostgres(state, pg))
         return;
     Company& c = company(pg);
-    timedSave(state, [&c]() -> std::unique_ptr<frmPopupEditor> {
-        auto w = std::make_unique<frmBuyerContact>();
-        w->setProperty("ParentForm", QVariant::fromValue(static_cast<QObject*>(&c.customers)));
-        w->Load(1, Account);
-        w->txtName->setText(QStringLiteral("Window buyer %1").arg(++c.saved));
-        w->txtTelephone->setText(QStringLiteral("+49 40 123456"));
-        return w;
-    });
+    timedSave(state, [&c] { return filledBuyer(c); });
 }
 
-// The same save as bare statements: lock (PostgreSQL), highest id, INSERT, commit.
+// The same save as bare statements: lock (PostgreSQL), highest id, INSERT,
+// commit. Each save follows the same untimed making and loading of the
+// pop-up as on the window side (the pop-up is not saved), so that both sides
+// save after the same work: that work leaves the caches cold, which alone
+// made the same statements several times slower than in a bare loop.
 void saveRaw(benchmark::State& state, bool pg, bool buyer)
 {
     if (skipWithoutPostgres(state, pg))
@@ -151,7 +162,10 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         insert.prepare(QStringLiteral("INSERT INTO Delivery_Addresses (Delivery_Id, Company, Account, Delivery_Name, "
                                       "Country_Code, Address_1, Postcode, Town, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (auto _ : state) {
-        db.transaction();
+        state.PauseTiming();
+        std::unique_ptr<frmPopupEditor> w = buyer ? filledBuyer(c) : filledAddress(c);
+        state.ResumeTiming();
+        ldxbench::beginWriteTransaction(db);
         if (pg)
             lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
         highest.exec();
@@ -175,6 +189,9 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         if (!insert.exec())
             state.SkipWithError("the insert failed");
         db.commit();
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
 }
 
