@@ -1,6 +1,7 @@
 // The pick groups window for a company of 500 product groups in 50 pick
-// groups: opening it (outline built, sized and painted) against a bare
-// QTreeView filled with the same rows from the same cached reads, and moving
+// groups: opening it (outline built, sized to a client area of the main
+// window and painted) against a bare QTreeView as tall, filled with the same
+// rows from the same cached reads, and moving
 // 200 product groups (the allocations batch in one transaction) against the
 // same UPDATE statements sent raw through QtSql.
 
@@ -9,6 +10,7 @@
 #include "DataGenerator.h"
 #include "SchemaBuilder.h"
 
+#include "core/modAppPublic.h"
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
@@ -27,6 +29,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMdiArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -101,14 +104,27 @@ Session& session()
     return s;
 }
 
+// The main window's client area the window sizes itself to (at most its
+// height), as tall as the bare view below.
+constexpr int AreaHeight = 600;
+
 void BM_PickGroupsOpen(benchmark::State& state)
 {
     session();
+    QMdiArea area;
+    area.resize(1000, AreaHeight);
+    area.viewport()->resize(1000, AreaHeight);
+    modAppPublic::SetMdiArea(&area);
     for (auto _ : state) {
         frmPickGroups form;
         form.LoadForm();
+        if (form.height() > AreaHeight) {
+            state.SkipWithError("the window is taller than the client area");
+            break;
+        }
         benchmark::DoNotOptimize(form.grab());
     }
+    modAppPublic::SetMdiArea(nullptr);
 }
 BENCHMARK(BM_PickGroupsOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -152,7 +168,7 @@ void BM_BareTreeViewOpen(benchmark::State& state)
         QTreeView view;
         view.setModel(&model);
         view.expandAll();
-        view.resize(530, 600);
+        view.resize(530, AreaHeight);
         benchmark::DoNotOptimize(view.grab());
     }
 }

@@ -30,6 +30,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <cstdio>
@@ -279,8 +280,12 @@ void BM_EditorOpenBare(benchmark::State& state, bool pg)
                 state.SkipWithError(query.lastError().text().toStdString().c_str());
                 return;
             }
+            // Every value of every row, as the editor takes them all (on
+            // PostgreSQL the driver converts a value only when it is read).
+            const int n = query.record().count();
             while (query.next())
-                rows += query.value(0).isValid();
+                for (int i = 0; i < n; ++i)
+                    rows += query.value(i).isValid();
         }
         benchmark::DoNotOptimize(rows);
     }
@@ -303,6 +308,7 @@ bool timedSave(benchmark::State& state, frmProductsPopup& w)
 }
 
 int benchCodes = 0;
+constexpr int SaveIterations = 40;
 
 void BM_EditorSaveNew(benchmark::State& state, bool pg)
 {
@@ -323,29 +329,51 @@ void BM_EditorSaveNew(benchmark::State& state, bool pg)
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(BM_EditorSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_EditorSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Each iteration opens an editor (untimed): a fixed number keeps the run short.
+BENCHMARK_CAPTURE(BM_EditorSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
+BENCHMARK_CAPTURE(BM_EditorSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 
+// One editor for all iterations: a saved change leaves it on its row, ready
+// for the next change.
 void BM_EditorSaveChanged(benchmark::State& state, bool pg)
 {
-    company(pg);
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = openEditor(QStringLiteral("P0000007"));
+    if (!w) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = openEditor(QStringLiteral("P0000007"));
-        if (!w) {
-            state.SkipWithError("the editor did not open");
-            break;
-        }
         w->txtShortDesc->setText(QStringLiteral("Renamed %1").arg(++i));
         if (!timedSave(state, *w))
             break;
-        w.reset();
         state.ResumeTiming();
     }
+    // Every save reached the database.
+    QSqlQuery q(c.cn->database());
+    q.prepare(c.cn->rewrite(QStringLiteral("SELECT Product_Name FROM KVN.Products WHERE Company = ? AND Product_Code = ?"))
+                  .statements.first());
+    q.addBindValue(c.company);
+    q.addBindValue(QStringLiteral("P0000007"));
+    if (i > 0 && (!q.exec() || !q.next() || q.value(0).toString() != QStringLiteral("Renamed %1").arg(i)))
+        state.SkipWithError("the last change is not stored");
 }
 BENCHMARK_CAPTURE(BM_EditorSaveChanged, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_EditorSaveChanged, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A transaction begun as the program begins its own: BEGIN IMMEDIATE on
+// SQLite (the write lock at once), BEGIN on PostgreSQL.
+void rawBegin(ldxbench::GeneratedCompany& c, bool pg)
+{
+    QSqlQuery(c.cn->database()).exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void rawEnd(ldxbench::GeneratedCompany& c, bool commit)
+{
+    QSqlQuery(c.cn->database()).exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
 
 // The raw statement of each save and its commit.
 void BM_RawSave(benchmark::State& state, bool pg, bool insert)
@@ -361,7 +389,7 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
     static int i = 0;
     for (auto _ : state) {
         QSqlDatabase db = c.cn->database();
-        db.transaction();
+        rawBegin(c, pg);
         QSqlQuery q(db);
         if (insert) {
             q.prepare(insertSql);
@@ -377,10 +405,10 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
         }
         if (!q.exec()) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());
-            db.rollback();
+            rawEnd(c, false);
             break;
         }
-        db.commit();
+        rawEnd(c, true);
     }
 }
 BENCHMARK_CAPTURE(BM_RawSave, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -529,8 +557,8 @@ void BM_PriceSave(benchmark::State& state, bool pg)
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(BM_PriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_PriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_PriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
+BENCHMARK_CAPTURE(BM_PriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 
 // The 20 rows in one INSERT statement and the commit.
 void BM_RawPriceSave(benchmark::State& state, bool pg)
@@ -547,7 +575,7 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
         bands << (b < 26 ? QString(QChar(u'A' + b)) : QString::number(b - 25));
     for (auto _ : state) {
         QSqlDatabase db = c.cn->database();
-        db.transaction();
+        rawBegin(c, pg);
         QSqlQuery q(db);
         q.prepare(sql);
         const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
@@ -562,10 +590,10 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
         }
         if (!q.exec()) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());
-            db.rollback();
+            rawEnd(c, false);
             break;
         }
-        db.commit();
+        rawEnd(c, true);
         state.PauseTiming();
         dropNewPrices(c, code);
         state.ResumeTiming();
@@ -581,10 +609,10 @@ LDX_HEADLINE("products.price_grid_load_postgresql", "ratio", [](const ldxbench::
     return r.seconds("BM_PriceGridLoad/postgresql/min_time:1.000") / r.seconds("BM_PriceGridBare/postgresql/min_time:1.000");
 });
 LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/sqlite/min_time:1.000") / r.seconds("BM_RawPriceSave/sqlite/min_time:1.000");
+    return r.seconds("BM_PriceSave/sqlite/iterations:40") / r.seconds("BM_RawPriceSave/sqlite/min_time:1.000");
 });
 LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/postgresql/min_time:1.000") / r.seconds("BM_RawPriceSave/postgresql/min_time:1.000");
+    return r.seconds("BM_PriceSave/postgresql/iterations:40") / r.seconds("BM_RawPriceSave/postgresql/min_time:1.000");
 });
 
 LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -594,10 +622,10 @@ LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Resu
     return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
 });
 LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/sqlite/min_time:1.000") / r.seconds("BM_RawSave/insert_sqlite/min_time:1.000");
+    return r.seconds("BM_EditorSaveNew/sqlite/iterations:40") / r.seconds("BM_RawSave/insert_sqlite/min_time:1.000");
 });
 LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/postgresql/min_time:1.000") / r.seconds("BM_RawSave/insert_postgresql/min_time:1.000");
+    return r.seconds("BM_EditorSaveNew/postgresql/iterations:40") / r.seconds("BM_RawSave/insert_postgresql/min_time:1.000");
 });
 LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_EditorSaveChanged/sqlite/min_time:1.000") / r.seconds("BM_RawSave/update_sqlite/min_time:1.000");

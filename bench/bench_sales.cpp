@@ -13,6 +13,7 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/StatementCache.h"
 #include "sales/frmSalesOrders.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,15 @@ void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
             row << new QStandardItem(q.value(i).toString());
         model.appendRow(row);
     }
+}
+
+// A statement's rows read into a bare model; its prepared form is given
+// back for the next run, as a program that repeats a statement keeps it.
+void readStatement(ado::Connection& cn, const QString& sql, const QVariantList& values, QStandardItemModel& model)
+{
+    QSqlQuery q = cn.run(sql, values);
+    readIntoModel(q, model);
+    ado::recycleQuery(cn, std::move(q));
 }
 
 void bareFirstPage(benchmark::State& state, bool pg)
@@ -244,8 +254,7 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
         const QString account = page.accounts[i++ % 2];
         for (const QString& sql : statements) {
             QStandardItemModel model;
-            QSqlQuery q = c.cn->run(sql, {co, account});
-            readIntoModel(q, model);
+            readStatement(*c.cn, sql, {co, account}, model);
             benchmark::DoNotOptimize(model.rowCount());
         }
     }
@@ -743,9 +752,10 @@ LDX_HEADLINE("sales.save_lines", "ratio",
 
 // --- opening a stored order ---------------------------------------------------------------
 // A stored 100-line delivery opened read-only (the cache warm, the new
-// window made beforehand) against its
-// four statements (header, delivery, lines, returns) through bare QtSql plus
-// a bare QTableView over the lines; and the same delivery opened for editing
+// window made beforehand) against the six statements such an open sends
+// (header, delivery, the customer's record, lines, VAT rows, returns)
+// through bare QtSql plus a bare QTableView over the lines; and the same
+// delivery opened for editing
 // (its catalogue of 10,000 products loaded), on a generated company with a
 // trading history of 20 orders sharing 2,000 lines.
 
@@ -812,10 +822,11 @@ void openOrder(benchmark::State& state, bool pg, int mode)
         frmSalesOrders warm; // the cache keys the window reads, once
         warm.OpenExistingOrder(c->order, c->sub, mode);
     }
-    // The caller's new window is made and let go outside the timing.
+    // The caller's new window is made (and so loaded) and let go outside the timing.
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<frmSalesOrders>();
+        w->Form_Load();
         state.ResumeTiming();
         const bool opened = w->OpenExistingOrder(c->order, c->sub, mode);
         state.PauseTiming();
@@ -837,20 +848,42 @@ void bareOpenOrder(benchmark::State& state, bool pg)
     const QVariantList orderKey = {c->company->company, c->order};
     const QVariantList deliveryKey = {c->company->company, c->order, c->sub};
     const QString where = QStringLiteral(" WHERE Company = ? AND Order_Number = ? AND Order_Sub_Id = ?");
+    // The customer's record as the window reads it (the statement is the
+    // window's, taken from the connection while it opens the delivery).
+    QString customerSql;
+    {
+        QObject context;
+        QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete, &context,
+                         [&customerSql](qint64, const ado::Error&, int, const QString& text) {
+                             if (text.contains(QLatin1String("KVN.Customers C ")))
+                                 customerSql = text;
+                         });
+        frmSalesOrders w;
+        w.OpenExistingOrder(c->order, c->sub, 1);
+    }
+    QString account;
+    QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT Account FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
+    if (q.next())
+        account = q.value(0).toString();
+    if (customerSql.isEmpty() || account.isEmpty()) {
+        state.SkipWithError("no customer statement seen");
+        return;
+    }
+    const QVariantList customerKey = {c->company->company, account};
+    ado::Connection& cn = *c->company->cn;
     for (auto _ : state) {
-        QStandardItemModel header, delivery, lines, returns;
-        QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
-        readIntoModel(q, header);
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey);
-        readIntoModel(q, delivery);
-        q = c->company->cn->run(QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
-                                deliveryKey);
-        readIntoModel(q, lines);
-        q = c->company->cn->run(QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey);
-        readIntoModel(q, returns);
+        QStandardItemModel header, delivery, customer, lines, vat, returns;
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey, header);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey, delivery);
+        readStatement(cn, customerSql, customerKey, customer);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
+                      deliveryKey, lines);
+        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey, vat);
+        readStatement(cn, QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey, returns);
         QTableView view;
         view.setModel(&lines);
-        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + returns.rowCount());
+        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + customer.rowCount()
+                                 + vat.rowCount() + returns.rowCount());
     }
 }
 

@@ -91,6 +91,9 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
+    bool found = false;
+    if (rs.FindIndexed(rs.Fields().indexOf(column), value, found))
+        return found;
     rs.Find(Criterion(column, value));
     return !rs.Eof();
 }

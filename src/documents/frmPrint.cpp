@@ -211,12 +211,12 @@ void frmPrint::FormLoad()
         cboPrinter->setEnabled(false);
         cmdOK->setEnabled(false);
     }
+    // The tray ids are the positions 1..n; a tray the printer does not offer
+    // leaves the dropdown's own selection.
     if (cboPrinter->currentIndex() >= 0 && zqddTray->ListCount() > 0) {
-        try {
-            zqddTray->setBoundValue(modAppPublic::GetLastPrintTray());
-        } catch (...) {
-            // A tray the printer does not offer: the dropdown's own selection stands.
-        }
+        const int lastTray = modAppPublic::GetLastPrintTray();
+        if (lastTray >= 1 && lastTray <= zqddTray->ListCount())
+            zqddTray->setBoundValue(lastTray);
     }
     setWindowTitle(lgs(QStringLiteral("Print0001"), QStringLiteral("Print")));
     fraPrintRange->setTitle(lgs(QStringLiteral("Print0002"), QStringLiteral("Print Range")));

@@ -269,6 +269,20 @@ QByteArray ProtectDocument(const QByteArray& Pdf, const QString& FileName, const
 
 void ReplaceFile(const QString& Path, const QByteArray& Bytes, const QString& Source)
 {
+    // A new file has nothing to keep safe: written in place, removed when
+    // the write fails. Only a file already there goes the synced way round.
+    if (!QFileInfo::exists(Path)) {
+        QFile file(Path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool written = file.write(Bytes) == Bytes.size() && file.flush();
+            file.close();
+            if (written && file.error() == QFileDevice::NoError)
+                return;
+            const QString error = file.errorString();
+            file.remove();
+            fail(Source, QStringLiteral("Unable to write %1: %2").arg(Path, error));
+        }
+    }
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
         fail(Source, QStringLiteral("Unable to write %1: %2").arg(Path, file.errorString()));

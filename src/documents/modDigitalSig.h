@@ -59,8 +59,10 @@ QString XorText(const QString& Text, const QString& KeyText);
 QByteArray ProtectDocument(const QByteArray& Pdf, const QString& FileName, const QString& Company, bool Sign,
                            const QString& Title, const QString& Author, const QString& Source);
 
-// Writes the bytes beside the file and renames them over it, so a
-// half-written file never stands at the path. Raises LdxError with Source.
+// Writes the bytes to the path. A file already there is replaced through a
+// copy beside it renamed over it, so a half-written file never stands at
+// the path; a new file is written in place and removed when the write
+// fails. Raises LdxError with Source.
 void ReplaceFile(const QString& Path, const QByteArray& Bytes, const QString& Source);
 
 } // namespace modDigitalSig

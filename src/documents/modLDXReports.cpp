@@ -153,40 +153,55 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
 {
     Tables.Append({TableName, std::make_shared<ado::Recordset>(), {}});
     ado::Recordset& copy = *Tables.Item(Tables.Count()).rs;
-    auto& source = SourceRecordset.Fields();
+    const ado::RowStore& from = SourceRecordset.store();
+    auto rows = std::make_shared<ado::RowStore>();
+    // The source's fields but chapters, as fabricated fields: name, type,
+    // size, attributes, scale and precision.
+    std::vector<ado::FieldInfo> fields;
     std::vector<int> columns;
     std::vector<bool> text;
-    for (int i = 0; i < source.Count(); ++i) {
-        ado::Field& f = source.Item(i);
-        if (f.Type() == ado::adChapter)
+    for (int i = 0; i < from.fieldCount(); ++i) {
+        const ado::FieldInfo& f = from.fields[size_t(i)];
+        if (f.type == ado::adChapter)
             continue;
-        copy.Fields().Append(f.Name(), f.Type(), f.DefinedSize(), f.Attributes());
-        // The scale and precision of a fabricated field, before the open.
-        ado::FieldInfo& added = copy.store().fields.back();
-        added.numericScale = f.NumericScale();
-        added.precision = f.Precision();
+        ado::FieldInfo added;
+        added.name = f.name;
+        added.type = f.type;
+        added.definedSize = f.definedSize;
+        added.attributes = f.attributes ? f.attributes : (ado::adFldUpdatable | ado::adFldIsNullable | ado::adFldMayBeNull);
+        added.numericScale = f.numericScale;
+        added.precision = f.precision;
+        fields.push_back(std::move(added));
         columns.push_back(i);
-        text.push_back(ado::IsStringFieldType(f.Type()));
+        text.push_back(ado::IsStringFieldType(f.type));
     }
+    rows->setFields(std::move(fields), &from);
     // The rows go into the fabricated recordset's store as read rows before
     // its open: a copy of the values, without an edit per row.
     const IReportTextTranslation& tr = translation();
     const bool translate = tr.Active();
     if (!columns.empty() && SourceRecordset.RecordCount() > 0) {
-        ado::RowStore& rows = copy.store();
-        rows.reserve(size_t(SourceRecordset.RecordCount()));
+        rows->reserve(size_t(SourceRecordset.RecordCount()));
         std::vector<QVariant> values(columns.size());
-        const ado::RowStore& from = SourceRecordset.store();
+        // Untranslated rows are copied cell by cell as the store keeps them.
+        const bool direct = !translate || std::none_of(text.begin(), text.end(), [](bool t) { return t; });
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
             const uint32_t row = SourceRecordset.currentRow();
+            if (direct) {
+                rows->appendBaseRowFrom(from, row, columns);
+                continue;
+            }
             for (size_t c = 0; c < columns.size(); ++c) {
                 const QVariant value = from.value(row, columns[c]);
-                values[c] = translate && text[c] ? tr.FromDatabase(value) : value;
+                values[c] = text[c] ? tr.FromDatabase(value) : value;
             }
-            rows.appendBaseRow(values);
+            rows->appendBaseRow(values);
         }
     }
-    copy.Open();
+    // Opened as a fabricated recordset opens.
+    copy.setCursorType(ado::adOpenStatic);
+    copy.setLockType(ado::adLockBatchOptimistic);
+    copy.attachStore(std::move(rows));
     copy.setSort(SourceRecordset.Sort());
 }
 
@@ -399,15 +414,17 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
             if (!code.isNull())
                 codes.insert(code.Value().toString());
     }
-    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
     if (noLines)
-        return products;
-    // The codes are looked up in an index of the cached rows (built once).
-    ado::Field& code = products->Fields(QStringLiteral("PRODUCT_CODE"));
+        return modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
+    // The codes are looked up in an index of the cached rows (built once);
+    // the result is a view of the cached rows, as a clone would give, without
+    // first laying out a view of every product.
+    ado::Recordset& cached = modGetRS::LookupRS(QStringLiteral("Products"));
+    ado::Field& code = cached.Fields(QStringLiteral("PRODUCT_CODE"));
     if (!code.Properties(QStringLiteral("Optimize")).toBool())
         code.setProperties(QStringLiteral("Optimize"), true);
-    const int column = products->Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
-    const ado::RowStore& store = products->store();
+    const int column = cached.Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
+    const ado::RowStore& store = cached.store();
     std::vector<uint32_t> rows;
     for (const QString& c : std::as_const(codes)) {
         const std::vector<uint32_t>* found = store.indexLookup(column, ado::RowStore::indexKey(c));
@@ -418,7 +435,11 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
                 rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
-    products->attachStore(products->sharedStore(), std::move(rows), true);
+    auto products = std::make_shared<ado::Recordset>();
+    products->setActiveConnection(cached.ActiveConnection());
+    products->setCursorType(cached.CursorType());
+    products->setLockType(ado::adLockBatchOptimistic);
+    products->attachStore(cached.sharedStore(), std::move(rows), true);
     return products;
 }
 

@@ -181,7 +181,7 @@ void frmProductsPopup::BuildPriceControls()
         c1dStartDate->CloseUp();
         c1dStartDate_CloseUp(day);
     });
-    c1dStartDate->calendar()->window()->installEventFilter(this);
+    c1dStartDate->dropDownWindow()->installEventFilter(this);
 }
 
 void frmProductsPopup::ArrangePriceControls(int top)
@@ -889,7 +889,7 @@ bool frmProductsPopup::PriceEventFilter(QObject* watched, QEvent* event)
     if (!fgData || !c1dStartDate || !m_priceRules)
         return false;
     // The calendar closed without a day.
-    if (watched == c1dStartDate->calendar()->window() && event->type() == QEvent::Hide) {
+    if (watched == c1dStartDate->dropDownWindow() && event->type() == QEvent::Hide) {
         if (m_calendarRow >= 0)
             QMetaObject::invokeMethod(this, [this] { c1dStartDate_CloseUp(QDate()); }, Qt::QueuedConnection);
         return false;

@@ -557,6 +557,7 @@ private:
     QPointer<QObject> mfrmPopup;
     QString mstrPopupName; // the form name of the last pop-up, until PopupHidden
     QString strLastBuyer;
+    QString mstrUnlistedBuyer; // the stored buyer the list cannot show, kept on save
     QString mstrBalanceError;
     ado::RecordsetPtr mrsCustomer;
     // While a stored order opens: its account, and the customer record read

@@ -222,10 +222,12 @@ QString frmSalesOrders::GetTotalVATCode()
     trace(QStringLiteral(": GTVC"));
     QString candidate;
     bool mixed = false;
+    const FlexGrid& fg = *fgProductsOrdered;
+    const int qtyCol = fg.colIndex(Qty), codeCol = fg.colIndex(QStringLiteral("VAT_Code"));
     for (int r = fillerRow() - 1; r >= 1; --r) {
-        if (modDatabase::BlankToCurrency(lineText(r, Qty)).isZero())
+        if (modDatabase::BlankToCurrency(fg.textMatrix(r, qtyCol)).isZero())
             continue;
-        const QString code = lineText(r, QStringLiteral("VAT_Code"));
+        const QString code = fg.textMatrix(r, codeCol);
         if (candidate.isEmpty())
             candidate = code;
         if (code != candidate) {

@@ -178,6 +178,7 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             return;
         if (Reason == ddcrChangedByUser) {
             mblnWhatReady = false;
+            mstrUnlistedBuyer.clear();
             modAppPublic::EnableControl(zqddBuyer, false, false);
             for (ZqLabel* l : {lblBuyerAdd, lblBuyerEdit}) {
                 l->setEnabled(false);
@@ -313,8 +314,10 @@ void frmSalesOrders::LoadBuyers()
     });
 }
 
-void frmSalesOrders::zqddBuyer_Click(int)
+void frmSalesOrders::zqddBuyer_Click(int Reason)
 {
+    if (Reason == ddcrChangedByUser)
+        mstrUnlistedBuyer.clear();
     guarded(QStringLiteral("zqddBuyer_Click"), [this] {
         const QString buyer = zqddBuyer->Text();
         if (txtFAO->text() == strLastBuyer || strLastBuyer.isEmpty() || txtFAO->text().isEmpty())

@@ -93,8 +93,10 @@ void frmSalesOrders::dbsOrder_DataSaveToSource(const QString& DataField, QVarian
     } else if (field == QLatin1String("BUYER_NAME")) {
         // An external order's buyer need not be one of the customer's
         // buyers: its name stays as it came.
-        if (mintEditMode == 0 && !mblnExternalOrder)
-            Value = zqddBuyer->Text();
+        if (mintEditMode == 0 && !mblnExternalOrder) {
+            const QString chosen = zqddBuyer->Text();
+            Value = chosen.isEmpty() && !mstrUnlistedBuyer.isEmpty() ? mstrUnlistedBuyer : chosen;
+        }
     }
 }
 
@@ -134,6 +136,7 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
         }
     } else if (field == QLatin1String("BUYER_NAME")) {
         const QString name = text(Value).trimmed();
+        mstrUnlistedBuyer.clear();
         if (mintEditMode != 0 || name.isEmpty())
             return;
         // The account of the row being read: the customer dropdown may not
@@ -143,8 +146,12 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
         ado::RecordsetPtr buyers = modCacheLookup::Rows(QStringLiteral("Buyers"));
         buyers->setFilter(modCacheLookup::Criterion(QStringLiteral("Buyer_name"), name) + QStringLiteral(" AND ")
                           + modCacheLookup::Criterion(QStringLiteral("account"), account));
-        if (!buyers->Eof())
+        // The list holds active buyers only: a stored buyer that is inactive
+        // or gone is kept by name until the user picks another.
+        if (!buyers->Eof() && modDatabase::NullToLong(buyers->Fields(QStringLiteral("Status")).Value()) == 1)
             zqddBuyer->setBoundValue(buyers->Fields(QStringLiteral("Buyer_id")).Value());
+        else
+            mstrUnlistedBuyer = name;
     }
 }
 

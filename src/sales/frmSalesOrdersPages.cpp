@@ -263,8 +263,8 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
                 zqddOrderMethod->setRowSource(methods);
             }
             mblnWhoReady = true;
-            if (!NewDelivery)
-                modGetRS::GetRS(QStringLiteral("Product_Prices"));
+            if (!NewDelivery) // loaded for the products page; no clone is needed here
+                modGetRS::LookupRS(QStringLiteral("Product_Prices"));
         } else if (Page == QLatin1String("OrderWhere")) {
             if (!NewDelivery) {
                 if (noNumber)

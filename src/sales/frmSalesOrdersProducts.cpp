@@ -22,9 +22,12 @@
 #include "services/modSharedInstances.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -41,7 +44,22 @@ const char* const AvailKeys[13] = {"Pick_Group_Id", "Pick_Group_Name", "Product_
                                    "Revenue_Account", "Allow_Order_Price", "Unit_Weight", "Product_Add_Desc"};
 
 QString text(const QVariant& v) { return modDatabase::NullToString(v); }
-QString flag(const QVariant& v) { return QString::number(modDatabase::NullToLong(v)); }
+// NullToLong without its general conversion for the integers most fields hold.
+qlonglong whole(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Int)
+        return v.toInt();
+    if (v.typeId() == QMetaType::LongLong && std::abs(v.toLongLong()) <= std::numeric_limits<int32_t>::max())
+        return v.toLongLong();
+    return modDatabase::NullToLong(v);
+}
+// Flags are mostly 0 or 1: those texts are shared.
+QString flag(const QVariant& v)
+{
+    static const QString zero = QStringLiteral("0"), one = QStringLiteral("1");
+    const qlonglong n = whole(v);
+    return n == 0 ? zero : n == 1 ? one : QString::number(n);
+}
 QString amount(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
 QString fromDB(const QVariant& v) { return modCacheLookup::ReadTranslated(text(v)); }
 
@@ -52,18 +70,24 @@ int px(int twips) { return Twips::toPixelsX(twips); }
 
 } // namespace
 
-// What a load reads once: the band's prices by product code, the product
-// groups' rows by id (from the products' child PG) and the field positions.
+// What a load reads once: the band's prices by product code, the texts of
+// each product group (from the products' child PG) and of the pick group
+// being written, and the field positions.
 struct frmSalesOrders::CatalogueLookups {
     QHash<QString, QString> prices;
     struct Group {
-        QString incVat, service, revenue;
+        QString id, name, incVat, service, revenue;
+        bool picked = false;
     };
     QHash<qlonglong, Group> groups;
+    QString pickId, pickName; // of the pick-group detail row being written
     int code = -1, name = -1, groupId = -1, groupName = -1, allowPrice = -1, weight = -1, addDesc = -1,
         status = -1, forSale = -1, pg = -1;
     bool weights = false;
+    bool translate = false; // texts from the database go through the character translation
     int columns[13] = {}; // the grid column of each of AvailKeys
+
+    QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
 };
 
 // --- loading ---------------------------------------------------------------------------
@@ -79,6 +103,10 @@ void frmSalesOrders::LoadProductsAvail()
     ado::RecordsetPtr pick = modCacheLookup::Rows(QStringLiteral("Pick_Groups_Detail"));
     pick->setSort(QStringLiteral("Pick_Group_Name, Product_Group_Name"));
     ado::RecordsetPtr products = modCacheLookup::Rows(QStringLiteral("Products"));
+    // The lines and the save look products up by code: the index is built
+    // with the catalogue, once for the cached rows.
+    if (!products->Fields(Code).Properties(QStringLiteral("Optimize")).toBool())
+        products->Fields(Code).setProperties(QStringLiteral("Optimize"), true);
     products->setSort(QStringLiteral("Product_Group_Name, Product_Code"));
     if (GetOrderStatus_Original() != 20)
         products->setFilter(QStringLiteral("Status = 1 AND For_Sale = 1"));
@@ -93,9 +121,10 @@ void frmSalesOrders::LoadProductsAvail()
     prices->setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
     const int priceCode = prices->Fields().indexOf(QStringLiteral("Product_Code"));
     const int priceValue = prices->Fields().indexOf(QStringLiteral("Sales_Price"));
+    lookups.prices.reserve(prices->RecordCount());
     for (prices->MoveFirst(); !prices->Eof(); prices->MoveNext())
-        if (!text(prices->Fields(priceCode).Value()).isEmpty())
-            lookups.prices.insert(text(prices->Fields(priceCode).Value()), amount(prices->Fields(priceValue).Value()));
+        if (QString code = text(prices->Fields(priceCode).Value()); !code.isEmpty())
+            lookups.prices.insert(std::move(code), amount(prices->Fields(priceValue).Value()));
     prices->setFilter(0);
 
     ado::Fields& pf = products->Fields();
@@ -110,24 +139,39 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.forSale = pf.indexOf(QStringLiteral("For_Sale"));
     lookups.pg = pf.indexOf(QStringLiteral("PG"));
     lookups.weights = modLDX::GetApplicationSetting(QStringLiteral("Product Weight Enabled"));
+    const clsCharTranslation* translation = GetSharedCharTranslation();
+    lookups.translate = translation && translation->Translates();
 
-    // The products of each product group, in the order of the sort.
-    std::vector<QVariant> all;
+    // The product groups of the pick groups, when picking is on.
+    const bool picking = modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"));
+    QSet<qlonglong> pickedGroups;
+    const int pickGroup = pick->Fields().indexOf(QStringLiteral("Product_Group_Id"));
+    if (picking)
+        for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext())
+            pickedGroups.insert(modDatabase::NullToLong(pick->Fields(pickGroup).Value()));
+
+    // Each product group's texts; the products of the pick groups' product
+    // groups, in the order of the sort.
     QHash<qlonglong, std::vector<QVariant>> byGroup;
+    const int count = products->RecordCount();
     for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
-        const QVariant bm = products->Bookmark();
-        all.push_back(bm);
-        const qlonglong group = modDatabase::NullToLong(products->Fields(lookups.groupId).Value());
-        byGroup[group].push_back(bm);
-        if (!lookups.groups.contains(group) && lookups.pg >= 0) {
+        const qlonglong group = whole(products->Fields(lookups.groupId).Value());
+        auto it = lookups.groups.find(group);
+        if (it == lookups.groups.end()) {
             CatalogueLookups::Group g;
-            if (ado::RecordsetPtr child = products->Fields(lookups.pg).chapter(); child && !child->Eof()) {
+            g.id = QString::number(group);
+            g.name = lookups.fromDB(products->Fields(lookups.groupName).Value());
+            g.picked = pickedGroups.contains(group);
+            if (ado::RecordsetPtr child = lookups.pg >= 0 ? products->Fields(lookups.pg).chapter() : nullptr;
+                child && !child->Eof()) {
                 g.incVat = flag(child->Fields(QStringLiteral("Prices_Inc_VAT")).Value());
                 g.service = flag(child->Fields(QStringLiteral("Service")).Value());
                 g.revenue = text(child->Fields(QStringLiteral("Revenue_Account")).Value());
             }
-            lookups.groups.insert(group, g);
+            it = lookups.groups.insert(group, g);
         }
+        if (it->picked)
+            byGroup[group].push_back(products->Bookmark());
     }
 
     fg.setRedraw(false);
@@ -141,22 +185,22 @@ void frmSalesOrders::LoadProductsAvail()
         for (int c = 0; c < 13; ++c)
             fg.setColKey(c, QString::fromLatin1(AvailKeys[c]));
     }
-    fg.setRows(1 + int(all.size()));
+    fg.setRows(1 + count);
     // A reload finds the columns where the last load's layout moved them.
     for (int c = 0; c < 13; ++c)
         lookups.columns[c] = fg.colIndex(QString::fromLatin1(AvailKeys[c]));
     trace(QStringLiteral(": IPA 2"));
 
     int row = 1;
-    QHash<qlonglong, bool> picked;
-    if (modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"))) {
-        const int pickGroup = pick->Fields().indexOf(QStringLiteral("Product_Group_Id"));
+    if (picking) {
+        const int pickId = pick->Fields().indexOf(QStringLiteral("PICK_GROUP_ID"));
+        const int pickName = pick->Fields().indexOf(QStringLiteral("PICK_GROUP_NAME"));
         for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext()) {
-            const qlonglong group = modDatabase::NullToLong(pick->Fields(pickGroup).Value());
-            picked.insert(group, true);
-            const auto it = byGroup.constFind(group);
+            const auto it = byGroup.constFind(modDatabase::NullToLong(pick->Fields(pickGroup).Value()));
             if (it == byGroup.constEnd())
                 continue;
+            lookups.pickId = lookups.fromDB(pick->Fields(pickId).Value());
+            lookups.pickName = lookups.fromDB(pick->Fields(pickName).Value());
             // Within the group by product code.
             std::vector<std::pair<QString, QVariant>> members;
             for (const QVariant& bm : *it) {
@@ -171,14 +215,14 @@ void frmSalesOrders::LoadProductsAvail()
             }
         }
     }
-    for (const QVariant& bm : all) {
-        products->setBookmark(bm);
-        if (picked.contains(modDatabase::NullToLong(products->Fields(lookups.groupId).Value())))
+    for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
+        const auto group = lookups.groups.constFind(whole(products->Fields(lookups.groupId).Value()));
+        if (group != lookups.groups.constEnd() && group->picked)
             continue;
         WriteProductsAvailRow(row++, *products, lookups, nullptr);
     }
     if (row < fg.rows())
-        fg.setRows(row); // a pick group listed twice for one product group writes its products once
+        fg.setRows(row);
     trace(QStringLiteral(": IPA 3"));
 
     const int descCol = fg.colIndex(AddDesc);
@@ -248,10 +292,12 @@ void frmSalesOrders::LoadProductsAvail()
 void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, const CatalogueLookups& Lookups,
                                            ado::Recordset* PickGroup)
 {
+    static const QString noPickGroup = QStringLiteral("-1");
     FlexGrid& fg = *fgProductsAvail;
     const QString code = text(Products.Fields(Lookups.code).Value());
-    const qlonglong group = modDatabase::NullToLong(Products.Fields(Lookups.groupId).Value());
-    const CatalogueLookups::Group g = Lookups.groups.value(group);
+    static const CatalogueLookups::Group noGroup;
+    const auto group = Lookups.groups.constFind(whole(Products.Fields(Lookups.groupId).Value()));
+    const CatalogueLookups::Group& g = group == Lookups.groups.constEnd() ? noGroup : *group;
     QString weight;
     if (Lookups.weights) {
         const QVariant w = Products.Fields(Lookups.weight).Value();
@@ -260,24 +306,24 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, co
             weight = m.toPlainString();
     }
     const QString cells[13] = {
-        PickGroup ? fromDB(PickGroup->Fields(QStringLiteral("PICK_GROUP_ID")).Value()) : QStringLiteral("-1"),
-        PickGroup ? fromDB(PickGroup->Fields(QStringLiteral("PICK_GROUP_NAME")).Value()) : QString(),
-        QString::number(group),
-        fromDB(Products.Fields(Lookups.groupName).Value()),
-        modCacheLookup::ReadTranslated(code),
-        fromDB(Products.Fields(Lookups.name).Value()),
+        PickGroup ? Lookups.pickId : noPickGroup,
+        PickGroup ? Lookups.pickName : QString(),
+        g.id,
+        g.name,
+        Lookups.translate ? modCacheLookup::ReadTranslated(code) : code,
+        Lookups.fromDB(Products.Fields(Lookups.name).Value()),
         Lookups.prices.value(code),
         g.incVat,
         g.service,
         g.revenue,
         flag(Products.Fields(Lookups.allowPrice).Value()),
         weight,
-        fromDB(Products.Fields(Lookups.addDesc).Value()),
+        Lookups.fromDB(Products.Fields(Lookups.addDesc).Value()),
     };
     for (int c = 0; c < 13; ++c)
         fg.setTextMatrix(Row, Lookups.columns[c], cells[c]);
-    const bool hidden = modDatabase::NullToLong(Products.Fields(Lookups.forSale).Value()) != 1
-                        || modDatabase::NullToLong(Products.Fields(Lookups.status).Value()) != 1;
+    const bool hidden = whole(Products.Fields(Lookups.forSale).Value()) != 1
+                        || whole(Products.Fields(Lookups.status).Value()) != 1;
     fg.setRowHidden(Row, hidden);
 }
 
@@ -288,17 +334,17 @@ void frmSalesOrders::SortProductsAvail(const QString& Key)
     FlexGrid& fg = *fgProductsAvail;
     if (fg.rows() <= 1)
         return;
-    const QStringList keys = modSalesLines::CatalogueSortKeys(Key);
-    // Stable sorts from the last key to the first give the sort by all keys.
-    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
-        const int c = fg.colIndex(keys[i]);
+    std::vector<int> columns;
+    for (const QString& k : modSalesLines::CatalogueSortKeys(Key)) {
+        const int c = fg.colIndex(k);
         if (c < 0)
             throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.SortProductsAvail"),
-                           QStringLiteral("Invalid column key: ") + keys[i]);
-        if (keys[i] == Key)
+                           QStringLiteral("Invalid column key: ") + k);
+        if (k == Key)
             fg.setColSort(c, FlexGrid::SortGenericAscending);
-        fg.sort(FlexGrid::SortGenericAscending, c);
+        columns.push_back(c);
     }
+    fg.sort(FlexGrid::SortGenericAscending, columns);
 }
 
 QString frmSalesOrders::GetProductsSortBy()
@@ -439,18 +485,19 @@ void frmSalesOrders::wireProductsPage()
     connect(fg, &FlexGrid::dblClick, this, [this] { guarded(QStringLiteral("fgProductsAvail_DblClick"), [this] { fgProductsAvail_DblClick(); }); });
     connect(fg, &FlexGrid::mouseMoved, this, [this](int, int, int, int) { modFlexGridUtil::SetFGToolTip(*this, *fgProductsAvail); });
     connect(fg, &FlexGrid::beforeScrollTip, this, [this](int row) { fgProductsAvail_BeforeScrollTip(row); });
-    for (FlexGrid* g : {fgProductsAvail, fgProductsOrdered, fgOrderStatus})
-        connect(g, &FlexGrid::filterData, this, [](int, int, QString& value, int direction, bool& changed) {
-            // Texts only change on a server with another character set; an
-            // unchanged value keeps the column's format.
-            if (const clsCharTranslation* t = GetSharedCharTranslation()) {
-                const QString translated = t->CharTranslateStr(value, direction == FlexGrid::ToData);
-                if (translated != value) {
-                    value = translated;
-                    changed = true;
+    // Texts only change on a server with another character set: without one
+    // the grids need no data filter. An unchanged value keeps the column's format.
+    if (const clsCharTranslation* t = GetSharedCharTranslation(); t && t->Translates())
+        for (FlexGrid* g : {fgProductsAvail, fgProductsOrdered, fgOrderStatus})
+            connect(g, &FlexGrid::filterData, this, [](int, int, QString& value, int direction, bool& changed) {
+                if (const clsCharTranslation* t = GetSharedCharTranslation()) {
+                    const QString translated = t->CharTranslateStr(value, direction == FlexGrid::ToData);
+                    if (translated != value) {
+                        value = translated;
+                        changed = true;
+                    }
                 }
-            }
-        });
+            });
     connect(zqtxtProduct, &ZqText::Change, this, [this] { zqtxtProduct_Change(); });
     connect(cmdAddToOrder, &QPushButton::clicked, this, [this] { cmdAddToOrder_Click(); });
     wireLinesGrid();

@@ -72,43 +72,59 @@ void frmSalesOrders::SaveOrder_Lines()
     for (int k = 0; k < Keys; ++k)
         col[k] = fg.colIndex(QString::fromLatin1(gridKeys[k]));
     const auto cell = [&fg, &col](int r, Key k) { return fg.textMatrix(r, col[k]); };
-    // Each field by its name the first time, by its position after that
-    // (keyed by the name's literal).
-    QHash<const char*, int> fields;
-    const auto set = [&rs, &fields](const char* field, const QVariant& v) {
-        auto at = fields.find(field);
-        if (at == fields.end())
-            at = fields.insert(field, rs.Fields().indexOf(QString::fromLatin1(field)));
-        if (*at < 0)
-            rs.Fields(QString::fromLatin1(field)); // raises the error of an unknown field
-        rs.Fields(*at).setValue(v);
-    };
-    const auto money = [](Money m) { return QVariant::fromValue(m); };
+    // The lines written, bottom up as they are added, and their numbers
+    // (which follow the codes of all of them).
+    std::vector<Money> quantities;
     QStringList codes;
     for (int r = fillerRow() - 1; r >= fg.fixedRows(); --r) {
-        const Money qty = modDatabase::BlankToCurrency(cell(r, Qty));
+        quantities.push_back(modDatabase::BlankToCurrency(cell(r, Qty)));
+        if (!quantities.back().isZero())
+            codes << cell(r, Code);
+    }
+    const std::vector<int> ids = modSalesLines::LineNumbers(codes);
+    // Each field by its name the first time, by its position after that.
+    enum LineField { FCompany, FOrder, FSub, FLine, FCode, FQty, FDisc, FGross, FNet, FValue, FUnitWeight, FLineWeight,
+                 FVATCode, FRate, FVAT, FRevenue, FComments, FCentre, FProject, LineFields };
+    static const char* const fieldNames[LineFields] = {"Company", "Order_Number", "Order_Sub_Id", "Order_Line_Id",
+                                                   "Product_Code", "Quantity", "Discount", "Unit_Price_Gross",
+                                                   "Unit_Price", "Line_Value", "Unit_Weight", "Line_Weight",
+                                                   "VAT_Code", "VAT_Rate", "VAT_Amount", "Revenue_Account",
+                                                   "Comments", "Cost_Centre", "Project"};
+    int field[LineFields];
+    std::fill(std::begin(field), std::end(field), -2);
+    const auto set = [&rs, &field](LineField f, const QVariant& v) {
+        if (field[f] == -2)
+            field[f] = rs.Fields().indexOf(QString::fromLatin1(fieldNames[f]));
+        if (field[f] < 0)
+            rs.Fields(QString::fromLatin1(fieldNames[f])); // raises the error of an unknown field
+        rs.Fields(field[f]).setValue(v);
+    };
+    const auto money = [](Money m) { return QVariant::fromValue(m); };
+    size_t line = 0, added = 0;
+    for (int r = fillerRow() - 1; r >= fg.fixedRows(); --r) {
+        const Money qty = quantities[line++];
         if (qty.isZero()) {
             fg.removeItem(r);
             continue;
         }
-        const QString code = cell(r, Code);
+        const QString code = codes[qsizetype(added)];
         rs.AddNew();
-        set("Company", company);
-        set("Order_Number", mstrOrderNumber);
-        set("Order_Sub_Id", int(mintOrderSubId));
-        set("Product_Code", code);
-        set("Quantity", money(qty));
-        set("Discount", money(modDatabase::BlankToCurrency(cell(r, Disc))));
-        set("Unit_Price_Gross", moneyOrNull(cell(r, Gross)));
-        set("Unit_Price", money(modDatabase::BlankToCurrency(cell(r, Net))));
-        set("Line_Value", money(modDatabase::BlankToCurrency(cell(r, Value))));
-        set("Unit_Weight", moneyOrNull(cell(r, UnitWeight)));
-        set("Line_Weight", moneyOrNull(cell(r, LineWeight)));
-        set("VAT_Code", cell(r, VATCode));
-        set("VAT_Rate", money(modDatabase::BlankToCurrency(cell(r, Rate))));
-        set("VAT_Amount", moneyOrNull(cell(r, VAT)));
-        set("Revenue_Account", textOrNull(cell(r, Revenue)));
-        set("Comments", textOrNull(cell(r, Comments)));
+        set(FCompany, company);
+        set(FOrder, mstrOrderNumber);
+        set(FSub, int(mintOrderSubId));
+        set(FCode, code);
+        set(FQty, money(qty));
+        set(FDisc, money(modDatabase::BlankToCurrency(cell(r, Disc))));
+        set(FGross, moneyOrNull(cell(r, Gross)));
+        set(FNet, money(modDatabase::BlankToCurrency(cell(r, Net))));
+        set(FValue, money(modDatabase::BlankToCurrency(cell(r, Value))));
+        set(FUnitWeight, moneyOrNull(cell(r, UnitWeight)));
+        set(FLineWeight, moneyOrNull(cell(r, LineWeight)));
+        set(FVATCode, cell(r, VATCode));
+        set(FRate, money(modDatabase::BlankToCurrency(cell(r, Rate))));
+        set(FVAT, moneyOrNull(cell(r, VAT)));
+        set(FRevenue, textOrNull(cell(r, Revenue)));
+        set(FComments, textOrNull(cell(r, Comments)));
         // Empty analysis codes are written as Null.
         if (mlngCostCentreRule == 3) {
             QString centre = text(zqddDeliveryAddress->ColValue(QStringLiteral("Cost_Centre"))).trimmed();
@@ -116,21 +132,13 @@ void frmSalesOrders::SaveOrder_Lines()
                 centre = text(zqddCustomer->ColValue(QStringLiteral("Cost_Centre"))).trimmed();
             if (centre.isEmpty())
                 centre = text(controlRow()->Fields(QStringLiteral("Customer_Cost_Centre")).Value()).trimmed();
-            set("Cost_Centre", textOrNull(centre));
+            set(FCentre, textOrNull(centre));
         } else if (mlngCostCentreRule == 1) {
-            set("Cost_Centre", textOrNull(modLDX::GetProductGroupCostCentre(int32_t(cell(r, Group).toInt()))));
+            set(FCentre, textOrNull(modLDX::GetProductGroupCostCentre(int32_t(cell(r, Group).toInt()))));
         }
         if (mlngProjectRule == 1 || mlngProjectRule == 2)
-            set("Project", textOrNull(modLDX::GetProductProject(code)));
-        rs.Update();
-        codes << code;
-    }
-    const std::vector<int> ids = modSalesLines::LineNumbers(codes);
-    int i = 0;
-    const int lineId = rs.Fields().indexOf(QStringLiteral("Order_Line_Id"));
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++i) {
-        ado::Field& f = lineId >= 0 ? rs.Fields(lineId) : rs.Fields(QStringLiteral("Order_Line_Id"));
-        f.setValue(ids[size_t(i)]);
+            set(FProject, textOrNull(modLDX::GetProductProject(code)));
+        set(FLine, ids[added++]);
         rs.Update();
     }
 }

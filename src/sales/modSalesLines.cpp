@@ -116,7 +116,15 @@ std::vector<int> modSalesLines::LineNumbers(const QStringList& codes)
     struct Key {
         double num = 0;
         bool isNum = false;
+        // The code as compared: case-folded, or as it is when folding is
+        // plain ASCII lower case (done while comparing, without a copy).
         QString text;
+        bool ascii = true;
+        char16_t at(qsizetype i) const
+        {
+            const char16_t c = text[i].unicode();
+            return ascii && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
     };
     std::vector<Key> keys(size_t(codes.size()));
     for (qsizetype i = 0; i < codes.size(); ++i) {
@@ -127,7 +135,16 @@ std::vector<int> modSalesLines::LineNumbers(const QStringList& codes)
         const QChar first = t.isEmpty() ? QChar() : t.front();
         if (first.isDigit() || QStringView(u"+-.iInN").contains(first))
             k.num = codes[i].toDouble(&k.isNum);
-        k.text = codes[i].toCaseFolded();
+        if (k.isNum)
+            continue;
+        k.text = codes[i];
+        for (QChar c : k.text)
+            if (c.unicode() >= 0x80) {
+                k.ascii = false;
+                break;
+            }
+        if (!k.ascii)
+            k.text = k.text.toCaseFolded();
     }
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
@@ -138,7 +155,11 @@ std::vector<int> modSalesLines::LineNumbers(const QStringList& codes)
             return a.num < b.num;
         if (a.isNum != b.isNum)
             return a.isNum;
-        return a.text.compare(b.text, Qt::CaseSensitive) < 0;
+        const qsizetype n = std::min(a.text.size(), b.text.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (const char16_t ca = a.at(i), cb = b.at(i); ca != cb)
+                return ca < cb;
+        return a.text.size() < b.text.size();
     });
     std::vector<int> ids(keys.size());
     for (size_t n = 0; n < order.size(); ++n)

@@ -50,11 +50,16 @@ clsCharTranslation::clsCharTranslation()
 
 clsCharTranslation::~clsCharTranslation() { ReleaseSharedCharTranslation(this); }
 
+bool clsCharTranslation::Translates() const
+{
+    return m_mode != ctmNoTranslation && !(m_mode == ctmANSItoRoman9 && sharedDatabaseIsUtf8());
+}
+
 QString clsCharTranslation::CharTranslateStr(const QString& Data, bool SavingToDB) const
 {
     if (Data.isEmpty())
         return {};
-    if (m_mode == ctmNoTranslation || (m_mode == ctmANSItoRoman9 && sharedDatabaseIsUtf8()))
+    if (!Translates())
         return Data;
     if (m_mode != ctmANSItoRoman9)
         return {};

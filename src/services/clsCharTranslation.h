@@ -24,6 +24,8 @@ public:
     QVariant CharTranslateVar(const QVariant& Data, bool SavingToDB = false) const;
     // SavingToDB: ANSI to Roman-9; else Roman-9 to ANSI.
     QString CharTranslateStr(const QString& Data, bool SavingToDB = false) const;
+    // Whether CharTranslateStr changes texts at all on the shared connection.
+    bool Translates() const;
     void CharTranslateSetMode(int ctsMode) { m_mode = ctsMode; }
     int Mode() const { return m_mode; }
 

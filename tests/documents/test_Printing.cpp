@@ -400,6 +400,13 @@ TEST_F(DialogTest, StoredValuesAfterOkAndCancel)
     f.FormOpen(1, 1, false, false, false, false);
     EXPECT_EQ(f.cboPrinter->currentText(), a.Name());
     EXPECT_EQ(f.PaperSource(), 3);
+    // A remembered tray the printer does not offer leaves its first tray.
+    for (int tray : {0, 5, -1}) {
+        modAppPublic::SaveLastPrintTray(tray);
+        frmPrint other;
+        other.FormOpen(1, 1, false, false, false, false);
+        EXPECT_EQ(other.PaperSource(), 1) << tray;
+    }
 }
 
 TEST_F(DialogTest, RePrintDialogScreenshot)

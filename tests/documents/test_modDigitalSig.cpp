@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -272,5 +275,40 @@ TEST_P(SignPdf, DemoCertificateSignsWithTheDemoSecrets)
 
 LDX_INSTANTIATE_ON_BACKENDS(SignPdf);
 LDX_INSTANTIATE_ON_BACKENDS(SignPdfSigned);
+
+// --- ReplaceFile -------------------------------------------------------------------
+
+TEST(ReplaceFile, WritesNewAndReplacesExistingFilesAndLeavesNothingOnFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bytes("%PDF-1.7 written");
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    // A new file, and a longer file already there: the path holds exactly the bytes.
+    const QString fresh = dir.filePath(QStringLiteral("new.pdf")), old = dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    for (const QString& path : {fresh, old}) {
+        modDigitalSig::ReplaceFile(path, bytes, QStringLiteral("Test"));
+        EXPECT_EQ(read(path), bytes) << path.toStdString();
+    }
+    // A folder that cannot take the file: an error naming the path, no file.
+    const QString missing = dir.filePath(QStringLiteral("no such folder/x.pdf"));
+    try {
+        modDigitalSig::ReplaceFile(missing, bytes, QStringLiteral("Test"));
+        ADD_FAILURE() << "no error";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.source(), QStringLiteral("Test"));
+        EXPECT_TRUE(e.description().contains(missing)) << e.description().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
 
 } // namespace

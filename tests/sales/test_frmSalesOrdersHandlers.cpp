@@ -254,6 +254,43 @@ TEST_P(SalesHandlers, AStoredHeaderFillsTheWindow)
     }
 }
 
+// A stored header whose buyer has become inactive: the list cannot show
+// the buyer, and a save keeps the stored name until the user picks a buyer
+// or another customer.
+TEST_P(SalesHandlers, AnInactiveBuyerIsKeptUntilTheUserChoosesAnother)
+{
+    SalesSession s(GetParam());
+    const struct {
+        const char* name;
+        const char* buyerChosen;   // Buyer_Id the user picks, or none
+        const char* otherCustomer; // account the user switches to, or none
+        const char* written;
+    } cases[] = {
+        {"untouched", nullptr, nullptr, "Jan Wiese"},
+        {"another buyer picked", "4", nullptr, "Holger Brandes"},
+        {"another customer chosen", nullptr, "1000100", ""},
+    };
+    for (const auto& c : cases) {
+        s.db().exec(QStringLiteral("DELETE FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Orders"))));
+        insert(s, "KVN.Orders",
+               {{"Order_Number", Order}, {"Account", Stadtwerke}, {"Order_Date", Stored}, {"Ordered_By", 2},
+                {"PO_Ref", QStringLiteral("PO-1")}, {"Buyer_Name", QStringLiteral("Jan Wiese")}});
+        frmSalesOrders w;
+        newOrderWindow(w);
+        userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
+        w.dbsOrder->setRecordset(stored(QStringLiteral("Orders")));
+        EXPECT_TRUE(w.zqddBuyer->Text().isEmpty()) << c.name;
+        if (c.buyerChosen)
+            userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QString::fromLatin1(c.buyerChosen));
+        if (c.otherCustomer)
+            userChooses(w.zqddCustomer, QStringLiteral("Account"), QString::fromLatin1(c.otherCustomer));
+        EXPECT_EQ(saved(w, w.dbsOrder, "Buyer_Name", QStringLiteral("Jan Wiese")).toString(),
+                  QString::fromLatin1(c.written))
+            << c.name;
+        EXPECT_TRUE(s.answerer.asked.empty()) << c.name << " " << prompts(s).join(u'|').toStdString();
+    }
+}
+
 // A delivery saved On Hold through the source keeps its review date; moved
 // back to Draft and saved again it loses it and keeps its despatch date.
 TEST_P(SalesHandlers, LeavingOnHoldClearsTheReviewDate)

@@ -26,6 +26,7 @@ TEST(SalesLineRules, LineNumbersFollowTheCodesNumbersFirst)
         {"infinity and not-a-number read as numbers", {"inf", "Zed", "-inf", "nan"}, {2, 4, 1, 3}},
         {"one product twice keeps its order", {"B", "A", "B"}, {2, 1, 3}},
         {"codes alike but letters", {"P0000006", "P0000005", "N0000001", "I0000002"}, {4, 3, 2, 1}},
+        {"letters beyond ASCII fold and follow z", {"Ärger", "apfel", "Zebra", "äb", "APFEL"}, {5, 1, 3, 4, 2}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(modSalesLines::LineNumbers(c.codes), c.ids) << c.name;

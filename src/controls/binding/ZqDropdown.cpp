@@ -35,7 +35,7 @@ bool HasNonAsciiChar(const QString& text)
 }
 } // namespace
 
-ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), new FlexGrid)
+ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), nullptr)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -46,32 +46,39 @@ ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(
     m_header->hide();
     m_filterBox = new QLineEdit(m_frame);
     m_filterBox->hide();
-    m_grid->setParent(m_frame);
-    m_grid->setFrameStyle(QFrame::NoFrame);
-    m_grid->setGridLines(0);
-    m_grid->setAutoSearch(FlexGrid::AutoSearchFromTop);
-    m_grid->setExtendLastCol(true);
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QToolButton::pressed, this, &ZqDropdown::DropdownShow);
     connect(m_header, &ZqDropdownHeader::ColumnChosen, this, &ZqDropdown::SortByHeader);
     connect(m_filterBox, &QLineEdit::textChanged, this, &ZqDropdown::ApplyFilterText);
-    connect(m_grid, &FlexGrid::keyDown, this, &ZqDropdown::gridKeyDown);
-    connect(m_grid, &FlexGrid::click, this, &ZqDropdown::gridClicked);
-    connect(m_grid, &FlexGrid::mouseMoved, this, &ZqDropdown::gridMouseMoved);
-    connect(m_grid, &FlexGrid::beforeRowColChange, this, &ZqDropdown::gridBeforeRowColChange);
-    connect(m_grid, &FlexGrid::filterData, this, &ZqDropdown::gridFilterData);
-    connect(m_grid, &FlexGrid::keyPress, this, [this](int& ascii) {
+    m_filterBox->installEventFilter(this);
+    resize(160, 21);
+    applyEnabledColours();
+}
+
+// The list grid is built when the list is first shown or measured: most
+// dropdowns of a window are filled and read without ever opening.
+FlexGrid* ZqDropdown::createListGrid()
+{
+    auto* grid = new FlexGrid(m_frame);
+    grid->setFrameStyle(QFrame::NoFrame);
+    grid->setGridLines(0);
+    grid->setAutoSearch(m_allowFilter ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
+    grid->setExtendLastCol(true);
+    connect(grid, &FlexGrid::keyDown, this, &ZqDropdown::gridKeyDown);
+    connect(grid, &FlexGrid::click, this, &ZqDropdown::gridClicked);
+    connect(grid, &FlexGrid::mouseMoved, this, &ZqDropdown::gridMouseMoved);
+    connect(grid, &FlexGrid::beforeRowColChange, this, &ZqDropdown::gridBeforeRowColChange);
+    connect(grid, &FlexGrid::filterData, this, &ZqDropdown::gridFilterData);
+    connect(grid, &FlexGrid::keyPress, this, [this](int& ascii) {
         if (m_allowFilter && !m_readOnly && ascii >= 32) {
             m_filterBox->setFocus();
             m_filterBox->insert(QString(QChar(ascii)));
             ascii = 0;
         }
     });
-    m_filterBox->installEventFilter(this);
-    resize(160, 21);
-    applyEnabledColours();
+    return grid;
 }
 
 ZqDropdown::~ZqDropdown()
@@ -87,7 +94,8 @@ void ZqDropdown::setAllowFilter(bool on)
     if (on)
         m_filterBox->setPlaceholderText(
             GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
-    m_grid->setAutoSearch(on ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
+    if (hasGrid())
+        m_grid->setAutoSearch(on ? FlexGrid::AutoSearchOff : FlexGrid::AutoSearchFromTop);
     updateFilterBoxVisibility();
     propertyChanged("AllowFilter");
 }
@@ -203,9 +211,11 @@ QFont ZqDropdown::containerFont() const
 void ZqDropdown::applyFont(const QFont& f)
 {
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_header),
-                       static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_filterBox),
-                       static_cast<QWidget*>(m_grid)})
+                       static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_filterBox)})
         w->setFont(f);
+    // A grid built later takes the list window's font.
+    if (hasGrid())
+        m_grid->setFont(f);
     m_laidOut = false;
     update();
 }
@@ -271,7 +281,7 @@ void ZqDropdown::DropdownShow()
         return;
     if (!m_open) {
         m_open = true;
-        applyListColours(m_grid, palette());
+        applyListColours(grid(), palette());
         positionDropdownList();
         SyncListPosition();
         m_frame->show();
@@ -342,7 +352,7 @@ bool ZqDropdown::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp ||
             k->key() == Qt::Key_PageDown) {
-            QApplication::sendEvent(m_grid, event);
+            QApplication::sendEvent(grid(), event);
             return true;
         }
     }
@@ -426,9 +436,10 @@ int ZqDropdown::calcListHeight(int available)
 {
     const int border = m_frame->frameWidth();
     int rowH = 0, body = 0;
-    const int rows = m_grid->rows();
+    FlexGrid* g = grid();
+    const int rows = g->rows();
     if (rows > 0) {
-        rowH = m_grid->rowHeight(0);
+        rowH = g->rowHeight(0);
         if (rows < m_maxItems) {
             m_visibleRows = rows;
             body = rows * rowH;
@@ -437,7 +448,7 @@ int ZqDropdown::calcListHeight(int available)
             body = m_maxItems * rowH + 1;
         }
     } else {
-        rowH = m_grid->fontMetrics().height() + 4;
+        rowH = g->fontMetrics().height() + 4;
         m_visibleRows = 1;
         body = rowH;
     }
@@ -457,13 +468,14 @@ int ZqDropdown::calcListWidth()
 {
     int sum = 0;
     m_firstVisible = -1;
-    for (int c = 0; c < m_grid->cols(); ++c) {
-        if (m_grid->colHidden(c))
+    FlexGrid* g = grid();
+    for (int c = 0; c < g->cols(); ++c) {
+        if (g->colHidden(c))
             continue;
         if (m_firstVisible < 0)
             m_firstVisible = c;
-        m_grid->autoSize(c);
-        sum += m_grid->colWidth(c);
+        g->autoSize(c);
+        sum += g->colWidth(c);
     }
     int w = sum + 2 * m_frame->frameWidth();
     if (m_visibleRows < ListCount())
@@ -491,7 +503,7 @@ void ZqDropdown::positionDropdownList()
         m_filterBox->setGeometry(b, y, g.width() - 2 * b, fh);
         y += fh;
     }
-    m_grid->setGeometry(b, y, g.width() - 2 * b, g.height() - y - b);
+    grid()->setGeometry(b, y, g.width() - 2 * b, g.height() - y - b);
     m_laidOut = true;
 }
 
@@ -500,8 +512,8 @@ void ZqDropdown::positionDropdownList()
 QList<int> ZqDropdown::visibleColumns() const
 {
     QList<int> cols;
-    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c)
-        if (!m_grid->colHidden(c))
+    for (int c = std::max(FirstVisibleColumn(), 0); c < listCols(); ++c)
+        if (!listColHidden(c))
             cols.append(c);
     return cols;
 }
@@ -528,7 +540,7 @@ QString ZqDropdown::BuildFilterText(const QString& typed) const
         for (const QString& p : patterns) {
             const QString value = m_filterMode == ddfmEndsWith ? QStringLiteral("'%") + p + u'\''
                                                                : u'\'' + p + QStringLiteral("%'");
-            QString term = m_grid->colKey(c) + QStringLiteral(" Like ") + value;
+            QString term = listColKey(c) + QStringLiteral(" Like ") + value;
             if (!m_filter.isEmpty())
                 term = u'(' + m_filter + QStringLiteral(" AND ") + term + u')';
             if (!result.isEmpty())
@@ -543,7 +555,7 @@ void ZqDropdown::optimizeFilterColumns()
 {
     for (int c : visibleColumns()) {
         try {
-            ado::Field& f = m_rsList->Fields(m_grid->colKey(c));
+            ado::Field& f = m_rsList->Fields(listColKey(c));
             if (!f.Properties(QStringLiteral("Optimize")).toBool())
                 f.setProperties(QStringLiteral("Optimize"), true);
         } catch (const LdxError&) {
@@ -565,7 +577,8 @@ void ZqDropdown::ApplyFilterText(const QString& typed)
                                     : current.toString();
     if (currentText == target)
         return;
-    m_grid->setRedraw(false);
+    FlexGrid* g = grid();
+    g->setRedraw(false);
     try {
         m_rsList->setFilter(target.isEmpty() ? QVariant(0) : QVariant(target));
     } catch (const LdxError&) {
@@ -574,9 +587,9 @@ void ZqDropdown::ApplyFilterText(const QString& typed)
         m_rsList->setFilter(m_filter.isEmpty() ? QVariant(0) : QVariant(m_filter));
     }
     SyncListPosition();
-    if (ListCount() > 0 && !m_grid->currentIndex().isValid())
-        m_grid->setRow(m_grid->fixedRows());
-    m_grid->setRedraw(true);
+    if (ListCount() > 0 && !g->currentIndex().isValid())
+        g->setRow(g->fixedRows());
+    g->setRedraw(true);
 }
 
 QString ZqDropdown::SortText(int k) const
@@ -584,13 +597,13 @@ QString ZqDropdown::SortText(int k) const
     QStringList keys;
     QString first;
     int n = 0;
-    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c) {
-        if (m_grid->colHidden(c))
+    for (int c = std::max(FirstVisibleColumn(), 0); c < listCols(); ++c) {
+        if (listColHidden(c))
             continue;
         if (n++ == k)
-            first = m_grid->colKey(c);
+            first = listColKey(c);
         else if (keys.size() < 2)
-            keys << m_grid->colKey(c);
+            keys << listColKey(c);
     }
     if (first.isEmpty())
         return {};
@@ -611,10 +624,10 @@ void ZqDropdown::SortByHeader(int k)
     SyncListPosition();
     m_header->setSortedColIndex(k);
     int n = 0;
-    for (int c = std::max(FirstVisibleColumn(), 0); c < m_grid->cols(); ++c)
-        if (!m_grid->colHidden(c) && n++ == k)
+    for (int c = std::max(FirstVisibleColumn(), 0); c < listCols(); ++c)
+        if (!listColHidden(c) && n++ == k)
             m_cursorCol = c;
-    if (m_grid->currentIndex().isValid() && m_grid->col() != m_cursorCol)
+    if (hasGrid() && m_grid->currentIndex().isValid() && m_grid->col() != m_cursorCol)
         m_grid->setCol(m_cursorCol);
 }
 
@@ -718,11 +731,11 @@ void ZqDropdown::paintEvent(QPaintEvent*)
     int second = -1;
     const int bound = BoundColumnIndex();
     if (selected && bound >= 0) {
-        if (!m_grid->colHidden(bound) && bound != first)
+        if (!listColHidden(bound) && bound != first)
             second = bound;
         else
-            for (int c = bound + 1; c < m_grid->cols(); ++c)
-                if (!m_grid->colHidden(c)) {
+            for (int c = bound + 1; c < listCols(); ++c)
+                if (!listColHidden(c)) {
                     second = c;
                     break;
                 }
@@ -738,13 +751,13 @@ void ZqDropdown::paintEvent(QPaintEvent*)
             t2 = vbFormat(t2, m_colFormats[second]);
         QRect cell2;
         if (second == bound) {
-            cell2 = QRect(area.right() - m_grid->colWidth(second), area.top(), m_grid->colWidth(second), area.height());
+            cell2 = QRect(area.right() - grid()->colWidth(second), area.top(), grid()->colWidth(second), area.height());
             firstCell.setRight(cell2.left() - 1);
             p.drawText(cell2.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, t2);
             p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft,
                        FitTextWithEllipsis(font(), text, firstCell.width()));
         } else {
-            const int x = area.left() + m_grid->colWidth(first);
+            const int x = area.left() + grid()->colWidth(first);
             cell2 = QRect(x, area.top(), area.right() - x, area.height());
             firstCell.setRight(x - 1);
             p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft, text);
@@ -785,9 +798,10 @@ void ZqDropdown::keyPressEvent(QKeyEvent* event)
         SyncListPosition();
         if (ListCount() == 0)
             return;
-        const int target = key == Qt::Key_Home ? m_grid->fixedRows() : m_grid->rows() - 1;
-        if (target != m_grid->row() || !m_grid->currentIndex().isValid()) {
-            m_grid->setRow(target);
+        FlexGrid* g = grid();
+        const int target = key == Qt::Key_Home ? g->fixedRows() : g->rows() - 1;
+        if (target != g->row() || !g->currentIndex().isValid()) {
+            g->setRow(target);
             CommitListSelection(ddcrChangedByUser);
         }
         return;
@@ -809,7 +823,7 @@ void ZqDropdown::keyPressEvent(QKeyEvent* event)
             m_filterBox->setFocus();
             m_filterBox->insert(t);
         } else {
-            m_grid->typeAhead(t[0]);
+            grid()->typeAhead(t[0]);
         }
         return;
     }

@@ -92,6 +92,7 @@ protected:
     void raiseChanged(int reason, const QVariant& o, const QVariant& n) override { emit Changed(reason, o, n); }
     void redrawBox() override { update(); }
     void columnsArranged() override { m_laidOut = false; update(); }
+    FlexGrid* createListGrid() override;
 
 private:
     QList<int> visibleColumns() const; // from the first visible one, in display order

@@ -41,16 +41,123 @@ bool filterIsNone(const QVariant& v)
 
 } // namespace
 
+namespace {
+
+void prepareGrid(FlexGrid& grid)
+{
+    grid.setFixedRows(0);
+    grid.setFixedCols(0);
+    grid.setRows(0);
+    grid.setCols(0);
+    grid.setSelectionSetting(FlexGrid::SelectionByRow);
+}
+
+} // namespace
+
 ZqDropdownCore::ZqDropdownCore(QString className, FlexGrid* grid) : m_className(std::move(className)), m_grid(grid)
 {
-    m_grid->setFixedRows(0);
-    m_grid->setFixedCols(0);
-    m_grid->setRows(0);
-    m_grid->setCols(0);
-    m_grid->setSelectionSetting(FlexGrid::SelectionByRow);
+    if (m_grid)
+        prepareGrid(*m_grid);
 }
 
 ZqDropdownCore::~ZqDropdownCore() = default;
+
+FlexGrid* ZqDropdownCore::grid() const
+{
+    if (!m_grid)
+        const_cast<ZqDropdownCore*>(this)->buildGrid();
+    return m_grid;
+}
+
+// The late grid takes the list as it stands: bound, its columns in the kept
+// order and visibility, the highlighted row.
+void ZqDropdownCore::buildGrid()
+{
+    FlexGrid* g = createListGrid();
+    if (!g)
+        return;
+    prepareGrid(*g);
+    m_grid = g;
+    const std::vector<ListColumn> layout = std::move(m_layout);
+    m_layout.clear();
+    if (!m_rsList)
+        return;
+    g->setDataSource(m_rsList);
+    if (int(layout.size()) == g->cols()) {
+        for (int pos = 0; pos < int(layout.size()); ++pos) {
+            int at = pos;
+            while (at < g->cols() && g->colKey(at) != layout[size_t(pos)].key)
+                ++at;
+            if (at < g->cols() && at != pos)
+                g->setColPosition(at, pos);
+        }
+        for (int c = 0; c < int(layout.size()); ++c)
+            if (layout[size_t(c)].hidden)
+                g->setColHidden(c, true);
+    }
+    if (m_listRow >= 0 && m_listRow < g->rows())
+        g->setRow(m_listRow);
+    else
+        g->setCurrentIndex(QModelIndex()); // a bound grid starts on the list's position
+}
+
+int ZqDropdownCore::listCols() const
+{
+    return m_grid ? m_grid->cols() : int(m_layout.size());
+}
+
+QString ZqDropdownCore::listColKey(int c) const
+{
+    if (m_grid)
+        return m_grid->colKey(c);
+    if (c < 0 || c >= int(m_layout.size()))
+        failInvalidValue(QStringLiteral("ColKey [PropertyGet]"));
+    return m_layout[size_t(c)].key;
+}
+
+int ZqDropdownCore::listColIndex(const QString& key) const
+{
+    if (m_grid)
+        return m_grid->colIndex(key);
+    for (size_t c = 0; c < m_layout.size(); ++c)
+        if (m_layout[c].key.compare(key, Qt::CaseInsensitive) == 0)
+            return int(c);
+    return -1;
+}
+
+bool ZqDropdownCore::listColHidden(int c) const
+{
+    if (m_grid)
+        return m_grid->colHidden(c);
+    return c >= 0 && c < int(m_layout.size()) && m_layout[size_t(c)].hidden;
+}
+
+void ZqDropdownCore::setListColHidden(int c, bool hidden)
+{
+    if (m_grid)
+        m_grid->setColHidden(c, hidden);
+    else if (c >= 0 && c < int(m_layout.size()))
+        m_layout[size_t(c)].hidden = hidden;
+}
+
+void ZqDropdownCore::setListColPosition(int c, int position)
+{
+    if (m_grid) {
+        m_grid->setColPosition(c, position);
+        return;
+    }
+    const int n = int(m_layout.size());
+    if (c < 0 || c >= n || position < 0 || position >= n || c == position)
+        return;
+    ListColumn moved = std::move(m_layout[size_t(c)]);
+    m_layout.erase(m_layout.begin() + c);
+    m_layout.insert(m_layout.begin() + position, std::move(moved));
+}
+
+int ZqDropdownCore::listRow() const
+{
+    return m_grid ? m_grid->row() : m_listRow;
+}
 
 QString ZqDropdownCore::source(const QString& member) const
 {
@@ -204,11 +311,16 @@ void ZqDropdownCore::AddItemsFromRS(Recordset& rs, const QString& fieldList, boo
 void ZqDropdownCore::Clear()
 {
     m_mode = ddrsUnknown;
-    m_grid->setDataSource(static_cast<FlexDataSource*>(nullptr));
+    if (m_grid)
+        m_grid->setDataSource(static_cast<FlexDataSource*>(nullptr));
     m_rsBound.reset();
     m_rsList.reset();
-    m_grid->setRows(0);
-    m_grid->setCols(0);
+    if (m_grid) {
+        m_grid->setRows(0);
+        m_grid->setCols(0);
+    }
+    m_layout.clear();
+    m_listRow = -1;
     m_firstVisible = -1;
     redrawBox();
 }
@@ -258,7 +370,16 @@ void ZqDropdownCore::rebindCommon()
 {
     hookParentForm();
     m_rsList = CloneRecordsetView(*m_rsBound);
-    m_grid->setDataSource(m_rsList);
+    if (m_grid) {
+        m_grid->setDataSource(m_rsList);
+    } else {
+        // The columns a bound grid would show: the list's fields in order.
+        m_layout.clear();
+        if (m_rsList->State() & adStateOpen)
+            for (const FieldInfo& f : m_rsList->store().fields)
+                m_layout.push_back({f.name, false});
+        m_listRow = -1;
+    }
     m_firstVisible = -1;
     SetGridFromValue(QVariant(), 0);
     clearGridRow(); // nothing selected: no highlighted row either
@@ -309,15 +430,15 @@ int ZqDropdownCore::ColumnIndexOf(const QString& column) const
         digits = digits && ch.isDigit();
     if (digits) {
         const int i = column.toInt();
-        return i < m_grid->cols() ? i : -1;
+        return i < listCols() ? i : -1;
     }
-    return m_grid->colIndex(column);
+    return listColIndex(column);
 }
 
 QString ZqDropdownCore::ColumnKeyOf(const QString& column) const
 {
     const int i = ColumnIndexOf(column);
-    return i >= 0 ? m_grid->colKey(i) : column;
+    return i >= 0 ? listColKey(i) : column;
 }
 
 int ZqDropdownCore::BoundColumnIndex() const
@@ -346,7 +467,7 @@ void ZqDropdownCore::setColFormat(const QString& column, const QString& format)
 bool ZqDropdownCore::ColHidden(const QString& column) const
 {
     const int i = ColumnIndexOf(column);
-    return i >= 0 && m_grid->colHidden(i);
+    return i >= 0 && listColHidden(i);
 }
 
 void ZqDropdownCore::setColHidden(const QString& column, bool hidden)
@@ -354,7 +475,7 @@ void ZqDropdownCore::setColHidden(const QString& column, bool hidden)
     const int i = ColumnIndexOf(column);
     if (i < 0)
         failInvalidValue(QStringLiteral("ColHidden [PropertyLet]"));
-    m_grid->setColHidden(i, hidden);
+    setListColHidden(i, hidden);
     m_firstVisible = -1;
 }
 
@@ -367,19 +488,19 @@ void ZqDropdownCore::setColumnList(const QString& list)
     const QStringList parts = list.split(m_separator);
     bool changed = false;
     for (int i = 0; i < parts.size(); ++i) {
-        const int idx = m_grid->colIndex(parts[i].trimmed());
+        const int idx = listColIndex(parts[i].trimmed());
         if (idx < 0)
             fail(QStringLiteral("ColumnList"),
                  QStringLiteral("Specified ColumnList field \"%1\" not found.").arg(parts[i]));
         if (idx != i) {
-            m_grid->setColPosition(idx, i);
-            m_grid->setColHidden(i, false);
+            setListColPosition(idx, i);
+            setListColHidden(i, false);
             changed = true;
         }
     }
-    for (int c = int(parts.size()); c < m_grid->cols(); ++c)
-        if (!m_grid->colHidden(c)) {
-            m_grid->setColHidden(c, true);
+    for (int c = int(parts.size()); c < listCols(); ++c)
+        if (!listColHidden(c)) {
+            setListColHidden(c, true);
             changed = true;
         }
     m_columnList = list;
@@ -392,8 +513,8 @@ void ZqDropdownCore::setColumnList(const QString& list)
 int ZqDropdownCore::FirstVisibleColumn() const
 {
     if (m_firstVisible == -1)
-        for (int c = 0; c < m_grid->cols(); ++c)
-            if (!m_grid->colHidden(c)) {
+        for (int c = 0; c < listCols(); ++c)
+            if (!listColHidden(c)) {
                 m_firstVisible = c;
                 break;
             }
@@ -494,7 +615,7 @@ void ZqDropdownCore::SetGridFromValue(const QVariant& newValue, int reason)
     const int bound = BoundColumnIndex();
     if (bound < 0)
         fail(QStringLiteral("SetGridFromValue"), QStringLiteral("Item not found."));
-    findBoundRow(m_grid->colKey(bound), newV);
+    findBoundRow(listColKey(bound), newV);
     const QVariant now = translateValue(BoundValue(), true);
     if (!ValuesMatch(newV, now, false)) {
         if (!ValuesMatch(oldV, now, false))
@@ -510,7 +631,9 @@ void ZqDropdownCore::SetGridFromValue(const QVariant& newValue, int reason)
 
 void ZqDropdownCore::clearGridRow()
 {
-    m_grid->setCurrentIndex(QModelIndex());
+    if (m_grid)
+        m_grid->setCurrentIndex(QModelIndex());
+    m_listRow = -1;
 }
 
 void ZqDropdownCore::keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel)
@@ -530,7 +653,7 @@ void ZqDropdownCore::CommitListSelection(int reason)
     if (!m_rsBound)
         return;
     const QVariant oldV = BoundValue();
-    if (!m_rsList || m_rsList->BOF() || m_rsList->Eof() || m_grid->row() < 0) {
+    if (!m_rsList || m_rsList->BOF() || m_rsList->Eof() || listRow() < 0) {
         if (!m_allowNull)
             return;
         moveBeforeFirst(*m_rsBound);
@@ -573,6 +696,10 @@ void ZqDropdownCore::SyncListPosition()
         clearGridRow();
         return;
     }
+    if (!m_grid) {
+        m_listRow = pos - 1;
+        return;
+    }
     if (pos != m_grid->row() + 1 || !m_grid->currentIndex().isValid())
         m_grid->setRow(pos - 1);
     if (m_grid->row() > 0)
@@ -581,7 +708,9 @@ void ZqDropdownCore::SyncListPosition()
 
 int ZqDropdownCore::ListCount() const
 {
-    return m_grid->rows() - m_grid->fixedRows();
+    if (m_grid)
+        return m_grid->rows() - m_grid->fixedRows();
+    return m_rsList && (m_rsList->State() & adStateOpen) ? std::max(m_rsList->RecordCount(), 0) : 0;
 }
 
 int ZqDropdownCore::ListIndex()
@@ -606,6 +735,9 @@ void ZqDropdownCore::setListIndex(int index)
     if (!m_rsList)
         return;
     m_rsList->setAbsolutePosition(index + 1);
+    // A grid follows the list's position; without one the row is noted.
+    if (!m_grid && !m_rsList->BOF() && !m_rsList->Eof())
+        m_listRow = m_rsList->AbsolutePosition() - 1;
     CommitListSelection(ddcrChangedByCode);
 }
 
@@ -628,7 +760,7 @@ void ZqDropdownCore::setFilter(const QVariant& filter)
     if (!m_rsBound)
         return;
     // The selection is sought again; a value filtered out leaves the first row.
-    if (!isNullOrEmpty(oldV) && !findBoundRow(m_grid->colKey(BoundColumnIndex()), translateValue(oldV, true))) {
+    if (!isNullOrEmpty(oldV) && !findBoundRow(listColKey(BoundColumnIndex()), translateValue(oldV, true))) {
         if (m_rsBound->RecordCount() > 0)
             m_rsBound->MoveFirst();
         redrawBox();
@@ -652,7 +784,7 @@ void ZqDropdownCore::setSort(const QString& sort)
         // Sorting moves the current row: seek the selection again.
         moveBeforeFirst(*m_rsBound);
         if (!isNullOrEmpty(oldV))
-            findBoundRow(m_grid->colKey(BoundColumnIndex()), translateValue(oldV, true));
+            findBoundRow(listColKey(BoundColumnIndex()), translateValue(oldV, true));
     }
     m_cursorCol = std::max(FirstVisibleColumn(), 0);
 }

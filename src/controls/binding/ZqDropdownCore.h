@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 class FlexGrid;
 class QWidget;
@@ -37,6 +38,9 @@ enum ZqDropdownClickReasons { ddcrChangedByCode = 1, ddcrChangedByUser = 2 };
 // source (a view clone of a recordset or a free list in a fabricated
 // recordset), the column model on the grid, the bound value and the list
 // view. The bound recordset's current row is the selection.
+// A control constructed without a grid builds it (createListGrid) when it is
+// first needed to show the list; until then the column layout and the
+// highlighted row are kept here and handed to the grid when it is built.
 class ZqDropdownCore {
 public:
     ZqDropdownCore(QString className, FlexGrid* grid);
@@ -104,7 +108,9 @@ public:
     QString Sort() const;
     virtual void setSort(const QString& sort);
 
-    FlexGrid* grid() const { return m_grid; }
+    // The list grid, built on the first call when the control waits with it.
+    FlexGrid* grid() const;
+    bool hasGrid() const { return m_grid != nullptr; }
     const ado::RecordsetPtr& boundRecordset() const { return m_rsBound; }
     const ado::RecordsetPtr& listRecordset() const { return m_rsList; }
 
@@ -147,9 +153,29 @@ protected:
     // The cursor stays in the cursor column; no moves at all when not allowed.
     void keepCursorColumn(int newRow, int newCol, bool allowed, bool& cancel);
     void invalidateFirstVisible() { m_firstVisible = -1; }
+    // The grid of a control that builds it late, with the control's own
+    // settings and connections; the core binds it and lays out its columns.
+    virtual FlexGrid* createListGrid() { return nullptr; }
+    void buildGrid();
+
+    // The list's columns and highlighted row: the grid's, or the layout kept
+    // while there is no grid.
+    int listCols() const;
+    QString listColKey(int c) const;
+    int listColIndex(const QString& key) const;
+    bool listColHidden(int c) const;
+    void setListColHidden(int c, bool hidden);
+    void setListColPosition(int c, int position);
+    int listRow() const;
 
     QString m_className;
     FlexGrid* m_grid;
+    struct ListColumn {
+        QString key;
+        bool hidden = false;
+    };
+    std::vector<ListColumn> m_layout; // while there is no grid
+    int m_listRow = -1;               // while there is no grid
     int m_mode = ddrsUnknown;
     ado::RecordsetPtr m_rsBound, m_rsList;
     int m_columns = 1;

@@ -103,6 +103,11 @@ void ZqDropdownHeader::resizeEvent(QResizeEvent*)
 
 void ZqDropdownHeader::placeArrow()
 {
-    const int w = fontMetrics().horizontalAdvance(m_label->text());
-    m_arrow->move(w + 4, (height() - m_arrow->height()) / 2);
+    // The caption is measured again only when it or the font changed.
+    if (m_measuredText != m_label->text() || m_measuredFont != font()) {
+        m_measuredText = m_label->text();
+        m_measuredFont = font();
+        m_measuredWidth = fontMetrics().horizontalAdvance(m_measuredText);
+    }
+    m_arrow->move(m_measuredWidth + 4, (height() - m_arrow->height()) / 2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 
@@ -35,6 +36,9 @@ private:
     void placeArrow();
 
     QStringList m_captions;
+    QString m_measuredText; // the caption the arrow was last placed after, and its width
+    QFont m_measuredFont;
+    int m_measuredWidth = 0;
     QString m_prefix;
     int m_sorted = -1;
     bool m_menuVisible = false;

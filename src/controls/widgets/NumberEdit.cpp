@@ -1,7 +1,10 @@
 #include "controls/widgets/NumberEdit.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
@@ -25,13 +28,30 @@ NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent), m_up(new QToolButto
     });
 }
 
+namespace {
+
+// An optional sign or bracket, digits and group characters, one decimal
+// point. One validator per pair of characters serves every box: each
+// validator compiles its expression on its first use.
+QValidator* numberValidator(QChar dec, QChar group)
+{
+    static QHash<uint32_t, QPointer<QRegularExpressionValidator>> validators;
+    QPointer<QRegularExpressionValidator>& v = validators[uint32_t(dec.unicode()) << 16 | group.unicode()];
+    if (!v) {
+        const QString d = QRegularExpression::escape(QString(dec)), g = QRegularExpression::escape(QString(group));
+        v = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(g, d)),
+                                            QCoreApplication::instance());
+    }
+    return v;
+}
+
+} // namespace
+
 void NumberEdit::updateValidator()
 {
-    // An optional sign or bracket, digits and group characters, one decimal point.
-    const QString dec = QRegularExpression::escape(QString(m_dec)), group = QRegularExpression::escape(QString(m_group));
-    const QString re = QStringLiteral("[-(]?[0-9%1]*(%2[0-9]*)?\\)?").arg(group, dec);
-    delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
+    QValidator* v = numberValidator(m_dec, m_group);
+    if (validator() != v)
+        setValidator(v);
 }
 
 void NumberEdit::placeSpin()

@@ -111,8 +111,6 @@ TDBDate::TDBDate(QWidget* parent)
     , m_edit(new QLineEdit(this))
     , m_button(new QToolButton(this))
     , m_popup(new QFrame(this, Qt::Popup))
-    , m_calendar(new QCalendarWidget(m_popup))
-    , m_weekdayHeader(new QWidget(m_popup))
     , m_format(defaultFormat())
 {
     setFocusProxy(m_edit);
@@ -126,9 +124,32 @@ TDBDate::TDBDate(QWidget* parent)
 
     m_popup->setObjectName(QStringLiteral("fraCalendar"));
     m_popup->setFrameShape(QFrame::Box);
+
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { emit Change(); });
+    connect(m_edit, &QLineEdit::textEdited, this, &TDBDate::textEdited);
+    applyMask();
+    applyColours();
+    resize(90, 21);
+}
+
+TDBDate::~TDBDate() = default;
+
+QCalendarWidget* TDBDate::calendar() const
+{
+    const_cast<TDBDate*>(this)->buildCalendar();
+    return m_calendar;
+}
+
+QWidget* TDBDate::dropDownWindow() const { return m_popup; }
+
+void TDBDate::buildCalendar()
+{
+    if (m_calendar)
+        return;
     auto* box = new QVBoxLayout(m_popup);
     box->setContentsMargins(1, 1, 1, 1);
     box->setSpacing(0);
+    m_weekdayHeader = new QWidget(m_popup);
     auto* header = new QHBoxLayout(m_weekdayHeader);
     header->setContentsMargins(0, 2, 0, 2);
     header->setSpacing(0);
@@ -139,20 +160,15 @@ TDBDate::TDBDate(QWidget* parent)
     }
     m_weekdayHeader->hide();
     box->addWidget(m_weekdayHeader);
+    m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setObjectName(QStringLiteral("calDropDown"));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     box->addWidget(m_calendar);
     connect(m_calendar, &QCalendarWidget::clicked, this, &TDBDate::dateClicked);
     connect(m_calendar, &QCalendarWidget::activated, this, &TDBDate::dateClicked);
-
-    connect(m_edit, &QLineEdit::textChanged, this, [this] { emit Change(); });
-    connect(m_edit, &QLineEdit::textEdited, this, &TDBDate::textEdited);
-    applyMask();
-    applyColours();
-    resize(90, 21);
+    applyCalendarRange();
+    applyWeekdayNames();
 }
-
-TDBDate::~TDBDate() = default;
 
 // --- value and text ---------------------------------------------------------
 
@@ -232,6 +248,8 @@ void TDBDate::setMaxDate(const QVariant& v)
 
 void TDBDate::applyCalendarRange()
 {
+    if (!m_calendar)
+        return;
     const QDateTime lo = toDateTime(m_min), hi = toDateTime(m_max);
     m_calendar->setDateRange(lo.isValid() ? lo.date() : QDate(100, 1, 1), hi.isValid() ? hi.date() : QDate(9999, 12, 31));
 }
@@ -359,6 +377,8 @@ void TDBDate::setWeekdayNames(const QString& names)
 
 void TDBDate::applyWeekdayNames()
 {
+    if (!m_calendar)
+        return;
     const QStringList names = m_weekdayNames.split(u',');
     const bool own = names.size() == 7;
     m_calendar->setHorizontalHeaderFormat(own ? QCalendarWidget::NoHorizontalHeader
@@ -396,6 +416,7 @@ void TDBDate::DropDown()
     if (cancel)
         return;
     const QDate shown = m_value.isValid() ? m_value.date() : QDate::currentDate();
+    buildCalendar();
     m_calendar->setSelectedDate(shown);
     m_popup->adjustSize();
     const QSize size = m_popup->sizeHint();

@@ -115,7 +115,10 @@ public:
     void DropDown();
     void CloseUp();
     bool IsDroppedDown() const;
-    QCalendarWidget* calendar() const { return m_calendar; }
+    // The calendar is made when it is first needed.
+    QCalendarWidget* calendar() const;
+    // The window the calendar drops down in (hidden when it closes).
+    QWidget* dropDownWindow() const;
     QLineEdit* edit() const { return m_edit; }
     QToolButton* dropButton() const { return m_button; }
 
@@ -147,12 +150,13 @@ private:
     void applyColours();
     void applyWeekdayNames();
     void applyCalendarRange();
+    void buildCalendar();
 
     QLineEdit* m_edit;
     QToolButton* m_button;
     QFrame* m_popup;
-    QCalendarWidget* m_calendar;
-    QWidget* m_weekdayHeader;
+    QCalendarWidget* m_calendar = nullptr;
+    QWidget* m_weekdayHeader = nullptr;
     QLabel* m_weekday[7] = {};
     QDateTime m_value;
     QVariant m_min, m_max;

@@ -9,6 +9,7 @@
 #include "platform/base/LdxError.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ado {
 
@@ -441,13 +442,29 @@ void Recordset::rebuildView(bool keepPosition) const
                     m_view.push_back(row);
         }
         m_sortKeys = m_sort.isEmpty() ? std::vector<SortKey>() : parseSort(m_sort, s);
-        if (!m_sortKeys.empty())
+        if (!m_sortKeys.empty() && !m_fixedRows && m_view.size() * 2 >= s.rows.size()) {
+            // Most rows belong: the store's sorted order, less the rows that do not.
+            const std::vector<uint32_t>& order = sortedOrder(s, m_sortKeys);
+            if (m_view.size() == order.size()) {
+                m_view = order;
+            } else {
+                std::vector<uint8_t> member(s.rows.size(), 0);
+                for (uint32_t row : m_view)
+                    member[row] = 1;
+                m_view.clear();
+                for (uint32_t row : order)
+                    if (member[row])
+                        m_view.push_back(row);
+            }
+        } else if (!m_sortKeys.empty()) {
             sortRows(m_view, m_sortKeys, s);
+        }
         m_posValid = false;
         m_logEpoch = s.logEpoch;
         m_logPos = s.changeLog.size();
     }
     m_viewGeneration = s.generation;
+    m_viewEdited = false;
     m_currentDeleted = false;
     if (haveKeep) {
         const int p = positionOf(keep);
@@ -558,15 +575,39 @@ void Recordset::Move(int numRecords, const QVariant& start)
         else if (start.metaType().id() == QMetaType::Int && start.toInt() == adBookmarkLast)
             from = qsizetype(m_view.size()) - 1;
         else if (!(start.metaType().id() == QMetaType::Int && start.toInt() == adBookmarkCurrent))
-            from = positionOf(uint32_t(start.toDouble() - 1));
+            from = bookmarkPosition(start);
     }
     moveTo(from + numRecords, adRsnMove);
 }
 
+// A bookmark is the row's slot + 1 in the low 32 bits and the slot's era
+// above them (0 until the store gives slots again).
+constexpr double SlotSpan = 4294967296.0;
+
 QVariant Recordset::Bookmark() const
 {
     const uint32_t row = currentRow();
-    return QVariant(double(row) + 1);
+    return QVariant(double(row) + 1 + double(m_store->eraOf(row)) * SlotSpan);
+}
+
+bool Recordset::bookmarkRow(const QVariant& bookmark, uint32_t* row) const
+{
+    bool ok = false;
+    const double d = bookmark.toDouble(&ok);
+    if (!ok || !(d >= 1) || d >= 9007199254740992.0)
+        return false;
+    const double era = std::floor(d / SlotSpan);
+    const double slot = d - era * SlotSpan - 1;
+    if (slot < 0 || slot >= double(m_store->rows.size()))
+        return false;
+    *row = uint32_t(slot);
+    return m_store->eraOf(*row) == uint32_t(era);
+}
+
+int Recordset::bookmarkPosition(const QVariant& bookmark) const
+{
+    uint32_t row = 0;
+    return bookmarkRow(bookmark, &row) ? positionOf(row) : -1;
 }
 
 void Recordset::setBookmark(const QVariant& bookmark)
@@ -574,9 +615,7 @@ void Recordset::setBookmark(const QVariant& bookmark)
     requireOpen("Bookmark");
     implicitUpdate();
     refreshView();
-    bool ok = false;
-    const double d = bookmark.toDouble(&ok);
-    const int p = ok && d >= 1 ? positionOf(uint32_t(d - 1)) : -1;
+    const int p = bookmarkPosition(bookmark);
     if (p < 0)
         raise(errors::adErrInvalidArgument, "Bookmark",
               QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with "
@@ -591,7 +630,7 @@ int Recordset::CompareBookmarks(const QVariant& a, const QVariant& b) const
     if (!oka || !okb)
         return adCompareNotComparable;
     refreshView();
-    const int pa = positionOf(uint32_t(x - 1)), pb = positionOf(uint32_t(y - 1));
+    const int pa = bookmarkPosition(a), pb = bookmarkPosition(b);
     if (x == y)
         return adCompareEqual;
     if (pa < 0 || pb < 0)
@@ -705,7 +744,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
         else if (id == QMetaType::Int && start.toInt() == adBookmarkLast)
             from = qsizetype(m_view.size()) - 1;
         else if (!(id == QMetaType::Int && start.toInt() == adBookmarkCurrent))
-            from = positionOf(uint32_t(start.toDouble() - 1));
+            from = bookmarkPosition(start);
     }
     from += forward ? skipRecords : -skipRecords;
     const qsizetype n = qsizetype(m_view.size());
@@ -717,18 +756,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
             key = c->number;
         if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
             key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
-        const auto* hits = m_store->indexLookup(c->col, RowStore::indexKey(key));
-        qsizetype best = forward ? n : -1;
-        for (uint32_t row : *hits) {
-            const int p = positionOf(row);
-            if (p < 0)
-                continue;
-            if (forward && p >= from && p < best)
-                best = p;
-            if (!forward && p <= from && p > best)
-                best = p;
-        }
-        moveTo(best, adRsnMove);
+        moveTo(indexedPosition(c->col, RowStore::indexKey(key), from, forward), adRsnMove);
         return;
     }
     if (forward) {
@@ -748,6 +776,44 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     }
 }
 
+qsizetype Recordset::indexedPosition(int col, const QString& key, qsizetype from, bool forward) const
+{
+    const qsizetype n = qsizetype(m_view.size());
+    qsizetype best = forward ? n : -1;
+    for (uint32_t row : *m_store->indexLookup(col, key)) {
+        const int p = positionOf(row);
+        if (p < 0)
+            continue;
+        if (forward && p >= from && p < best)
+            best = p;
+        if (!forward && p <= from && p > best)
+            best = p;
+    }
+    return best;
+}
+
+bool Recordset::FindIndexed(int field, const QVariant& value, bool& found)
+{
+    requireOpen("Find");
+    if (field < 0 || field >= m_store->fieldCount() || !m_store->isIndexed(field))
+        return false;
+    const CellKind kind = m_store->columns[size_t(field)].kind();
+    if (kind == CellKind::Variant || kind == CellKind::Chapter)
+        return false;
+    QVariant key;
+    try {
+        key = coerceToField(value, m_store->fields[size_t(field)]);
+    } catch (const LdxError&) {
+        return false; // the criteria's own reading decides
+    }
+    implicitUpdate();
+    refreshView();
+    const qsizetype p = indexedPosition(field, RowStore::indexKey(key), 0, true);
+    moveTo(p, adRsnMove);
+    found = p < qsizetype(m_view.size());
+    return true;
+}
+
 // ---- editing -------------------------------------------------------------
 
 void Recordset::beginEdit()
@@ -763,11 +829,17 @@ void Recordset::AddNew()
     requireUpdatable("AddNew");
     implicitUpdate();
     refreshView();
+    // Rows that left at the end take no room for ever when this view is the
+    // only one of the store (no clone, chapter, pending batch or open to
+    // finish); the view rebuilds over what is left.
+    if (m_store.use_count() == 1 && !m_fixedRows && m_store->dropGoneTail())
+        rebuildView(false);
     const uint64_t before = m_store->generation;
     const uint32_t row = m_store->appendNewRow();
     // This view takes the row at its end at once; other views see it when they refresh.
     if (m_viewGeneration == before) {
         m_view.push_back(row);
+        m_viewEdited = true;
         if (m_posValid) {
             m_posOf.resize(m_store->rows.size(), -1);
             m_posOf[row] = int32_t(m_view.size() - 1);
@@ -777,6 +849,7 @@ void Recordset::AddNew()
         rebuildView(false);
         if (positionOf(row) < 0) {
             m_view.push_back(row);
+            m_viewEdited = true;
             m_posValid = false;
         }
     }
@@ -840,6 +913,7 @@ void Recordset::Delete(int affectRecords)
     // The deleted row stays current until the next move; the row after it takes its place.
     const qsizetype pos = m_pos;
     m_view.erase(m_view.begin() + pos);
+    m_viewEdited = true;
     if (m_posValid) {
         m_posOf[row] = -1;
         for (size_t i = size_t(pos); i < m_view.size(); ++i)

@@ -208,6 +208,11 @@ public:
     // row (or from start), after skipping skipRecords rows. EOF/BOF when none.
     void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
               const QVariant& start = QVariant());
+    // Find("Field = value") from the first row, answered from the field's
+    // index without criteria text: true when it could be (found tells
+    // whether a row was), false when the field has no index or the value
+    // does not fit the field.
+    bool FindIndexed(int field, const QVariant& value, bool& found);
 
     // --- editing -------------------------------------------------------------
     void AddNew();
@@ -244,6 +249,14 @@ public:
     size_t memoryBytes() const { return m_store ? m_store->bytes() : 0; }
     // Brings this view up to date with changes made through other views.
     void refreshView() const;
+    // The store rows of the view (brought up to date first) when a new view
+    // with the same filter and sort would have the same; null while an
+    // AddNew or a Delete through this view has changed it in place.
+    const std::vector<uint32_t>* orderedViewRows() const
+    {
+        refreshView();
+        return m_viewEdited ? nullptr : &m_view;
+    }
 
 signals:
     void MoveComplete(int adReason);
@@ -275,6 +288,13 @@ private:
     void beginEdit();
     void notifyMove(int reason) { emit MoveComplete(reason); }
     int positionOf(uint32_t row) const;
+    // The first position from `from` on (or the last up to it) of the rows
+    // whose index key is key; the view's end (or -1) when none.
+    qsizetype indexedPosition(int col, const QString& key, qsizetype from, bool forward) const;
+    // The row a bookmark names; false when it names none (any more).
+    bool bookmarkRow(const QVariant& bookmark, uint32_t* row) const;
+    // The position of a bookmark's row in the view, -1 when not there.
+    int bookmarkPosition(const QVariant& bookmark) const;
     std::vector<uint32_t> affectedRows(int affect) const;
     void finishOpen();
     void openFromDatabase(const QString& text, const QVariantList& values, int options);
@@ -295,6 +315,7 @@ private:
     mutable std::vector<uint32_t> m_view;
     mutable uint64_t m_viewGeneration = 0;
     mutable std::vector<int32_t> m_posOf; // row -> index in m_view, -1 when absent
+    mutable bool m_viewEdited = false;    // changed in place by its AddNew or Delete
     mutable bool m_posValid = false;
     // The store's change log as far as the view has taken it in (epoch 0: rebuild).
     mutable uint64_t m_logEpoch = 0;

@@ -17,7 +17,10 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <charconv>
 
 namespace ado {
 
@@ -112,6 +115,114 @@ FieldInfo fieldFromPostgres(const QSqlField& qf)
     return f;
 }
 
+// UTF-8 text into a column: plain ASCII widened here, other texts through
+// Qt's decoder.
+void appendUtf8(Column& col, const unsigned char* text, int bytes, std::vector<char16_t>& wide)
+{
+    wide.resize(size_t(bytes));
+    bool ascii = true;
+    for (int b = 0; b < bytes && ascii; ++b) {
+        ascii = text[b] < 0x80;
+        wide[size_t(b)] = char16_t(text[b]);
+    }
+    if (ascii)
+        col.appendText(QStringView(wide.data(), bytes));
+    else
+        col.appendText(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
+}
+
+// The remaining rows of a stepped statement, each value as the driver would
+// have made it (integer, double, text, Null, blob).
+void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, const std::atomic<bool>* cancel)
+{
+    const int n = store.fieldCount();
+    std::vector<char16_t> wide;
+    for (;;) {
+        if (cancel && *cancel)
+            return;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw LdxError(errors::adErrCommandText, QStringLiteral("Recordset.Open"),
+                           QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        for (int i = 0; i < n; ++i) {
+            Column& col = store.columns[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                col.appendInt64(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                col.appendDouble(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                col.appendNull();
+                break;
+            case SQLITE_BLOB:
+                col.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                break;
+            default: {
+                const auto* text = sqlite3_column_text(stmt, i);
+                appendUtf8(col, text, sqlite3_column_bytes(stmt, i), wide);
+                break;
+            }
+            }
+        }
+        store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+    }
+}
+
+PGresult* pgResult(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    // Qt names the handle by libpq's struct.
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_result*") == 0 || qstrcmp(h.typeName(), "PGresult*") == 0))
+        return *static_cast<PGresult* const*>(h.constData());
+    return nullptr;
+}
+
+// PostgreSQL: the current row's values read from the driver's result. Whole
+// numbers, texts, numerics and plain timestamps are taken from their text
+// form as the driver would take them; other types through the driver.
+void appendPgRow(RowStore& store, QSqlQuery& q, const std::vector<int>& oids, std::vector<char16_t>& wide)
+{
+    PGresult* res = pgResult(q);
+    // Rows read one by one arrive each in a result of their own.
+    const int row = q.isForwardOnly() ? 0 : q.at();
+    for (int i = 0; i < store.fieldCount(); ++i) {
+        Column& col = store.columns[size_t(i)];
+        const int oid = oids[size_t(i)];
+        const bool plain = oid == 20 || oid == 21 || oid == 23 || oid == 25 || oid == 1042 || oid == 1043
+                           || oid == 1700 || oid == 1082 || oid == 1114;
+        if (!res || !plain || row >= PQntuples(res)) {
+            col.append(q.value(i));
+            continue;
+        }
+        if (PQgetisnull(res, row, i)) {
+            col.appendNull();
+            continue;
+        }
+        const char* text = PQgetvalue(res, row, i);
+        const int bytes = PQgetlength(res, row, i);
+        if (oid == 20 || oid == 21 || oid == 23) {
+            int64_t v = 0;
+            const auto [end, ec] = std::from_chars(text, text + bytes, v);
+            if (ec == std::errc() && end == text + bytes) {
+                col.appendInt64(v);
+                continue;
+            }
+            col.append(q.value(i));
+            continue;
+        }
+        if ((oid == 1082 || oid == 1114) && bytes != 10 && bytes != 19) {
+            // Fractions of seconds and special values: as the driver reads them.
+            col.append(q.value(i));
+            continue;
+        }
+        appendUtf8(col, reinterpret_cast<const unsigned char*>(text), bytes, wide);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
@@ -140,12 +251,33 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
     for (int i = 0; i < n; ++i)
         if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
             inferred.push_back(i);
+    // SQLite: the driver has read the first row; the statement stands on it,
+    // and the rows after it are read from the statement itself.
+    const bool direct = stmt && q.isForwardOnly();
+    // PostgreSQL: the first row through the driver, the others from its results.
+    std::vector<int> oids;
+    if (backend == Backend::PostgreSQL) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        for (int i = 0; i < n; ++i)
+            oids.push_back(rec.field(i).typeID());
+        QT_WARNING_POP
+    }
+    std::vector<char16_t> wide;
     while (have) {
         if (cancel && *cancel)
             break;
-        for (int i = 0; i < n; ++i)
-            store->columns[size_t(i)].append(q.value(i));
+        if (!oids.empty() && store->baseRows > 0) {
+            appendPgRow(*store, q, oids, wide);
+        } else {
+            for (int i = 0; i < n; ++i)
+                store->columns[size_t(i)].append(q.value(i));
+        }
         store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
+        if (direct) {
+            appendSqliteRows(*store, stmt, cancel);
+            break;
+        }
         have = q.next();
     }
     for (Column& c : store->columns)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ado {
 
@@ -515,6 +516,28 @@ int compareSortValues(bool nullA, bool nullB, bool numeric, double numA, double 
     return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }
 
+// The text with each code unit case-folded as a case-insensitive compare
+// folds it (a low surrogate by its pair's folded character), so that a
+// plain compare of two folded texts orders them as that compare does.
+QString foldedForCompare(QString text)
+{
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                p[i] = char16_t(u + 32);
+        } else if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text.at(i - 1).unicode())) {
+            // The high unit before it is already folded as itself.
+            p[i] = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text.at(i - 1).unicode(), u)));
+        } else if (!QChar::isSurrogate(u)) {
+            p[i] = char16_t(QChar::toCaseFolded(char32_t(u)));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
@@ -540,7 +563,17 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             d.num.assign(maxRow + 1, 0);
         else
             d.text.resize(maxRow + 1);
+        const Column& column = store.columns[size_t(col)];
         for (uint32_t row : rows) {
+            const Row& r = store.rows[row];
+            if (kind == CellKind::Text && !r.edit) {
+                // A read text straight from its column.
+                if (column.isNull(r.base))
+                    continue;
+                d.null[row] = 0;
+                d.text[row] = foldedForCompare(column.textAt(r.base).toString());
+                continue;
+            }
             SortValue v = sortValue(store, row, col, kind);
             if (v.null)
                 continue;
@@ -548,20 +581,46 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             if (d.numeric)
                 d.num[row] = v.num;
             else
-                d.text[row] = std::move(v.text);
+                d.text[row] = foldedForCompare(std::move(v.text));
         }
     }
-    static const QString none;
     std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const KeyData& d = data[k];
-            const int cmp = d.numeric ? compareSortValues(d.null[a], d.null[b], true, d.num[a], d.num[b], none, none)
-                                      : compareSortValues(d.null[a], d.null[b], false, 0, 0, d.text[a], d.text[b]);
+            int cmp;
+            if (d.null[a] || d.null[b])
+                cmp = int(d.null[b]) - int(d.null[a]);
+            else if (d.numeric)
+                cmp = d.num[a] < d.num[b] ? -1 : (d.num[a] > d.num[b] ? 1 : 0);
+            else
+                cmp = d.text[a].compare(d.text[b]);
             if (cmp != 0)
                 return keys[k].descending ? cmp > 0 : cmp < 0;
         }
         return false;
     });
+}
+
+const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vector<SortKey>& keys)
+{
+    auto& kept = store.sortedOrders;
+    const auto current = [&store](const RowStore::SortedOrder& o) {
+        return o.generation == store.generation && o.logEpoch == store.logEpoch
+               && o.logSize == store.changeLog.size() && o.rows.size() == store.rows.size();
+    };
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
+    for (const RowStore::SortedOrder& o : kept)
+        if (o.keys == keys)
+            return o.rows;
+    constexpr size_t MaxKept = 4;
+    if (kept.size() >= MaxKept)
+        kept.erase(kept.begin());
+    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
+    o.rows.resize(store.rows.size());
+    std::iota(o.rows.begin(), o.rows.end(), 0u);
+    sortRows(o.rows, keys, store);
+    kept.push_back(std::move(o));
+    return kept.back().rows;
 }
 
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)

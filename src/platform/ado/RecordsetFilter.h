@@ -54,6 +54,9 @@ bool criterionMatches(const Criterion& c, const RowStore& store, uint32_t row);
 std::vector<SortKey> parseSort(QStringView text, const RowStore& store);
 // Stable sort of row numbers by the keys (Null first ascending, text ignoring case).
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store);
+// Every row of the store sorted by the keys from row order, as sortRows gives
+// it; kept in the store until a row appears, leaves or changes.
+const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vector<SortKey>& keys);
 // The order sortRows gives rows that start in row order: whether row a comes before row b.
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b);
 

@@ -11,6 +11,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <bit>
+
 namespace ado {
 
 namespace {
@@ -20,7 +22,54 @@ constexpr quint16 Version = 1;
 
 enum Tag : quint8 { TNull, TInt, TLong, TReal, TMoney, TBool, TDate, TDateTime, TText, TBytes, TEmpty };
 
-void writeValue(QDataStream& out, const QVariant& v)
+// Writes what QDataStream (version 6.0, big-endian) writes for the same
+// values, straight into the bytes: OpenStream reads them with QDataStream.
+class StreamWriter {
+public:
+    explicit StreamWriter(QByteArray& bytes) : m_bytes(bytes) {}
+    StreamWriter& operator<<(quint8 v) { m_bytes.append(char(v)); return *this; }
+    StreamWriter& operator<<(bool v) { return *this << quint8(v ? 1 : 0); }
+    StreamWriter& operator<<(quint16 v) { return big(v, 2); }
+    StreamWriter& operator<<(qint32 v) { return big(quint32(v), 4); }
+    StreamWriter& operator<<(quint32 v) { return big(v, 4); }
+    StreamWriter& operator<<(qint64 v) { return big(quint64(v), 8); }
+    StreamWriter& operator<<(double v) { return big(std::bit_cast<quint64>(v), 8); }
+    StreamWriter& operator<<(const QString& v)
+    {
+        if (v.isNull())
+            return *this << quint32(0xFFFFFFFFu);
+        *this << quint32(v.size() * 2);
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + v.size() * 2);
+        char* out = m_bytes.data() + at;
+        for (const QChar c : v) {
+            *out++ = char(c.unicode() >> 8);
+            *out++ = char(c.unicode() & 0xFF);
+        }
+        return *this;
+    }
+    StreamWriter& operator<<(const QByteArray& v)
+    {
+        if (v.isNull())
+            return *this << quint32(0xFFFFFFFFu);
+        *this << quint32(v.size());
+        m_bytes.append(v);
+        return *this;
+    }
+
+private:
+    StreamWriter& big(quint64 v, int bytes)
+    {
+        char b[8];
+        for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+            b[i] = char(v & 0xFF);
+        m_bytes.append(b, bytes);
+        return *this;
+    }
+    QByteArray& m_bytes;
+};
+
+void writeValue(StreamWriter& out, const QVariant& v)
 {
     if (!v.isValid()) {
         out << quint8(TEmpty);
@@ -86,8 +135,7 @@ void Recordset::Save(QByteArray& stream) const
     syncJournal();
     const RowStore& s = *m_store;
     stream.clear();
-    QDataStream out(&stream, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
+    StreamWriter out(stream);
     out << Magic << Version << s.uniqueSchema << s.uniqueTable << qint32(m_lockType) << qint32(m_cursorType)
         << m_source;
     out << qint32(s.fieldCount());
@@ -104,8 +152,15 @@ void Recordset::Save(QByteArray& stream) const
             continue;
         out << quint32(r.status);
         for (int c = 0; c < s.fieldCount(); ++c) {
-            writeValue(out, s.original(row, c));
-            writeValue(out, s.value(row, c));
+            if (!r.edit && !(r.status & RecNew)) {
+                // A row as read: its values are its originals.
+                const QVariant v = s.value(row, c);
+                writeValue(out, v);
+                writeValue(out, v);
+            } else {
+                writeValue(out, s.original(row, c));
+                writeValue(out, s.value(row, c));
+            }
             out << bool(r.edit && r.edit->assigned[size_t(c)]);
         }
     }

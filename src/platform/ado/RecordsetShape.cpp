@@ -449,13 +449,30 @@ std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation&
         if (!(child.rows[r].status & (RecGone | RecDeleted)))
             first.insert(RowStore::indexKey(child.value(r, rel.childCol)), r);
     std::vector<int> related(parent.rows.size(), -1);
+    // Whole-number keys repeat: each read value is looked up once.
+    const Column& keys = parent.columns[size_t(rel.parentCol)];
+    const bool whole = keys.kind() == CellKind::Int;
+    QHash<int64_t, int> seen;
     for (uint32_t row = 0; row < parent.rows.size(); ++row) {
+        const Row& r = parent.rows[row];
+        const bool plain = whole && !r.edit;
+        if (plain) {
+            if (keys.isNull(r.base))
+                continue;
+            const auto known = seen.constFind(keys.intAt(r.base));
+            if (known != seen.constEnd()) {
+                related[row] = known.value();
+                continue;
+            }
+        }
         const QVariant key = parent.value(row, rel.parentCol);
         if (key.isNull())
             continue;
         const auto hit = first.constFind(RowStore::indexKey(key));
         if (hit != first.constEnd())
             related[row] = int(hit.value());
+        if (plain)
+            seen.insert(keys.intAt(r.base), related[row]);
     }
     return related;
 }
@@ -579,8 +596,18 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.optimize = false;
             f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
+            // Each related row's value read once.
+            std::vector<QVariant> childValues(child.rows.size());
+            std::vector<uint8_t> childRead(child.rows.size(), 0);
             fillColumn(s, f, [&](uint32_t row) {
-                return related[row] < 0 ? nullVariant() : child.value(uint32_t(related[row]), childCol);
+                if (related[row] < 0)
+                    return nullVariant();
+                const auto c = size_t(related[row]);
+                if (!childRead[c]) {
+                    childValues[c] = child.value(uint32_t(c), childCol);
+                    childRead[c] = 1;
+                }
+                return childValues[c];
             });
         } else {
             const Expr expr = ExprParser(it.expression, s).parse();

@@ -228,7 +228,12 @@ void Column::append(const QVariant& value)
     const int id = value.metaType().id();
     switch (m_kind) {
     case CellKind::Int:
-        m_int.push_back(value.toLongLong());
+        if (id == QMetaType::Int)
+            m_int.push_back(*static_cast<const int*>(value.constData()));
+        else if (id == QMetaType::LongLong)
+            m_int.push_back(*static_cast<const qlonglong*>(value.constData()));
+        else
+            m_int.push_back(value.toLongLong());
         return;
     case CellKind::Real:
         m_real.push_back(value.toDouble());
@@ -237,7 +242,7 @@ void Column::append(const QVariant& value)
         if (id == qMetaTypeId<Money>())
             m_int.push_back(value.value<Money>().raw());
         else if (id == QMetaType::QString)
-            m_int.push_back(Money::fromString(value.toString()).raw());
+            m_int.push_back(Money::fromString(*static_cast<const QString*>(value.constData())).raw());
         else if (id == QMetaType::Double || id == QMetaType::Float)
             m_int.push_back(Money::fromDouble(value.toDouble()).raw());
         else
@@ -286,6 +291,88 @@ void Column::append(const QVariant& value)
     }
 }
 
+void Column::appendInt64(int64_t value)
+{
+    switch (m_kind) {
+    case CellKind::Int:
+        m_null.push_back(0);
+        m_int.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromInt(value).raw());
+        return;
+    default:
+        append(QVariant(qlonglong(value)));
+        return;
+    }
+}
+
+void Column::appendDouble(double value)
+{
+    switch (m_kind) {
+    case CellKind::Real:
+        m_null.push_back(0);
+        m_real.push_back(value);
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromDouble(value).raw());
+        return;
+    default:
+        append(QVariant(value));
+        return;
+    }
+}
+
+void Column::appendText(QStringView value)
+{
+    switch (m_kind) {
+    case CellKind::Text:
+        m_null.push_back(0);
+        m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
+        m_offset.push_back(uint32_t(m_text.size()));
+        return;
+    case CellKind::Money:
+        m_null.push_back(0);
+        m_int.push_back(Money::fromString(value).raw());
+        return;
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        int64_t ms = 0;
+        if (fastDateTimeMs(value, &ms)) {
+            m_null.push_back(0);
+            m_int.push_back(ms);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    append(QVariant(value.toString()));
+}
+
+void Column::appendCell(const Column& from, uint32_t row)
+{
+    if (from.m_null[row]) {
+        appendNull();
+        return;
+    }
+    m_null.push_back(0);
+    switch (m_kind) {
+    case CellKind::Real: m_real.push_back(from.m_real[row]); break;
+    case CellKind::Text: {
+        const QStringView t = from.textAt(row);
+        m_text.insert(m_text.end(), t.utf16(), t.utf16() + t.size());
+        m_offset.push_back(uint32_t(m_text.size()));
+        break;
+    }
+    case CellKind::Variant: case CellKind::Chapter: m_variant.push_back(from.m_variant[row]); break;
+    default: m_int.push_back(from.m_int[row]); break;
+    }
+}
+
 QVariant Column::get(uint32_t row, int adoType) const
 {
     if (m_null[row])
@@ -310,6 +397,22 @@ QVariant Column::get(uint32_t row, int adoType) const
         return m_variant[row];
     }
     return QVariant();
+}
+
+void Column::truncate(size_t rows)
+{
+    if (rows >= m_null.size())
+        return;
+    m_null.resize(rows);
+    switch (m_kind) {
+    case CellKind::Real: m_real.resize(rows); break;
+    case CellKind::Text:
+        m_offset.resize(rows + 1);
+        m_text.resize(m_offset.back());
+        break;
+    case CellKind::Variant: case CellKind::Chapter: m_variant.resize(rows); break;
+    default: m_int.resize(rows); break;
+    }
 }
 
 void Column::shrink()
@@ -385,7 +488,19 @@ void RowStore::addField(const FieldInfo& info)
 {
     const int col = int(fields.size());
     fields.push_back(info);
-    m_byName.insert(info.name.toCaseFolded(), col);
+    // Plain ASCII names (nearly all) are folded here, without Qt's general pass.
+    QString folded = info.name;
+    bool ascii = true;
+    for (QChar& ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(char16_t(c + 32));
+    }
+    m_byName.insert(ascii ? folded : info.name.toCaseFolded(), col);
     columns.emplace_back(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
     Column& c = columns.back();
@@ -399,6 +514,27 @@ void RowStore::addField(const FieldInfo& info)
         }
     if (info.optimize)
         setIndexed(col, true);
+    resetLog();
+}
+
+void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
+{
+    bool same = fields.empty() && rows.empty() && namesOf && namesOf->fields.size() == infos.size();
+    for (size_t i = 0; same && i < infos.size(); ++i)
+        same = infos[i].name == namesOf->fields[i].name;
+    if (!same) {
+        for (const FieldInfo& f : infos)
+            addField(f);
+        return;
+    }
+    fields = std::move(infos);
+    m_byName = namesOf->m_byName;
+    columns.reserve(fields.size());
+    for (const FieldInfo& f : fields)
+        columns.emplace_back(cellKindForType(f.type));
+    for (size_t c = 0; c < fields.size(); ++c)
+        if (fields[c].optimize)
+            setIndexed(int(c), true);
     resetLog();
 }
 
@@ -510,6 +646,24 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     touch(uint32_t(rows.size() - 1));
 }
 
+void RowStore::appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns)
+{
+    const Row& source = from.rows[row];
+    Row r;
+    r.base = baseRows++;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int fc = c < fromColumns.size() ? fromColumns[c] : -1;
+        if (fc < 0)
+            columns[c].appendNull();
+        else if (!source.edit && from.columns[size_t(fc)].kind() == columns[c].kind())
+            columns[c].appendCell(from.columns[size_t(fc)], source.base);
+        else
+            columns[c].append(from.value(row, fc));
+    }
+    rows.push_back(std::move(r));
+    touch(uint32_t(rows.size() - 1));
+}
+
 void RowStore::revertRow(uint32_t row)
 {
     Row& r = rows[row];
@@ -517,6 +671,7 @@ void RowStore::revertRow(uint32_t row)
     if (r.status & RecNew) {
         indexRow(row, false);
         r.status = RecGone;
+        r.edit.reset();
         ++generation;
         return;
     }
@@ -578,6 +733,37 @@ void RowStore::restore(RowSnapshot&& snap)
         indexRow(snap.row, true);
     if (visibilityChanged)
         ++generation;
+}
+
+bool RowStore::dropGoneTail()
+{
+    if (!journals.empty() || m_nextEra >= MaxEras)
+        return false;
+    size_t n = rows.size();
+    while (n > 0 && (rows[n - 1].status & RecGone))
+        --n;
+    if (n == rows.size())
+        return false;
+    rows.resize(n);
+    baseRows = uint32_t(n);
+    for (Column& c : columns)
+        c.truncate(n);
+    while (!m_eras.empty() && m_eras.back().from >= n)
+        m_eras.pop_back();
+    m_eras.push_back({uint32_t(n), m_nextEra++});
+    m_flagged.erase(std::remove_if(m_flagged.begin(), m_flagged.end(), [n](uint32_t row) { return row >= n; }),
+                    m_flagged.end());
+    // Views rebuild: the log names slots that now hold other rows.
+    resetLog();
+    ++generation;
+    return true;
+}
+
+uint32_t RowStore::eraOf(uint32_t row) const
+{
+    const auto it = std::upper_bound(m_eras.begin(), m_eras.end(), row,
+                                     [](uint32_t r, const EraStart& e) { return r < e.from; });
+    return it == m_eras.begin() ? 0 : std::prev(it)->era;
 }
 
 // ---- indexes -------------------------------------------------------------

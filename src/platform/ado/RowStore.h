@@ -52,9 +52,18 @@ public:
     CellKind kind() const { return m_kind; }
     void append(const QVariant& value);
     void appendNull();
+    // As append() of a qlonglong, a double or a QString, without the QVariant
+    // where the column's kind takes the value as it is.
+    void appendInt64(int64_t value);
+    void appendDouble(double value);
+    void appendText(QStringView value);
+    // Appends a read cell of a column of the same kind, without a QVariant.
+    void appendCell(const Column& from, uint32_t row);
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
     void reserve(size_t rows);
+    // Keeps the first rows entries only.
+    void truncate(size_t rows);
     // Gives back spare capacity (after a load).
     void shrink();
     size_t bytes() const;
@@ -122,6 +131,7 @@ struct BatchJournal;
 struct SortKey {
     int col;
     bool descending;
+    bool operator==(const SortKey&) const = default;
 };
 
 // A number no other store's change log has had (see RowStore::changeLog).
@@ -166,11 +176,23 @@ struct RowStore {
     QString shapeName;
     // Chapter fields by column.
     QHash<int, ChapterRelation> chapters;
+    // Every row in the order of a sort, kept while no row appears, leaves or
+    // changes: the views of the clones sharing the store sort once (sortedOrder).
+    struct SortedOrder {
+        std::vector<SortKey> keys;
+        uint64_t generation = 0, logEpoch = 0;
+        size_t logSize = 0;
+        std::vector<uint32_t> rows;
+    };
+    mutable std::vector<SortedOrder> sortedOrders;
 
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
     void addField(const FieldInfo& info);
+    // The fields of a store without fields or rows at once. Fields named as
+    // those of another store, in its order, share that store's name lookup.
+    void setFields(std::vector<FieldInfo> infos, const RowStore* namesOf = nullptr);
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
@@ -184,6 +206,9 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
+    // The same, the values of columns (one per field of this store) of a row
+    // of another store; cells of the same kind are copied as they are kept.
+    void appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns);
     // Sets the status bits of a row (every status change goes through here).
     void setStatus(uint32_t row, uint32_t status);
     // Notes a change of a row's values or status for the views.
@@ -211,6 +236,17 @@ struct RowStore {
     RowSnapshot snapshot(uint32_t row) const;
     void restore(RowSnapshot&& snap);
 
+    // Rows that left at the end of the store (new rows deleted before they
+    // were sent, accepted deletes) give their slots to the rows added next;
+    // the caller makes sure that no other view and no pending batch can
+    // reach them. A row's number is its slot; its era tells the rows that
+    // took one slot apart, so that an old bookmark never finds a later row.
+    // Returns whether rows were dropped.
+    bool dropGoneTail();
+    uint32_t eraOf(uint32_t row) const;
+    // Eras fit a bookmark (a double, exact to 2^53) with the slot in the low 32 bits.
+    static constexpr uint32_t MaxEras = 1u << 20;
+
     // "Optimize": an equality index of one field.
     bool isIndexed(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
     void setIndexed(int col, bool on);
@@ -236,6 +272,13 @@ private:
     }
     // Rows that may be flagged (a superset, compacted on reading).
     mutable std::vector<uint32_t> m_flagged;
+    // Where each era's slots begin (rows before the first entry are of era 0).
+    struct EraStart {
+        uint32_t from;
+        uint32_t era;
+    };
+    std::vector<EraStart> m_eras;
+    uint32_t m_nextEra = 1;
     void indexRemove(int col, uint32_t row);
     void indexRow(uint32_t row, bool add);
     void indexAdd(int col, uint32_t row);

@@ -176,32 +176,56 @@ Money Money::roundTo(int decimals, bool bankers) const
 Money Money::round(int decimals) const { return roundTo(decimals, false); }
 Money Money::roundBankers(int decimals) const { return roundTo(decimals, true); }
 
+namespace {
+
+// Writes sign, whole digits and `decimals` fraction digits into buf; returns the length.
+int writeDecimal(char16_t* buf, bool negative, uint64_t whole, uint64_t frac, int decimals, QChar separator)
+{
+    int n = 0;
+    if (negative)
+        buf[n++] = u'-';
+    char16_t digits[20];
+    int k = 0;
+    do {
+        digits[k++] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (k)
+        buf[n++] = digits[--k];
+    if (decimals > 0) {
+        buf[n++] = separator.unicode();
+        for (int i = decimals - 1; i >= 0; --i, frac /= 10)
+            buf[n + i] = char16_t(u'0' + frac % 10);
+        n += decimals;
+    }
+    return n;
+}
+
+} // namespace
+
 QString Money::toString(int decimals, QChar decimalSeparator) const
 {
     const Money r = round(decimals);
     const __int128 v = r.m_raw;
     const unsigned __int128 a = v < 0 ? -v : v;
-    const uint64_t whole = uint64_t(a / Scale);
-    const uint64_t frac = uint64_t(a % Scale) / uint64_t(pow10(Decimals - decimals));
-    QString s;
-    if (v < 0)
-        s += u'-';
-    s += QString::number(whole);
-    if (decimals > 0) {
-        s += decimalSeparator;
-        s += QStringLiteral("%1").arg(frac, decimals, 10, QLatin1Char('0'));
-    }
-    return s;
+    char16_t buf[32];
+    const int n = writeDecimal(buf, v < 0, uint64_t(a / Scale), uint64_t(a % Scale) / uint64_t(pow10(Decimals - decimals)),
+                               decimals, decimalSeparator);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 QString Money::toPlainString(QChar decimalSeparator) const
 {
-    QString s = toString(Decimals, decimalSeparator);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(decimalSeparator))
-        s.chop(1);
-    return s;
+    const __int128 v = m_raw;
+    const unsigned __int128 a = v < 0 ? -v : v;
+    char16_t buf[32];
+    int n = writeDecimal(buf, v < 0, uint64_t(a / Scale), uint64_t(a % Scale), Decimals, decimalSeparator);
+    // Trailing zeros of the fraction go, and the separator with them when nothing is left.
+    while (n > 1 && buf[n - 1] == u'0')
+        --n;
+    if (buf[n - 1] == decimalSeparator.unicode())
+        --n;
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 Money Money::abs() const { return m_raw < 0 ? -*this : *this; }

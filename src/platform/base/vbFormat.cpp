@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -463,6 +465,8 @@ QString formatText(const QString& text, const QString& pattern)
     bool leftToRight = false;
     int caseMode = 0; // 1 lower, 2 upper
     QString pat;
+    pat.reserve(pattern.size());
+    qsizetype places = 0;
     for (QChar c : pattern) {
         if (c == u'!')
             leftToRight = true;
@@ -470,42 +474,36 @@ QString formatText(const QString& text, const QString& pattern)
             caseMode = 1;
         else if (c == u'>')
             caseMode = 2;
-        else
+        else {
             pat += c;
-    }
-    QString src = caseMode == 1 ? text.toLower() : caseMode == 2 ? text.toUpper() : text;
-    QList<int> places;
-    for (int i = 0; i < pat.size(); ++i)
-        if (pat[i] == u'@' || pat[i] == u'&')
-            places.append(i);
-    QList<QString> slot(places.size());
-    if (leftToRight) {
-        int si = 0;
-        for (int p = 0; p < places.size(); ++p) {
-            if (si < src.size())
-                slot[p] = QString(src[si++]);
-            else if (pat[places[p]] == u'@')
-                slot[p] = QStringLiteral(" ");
+            places += c == u'@' || c == u'&';
         }
-        if (si < src.size() && !places.isEmpty())
-            slot.last() += src.mid(si);
-    } else {
-        int si = int(src.size()) - 1;
-        for (int p = int(places.size()) - 1; p >= 0; --p) {
-            if (si >= 0)
-                slot[p] = QString(src[si--]);
-            else if (pat[places[p]] == u'@')
-                slot[p] = QStringLiteral(" ");
-        }
-        if (si >= 0 && !places.isEmpty())
-            slot[0] = src.left(si + 1) + slot[0];
     }
-    if (places.isEmpty())
+    const QString src = caseMode == 1 ? text.toLower() : caseMode == 2 ? text.toUpper() : text;
+    if (places == 0)
         return pat + src;
+    // Place p takes character first + p of the text; a place without one is a
+    // space for '@' and nothing for '&'. The characters beyond the places go
+    // before the first place (right to left) or after the last (left to right).
+    const qsizetype n = src.size();
+    const qsizetype first = leftToRight ? 0 : n - places;
     QString out;
-    for (int i = 0; i < pat.size(); ++i) {
-        const int p = int(places.indexOf(i));
-        out += p >= 0 ? slot[p] : QString(pat[i]);
+    out.reserve(pat.size() + std::max<qsizetype>(n - places, 0));
+    qsizetype p = 0;
+    for (QChar c : pat) {
+        if (c != u'@' && c != u'&') {
+            out += c;
+            continue;
+        }
+        if (p == 0 && !leftToRight && first > 0)
+            out += QStringView(src).left(first);
+        const qsizetype at = first + p;
+        if (at >= 0 && at < n)
+            out += src[at];
+        else if (c == u'@')
+            out += u' ';
+        if (++p == places && leftToRight && n > places)
+            out += QStringView(src).mid(places);
     }
     return out;
 }
@@ -582,8 +580,125 @@ QString plainNumber(const Decimal& d, QChar decSep)
 
 } // namespace
 
+// A number text through a pattern of only digit places, grouping commas and
+// one point (a trailing "(" for parentheses): written from the digits, as the
+// general path writes it. Nothing when the text or the pattern is not that plain.
+std::optional<QString> formatPlainNumber(const QVariant& value, const QString& pattern, QChar decSep, QChar grpSep)
+{
+    if (value.typeId() != QMetaType::QString || pattern.isEmpty())
+        return std::nullopt;
+    QStringView pat(pattern);
+    const bool parens = pat.endsWith(u'(');
+    if (parens)
+        pat.chop(1);
+    int dot = -1, intPlaces = 0, firstZero = -1, fracPlaces = 0, fracZeros = 0, lastComma = -1, lastIntPlace = -1;
+    for (int i = 0; i < pat.size(); ++i) {
+        const char16_t c = pat[i].unicode();
+        const bool place = c == u'0' || c == u'#';
+        if (c == u'.') {
+            if (dot >= 0)
+                return std::nullopt;
+            dot = i;
+        } else if (c == u',') {
+            if (dot >= 0)
+                return std::nullopt;
+            lastComma = i;
+        } else if (!place) {
+            return std::nullopt;
+        } else if (dot < 0) {
+            if (c == u'0' && firstZero < 0)
+                firstZero = intPlaces;
+            ++intPlaces;
+            lastIntPlace = i;
+        } else {
+            ++fracPlaces;
+            if (c == u'0')
+                fracZeros = fracPlaces;
+        }
+    }
+    // Commas right of the last place scale the number; no place at all is no number pattern.
+    if ((lastComma >= 0 && lastComma > lastIntPlace) || intPlaces + fracPlaces == 0)
+        return std::nullopt;
+    const bool grouping = lastComma >= 0;
+
+    // The text: an optional sign, ASCII digits and at most one point.
+    const QString text = value.toString();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (n > 0 && (text[0] == u'-' || text[0] == u'+')) {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    QVarLengthArray<char16_t, 32> digits; // whole digits, then the decimals
+    qsizetype point = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+        else if (c == u'.' && point < 0)
+            point = digits.size();
+        else
+            return std::nullopt;
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    if (point < 0)
+        point = digits.size();
+    // Rounded to the places, halves away from zero, on the digits themselves.
+    const qsizetype have = digits.size() - point;
+    if (have > fracPlaces) {
+        const bool up = digits[point + fracPlaces] >= u'5';
+        digits.resize(point + fracPlaces);
+        if (up) {
+            qsizetype k = digits.size() - 1;
+            while (k >= 0 && digits[k] == u'9')
+                digits[k--] = u'0';
+            if (k < 0) {
+                digits.insert(digits.begin(), u'1');
+                ++point;
+            } else {
+                ++digits[k];
+            }
+        }
+    } else {
+        for (qsizetype k = have; k < fracPlaces; ++k)
+            digits.append(u'0');
+    }
+    qsizetype lead = 0;
+    while (lead < point && digits[lead] == u'0')
+        ++lead;
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c == u'0'; });
+
+    QString out;
+    out.reserve(n + 8 + intPlaces);
+    if (negative && !zero)
+        out += parens ? u'(' : u'-';
+    QStringView whole(digits.constData() + lead, point - lead);
+    const qsizetype minDigits = firstZero < 0 ? 0 : intPlaces - firstZero;
+    const qsizetype width = std::max(whole.size(), minDigits);
+    for (qsizetype k = 0; k < width; ++k) {
+        if (grouping && k > 0 && (width - k) % 3 == 0)
+            out += grpSep;
+        const qsizetype from = k - (width - whole.size());
+        out += from < 0 ? QChar(u'0') : whole[from];
+    }
+    if (dot >= 0) {
+        qsizetype shown = fracPlaces;
+        while (shown > fracZeros && digits[point + shown - 1] == u'0')
+            --shown;
+        out += decSep;
+        out.append(reinterpret_cast<const QChar*>(digits.constData() + point), shown);
+    }
+    if (negative && !zero && parens)
+        out += u')';
+    return out;
+}
+
 QString vbFormat(const QVariant& value, const QString& patternIn, QChar decSep, QChar grpSep)
 {
+    if (auto plain = formatPlainNumber(value, patternIn, decSep, grpSep))
+        return *plain;
     QString pattern = patternIn;
     const QString named = pattern.trimmed().toLower();
     if (named == u"general number")

@@ -18,6 +18,8 @@ public:
         virtual void sourceRecordChanged(int record) = 0;
         // Records `first` .. `first + count - 1` were added; the others kept their order.
         virtual void sourceRecordsInserted(int first, int count) = 0;
+        // Records `first` .. `first + count - 1` left; the others kept their order.
+        virtual void sourceRecordsRemoved(int first, int count) = 0;
         // Any record's values may have changed; the records and their order did not.
         virtual void sourceValuesChanged() = 0;
         // The current record moved (by the recordset itself).
@@ -55,6 +57,11 @@ protected:
     {
         if (m_listener)
             m_listener->sourceRecordsInserted(first, count);
+    }
+    void notifyRecordsRemoved(int first, int count) const
+    {
+        if (m_listener)
+            m_listener->sourceRecordsRemoved(first, count);
     }
     void notifyValuesChanged() const
     {

@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGridHeader.h"
 #include "platform/grid/FlexGridModel.h"
 #include "platform/grid/RecordsetSource.h"
+#include "platform/grid/TextWidths.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -21,6 +22,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <numeric>
 
@@ -44,11 +46,13 @@ public:
 };
 
 // Rows of the grid; its width is the room of the frozen part, which covers it.
+// The view takes only the width of a vertical header's size hint, so the
+// rows' contents are never measured for it.
 class RowSpacer : public QHeaderView {
 public:
     explicit RowSpacer(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     int room = 0;
-    QSize sizeHint() const override { return QSize(room, QHeaderView::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(room, defaultSectionSize()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -85,53 +89,6 @@ bool sameText(const QString& a, const QString& b, int compare)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
-
-// Text widths in one font. A plain text (Latin letters, no line breaks)
-// gets a cheap estimate from cached character advances; shaping, which the
-// exact width needs, is kept for the texts that can be the widest.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font) : m_fm(font), m_fmF(font) { m_advance.fill(-1); }
-
-    // The widest line's shaped width.
-    int exact(const QString& text) const
-    {
-        if (!text.contains(u'\n') && !text.contains(u'\r'))
-            return m_fm.horizontalAdvance(text);
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        int w = 0;
-        for (const QString& line : t.split(u'\n'))
-            w = std::max(w, m_fm.horizontalAdvance(line));
-        return w;
-    }
-
-    // The sum of the characters' advances; -1 when the text needs shaping.
-    qreal estimate(const QString& text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u < 0x20 || u >= m_advance.size())
-                return -1;
-            qreal& a = m_advance[u];
-            if (a < 0)
-                a = m_fmF.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
-
-    // Whether a plain text may be wider than `width`. Shaping a plain text
-    // (kerning, ligatures) only takes away from the sum of its advances, and
-    // the exact width is that sum rounded.
-    static bool mayExceed(qreal estimate, int width) { return qRound(estimate) > width; }
-
-private:
-    QFontMetrics m_fm;
-    QFontMetricsF m_fmF;
-    std::array<qreal, 0x250> m_advance;
-};
 
 } // namespace
 
@@ -274,9 +231,14 @@ QString FlexGrid::comboDisplay(const Column& c, const QString& raw) const
 
 QString FlexGrid::displayFor(int r, int c, const QString& raw) const
 {
+    return displayFor(r, c, raw, filterConnected());
+}
+
+QString FlexGrid::displayFor(int r, int c, const QString& raw, bool filtered) const
+{
     QString value = raw;
     bool changed = false;
-    if (filterConnected())
+    if (filtered)
         emit const_cast<FlexGrid*>(this)->filterData(r, c, value, ToDisplay, changed);
     if (changed || r < m_fixedRows)
         return value;
@@ -839,6 +801,8 @@ void FlexGrid::setColHidden(int c, bool hidden)
     if (c < 0 || c >= cols())
         outOfRange("ColHidden");
     m_cols[size_t(c)].hidden = hidden;
+    if (!hidden && m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     hideSection(this, c, hidden || c < m_fixedCols + m_frozenCols);
     syncFrozen();
 }
@@ -847,6 +811,8 @@ int FlexGrid::colWidth(int c) const
 {
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
+    if (m_cols[size_t(c)].pendingFit >= 0)
+        fitPending(c);
     const int w = m_cols[size_t(c)].width;
     return w < 0 ? DefaultColWidth : w;
 }
@@ -856,6 +822,7 @@ void FlexGrid::setColWidth(int c, int pixels)
     if (c < 0 || c >= cols())
         outOfRange("ColWidth");
     m_cols[size_t(c)].width = std::max(0, pixels);
+    m_cols[size_t(c)].pendingFit = -1;
     setColumnWidth(c, m_cols[size_t(c)].width);
     if (m_frozenView)
         m_frozenView->setColumnWidth(c, m_cols[size_t(c)].width);
@@ -1094,8 +1061,31 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         c2 = c1;
     if (c1 < 0 || c2 >= cols())
         outOfRange("AutoSize");
+    // Hidden columns are measured only when needed (one width for all needs them now).
+    std::vector<int> measured;
+    measured.reserve(size_t(c2 - c1 + 1));
+    for (int c = c1; c <= c2; ++c) {
+        Column& col = m_cols[size_t(c)];
+        if (col.hidden && !equal)
+            col.pendingFit = extraSpace;
+        else
+            measured.push_back(c);
+    }
+    if (!measured.empty())
+        fitColumns(measured, equal, extraSpace);
+}
+
+void FlexGrid::fitPending(int c) const
+{
+    auto* self = const_cast<FlexGrid*>(this);
+    const int extra = std::exchange(self->m_cols[size_t(c)].pendingFit, -1);
+    self->fitColumns({c}, false, extra);
+}
+
+void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extraSpace)
+{
     TextWidths plain(font());
-    const int n = rows(), span = c2 - c1 + 1;
+    const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
     // Per column: texts in the grid's own font with their estimates; only
     // those that can be the widest are measured.
@@ -1105,21 +1095,31 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         QString text;
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
+    const bool filtered = filterConnected();
+    // A plain text equal to the one above it in its column adds nothing.
+    std::vector<QString> above(static_cast<size_t>(span));
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
-        for (int c = c1; c <= c2; ++c) {
+        for (int i = 0; i < span; ++i) {
+            const int c = columns[size_t(i)];
             if (r < m_fixedRows && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            const QString t = textDisplay(r, c);
+            const QString t = displayFor(r, c, rawText(r, c), filtered);
             const CellStyle* st = a ? cellStyle(r, c) : nullptr;
             int extra = 0;
             if (st && !st->picture.isNull())
                 extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
-            int& w = widths[size_t(c - c1)];
+            int& w = widths[size_t(i)];
+            if (extra == 0 && !(st && st->bold >= 0)) {
+                QString& prev = above[size_t(i)];
+                if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
+                    continue;
+                prev = t;
+            }
             if (st && st->bold >= 0) {
                 QFont f = font();
                 f.setBold(st->bold);
@@ -1130,7 +1130,7 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(c - c1)].push_back({e + extra, extra, t});
+                candidates[size_t(i)].push_back({e + extra, extra, t});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1162,8 +1162,8 @@ void FlexGrid::autoSize(int c1, int c2, bool equal, int extraSpace)
         w += 8 + extraSpace;
     }
     const int widest = *std::max_element(widths.begin(), widths.end());
-    for (int c = c1; c <= c2; ++c)
-        setColWidth(c, equal ? widest : widths[size_t(c - c1)]);
+    for (int i = 0; i < span; ++i)
+        setColWidth(columns[size_t(i)], equal ? widest : widths[size_t(i)]);
 }
 
 bool FlexGrid::extendLastCol() const
@@ -1532,51 +1532,153 @@ void FlexGrid::sort(int setting, int c)
     sortRows(c, setting);
 }
 
+void FlexGrid::sort(int setting, const std::vector<int>& columns)
+{
+    std::vector<std::pair<int, int>> keys;
+    for (int c : columns) {
+        if (c < 0 || c >= cols())
+            outOfRange("Sort");
+        keys.emplace_back(c, setting == SortUseColSort ? m_cols[size_t(c)].sort : setting);
+    }
+    sortRows(keys);
+}
+
 void FlexGrid::sortRows(int c, int setting)
 {
-    if (setting == SortNone || c < 0 || c >= cols())
+    if (c >= 0 && c < cols())
+        sortRows({{c, setting}});
+}
+
+namespace {
+
+// Whether QString::toDouble can take the text: a number starts with a digit,
+// a sign or a point, or is an infinity or not-a-number, after blanks.
+bool mayBeNumber(const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.isSpace())
+            continue;
+        const char16_t u = ch.unicode();
+        return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'i' || u == u'I' || u == u'n'
+               || u == u'N';
+    }
+    return false;
+}
+
+// Code unit order; a side marked lower reads its ASCII capitals in lower case.
+int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
+{
+    const auto unit = [](const QString& t, qsizetype i, bool lower) {
+        const char16_t u = t[i].unicode();
+        return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = unit(a, i, lowerA), y = unit(b, i, lowerB);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// A stable sort that takes the ascending runs already there: rows in order
+// cost one pass, a few runs one merge each; many runs sort as usual.
+template <class Less>
+void sortByRuns(std::vector<int>::iterator first, std::vector<int>::iterator last, Less less)
+{
+    if (last - first < 2)
         return;
-    const int n = dataRows();
+    constexpr size_t MaxRuns = 16;
+    std::vector<std::vector<int>::iterator> bounds{first};
+    for (auto i = first + 1; i != last; ++i) {
+        if (less(*i, *(i - 1))) {
+            bounds.push_back(i);
+            if (bounds.size() > MaxRuns) {
+                std::stable_sort(first, last, less);
+                return;
+            }
+        }
+    }
+    bounds.push_back(last);
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        std::vector<std::vector<int>::iterator> next{bounds[0]};
+        for (size_t k = 0; k + 2 <= runs; k += 2) {
+            std::inplace_merge(bounds[k], bounds[k + 1], bounds[k + 2], less);
+            next.push_back(bounds[k + 2]);
+        }
+        if (runs % 2)
+            next.push_back(bounds[runs]);
+        bounds = std::move(next);
+    }
+}
+
+} // namespace
+
+void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
+{
     struct Key {
-        double num;
-        bool isNum;
+        double num = 0;
+        bool isNum = false;
+        bool lower = false; // an ASCII text, compared in lower case
         QString text;
     };
-    std::vector<Key> keys(static_cast<size_t>(n));
-    std::vector<bool> node(static_cast<size_t>(n));
-    const bool numeric = setting == SortNumericAscending || setting == SortNumericDescending;
-    const bool generic = setting == SortGenericAscending || setting == SortGenericDescending;
-    const bool desc = setting % 2 == 0;
-    const Qt::CaseSensitivity cs = (setting == SortStringAscending || setting == SortStringDescending)
-                                       ? Qt::CaseSensitive
-                                       : Qt::CaseInsensitive;
-    for (int d = 0; d < n; ++d) {
-        const int r = d + m_fixedRows;
-        const RowAttr* a = attr(r);
-        node[size_t(d)] = a && a->subtotal;
-        Key& k = keys[size_t(d)];
-        k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
-        k.isNum = false;
-        if (numeric || generic)
-            k.num = k.text.toDouble(&k.isNum);
-        if (numeric && !k.isNum) {
-            k.num = 0;
-            k.isNum = true;
+    struct Column {
+        int col, setting;
+        bool numeric, generic, desc;
+        std::vector<Key> keys;
+    };
+    const int n = dataRows();
+    std::vector<Column> sortCols;
+    for (const auto& [c, setting] : columns) {
+        if (setting == SortNone || c < 0 || c >= cols())
+            continue;
+        Column sc{c, setting, setting == SortNumericAscending || setting == SortNumericDescending,
+                  setting == SortGenericAscending || setting == SortGenericDescending, setting % 2 == 0, {}};
+        const bool folded = setting != SortStringAscending && setting != SortStringDescending;
+        sc.keys.resize(size_t(n));
+        for (int d = 0; d < n; ++d) {
+            const int r = d + m_fixedRows;
+            Key& k = sc.keys[size_t(d)];
+            k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
+            if ((sc.numeric || sc.generic) && mayBeNumber(k.text))
+                k.num = k.text.toDouble(&k.isNum);
+            if (sc.numeric && !k.isNum) {
+                k.num = 0;
+                k.isNum = true;
+            }
+            // ASCII texts fold to their lower case as they are compared; the others are folded here.
+            if (folded) {
+                k.lower = std::all_of(k.text.cbegin(), k.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                if (!k.lower)
+                    k.text = std::move(k.text).toCaseFolded();
+            }
         }
-        if (cs == Qt::CaseInsensitive)
-            k.text = k.text.toCaseFolded();
+        sortCols.push_back(std::move(sc));
     }
-    auto less = [&](int x, int y) {
-        const Key& a = keys[size_t(x)];
-        const Key& b = keys[size_t(y)];
-        int cmp;
-        if ((numeric || generic) && a.isNum && b.isNum)
-            cmp = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
-        else if (generic && a.isNum != b.isNum)
-            cmp = a.isNum ? -1 : 1;
-        else
-            cmp = a.text.compare(b.text, Qt::CaseSensitive);
-        return desc ? cmp > 0 : cmp < 0;
+    if (sortCols.empty())
+        return;
+    std::vector<bool> node(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) {
+        const RowAttr* a = attr(d + m_fixedRows);
+        node[size_t(d)] = a && a->subtotal;
+    }
+    // The first column decides; the next ones break its ties.
+    auto less = [&sortCols](int x, int y) {
+        for (const Column& sc : sortCols) {
+            const Key& a = sc.keys[size_t(x)];
+            const Key& b = sc.keys[size_t(y)];
+            int cmp;
+            if ((sc.numeric || sc.generic) && a.isNum && b.isNum)
+                cmp = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
+            else if (sc.generic && a.isNum != b.isNum)
+                cmp = a.isNum ? -1 : 1;
+            else
+                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
+            if (cmp != 0)
+                return sc.desc ? cmp > 0 : cmp < 0;
+        }
+        return false;
     };
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -1584,10 +1686,15 @@ void FlexGrid::sortRows(int c, int setting)
     int start = 0;
     for (int d = 0; d <= n; ++d) {
         if (d == n || node[size_t(d)]) {
-            std::stable_sort(order.begin() + start, order.begin() + d, less);
+            sortByRuns(order.begin() + start, order.begin() + d, less);
             start = d + 1;
         }
     }
+    bool moved = false;
+    for (int d = 0; d < n && !moved; ++d)
+        moved = order[size_t(d)] != d;
+    if (!moved)
+        return;
     if (m_source) {
         materializeMap();
         std::vector<int> map(order.size());
@@ -1659,6 +1766,8 @@ void FlexGrid::setRedraw(bool on)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
     if (on) {
+        if (m_hiddenRowsPending)
+            syncHiddenRows();
         updateGeometries();
         syncFrozen();
         viewport()->update();
@@ -1919,6 +2028,23 @@ void FlexGrid::sourceRecordChanged(int record)
     emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
 }
 
+// The attributes of the records from `first` on move with them: by `delta`
+// records added there, or -`delta` records removed from there (theirs go).
+void FlexGrid::shiftRecordAttrs(int first, int delta)
+{
+    if (m_recordAttrs.isEmpty())
+        return;
+    QHash<int, RowAttr> moved;
+    moved.reserve(m_recordAttrs.size());
+    for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
+        if (it.key() < first)
+            moved.insert(it.key(), it.value());
+        else if (it.key() >= first - std::min(delta, 0))
+            moved.insert(it.key() + delta, it.value());
+    }
+    m_recordAttrs = std::move(moved);
+}
+
 void FlexGrid::sourceRecordsInserted(int first, int count)
 {
     // Rows of the grid's own (a sort, subtotals, removed rows) are laid out
@@ -1929,13 +2055,7 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         sourceReset();
         return;
     }
-    if (!m_recordAttrs.isEmpty()) {
-        QHash<int, RowAttr> moved;
-        moved.reserve(m_recordAttrs.size());
-        for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it)
-            moved.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
-        m_recordAttrs = std::move(moved);
-    }
+    shiftRecordAttrs(first, count);
     // The cursor keeps its row number and the selection goes, as after a reset.
     const int r = row(), c = col();
     m_model->beginInsertRows({}, first, first + count - 1);
@@ -1949,6 +2069,35 @@ void FlexGrid::sourceRecordsInserted(int first, int count)
         m_moving = false;
         m_lastRow = r;
     }
+}
+
+void FlexGrid::sourceRecordsRemoved(int first, int count)
+{
+    // As for added records: rows of the grid's own are laid out anew; the
+    // rows kept keep their attributes.
+    if (!m_map.empty() || first > dataRows() || m_source->fieldCount() != cols()) {
+        sourceReset();
+        return;
+    }
+    shiftRecordAttrs(first, -count);
+    // The cursor keeps its row number while there is such a row, and the
+    // selection goes, as after a reset.
+    const int r = row(), c = col();
+    m_moving = true;
+    m_model->beginRemoveRows({}, first, first + count - 1);
+    m_model->endRemoveRows();
+    selectionModel()->clearSelection();
+    if (r >= m_fixedRows && r < rows() && cols() > 0) {
+        selectionModel()->setCurrentIndex(m_model->index(r - m_fixedRows, std::clamp(c, 0, cols() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        m_lastRow = r;
+    } else if (r >= rows()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        m_lastRow = -1;
+    }
+    m_moving = false;
+    if (m_hadSubtotals)
+        syncHiddenRows();
 }
 
 void FlexGrid::sourceValuesChanged()
@@ -2021,6 +2170,12 @@ void FlexGrid::syncColumns()
 
 void FlexGrid::syncHiddenRows()
 {
+    // With redraw off the rows are shown and hidden once when it comes back on.
+    if (!m_redraw) {
+        m_hiddenRowsPending = true;
+        return;
+    }
+    m_hiddenRowsPending = false;
     const int n = dataRows();
     const bool plain = m_source && m_map.empty() && m_recordAttrs.isEmpty();
     int hideBelow = -1;
@@ -2056,7 +2211,8 @@ void FlexGrid::headerChanged()
         updateGeometries();
     m_header->viewport()->update();
     if (m_frozenView) {
-        static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
+        if (m_redraw)
+            static_cast<FrozenView*>(m_frozenView)->refreshGeometries();
         m_frozenHeader->viewport()->update();
     }
     syncFrozen();
@@ -2138,9 +2294,14 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    for (int d = 0; d < dataRows() && v->verticalHeader()->count() == dataRows(); ++d)
-        if (v->isRowHidden(d) != isRowHidden(d))
-            v->setRowHidden(d, isRowHidden(d));
+    // Rows follow once drawing is back on (setRedraw syncs again); hidden
+    // rows to match only when either part has some.
+    const int data = dataRows();
+    if (m_redraw && v->verticalHeader()->count() == data
+        && (verticalHeader()->hiddenSectionCount() > 0 || v->verticalHeader()->hiddenSectionCount() > 0))
+        for (int d = 0; d < data; ++d)
+            if (v->isRowHidden(d) != isRowHidden(d))
+                v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
     if (spacer->room != width || !spacer->isVisible()) {
@@ -2150,7 +2311,9 @@ void FlexGrid::syncFrozen()
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
-    v->refreshGeometries();
+    // With redraw off the frozen part is laid out when it comes back on.
+    if (m_redraw)
+        v->refreshGeometries();
     v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     v->show();
     v->raise();
@@ -2406,9 +2569,11 @@ FlexGridSnapshot FlexGrid::snapshot() const
     s.fixedRows = m_fixedRows;
     s.fixedCols = m_fixedCols;
     s.tag = m_tag;
-    for (const Column& c : m_cols)
-        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, c.width < 0 ? DefaultColWidth : c.width,
-                             c.hidden});
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const int width = colWidth(int(i));
+        const Column& c = m_cols[i];
+        s.columns.push_back({c.key, c.format, c.alignment, c.dataType, width, c.hidden});
+    }
     s.text.reserve(size_t(s.rows));
     s.display.reserve(size_t(s.rows));
     for (int r = 0; r < s.rows; ++r) {

@@ -180,6 +180,7 @@ public:
     int mergeCompare() const { return m_mergeCompare; }
     void setMergeCompare(int compare);
     // Fits the widths of columns col1..col2 to their contents (equal: one width for all).
+    // A hidden column is fitted when it is shown or its width is read.
     void autoSize(int col1, int col2 = -1, bool equal = false, int extraSpace = 0);
     bool extendLastCol() const;
     void setExtendLastCol(bool extend);
@@ -207,6 +208,9 @@ public:
     // --- sorting and searching ------------------------------------------------
     // Sorts the data rows by `col` (the current column when -1) with `setting`.
     void sort(int setting, int col = -1);
+    // Sorts by several columns in one pass: the first decides, the next ones
+    // break its ties (as stable sorts from the last column to the first).
+    void sort(int setting, const std::vector<int>& cols);
     // Sorts compare the cells' displayed texts (code names, hook and format
     // applied) instead of their values.
     bool sortByDisplayText() const { return m_sortByDisplay; }
@@ -383,6 +387,7 @@ private:
         bool checkBox = false;
         bool comboButton = false;           // "..." list: a cell button
         int alignment = AlignGeneral, dataType = 8, sort = 0, field = -1, width = -1;
+        int pendingFit = -1; // extra space of a fit left until the hidden column is shown or read
         bool hidden = false, merge = false;
     };
 
@@ -396,6 +401,7 @@ private:
     QString rawText(int gridRow, int col) const;
     QString sourceText(int record, int field) const;
     QString displayFor(int gridRow, int col, const QString& raw) const;
+    QString displayFor(int gridRow, int col, const QString& raw, bool filtered) const; // filtered: filterData connected
     void writeText(int gridRow, int col, const QString& text);
     void materializeMap();
     void insertDataRow(int gridRow, const QStringList& cells);
@@ -410,6 +416,8 @@ private:
     void rebuildColumns();
     void syncHiddenRows();
     void syncColumns();
+    void fitColumns(const std::vector<int>& columns, bool equal, int extraSpace);
+    void fitPending(int col) const;
     void syncFrozen();
     void hideSection(QTableView* view, int c, bool hide);
     void updateDataSpans();
@@ -419,6 +427,7 @@ private:
     bool tryMoveTo(int row, int col);
     int scrollColumn(int preferred) const; // a column the scrolling part shows
     void sortRows(int col, int setting);
+    void sortRows(const std::vector<std::pair<int, int>>& columns); // (column, setting) pairs
     void parseComboList(Column& c);
     QString comboDisplay(const Column& c, const QString& raw) const;
     bool filterConnected() const;
@@ -427,6 +436,8 @@ private:
     void sourceReset() override;
     void sourceRecordChanged(int record) override;
     void sourceRecordsInserted(int first, int count) override;
+    void sourceRecordsRemoved(int first, int count) override;
+    void shiftRecordAttrs(int first, int delta);
     void sourceValuesChanged() override;
     void sourceCurrentChanged(int record) override;
 
@@ -456,6 +467,7 @@ private:
     int m_mouseRow = -1, m_mouseCol = -1, m_lastRow = -1, m_lastCol = -1;
     int m_editRow = -1, m_editCol = -1;
     bool m_dataPending = false; // cells written while drawing was off
+    bool m_hiddenRowsPending = false; // outline or hidden rows changed while drawing was off
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;

@@ -1,6 +1,7 @@
 #include "platform/grid/FlexGridDelegate.h"
 
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/TextWidths.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -80,7 +81,10 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
         int flags = int(qtAlignment(g->effectiveAlignment(row, col)));
         if (g->m_wordWrap || text.contains(u'\n'))
             flags |= Qt::TextWordWrap;
-        const QString shown = (flags & Qt::TextWordWrap)
+        // A text that fits is shown as it is without shaping it to find out
+        // (the estimate holds for the screen's resolution).
+        const bool fits = p->device()->logicalDpiX() == g->logicalDpiX() && TextWidths::fits(font, text, textRect.width());
+        const QString shown = (flags & Qt::TextWordWrap) || fits
                                   ? text
                                   : p->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
         p->drawText(textRect, flags, shown);

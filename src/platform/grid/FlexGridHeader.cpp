@@ -23,12 +23,14 @@ FlexGridHeader::FlexGridHeader(FlexGrid* grid, QWidget* parent)
     });
 }
 
+// The fixed rows' height; the view takes only the height of a horizontal
+// header's size hint, so the sections' contents are never measured for it.
 QSize FlexGridHeader::sizeHint() const
 {
     int h = 0;
     for (int r = 0; r < m_grid->m_fixedRows; ++r)
         h += m_grid->rowHeight(r);
-    return QSize(QHeaderView::sizeHint().width(), h);
+    return QSize(length(), h);
 }
 
 int FlexGridHeader::fixedRowTop(int row) const

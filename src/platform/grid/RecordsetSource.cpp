@@ -1,5 +1,7 @@
 #include "platform/grid/RecordsetSource.h"
 
+#include <algorithm>
+
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
     rebuild();
@@ -23,16 +25,20 @@ void RecordsetSource::rebuild()
         m_identity = true;
         m_count = m_rs->RecordCount();
     } else if (open) {
-        // A clone with the same filter and sort walks the rows in the view's
-        // order without moving the recordset itself.
-        ado::RecordsetPtr walk = m_rs->Clone();
-        if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
-            walk->setFilter(m_rs->Filter());
-        if (!m_rs->Sort().isEmpty())
-            walk->setSort(m_rs->Sort());
-        m_rows.reserve(size_t(walk->RecordCount()));
-        for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
-            m_rows.push_back(walk->currentRow());
+        if (const std::vector<uint32_t>* rows = m_rs->orderedViewRows()) {
+            m_rows = *rows;
+        } else {
+            // A clone with the same filter and sort walks the rows in the
+            // view's order without moving the recordset itself.
+            ado::RecordsetPtr walk = m_rs->Clone();
+            if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
+                walk->setFilter(m_rs->Filter());
+            if (!m_rs->Sort().isEmpty())
+                walk->setSort(m_rs->Sort());
+            m_rows.reserve(size_t(walk->RecordCount()));
+            for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
+                m_rows.push_back(walk->currentRow());
+        }
         m_count = int(m_rows.size());
     } else {
         m_count = 0;
@@ -60,18 +66,20 @@ void RecordsetSource::moved(int)
         rebuild();
         const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
         const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
-        // The new records, when they are one run at one place.
+        // The new or the removed records, when they are one run at one place.
         const int added = m_count - oldCount;
         int at = 0;
-        while (at < oldCount && was(at) == is(at))
+        while (at < std::min(oldCount, m_count) && was(at) == is(at))
             ++at;
-        bool kept = added >= 0;
-        for (int i = at; kept && i < oldCount; ++i)
-            kept = was(i) == is(i + added);
+        bool kept = true;
+        for (int i = at; kept && i < std::min(oldCount, m_count); ++i)
+            kept = added >= 0 ? was(i) == is(i + added) : is(i) == was(i - added);
         if (!sameView || !kept)
             notifyReset();
         else if (added > 0)
             notifyRecordsInserted(at, added);
+        else if (added < 0)
+            notifyRecordsRemoved(at, -added);
         else
             notifyValuesChanged();
         return;

@@ -22,6 +22,26 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString num(const LdxError& e) { return QString::number(e.number()); }
 
+// A plain copy into the fresh staging folder: nothing stands there to be
+// kept safe, so no synced temporary file as QFile::copy writes.
+bool stageCopy(const QString& from, const QString& to)
+{
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    char buffer[64 * 1024];
+    qint64 n = 0;
+    while ((n = in.read(buffer, sizeof buffer)) > 0)
+        if (out.write(buffer, n) != n)
+            break;
+    out.close();
+    if (n != 0 || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 clsEmail::clsEmail(std::shared_ptr<IEmailSettings> settings)
@@ -160,7 +180,7 @@ bool clsEmail::Email_Batch_Send(const QString& Subject, const QString& MsgText, 
             name = QFileInfo(AttachPath).fileName();
         if (staging->isValid())
             mail.StagedPath = staging->filePath(name);
-        if (mail.StagedPath.isEmpty() || !QFile::copy(AttachPath, mail.StagedPath))
+        if (mail.StagedPath.isEmpty() || !stageCopy(AttachPath, mail.StagedPath))
             pending.emplace(LdxError::GeneralError, QString(),
                             QStringLiteral("The attachment \"%1\" could not be copied for the e-mail.")
                                 .arg(QDir::toNativeSeparators(AttachPath)));

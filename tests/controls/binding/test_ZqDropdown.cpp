@@ -203,6 +203,83 @@ TEST_F(DropdownFixture, ColumnListOrdersHidesAndRefusesUnknownFields)
     EXPECT_EQ(text, "Specified ColumnList field \"Nope\" not found.");
 }
 
+// A dropdown filled and read without opening builds no list grid; the grid
+// built later shows the same columns, row and selection as one built first.
+TEST(ZqDropdownLateGrid, LateGridMatchesOneBuiltFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZqDropdown&)> fill;
+    };
+    const std::vector<Case> cases = {
+        {"bound, column list, value", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setColumnList("Name;Code");
+             d.setBoundColumn("Code");
+             d.setBoundValue("C3");
+         }},
+        {"free list, hidden bound column, index", [](ZqDropdown& d) {
+             d.setColumns(2);
+             d.setColKey(0, "Tray_Name");
+             d.setColKey(1, "Tray_Id");
+             for (const char* item : {"Auto;1", "Tray 1;2", "Manual;3"})
+                 d.AddItem(item);
+             d.setListIndex(0);
+             d.setColHidden("Tray_Id", true);
+             d.setBoundColumn("Tray_Id");
+             d.setListIndex(1);
+         }},
+        {"selectable filter, index", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setSelectableItemsFilter("Town = 'Leeds'");
+             d.setListIndex(1);
+         }},
+        {"sorted, value", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setSort("Name");
+             d.setBoundValue("D4");
+         }},
+        {"nothing selected", [](ZqDropdown& d) { d.setRowSource(sample()); }},
+        {"selection cleared", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setListIndex(2);
+             d.setListIndex(-1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZqDropdown early, late;
+        early.grid();
+        ASSERT_NO_THROW(c.fill(early));
+        ASSERT_NO_THROW(c.fill(late));
+        EXPECT_FALSE(late.hasGrid());
+        EXPECT_EQ(late.ListCount(), early.ListCount());
+        EXPECT_EQ(late.FirstVisibleColumn(), early.FirstVisibleColumn());
+        EXPECT_EQ(late.BoundValue(), early.BoundValue());
+        EXPECT_EQ(late.Text(), early.Text());
+        FlexGrid* e = early.grid();
+        FlexGrid* l = late.grid();
+        ASSERT_TRUE(late.hasGrid());
+        ASSERT_EQ(l->cols(), e->cols());
+        for (int col = 0; col < e->cols(); ++col) {
+            EXPECT_EQ(l->colKey(col), e->colKey(col)) << col;
+            EXPECT_EQ(l->colHidden(col), e->colHidden(col)) << col;
+        }
+        EXPECT_EQ(l->rows(), e->rows());
+        // The list shows the selection when it opens.
+        early.SyncListPosition();
+        late.SyncListPosition();
+        EXPECT_EQ(l->row(), e->row());
+        EXPECT_EQ(l->currentIndex().isValid(), e->currentIndex().isValid());
+        EXPECT_EQ(l->parentWidget(), late.listWindow());
+        // Both go on alike once built.
+        early.setListIndex(0);
+        late.setListIndex(0);
+        EXPECT_EQ(l->row(), e->row());
+        EXPECT_EQ(late.BoundValue(), early.BoundValue());
+    }
+}
+
 TEST_F(DropdownFixture, ListIndexAndSelectableItemsFilter)
 {
     dd.setRowSource(sample());

@@ -187,19 +187,33 @@ TEST(TDBDate, CalendarOpensAndTakesTheChosenDateUnlessCancelled)
     EXPECT_EQ(opened, 3);
 }
 
+// The non-empty captions of a box's weekday labels, in their order.
+QStringList weekdayCaptions(const TDBDate& box)
+{
+    QStringList shown;
+    for (QLabel* l : box.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            shown << l->text();
+    return shown;
+}
+
 TEST(TDBDate, WeekdayNamesCaptionTheCalendarColumns)
 {
     TDBDate box;
     box.calendar()->setFirstDayOfWeek(Qt::Monday);
     box.setWeekdayNames(QStringLiteral("So,Mo,Di,Mi,Do,Fr,Sa"));
     EXPECT_EQ(box.calendar()->horizontalHeaderFormat(), QCalendarWidget::NoHorizontalHeader);
-    QStringList shown;
-    for (QLabel* l : box.findChildren<QLabel*>())
-        if (!l->text().isEmpty())
-            shown << l->text();
-    EXPECT_EQ(shown, QStringList({"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
+    EXPECT_EQ(weekdayCaptions(box), QStringList({"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
     box.setWeekdayNames(QString());
     EXPECT_EQ(box.calendar()->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+
+    // Names given before the calendar is first needed caption it too.
+    TDBDate early;
+    early.setWeekdayNames(QStringLiteral("So,Mo,Di,Mi,Do,Fr,Sa"));
+    EXPECT_EQ(early.calendar()->horizontalHeaderFormat(), QCalendarWidget::NoHorizontalHeader);
+    QStringList captions = weekdayCaptions(early);
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Di", "Do", "Fr", "Mi", "Mo", "Sa", "So"}));
 }
 
 // A window with the box, a button that validates and one that does not.

@@ -400,6 +400,66 @@ TEST_P(RecordsetDb, RowsRolledBackAreRestoredBeforeTheNextTransactionEditsThem)
     EXPECT_EQ(count("CODE = 'R2'"), 1);
 }
 
+// The rows of a delivery's lines rebuilt again and again: new rows deleted
+// before they were sent give their slots to the next ones, and the batch
+// writes the rows shown; rows sent in a transaction that is still open keep
+// their slots, so that a rollback gives them back.
+TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    const auto addRows = [&rs](const QString& prefix, int n) {
+        for (int i = 0; i < n; ++i) {
+            rs->AddNew();
+            rs->Fields("CODE").setValue(prefix + QString::number(i));
+            rs->Fields("QTY").setValue(i);
+            rs->Update();
+        }
+    };
+    const auto deleteNewRows = [&rs]() {
+        rs->setFilter(int(adFilterPendingRecords));
+        while (rs->RecordCount() > 0) {
+            rs->MoveLast();
+            rs->Delete();
+        }
+        rs->setFilter(0);
+    };
+    for (int round = 0; round < 4; ++round) {
+        addRows(QStringLiteral("R%1-").arg(round), 4);
+        deleteNewRows();
+    }
+    addRows(QStringLiteral("L"), 2);
+    EXPECT_EQ(rs->store().rows.size(), 5u);
+    rs->UpdateBatch();
+    QMap<int, QString> rows = table();
+    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(QStringList(rows.values()).filter("L").size(), 2);
+    EXPECT_TRUE(QStringList(rows.values()).filter("R").isEmpty());
+
+    // Sent and then deleted inside a transaction: the rows have left, yet a
+    // rollback brings them back, so the row added next takes a slot of its own.
+    conn->BeginTrans();
+    addRows(QStringLiteral("T"), 2);
+    rs->UpdateBatch();
+    rs->MoveLast();
+    rs->Delete();
+    rs->MoveLast();
+    rs->Delete();
+    rs->UpdateBatch();
+    addRows(QStringLiteral("U"), 1);
+    EXPECT_EQ(rs->store().rows.size(), 8u);
+    conn->RollbackTrans();
+    EXPECT_EQ(table().size(), 5);
+    EXPECT_EQ(rs->RecordCount(), 8);
+    rs->setFilter(int(adFilterPendingRecords));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->setFilter(0);
+    rs->UpdateBatch();
+    rows = table();
+    EXPECT_EQ(rows.size(), 8);
+    for (const char* code : {"T0/0", "T1/1", "U0/0", "L0/0", "L1/1"})
+        EXPECT_EQ(QStringList(rows.values()).count(code), 1) << code;
+}
+
 // How a transaction ended decides whether the rows sent in it keep their
 // state: a commit the server turns into a rollback (PostgreSQL, after a
 // failed statement) and a Close in the transaction both give the rows back.
@@ -682,6 +742,71 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     EXPECT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(clone->RecordCount(), 5);
+}
+
+namespace {
+
+// A value as the test compares it: its kind and its text.
+QString shown(const QVariant& v)
+{
+    if (!v.isValid())
+        return QStringLiteral("<empty>");
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return QStringLiteral("Money:") + v.value<Money>().toPlainString();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return QStringLiteral("DateTime:") + v.toDateTime().toString(Qt::ISODate);
+    return QString::fromLatin1(v.typeName()) + u':' + v.toString();
+}
+
+} // namespace
+
+// The rows after the first are read the same way as the first, whatever the
+// column's type and the value's kind.
+TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
+{
+    exec("CREATE TABLE KVN.VALS (ID INTEGER PRIMARY KEY, I INTEGER, R DOUBLE PRECISION, M NUMERIC(19,4), "
+         "T VARCHAR(40), D DATE)");
+    struct Case {
+        const char* name;
+        const char* values; // I, R, M, T, D
+        const char* expectedT;
+        const char* expectedM;
+    };
+    const Case cases[] = {
+        {"plain", "7, 2.5, 1234.5678, 'Bolt', TO_DATE('2024-01-31 10:20:30', 'yyyy-mm-dd hh24:mi:ss')", "QString:Bolt",
+         "Money:1234.5678"},
+        {"nulls", "NULL, NULL, NULL, NULL, NULL", "<null>", "<null>"},
+        {"an empty text", "-5, 0.1, 12, '', TO_DATE('2024-02-29', 'yyyy-mm-dd')", "QString:", "Money:12"},
+        {"not ASCII", "0, -3, 0.1, 'Grüße € 5', NULL", "QString:Grüße € 5", "Money:0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM KVN.VALS");
+        for (int id = 1; id <= 3; ++id)
+            exec(QStringLiteral("INSERT INTO KVN.VALS (ID, I, R, M, T, D) VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.values)));
+        // Without values the rows arrive one by one; with a bound value (a
+        // kept statement) on PostgreSQL in one piece.
+        Command cmd(conn.get(), "Select * From KVN.VALS Where ID >= ? Order By ID");
+        cmd.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput, 0, 1));
+        auto bound = std::make_shared<Recordset>();
+        bound->Open(cmd);
+        for (const RecordsetPtr& rs : {openRs("Select * From KVN.VALS Order By ID", adLockReadOnly), bound}) {
+            ASSERT_EQ(rs->RecordCount(), 3);
+            QStringList first;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+                QStringList row;
+                for (const char* f : {"I", "R", "M", "T", "D"})
+                    row << shown(rs->Fields(f).Value());
+                if (first.isEmpty())
+                    first = row;
+                EXPECT_EQ(row, first) << "row " << rs->Fields("ID").Value().toInt();
+            }
+            EXPECT_EQ(first.value(3), QString::fromUtf8(c.expectedT));
+            EXPECT_EQ(first.value(2), QString::fromUtf8(c.expectedM));
+        }
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);

@@ -254,6 +254,64 @@ TEST(RecordsetMemory, IndexKeysMatchNumbersByValue)
     }
 }
 
+// An equality looked up through a field's index, without criteria text,
+// finds the row that Find with the criteria finds from the first row.
+TEST(RecordsetMemory, IndexedLookupFindsWhatTheCriteriaFind)
+{
+    const QVariant oneAndAHalf = QVariant::fromValue(Money::fromString(u"1.5"));
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* criteria; // the same lookup as text (null: none)
+        bool handled;
+        const char* code;     // the row found (null: none)
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Code", QStringLiteral("a1"), "Code = 'a1'", true, "A1", "text in another case"},
+        {"Code", QStringLiteral("O'Neil"), "Code = 'O''Neil'", true, "O'Neil", "text with a quote"},
+        {"Code", QStringLiteral("zz"), "Code = 'zz'", true, nullptr, "text not there"},
+        {"Qty", 7, "Qty = 7", true, "C3", "integer"},
+        {"Qty", QStringLiteral("7"), "Qty = 7", true, "C3", "integer given as text"},
+        {"Qty", QVariant(), "Qty = Null", true, "a10", "null"},
+        {"Price", oneAndAHalf, "Price = 1.5", true, "A1", "money, the first of two"},
+        {"Price", 20, "Price = 20", true, "b2", "money given as an integer"},
+        {"Day", QDateTime(QDate(2023, 12, 31), QTime(23, 59)), nullptr, true, "O'Neil", "date and time"},
+        {"Qty", QStringLiteral("abc"), nullptr, false, nullptr, "a value the field cannot take"},
+    };
+    auto rs = sample();
+    for (const char* f : {"Code", "Qty", "Price", "Day"})
+        rs->Fields(f).setProperties("Optimize", true);
+    for (const Case& c : cases) {
+        rs->MoveLast();
+        bool found = false;
+        const bool handled = rs->FindIndexed(rs->Fields().indexOf(c.field), c.value, found);
+        ASSERT_EQ(handled, c.handled) << c.what;
+        if (!handled)
+            continue;
+        EXPECT_EQ(found, c.code != nullptr) << c.what;
+        EXPECT_EQ(found ? rs->Fields("Code").Value().toString() : QString(), QString::fromUtf8(c.code ? c.code : "")) << c.what;
+        EXPECT_EQ(rs->Eof(), !found) << c.what;
+        if (c.criteria) {
+            const int at = found ? rs->AbsolutePosition() : adPosEOF;
+            rs->MoveFirst();
+            rs->Find(QString::fromUtf8(c.criteria));
+            EXPECT_EQ(rs->Eof() ? int(adPosEOF) : rs->AbsolutePosition(), at) << c.what;
+        }
+    }
+    // Only the rows the view shows; a field without an index is left to Find.
+    rs->setFilter("Qty > 0");
+    bool found = true;
+    EXPECT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Code"), QStringLiteral("b2"), found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Code"), QStringLiteral("c3"), found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "C3");
+    rs->Fields("Qty").setProperties("Optimize", false);
+    EXPECT_FALSE(rs->FindIndexed(rs->Fields().indexOf("Qty"), 7, found));
+}
+
 TEST(RecordsetMemory, ClonesShareRowsNotViews)
 {
     auto rs = sample();
@@ -315,6 +373,70 @@ TEST(RecordsetMemory, BookmarksWorkAcrossClones)
     EXPECT_EQ(rs->AbsolutePosition(), 1);
     clone->setFilter("Code = 'b2'");
     EXPECT_THROW(clone->setBookmark(mark), LdxError);
+}
+
+// New rows deleted before they were sent, at the end of the rows, give their
+// slots to the rows added next when no other view can reach them; an old
+// bookmark of such a row never finds the row that took its slot.
+TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
+{
+    const struct {
+        const char* name;
+        bool cloneOpen;
+        size_t storeRows; // rows the store holds at the end
+    } cases[] = {
+        {"the only view", false, 5 + 3},
+        {"a clone open keeps them", true, 5 + 3 * 5},
+    };
+    for (const auto& c : cases) {
+        auto rs = sample();
+        for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
+            rs->store().acceptRow(r);
+        RecordsetPtr clone = c.cloneOpen ? rs->Clone() : nullptr;
+        rs->MoveLast();
+        const QVariant kept = rs->Bookmark();
+        std::vector<QVariant> stale;
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 3; ++i) {
+                rs->AddNew();
+                rs->Fields("Code").setValue(QStringLiteral("N%1%2").arg(round).arg(i));
+                rs->Fields("Qty").setValue(round);
+                rs->Update();
+                if (i == 0)
+                    stale.push_back(rs->Bookmark());
+            }
+            if (round == 4)
+                break;
+            // The new rows removed from the last one, as a page rebuilds its lines.
+            for (int i = 0; i < 3; ++i) {
+                rs->MoveLast();
+                rs->Delete();
+            }
+        }
+        stale.pop_back(); // the last round's rows stay
+        EXPECT_EQ(rs->store().rows.size(), c.storeRows) << c.name;
+        const QStringList expected = {"A1", "b2", "O'Neil", "a10", "C3", "N40", "N41", "N42"};
+        EXPECT_EQ(codes(*rs), expected) << c.name;
+        rs->setFilter("Qty = 4");
+        EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
+        rs->setFilter(0);
+        if (clone) {
+            EXPECT_EQ(codes(*clone), expected) << c.name;
+        }
+        // Bookmarks: the loaded rows' still lead to them, the removed rows' to nothing.
+        rs->setBookmark(kept);
+        EXPECT_EQ(rs->Fields("Code").Value().toString(), "C3") << c.name;
+        for (const QVariant& mark : stale) {
+            EXPECT_THROW(rs->setBookmark(mark), LdxError) << c.name;
+            EXPECT_EQ(rs->CompareBookmarks(mark, kept), adCompareNotEqual) << c.name;
+        }
+        rs->MoveLast();
+        EXPECT_EQ(rs->CompareBookmarks(kept, rs->Bookmark()), adCompareLessThan) << c.name;
+        // Only the last round's rows are pending.
+        rs->setFilter(int(adFilterPendingRecords));
+        EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
+        EXPECT_EQ(rs->store().flaggedRows().size(), 3u) << c.name;
+    }
 }
 
 TEST(RecordsetMemory, PositionAndMoveComplete)
@@ -431,6 +553,59 @@ TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
     EXPECT_THROW(bad.OpenStream("junk"), LdxError);
 }
 
+// Every kind of value comes back from the stream as it went in, in the
+// current and the original values.
+TEST(RecordsetMemory, SavedValuesOfEveryKindReopenUnchanged)
+{
+    struct Case {
+        const char* name;
+        int type;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"text", adVarChar, QStringLiteral("Bolt")},
+        {"empty text", adVarChar, QString(QLatin1String(""))},
+        {"text beyond ASCII", adVarWChar, QStringLiteral("Grüße € \U0001F600")},
+        {"null", adVarChar, nullVariant()},
+        {"integer", adInteger, -123456},
+        {"big integer", adBigInt, qlonglong(-9000000000LL)},
+        {"double", adDouble, -2.5e-7},
+        {"amount", adNumeric, QVariant::fromValue(Money::fromString(u"-1234567.8912"))},
+        {"yes", adBoolean, true},
+        {"no", adBoolean, false},
+        {"date", adDBDate, QDate(2027, 2, 28)},
+        {"date and time", adDBTimeStamp, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 250))},
+        {"bytes", adLongVarBinary, QByteArray("\x00\x01\xff", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("V", c.type, 50);
+        rs->Open();
+        rs->AddNew();
+        rs->Fields("V").setValue(c.value);
+        rs->Update();
+        rs->store().acceptRow(0);
+        rs->AddNew();
+        rs->Fields("V").setValue(c.value);
+        rs->Update();
+        const QVariant stored = rs->Fields("V").Value();
+        QByteArray stream;
+        rs->Save(stream);
+        Recordset back;
+        back.OpenStream(stream);
+        ASSERT_EQ(back.RecordCount(), 2);
+        back.MoveFirst();
+        EXPECT_EQ(back.Fields("V").Value(), stored);
+        EXPECT_EQ(back.Fields("V").Value().metaType(), stored.metaType());
+        EXPECT_EQ(back.Fields("V").OriginalValue(), stored);
+        EXPECT_EQ(back.Status(), adRecUnmodified);
+        back.MoveNext();
+        EXPECT_EQ(back.Fields("V").Value(), stored);
+        EXPECT_EQ(back.Status() & adRecNew, adRecNew);
+    }
+}
+
 TEST(RecordsetHelpers, ValueComparisonsAndConverters)
 {
     const QVariant null = nullVariant(), empty;
@@ -524,4 +699,52 @@ TEST(RecordsetShape, ParsesTheCacheShapeClauses)
     for (const char* bad : {"SHAPE Select 1", "SHAPE {Select 1} chapX", "SHAPE {Select 1} as chapX APPEND FOO(A) as B",
                             "SHAPE {Select 1} as chapX APPEND (chapY RELATE A) as Y", "SHAPE {Select 1} as chapX APPEND ANY(A) as B"})
         EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
+}
+
+// Rows copied from another store read as the source's rows: cells of every
+// kind as read, Null, an edited row's current values, a column of another
+// kind, the columns in another order and a column without a source.
+TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
+{
+    const std::vector<int> types = {adVarWChar, adInteger, adBigInt, adDouble, adCurrency,
+                                    adBoolean,  adDBDate,  adDBTimeStamp, adVariant};
+    RowStore from;
+    for (size_t i = 0; i < types.size(); ++i)
+        from.addField({QStringLiteral("F%1").arg(i), types[i]});
+    const QDateTime at(QDate(2026, 3, 1), QTime(13, 45, 30, 250));
+    from.appendBaseRow({QStringLiteral("Ä text"), 42, qlonglong(1) << 40, 2.5, QVariant::fromValue(Money::fromString(u"12.3456")),
+                        true, QDate(2026, 2, 28), at, QByteArray("raw")});
+    from.appendBaseRow(std::vector<QVariant>(types.size(), nullVariant()));
+    from.appendBaseRow({QString(), -1, 0, -0.125, QVariant::fromValue(Money::fromInt(0)), false, QDate(1900, 1, 1),
+                        QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 7});
+    from.setValue(2, 0, QStringLiteral("edited"));
+    from.setValue(2, 1, 99);
+
+    // Target: the fields backwards, F1 (integer) kept as text, one extra column.
+    RowStore to;
+    std::vector<int> columns;
+    for (int i = int(types.size()) - 1; i >= 0; --i) {
+        to.addField({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
+        columns.push_back(i);
+    }
+    to.addField({QStringLiteral("Extra"), adInteger});
+    columns.push_back(-1);
+    for (uint32_t r = 0; r < 3; ++r)
+        to.appendBaseRowFrom(from, r, columns);
+
+    ASSERT_EQ(to.rows.size(), 3u);
+    for (uint32_t r = 0; r < 3; ++r) {
+        for (size_t c = 0; c + 1 < columns.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
+            const QVariant want = from.value(r, columns[c]), got = to.value(r, int(c));
+            EXPECT_EQ(isNullValue(got), isNullValue(want));
+            if (columns[c] == 1)
+                EXPECT_EQ(got.toString(), want.toString());
+            else
+                EXPECT_EQ(got, want);
+        }
+        EXPECT_TRUE(isNullValue(to.value(r, int(columns.size()) - 1)));
+        EXPECT_EQ(to.rows[r].status, uint32_t(RecUnmodified));
+    }
+    EXPECT_EQ(to.value(2, int(types.size()) - 1).toString(), QStringLiteral("edited"));
 }

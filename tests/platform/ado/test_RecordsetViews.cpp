@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace ado;
@@ -27,7 +28,8 @@ const std::vector<ViewSpec> Views = {
     {"Code Like 'a%' Or Qty = Null", "Code Desc, Price"},
 };
 
-const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N"};
+// Letter case and letters beyond ASCII (folded by the sort), one beyond the BMP.
+const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N", "Äb", "äB", "ß", "Ωz", "ωZ", "\U00010400", "\U00010428x"};
 
 // Code (text), Qty (integer, Null now and then), Price (money).
 RecordsetPtr store(int rows, std::mt19937& random)
@@ -190,4 +192,67 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
     rs->setBookmark(deleted);
     EXPECT_EQ(rs->Status(), adRecUnmodified);
     EXPECT_EQ(clone->RecordCount(), view(*rs, {"Qty > 3", QString()})->RecordCount());
+}
+
+namespace {
+
+// The rows of rs in the order "Code, Qty" (Null first, code ignoring case),
+// worked out from the values; only rows with Qty > 3 when filtered.
+std::vector<double> expectedOrder(const Recordset& rs, bool filtered)
+{
+    struct Entry {
+        double bookmark;
+        QString code;
+        QVariant qty;
+    };
+    std::vector<Entry> rows;
+    auto all = rs.Clone();
+    for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+        const QVariant qty = all->Fields("Qty").Value();
+        if (!filtered || (!qty.isNull() && qty.toInt() > 3))
+            rows.push_back({all->Bookmark().toDouble(), all->Fields("Code").Value().toString(), qty});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
+        if (const int c = a.code.compare(b.code, Qt::CaseInsensitive))
+            return c < 0;
+        if (a.qty.isNull() || b.qty.isNull())
+            return a.qty.isNull() && !b.qty.isNull();
+        return a.qty.toInt() < b.qty.toInt();
+    });
+    std::vector<double> out;
+    for (const Entry& e : rows)
+        out.push_back(e.bookmark);
+    return out;
+}
+
+} // namespace
+
+// Clones sharing rows sort them once; a change through any clone gives the
+// next sorted view the order of the changed rows, also when a filter follows.
+TEST(RecordsetViews, SortedOrderFollowsChanges)
+{
+    const std::vector<std::pair<const char*, std::function<void(Recordset&)>>> changes = {
+        {"value", [](Recordset& rs) { rs.setAbsolutePosition(5); rs.Fields("Code").setValue("0"); rs.Update(); }},
+        {"null", [](Recordset& rs) { rs.setAbsolutePosition(9); rs.Fields("Qty").setValue(QVariant()); rs.Update(); }},
+        {"added", [](Recordset& rs) { rs.AddNew(); rs.Fields("Code").setValue("a"); rs.Fields("Qty").setValue(8); rs.Update(); }},
+        {"deleted", [](Recordset& rs) { rs.setAbsolutePosition(2); rs.Delete(); }},
+        {"accepted", [](Recordset& rs) { rs.store().acceptRow(3); }},
+    };
+    for (const auto& [name, change] : changes) {
+        std::mt19937 random(11);
+        RecordsetPtr rs = store(200, random);
+        const auto sorted = [&rs](bool filtered) {
+            auto v = rs->Clone();
+            v->setSort("Code, Qty");
+            if (filtered)
+                v->setFilter("Qty > 3");
+            return rowsOf(*v);
+        };
+        for (bool filtered : {false, true})
+            ASSERT_EQ(sorted(filtered), expectedOrder(*rs, filtered)) << name << " before";
+        auto writer = rs->Clone();
+        change(*writer);
+        for (bool filtered : {false, true})
+            EXPECT_EQ(sorted(filtered), expectedOrder(*rs, filtered)) << name << (filtered ? " filtered" : "");
+    }
 }

@@ -70,6 +70,42 @@ INSTANTIATE_TEST_SUITE_P(Numbers, VbFormatTable, ::testing::Values(
     FormatCase{12.5, "", "12.5"},
     FormatCase{1e20, "#,##0", "100,000,000,000,000,000,000"}));
 
+// Number texts as grids hold them, through patterns of digits, grouping and decimals.
+INSTANTIATE_TEST_SUITE_P(NumberTexts, VbFormatTable, ::testing::Values(
+    FormatCase{QString("1234.5"), ",0.00", "1,234.50"},
+    FormatCase{QString("-1234.5"), ",0.00", "-1,234.50"},
+    FormatCase{QString("0"), ",0.00", "0.00"},
+    FormatCase{QString("-0.005"), ",0.00", "-0.01"},
+    FormatCase{QString("0.125"), ",0.00", "0.13"},
+    FormatCase{QString("999.995"), ",0.00", "1,000.00"},
+    FormatCase{QString(".5"), ",0.00", "0.50"},
+    FormatCase{QString("5."), ",0.00", "5.00"},
+    FormatCase{QString("+3"), ",0.00", "3.00"},
+    FormatCase{QString("007"), ",0.00", "7.00"},
+    FormatCase{QString("-0"), ",0.00", "0.00"},
+    FormatCase{QString(" 12.5"), ",0.00", "12.50"},
+    FormatCase{QString("1e3"), ",0.00", "1,000.00"},
+    FormatCase{QString("12.5.1"), ",0.00", "12.5.1"},
+    FormatCase{QString("-"), ",0.00", "-"},
+    FormatCase{QString("0.001"), "#,##0.00", "0.00"},
+    FormatCase{QString("1234.5"), "0.00", "1234.50"},
+    FormatCase{QString("0.5"), "#.##", ".5"},
+    FormatCase{QString("0"), "#.##", "."},
+    FormatCase{QString("12.30"), "#.##", "12.3"},
+    FormatCase{QString("2.5"), "0", "3"},
+    FormatCase{QString("-0.4"), "0", "0"},
+    FormatCase{QString("-0.5"), "0", "-1"},
+    FormatCase{QString("1.5"), "0.0#", "1.5"},
+    FormatCase{QString("1.256"), "0.0#", "1.26"},
+    FormatCase{QString("1"), "0.", "1."},
+    FormatCase{QString("0"), "#,###", ""},
+    FormatCase{QString("-1234"), "###,###,##0(", "(1,234)"},
+    FormatCase{QString("-0.4"), "###,###,##0(", "0"},
+    FormatCase{QString("1234567"), "#,##0,", "1,235"},
+    FormatCase{QString("1234567"), "0,", "1235"},
+    FormatCase{QString("42"), "00000", "00042"},
+    FormatCase{QString("123456789012345678901234.5"), ",0.00", "123,456,789,012,345,678,901,234.50"}));
+
 INSTANTIATE_TEST_SUITE_P(Dates, VbFormatTable, ::testing::Values(
     FormatCase{When, "yyyymmdd", "20261214"},
     FormatCase{When, "yymmdd", "261214"},
@@ -91,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Text, VbFormatTable, ::testing::Values(
     FormatCase{QString("123456789"), "@.@@@@@@", "123.456789"},
     FormatCase{QString("ab"), "!@@@@", "ab  "},
     FormatCase{QString("Ab"), ">@@", "AB"},
-    FormatCase{QString("Ab"), "<&&&", "ab"}));
+    FormatCase{QString("Ab"), "<&&&", "ab"},
+    FormatCase{QString("abcdef"), "!@@-@", "ab-cdef"},
+    FormatCase{QString("abcdef"), "@@-@", "abcde-f"},
+    FormatCase{QString("x"), "(&&)@", "()x"},
+    FormatCase{QString("x"), "!(&&)@", "(x) "},
+    FormatCase{QString("ab"), "&@&", "ab"},
+    FormatCase{QString(""), "@-@", " - "}));
 
 TEST(VbFormat, WritesTheGivenSeparators)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/TextWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -224,6 +226,48 @@ TEST(FlexGridMerge, MergedDataCellsDrawAsOneCell)
     EXPECT_EQ(drawnAt(3, 0), h);
 }
 
+// An outline built row by row with drawing off (headings, their rows, a
+// collapsed heading, a hidden row) shows the right rows once drawing is on
+// again, in both parts of a grid with a frozen column.
+TEST(FlexGridOutline, AnOutlineBuiltWithDrawingOffHidesItsRowsWhenDrawn)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(1);
+    g.setFrozenCols(1);
+    g.setRedraw(false);
+    const auto heading = [&](const char* text) {
+        g.addItem(QString::fromLatin1(text));
+        g.setIsSubtotal(g.rows() - 1, true);
+        g.setRowOutlineLevel(g.rows() - 1, 0);
+        return g.rows() - 1;
+    };
+    const auto detail = [&](const char* text) {
+        g.addItem(QString::fromLatin1(text));
+        g.setRowOutlineLevel(g.rows() - 1, 1);
+        return g.rows() - 1;
+    };
+    heading("A");
+    detail("\ta1");
+    const int a2 = detail("\ta2");
+    const int b = heading("B");
+    detail("\tb1");
+    detail("\tb2");
+    heading("C");
+    detail("\tc1");
+    g.setIsCollapsed(b, FlexGrid::OutlineCollapsed);
+    g.setRowHidden(a2, true);
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    g.setRedraw(true);
+    const std::vector<bool> hidden{false, false, true, false, true, true, false, false};
+    ASSERT_EQ(g.rows() - g.fixedRows(), int(hidden.size()));
+    for (int d = 0; d < int(hidden.size()); ++d) {
+        EXPECT_EQ(g.isRowHidden(d), hidden[size_t(d)]) << "row " << d;
+        EXPECT_EQ(frozen->isRowHidden(d), hidden[size_t(d)]) << "frozen row " << d;
+    }
+}
+
 TEST(FlexGridOutline, SubtotalNodesCollapseAndClear)
 {
     FlexGrid g;
@@ -360,6 +404,74 @@ TEST(FlexGridSort, OrdersAndEvents)
     QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
     EXPECT_EQ(sorts, 1);
     EXPECT_EQ(column(g, 1).join("").toLower(), "aabbc");
+}
+
+// Sorting by several columns at once orders the rows as the texts' own
+// comparison does: the first column decides, the next ones break its ties,
+// equal rows keep their order; in order, in a few runs or shuffled.
+TEST(FlexGridSort, SeveralColumnsInOnePass)
+{
+    const QStringList pool = {"",      "10",    "9",      " 5",     "-2",    "1e3",   "Äpfel", "äpfel", "apfel",
+                              "Apfel", "Zebra", "ß",      "ss",     "SS",    "straße", "Strasse", "é",   "E",
+                              "e",     "P0001", "p0001",  "P0002",  "ab c",  "AB C",  "abc"};
+    // The reference: texts folded (or not), numbers first by value in the generic order.
+    const auto less = [](int setting, const QStringList& a, const QStringList& b) {
+        const bool generic = setting == FlexGrid::SortGenericAscending || setting == FlexGrid::SortGenericDescending;
+        const bool noCase = setting != FlexGrid::SortStringAscending && setting != FlexGrid::SortStringDescending;
+        for (int c = 0; c < 3; ++c) {
+            bool numA = false, numB = false;
+            const double x = a[c].toDouble(&numA), y = b[c].toDouble(&numB);
+            int cmp;
+            if (generic && numA && numB)
+                cmp = x < y ? -1 : x > y ? 1 : 0;
+            else if (generic && numA != numB)
+                cmp = numA ? -1 : 1;
+            else
+                cmp = noCase ? a[c].toCaseFolded().compare(b[c].toCaseFolded()) : a[c].compare(b[c]);
+            if (cmp != 0)
+                return setting % 2 == 0 ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    std::mt19937 random(5);
+    std::vector<QStringList> shuffled;
+    for (int i = 0; i < 300; ++i)
+        shuffled.push_back({pool[random() % pool.size()], pool[random() % pool.size()], pool[random() % pool.size()],
+                            QString::number(i)});
+    const int settings[] = {FlexGrid::SortGenericAscending, FlexGrid::SortGenericDescending,
+                            FlexGrid::SortStringNoCaseAscending, FlexGrid::SortStringAscending};
+    for (const int setting : settings) {
+        std::vector<QStringList> sorted = shuffled;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+        // Two sorted halves, every tenth row moved to the end, the sorted rows themselves.
+        std::vector<QStringList> halves(sorted.begin() + 150, sorted.end()), tail;
+        halves.insert(halves.end(), sorted.begin(), sorted.begin() + 150);
+        std::vector<QStringList> runs;
+        for (size_t i = 0; i < sorted.size(); ++i)
+            (i % 10 == 3 ? tail : runs).push_back(sorted[i]);
+        runs.insert(runs.end(), tail.begin(), tail.end());
+        const struct {
+            const char* name;
+            std::vector<QStringList> rows;
+        } inputs[] = {{"shuffled", shuffled}, {"sorted", sorted}, {"two runs", halves}, {"a few runs", runs}};
+        for (const auto& input : inputs) {
+            FlexGrid g;
+            g.setCols(4);
+            g.setRows(1 + int(input.rows.size()));
+            for (size_t r = 0; r < input.rows.size(); ++r)
+                for (int c = 0; c < 4; ++c)
+                    g.setTextMatrix(int(r) + 1, c, input.rows[r][c]);
+            std::vector<QStringList> expected = input.rows;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const QStringList& a, const QStringList& b) { return less(setting, a, b); });
+            QStringList ids;
+            for (const QStringList& row : expected)
+                ids << row[3];
+            g.sort(setting, std::vector<int>{0, 1, 2});
+            EXPECT_EQ(column(g, 3), ids) << input.name << ", setting " << setting;
+        }
+    }
 }
 
 std::unique_ptr<MemorySource> products(int n)
@@ -789,6 +901,40 @@ TEST(FlexGridFrozen, FrozenColumnsShowInTheirOwnPart)
     EXPECT_FALSE(frozen->isVisible());
 }
 
+// The frozen part hides the rows the grid hides, whether drawing is on or off
+// while they change, and shows them again with the grid.
+TEST(FlexGridFrozen, TheFrozenPartHidesTheRowsTheGridHides)
+{
+    FlexGrid g;
+    fill(g, 12, 4);
+    g.resize(300, 300);
+    g.show();
+    g.setRowHidden(9, true); // before the frozen part exists
+    g.setFrozenCols(1);
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    const auto expectSameRows = [&](const char* when) {
+        for (int d = 0; d < g.rows() - g.fixedRows(); ++d)
+            EXPECT_EQ(frozen->isRowHidden(d), g.isRowHidden(d)) << when << ", row " << d;
+    };
+    g.setRowHidden(3, true);
+    g.setRowHidden(7, true);
+    expectSameRows("hidden");
+    EXPECT_TRUE(frozen->isRowHidden(3 - g.fixedRows()));
+    g.setRedraw(false);
+    g.setRowHidden(3, false);
+    g.setRowHidden(5, true);
+    g.setTextMatrix(0, 0, "Caption");
+    g.setRedraw(true);
+    expectSameRows("changed with drawing off");
+    EXPECT_TRUE(frozen->isRowHidden(5 - g.fixedRows()));
+    g.setRowHidden(5, false);
+    g.setRowHidden(7, false);
+    g.setRowHidden(9, false);
+    expectSameRows("all shown");
+    EXPECT_EQ(frozen->verticalHeader()->hiddenSectionCount(), 0);
+}
+
 // Freezing and thawing columns hides header sections in the two parts; the
 // widths set before stay as they were, in the grid and in both parts.
 TEST(FlexGridFrozen, FreezingKeepsTheColumnWidths)
@@ -1009,6 +1155,8 @@ TEST(FlexGridAutoSize, WidthIsTheWidestLineShown)
         {"names of different lengths", {"Bolt", "Hexagon head screw M8", "Nut", "Washer"}},
         {"codes of one length", {"P0000006", "P0000111", "W0000007", "P0000123", "A0000004"}},
         {"pairs that kern", {"AVAVAVAV", "WAWAWAWA", "Tototo", "LTLTLTLT", "ffiffiffi", "HHHHHHH"}},
+        {"one set of letters, kerned apart", {"AAVV", "AVAV", "VAVA", "AVVA"}},
+        {"ligatures beside kerning", {"office AV", "Toffee", "fiAVfl", "AVfi", "Tff"}},
         {"line breaks", {"short", "first\r\na much longer second line", "mid\rline"}},
         {"text that needs shaping", {"Ωμέγα σίγμα", "Привет мир", "مرحبا بالعالم", "abc"}},
         {"tabs and controls", {QStringLiteral("a\tb"), QStringLiteral("x\u0001y"), QStringLiteral("plain")}},
@@ -1051,6 +1199,24 @@ TEST(FlexGridAutoSize, ManyPlainTextsGiveTheWidestExactly)
     }
 }
 
+TEST(FlexGridAutoSize, AKernedTextWiderThanTheLargestSumOfAdvances)
+{
+    // The kerned text is the widest; the plain one beside it, a little
+    // narrower, has more letters in it than the kerned one has width to spare.
+    FlexGrid g;
+    const QFontMetrics fm = g.fontMetrics();
+    const QString kerned = QStringLiteral("AVAVAVAVAVAVAVAV");
+    QString plain = QStringLiteral("H");
+    while (fm.horizontalAdvance(plain + u'i') < fm.horizontalAdvance(kerned))
+        plain += u'i';
+    g.setCols(1);
+    g.setRows(1);
+    for (const QString& t : {plain, kerned, plain.left(plain.size() / 2)})
+        g.addItem(t);
+    g.autoSize(0);
+    EXPECT_EQ(g.colWidth(0), widestLine(fm, {kerned, plain, g.textMatrix(0, 0)}));
+}
+
 TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
 {
     FlexGrid g;
@@ -1087,6 +1253,89 @@ TEST(FlexGridAutoSize, HiddenRowsCaptionsStylesAndOptions)
     EXPECT_EQ(g.colWidth(0), widestLine(fm, {"P1", "P3"}));
 
     EXPECT_THROW(g.autoSize(0, 3), LdxError);
+}
+
+TEST(FlexGridAutoSize, HiddenColumnsGetTheirFitWhenShownOrRead)
+{
+    // Column 1 is hidden while the columns are fitted with 3 pixels to spare.
+    const QStringList texts = {"Name", "a rather long name", "short"};
+    struct Case {
+        const char* name;
+        bool equal;
+        std::function<void(FlexGrid&)> after; // what happens before the width is looked at
+        std::function<int(const FlexGrid&, int fit, int widest)> expected;
+        bool hiddenAfter;
+    };
+    const std::vector<Case> cases = {
+        {"shown afterwards", false, [](FlexGrid& g) { g.setColHidden(1, false); },
+         [](const FlexGrid&, int fit, int) { return fit; }, false},
+        {"width read while hidden", false, [](FlexGrid&) {}, [](const FlexGrid&, int fit, int) { return fit; }, true},
+        {"an explicit width wins", false,
+         [](FlexGrid& g) {
+             g.setColWidth(1, 17);
+             g.setColHidden(1, false);
+         },
+         [](const FlexGrid&, int, int) { return 17; }, false},
+        {"texts written before the width is read count", false,
+         [](FlexGrid& g) { g.setTextMatrix(2, 1, "a much, much longer name than before"); },
+         [](const FlexGrid& g, int, int) {
+             return widestLine(g.fontMetrics(), {"Name", "a much, much longer name than before", "short"}) + 3;
+         },
+         true},
+        {"one width for all counts the hidden column", true, [](FlexGrid&) {},
+         [](const FlexGrid&, int, int widest) { return widest; }, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(2);
+        g.setRows(3);
+        for (int r = 0; r < 3; ++r) {
+            g.setTextMatrix(r, 0, QStringLiteral("C%1").arg(r));
+            g.setTextMatrix(r, 1, texts[r]);
+        }
+        g.setColHidden(1, true);
+        g.autoSize(0, 1, tc.equal, 3);
+        tc.after(g);
+        const int fit = widestLine(g.fontMetrics(), texts) + 3;
+        EXPECT_EQ(g.colWidth(1), tc.expected(g, fit, fit));
+        EXPECT_EQ(g.colHidden(1), tc.hiddenAfter);
+        EXPECT_EQ(g.snapshot().columns[1].width, g.colWidth(1));
+        if (!tc.equal)
+            EXPECT_EQ(g.colWidth(0), widestLine(g.fontMetrics(), {"C0", "C1", "C2"}) + 3);
+    }
+}
+
+TEST(FlexGridTextWidths, ATextKnownToFitIsNotCutShort)
+{
+    // The cells skip cutting a text short when it is known to fit: it must
+    // then be shown whole, and a plain text is known to fit from its width on.
+    const struct {
+        const char* text;
+        bool plain; // no ligature, nothing to shape
+    } cases[] = {
+        {"Customer to register 1015001", true},
+        {"AVAVAVAV", true},
+        {"Müller & Söhne", true},
+        {"office coffee", false},
+        {"Ωμέγα σίγμα", false},
+        {"tab\there", false},
+    };
+    const QFont font = FlexGrid().font();
+    const QFontMetrics fm(font);
+    const QFontMetricsF fmF(font);
+    for (const auto& tc : cases) {
+        const QString text = QString::fromUtf8(tc.text);
+        const qreal own = fmF.horizontalAdvance(text);
+        for (int width = int(own) - 3; width <= int(own) + 3; ++width) {
+            SCOPED_TRACE((text + u' ' + QString::number(width)).toStdString());
+            const bool fits = TextWidths::fits(font, text, width);
+            if (fits)
+                EXPECT_EQ(fm.elidedText(text, Qt::ElideRight, width), text);
+            if (tc.plain && width >= own + 1)
+                EXPECT_TRUE(fits);
+        }
+    }
 }
 
 // --- rows coming and going ---------------------------------------------------------------

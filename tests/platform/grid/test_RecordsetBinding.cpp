@@ -172,6 +172,69 @@ TEST(FlexGridRecordset, AnAddedRecordSortedAmongTheOthersMovesTheRowsBelowIt)
     EXPECT_FALSE(g.rowHidden(4));
 }
 
+// Deleting records removes their rows without laying the grid out anew: the
+// other rows keep their styles and hidden flags, the cursor its row number
+// while that row exists.
+TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyles)
+{
+    struct Case {
+        const char* name;
+        const char* sort;
+        const char* deleted;  // the record deleted (the cursor is on it)
+        int cursorRow;        // where the grid's cursor is before the delete
+        const char* styled;   // a record with a yellow first cell
+        const char* hidden;   // a record whose row is hidden
+        int cursorAfter;      // -1: no current row
+    };
+    const Case cases[] = {
+        {"last", "", "P4", 4, "P1", "P3", -1},
+        {"middle", "", "P2", 2, "P3", "P4", 2},
+        {"sorted", "Product_Name DESC", "Screw", 2, "Nut", "Bolt", 2},
+        {"added then deleted", "", "P5", 5, "P2", "P1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsetPtr rs = products();
+        if (*c.sort)
+            rs->setSort(QString::fromLatin1(c.sort));
+        if (QLatin1String(c.name) == QLatin1String("added then deleted"))
+            addProduct(*rs, "P5", 1);
+        FlexGrid g;
+        g.setDataSource(rs);
+        const char* key = *c.sort ? "Product_Name" : "Product_Code";
+        const int keyCol = g.colIndex(QString::fromLatin1(key));
+        auto rowOf = [&](const char* value) {
+            for (int r = g.fixedRows(); r < g.rows(); ++r)
+                if (g.textMatrix(r, keyCol) == QLatin1String(value))
+                    return r;
+            return -1;
+        };
+        g.setCell(FlexGrid::CellBackColor, rowOf(c.styled), 0, rowOf(c.styled), 0, QColor(Qt::yellow));
+        g.setRowHidden(rowOf(c.hidden), true);
+        g.setRow(c.cursorRow);
+        ASSERT_EQ(rs->Fields(key).Value().toString(), QLatin1String(c.deleted));
+        int resets = 0, removed = 0;
+        QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(g.model(), &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+            removed += last - first + 1;
+        });
+
+        rs->Delete();
+
+        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(removed, 1);
+        EXPECT_EQ(column(g, keyCol), viewOrder(*rs, key));
+        EXPECT_EQ(rowOf(c.deleted), -1);
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            SCOPED_TRACE(g.textMatrix(r, keyCol).toStdString());
+            const bool styled = g.textMatrix(r, keyCol) == QLatin1String(c.styled);
+            EXPECT_EQ(g.cell(FlexGrid::CellBackColor, r, 0).value<QColor>() == QColor(Qt::yellow), styled);
+            EXPECT_EQ(g.rowHidden(r), g.textMatrix(r, keyCol) == QLatin1String(c.hidden));
+        }
+        EXPECT_EQ(g.row(), c.cursorAfter);
+    }
+}
+
 TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
 {
     RecordsetPtr rs = products();

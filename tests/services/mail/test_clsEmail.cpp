@@ -189,4 +189,24 @@ TEST_F(EmailStaging, NamesCannotLeaveTheFolderAndMissingFilesAreReported)
     expectOriginalKeptAndNothingStaged();
 }
 
+TEST_F(EmailStaging, AttachmentsOfAnySizeArriveWhole)
+{
+    settings->clientProgram = QStringLiteral("/bin/true");
+    clsEmail email(settings);
+    email.Email_SetSendMethod(ESM_Outlook);
+    for (int size : {0, 1, 65536, 2 * 65536 + 17}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 31 + i / 256);
+        writeAll(attachPath, bytes);
+        attachBytes = bytes;
+        ASSERT_TRUE(email.Email(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("big.pdf"), attachPath));
+        const QJsonArray parts = mailtest::parseOne(email.mailClient().lastMessageFile())[QStringLiteral("parts")].toArray();
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(QByteArray::fromBase64(parts[2].toObject()[QStringLiteral("data")].toString().toLatin1()), bytes);
+        expectOriginalKeptAndNothingStaged();
+    }
+}
+
 } // namespace
