@@ -25,6 +25,9 @@
 namespace {
 
 constexpr int Customers = 500, Addresses = 50000, Buyers = 5000;
+// Saves of a bare side: each follows an untimed load of a pop-up, so the
+// count is fixed near the window sides' own.
+constexpr int RawSaves = 1500;
 const QString Account = QStringLiteral("1000001");
 
 struct Company {
@@ -232,14 +235,14 @@ void BM_SaveBuyerWindow_PostgreSQL(benchmark::State& s) { saveBuyerWindow(s, tru
 void BM_SaveBuyerRaw_PostgreSQL(benchmark::State& s) { saveRaw(s, true, true); }
 void BM_OpenAddress50k_PostgreSQL(benchmark::State& s) { openAddress(s, true); }
 BENCHMARK(BM_SaveAddressWindow_SQLite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAddressRaw_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAddressRaw_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
 BENCHMARK(BM_SaveBuyerWindow_SQLite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveBuyerRaw_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerRaw_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
 BENCHMARK(BM_OpenAddress50k_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAddressWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAddressRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAddressRaw_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
 BENCHMARK(BM_SaveBuyerWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
 BENCHMARK(BM_OpenAddress50k_PostgreSQL)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("customer_popups.save_address.sqlite", "ratio",
