@@ -246,14 +246,14 @@ BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations
 BENCHMARK(BM_OpenAddress50k_PostgreSQL)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("customer_popups.save_address.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite/iterations:1500"); });
 LDX_HEADLINE("customer_popups.save_buyer.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return r.ratio("BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite/iterations:1500"); });
 LDX_HEADLINE("customer_popups.save_address.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL");
+    return r.ratio("BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL/iterations:1500");
 });
 LDX_HEADLINE("customer_popups.save_buyer.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL");
+    return r.ratio("BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL/iterations:1500");
 });
 LDX_HEADLINE("customer_popups.open_address_50k.sqlite", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_OpenAddress50k_SQLite") * 1e3; });
