@@ -265,13 +265,25 @@ void saveNewRaw(benchmark::State& state, bool postgres)
     insert.prepare(QStringLiteral("INSERT INTO Product_Price_Bands (Company, Price_Band, Band_Name) VALUES (?, ?, ?)"));
     QSqlQuery remove(qdb);
     remove.prepare(QStringLiteral("DELETE FROM Product_Price_Bands WHERE Company = '001' AND Price_Band = 'Q'"));
+    // The window's untimed work around each save is done here too (the band
+    // added, typed and cancelled; the list read again): it leaves the caches
+    // cold, and the same statements right after it take about twice as long
+    // as in a bare loop.
+    BenchBands w;
+    w.LoadForm();
+    w.show();
     for (auto _ : state) {
+        state.PauseTiming();
+        w.cmdAdd_Click();
+        w.txtBand->setText(QStringLiteral("Q"));
+        w.txtName->setText(QStringLiteral("Bench band"));
+        state.ResumeTiming();
         check.addBindValue(QStringLiteral("001"));
         check.addBindValue(QStringLiteral("Q"));
         if (!check.exec() || !check.next() || check.value(0).toInt() != 0)
             state.SkipWithError("the check failed");
         check.finish();
-        qdb.transaction();
+        ldxbench::beginWriteTransaction(qdb);
         insert.addBindValue(QStringLiteral("001"));
         insert.addBindValue(QStringLiteral("Q"));
         insert.addBindValue(QStringLiteral("Bench band"));
@@ -279,7 +291,9 @@ void saveNewRaw(benchmark::State& state, bool postgres)
             state.SkipWithError("the insert failed");
         qdb.commit();
         state.PauseTiming();
+        w.cmdCancel_Click();
         remove.exec();
+        w.RefreshList(false, true);
         state.ResumeTiming();
     }
 }
@@ -315,7 +329,7 @@ void saveChangedRaw(benchmark::State& state, bool postgres)
         select.addBindValue(QStringLiteral("A"));
         select.exec();
         select.next();
-        qdb.transaction();
+        ldxbench::beginWriteTransaction(qdb);
         update.addBindValue(QStringLiteral("Retail %1").arg(++n));
         update.addBindValue(QStringLiteral("001"));
         update.addBindValue(QStringLiteral("A"));

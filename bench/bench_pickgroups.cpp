@@ -212,7 +212,7 @@ void BM_RawQtSqlMove200(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         const int target = s.firstPick + 10 + (round++ % 2);
-        db.transaction();
+        ldxbench::beginWriteTransaction(db);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ?, UPDATED_BY = ?, UPDATED_AT = ? "
                                  "WHERE PRODUCT_GROUP_ID = ?"));

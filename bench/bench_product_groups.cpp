@@ -189,25 +189,40 @@ void BM_GroupsOpenBare(benchmark::State& state, bool pg)
 
 int newGroups = 0;
 
-void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+// The window opened on the list, the other keys warm; null when it did not open.
+std::unique_ptr<frmProductGroups> openGroups(benchmark::State& state)
 {
-    company(pg);
     warmOtherKeys();
     auto w = std::make_unique<frmProductGroups>();
     if (!w->LoadForm()) {
         state.SkipWithError("the window did not open");
-        return;
+        return nullptr;
     }
     w->resize(WindowSize);
     w->show();
+    return w;
+}
+
+// Add with a new group's name, account and tax codes typed.
+void typeNewGroup(frmProductGroups& w, int number)
+{
+    w.cmdAdd_Click();
+    w.txtGroup->setText(QStringLiteral("Bench group %1").arg(number));
+    w.txtAccount->setText(QStringLiteral("4000000"));
+    w.zqddVATType[0]->setBoundValue(QStringLiteral("01"));
+    w.zqddVATType[1]->setBoundValue(QStringLiteral("03"));
+    w.zqddVATType[2]->setBoundValue(QStringLiteral("04"));
+}
+
+void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+{
+    company(pg);
+    auto w = openGroups(state);
+    if (!w)
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        w->cmdAdd_Click();
-        w->txtGroup->setText(QStringLiteral("Bench group %1").arg(++newGroups));
-        w->txtAccount->setText(QStringLiteral("4000000"));
-        w->zqddVATType[0]->setBoundValue(QStringLiteral("01"));
-        w->zqddVATType[1]->setBoundValue(QStringLiteral("03"));
-        w->zqddVATType[2]->setBoundValue(QStringLiteral("04"));
+        typeNewGroup(*w, ++newGroups);
         state.ResumeTiming();
         w->cmdSave_Click();
         if (w->mode() != frmListEdit::ViewMode) {
@@ -229,8 +244,17 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
     const QString detail = sql(c, QStringLiteral(
         "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)"));
     QSqlDatabase db = c.cn->database();
+    // The window's untimed Add and typing before each save is done here too
+    // (and cancelled after it): the same statements after that work, with
+    // the caches it leaves, are what the window's save is compared with.
+    auto w = openGroups(state);
+    if (!w)
+        return;
     for (auto _ : state) {
-        db.transaction();
+        state.PauseTiming();
+        typeNewGroup(*w, newGroups + 1);
+        state.ResumeTiming();
+        ldxbench::beginWriteTransaction(db);
         QSqlQuery q(db);
         if (pg && !q.exec(lock)) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());
@@ -257,6 +281,9 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
             break;
         }
         db.commit();
+        state.PauseTiming();
+        w->cmdCancel_Click();
+        state.ResumeTiming();
     }
 }
 
@@ -367,7 +394,7 @@ void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
                                                  "Product_Group_Id = ? AND Adjustment_Type_Id = 40"));
     QSqlDatabase db = c.cn->database();
     auto run = [&](const QString& text) {
-        db.transaction();
+        ldxbench::beginWriteTransaction(db);
         QSqlQuery q(db);
         q.prepare(text);
         q.addBindValue(c.company);

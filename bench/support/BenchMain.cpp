@@ -99,6 +99,14 @@ std::string scratchFolder()
     return scratch()->path().toStdString();
 }
 
+bool beginWriteTransaction(QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return db.transaction();
+    QSqlQuery begin(db);
+    return begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 void atExit(std::function<void()> f) { exitHooks().push_back(std::move(f)); }
 
 bool havePostgres() { return !qgetenv("LDX_TEST_PGPORT").isEmpty(); }

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QSqlDatabase>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +54,11 @@ bool havePostgres();
 void postgresAdminExec(const std::string& sql);
 // Runs f(state, true) on the PostgreSQL cluster, or skips the benchmark without one.
 void postgresOnly(benchmark::State& state, void (*f)(benchmark::State&, bool));
+
+// Begins a transaction on a bare Qt connection as the program begins its
+// write transactions: BEGIN IMMEDIATE on SQLite (the write lock at once),
+// BEGIN elsewhere. It ends with QSqlDatabase::commit or rollback.
+bool beginWriteTransaction(QSqlDatabase& db);
 
 } // namespace ldxbench
 

@@ -216,6 +216,8 @@ bool frmPickGroups::LoadForm()
     m_rsPickGroups->setSort(key("PICK_GROUP_NAME"));
     m_dbs->setRecordset(m_rsPickGroups->Clone());
     m_rsDetail = modGetRS::GetRS(key("Pick_Groups_Detail"));
+    // Moves filter the allocations by product group: an index answers that.
+    m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).setProperties(QStringLiteral("Optimize"), true);
 
     LoadPickGroupGrid();
     m_loaded = true;

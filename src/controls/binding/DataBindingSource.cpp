@@ -284,6 +284,8 @@ QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool
 
 void DataBindingSource::onMoveComplete(int)
 {
+    if (m_quietMoves)
+        return;
     const bool ok = DisplayRecord();
     if (!ok && !CurrentRecordValid())
         ClearControls();

@@ -134,6 +134,8 @@ private:
     std::vector<Bound> m_bound;
     std::vector<int16_t> m_fieldMap;
     bool m_fieldsChecked = false;
+    // Moves reported while set are not shown (Resync shows the row once).
+    bool m_quietMoves = false;
     bool m_autoSaveBatch = true;
     bool m_autoSetUpdated = true;
     bool m_autoOverwriteChanges = true;

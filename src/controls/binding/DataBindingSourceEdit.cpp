@@ -283,9 +283,26 @@ void DataBindingSource::Delete()
 
 QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
 {
-    m_rs->Resync(AffectRecords, ResyncValues);
+    // The row is shown once, when the move to it below completes, not also
+    // when the resync itself reports the move.
+    m_quietMoves = true;
+    try {
+        m_rs->Resync(AffectRecords, ResyncValues);
+    } catch (...) {
+        m_quietMoves = false;
+        throw;
+    }
+    m_quietMoves = false;
     // Moving to the same row shows the refreshed values.
-    if (!m_rs->BOF() && !m_rs->Eof())
+    if (m_rs->BOF() || m_rs->Eof()) {
+        onMoveComplete(ado::adRsnResynch);
+        return {};
+    }
+    try {
         m_rs->setBookmark(m_rs->Bookmark());
+    } catch (...) {
+        onMoveComplete(ado::adRsnResynch);
+        throw;
+    }
     return {};
 }

@@ -338,6 +338,16 @@ bool Recordset::belongs(uint32_t row) const
     }
 }
 
+const Criterion* Recordset::indexedFilter() const
+{
+    if (m_filter.metaType().id() != QMetaType::QString || !m_filterExpr)
+        return nullptr;
+    const Criterion* c = m_filterExpr->single();
+    if (!c || c->op != Criterion::Eq || c->literalNull || !c->literalUsable || !m_store->isIndexed(c->col))
+        return nullptr;
+    return m_store->columns[size_t(c->col)].kind() == CellKind::Int ? c : nullptr;
+}
+
 bool Recordset::before(uint32_t a, uint32_t b) const
 {
     return m_sortKeys.empty() ? a < b : sortsBefore(m_sortKeys, *m_store, a, b);
@@ -439,6 +449,13 @@ void Recordset::rebuildView(bool keepPosition) const
         m_view.clear();
         if (m_fixedRows) {
             for (uint32_t row : *m_fixedRows)
+                if (belongs(row))
+                    m_view.push_back(row);
+        } else if (const Criterion* c = indexedFilter()) {
+            // An equality on an indexed whole-number field: only the rows of its value are looked at.
+            std::vector<uint32_t> hits = *s.indexLookup(c->col, RowStore::indexKey(c->number));
+            std::sort(hits.begin(), hits.end());
+            for (uint32_t row : hits)
                 if (belongs(row))
                     m_view.push_back(row);
         } else {

@@ -25,6 +25,7 @@ class Connection;
 class Command;
 class Recordset;
 class CompiledFilter;
+struct Criterion;
 struct AsyncOpen;
 struct ShapeState;
 struct RowStore;
@@ -291,6 +292,9 @@ private:
     void beginEdit();
     void notifyMove(int reason) { emit MoveComplete(reason); }
     int positionOf(uint32_t row) const;
+    // The filter's one comparison when the field's index answers it (an
+    // equality on an indexed whole-number field), else null.
+    const Criterion* indexedFilter() const;
     // The first position from `from` on (or the last up to it) of the rows
     // whose index key is key; the view's end (or -1) when none.
     qsizetype indexedPosition(int col, const QString& key, qsizetype from, bool forward) const;

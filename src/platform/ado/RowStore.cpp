@@ -643,6 +643,7 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     for (size_t c = 0; c < columns.size(); ++c)
         columns[c].append(c < values.size() ? values[c] : QVariant());
     rows.push_back(std::move(r));
+    indexRow(uint32_t(rows.size() - 1), true);
     touch(uint32_t(rows.size() - 1));
 }
 
@@ -661,6 +662,7 @@ void RowStore::appendBaseRowFrom(const RowStore& from, uint32_t row, const std::
             columns[c].append(from.value(row, fc));
     }
     rows.push_back(std::move(r));
+    indexRow(uint32_t(rows.size() - 1), true);
     touch(uint32_t(rows.size() - 1));
 }
 

@@ -237,9 +237,21 @@ TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
     dbs->RSCurrentStateStore();
     dbs->RSCurrentStateRestore();
     EXPECT_EQ(note->text(), "first");
+    std::vector<bool> moves;
+    const auto moved = QObject::connect(dbs, &DataBindingSource::RecordMove, [&moves](bool valid) { moves.push_back(valid); });
     EXPECT_FALSE(dbs->Resync().isValid());
     EXPECT_EQ(note->text(), "theirs");
     EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(8));
+    // The refreshed row is shown once; past the end, the controls are cleared.
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    rs->MoveLast();
+    rs->MoveNext();
+    moves.clear();
+    dbs->Resync();
+    EXPECT_EQ(moves, std::vector<bool>{false});
+    EXPECT_EQ(note->text(), "");
+    QObject::disconnect(moved);
+    rs->MoveFirst();
 
     dbs->Delete();
     EXPECT_EQ(value("Select COUNT(*) From KVN.ORDERS").toInt(), 1);

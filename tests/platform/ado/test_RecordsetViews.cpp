@@ -257,3 +257,44 @@ TEST(RecordsetViews, SortedOrderFollowsChanges)
             EXPECT_EQ(sorted(filtered), expectedOrder(*rs, filtered)) << name << (filtered ? " filtered" : "");
     }
 }
+
+// An equality filter on an indexed whole-number field is answered from the
+// index: through edits, new and deleted rows, cancels and appended rows it
+// shows what a scan with the same meaning shows.
+TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
+{
+    for (unsigned seed : {5u, 6u}) {
+        std::mt19937 random(seed);
+        RecordsetPtr rs = store(200, random);
+        rs->Fields("Qty").setProperties("Optimize", true);
+        auto writer = rs->Clone();
+        for (int step = 0; step < 60; ++step) {
+            const unsigned op = random() % 6;
+            if (op < 2) {
+                for (int i = 0; i < 3 && moveToRandomRow(*writer, random); ++i) {
+                    setRandomValues(*writer, random);
+                    writer->Update();
+                }
+            } else if (op == 2) {
+                writer->AddNew();
+                writer->Fields("Qty").setValue(int(random() % 10));
+                writer->Update();
+            } else if (op == 3) {
+                if (moveToRandomRow(*writer, random))
+                    writer->Delete();
+            } else if (op == 4) {
+                writer->CancelBatch();
+            } else {
+                rs->store().appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
+            }
+            for (int qty : {0, 3, 9, 11}) {
+                for (const QString sort : {QString(), QStringLiteral("Code")}) {
+                    const std::vector<double> indexed = rowsOf(*view(*rs, {QStringLiteral("Qty = %1").arg(qty), sort}));
+                    const std::vector<double> scanned =
+                        rowsOf(*view(*rs, {QStringLiteral("Qty >= %1 And Qty <= %1").arg(qty), sort}));
+                    ASSERT_EQ(indexed, scanned) << "seed " << seed << " step " << step << " qty " << qty;
+                }
+            }
+        }
+    }
+}
