@@ -25,8 +25,7 @@
 namespace {
 
 constexpr int Customers = 500, Addresses = 50000, Buyers = 5000;
-// Saves of a bare side: each follows an untimed load of a pop-up, so the
-// count is fixed near the window sides' own.
+// Saves of a bare side, a fixed count near the window sides' own.
 constexpr int RawSaves = 1500;
 const QString Account = QStringLiteral("1000001");
 
@@ -144,11 +143,7 @@ void saveBuyerWindow(benchmark::State& state, bool pg)
     timedSave(state, [&c] { return filledBuyer(c); });
 }
 
-// The same save as bare statements: lock (PostgreSQL), highest id, INSERT,
-// commit. Each save follows the same untimed making and loading of the
-// pop-up as on the window side (the pop-up is not saved), so that both sides
-// save after the same work: that work leaves the caches cold, which alone
-// made the same statements several times slower than in a bare loop.
+// The same save as bare statements: lock (PostgreSQL), highest id, INSERT, commit.
 void saveRaw(benchmark::State& state, bool pg, bool buyer)
 {
     if (skipWithoutPostgres(state, pg))
@@ -165,9 +160,6 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         insert.prepare(QStringLiteral("INSERT INTO Delivery_Addresses (Delivery_Id, Company, Account, Delivery_Name, "
                                       "Country_Code, Address_1, Postcode, Town, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<frmPopupEditor> w = buyer ? filledBuyer(c) : filledAddress(c);
-        state.ResumeTiming();
         ldxbench::beginWriteTransaction(db);
         if (pg)
             lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
@@ -192,9 +184,6 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         if (!insert.exec())
             state.SkipWithError("the insert failed");
         db.commit();
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
     }
 }
 

@@ -416,17 +416,8 @@ void customersSaveRaw(benchmark::State& state, bool postgres)
     QSqlDatabase qdb = db.cn->database();
     QSqlQuery update(qdb);
     update.prepare(QStringLiteral("UPDATE Customers SET Invoice_Copies = ? WHERE Company = ? AND Account = ?"));
-    // The window's untimed edit before each save is done here too (and
-    // cancelled after it): the same statements after that work, with the
-    // caches it leaves, are what the window's save is compared with.
-    frmCustomerData* w = openCustomers(state);
-    w->zqddCustomers->setBoundValue(db.accounts.first());
     int copies = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        w->cmdEdit_Click(0);
-        w->zqnoInvoices->setValue((copies + 1) % 10);
-        state.ResumeTiming();
         copies = (copies + 1) % 10;
         ldxbench::beginWriteTransaction(qdb);
         update.bindValue(0, copies);
@@ -435,11 +426,7 @@ void customersSaveRaw(benchmark::State& state, bool postgres)
         if (!update.exec())
             state.SkipWithError("the update failed");
         qdb.commit();
-        state.PauseTiming();
-        w->cmdCancel_Click();
-        state.ResumeTiming();
     }
-    delete w;
 }
 
 void BM_CustomersOpenWindow_SQLite(benchmark::State& s) { customersOpenWindow(s, false); }

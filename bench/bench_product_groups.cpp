@@ -244,16 +244,7 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
     const QString detail = sql(c, QStringLiteral(
         "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)"));
     QSqlDatabase db = c.cn->database();
-    // The window's untimed Add and typing before each save is done here too
-    // (and cancelled after it): the same statements after that work, with
-    // the caches it leaves, are what the window's save is compared with.
-    auto w = openGroups(state);
-    if (!w)
-        return;
     for (auto _ : state) {
-        state.PauseTiming();
-        typeNewGroup(*w, newGroups + 1);
-        state.ResumeTiming();
         ldxbench::beginWriteTransaction(db);
         QSqlQuery q(db);
         if (pg && !q.exec(lock)) {
@@ -281,9 +272,6 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
             break;
         }
         db.commit();
-        state.PauseTiming();
-        w->cmdCancel_Click();
-        state.ResumeTiming();
     }
 }
 
