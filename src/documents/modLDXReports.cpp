@@ -8,6 +8,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/report/ReportRecordset.h"
@@ -153,7 +154,7 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
 {
     Tables.Append({TableName, std::make_shared<ado::Recordset>(), {}});
     ado::Recordset& copy = *Tables.Item(Tables.Count()).rs;
-    const ado::RowStore& from = SourceRecordset.store();
+    const ado::RowStore& from = ado::RecordsetInternals::store(SourceRecordset);
     auto rows = std::make_shared<ado::RowStore>();
     // The source's fields but chapters, as fabricated fields: name, type,
     // size, attributes, scale and precision.
@@ -186,7 +187,7 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
         // Untranslated rows are copied cell by cell as the store keeps them.
         const bool direct = !translate || std::none_of(text.begin(), text.end(), [](bool t) { return t; });
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
-            const uint32_t row = SourceRecordset.currentRow();
+            const uint32_t row = ado::RecordsetInternals::currentRow(SourceRecordset);
             if (direct) {
                 rows->appendBaseRowFrom(from, row, columns);
                 continue;
@@ -201,7 +202,7 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
     // Opened as a fabricated recordset opens.
     copy.setCursorType(ado::adOpenStatic);
     copy.setLockType(ado::adLockBatchOptimistic);
-    copy.attachStore(std::move(rows));
+    ado::RecordsetInternals::attachStore(copy, std::move(rows));
     copy.setSort(SourceRecordset.Sort());
 }
 
@@ -424,7 +425,7 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
     if (!code.Properties(QStringLiteral("Optimize")).toBool())
         code.setProperties(QStringLiteral("Optimize"), true);
     const int column = cached.Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
-    const ado::RowStore& store = cached.store();
+    const ado::RowStore& store = ado::RecordsetInternals::store(cached);
     std::vector<uint32_t> rows;
     for (const QString& c : std::as_const(codes)) {
         const std::vector<uint32_t>* found = store.indexLookup(column, ado::RowStore::indexKey(c));
@@ -439,7 +440,7 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
     products->setActiveConnection(cached.ActiveConnection());
     products->setCursorType(cached.CursorType());
     products->setLockType(ado::adLockBatchOptimistic);
-    products->attachStore(cached.sharedStore(), std::move(rows), true);
+    ado::RecordsetInternals::attachStore(*products, ado::RecordsetInternals::sharedStore(cached), std::move(rows), true);
     return products;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -547,13 +548,13 @@ void openShape(Recordset& rs, const QString& text, const QVariantList& values)
     const ShapeSpec spec = parseShape(text);
     Connection* conn = rs.ActiveConnection();
     QSqlQuery q = conn->run(spec.select, values);
-    rs.loadQuery(q, conn, conn->backend(), spec.select);
+    ado::RecordsetInternals::loadQuery(rs, q, conn, conn->backend(), spec.select);
     applyShape(rs, spec);
 }
 
 void applyShape(Recordset& rs, const ShapeSpec& spec)
 {
-    RowStore& s = rs.store();
+    RowStore& s = ado::RecordsetInternals::store(rs);
     Connection* conn = rs.ActiveConnection();
     // Relations first: ANY items name their aliases.
     QHash<QString, ChapterRelation> relations;
@@ -655,7 +656,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
         }
     }
     s.shapeName = spec.chapterName;
-    registerChapter(conn, spec.chapterName, rs.sharedStore());
+    registerChapter(conn, spec.chapterName, ado::RecordsetInternals::sharedStore(rs));
 }
 
 std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& name)
@@ -669,18 +670,18 @@ std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& na
 
 void reregisterChapter(Recordset& rs)
 {
-    if (!rs.store().shapeName.isEmpty())
-        registerChapter(rs.ActiveConnection(), rs.store().shapeName, rs.sharedStore());
+    if (!ado::RecordsetInternals::store(rs).shapeName.isEmpty())
+        registerChapter(rs.ActiveConnection(), ado::RecordsetInternals::store(rs).shapeName, ado::RecordsetInternals::sharedStore(rs));
 }
 
 RecordsetPtr chapterOf(Recordset& rs, int col)
 {
-    const RowStore& s = rs.store();
+    const RowStore& s = ado::RecordsetInternals::store(rs);
     const auto it = s.chapters.constFind(col);
     if (it == s.chapters.constEnd())
         return nullptr;
     const ChapterRelation& rel = it.value();
-    const QString key = RowStore::indexKey(s.value(rs.currentRow(), rel.parentCol));
+    const QString key = RowStore::indexKey(s.value(ado::RecordsetInternals::currentRow(rs), rel.parentCol));
     std::vector<uint32_t> rows;
     if (const auto* hits = rel.child->indexLookup(rel.childCol, key)) {
         rows = *hits;
@@ -693,7 +694,7 @@ RecordsetPtr chapterOf(Recordset& rs, int col)
     auto child = std::make_shared<Recordset>();
     child->setLockType(rs.LockType());
     child->setActiveConnection(rs.ActiveConnection());
-    child->attachStore(rel.child, std::move(rows), true);
+    ado::RecordsetInternals::attachStore(*child, rel.child, std::move(rows), true);
     return child;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/ReportRecordset.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 
 #include <QStringList>
@@ -52,7 +53,7 @@ public:
         if (m_rs->RecordCount() > 0) {
             m_rows.reserve(size_t(m_rs->RecordCount()));
             for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext())
-                m_rows.push_back(m_rs->currentRow());
+                m_rows.push_back(ado::RecordsetInternals::currentRow(*m_rs));
         }
     }
 
@@ -61,7 +62,7 @@ public:
     QString fieldName(int field) const override { return m_names.value(field); }
     QVariant value(int row, int field) const override
     {
-        return m_rs->store().value(m_rows[size_t(row)], m_columns[size_t(field)]);
+        return ado::RecordsetInternals::store(*m_rs).value(m_rows[size_t(row)], m_columns[size_t(field)]);
     }
 
 private:

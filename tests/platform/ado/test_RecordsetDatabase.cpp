@@ -6,6 +6,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -429,7 +430,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
         deleteNewRows();
     }
     addRows(QStringLiteral("L"), 2);
-    EXPECT_EQ(rs->store().rows.size(), 5u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 5u);
     rs->UpdateBatch();
     QMap<int, QString> rows = table();
     EXPECT_EQ(rows.size(), 5);
@@ -447,7 +448,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
     rs->Delete();
     rs->UpdateBatch();
     addRows(QStringLiteral("U"), 1);
-    EXPECT_EQ(rs->store().rows.size(), 8u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 8u);
     conn->RollbackTrans();
     EXPECT_EQ(table().size(), 5);
     EXPECT_EQ(rs->RecordCount(), 8);

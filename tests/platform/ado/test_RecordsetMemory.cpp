@@ -4,6 +4,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetShape.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -146,8 +147,8 @@ TEST(RecordsetMemory, PendingFilterShowsChangedRows)
 {
     auto rs = sample();
     // Fabricated rows are new; accept them as read.
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     rs->Fields("Qty").setValue(6);
     rs->Update();
@@ -391,8 +392,8 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
     };
     for (const auto& c : cases) {
         auto rs = sample();
-        for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-            rs->store().acceptRow(r);
+        for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+            ado::RecordsetInternals::store(*rs).acceptRow(r);
         RecordsetPtr clone = c.cloneOpen ? rs->Clone() : nullptr;
         rs->MoveLast();
         const QVariant kept = rs->Bookmark();
@@ -415,7 +416,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
             }
         }
         stale.pop_back(); // the last round's rows stay
-        EXPECT_EQ(rs->store().rows.size(), c.storeRows) << c.name;
+        EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), c.storeRows) << c.name;
         const QStringList expected = {"A1", "b2", "O'Neil", "a10", "C3", "N40", "N41", "N42"};
         EXPECT_EQ(codes(*rs), expected) << c.name;
         rs->setFilter("Qty = 4");
@@ -436,7 +437,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
         // Only the last round's rows are pending.
         rs->setFilter(int(adFilterPendingRecords));
         EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
-        EXPECT_EQ(rs->store().flaggedRows().size(), 3u) << c.name;
+        EXPECT_EQ(ado::RecordsetInternals::store(*rs).flaggedRows().size(), 3u) << c.name;
     }
 }
 
@@ -476,8 +477,8 @@ TEST(RecordsetMemory, PositionAndMoveComplete)
 TEST(RecordsetMemory, EditingModesAndCancel)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     EXPECT_EQ(rs->EditMode(), adEditNone);
     EXPECT_EQ(rs->Status(), adRecUnmodified);
@@ -525,7 +526,7 @@ TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
 {
     auto rs = sample();
     for (uint32_t r = 0; r < 3; ++r)
-        rs->store().acceptRow(r);
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->Fields("Code").setProperties("Optimize", true);
     rs->MoveFirst();
     rs->Fields("Qty").setValue(8);
@@ -586,7 +587,7 @@ TEST(RecordsetMemory, SavedValuesOfEveryKindReopenUnchanged)
         rs->AddNew();
         rs->Fields("V").setValue(c.value);
         rs->Update();
-        rs->store().acceptRow(0);
+        ado::RecordsetInternals::store(*rs).acceptRow(0);
         rs->AddNew();
         rs->Fields("V").setValue(c.value);
         rs->Update();
@@ -653,8 +654,8 @@ TEST(RecordsetHelpers, ValueComparisonsAndConverters)
 TEST(RecordsetHelpers, RecordsetHasChanges)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     EXPECT_FALSE(RecordsetHasChanges(rs.get(), -1, false));
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), 4, false));
     EXPECT_FALSE(RecordsetHasChanges(nullptr, 3, false));

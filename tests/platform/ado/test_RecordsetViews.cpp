@@ -3,6 +3,7 @@
 // built afresh with the same filter and sort shows.
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 
@@ -47,8 +48,8 @@ RecordsetPtr store(int rows, std::mt19937& random)
         rs->Fields("Price").setValue(QVariant::fromValue(Money::fromInt(int(random() % 5))));
         rs->Update();
     }
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     return rs;
 }
 
@@ -133,9 +134,9 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                 through.CancelBatch();
             } else {
                 // Accepted as a batch would: status changes only.
-                for (uint32_t r = 0; r < rs->store().rows.size(); r += 1 + random() % 40)
-                    if (!rs->store().isGone(r))
-                        rs->store().acceptRow(r);
+                for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); r += 1 + random() % 40)
+                    if (!ado::RecordsetInternals::store(*rs).isGone(r))
+                        ado::RecordsetInternals::store(*rs).acceptRow(r);
             }
             // Each view on a row it should keep through the refresh.
             std::vector<QVariant> current(views.size());
@@ -180,13 +181,13 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
     rs->AddNew();
     rs->Fields("Code").setValue("new");
     rs->Update();
-    rs->store().setStatus(20, rs->store().rows[20].status | RecConcurrencyViolation);
-    EXPECT_EQ(rs->store().flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
+    ado::RecordsetInternals::store(*rs).setStatus(20, ado::RecordsetInternals::store(*rs).rows[20].status | RecConcurrencyViolation);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
     rs->setFilter(int(adFilterPendingRecords));
     EXPECT_EQ(rs->RecordCount(), 3);
     // Cancelling gives every row its state back and clears the conflict.
     rs->CancelBatch();
-    EXPECT_TRUE(rs->store().flaggedRows().empty());
+    EXPECT_TRUE(ado::RecordsetInternals::store(*rs).flaggedRows().empty());
     EXPECT_EQ(rs->RecordCount(), 0);
     rs->setFilter(0);
     EXPECT_EQ(rs->RecordCount(), 50);
@@ -237,7 +238,7 @@ TEST(RecordsetViews, SortedOrderFollowsChanges)
         {"null", [](Recordset& rs) { rs.setAbsolutePosition(9); rs.Fields("Qty").setValue(QVariant()); rs.Update(); }},
         {"added", [](Recordset& rs) { rs.AddNew(); rs.Fields("Code").setValue("a"); rs.Fields("Qty").setValue(8); rs.Update(); }},
         {"deleted", [](Recordset& rs) { rs.setAbsolutePosition(2); rs.Delete(); }},
-        {"accepted", [](Recordset& rs) { rs.store().acceptRow(3); }},
+        {"accepted", [](Recordset& rs) { ado::RecordsetInternals::store(rs).acceptRow(3); }},
     };
     for (const auto& [name, change] : changes) {
         std::mt19937 random(11);
@@ -285,7 +286,7 @@ TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
             } else if (op == 4) {
                 writer->CancelBatch();
             } else {
-                rs->store().appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
+                ado::RecordsetInternals::store(*rs).appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
             }
             for (int qty : {0, 3, 9, 11}) {
                 for (const QString sort : {QString(), QStringLiteral("Code")}) {
