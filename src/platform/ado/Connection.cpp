@@ -374,6 +374,7 @@ void Connection::Open()
     m_provider = std::move(backend);
     m_backend = m_provider->backend();
     m_open = true;
+    m_sqliteHandle = m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
     m_inTransaction = false;
     m_versionedProvider = provider.contains(u'.') ? provider : provider + QStringLiteral(".1");
 }
@@ -398,6 +399,7 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_open = false;
+    m_sqliteHandle = nullptr;
     m_provider.reset();
     m_backend = Backend::None;
     m_versionedProvider.clear();
@@ -417,7 +419,7 @@ QSqlDatabase Connection::database() const
 
 sqlite3* Connection::sqliteHandle() const
 {
-    return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
+    return m_open ? m_sqliteHandle : nullptr;
 }
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)

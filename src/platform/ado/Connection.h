@@ -91,6 +91,8 @@ public:
     Backend backend() const { return m_backend; }
     // The open Qt Sql connection (invalid while closed).
     QSqlDatabase database() const;
+    // The name of the open Qt Sql connection (empty while closed).
+    const QString& connectionName() const { return m_connectionName; }
     // The SQLite handle (for sqlite3_column_decltype); null on other back ends.
     sqlite3* sqliteHandle() const;
 
@@ -147,6 +149,8 @@ private:
     CursorLocationEnum m_cursorLocation = adUseServer;
     Backend m_backend = Backend::None;
     bool m_open = false;
+    // The SQLite handle of the open connection, taken once at the open.
+    sqlite3* m_sqliteHandle = nullptr;
     bool m_inTransaction = false;
     quint64 m_transactionSerial = 0;
     qint64 m_lastAffected = -1;

@@ -141,11 +141,23 @@ struct TableInfo;
 // table's description.
 struct BatchColumns {
     std::shared_ptr<const TableInfo> info; // the description they came from
+    QString connectionName;                // of the connection it was read on
     size_t fieldCount = 0;
     QString uniqueSchema, uniqueTable;
     QString table;             // as written in statements
     std::vector<int> writable; // store columns that are table columns
     std::vector<int> keys;     // store columns of the key (all writable ones without a key)
+    // The single-row INSERT last built, with the columns it sets and reads back.
+    mutable std::vector<int> insertColumns, insertReadBack;
+    mutable QString insertSql;
+    // UPDATE texts already built, by the columns set and the Null pattern of
+    // the columns matched.
+    struct UpdateText {
+        std::vector<int> changed;
+        std::vector<bool> nulls;
+        QString sql;
+    };
+    mutable std::vector<UpdateText> updates;
 };
 
 struct RowStore {

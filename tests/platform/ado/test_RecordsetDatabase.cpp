@@ -194,6 +194,52 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     EXPECT_TRUE(sql->isEmpty());
 }
 
+TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
+{
+    // Rows 1 and 3 hold a note, row 2 none: one column set, two conditions.
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto changeNotes = [&rs](const QString& prefix) {
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rs->Fields("NOTE").setValue(prefix + rs->Fields("CODE").Value().toString());
+        rs->Update();
+    };
+    auto notes = [this] {
+        QStringList out;
+        auto other = open();
+        QSqlQuery q = other->run("SELECT NOTE FROM KVN.ITEMS ORDER BY ITEM_ID");
+        while (q.next())
+            out << (q.value(0).isNull() ? QStringLiteral("-") : q.value(0).toString());
+        return out;
+    };
+    QStringList* sql = recordStatements();
+    changeNotes("n");
+    rs->UpdateBatch();
+    QStringList sent;
+    for (const QString& s : *sql)
+        if (s.startsWith("Update", Qt::CaseInsensitive))
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("note", "NOTE");
+    EXPECT_EQ(sent, QStringList({"Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE = ?",
+                                 "Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE Is Null",
+                                 "Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE = ?"}));
+    EXPECT_EQ(notes(), QStringList({"nA", "nB", "nC"}));
+
+    // The same shape again: each row is matched on its new original, so a
+    // row another user changed meanwhile conflicts and the others are written.
+    auto other = open();
+    other->Execute("UPDATE KVN.ITEMS SET NOTE = 'theirs' WHERE ITEM_ID = 2");
+    changeNotes("m");
+    try {
+        rs->UpdateBatch();
+        ADD_FAILURE() << "no conflict raised";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), errors::adErrRowConflict);
+    }
+    EXPECT_EQ(notes(), QStringList({"mA", "theirs", "mC"}));
+    rs->setFilter(adFilterConflictingRecords);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields("ITEM_ID").Value().toInt(), 2);
+}
+
 TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
