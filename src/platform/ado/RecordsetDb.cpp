@@ -223,6 +223,16 @@ void appendPgRow(RowStore& store, QSqlQuery& q, const std::vector<int>& oids, st
     }
 }
 
+// A store with the fields and base table of another, without rows.
+std::shared_ptr<RowStore> emptyStoreLike(const RowStore& other)
+{
+    auto store = std::make_shared<RowStore>();
+    store->setFields(other.fields, &other);
+    store->uniqueSchema = other.uniqueSchema;
+    store->uniqueTable = other.uniqueTable;
+    return store;
+}
+
 } // namespace
 
 std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
@@ -366,9 +376,21 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
         finishOpen();
         return;
     }
+    // A query that never returns rows gives only its fields: kept for the
+    // connection, the next open of it starts from them without a round trip.
+    const bool noRows = values.isEmpty() && neverReturnsRows(text);
+    if (noRows) {
+        if (std::shared_ptr<const RowStore> shape = keptEmptyShape(*conn, text)) {
+            m_store = emptyStoreLike(*shape);
+            finishOpen();
+            return;
+        }
+    }
     QSqlQuery q = conn->run(text, values);
     loadQuery(q, conn, conn->backend(), text);
     recycleQuery(*conn, std::move(q));
+    if (noRows && m_store->rows.empty())
+        keepEmptyShape(*conn, text, emptyStoreLike(*m_store));
     finishOpen();
 }
 

@@ -596,6 +596,60 @@ TEST_P(RecordsetDb, KeptInsertStatementAfterAFailureAndASchemaChangeElsewhere)
     EXPECT_FALSE(q.next());
 }
 
+TEST_P(RecordsetDb, EmptyOpensOfATableReuseItsFieldsUntilASchemaChangeOrAClose)
+{
+    const QString empty = QStringLiteral("Select * From KVN.ITEMS Where 1=2");
+    QStringList* sent = recordStatements();
+    auto first = openRs(empty);
+    ASSERT_EQ(sent->count(empty), 1);
+    auto second = openRs(empty);
+    EXPECT_EQ(sent->count(empty), 1); // no round trip
+    ASSERT_EQ(second->Fields().Count(), first->Fields().Count());
+    for (int i = 0; i < first->Fields().Count(); ++i) {
+        Field& a = first->Fields(i);
+        Field& b = second->Fields(i);
+        EXPECT_EQ(b.Name(), a.Name());
+        EXPECT_EQ(b.Type(), a.Type()) << a.Name().toStdString();
+        EXPECT_EQ(b.DefinedSize(), a.DefinedSize()) << a.Name().toStdString();
+        EXPECT_EQ(b.Attributes(), a.Attributes()) << a.Name().toStdString();
+    }
+    EXPECT_EQ(second->Properties("Unique Table").toString(), "ITEMS");
+
+    // Each open has rows of its own, and its batch writes them.
+    second->AddNew();
+    second->Fields("ITEM_ID").setValue(20);
+    second->Fields("CODE").setValue("E20");
+    second->Update();
+    EXPECT_EQ(first->RecordCount(), 0);
+    second->UpdateBatch();
+    EXPECT_EQ(table().value(20), "E20/-");
+    EXPECT_EQ(openRs(empty)->RecordCount(), 0);
+
+    // A schema change on the connection, or a Close, reads the fields again.
+    exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
+    auto widened = openRs(empty);
+    EXPECT_EQ(sent->count(empty), 2);
+    EXPECT_GE(widened->Fields().indexOf("EXTRA"), 0);
+    conn->Close();
+    conn->Open();
+    sent->clear();
+    openRs(empty);
+    EXPECT_EQ(sent->count(empty), 1);
+
+    // Statements that only end in the condition can still return rows: each open runs them.
+    const std::vector<QString> others = {
+        QStringLiteral("Select ITEM_ID From KVN.ITEMS Where CODE = 'Z' Union Select ITEM_ID From KVN.ITEMS Where 1=2"),
+        QStringLiteral("Select ITEM_ID From KVN.ITEMS Where CODE = 'Z' Or 1=2"),
+    };
+    for (const QString& sql : others)
+        EXPECT_EQ(openRs(sql)->RecordCount(), 0) << sql.toStdString();
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (30, 'Z')");
+    for (const QString& sql : others) {
+        EXPECT_EQ(openRs(sql)->RecordCount(), 1) << sql.toStdString();
+        EXPECT_EQ(sent->count(sql), 2) << sql.toStdString();
+    }
+}
+
 TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
