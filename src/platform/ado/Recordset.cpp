@@ -247,8 +247,7 @@ void Recordset::Close()
     // The rows stay with the clones that share them; the fields stay for a reopen.
     if (m_store) {
         auto fresh = std::make_shared<RowStore>();
-        for (const FieldInfo& f : m_store->fields)
-            fresh->addField(f);
+        fresh->setFields(m_store->fields, m_store.get());
         m_store = fresh;
     }
     m_filter = 0;
