@@ -46,6 +46,8 @@ ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(
     m_header->hide();
     m_filterBox = new QLineEdit(m_frame);
     m_filterBox->hide();
+    // Placed when the list opens; sized now, showing it does not measure it each time.
+    m_filterBox->resize(160, 21);
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
@@ -157,11 +159,21 @@ void applyListColours(FlexGrid* grid, const QPalette& p)
 
 void ZqDropdown::applyEnabledColours()
 {
-    QPalette p = palette();
     const bool grey = !m_enabled || m_readOnly;
-    p.setColor(QPalette::Base, grey ? p.color(QPalette::Button) : QColor(Qt::white));
-    p.setColor(QPalette::Text, grey ? p.color(QPalette::ButtonText) : QColor(Qt::black));
-    if (p != palette())
+    const QPalette current = palette();
+    // Both colourings are made once from the palette the box has; a palette
+    // set from outside makes them again.
+    if (!m_colouringsMade || (current != m_colourings[0] && current != m_colourings[1])) {
+        for (int g = 0; g < 2; ++g) {
+            QPalette p = current;
+            p.setColor(QPalette::Base, g ? p.color(QPalette::Button) : QColor(Qt::white));
+            p.setColor(QPalette::Text, g ? p.color(QPalette::ButtonText) : QColor(Qt::black));
+            m_colourings[g] = p;
+        }
+        m_colouringsMade = true;
+    }
+    const QPalette& p = m_colourings[grey ? 1 : 0];
+    if (p != current)
         setPalette(p);
     // A closed list takes its colours when it opens.
     if (m_open)

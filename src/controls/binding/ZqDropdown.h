@@ -4,6 +4,8 @@
 
 #include "controls/widgets/ZqControlBase.h"
 
+#include <QPalette>
+
 class QFrame;
 class QLineEdit;
 class QToolButton;
@@ -120,6 +122,9 @@ private:
     QToolButton* m_button;
     bool m_allowFilter = false, m_allowSorting = false, m_readOnly = false, m_enabled = true;
     bool m_open = false, m_hasFocus = false, m_laidOut = false, m_committing = false, m_watching = false;
+    // The palette white and grey (applyEnabledColours).
+    QPalette m_colourings[2];
+    bool m_colouringsMade = false;
     int m_buttonStyle = ddbsButtonRightAligned, m_filterMode = ddfmStartsWith, m_visibleRows = 1;
     QVariant m_lastMouse;
 };

@@ -21,6 +21,10 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace ado {
 
@@ -73,6 +77,28 @@ FieldInfo fieldFromDecl(const QString& name, const QString& declared, const QVar
     else if (d.startsWith(u"BLOB") || d.startsWith(u"BYTEA")) { f.type = adLongVarBinary; f.definedSize = 2147483647; f.attributes |= adFldLong; }
     else { f.type = adVariant; }
     return f;
+}
+
+// A column declared as decl (SQLite's declared type): worked out once per
+// declaration text. False for an expression, typed by its value instead.
+bool declaredField(const char* decl, const QString& name, FieldInfo* f)
+{
+    thread_local std::unordered_map<std::string, std::optional<FieldInfo>> declared;
+    auto it = declared.find(decl);
+    if (it == declared.end()) {
+        if (declared.size() >= 256)
+            declared.clear();
+        const QString text = QString::fromUtf8(decl);
+        std::optional<FieldInfo> typed;
+        if (!text.trimmed().isEmpty())
+            typed = fieldFromDecl(QString(), text, QVariant());
+        it = declared.emplace(decl, std::move(typed)).first;
+    }
+    if (!it->second)
+        return false;
+    *f = *it->second;
+    f->name = name;
+    return true;
 }
 
 FieldInfo fieldFromPostgres(const QSqlField& qf)
@@ -233,6 +259,25 @@ std::shared_ptr<RowStore> emptyStoreLike(const RowStore& other)
     return store;
 }
 
+// The field names a statement read last, by statement: a statement read
+// again shares their lookup instead of building it for every open.
+const RowStore* namesLayout(const QString& select, const std::vector<FieldInfo>& infos)
+{
+    thread_local std::unordered_map<QString, std::unique_ptr<RowStore>> layouts;
+    if (layouts.size() >= 256 && !layouts.count(select))
+        layouts.clear();
+    std::unique_ptr<RowStore>& layout = layouts[select];
+    bool same = layout && layout->fields.size() == infos.size();
+    for (size_t i = 0; same && i < infos.size(); ++i)
+        same = layout->fields[i].name == infos[i].name;
+    if (!same) {
+        layout = std::make_unique<RowStore>();
+        for (const FieldInfo& f : infos)
+            layout->addField(f);
+    }
+    return layout.get();
+}
+
 } // namespace
 
 std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
@@ -248,15 +293,21 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
             stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     }
     bool have = q.next();
+    std::vector<FieldInfo> infos;
+    infos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         if (backend == Backend::PostgreSQL) {
-            store->addField(fieldFromPostgres(rec.field(i)));
+            infos.push_back(fieldFromPostgres(rec.field(i)));
         } else {
             const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
-            store->addField(fieldFromDecl(rec.fieldName(i), decl ? QString::fromUtf8(decl) : QString(),
-                                          have ? q.value(i) : QVariant()));
+            FieldInfo f;
+            if (!decl || !declaredField(decl, rec.fieldName(i), &f))
+                f = fieldFromDecl(rec.fieldName(i), QString(), have ? q.value(i) : QVariant());
+            infos.push_back(std::move(f));
         }
     }
+    const RowStore* names = namesLayout(select, infos);
+    store->setFields(std::move(infos), names);
     std::vector<int> inferred;
     for (int i = 0; i < n; ++i)
         if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)

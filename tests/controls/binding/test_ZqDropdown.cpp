@@ -841,6 +841,26 @@ TEST_F(DropdownFixture, ReadOnlyGreysTheBoxAndTheListWhenItOpens)
     }
 }
 
+// A palette set from outside: the grey follows its button colours, and its
+// other colours stay through every change.
+TEST_F(DropdownFixture, ReadOnlyGreyFollowsAPaletteSetFromOutside)
+{
+    dd.setRowSource(sample());
+    dd.setReadOnly(true);
+    dd.setReadOnly(false);
+    QPalette outside = dd.palette();
+    outside.setColor(QPalette::Button, Qt::darkRed);
+    outside.setColor(QPalette::ButtonText, Qt::yellow);
+    outside.setColor(QPalette::Highlight, Qt::green);
+    dd.setPalette(outside);
+    for (bool readOnly : {true, false, true}) {
+        dd.setReadOnly(readOnly);
+        EXPECT_EQ(dd.palette().color(QPalette::Base), readOnly ? QColor(Qt::darkRed) : QColor(Qt::white)) << readOnly;
+        EXPECT_EQ(dd.palette().color(QPalette::Text), readOnly ? QColor(Qt::yellow) : QColor(Qt::black)) << readOnly;
+        EXPECT_EQ(dd.palette().color(QPalette::Highlight), QColor(Qt::green)) << readOnly;
+    }
+}
+
 // The list is as wide as its longest entries: for rows given while it is
 // closed once it opens, for rows given while it is open at once.
 TEST(ZqDropdownListWidth, FollowsTheRowsWhenOpenedAndWhileOpen)

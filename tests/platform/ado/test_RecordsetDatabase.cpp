@@ -97,6 +97,42 @@ TEST_P(RecordsetDb, OpensWithFieldMetadataAndBaseTable)
     EXPECT_EQ(join->Properties("Unique Schema").toString(), "KVN");
 }
 
+// The same statement read again after its table changed: the recordset has
+// the table's fields as they are now, in order, each found by its name.
+TEST_P(RecordsetDb, AStatementReadAgainAfterItsTableChangedHasItsNewFields)
+{
+    struct Case {
+        const char* name;
+        QStringList ddl;
+        QStringList fields;
+    };
+    exec("CREATE TABLE KVN.SHAPES (A INTEGER, B VARCHAR(10))");
+    exec("INSERT INTO KVN.SHAPES (A, B) VALUES (1, 'one')");
+    const Case cases[] = {
+        {"as created", {}, {"A", "B"}},
+        {"column added", {"ALTER TABLE KVN.SHAPES ADD COLUMN C VARCHAR(10)", "UPDATE KVN.SHAPES SET C = 'c'"}, {"A", "B", "C"}},
+        {"as many columns, other names",
+         {"DROP TABLE KVN.SHAPES", "CREATE TABLE KVN.SHAPES (B VARCHAR(10), X INTEGER, A INTEGER)",
+          "INSERT INTO KVN.SHAPES (B, X, A) VALUES ('one', 7, 1)"},
+         {"B", "X", "A"}},
+    };
+    const QMap<QString, QVariant> values = {{"A", 1}, {"B", "one"}, {"C", "c"}, {"X", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& sql : c.ddl)
+            exec(sql);
+        auto rs = openRs("Select * From KVN.SHAPES", adLockReadOnly);
+        QStringList names;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            names << rs->Fields(i).Name().toUpper();
+        EXPECT_EQ(names, c.fields);
+        for (const QString& name : c.fields)
+            EXPECT_EQ(rs->Fields(name.toLower()).Value().toString(), values[name].toString()) << name.toStdString();
+        if (!c.fields.contains("C"))
+            EXPECT_THROW(rs->Fields("C"), LdxError); // a name of an earlier read is not found
+    }
+}
+
 TEST_P(RecordsetDb, FromCommandWithParameters)
 {
     Command cmd(conn.get(), "Select CODE From KVN.ITEMS Where QTY >= ? Order By CODE");

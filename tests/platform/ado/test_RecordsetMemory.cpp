@@ -109,6 +109,26 @@ TEST(RecordsetMemory, FieldsAreFoundByNameInAnyLetterCase)
     }
 }
 
+// A field object taken from the collection stays the one the collection
+// gives for its field, whatever is asked for after it, in any order.
+TEST(RecordsetMemory, FieldObjectsStayTheSameWhileOthersAreAskedFor)
+{
+    RecordsetPtr rs = sample();
+    Field& day = rs->Fields(3);
+    Field& code = rs->Fields("code");
+    Field& qty = rs->Fields(1);
+    EXPECT_EQ(&rs->Fields("Day"), &day);
+    EXPECT_EQ(&rs->Fields(0), &code);
+    EXPECT_EQ(&rs->Fields("QTY"), &qty);
+    EXPECT_EQ(&rs->Fields(2), &rs->Fields("price"));
+    EXPECT_EQ(day.Name(), "Day");
+    EXPECT_EQ(code.Value().toString(), "A1");
+    EXPECT_EQ(qty.Value().toInt(), 5);
+    rs->MoveNext();
+    EXPECT_EQ(code.Value().toString(), "b2"); // the object follows the current row
+    EXPECT_THROW(rs->Fields(4), LdxError);
+}
+
 TEST(RecordsetMemory, FilterGrammar)
 {
     const std::vector<FilterCase> cases = {
