@@ -420,6 +420,26 @@ void FlexGrid::setTextMatrix(int r, int c, const QString& text)
     }
 }
 
+void FlexGrid::setRowTexts(int r, QStringList texts)
+{
+    if (r < 0 || r >= rows() || texts.size() > cols())
+        outOfRange("TextMatrix");
+    if (Row* own = ownRow(r)) {
+        own->cells = std::move(texts);
+    } else {
+        for (int c = 0; c < cols(); ++c)
+            writeText(r, c, c < texts.size() ? texts.at(c) : QString());
+    }
+    if (r < m_fixedRows) {
+        headerChanged();
+    } else if (!m_redraw) {
+        m_dataPending = true;
+    } else if (cols() > 0) {
+        const int d = r - m_fixedRows;
+        emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
+    }
+}
+
 void FlexGrid::addItem(const QString& tabText, int r)
 {
     if (r < 0)
@@ -1094,37 +1114,73 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
     // Per column: texts in the grid's own font with their estimates; only
-    // those that can be the widest are measured.
+    // those that can be the widest are measured. A cell shown as stored is
+    // pointed at, the other texts are kept.
     struct Candidate {
         qreal estimate;
         int extra;
-        QString text;
+        const QString* cell;
+        QString shown;
+        const QString& text() const { return cell ? *cell : shown; }
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
     const bool filtered = filterConnected();
-    // A plain text equal to the one above it in its column adds nothing.
-    std::vector<QString> above(static_cast<size_t>(span));
+    // A data cell shows its own text unless a format or a list translates it.
+    std::vector<char> asStored(static_cast<size_t>(span));
+    for (int i = 0; i < span; ++i) {
+        const Column& col = m_cols[size_t(columns[size_t(i)])];
+        asStored[size_t(i)] = !filtered && col.format.isEmpty() && col.comboCodes.isEmpty();
+    }
+    // A plain text equal to the one above it in its column adds nothing (a
+    // data cell's display follows from its text when nothing filters it).
+    static const QString none;
+    std::vector<QString> kept(static_cast<size_t>(span)), keptRaw(static_cast<size_t>(span));
+    std::vector<const QString*> above(static_cast<size_t>(span), &none);
+    const auto same = [](const QString& x, const QString& y) {
+        return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+    };
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
+        const Row* own = ownRow(r);
+        const bool dataRow = r >= m_fixedRows;
         for (int i = 0; i < span; ++i) {
             const int c = columns[size_t(i)];
-            if (r < m_fixedRows && mergedRange(r, c).width() > 1)
+            if (!dataRow && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            const QString t = displayFor(r, c, rawText(r, c), filtered);
             const CellStyle* st = a ? cellStyle(r, c) : nullptr;
             int extra = 0;
             if (st && !st->picture.isNull())
                 extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
+            const bool plainCell = extra == 0 && !(st && st->bold >= 0);
+            const QString* cell = nullptr;
+            QString shown;
+            if (own && dataRow && asStored[size_t(i)]) {
+                cell = c < own->cells.size() ? &own->cells.at(c) : &none;
+            } else {
+                QString raw = rawText(r, c);
+                if (plainCell && dataRow && !filtered) {
+                    QString& prevRaw = keptRaw[size_t(i)];
+                    if (same(raw, prevRaw))
+                        continue;
+                    prevRaw = raw;
+                }
+                shown = displayFor(r, c, raw, filtered);
+            }
+            const QString& t = cell ? *cell : shown;
             int& w = widths[size_t(i)];
-            if (extra == 0 && !(st && st->bold >= 0)) {
-                QString& prev = above[size_t(i)];
-                if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
+            if (plainCell) {
+                if (same(t, *above[size_t(i)]))
                     continue;
-                prev = t;
+                if (cell) {
+                    above[size_t(i)] = cell;
+                } else {
+                    kept[size_t(i)] = shown;
+                    above[size_t(i)] = &kept[size_t(i)];
+                }
             }
             if (st && st->bold >= 0) {
                 QFont f = font();
@@ -1136,7 +1192,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(i)].push_back({e + extra, extra, t});
+                candidates[size_t(i)].push_back({e + extra, extra, cell, cell ? QString() : shown});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1151,7 +1207,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
         const auto top = std::max_element(list.begin(), list.end(), [](const Candidate& x, const Candidate& y) {
             return x.estimate < y.estimate;
         });
-        w = std::max(w, plain.exact(top->text) + top->extra);
+        w = std::max(w, plain.exact(top->text()) + top->extra);
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [w](const Candidate& m) { return !TextWidths::mayExceed(m.estimate, w); }),
                    list.end());
@@ -1161,9 +1217,9 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const Candidate& m = list[k];
             if (!TextWidths::mayExceed(m.estimate, w))
                 break; // no text further down can be wider
-            if (k > 0 && m.extra == list[k - 1].extra && m.text == list[k - 1].text)
+            if (k > 0 && m.extra == list[k - 1].extra && m.text() == list[k - 1].text())
                 continue;
-            w = std::max(w, plain.exact(m.text) + m.extra);
+            w = std::max(w, plain.exact(m.text()) + m.extra);
         }
         w += 8 + extraSpace;
     }
