@@ -227,7 +227,7 @@ public:
     struct CatalogueLookups;
     // Writes data row Row from the current product; PickGroup is the
     // product's pick-group detail row or nothing.
-    void WriteProductsAvailRow(int Row, ado::Recordset& Products, const CatalogueLookups& Lookups,
+    void WriteProductsAvailRow(int Row, ado::Recordset& Products, CatalogueLookups& Lookups,
                                ado::Recordset* PickGroup);
     void SortProductsAvail(const QString& Key);
     QString GetProductsSortBy();

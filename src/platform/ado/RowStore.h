@@ -184,6 +184,15 @@ struct RowStore {
     };
     mutable std::vector<SortedOrder> sortedOrders;
 
+    // The state of the rows: the same while no row appears, leaves or
+    // changes (what a copy of their contents stays valid for).
+    struct Version {
+        uint64_t generation = 0, logEpoch = 0;
+        size_t logSize = 0, rows = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version version() const { return {generation, logEpoch, changeLog.size(), rows.size()}; }
+
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
