@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,6 +66,13 @@ QString flag(const QVariant& v)
 }
 QString amount(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
 QString fromDB(const QVariant& v) { return modCacheLookup::ReadTranslated(text(v)); }
+// A stored cell as text (empty when null), a text column's without a QVariant.
+QString text(const ado::RowStore& rows, uint32_t row, int col)
+{
+    if (std::optional<QString> t = rows.text(row, col))
+        return *std::move(t);
+    return text(rows.value(row, col));
+}
 
 QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
 QColor tint() { return colour(modSalesLines::CurrentRowTint()); }
@@ -140,9 +148,15 @@ struct frmSalesOrders::CatalogueLookups {
     bool weights = false;
     bool translate = false; // texts from the database go through the character translation
     bool descShown = false; // some product listed has an additional description
+    bool everyProduct = false; // inactive and not-for-sale products are listed (hidden)
     int columns[13] = {};   // the grid column of each of AvailKeys
 
     QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
+    QString fromDB(const ado::RowStore& rows, uint32_t row, int col) const
+    {
+        const QString t = text(rows, row, col);
+        return translate ? modCacheLookup::ReadTranslated(t) : t;
+    }
     // Reads the cells of the product in row `row` of the products' store.
     void readProduct(const ado::RowStore& products, uint32_t row, const Group& group);
 };
@@ -151,11 +165,11 @@ void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products
 {
     QStringList cells(13);
     const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
-    const QString productCode = text(products.value(row, code));
+    const QString productCode = text(products, row, code);
     put(2, g.id);
     put(3, g.name);
     put(4, translate ? modCacheLookup::ReadTranslated(productCode) : productCode);
-    put(5, fromDB(products.value(row, name)));
+    put(5, fromDB(products, row, name));
     if (row < prices->size())
         put(6, (*prices)[row]);
     put(7, g.incVat);
@@ -167,13 +181,13 @@ void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products
         if (const Money m = w.isNull() ? Money() : Money::fromVariant(w); !m.isZero())
             put(11, m.toPlainString());
     }
-    if (const QVariant d = products.value(row, addDesc); !d.isNull()) {
-        const QString desc = fromDB(d);
+    if (const QString desc = fromDB(products, row, addDesc); !desc.isEmpty()) {
         descShown = descShown || !desc.trimmed().isEmpty();
         put(12, desc);
     }
     texts[row] = std::move(cells);
-    hidden[row] = whole(products.value(row, forSale)) != 1 || whole(products.value(row, status)) != 1;
+    if (everyProduct)
+        hidden[row] = whole(products.value(row, forSale)) != 1 || whole(products.value(row, status)) != 1;
 }
 
 // --- loading ---------------------------------------------------------------------------
@@ -194,7 +208,8 @@ void frmSalesOrders::LoadProductsAvail()
     if (!products->Fields(Code).Properties(QStringLiteral("Optimize")).toBool())
         products->Fields(Code).setProperties(QStringLiteral("Optimize"), true);
     products->setSort(QStringLiteral("Product_Group_Name, Product_Code"));
-    if (GetOrderStatus_Original() != 20)
+    const bool everyProduct = GetOrderStatus_Original() == 20;
+    if (!everyProduct)
         products->setFilter(QStringLiteral("Status = 1 AND For_Sale = 1"));
 
     ado::RecordsetPtr prices = modGetRS::GetRS(QStringLiteral("Product_Prices"));
@@ -204,6 +219,7 @@ void frmSalesOrders::LoadProductsAvail()
     const QString band = mrsCustomer && !mrsCustomer->Eof() ? text(mrsCustomer->Fields(QStringLiteral("Price_Band")).Value())
                                                              : QString();
     CatalogueLookups lookups;
+    lookups.everyProduct = everyProduct;
     ado::Fields& pf = products->Fields();
     lookups.code = pf.indexOf(Code);
     lookups.prices = bandPrices(*prices, *products, lookups.code, band);

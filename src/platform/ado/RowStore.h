@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -203,6 +204,9 @@ struct RowStore {
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
+    // A cell of a text column as its text, without a QVariant (Null as an
+    // empty text); nothing for other columns and for edited rows (value()).
+    std::optional<QString> text(uint32_t row, int col) const;
     QVariant original(uint32_t row, int col) const;
     bool isNull(uint32_t row, int col) const;
     // Writes a value (already coerced) into a row, marking it modified.

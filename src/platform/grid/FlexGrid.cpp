@@ -23,6 +23,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <array>
 #include <numeric>
@@ -1137,7 +1138,9 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     std::vector<QString> kept(static_cast<size_t>(span)), keptRaw(static_cast<size_t>(span));
     std::vector<const QString*> above(static_cast<size_t>(span), &none);
     const auto same = [](const QString& x, const QString& y) {
-        return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+        return x.size() == y.size()
+               && (x.constData() == y.constData()
+                   || std::memcmp(x.constData(), y.constData(), size_t(x.size()) * sizeof(QChar)) == 0);
     };
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
@@ -1149,7 +1152,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const int c = columns[size_t(i)];
             if (!dataRow && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            const CellStyle* st = a ? cellStyle(r, c) : nullptr;
+            const CellStyle* st = a && !a->styles.isEmpty() ? cellStyle(r, c) : nullptr;
             int extra = 0;
             if (st && !st->picture.isNull())
                 extra += st->picture.width() + 2;
@@ -1630,6 +1633,8 @@ bool mayBeNumber(const QString& text)
 // Code unit order; a side marked lower reads its ASCII capitals in lower case.
 int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
 {
+    if (a.constData() == b.constData() && a.size() == b.size() && lowerA == lowerB)
+        return 0; // one shared text
     const auto unit = [](const QString& t, qsizetype i, bool lower) {
         const char16_t u = t[i].unicode();
         return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
