@@ -1114,15 +1114,12 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     TextWidths plain(font());
     const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
-    // Per column: texts in the grid's own font with their estimates; only
-    // those that can be the widest are measured. A cell shown as stored is
-    // pointed at, the other texts are kept.
+    // Per column: the rows of texts in the grid's own font with their
+    // estimates; only those that can be the widest are measured.
     struct Candidate {
         qreal estimate;
         int extra;
-        const QString* cell;
-        QString shown;
-        const QString& text() const { return cell ? *cell : shown; }
+        int row;
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
     const bool filtered = filterConnected();
@@ -1132,6 +1129,14 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
         const Column& col = m_cols[size_t(columns[size_t(i)])];
         asStored[size_t(i)] = !filtered && col.format.isEmpty() && col.comboCodes.isEmpty();
     }
+    // The text of a cell as it is measured.
+    const auto shownText = [&](int r, int i) {
+        const int c = columns[size_t(i)];
+        const Row* own = ownRow(r);
+        if (own && r >= m_fixedRows && asStored[size_t(i)])
+            return c < own->cells.size() ? own->cells.at(c) : QString();
+        return displayFor(r, c, rawText(r, c), filtered);
+    };
     // A plain text equal to the one above it in its column adds nothing (a
     // data cell's display follows from its text when nothing filters it).
     static const QString none;
@@ -1195,7 +1200,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(i)].push_back({e + extra, extra, cell, cell ? QString() : shown});
+                candidates[size_t(i)].push_back({e + extra, extra, r});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1210,7 +1215,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
         const auto top = std::max_element(list.begin(), list.end(), [](const Candidate& x, const Candidate& y) {
             return x.estimate < y.estimate;
         });
-        w = std::max(w, plain.exact(top->text()) + top->extra);
+        w = std::max(w, plain.exact(shownText(top->row, i)) + top->extra);
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [w](const Candidate& m) { return !TextWidths::mayExceed(m.estimate, w); }),
                    list.end());
@@ -1220,9 +1225,10 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const Candidate& m = list[k];
             if (!TextWidths::mayExceed(m.estimate, w))
                 break; // no text further down can be wider
-            if (k > 0 && m.extra == list[k - 1].extra && m.text() == list[k - 1].text())
+            const QString t = shownText(m.row, i);
+            if (k > 0 && m.extra == list[k - 1].extra && t == shownText(list[k - 1].row, i))
                 continue;
-            w = std::max(w, plain.exact(m.text()) + m.extra);
+            w = std::max(w, plain.exact(t) + m.extra);
         }
         w += 8 + extraSpace;
     }
