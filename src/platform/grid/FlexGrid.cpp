@@ -1693,9 +1693,11 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
     struct Key {
         double num = 0;
         bool isNum = false;
-        bool lower = false; // an ASCII text, compared in lower case
-        QString text;
+        bool lower = false;          // an ASCII text, compared in lower case
+        const QString* text = nullptr; // the cell's own text, or `kept`
+        QString kept;
     };
+    static const QString none;
     struct Column {
         int col, setting;
         bool numeric, generic, desc;
@@ -1713,18 +1715,25 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
         for (int d = 0; d < n; ++d) {
             const int r = d + m_fixedRows;
             Key& k = sc.keys[size_t(d)];
-            k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
-            if ((sc.numeric || sc.generic) && mayBeNumber(k.text))
-                k.num = k.text.toDouble(&k.isNum);
+            if (const Row* own = m_sortByDisplay ? nullptr : ownRow(r)) {
+                k.text = c < own->cells.size() ? &own->cells.at(c) : &none;
+            } else {
+                k.kept = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
+                k.text = &k.kept;
+            }
+            if ((sc.numeric || sc.generic) && mayBeNumber(*k.text))
+                k.num = k.text->toDouble(&k.isNum);
             if (sc.numeric && !k.isNum) {
                 k.num = 0;
                 k.isNum = true;
             }
             // ASCII texts fold to their lower case as they are compared; the others are folded here.
             if (folded) {
-                k.lower = std::all_of(k.text.cbegin(), k.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
-                if (!k.lower)
-                    k.text = std::move(k.text).toCaseFolded();
+                k.lower = std::all_of(k.text->cbegin(), k.text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                if (!k.lower) {
+                    k.kept = k.text->toCaseFolded();
+                    k.text = &k.kept;
+                }
             }
         }
         sortCols.push_back(std::move(sc));
@@ -1747,7 +1756,7 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
             else if (sc.generic && a.isNum != b.isNum)
                 cmp = a.isNum ? -1 : 1;
             else
-                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
+                cmp = compareKeyTexts(*a.text, a.lower, *b.text, b.lower);
             if (cmp != 0)
                 return sc.desc ? cmp > 0 : cmp < 0;
         }
