@@ -567,6 +567,15 @@ QVariant RowStore::value(uint32_t row, int col) const
     return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
 }
 
+std::optional<QString> RowStore::text(uint32_t row, int col) const
+{
+    const Row& r = rows[row];
+    const Column& c = columns[size_t(col)];
+    if (r.edit || c.kind() != CellKind::Text)
+        return std::nullopt;
+    return c.isNull(r.base) ? QString() : c.textAt(r.base).toString();
+}
+
 bool RowStore::isNull(uint32_t row, int col) const
 {
     const Row& r = rows[row];

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -196,6 +197,15 @@ struct RowStore {
     };
     mutable std::vector<SortedOrder> sortedOrders;
 
+    // The state of the rows: the same while no row appears, leaves or
+    // changes (what a copy of their contents stays valid for).
+    struct Version {
+        uint64_t generation = 0, logEpoch = 0;
+        size_t logSize = 0, rows = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version version() const { return {generation, logEpoch, changeLog.size(), rows.size()}; }
+
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
@@ -206,6 +216,9 @@ struct RowStore {
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
+    // A cell of a text column as its text, without a QVariant (Null as an
+    // empty text); nothing for other columns and for edited rows (value()).
+    std::optional<QString> text(uint32_t row, int col) const;
     QVariant original(uint32_t row, int col) const;
     bool isNull(uint32_t row, int col) const;
     // Writes a value (already coerced) into a row, marking it modified.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 
 using namespace ado;
 
@@ -731,6 +733,39 @@ TEST(RecordsetShape, ParsesTheCacheShapeClauses)
     for (const char* bad : {"SHAPE Select 1", "SHAPE {Select 1} chapX", "SHAPE {Select 1} as chapX APPEND FOO(A) as B",
                             "SHAPE {Select 1} as chapX APPEND (chapY RELATE A) as Y", "SHAPE {Select 1} as chapX APPEND ANY(A) as B"})
         EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
+}
+
+// The text of a stored cell and the state of the rows, read without a
+// QVariant: texts as read, Null as an empty text; no text for other kinds
+// of columns or for an edited row; the version moves with every change.
+TEST(RowStoreText, TextsAsReadAndTheVersionOfTheRows)
+{
+    RowStore s;
+    s.addField({QStringLiteral("Name"), adVarWChar});
+    s.addField({QStringLiteral("Qty"), adInteger});
+    s.appendBaseRow({QStringLiteral("Ä text"), 42});
+    s.appendBaseRow({nullVariant(), nullVariant()});
+    s.appendBaseRow({QString(), 7});
+    const struct {
+        uint32_t row;
+        int col;
+        std::optional<QString> text;
+    } cases[] = {
+        {0, 0, QStringLiteral("Ä text")}, {1, 0, QString()}, {2, 0, QString()},
+        {0, 1, std::nullopt},             {1, 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.text(c.row, c.col), c.text) << c.row << "/" << c.col;
+
+    const RowStore::Version before = s.version();
+    EXPECT_EQ(s.version(), before);
+    s.setValue(2, 0, QStringLiteral("edited"));
+    EXPECT_EQ(s.text(2, 0), std::nullopt); // the edit is read through value()
+    EXPECT_EQ(s.value(2, 0).toString(), QStringLiteral("edited"));
+    const RowStore::Version edited = s.version();
+    EXPECT_NE(edited, before);
+    s.appendBaseRow({QStringLiteral("new"), 1});
+    EXPECT_NE(s.version(), edited);
 }
 
 // Rows copied from another store read as the source's rows: cells of every
