@@ -373,6 +373,45 @@ void Column::appendCell(const Column& from, uint32_t row)
     }
 }
 
+void Column::appendCells(const Column& from, const std::vector<uint32_t>& entries)
+{
+    const size_t n = m_null.size() + entries.size();
+    m_null.reserve(n);
+    for (uint32_t e : entries)
+        m_null.push_back(from.m_null[e]);
+    switch (m_kind) {
+    case CellKind::Real:
+        m_real.reserve(n);
+        for (uint32_t e : entries)
+            m_real.push_back(from.m_null[e] ? 0 : from.m_real[e]);
+        break;
+    case CellKind::Text: {
+        size_t chars = m_text.size();
+        for (uint32_t e : entries)
+            chars += from.m_offset[e + 1] - from.m_offset[e];
+        m_text.reserve(chars);
+        m_offset.reserve(n + 1);
+        for (uint32_t e : entries) {
+            // A Null cell keeps no text.
+            if (!from.m_null[e])
+                m_text.insert(m_text.end(), from.m_text.begin() + from.m_offset[e], from.m_text.begin() + from.m_offset[e + 1]);
+            m_offset.push_back(uint32_t(m_text.size()));
+        }
+        break;
+    }
+    case CellKind::Variant: case CellKind::Chapter:
+        m_variant.reserve(n);
+        for (uint32_t e : entries)
+            m_variant.push_back(from.m_null[e] ? QVariant() : from.m_variant[e]);
+        break;
+    default:
+        m_int.reserve(n);
+        for (uint32_t e : entries)
+            m_int.push_back(from.m_null[e] ? 0 : from.m_int[e]);
+        break;
+    }
+}
+
 QVariant Column::get(uint32_t row, int adoType) const
 {
     if (m_null[row])
@@ -397,6 +436,16 @@ QVariant Column::get(uint32_t row, int adoType) const
         return m_variant[row];
     }
     return QVariant();
+}
+
+double Column::numberAt(uint32_t row, int adoType) const
+{
+    switch (m_kind) {
+    case CellKind::Int: return isIntType(adoType) ? double(int(m_int[row])) : double(m_int[row]);
+    case CellKind::Real: return m_real[row];
+    case CellKind::Bool: return m_int[row] != 0 ? 1.0 : 0.0;
+    default: return double(m_int[row]);
+    }
 }
 
 void Column::truncate(size_t rows)
@@ -484,23 +533,30 @@ int RowStore::fieldIndex(QStringView name) const
 }
 
 
+namespace {
+
+// The name as field lookups fold it: plain ASCII names (nearly all) here,
+// without Qt's general pass.
+QString foldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(char16_t(c + 32));
+    }
+    return folded;
+}
+
+} // namespace
+
 void RowStore::addField(const FieldInfo& info)
 {
     const int col = int(fields.size());
     fields.push_back(info);
-    // Plain ASCII names (nearly all) are folded here, without Qt's general pass.
-    QString folded = info.name;
-    bool ascii = true;
-    for (QChar& ch : folded) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (c >= u'A' && c <= u'Z')
-            ch = QChar(char16_t(c + 32));
-    }
-    m_byName.insert(ascii ? folded : info.name.toCaseFolded(), col);
+    m_byName.insert(foldedName(info.name), col);
     columns.emplace_back(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
     Column& c = columns.back();
@@ -522,13 +578,19 @@ void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
     bool same = fields.empty() && rows.empty() && namesOf && namesOf->fields.size() == infos.size();
     for (size_t i = 0; same && i < infos.size(); ++i)
         same = infos[i].name == namesOf->fields[i].name;
-    if (!same) {
+    if (!same && (!fields.empty() || !rows.empty() || baseRows > 0)) {
         for (const FieldInfo& f : infos)
             addField(f);
         return;
     }
+    if (same) {
+        m_byName = namesOf->m_byName;
+    } else {
+        m_byName.reserve(qsizetype(infos.size()));
+        for (size_t c = 0; c < infos.size(); ++c)
+            m_byName.insert(foldedName(infos[c].name), int(c));
+    }
     fields = std::move(infos);
-    m_byName = namesOf->m_byName;
     columns.reserve(fields.size());
     for (const FieldInfo& f : fields)
         columns.emplace_back(cellKindForType(f.type));
@@ -647,23 +709,56 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     touch(uint32_t(rows.size() - 1));
 }
 
-void RowStore::appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns)
+void RowStore::appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows,
+                                  const std::vector<int>& fromColumns)
 {
-    const Row& source = from.rows[row];
-    Row r;
-    r.base = baseRows++;
+    const uint32_t first = uint32_t(rows.size());
+    // The source rows' entries when every one is as read.
+    std::vector<uint32_t> entries;
+    entries.reserve(fromRows.size());
+    for (uint32_t row : fromRows) {
+        if (from.rows[row].edit) {
+            entries.clear();
+            break;
+        }
+        entries.push_back(from.rows[row].base);
+    }
+    const bool asRead = entries.size() == fromRows.size();
+    // Every entry of the source's columns in their order, into an empty
+    // store: the columns are copied whole.
+    bool whole = asRead && baseRows == 0 && from.baseRows == entries.size();
+    for (size_t e = 0; whole && e < entries.size(); ++e)
+        whole = entries[e] == e;
     for (size_t c = 0; c < columns.size(); ++c) {
         const int fc = c < fromColumns.size() ? fromColumns[c] : -1;
-        if (fc < 0)
-            columns[c].appendNull();
-        else if (!source.edit && from.columns[size_t(fc)].kind() == columns[c].kind())
-            columns[c].appendCell(from.columns[size_t(fc)], source.base);
-        else
-            columns[c].append(from.value(row, fc));
+        Column& to = columns[c];
+        if (whole && fc >= 0 && from.columns[size_t(fc)].kind() == to.kind()) {
+            to = from.columns[size_t(fc)];
+            continue;
+        }
+        to.reserve(baseRows + fromRows.size());
+        if (fc < 0) {
+            for (size_t r = 0; r < fromRows.size(); ++r)
+                to.appendNull();
+        } else if (asRead && from.columns[size_t(fc)].kind() == to.kind()) {
+            to.appendCells(from.columns[size_t(fc)], entries);
+        } else {
+            for (uint32_t row : fromRows) {
+                const Row& source = from.rows[row];
+                if (!source.edit && from.columns[size_t(fc)].kind() == to.kind())
+                    to.appendCell(from.columns[size_t(fc)], source.base);
+                else
+                    to.append(from.value(row, fc));
+            }
+        }
     }
-    rows.push_back(std::move(r));
-    indexRow(uint32_t(rows.size() - 1), true);
-    touch(uint32_t(rows.size() - 1));
+    rows.reserve(rows.size() + fromRows.size());
+    for (size_t r = 0; r < fromRows.size(); ++r)
+        rows.push_back(Row{baseRows++, RecUnmodified, nullptr});
+    for (uint32_t row = first; row < rows.size(); ++row) {
+        indexRow(row, true);
+        touch(row);
+    }
 }
 
 void RowStore::revertRow(uint32_t row)
@@ -883,6 +978,20 @@ const std::vector<uint32_t>* RowStore::indexLookup(int col, const QString& key) 
     const auto& map = *indexes[size_t(col)];
     const auto it = map.constFind(key);
     return it == map.constEnd() ? &none : &it.value();
+}
+
+const std::vector<uint32_t>* RowStore::indexLookupText(int col, QStringView text) const
+{
+    // Plain ASCII (nearly all codes) is folded on the stack; other texts as indexKey folds them.
+    QVarLengthArray<char16_t, 64> key(text.size() + 1);
+    key[0] = u'S';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return indexLookup(col, indexKey(text.toString()));
+        key[i + 1] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key.constData()), key.size()));
 }
 
 size_t RowStore::bytes() const

@@ -57,8 +57,17 @@ public:
     void appendText(QStringView value);
     // Appends a read cell of a column of the same kind, without a QVariant.
     void appendCell(const Column& from, uint32_t row);
+    // The same for the cells of several entries, in their order.
+    void appendCells(const Column& from, const std::vector<uint32_t>& entries);
     bool isNull(uint32_t row) const { return m_null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
+    // Whole numbers, reals, money and booleans: numberAt gives a cell that is
+    // not Null as the double its value converts to (money as its raw units).
+    bool plainNumber() const
+    {
+        return m_kind == CellKind::Int || m_kind == CellKind::Real || m_kind == CellKind::Money || m_kind == CellKind::Bool;
+    }
+    double numberAt(uint32_t row, int adoType) const;
     void reserve(size_t rows);
     // Keeps the first rows entries only.
     void truncate(size_t rows);
@@ -204,9 +213,10 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
-    // The same, the values of columns (one per field of this store) of a row
-    // of another store; cells of the same kind are copied as they are kept.
-    void appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns);
+    // The same, the values of columns (one per field of this store, -1 for
+    // none) of rows of another store, in their order; cells of the same kind
+    // are copied as they are kept, column by column.
+    void appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows, const std::vector<int>& fromColumns);
     // Sets the status bits of a row (every status change goes through here).
     void setStatus(uint32_t row, uint32_t status);
     // Notes a change of a row's values or status for the views.
@@ -250,6 +260,8 @@ struct RowStore {
     void setIndexed(int col, bool on);
     // Rows whose value equals key (see indexKey); null when not indexed.
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
+    // The same for the key of a text value (indexKey of the text).
+    const std::vector<uint32_t>* indexLookupText(int col, QStringView text) const;
     static QString indexKey(const QVariant& value);
 
     size_t bytes() const;

@@ -728,34 +728,62 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
     from.appendBaseRow(std::vector<QVariant>(types.size(), nullVariant()));
     from.appendBaseRow({QString(), -1, 0, -0.125, QVariant::fromValue(Money::fromInt(0)), false, QDate(1900, 1, 1),
                         QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 7});
-    from.setValue(2, 0, QStringLiteral("edited"));
-    from.setValue(2, 1, 99);
 
     // Target: the fields backwards, F1 (integer) kept as text, one extra column.
-    RowStore to;
     std::vector<int> columns;
+    std::vector<FieldInfo> fields;
     for (int i = int(types.size()) - 1; i >= 0; --i) {
-        to.addField({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
+        fields.push_back({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
         columns.push_back(i);
     }
-    to.addField({QStringLiteral("Extra"), adInteger});
+    fields.push_back({QStringLiteral("Extra"), adInteger});
     columns.push_back(-1);
-    for (uint32_t r = 0; r < 3; ++r)
-        to.appendBaseRowFrom(from, r, columns);
-
-    ASSERT_EQ(to.rows.size(), 3u);
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (size_t c = 0; c + 1 < columns.size(); ++c) {
-            SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
-            const QVariant want = from.value(r, columns[c]), got = to.value(r, int(c));
-            EXPECT_EQ(isNullValue(got), isNullValue(want));
-            if (columns[c] == 1)
-                EXPECT_EQ(got.toString(), want.toString());
-            else
-                EXPECT_EQ(got, want);
+    // Every row as read into an empty store (whole columns), rows as read
+    // after a row of the target (cell by cell), in another order, and after
+    // the last row's edit with it among them.
+    struct Case {
+        std::vector<uint32_t> rows;
+        bool leadingRow;
+        bool edited;
+    };
+    const Case cases[] = {{{0, 1, 2}, false, false}, {{0, 1}, true, false}, {{1, 0, 1}, false, false},
+                          {{0, 1, 2}, false, true},  {{2, 0, 1}, true, true},   {{}, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows.size() << " rows, first " << (k.rows.empty() ? -1 : int(k.rows[0]))
+                                        << (k.leadingRow ? " after a row" : "") << (k.edited ? " edited" : ""));
+        if (k.edited && from.rows[2].status == RecUnmodified) {
+            from.setValue(2, 0, QStringLiteral("edited"));
+            from.setValue(2, 1, 99);
         }
-        EXPECT_TRUE(isNullValue(to.value(r, int(columns.size()) - 1)));
-        EXPECT_EQ(to.rows[r].status, uint32_t(RecUnmodified));
+        RowStore to;
+        for (const FieldInfo& f : fields)
+            to.addField(f);
+        const uint32_t lead = k.leadingRow ? 1 : 0;
+        if (k.leadingRow)
+            to.appendBaseRow({QStringLiteral("kept")});
+        to.appendBaseRowsFrom(from, k.rows, columns);
+        ASSERT_EQ(to.rows.size(), k.rows.size() + lead);
+        if (k.leadingRow)
+            EXPECT_EQ(to.value(0, 0).toString(), QStringLiteral("kept"));
+        for (uint32_t r = 0; r < k.rows.size(); ++r) {
+            for (size_t c = 0; c + 1 < columns.size(); ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
+                const QVariant want = from.value(k.rows[r], columns[c]), got = to.value(r + lead, int(c));
+                EXPECT_EQ(isNullValue(got), isNullValue(want));
+                if (columns[c] == 1)
+                    EXPECT_EQ(got.toString(), want.toString());
+                else
+                    EXPECT_EQ(got, want);
+            }
+            EXPECT_TRUE(isNullValue(to.value(r + lead, int(columns.size()) - 1)));
+            EXPECT_EQ(to.rows[r + lead].status, uint32_t(RecUnmodified));
+            EXPECT_EQ(to.rows[r + lead].base, r + lead);
+            if (k.rows[r] == 2 && k.edited)
+                EXPECT_EQ(to.value(r + lead, int(types.size()) - 1).toString(), QStringLiteral("edited"));
+        }
+        // The copy is its own: a row added to it leaves the source as it was.
+        to.appendBaseRow({QStringLiteral("added")});
+        EXPECT_EQ(from.baseRows, 3u);
+        EXPECT_EQ(from.value(0, 0).toString(), QStringLiteral("Ä text"));
     }
-    EXPECT_EQ(to.value(2, int(types.size()) - 1).toString(), QStringLiteral("edited"));
 }
