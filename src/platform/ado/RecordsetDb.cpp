@@ -234,10 +234,11 @@ void appendPgRow(RowStore& store, QSqlQuery& q, PGresult* whole, const std::vect
 // at every open.
 struct StatementFields {
     struct Described {
-        QByteArray name;
-        QByteArray declared; // SQLite: the declared type
+        QString name;     // SQLite: the name and the declared type
+        QString declared;
         bool hasDeclared = false;
-        int oid = 0;  // PostgreSQL: type and modifier
+        QByteArray name8; // PostgreSQL: the name, type and modifier
+        int oid = 0;
         int mod = 0;
     };
     std::vector<Described> described;
@@ -250,6 +251,13 @@ struct StatementFields {
 };
 
 namespace {
+
+// SQLite's UTF-16 texts of a column, as Qt's driver reads them (so that
+// SQLite does not convert them back and forth).
+QStringView sqliteText16(const void* text)
+{
+    return text ? QStringView(static_cast<const char16_t*>(text)) : QStringView();
+}
 
 // Nullability and keys of a field from its base table's description.
 void applyTableInfo(FieldInfo& f, const TableInfo& info)
@@ -275,10 +283,10 @@ bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
         out->resize(size_t(n));
         for (int i = 0; i < n; ++i) {
             StatementFields::Described& d = (*out)[size_t(i)];
-            d.name = QByteArray(sqlite3_column_name(stmt, i));
-            const char* decl = sqlite3_column_decltype(stmt, i);
+            d.name = sqliteText16(sqlite3_column_name16(stmt, i)).toString();
+            const void* decl = sqlite3_column_decltype16(stmt, i);
             d.hasDeclared = decl != nullptr;
-            d.declared = QByteArray(decl);
+            d.declared = sqliteText16(decl).toString();
         }
         return true;
     }
@@ -291,7 +299,7 @@ bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
     out->resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         StatementFields::Described& d = (*out)[size_t(i)];
-        d.name = QByteArray(PQfname(res, i));
+        d.name8 = QByteArray(PQfname(res, i));
         d.oid = int(PQftype(res, i));
         d.mod = PQfmod(res, i);
     }
@@ -307,9 +315,9 @@ bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
             return false;
         for (int i = 0; i < int(kept.size()); ++i) {
             const StatementFields::Described& d = kept[size_t(i)];
-            const char* decl = sqlite3_column_decltype(stmt, i);
-            if (qstrcmp(sqlite3_column_name(stmt, i), d.name.constData()) != 0 || (decl != nullptr) != d.hasDeclared
-                || (decl && qstrcmp(decl, d.declared.constData()) != 0))
+            const void* decl = sqlite3_column_decltype16(stmt, i);
+            if (sqliteText16(sqlite3_column_name16(stmt, i)) != d.name || (decl != nullptr) != d.hasDeclared
+                || (decl && sqliteText16(decl) != d.declared))
                 return false;
         }
         return true;
@@ -319,7 +327,7 @@ bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
         return false;
     for (int i = 0; i < int(kept.size()); ++i) {
         const StatementFields::Described& d = kept[size_t(i)];
-        if (int(PQftype(res, i)) != d.oid || PQfmod(res, i) != d.mod || qstrcmp(PQfname(res, i), d.name.constData()) != 0)
+        if (int(PQftype(res, i)) != d.oid || PQfmod(res, i) != d.mod || qstrcmp(PQfname(res, i), d.name8.constData()) != 0)
             return false;
     }
     return true;
@@ -368,10 +376,10 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
             if (backend == Backend::PostgreSQL) {
                 store->addField(fieldFromPostgres(rec.field(i)));
             } else {
-                const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+                const void* decl = stmt ? sqlite3_column_decltype16(stmt, i) : nullptr;
                 if (!decl && made)
                     made->sampled.push_back(i);
-                store->addField(fieldFromDecl(rec.fieldName(i), decl ? QString::fromUtf8(decl) : QString(),
+                store->addField(fieldFromDecl(rec.fieldName(i), sqliteText16(decl).toString(),
                                               have ? q.value(i) : QVariant()));
             }
         }
@@ -464,8 +472,8 @@ QVariant firstFieldValue(Connection& connection, const QString& statement, const
             const QVariant h = q.result() ? q.result()->handle() : QVariant();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-            const char* decl = stmt ? sqlite3_column_decltype(stmt, 0) : nullptr;
-            f = fieldFromDecl(q.record().fieldName(0), decl ? QString::fromUtf8(decl) : QString(), raw);
+            f = fieldFromDecl(q.record().fieldName(0), sqliteText16(stmt ? sqlite3_column_decltype16(stmt, 0) : nullptr).toString(),
+                              raw);
         }
         // Stored and read back as a loaded row's cell is.
         Column cell(cellKindForType(f.type));

@@ -712,6 +712,85 @@ TEST(RecordsetShape, ParsesTheCacheShapeClauses)
         EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
 }
 
+// Fields set at once find their names as fields added one by one would,
+// whether they are all of another store's, its first ones or others.
+TEST(RowStoreCopy, FieldsSetAtOnceFindTheirNames)
+{
+    struct Case {
+        QStringList other, fields;
+    };
+    const Case cases[] = {
+        {{"Code", "Qty", "Ä"}, {"Code", "Qty", "Ä"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Qty"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Chap"}},
+        {{"Code", "Qty", "code"}, {"Code", "Qty"}},
+        {{}, {"Code", "QTY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.other.join(',') + " -> " + c.fields.join(',')).toStdString());
+        RowStore other;
+        for (const QString& name : c.other)
+            other.addField({name, adVarWChar});
+        std::vector<FieldInfo> infos;
+        for (const QString& name : c.fields)
+            infos.push_back({name, adVarWChar});
+        RowStore set, added;
+        set.setFields(infos, &other);
+        for (const FieldInfo& f : infos)
+            added.addField(f);
+        ASSERT_EQ(set.fieldCount(), int(c.fields.size()));
+        for (const QString& name : c.other + c.fields + QStringList{"none"})
+            for (const QString& spelled : {name, name.toUpper(), name.toLower()})
+                EXPECT_EQ(set.fieldIndex(spelled), added.fieldIndex(spelled)) << spelled.toStdString();
+        // The other store keeps every name.
+        for (const QString& name : c.other) {
+            int last = -1;
+            for (int i = 0; i < c.other.size(); ++i)
+                if (c.other[i].compare(name, Qt::CaseInsensitive) == 0)
+                    last = i;
+            EXPECT_EQ(other.fieldIndex(name), last) << name.toStdString();
+        }
+    }
+}
+
+// A copied column shares its cells until one of the two is written to:
+// each then keeps its own values, for every kind of cell.
+TEST(RowStoreCopy, ACopiedColumnKeepsItsOwnValues)
+{
+    const std::vector<std::tuple<int, QVariant, QVariant, QVariant>> kinds = {
+        {adVarWChar, QStringLiteral("first"), QStringLiteral("copy"), QStringLiteral("source")},
+        {adInteger, 1, 2, 3},
+        {adDouble, 1.5, 2.5, 3.5},
+        {adCurrency, QVariant::fromValue(Money::fromInt(1)), QVariant::fromValue(Money::fromInt(2)), QVariant::fromValue(Money::fromInt(3))},
+        {adDBTimeStamp, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), QDateTime(QDate(2026, 1, 2), QTime(2, 0)),
+         QDateTime(QDate(2026, 1, 3), QTime(3, 0))},
+        {adVariant, QByteArray("a"), QByteArray("b"), QByteArray("c")},
+    };
+    for (const auto& [type, first, forCopy, forSource] : kinds) {
+        SCOPED_TRACE(type);
+        Column source(cellKindForType(type));
+        source.append(first);
+        source.appendNull();
+        Column copy = source;
+        copy.append(forCopy);
+        source.append(forSource);
+        EXPECT_EQ(copy.get(0, type), first);
+        EXPECT_TRUE(copy.isNull(1));
+        EXPECT_EQ(copy.get(2, type), forCopy);
+        EXPECT_EQ(source.get(0, type), first);
+        EXPECT_EQ(source.get(2, type), forSource);
+        Column cut = source;
+        cut.truncate(1);
+        cut.shrink();
+        source.shrink();
+        EXPECT_EQ(source.get(2, type), forSource);
+        EXPECT_EQ(cut.get(0, type), first);
+        cut.append(forCopy);
+        EXPECT_EQ(cut.get(1, type), forCopy);
+        EXPECT_TRUE(source.isNull(1));
+    }
+}
+
 // Rows copied from another store read as the source's rows: cells of every
 // kind as read, Null, an edited row's current values, a column of another
 // kind, the columns in another order and a column without a source.
