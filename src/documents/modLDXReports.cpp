@@ -203,7 +203,8 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
     copy.setCursorType(ado::adOpenStatic);
     copy.setLockType(ado::adLockBatchOptimistic);
     copy.attachStore(std::move(rows));
-    copy.setSort(SourceRecordset.Sort());
+    if (!SourceRecordset.Sort().isEmpty())
+        copy.setSort(SourceRecordset.Sort());
 }
 
 // ---- binding ------------------------------------------------------------------
