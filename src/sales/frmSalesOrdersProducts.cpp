@@ -18,6 +18,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -95,7 +96,7 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
         std::shared_ptr<const PriceTexts> texts;
     };
     static std::vector<Kept> kept;
-    const std::shared_ptr<const ado::RowStore> priceRows = prices.sharedStore(), productRows = products.sharedStore();
+    const std::shared_ptr<const ado::RowStore> priceRows = ado::RecordsetInternals::sharedStore(prices), productRows = ado::RecordsetInternals::sharedStore(products);
     const auto current = [&](const Kept& k) {
         return k.prices.lock() == priceRows && k.products.lock() == productRows
                && k.pricesVersion == priceRows->version() && k.productsVersion == productRows->version();
@@ -266,8 +267,8 @@ void frmSalesOrders::LoadProductsAvail()
     std::vector<uint32_t> listed;
     listed.reserve(size_t(count));
     for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-        listed.push_back(products->currentRow());
-    const ado::RowStore& store = products->store();
+        listed.push_back(ado::RecordsetInternals::currentRow(*products));
+    const ado::RowStore& store = ado::RecordsetInternals::store(*products);
     std::vector<int> positionOf(store.rows.size(), 0);
     for (size_t i = 0; i < listed.size(); ++i)
         positionOf[listed[i]] = int(i) + 1;
@@ -396,7 +397,7 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, Ca
                                            ado::Recordset* PickGroup)
 {
     static const QString noPickGroup = QStringLiteral("-1");
-    const uint32_t product = Products.currentRow();
+    const uint32_t product = ado::RecordsetInternals::currentRow(Products);
     QStringList cells = std::move(Lookups.texts[product]);
     if (cells.size() != 13)
         throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),

@@ -277,6 +277,7 @@ struct Connection::Caches {
     };
     QHash<QString, RewrittenSql> rewrite;
     std::unordered_map<QString, Prepared> prepared;
+    QHash<QString, std::shared_ptr<const StatementFields>> fields;
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
@@ -436,6 +437,7 @@ void Connection::Close()
         noteTransactionEnd(this, m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
+    m_caches->fields.clear();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -590,6 +592,19 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     return QSqlQuery();
 }
 
+std::shared_ptr<const StatementFields> Connection::statementFields(const QString& select) const
+{
+    return m_caches->fields.value(select);
+}
+
+void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
+{
+    // Texts with literal values rarely repeat: the cache stays bounded.
+    if (m_caches->fields.size() >= 512)
+        m_caches->fields.clear();
+    m_caches->fields.insert(select, std::move(fields));
+}
+
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
 {
     requireOpen("Connection.Execute");
@@ -627,6 +642,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         }
         if (isDdl(rw->statements[i])) {
             m_caches->prepared.clear();
+            m_caches->fields.clear();
             forgetRowQueries(this);
         }
     }

@@ -487,6 +487,15 @@ bool sortsAsNumber(CellKind kind) { return kind != CellKind::Text && kind != Cel
 SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
 {
     SortValue out;
+    const Column& column = store.columns[size_t(col)];
+    const Row& r = store.rows[row];
+    if (!r.edit && column.plainNumber()) {
+        // A read number straight from its column.
+        out.null = column.isNull(r.base);
+        if (!out.null)
+            out.num = column.numberAt(r.base, store.fields[size_t(col)].type);
+        return out;
+    }
     const QVariant v = store.value(row, col);
     if (v.isNull())
         return out;
@@ -538,11 +547,71 @@ QString foldedForCompare(QString text)
     return text;
 }
 
+// The code unit at i folded as foldedForCompare folds it.
+char16_t foldedUnit(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1].unicode(), u)));
+    if (!QChar::isSurrogate(u))
+        return char16_t(QChar::toCaseFolded(char32_t(u)));
+    return u;
+}
+
+// As comparing the two foldedForCompare texts, without making them.
+int compareFolded(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldedUnit(a, i), y = foldedUnit(b, i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether the rows already stand in the order the sort would give them: no
+// row sorts before the one ahead of it (a stable sort then keeps them as
+// they are). Read texts are compared in their columns.
+bool inSortOrder(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
+{
+    const auto compare = [&](uint32_t a, uint32_t b, const SortKey& key) {
+        const Column& column = store.columns[size_t(key.col)];
+        const CellKind kind = column.kind();
+        const Row& ra = store.rows[a];
+        const Row& rb = store.rows[b];
+        if (kind == CellKind::Text && !ra.edit && !rb.edit) {
+            const bool nullA = column.isNull(ra.base), nullB = column.isNull(rb.base);
+            if (nullA || nullB)
+                return int(nullB) - int(nullA);
+            return compareFolded(column.textAt(ra.base), column.textAt(rb.base));
+        }
+        const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
+        if (va.null || vb.null)
+            return int(vb.null) - int(va.null);
+        if (sortsAsNumber(kind))
+            return va.num < vb.num ? -1 : (va.num > vb.num ? 1 : 0);
+        return compareFolded(va.text, vb.text);
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (const SortKey& key : keys) {
+            const int cmp = compare(rows[i], rows[i - 1], key);
+            if (cmp != 0) {
+                if (key.descending ? cmp > 0 : cmp < 0)
+                    return false;
+                break;
+            }
+        }
+    return true;
+}
+
 } // namespace
 
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
 {
-    if (keys.empty() || rows.size() < 2)
+    if (keys.empty() || rows.size() < 2 || inSortOrder(rows, keys, store))
         return;
     // Keys are extracted once per row: numbers as doubles, texts folded.
     struct KeyData {

@@ -955,3 +955,77 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);
+
+// The fields of a statement opened again are those of its result each time:
+// kept from the first open while the result has the same columns, worked
+// out again after a schema change on this connection or elsewhere, and
+// columns typed by their values typed by the rows of each open.
+TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
+{
+    const QString select = "Select * From KVN.ITEMS Order By ITEM_ID";
+    struct Meta {
+        QString name;
+        int type, size, attributes;
+    };
+    const auto fieldsOf = [](Recordset& rs) {
+        std::vector<Meta> out;
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            Field& f = rs.Fields(i);
+            out.push_back({f.Name().toUpper(), f.Type(), f.DefinedSize(), f.Attributes()});
+        }
+        return out;
+    };
+    const auto names = [&](Recordset& rs) {
+        QStringList out;
+        for (const Meta& m : fieldsOf(rs))
+            out << m.name + ":" + QString::number(m.type);
+        return out.join(' ');
+    };
+    auto first = openRs(select);
+    for (int open = 0; open < 2; ++open) {
+        auto again = openRs(select);
+        const std::vector<Meta> a = fieldsOf(*first), b = fieldsOf(*again);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i].name, a[i].name);
+            EXPECT_EQ(b[i].type, a[i].type) << a[i].name.toStdString();
+            EXPECT_EQ(b[i].size, a[i].size) << a[i].name.toStdString();
+            EXPECT_EQ(b[i].attributes, a[i].attributes) << a[i].name.toStdString();
+        }
+        EXPECT_EQ(again->Fields("ITEM_ID").Attributes() & adFldKeyColumn, adFldKeyColumn);
+        EXPECT_EQ(again->Properties("Unique Table").toString(), "ITEMS");
+        EXPECT_EQ(again->RecordCount(), 3);
+        EXPECT_EQ(again->Fields("PRICE").Value().value<Money>(), Money::fromString(u"1.5"));
+    }
+
+    // A column added on this connection.
+    exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
+    EXPECT_EQ(names(*openRs(select)), "ITEM_ID:3 CODE:200 QTY:3 PRICE:131 NOTE:200 UPDATED_AT:135 EXTRA:200");
+
+    if (!sqlite()) {
+        // The table made again elsewhere, its columns in another order and of
+        // other types. (Qt's SQLite driver cannot run a kept query again after
+        // its columns changed elsewhere.)
+        auto other = open();
+        other->Execute("DROP TABLE KVN.ITEMS");
+        other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, ITEM_ID INTEGER PRIMARY KEY, QTY NUMERIC(9,2))");
+        other->Execute("INSERT INTO KVN.ITEMS (NOTE, ITEM_ID, QTY) VALUES ('n', 4, 2.5)");
+        auto remade = openRs(select);
+        EXPECT_EQ(names(*remade), "NOTE:200 ITEM_ID:3 QTY:131");
+        EXPECT_EQ(remade->Fields("NOTE").DefinedSize(), 30);
+        EXPECT_EQ(remade->Fields("QTY").Value().value<Money>(), Money::fromString(u"2.5"));
+    } else {
+        // SQLite types an expression by its first value, which the bound value chooses.
+        const QString expression =
+            "Select Case When ITEM_ID = ? Then 42 Else 'longer text' End As TAG From KVN.ITEMS Order By ITEM_ID";
+        for (const auto& [id, type, size] : {std::tuple{1, int(adInteger), 4}, std::tuple{5, int(adVarChar), 11},
+                                             std::tuple{1, int(adInteger), 4}}) {
+            auto rs = std::make_shared<Recordset>();
+            Command command(conn.get(), expression);
+            command.Parameters().Append(Command::CreateParameter({}, adInteger, adParamInput, 0, id));
+            rs->Open(command, adOpenStatic, adLockReadOnly);
+            EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
+            EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
+        }
+    }
+}

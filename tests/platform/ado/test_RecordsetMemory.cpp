@@ -768,6 +768,85 @@ TEST(RowStoreText, TextsAsReadAndTheVersionOfTheRows)
     EXPECT_NE(s.version(), edited);
 }
 
+// Fields set at once find their names as fields added one by one would,
+// whether they are all of another store's, its first ones or others.
+TEST(RowStoreCopy, FieldsSetAtOnceFindTheirNames)
+{
+    struct Case {
+        QStringList other, fields;
+    };
+    const Case cases[] = {
+        {{"Code", "Qty", "Ä"}, {"Code", "Qty", "Ä"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Qty"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Chap"}},
+        {{"Code", "Qty", "code"}, {"Code", "Qty"}},
+        {{}, {"Code", "QTY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.other.join(',') + " -> " + c.fields.join(',')).toStdString());
+        RowStore other;
+        for (const QString& name : c.other)
+            other.addField({name, adVarWChar});
+        std::vector<FieldInfo> infos;
+        for (const QString& name : c.fields)
+            infos.push_back({name, adVarWChar});
+        RowStore set, added;
+        set.setFields(infos, &other);
+        for (const FieldInfo& f : infos)
+            added.addField(f);
+        ASSERT_EQ(set.fieldCount(), int(c.fields.size()));
+        for (const QString& name : c.other + c.fields + QStringList{"none"})
+            for (const QString& spelled : {name, name.toUpper(), name.toLower()})
+                EXPECT_EQ(set.fieldIndex(spelled), added.fieldIndex(spelled)) << spelled.toStdString();
+        // The other store keeps every name.
+        for (const QString& name : c.other) {
+            int last = -1;
+            for (int i = 0; i < c.other.size(); ++i)
+                if (c.other[i].compare(name, Qt::CaseInsensitive) == 0)
+                    last = i;
+            EXPECT_EQ(other.fieldIndex(name), last) << name.toStdString();
+        }
+    }
+}
+
+// A copied column shares its cells until one of the two is written to:
+// each then keeps its own values, for every kind of cell.
+TEST(RowStoreCopy, ACopiedColumnKeepsItsOwnValues)
+{
+    const std::vector<std::tuple<int, QVariant, QVariant, QVariant>> kinds = {
+        {adVarWChar, QStringLiteral("first"), QStringLiteral("copy"), QStringLiteral("source")},
+        {adInteger, 1, 2, 3},
+        {adDouble, 1.5, 2.5, 3.5},
+        {adCurrency, QVariant::fromValue(Money::fromInt(1)), QVariant::fromValue(Money::fromInt(2)), QVariant::fromValue(Money::fromInt(3))},
+        {adDBTimeStamp, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), QDateTime(QDate(2026, 1, 2), QTime(2, 0)),
+         QDateTime(QDate(2026, 1, 3), QTime(3, 0))},
+        {adVariant, QByteArray("a"), QByteArray("b"), QByteArray("c")},
+    };
+    for (const auto& [type, first, forCopy, forSource] : kinds) {
+        SCOPED_TRACE(type);
+        Column source(cellKindForType(type));
+        source.append(first);
+        source.appendNull();
+        Column copy = source;
+        copy.append(forCopy);
+        source.append(forSource);
+        EXPECT_EQ(copy.get(0, type), first);
+        EXPECT_TRUE(copy.isNull(1));
+        EXPECT_EQ(copy.get(2, type), forCopy);
+        EXPECT_EQ(source.get(0, type), first);
+        EXPECT_EQ(source.get(2, type), forSource);
+        Column cut = source;
+        cut.truncate(1);
+        cut.shrink();
+        source.shrink();
+        EXPECT_EQ(source.get(2, type), forSource);
+        EXPECT_EQ(cut.get(0, type), first);
+        cut.append(forCopy);
+        EXPECT_EQ(cut.get(1, type), forCopy);
+        EXPECT_TRUE(source.isNull(1));
+    }
+}
+
 // Rows copied from another store read as the source's rows: cells of every
 // kind as read, Null, an edited row's current values, a column of another
 // kind, the columns in another order and a column without a source.
@@ -784,34 +863,62 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
     from.appendBaseRow(std::vector<QVariant>(types.size(), nullVariant()));
     from.appendBaseRow({QString(), -1, 0, -0.125, QVariant::fromValue(Money::fromInt(0)), false, QDate(1900, 1, 1),
                         QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 7});
-    from.setValue(2, 0, QStringLiteral("edited"));
-    from.setValue(2, 1, 99);
 
     // Target: the fields backwards, F1 (integer) kept as text, one extra column.
-    RowStore to;
     std::vector<int> columns;
+    std::vector<FieldInfo> fields;
     for (int i = int(types.size()) - 1; i >= 0; --i) {
-        to.addField({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
+        fields.push_back({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
         columns.push_back(i);
     }
-    to.addField({QStringLiteral("Extra"), adInteger});
+    fields.push_back({QStringLiteral("Extra"), adInteger});
     columns.push_back(-1);
-    for (uint32_t r = 0; r < 3; ++r)
-        to.appendBaseRowFrom(from, r, columns);
-
-    ASSERT_EQ(to.rows.size(), 3u);
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (size_t c = 0; c + 1 < columns.size(); ++c) {
-            SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
-            const QVariant want = from.value(r, columns[c]), got = to.value(r, int(c));
-            EXPECT_EQ(isNullValue(got), isNullValue(want));
-            if (columns[c] == 1)
-                EXPECT_EQ(got.toString(), want.toString());
-            else
-                EXPECT_EQ(got, want);
+    // Every row as read into an empty store (whole columns), rows as read
+    // after a row of the target (cell by cell), in another order, and after
+    // the last row's edit with it among them.
+    struct Case {
+        std::vector<uint32_t> rows;
+        bool leadingRow;
+        bool edited;
+    };
+    const Case cases[] = {{{0, 1, 2}, false, false}, {{0, 1}, true, false}, {{1, 0, 1}, false, false},
+                          {{0, 1, 2}, false, true},  {{2, 0, 1}, true, true},   {{}, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows.size() << " rows, first " << (k.rows.empty() ? -1 : int(k.rows[0]))
+                                        << (k.leadingRow ? " after a row" : "") << (k.edited ? " edited" : ""));
+        if (k.edited && from.rows[2].status == RecUnmodified) {
+            from.setValue(2, 0, QStringLiteral("edited"));
+            from.setValue(2, 1, 99);
         }
-        EXPECT_TRUE(isNullValue(to.value(r, int(columns.size()) - 1)));
-        EXPECT_EQ(to.rows[r].status, uint32_t(RecUnmodified));
+        RowStore to;
+        for (const FieldInfo& f : fields)
+            to.addField(f);
+        const uint32_t lead = k.leadingRow ? 1 : 0;
+        if (k.leadingRow)
+            to.appendBaseRow({QStringLiteral("kept")});
+        to.appendBaseRowsFrom(from, k.rows, columns);
+        ASSERT_EQ(to.rows.size(), k.rows.size() + lead);
+        if (k.leadingRow)
+            EXPECT_EQ(to.value(0, 0).toString(), QStringLiteral("kept"));
+        for (uint32_t r = 0; r < k.rows.size(); ++r) {
+            for (size_t c = 0; c + 1 < columns.size(); ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
+                const QVariant want = from.value(k.rows[r], columns[c]), got = to.value(r + lead, int(c));
+                EXPECT_EQ(isNullValue(got), isNullValue(want));
+                if (columns[c] == 1)
+                    EXPECT_EQ(got.toString(), want.toString());
+                else
+                    EXPECT_EQ(got, want);
+            }
+            EXPECT_TRUE(isNullValue(to.value(r + lead, int(columns.size()) - 1)));
+            EXPECT_EQ(to.rows[r + lead].status, uint32_t(RecUnmodified));
+            EXPECT_EQ(to.rows[r + lead].base, r + lead);
+            if (k.rows[r] == 2 && k.edited)
+                EXPECT_EQ(to.value(r + lead, int(types.size()) - 1).toString(), QStringLiteral("edited"));
+        }
+        // The copy is its own: a row added to it leaves the source as it was.
+        to.appendBaseRow({QStringLiteral("added")});
+        EXPECT_EQ(from.baseRows, 3u);
+        EXPECT_EQ(from.value(0, 0).toString(), QStringLiteral("Ä text"));
     }
-    EXPECT_EQ(to.value(2, int(types.size()) - 1).toString(), QStringLiteral("edited"));
 }

@@ -198,33 +198,65 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
 
 namespace {
 
+// Sort keys as the test reads them: field and direction.
+using Keys = std::vector<std::pair<QString, bool>>;
+
+// -1, 0 or 1 of two values as a sort orders them (Null first, texts
+// ignoring case, money by amount).
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (a.metaType().id() == QMetaType::QString) {
+        const int c = a.toString().compare(b.toString(), Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0;
+    }
+    const auto number = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<Money>() ? double(v.value<Money>().raw()) : v.toDouble();
+    };
+    return number(a) < number(b) ? -1 : number(a) > number(b);
+}
+
+bool sortsFirst(const std::vector<QVariant>& a, const std::vector<QVariant>& b, const Keys& keys,
+                const QStringList& fields)
+{
+    for (const auto& [field, descending] : keys) {
+        const int i = int(fields.indexOf(field));
+        if (const int c = compareValues(a[size_t(i)], b[size_t(i)]))
+            return descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+// The bookmarks of the rows (those the filter takes) in the order of the
+// keys, worked out here.
+std::vector<double> expectedSorted(const Recordset& rs, const Keys& keys, const QStringList& fields,
+                                   const std::function<bool(const std::vector<QVariant>&)>& filter = {})
+{
+    std::vector<std::pair<double, std::vector<QVariant>>> rows;
+    auto all = rs.Clone();
+    for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+        std::vector<QVariant> values;
+        for (const QString& f : fields)
+            values.push_back(all->Fields(f).Value());
+        if (!filter || filter(values))
+            rows.push_back({all->Bookmark().toDouble(), values});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return sortsFirst(a.second, b.second, keys, fields); });
+    std::vector<double> out;
+    for (const auto& row : rows)
+        out.push_back(row.first);
+    return out;
+}
+
 // The rows of rs in the order "Code, Qty" (Null first, code ignoring case),
 // worked out from the values; only rows with Qty > 3 when filtered.
 std::vector<double> expectedOrder(const Recordset& rs, bool filtered)
 {
-    struct Entry {
-        double bookmark;
-        QString code;
-        QVariant qty;
-    };
-    std::vector<Entry> rows;
-    auto all = rs.Clone();
-    for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
-        const QVariant qty = all->Fields("Qty").Value();
-        if (!filtered || (!qty.isNull() && qty.toInt() > 3))
-            rows.push_back({all->Bookmark().toDouble(), all->Fields("Code").Value().toString(), qty});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
-        if (const int c = a.code.compare(b.code, Qt::CaseInsensitive))
-            return c < 0;
-        if (a.qty.isNull() || b.qty.isNull())
-            return a.qty.isNull() && !b.qty.isNull();
-        return a.qty.toInt() < b.qty.toInt();
+    return expectedSorted(rs, {{"Code", false}, {"Qty", false}}, {"Code", "Qty"}, [filtered](const auto& values) {
+        return !filtered || (!values[1].isNull() && values[1].toInt() > 3);
     });
-    std::vector<double> out;
-    for (const Entry& e : rows)
-        out.push_back(e.bookmark);
-    return out;
 }
 
 } // namespace
@@ -297,5 +329,57 @@ TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
                 }
             }
         }
+    }
+}
+
+// Read rows that already stand in a sort's order keep it (ties included);
+// a row out of place, read or edited, is still sorted in.
+TEST(RecordsetViews, RowsAlreadyInOrderAreSortedAsAnyOthers)
+{
+    const QStringList fields = {"Code", "Qty", "Price", "Rate"};
+    const std::vector<std::pair<QString, Keys>> sorts = {
+        {"Code, Qty", {{"Code", false}, {"Qty", false}}},
+        {"Code Desc, Qty", {{"Code", true}, {"Qty", false}}},
+        {"Qty Desc, Price", {{"Qty", true}, {"Price", false}}},
+        {"Price, Rate Desc", {{"Price", false}, {"Rate", true}}},
+        {"Rate", {{"Rate", false}}},
+    };
+    for (const auto& [sort, keys] : sorts) {
+        SCOPED_TRACE(sort.toStdString());
+        std::mt19937 random(17);
+        std::vector<std::vector<QVariant>> values;
+        for (int i = 0; i < 120; ++i)
+            values.push_back({Codes[int(random() % Codes.size())],
+                              random() % 7 == 0 ? QVariant() : QVariant(int(random() % 10)),
+                              QVariant::fromValue(Money::fromRaw(qint64(random() % 5) * 5000)),
+                              random() % 9 == 0 ? QVariant() : QVariant(double(random() % 4) / 4)});
+        // The rows are read in the sort's own order.
+        std::stable_sort(values.begin(), values.end(),
+                         [&](const auto& a, const auto& b) { return sortsFirst(a, b, keys, fields); });
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("Code", adVarChar, 10);
+        rs->Fields().Append("Qty", adInteger);
+        rs->Fields().Append("Price", adNumeric);
+        rs->Fields().Append("Rate", adDouble);
+        rs->Open();
+        for (const auto& row : values)
+            ado::RecordsetInternals::store(*rs).appendBaseRow(row);
+        std::vector<double> inRowOrder = rowsOf(*rs->Clone());
+        ASSERT_EQ(inRowOrder.size(), values.size());
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), inRowOrder);
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields));
+
+        // A read row equal to the first one, appended last: it belongs among the first ones.
+        ado::RecordsetInternals::store(*rs).appendBaseRow(values.front());
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields)) << "appended";
+        EXPECT_NE(rowsOf(*view(*rs, {0, sort})), rowsOf(*rs->Clone()));
+
+        // An edited row in the middle given the first row's values.
+        auto writer = rs->Clone();
+        writer->setAbsolutePosition(60);
+        for (int f = 0; f < fields.size(); ++f)
+            writer->Fields(fields[f]).setValue(values.front()[size_t(f)]);
+        writer->Update();
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields)) << "edited";
     }
 }
