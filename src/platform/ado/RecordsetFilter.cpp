@@ -525,26 +525,23 @@ int compareSortValues(bool nullA, bool nullB, bool numeric, double numA, double 
     return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }
 
-// The text with each code unit case-folded as a case-insensitive compare
-// folds it (a low surrogate by its pair's folded character), so that a
-// plain compare of two folded texts orders them as that compare does.
-QString foldedForCompare(QString text)
+// Each code unit of the text case-folded as a case-insensitive compare folds
+// it (a low surrogate by its pair's folded character), so that a plain
+// compare of two folded texts orders them as that compare does.
+void foldForCompare(char16_t* p, qsizetype n)
 {
-    char16_t* p = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         if (u < 0x80) {
             if (u >= u'A' && u <= u'Z')
                 p[i] = char16_t(u + 32);
-        } else if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text.at(i - 1).unicode())) {
+        } else if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(p[i - 1])) {
             // The high unit before it is already folded as itself.
-            p[i] = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text.at(i - 1).unicode(), u)));
+            p[i] = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], u)));
         } else if (!QChar::isSurrogate(u)) {
             p[i] = char16_t(QChar::toCaseFolded(char32_t(u)));
         }
     }
-    return text;
 }
 
 // The code unit at i folded as foldedForCompare folds it.
@@ -613,12 +610,22 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
 {
     if (keys.empty() || rows.size() < 2 || inSortOrder(rows, keys, store))
         return;
-    // Keys are extracted once per row: numbers as doubles, texts folded.
+    // Keys are extracted once per row: numbers as doubles, texts folded into
+    // one buffer (a row's text by its offset and length).
     struct KeyData {
         bool numeric = true;
         std::vector<double> num;
-        std::vector<QString> text;
+        std::vector<char16_t> chars;
+        std::vector<uint32_t> offset, length;
         std::vector<uint8_t> null;
+        QStringView text(uint32_t row) const { return QStringView(chars.data() + offset[row], length[row]); }
+        void addText(uint32_t row, QStringView t)
+        {
+            offset[row] = uint32_t(chars.size());
+            length[row] = uint32_t(t.size());
+            chars.insert(chars.end(), t.utf16(), t.utf16() + t.size());
+            foldForCompare(chars.data() + offset[row], t.size());
+        }
     };
     const uint32_t maxRow = *std::max_element(rows.begin(), rows.end());
     std::vector<KeyData> data(keys.size());
@@ -628,10 +635,12 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
         KeyData& d = data[k];
         d.numeric = sortsAsNumber(kind);
         d.null.assign(maxRow + 1, 1);
-        if (d.numeric)
+        if (d.numeric) {
             d.num.assign(maxRow + 1, 0);
-        else
-            d.text.resize(maxRow + 1);
+        } else {
+            d.offset.assign(maxRow + 1, 0);
+            d.length.assign(maxRow + 1, 0);
+        }
         const Column& column = store.columns[size_t(col)];
         for (uint32_t row : rows) {
             const Row& r = store.rows[row];
@@ -640,7 +649,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
                 if (column.isNull(r.base))
                     continue;
                 d.null[row] = 0;
-                d.text[row] = foldedForCompare(column.textAt(r.base).toString());
+                d.addText(row, column.textAt(r.base));
                 continue;
             }
             SortValue v = sortValue(store, row, col, kind);
@@ -650,7 +659,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             if (d.numeric)
                 d.num[row] = v.num;
             else
-                d.text[row] = foldedForCompare(std::move(v.text));
+                d.addText(row, v.text);
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
@@ -662,7 +671,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             else if (d.numeric)
                 cmp = d.num[a] < d.num[b] ? -1 : (d.num[a] > d.num[b] ? 1 : 0);
             else
-                cmp = d.text[a].compare(d.text[b]);
+                cmp = d.text(a).compare(d.text(b));
             if (cmp != 0)
                 return keys[k].descending ? cmp > 0 : cmp < 0;
         }

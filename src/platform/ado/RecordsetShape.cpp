@@ -440,6 +440,18 @@ void fillColumn(RowStore& s, const FieldInfo& info, const std::function<QVariant
     s.columns.back() = std::move(col);
 }
 
+// True when every row is a read row without changes, row i on base row i
+// (a store just loaded): its columns are then its rows' values in order.
+bool freshRows(const RowStore& s)
+{
+    if (s.rows.size() != s.baseRows)
+        return false;
+    for (uint32_t r = 0; r < uint32_t(s.rows.size()); ++r)
+        if (s.rows[r].base != r || s.rows[r].edit)
+            return false;
+    return true;
+}
+
 // For every row of the parent, the first child row of the relation with
 // the same key (-1: none, or a Null key).
 std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation& rel)
@@ -571,6 +583,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
         relations.insert(it.name.toCaseFolded(), rel);
     }
     QHash<QString, std::vector<int>> matches;
+    const bool fresh = freshRows(s);
     for (const ShapeItem& it : spec.items) {
         if (it.kind == ShapeItem::Relate) {
             FieldInfo f;
@@ -599,6 +612,24 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.optimize = false;
             f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
+            if (fresh) {
+                // The related cells copied as they are read.
+                const Column& from = child.columns[size_t(childCol)];
+                Column col(cellKindForType(f.type));
+                col.reserve(s.baseRows);
+                for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
+                    const int c = related[row];
+                    if (c < 0)
+                        col.appendNull();
+                    else if (!child.rows[size_t(c)].edit && from.kind() == col.kind())
+                        col.appendCell(from, child.rows[size_t(c)].base);
+                    else
+                        col.append(child.value(uint32_t(c), childCol));
+                }
+                s.addField(f);
+                s.columns.back() = std::move(col);
+                continue;
+            }
             // Each related row's value read once.
             std::vector<QVariant> childValues(child.rows.size());
             std::vector<uint8_t> childRead(child.rows.size(), 0);
@@ -614,6 +645,22 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             });
         } else {
             const Expr expr = ExprParser(it.expression, s).parse();
+            const int src = s.fieldIndex(it.expression);
+            if (fresh && src >= 0 && expr.kind == Expr::FieldRef && expr.field == src) {
+                // A plain column copy: the column as it was read, with its type.
+                FieldInfo f;
+                f.name = it.name;
+                f.writable = false;
+                f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
+                f.type = s.fields[size_t(src)].type;
+                f.definedSize = s.fields[size_t(src)].definedSize;
+                f.precision = s.fields[size_t(src)].precision;
+                f.numericScale = s.fields[size_t(src)].numericScale;
+                Column copy = s.columns[size_t(src)];
+                s.addField(f);
+                s.columns.back() = std::move(copy);
+                continue;
+            }
             std::vector<QVariant> values(s.rows.size());
             bool allInt = true, allNum = true, allText = true;
             int longest = 1;
@@ -634,7 +681,6 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
             // A plain column copy keeps the column's type.
-            const int src = s.fieldIndex(it.expression);
             if (src >= 0) {
                 f.type = s.fields[size_t(src)].type;
                 f.definedSize = s.fields[size_t(src)].definedSize;

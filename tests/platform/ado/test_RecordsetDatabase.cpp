@@ -771,6 +771,55 @@ TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
                  LdxError);
 }
 
+// A shape's copies on an open: a CALC of a bare column keeps its type and
+// size; an ANY takes a related row's pending value, then after Requery the
+// ones the database has.
+TEST_P(RecordsetDb, ShapeCopiesKeepTypesAndTakePendingRelatedValues)
+{
+    exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, GROUP_NAME VARCHAR(30))");
+    exec("CREATE TABLE KVN.PRODS (CODE VARCHAR(10) PRIMARY KEY, GROUP_ID INTEGER, PRICE NUMERIC(19,4))");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 'Tools')");
+    exec("INSERT INTO KVN.GROUPS VALUES (2, 'Labour')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P1', 1, 2.5)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P2', 2, NULL)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P3', 1, 7)");
+    auto groups = openRs("SHAPE {Select * From KVN.GROUPS Order By GROUP_ID} as chapGroups");
+    groups->MoveFirst();
+    groups->Fields("GROUP_NAME").setValue("Hand tools"); // pending, not sent
+    const QString shape = "SHAPE {Select * From KVN.PRODS Order By CODE} as chapProds APPEND CALC(PRICE) as Net, "
+                          "CALC(CODE) as Code_Copy, ANY(G.Group_Name) as GROUP_NAME, "
+                          "(chapGroups RELATE Group_Id TO Group_Id) as G";
+    auto prods = openRs(shape);
+    for (const char* copy : {"Net", "Code_Copy"}) {
+        const QString source = QString::fromLatin1(copy) == u"Net" ? QStringLiteral("PRICE") : QStringLiteral("CODE");
+        EXPECT_EQ(prods->Fields(copy).Type(), prods->Fields(source).Type()) << copy;
+        EXPECT_EQ(prods->Fields(copy).DefinedSize(), prods->Fields(source).DefinedSize()) << copy;
+    }
+    struct Row {
+        const char* code;
+        QVariant net;
+        const char* group;
+    };
+    const std::vector<Row> expected = {
+        {"P1", QVariant::fromValue(Money::fromString(u"2.5")), "Hand tools"},
+        {"P2", nullVariant(), "Labour"},
+        {"P3", QVariant::fromValue(Money::fromInt(7)), "Hand tools"},
+    };
+    prods->MoveFirst();
+    for (const Row& r : expected) {
+        ASSERT_FALSE(prods->Eof());
+        EXPECT_EQ(prods->Fields("Code_Copy").Value().toString(), r.code);
+        EXPECT_TRUE(ValuesEqual(prods->Fields("Net").Value(), r.net)) << r.code;
+        EXPECT_EQ(prods->Fields("GROUP_NAME").Value().toString(), r.group) << r.code;
+        prods->MoveNext();
+    }
+    groups->CancelBatch();
+    groups->Requery();
+    prods->Requery();
+    prods->MoveFirst();
+    EXPECT_EQ(prods->Fields("GROUP_NAME").Value().toString(), "Tools");
+}
+
 // Items of two relations in one shape each follow their own relation; the
 // first related row wins; a NUMERIC key matches an INTEGER one by value.
 TEST_P(RecordsetDb, ShapeItemsFollowTheirOwnRelation)
