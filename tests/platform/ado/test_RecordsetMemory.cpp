@@ -898,8 +898,9 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
             to.appendBaseRow({QStringLiteral("kept")});
         to.appendBaseRowsFrom(from, k.rows, columns);
         ASSERT_EQ(to.rows.size(), k.rows.size() + lead);
-        if (k.leadingRow)
+        if (k.leadingRow) {
             EXPECT_EQ(to.value(0, 0).toString(), QStringLiteral("kept"));
+        }
         for (uint32_t r = 0; r < k.rows.size(); ++r) {
             for (size_t c = 0; c + 1 < columns.size(); ++c) {
                 SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
@@ -913,8 +914,9 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
             EXPECT_TRUE(isNullValue(to.value(r + lead, int(columns.size()) - 1)));
             EXPECT_EQ(to.rows[r + lead].status, uint32_t(RecUnmodified));
             EXPECT_EQ(to.rows[r + lead].base, r + lead);
-            if (k.rows[r] == 2 && k.edited)
+            if (k.rows[r] == 2 && k.edited) {
                 EXPECT_EQ(to.value(r + lead, int(types.size()) - 1).toString(), QStringLiteral("edited"));
+            }
         }
         // The copy is its own: a row added to it leaves the source as it was.
         to.appendBaseRow({QStringLiteral("added")});
