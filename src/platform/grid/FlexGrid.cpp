@@ -1141,7 +1141,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     // data cell's display follows from its text when nothing filters it).
     static const QString none;
     std::vector<QString> kept(static_cast<size_t>(span)), keptRaw(static_cast<size_t>(span));
-    std::vector<const QString*> above(static_cast<size_t>(span), &none);
+    std::vector<const QString*> above(static_cast<size_t>(span), &none), aboveRaw(static_cast<size_t>(span), &none);
     QString number; // a formatted number, written in place cell after cell
     const auto same = [](const QString& x, const QString& y) {
         return x.size() == y.size()
@@ -1171,12 +1171,18 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             if (own && dataRow && asStored[size_t(i)]) {
                 cell = c < own->cells.size() ? &own->cells.at(c) : &none;
             } else {
-                QString raw = rawText(r, c);
+                // An own cell is read in place, a bound one copied.
+                QString copied;
+                const QString& raw = own ? (c < own->cells.size() ? own->cells.at(c) : none) : (copied = rawText(r, c));
                 if (plainCell && dataRow && !filtered) {
-                    QString& prevRaw = keptRaw[size_t(i)];
-                    if (same(raw, prevRaw))
+                    if (same(raw, *aboveRaw[size_t(i)]))
                         continue;
-                    prevRaw = raw;
+                    if (own) {
+                        aboveRaw[size_t(i)] = &raw;
+                    } else {
+                        keptRaw[size_t(i)] = raw;
+                        aboveRaw[size_t(i)] = &keptRaw[size_t(i)];
+                    }
                 }
                 const Column& col = m_cols[size_t(c)];
                 inPlace = dataRow && !filtered && !raw.isEmpty() && !col.format.isEmpty() && col.comboCodes.isEmpty()
