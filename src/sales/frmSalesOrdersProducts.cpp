@@ -18,6 +18,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -129,8 +130,8 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
                                              const QString& band)
 {
     static KeptTexts<PriceTexts> kept;
-    const std::shared_ptr<const ado::RowStore> productRows = products.sharedStore();
-    return kept.get({prices.sharedStore(), productRows}, band, [&] {
+    const std::shared_ptr<const ado::RowStore> productRows = ado::RecordsetInternals::sharedStore(products);
+    return kept.get({ado::RecordsetInternals::sharedStore(prices), productRows}, band, [&] {
         // The caller's clone: its filter is its own.
         prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
         QHash<QString, QString> byCode;
@@ -159,7 +160,7 @@ std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products,
 {
     static KeptTexts<ProductTexts> kept;
     const bool translate = translation && translation->Translates();
-    const std::shared_ptr<const ado::RowStore> rows = products.sharedStore();
+    const std::shared_ptr<const ado::RowStore> rows = ado::RecordsetInternals::sharedStore(products);
     const auto make = [&] {
         const auto read = [&](uint32_t row, int col) {
             const QString t = text(*rows, row, col);
@@ -318,8 +319,8 @@ void frmSalesOrders::LoadProductsAvail()
     std::vector<uint32_t> listed;
     listed.reserve(size_t(count));
     for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-        listed.push_back(products->currentRow());
-    const ado::RowStore& store = products->store();
+        listed.push_back(ado::RecordsetInternals::currentRow(*products));
+    const ado::RowStore& store = ado::RecordsetInternals::store(*products);
     std::vector<int> positionOf(store.rows.size(), 0);
     for (size_t i = 0; i < listed.size(); ++i)
         positionOf[listed[i]] = int(i) + 1;
@@ -448,7 +449,7 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, Ca
                                            ado::Recordset* PickGroup)
 {
     static const QString noPickGroup = QStringLiteral("-1");
-    const uint32_t product = Products.currentRow();
+    const uint32_t product = ado::RecordsetInternals::currentRow(Products);
     QStringList cells = std::move(Lookups.texts[product]);
     if (cells.size() != 13)
         throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),
