@@ -80,51 +80,107 @@ QColor tint() { return colour(modSalesLines::CurrentRowTint()); }
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
+// Texts made from the cached rows of some stores, kept while those rows
+// stay unchanged, so that a later load takes them at once; a few at a
+// time, each under a key of its own.
+template <class Texts>
+class KeptTexts {
+public:
+    using Stores = std::vector<std::shared_ptr<const ado::RowStore>>;
+
+    template <class Make>
+    std::shared_ptr<const Texts> get(const Stores& stores, const QString& key, Make make)
+    {
+        std::vector<ado::RowStore::Version> versions;
+        for (const auto& s : stores)
+            versions.push_back(s->version());
+        const auto current = [&](const Entry& e) {
+            for (size_t i = 0; i < stores.size(); ++i)
+                if (e.stores[i].lock() != stores[i] || e.versions[i] != versions[i])
+                    return false;
+            return e.stores.size() == stores.size();
+        };
+        std::erase_if(m_kept, [&](const Entry& e) { return !current(e); });
+        for (const Entry& e : m_kept)
+            if (e.key == key)
+                return e.texts;
+        auto texts = std::make_shared<const Texts>(make());
+        if (m_kept.size() >= MaxKept)
+            m_kept.erase(m_kept.begin());
+        m_kept.push_back({{stores.begin(), stores.end()}, std::move(versions), key, texts});
+        return texts;
+    }
+
+private:
+    static constexpr size_t MaxKept = 4;
+    struct Entry {
+        std::vector<std::weak_ptr<const ado::RowStore>> stores;
+        std::vector<ado::RowStore::Version> versions;
+        QString key;
+        std::shared_ptr<const Texts> texts;
+    };
+    std::vector<Entry> m_kept;
+};
+
 // The price texts of a band for the rows of the products' store, by row:
 // the price of the band's row in the prices recordset with the product's
-// code (empty without one, or when its price is null). They are kept while
-// both stores stay unchanged, so that the next load for the band takes its
-// prices at once.
+// code (empty without one, or when its price is null).
 using PriceTexts = std::vector<QString>;
 std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::Recordset& products, int codeField,
                                              const QString& band)
 {
-    struct Kept {
-        std::weak_ptr<const ado::RowStore> prices, products;
-        ado::RowStore::Version pricesVersion, productsVersion;
-        QString band;
-        std::shared_ptr<const PriceTexts> texts;
-    };
-    static std::vector<Kept> kept;
-    const std::shared_ptr<const ado::RowStore> priceRows = ado::RecordsetInternals::sharedStore(prices), productRows = ado::RecordsetInternals::sharedStore(products);
-    const auto current = [&](const Kept& k) {
-        return k.prices.lock() == priceRows && k.products.lock() == productRows
-               && k.pricesVersion == priceRows->version() && k.productsVersion == productRows->version();
-    };
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Kept& k) { return !current(k); }), kept.end());
-    for (const Kept& k : kept)
-        if (k.band == band)
-            return k.texts;
+    static KeptTexts<PriceTexts> kept;
+    const std::shared_ptr<const ado::RowStore> productRows = ado::RecordsetInternals::sharedStore(products);
+    return kept.get({ado::RecordsetInternals::sharedStore(prices), productRows}, band, [&] {
+        // The caller's clone: its filter is its own.
+        prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
+        QHash<QString, QString> byCode;
+        byCode.reserve(prices.RecordCount());
+        ado::Field& code = prices.Fields(QStringLiteral("Product_Code"));
+        ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
+        for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
+            if (QString c = text(code.Value()); !c.isEmpty())
+                byCode.insert(std::move(c), amount(price.Value()));
+        PriceTexts texts(productRows->rows.size());
+        for (uint32_t row = 0; row < productRows->rows.size(); ++row)
+            if (!productRows->isGone(row))
+                texts[row] = byCode.value(text(*productRows, row, codeField));
+        return texts;
+    });
+}
 
-    // The caller's clone: its filter is its own.
-    prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
-    QHash<QString, QString> byCode;
-    byCode.reserve(prices.RecordCount());
-    ado::Field& code = prices.Fields(QStringLiteral("Product_Code"));
-    ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
-    for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
-        if (QString c = text(code.Value()); !c.isEmpty())
-            byCode.insert(std::move(c), amount(price.Value()));
-    auto texts = std::make_shared<PriceTexts>(productRows->rows.size());
-    for (uint32_t row = 0; row < productRows->rows.size(); ++row)
-        if (!productRows->isGone(row))
-            (*texts)[row] = byCode.value(text(productRows->value(row, codeField)));
-
-    constexpr size_t MaxKept = 4;
-    if (kept.size() >= MaxKept)
-        kept.erase(kept.begin());
-    kept.push_back({priceRows, productRows, priceRows->version(), productRows->version(), band, texts});
-    return texts;
+// The code, name and additional description of the rows of the products'
+// store, as the catalogue shows them. Translated texts (the translation
+// may change its tables) are read for each load; the others are kept.
+struct ProductTexts {
+    std::vector<QString> code, name, desc;
+};
+std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products, int code, int name, int desc,
+                                                 const clsCharTranslation* translation)
+{
+    static KeptTexts<ProductTexts> kept;
+    const bool translate = translation && translation->Translates();
+    const std::shared_ptr<const ado::RowStore> rows = ado::RecordsetInternals::sharedStore(products);
+    const auto make = [&] {
+        const auto read = [&](uint32_t row, int col) {
+            const QString t = text(*rows, row, col);
+            return translate ? translation->CharTranslateStr(t, false) : t;
+        };
+        ProductTexts texts;
+        for (auto* v : {&texts.code, &texts.name, &texts.desc})
+            v->resize(rows->rows.size());
+        for (uint32_t row = 0; row < rows->rows.size(); ++row) {
+            if (rows->isGone(row))
+                continue;
+            texts.code[row] = read(row, code);
+            texts.name[row] = read(row, name);
+            texts.desc[row] = read(row, desc);
+        }
+        return texts;
+    };
+    if (translate)
+        return std::make_shared<const ProductTexts>(make());
+    return kept.get({rows}, QString(), make);
 }
 
 } // namespace
@@ -134,6 +190,7 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
 // product to list and of the pick group being written, and the field positions.
 struct frmSalesOrders::CatalogueLookups {
     std::shared_ptr<const std::vector<QString>> prices; // by row of the products' store
+    std::shared_ptr<const ProductTexts> stored;         // the same: code, name, description
     struct Group {
         qlonglong number = 0;
         QString id, name, incVat, service, revenue;
@@ -153,11 +210,6 @@ struct frmSalesOrders::CatalogueLookups {
     int columns[13] = {};   // the grid column of each of AvailKeys
 
     QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
-    QString fromDB(const ado::RowStore& rows, uint32_t row, int col) const
-    {
-        const QString t = text(rows, row, col);
-        return translate ? modCacheLookup::ReadTranslated(t) : t;
-    }
     // Reads the cells of the product in row `row` of the products' store.
     void readProduct(const ado::RowStore& products, uint32_t row, const Group& group);
 };
@@ -166,11 +218,10 @@ void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products
 {
     QStringList cells(13);
     const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
-    const QString productCode = text(products, row, code);
     put(2, g.id);
     put(3, g.name);
-    put(4, translate ? modCacheLookup::ReadTranslated(productCode) : productCode);
-    put(5, fromDB(products, row, name));
+    put(4, stored->code[row]);
+    put(5, stored->name[row]);
     if (row < prices->size())
         put(6, (*prices)[row]);
     put(7, g.incVat);
@@ -182,7 +233,7 @@ void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products
         if (const Money m = w.isNull() ? Money() : Money::fromVariant(w); !m.isZero())
             put(11, m.toPlainString());
     }
-    if (const QString desc = fromDB(products, row, addDesc); !desc.isEmpty()) {
+    if (const QString& desc = stored->desc[row]; !desc.isEmpty()) {
         descShown = descShown || !desc.trimmed().isEmpty();
         put(12, desc);
     }
@@ -236,6 +287,7 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.weights = modLDX::GetApplicationSetting(QStringLiteral("Product Weight Enabled"));
     const clsCharTranslation* translation = GetSharedCharTranslation();
     lookups.translate = translation && translation->Translates();
+    lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation);
 
     // The product groups of the pick groups, when picking is on.
     const bool picking = modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"));

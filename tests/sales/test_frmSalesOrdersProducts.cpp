@@ -126,7 +126,7 @@ TEST_P(SalesCatalogue, TheCatalogueListsWhatMayBeSoldWithTheBandsCurrentPrices)
     EXPECT_EQ(s.traced(QStringLiteral(": IPA 4")).size(), 2);
 }
 
-TEST_P(SalesCatalogue, ReloadsTakeTheBandsPricesFromTheCachedRowsAsTheyAreNow)
+TEST_P(SalesCatalogue, ReloadsTakePricesAndTextsFromTheCachedRowsAsTheyAreNow)
 {
     SalesSession s(GetParam());
     frmSalesOrders w;
@@ -143,6 +143,7 @@ TEST_P(SalesCatalogue, ReloadsTakeTheBandsPricesFromTheCachedRowsAsTheyAreNow)
         std::function<void()> before;
         const char* paper; // PAP-A4-80
         const char* late;  // PEN-LATE
+        QString name = QStringLiteral("Copy Paper A4 80 g, 500 sheets"); // PAP-A4-80
     } steps[] = {
         {"band B", [] {}, "4.96", "<absent>"},
         {"band A", [&] { w.testState().setCustomer(customer("1000110")); }, "6.05", "<absent>"},
@@ -160,6 +161,15 @@ TEST_P(SalesCatalogue, ReloadsTakeTheBandsPricesFromTheCachedRowsAsTheyAreNow)
          },
          "5.55", ""},
         {"and the prices", [] { modGetRS::GetRS(QStringLiteral("Product_Prices"), true); }, "5.55", "3.25"},
+        {"a product renamed, not read",
+         [&] {
+             s.db().exec(QStringLiteral("UPDATE %1 SET Product_Name = 'Renamed Paper' WHERE Company = '001'"
+                                        " AND Product_Code = 'PAP-A4-80'")
+                             .arg(s.db().tableName(QStringLiteral("KVN.Products"))));
+         },
+         "5.55", "3.25"},
+        {"the products read again", [] { modGetRS::GetRS(QStringLiteral("Products"), true); }, "5.55", "3.25",
+         QStringLiteral("Renamed Paper")},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
@@ -167,6 +177,7 @@ TEST_P(SalesCatalogue, ReloadsTakeTheBandsPricesFromTheCachedRowsAsTheyAreNow)
         w.LoadProductsAvail();
         EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Sales_Price").toStdString(), step.paper);
         EXPECT_EQ(cell(fg, QStringLiteral("PEN-LATE"), "Sales_Price").toStdString(), step.late);
+        EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Product_Name"), step.name);
     }
     EXPECT_TRUE(s.answerer.asked.empty());
 }

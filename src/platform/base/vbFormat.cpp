@@ -578,15 +578,14 @@ QString plainNumber(const Decimal& d, QChar decSep)
     return out;
 }
 
-} // namespace
-
 // A number text through a pattern of only digit places, grouping commas and
-// one point (a trailing "(" for parentheses): written from the digits, as the
-// general path writes it. Nothing when the text or the pattern is not that plain.
-std::optional<QString> formatPlainNumber(const QVariant& value, const QString& pattern, QChar decSep, QChar grpSep)
+// one point (a trailing "(" for parentheses): written from the digits into
+// `out`, as the general path writes it. False when the text or the pattern
+// is not that plain.
+bool formatPlainNumberTo(QStringView text, const QString& pattern, QChar decSep, QChar grpSep, QString& out)
 {
-    if (value.typeId() != QMetaType::QString || pattern.isEmpty())
-        return std::nullopt;
+    if (pattern.isEmpty())
+        return false;
     QStringView pat(pattern);
     const bool parens = pat.endsWith(u'(');
     if (parens)
@@ -597,14 +596,14 @@ std::optional<QString> formatPlainNumber(const QVariant& value, const QString& p
         const bool place = c == u'0' || c == u'#';
         if (c == u'.') {
             if (dot >= 0)
-                return std::nullopt;
+                return false;
             dot = i;
         } else if (c == u',') {
             if (dot >= 0)
-                return std::nullopt;
+                return false;
             lastComma = i;
         } else if (!place) {
-            return std::nullopt;
+            return false;
         } else if (dot < 0) {
             if (c == u'0' && firstZero < 0)
                 firstZero = intPlaces;
@@ -618,11 +617,10 @@ std::optional<QString> formatPlainNumber(const QVariant& value, const QString& p
     }
     // Commas right of the last place scale the number; no place at all is no number pattern.
     if ((lastComma >= 0 && lastComma > lastIntPlace) || intPlaces + fracPlaces == 0)
-        return std::nullopt;
+        return false;
     const bool grouping = lastComma >= 0;
 
     // The text: an optional sign, ASCII digits and at most one point.
-    const QString text = value.toString();
     const qsizetype n = text.size();
     qsizetype i = 0;
     bool negative = false;
@@ -639,10 +637,10 @@ std::optional<QString> formatPlainNumber(const QVariant& value, const QString& p
         else if (c == u'.' && point < 0)
             point = digits.size();
         else
-            return std::nullopt;
+            return false;
     }
     if (digits.isEmpty())
-        return std::nullopt;
+        return false;
     if (point < 0)
         point = digits.size();
     // Rounded to the places, halves away from zero, on the digits themselves.
@@ -670,7 +668,7 @@ std::optional<QString> formatPlainNumber(const QVariant& value, const QString& p
         ++lead;
     const bool zero = std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c == u'0'; });
 
-    QString out;
+    out.resize(0);
     out.reserve(n + 8 + intPlaces);
     if (negative && !zero)
         out += parens ? u'(' : u'-';
@@ -692,7 +690,23 @@ std::optional<QString> formatPlainNumber(const QVariant& value, const QString& p
     }
     if (negative && !zero && parens)
         out += u')';
+    return true;
+}
+
+std::optional<QString> formatPlainNumber(const QVariant& value, const QString& pattern, QChar decSep, QChar grpSep)
+{
+    QString out;
+    if (value.typeId() != QMetaType::QString || !formatPlainNumberTo(value.toString(), pattern, decSep, grpSep, out))
+        return std::nullopt;
     return out;
+}
+
+} // namespace
+
+bool vbFormatPlainNumber(QStringView text, const QString& pattern, QString& out, QChar decimalSeparator,
+                         QChar groupSeparator)
+{
+    return formatPlainNumberTo(text, pattern, decimalSeparator, groupSeparator, out);
 }
 
 QString vbFormat(const QVariant& value, const QString& patternIn, QChar decSep, QChar grpSep)

@@ -18,3 +18,9 @@
 // `decimalSeparator` and `groupSeparator`.
 QString vbFormat(const QVariant& value, const QString& pattern, QChar decimalSeparator = u'.',
                  QChar groupSeparator = u',');
+// The same for a number text under a pattern of only digit places, grouping
+// commas and one point (a trailing "(" for parentheses), written into `out`
+// (its room reused while no other text shares it); false, `out` undefined,
+// when the text or the pattern is not that plain (vbFormat then).
+bool vbFormatPlainNumber(QStringView text, const QString& pattern, QString& out, QChar decimalSeparator = u'.',
+                         QChar groupSeparator = u',');

@@ -1141,7 +1141,8 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     // data cell's display follows from its text when nothing filters it).
     static const QString none;
     std::vector<QString> kept(static_cast<size_t>(span)), keptRaw(static_cast<size_t>(span));
-    std::vector<const QString*> above(static_cast<size_t>(span), &none);
+    std::vector<const QString*> above(static_cast<size_t>(span), &none), aboveRaw(static_cast<size_t>(span), &none);
+    QString number; // a formatted number, written in place cell after cell
     const auto same = [](const QString& x, const QString& y) {
         return x.size() == y.size()
                && (x.constData() == y.constData()
@@ -1166,26 +1167,37 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const bool plainCell = extra == 0 && !(st && st->bold >= 0);
             const QString* cell = nullptr;
             QString shown;
+            bool inPlace = false; // `shown` is the number buffer, not kept
             if (own && dataRow && asStored[size_t(i)]) {
                 cell = c < own->cells.size() ? &own->cells.at(c) : &none;
             } else {
-                QString raw = rawText(r, c);
+                // An own cell is read in place, a bound one copied.
+                QString copied;
+                const QString& raw = own ? (c < own->cells.size() ? own->cells.at(c) : none) : (copied = rawText(r, c));
                 if (plainCell && dataRow && !filtered) {
-                    QString& prevRaw = keptRaw[size_t(i)];
-                    if (same(raw, prevRaw))
+                    if (same(raw, *aboveRaw[size_t(i)]))
                         continue;
-                    prevRaw = raw;
+                    if (own) {
+                        aboveRaw[size_t(i)] = &raw;
+                    } else {
+                        keptRaw[size_t(i)] = raw;
+                        aboveRaw[size_t(i)] = &keptRaw[size_t(i)];
+                    }
                 }
-                shown = displayFor(r, c, raw, filtered);
+                const Column& col = m_cols[size_t(c)];
+                inPlace = dataRow && !filtered && !raw.isEmpty() && !col.format.isEmpty() && col.comboCodes.isEmpty()
+                          && vbFormatPlainNumber(raw, col.format, number);
+                if (!inPlace)
+                    shown = displayFor(r, c, raw, filtered);
             }
-            const QString& t = cell ? *cell : shown;
+            const QString& t = cell ? *cell : inPlace ? number : shown;
             int& w = widths[size_t(i)];
             if (plainCell) {
                 if (same(t, *above[size_t(i)]))
                     continue;
                 if (cell) {
                     above[size_t(i)] = cell;
-                } else {
+                } else if (!inPlace) {
                     kept[size_t(i)] = shown;
                     above[size_t(i)] = &kept[size_t(i)];
                 }

@@ -138,6 +138,35 @@ INSTANTIATE_TEST_SUITE_P(Text, VbFormatTable, ::testing::Values(
 TEST(VbFormat, WritesTheGivenSeparators)
 {
     EXPECT_EQ(vbFormat(1234.5, ",0.00", u',', u'.'), "1.234,50");
+    QString out;
+    ASSERT_TRUE(vbFormatPlainNumber(u"1234.5", QStringLiteral(",0.00"), out, u',', u'.'));
+    EXPECT_EQ(out, "1.234,50");
+}
+
+TEST(VbFormat, PlainNumbersWrittenIntoOneTextAsVbFormatWritesThem)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        bool plain; // the writer takes it
+    } cases[] = {
+        {"1234567.5", ",0.00", true},   {"12.5", ",0.00", true},     {"0.125", "0.00", true},
+        {"999.995", "0.00", true},      {"-0.004", "0.00", true},    {"-12", "#,##0(", true},
+        {"007", "000", true},           {"5", "00000", true},        {"0.5", "#", true},
+        {"+3.75", "#,##0.0#", true},    {"1000000", "#,##0", true},  {"12", "0.00%", false},
+        {"abc", ",0.00", false},        {"1.2.3", ",0.00", false},   {"12", "", false},
+        {"1e5", "0.00", false},         {"12", "0,.00", false},      {"", ",0.00", false},
+    };
+    // One text for all, the longest written first: nothing of an earlier one stays.
+    QString out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + c.pattern);
+        const QString pattern = QString::fromLatin1(c.pattern);
+        const bool plain = vbFormatPlainNumber(QString::fromLatin1(c.text), pattern, out);
+        EXPECT_EQ(plain, c.plain);
+        if (plain)
+            EXPECT_EQ(out, vbFormat(QString::fromLatin1(c.text), pattern));
+    }
 }
 
 } // namespace
