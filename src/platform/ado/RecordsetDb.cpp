@@ -318,19 +318,20 @@ QVariant firstFieldValue(Connection& connection, const QString& statement, const
 {
     QSqlQuery q = connection.run(statement, values);
     QVariant value;
-    if (q.isActive() && q.next() && q.record().count() > 0) {
+    const QSqlRecord record = q.isActive() && q.next() ? q.record() : QSqlRecord();
+    if (record.count() > 0) {
         const Backend backend = connection.backend();
         const QVariant raw = q.value(0);
         FieldInfo f;
         if (backend == Backend::PostgreSQL) {
-            f = fieldFromPostgres(q.record().field(0));
+            f = fieldFromPostgres(record.field(0));
         } else {
             sqlite3_stmt* stmt = nullptr;
             const QVariant h = q.result() ? q.result()->handle() : QVariant();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
             const char* decl = stmt ? sqlite3_column_decltype(stmt, 0) : nullptr;
-            f = fieldFromDecl(q.record().fieldName(0), decl ? QString::fromUtf8(decl) : QString(), raw);
+            f = fieldFromDecl(record.fieldName(0), decl ? QString::fromUtf8(decl) : QString(), raw);
         }
         // Stored and read back as a loaded row's cell is.
         Column cell(cellKindForType(f.type));
