@@ -39,6 +39,7 @@ namespace ado {
 
 class ProviderBase;
 struct RewrittenSql;
+struct StatementFields;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -109,6 +110,12 @@ public:
     // order. On failure fills Errors, notifies ExecuteComplete with the error
     // (when notify) and raises it.
     QSqlQuery run(const QString& oracleSql, const QVariantList& values = {}, bool notify = true);
+
+    // The fields of a statement's rows as its first open worked them out
+    // (see loadRows), kept by the statement's text until Close or a schema
+    // change; null when none is kept.
+    std::shared_ptr<const StatementFields> statementFields(const QString& select) const;
+    void keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields);
 
     // Rows affected by the last run (-1 for a query).
     qint64 lastRecordsAffected() const { return m_lastAffected; }
