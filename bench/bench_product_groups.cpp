@@ -311,17 +311,17 @@ struct StockAccounts {
         w->txtAccount->setText(QStringLiteral("3100000"));
     }
     // Save as the button does it (the checks, the transaction, the list and the cache after it).
-    bool save()
-    {
-        w->cmdSave_Click();
-        return w->mode() == frmListEdit::ViewMode && stored() == 1;
-    }
+    void save() { w->cmdSave_Click(); }
+    // The benchmark's own check of a save, outside the clock.
+    bool saved() const { return w->mode() == frmListEdit::ViewMode && stored() == 1; }
     bool add()
     {
         typeNew();
-        return save();
+        save();
+        return saved();
     }
-    bool remove()
+    // Delete as the button does it; the check of the row follows outside the clock.
+    bool clickDelete()
     {
         const int r = w->fgData->findRow(QStringLiteral("40"), w->fgData->fixedRows(),
                                          w->fgData->colIndex(QStringLiteral("Adjustment_Type_Id")), true);
@@ -330,8 +330,10 @@ struct StockAccounts {
         w->fgData->setRow(r);
         QApplication::processEvents();
         w->cmdDelete_Click();
-        return stored() == 0;
+        return true;
     }
+    bool removed() const { return stored() == 0; }
+    bool remove() { return clickDelete() && removed(); }
 };
 
 void BM_StockAccountSave(benchmark::State& state, bool pg)
@@ -341,11 +343,12 @@ void BM_StockAccountSave(benchmark::State& state, bool pg)
         state.PauseTiming();
         s.typeNew();
         state.ResumeTiming();
-        if (!s.save()) {
+        s.save();
+        state.PauseTiming();
+        if (!s.saved()) {
             state.SkipWithError("the save failed");
             break;
         }
-        state.PauseTiming();
         if (!s.remove()) {
             state.SkipWithError("the delete failed");
             break;
@@ -364,10 +367,13 @@ void BM_StockAccountDelete(benchmark::State& state, bool pg)
             break;
         }
         state.ResumeTiming();
-        if (!s.remove()) {
+        const bool clicked = s.clickDelete();
+        state.PauseTiming();
+        if (!clicked || !s.removed()) {
             state.SkipWithError("the delete failed");
             break;
         }
+        state.ResumeTiming();
     }
 }
 

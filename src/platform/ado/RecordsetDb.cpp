@@ -472,18 +472,19 @@ QVariant firstFieldValue(Connection& connection, const QString& statement, const
 {
     QSqlQuery q = connection.run(statement, values);
     QVariant value;
-    if (q.isActive() && q.next() && q.record().count() > 0) {
+    const QSqlRecord record = q.isActive() && q.next() ? q.record() : QSqlRecord();
+    if (record.count() > 0) {
         const Backend backend = connection.backend();
         const QVariant raw = q.value(0);
         FieldInfo f;
         if (backend == Backend::PostgreSQL) {
-            f = fieldFromPostgres(q.record().field(0));
+            f = fieldFromPostgres(record.field(0));
         } else {
             sqlite3_stmt* stmt = nullptr;
             const QVariant h = q.result() ? q.result()->handle() : QVariant();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-            f = fieldFromDecl(q.record().fieldName(0), sqliteText16(stmt ? sqlite3_column_decltype16(stmt, 0) : nullptr).toString(),
+            f = fieldFromDecl(record.fieldName(0), sqliteText16(stmt ? sqlite3_column_decltype16(stmt, 0) : nullptr).toString(),
                               raw);
         }
         // Stored and read back as a loaded row's cell is.
