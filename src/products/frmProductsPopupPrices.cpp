@@ -797,10 +797,15 @@ bool frmProductsPopup::SaveProductPrices()
         PriceMessage(lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
         return false;
     }
-    // 1. The blank row goes.
+    // 1. The blank row goes. The move to the last row goes through the
+    // grid's source, so the grid does not scroll to it; it learns of the
+    // removal.
     try {
         if (m_prices->RecordCount() > 0) {
-            m_prices->MoveLast();
+            if (FlexDataSource* source = fgData->dataSource())
+                source->moveTo(int(m_prices->RecordCount()) - 1);
+            else
+                m_prices->MoveLast();
             if (modDatabase::NullToString(m_prices->Fields(QStringLiteral("UPDATED_BY")).Value()).trimmed().isEmpty())
                 m_prices->Delete();
         }
