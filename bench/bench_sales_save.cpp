@@ -35,6 +35,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,6 +179,28 @@ double windowSaveOnce(bool pg, std::string& why)
     return seconds;
 }
 
+// Rows of one table as the window's batch sends them: on PostgreSQL one
+// statement with a tuple per row, on SQLite one prepared single-row
+// statement per row. `head` is "INSERT INTO T (...) VALUES ", `tuple` one
+// row's "(...)"; `row(i)` gives row i's values.
+void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
+                const std::function<QVariantList(int)>& row)
+{
+    if (cn.backend() != ado::Backend::PostgreSQL) {
+        const QString sql = head + tuple;
+        for (int i = 0; i < rows; ++i)
+            cn.run(sql, row(i));
+        return;
+    }
+    QString sql = head;
+    QVariantList values;
+    for (int i = 0; i < rows; ++i) {
+        sql += (i ? QStringLiteral(", ") : QString()) + tuple;
+        values += row(i);
+    }
+    cn.run(sql, values);
+}
+
 // The same statements through bare QtSql: the reads of the stock check
 // before the transaction, then in one transaction the lock, the reads of the
 // check again under it, and the rows.
@@ -230,11 +253,12 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                               " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, ?, 19, ?, 1, ?)"),
                {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now, now,
                 QStringLiteral("Terms"), vat, now});
-        for (int i = 0; i < Lines; ++i)
-            cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_Lines (Company, Order_Number, Order_Sub_Id, Order_Line_Id, Product_Code,"
+        insertRows(cn,
+                   QStringLiteral("INSERT INTO KVN.Order_Sub_Lines (Company, Order_Number, Order_Sub_Id, Order_Line_Id, Product_Code,"
                                   " Quantity, Discount, Unit_Price, Line_Value, Unit_Weight, Line_Weight, VAT_Code, VAT_Rate, VAT_Amount,"
-                                  " Revenue_Account, Cost_Centre) VALUES (?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, '01', 19, ?, '4000000', '100')"),
-                   {co, order, i + 1, last.products[i], one, price, price, one, one, vat});
+                                  " Revenue_Account, Cost_Centre) VALUES "),
+                   QStringLiteral("(?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, '01', 19, ?, '4000000', '100')"), Lines,
+                   [&](int i) { return QVariantList{co, order, i + 1, last.products[i], one, price, price, one, one, vat}; });
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_VAT (Company, Order_Number, Order_Sub_Id, VAT_Rate, Net_Amount, VAT_Amount)"
                               " VALUES (?, ?, 1, 19, ?, ?)"),
                {co, order, price, vat});
@@ -249,11 +273,12 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                               " Discount_Perc, Voucher_Type, Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'IV', ?,"
                               " '261215', 'BENCH', '1000000', 'EUR', ?, 0, 'ID', ' ')"),
                {invoiceId, co, invoice, order});
-        for (int i = 0; i <= Lines; ++i)
-            cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_DETAIL (Invoice_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual)"
-                                  " VALUES (?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', 0)"),
-                   {invoiceId, i + 1, price, vat, order});
+        // One row per line: the order has no freight.
+        insertRows(cn,
+                   QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_DETAIL (Invoice_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', 0)"), Lines,
+                   [&](int i) { return QVariantList{invoiceId, i + 1, price, vat, order}; });
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_TOTALS (Invoice_Id, Due_Date_YMD, Discount_Date_YMD, Discount_Actual,"
                               " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
                               " ?, 0, '01', '+')"),
@@ -263,18 +288,24 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                               " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"
                               " Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'CS', ?, '261215', ' ', ' ', ' ', ' ', ' ')"),
                {gpvId, co, invoice});
-        for (int i = 0; i < 2 * Lines; ++i)
-            cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_DETAIL (GPV_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual)"
-                                  " VALUES (?, ?, '3000000', ?, ?, 'EUR', 0, ?, 'C', '100', 0)"),
-                   {gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order});
+        insertRows(cn,
+                   QStringLiteral("INSERT INTO KVN.TRANS_GPV_DETAIL (GPV_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
+                                  " Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '3000000', ?, ?, 'EUR', 0, ?, 'C', '100', 0)"), 2 * Lines, [&](int i) {
+                       return QVariantList{gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order};
+                   });
+        // The ids first, one each, as the window draws them row by row; then the rows.
+        std::vector<int> ledgerIds;
         for (int i = 0; i < Lines; ++i)
-            cn.run(QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
+            ledgerIds.push_back(nextId("Stock_Ledger_Id_Seq"));
+        insertRows(cn,
+                   QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
                                   " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"
-                                  " Warehouse_Qty, WAREHOUSE_VALUE, Order_Number, Voucher_Number, UPDATED_AT, UPDATED_BY)"
-                                  " VALUES (?, ?, ?, 901, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-                   {nextId("Stock_Ledger_Id_Seq"), co, last.products[i], last.warehouse, one, price, one, price, price, one,
-                    price, order, invoice, now});
+                                  " Warehouse_Qty, WAREHOUSE_VALUE, Order_Number, Voucher_Number, UPDATED_AT, UPDATED_BY) VALUES "),
+                   QStringLiteral("(?, ?, ?, 901, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"), Lines, [&](int i) {
+                       return QVariantList{ledgerIds[size_t(i)], co, last.products[i], last.warehouse, one, price, one, price, price,
+                                           one, price, order, invoice, now};
+                   });
         cn.CommitTrans();
     }
     return double(timer.nsecsElapsed()) / 1e9;

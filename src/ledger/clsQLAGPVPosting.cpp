@@ -187,7 +187,7 @@ void clsQLAGPVPosting::WriteLine(const QString& account, Money value, const QVar
     line.bookText = m_bookText;
     line.costCentre = costCentre;
     line.project = project;
-    AddDetailRow(*m_detail, kGPVId, m_voucherId, ++m_detailId, line);
+    AddDetailRow(*m_detail, m_detailColumns, m_voucherId, ++m_detailId, line);
 }
 
 Money clsQLAGPVPosting::StockValue(const QString& productCode, Money quantity)
@@ -204,6 +204,7 @@ Money clsQLAGPVPosting::StockValue(const QString& productCode, Money quantity)
 void clsQLAGPVPosting::OpenDetail()
 {
     m_detail = OpenInterfaceTable(QStringLiteral("TRANS_GPV_DETAIL"));
+    m_detailColumns = DetailColumns(*m_detail, kGPVId);
     m_detailId = 0;
     m_currency = CompanyCurrency();
 }

@@ -5,6 +5,7 @@
 // (type 900) for an invoice or credit note, or a movement type's account
 // against stock for a stock count or a manual movement.
 
+#include "ledger/modPostingInterface.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/Money.h"
 
@@ -49,4 +50,5 @@ private:
     QString m_currency;
     int m_detailId = 0;
     ado::RecordsetPtr m_detail;
+    modPostingInterface::DetailColumns m_detailColumns;
 };

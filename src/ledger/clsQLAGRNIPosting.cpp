@@ -87,6 +87,7 @@ void clsQLAGRNIPosting::WriteDetail(ado::Recordset* PurchOrderLines, Money Freig
     std::vector<AccountTotal> accounts;
     m_products = OpenInterfaceTable(modDatabase::GetGRNIProductTable());
     m_detail = OpenInterfaceTable(modDatabase::GetGRNIDetailTable());
+    m_detailColumns = DetailColumns(*m_detail, kGRNIId);
     m_productId = 0;
     m_detailId = 0;
     ado::RecordsetPtr units = modGetRS::GetRS(QStringLiteral("Issue_Units"));
@@ -174,7 +175,7 @@ void clsQLAGRNIPosting::WriteLine(const QString& debitOrCredit, const QString& a
     line.costCentre = costCentre;
     line.project = project;
     line.matchNo = debitOrCredit == u"C" ? QStringLiteral("+") : QStringLiteral(" ");
-    AddDetailRow(*m_detail, kGRNIId, m_voucherId, ++m_detailId, line);
+    AddDetailRow(*m_detail, m_detailColumns, m_voucherId, ++m_detailId, line);
 }
 
 void clsQLAGRNIPosting::WriteProductLine(const QString& productCode, const QString& description, Money unitPrice,

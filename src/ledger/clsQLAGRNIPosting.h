@@ -6,6 +6,7 @@
 // account (in order of first appearance) and the freight expense, and one
 // accrual credit that balances them in both currencies.
 
+#include "ledger/modPostingInterface.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/Money.h"
 
@@ -49,6 +50,7 @@ private:
     int32_t m_voucherId = 0;
     bool m_firstConversion = true;
     ado::RecordsetPtr m_detail;
+    modPostingInterface::DetailColumns m_detailColumns;
     ado::RecordsetPtr m_products;
     int m_detailId = 0;
     int m_productId = 0;

@@ -47,6 +47,7 @@ void clsQLAInvoicePosting::WriteDetail(ado::Recordset* OrderLines, Money Freight
                                        Money FreightVATAmount, ado::Recordset* ReturnLines)
 {
     m_detail = OpenInterfaceTable(modDatabase::GetInvoiceDetailTable());
+    m_detailColumns = DetailColumns(*m_detail, QStringLiteral("Invoice_Id"));
     m_detailId = 0;
     m_currency = CompanyCurrency();
     ado::Recordset& rs = *m_detail;
@@ -111,7 +112,7 @@ void clsQLAInvoicePosting::WriteLine(ado::Recordset& rs, const QString& account,
     line.bookText = m_bookText;
     line.costCentre = costCentre;
     line.project = project;
-    AddDetailRow(rs, QStringLiteral("Invoice_Id"), m_voucherId, ++m_detailId, line);
+    AddDetailRow(rs, m_detailColumns, m_voucherId, ++m_detailId, line);
 }
 
 void clsQLAInvoicePosting::WriteTotals(int DestinationType, Money TotalGross, Money TotalVATAmount)

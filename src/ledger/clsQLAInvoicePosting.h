@@ -4,6 +4,7 @@
 // product's invoice interface tables: a header naming the customer, a detail
 // row per valued line plus one for freight, and one totals row.
 
+#include "ledger/modPostingInterface.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/Money.h"
 
@@ -42,4 +43,5 @@ private:
     QString m_currency;
     int m_detailId = 0;
     ado::RecordsetPtr m_detail;
+    modPostingInterface::DetailColumns m_detailColumns;
 };

@@ -265,13 +265,19 @@ void clsStockLedger::indexStock()
         return;
     ado::Field& product = rows->Fields(QStringLiteral("Product_Code"));
     ado::Field& warehouse = rows->Fields(QStringLiteral("Warehouse_Id"));
+    ado::Field& stockQty = rows->Fields(QStringLiteral("STOCK_QTY"));
+    ado::Field& stockValue = rows->Fields(QStringLiteral("STOCK_VALUE"));
+    ado::Field& wac = rows->Fields(QStringLiteral("WAC"));
+    ado::Field& warehouseQty = rows->Fields(QStringLiteral("Warehouse_Qty"));
+    ado::Field& warehouseValue = rows->Fields(QStringLiteral("WAREHOUSE_VALUE"));
+    const auto money = [](const ado::Field& f) { return Money::fromVariant(f.Value()); };
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         const QString code = product.Value().toString();
         if (!m_latest.contains(code))
-            m_latest.insert(code, {money(*rows, "STOCK_QTY"), money(*rows, "STOCK_VALUE"), money(*rows, "WAC")});
+            m_latest.insert(code, {money(stockQty), money(stockValue), money(wac)});
         const QPair<QString, int32_t> key{code, modDatabase::NullToLong(warehouse.Value())};
         if (!m_latestWh.contains(key))
-            m_latestWh.insert(key, {money(*rows, "Warehouse_Qty"), money(*rows, "WAREHOUSE_VALUE"), Money()});
+            m_latestWh.insert(key, {money(warehouseQty), money(warehouseValue), Money()});
     }
 }
 
@@ -429,6 +435,18 @@ void clsStockLedger::OpenBatch()
     m_rsBatch = std::make_shared<ado::Recordset>();
     m_rsBatch->Open(sql, shared(), ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
     modTrace::Trace(QStringLiteral("clsStockLedger.OpenBatch: ") + sql, float(timer.nsecsElapsed() / 1e9));
+    // The columns a row sets, looked up once for the rows of the batch.
+    static const QString names[] = {
+        QStringLiteral("Stock_Ledger_Id"), QStringLiteral("Product_Code"),   QStringLiteral("Adjustment_Type_Id"),
+        QStringLiteral("MOVEMENT_QTY_IN"), QStringLiteral("MOVEMENT_VALUE_IN"), QStringLiteral("MOVEMENT_QTY_OUT"),
+        QStringLiteral("MOVEMENT_VALUE_OUT"), QStringLiteral("STOCK_QTY"),   QStringLiteral("STOCK_VALUE"),
+        QStringLiteral("WAC"),             QStringLiteral("Warehouse_Id"),   QStringLiteral("Warehouse_Qty"),
+        QStringLiteral("WAREHOUSE_VALUE"), QStringLiteral("OTHER_WAREHOUSE_ID"), QStringLiteral("Order_Number"),
+        QStringLiteral("Voucher_Number"),  QStringLiteral("DEL_NOTE_NUMBER"), QStringLiteral("Comments"),
+        QStringLiteral("Company"),         QStringLiteral("UPDATED_AT"),     QStringLiteral("UPDATED_BY")};
+    static_assert(std::size(names) == size_t(BatchColumn::Count));
+    for (size_t i = 0; i < m_batchColumns.size(); ++i)
+        m_batchColumns[i] = &m_rsBatch->Fields(names[i]);
     m_requeryRates = true;
 }
 
@@ -566,37 +584,37 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
         wac = stockValue / stockQty;
 
     ado::Recordset& b = *m_rsBatch;
+    const auto field = [this](BatchColumn c) -> ado::Field& { return *m_batchColumns[size_t(c)]; };
     b.AddNew();
     if (!modDatabase::IsSQLServer())
-        b.Fields(QStringLiteral("Stock_Ledger_Id"))
-            .setValue(modDatabase::DBGetField(QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")));
-    b.Fields(QStringLiteral("Product_Code")).setValue(product);
-    b.Fields(QStringLiteral("Adjustment_Type_Id")).setValue(m_movementType);
+        field(BatchColumn::Id).setValue(modDatabase::DBGetField(QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")));
+    field(BatchColumn::Product).setValue(product);
+    field(BatchColumn::Type).setValue(m_movementType);
     const QVariant zero = QVariant::fromValue(Money());
-    b.Fields(QStringLiteral("MOVEMENT_QTY_IN")).setValue(receipt ? QVariant::fromValue(quantity) : zero);
-    b.Fields(QStringLiteral("MOVEMENT_VALUE_IN")).setValue(receipt ? QVariant::fromValue(value) : zero);
+    field(BatchColumn::QtyIn).setValue(receipt ? QVariant::fromValue(quantity) : zero);
+    field(BatchColumn::ValueIn).setValue(receipt ? QVariant::fromValue(value) : zero);
     // An issue always shows what it took, so the running figures add up.
-    b.Fields(QStringLiteral("MOVEMENT_QTY_OUT")).setValue(receipt ? zero : QVariant::fromValue(quantity));
-    b.Fields(QStringLiteral("MOVEMENT_VALUE_OUT")).setValue(receipt ? zero : QVariant::fromValue(value));
-    b.Fields(QStringLiteral("STOCK_QTY")).setValue(QVariant::fromValue(stockQty));
-    b.Fields(QStringLiteral("STOCK_VALUE")).setValue(QVariant::fromValue(stockValue));
-    b.Fields(QStringLiteral("WAC")).setValue(QVariant::fromValue(wac));
-    b.Fields(QStringLiteral("Warehouse_Id")).setValue(m_warehouseId);
-    b.Fields(QStringLiteral("Warehouse_Qty")).setValue(QVariant::fromValue(whQty));
-    b.Fields(QStringLiteral("WAREHOUSE_VALUE")).setValue(QVariant::fromValue(whValue));
+    field(BatchColumn::QtyOut).setValue(receipt ? zero : QVariant::fromValue(quantity));
+    field(BatchColumn::ValueOut).setValue(receipt ? zero : QVariant::fromValue(value));
+    field(BatchColumn::StockQty).setValue(QVariant::fromValue(stockQty));
+    field(BatchColumn::StockValue).setValue(QVariant::fromValue(stockValue));
+    field(BatchColumn::Wac).setValue(QVariant::fromValue(wac));
+    field(BatchColumn::Warehouse).setValue(m_warehouseId);
+    field(BatchColumn::WarehouseQty).setValue(QVariant::fromValue(whQty));
+    field(BatchColumn::WarehouseValue).setValue(QVariant::fromValue(whValue));
     if (m_otherWhId > 0)
-        b.Fields(QStringLiteral("OTHER_WAREHOUSE_ID")).setValue(m_otherWhId);
-    const auto optionalText = [&b](const char* field, const QString& text) {
+        field(BatchColumn::OtherWarehouse).setValue(m_otherWhId);
+    const auto optionalText = [&field](BatchColumn c, const QString& text) {
         if (!text.trimmed().isEmpty())
-            b.Fields(QLatin1String(field)).setValue(text);
+            field(c).setValue(text);
     };
-    optionalText("Order_Number", m_orderNumber);
-    optionalText("Voucher_Number", m_voucherNumber);
-    optionalText("DEL_NOTE_NUMBER", m_delNoteNumber);
-    optionalText("Comments", m_comments);
-    b.Fields(QStringLiteral("Company")).setValue(sessionCompany());
-    b.Fields(QStringLiteral("UPDATED_AT")).setValue(modDatabase::GetServerDateTime());
-    b.Fields(QStringLiteral("UPDATED_BY")).setValue(sessionUserId());
+    optionalText(BatchColumn::OrderNumber, m_orderNumber);
+    optionalText(BatchColumn::VoucherNumber, m_voucherNumber);
+    optionalText(BatchColumn::DelNoteNumber, m_delNoteNumber);
+    optionalText(BatchColumn::Comments, m_comments);
+    field(BatchColumn::Company).setValue(sessionCompany());
+    field(BatchColumn::UpdatedAt).setValue(modDatabase::GetServerDateTime());
+    field(BatchColumn::UpdatedBy).setValue(sessionUserId());
     b.Update();
 
     m_latest.insert(product, {stockQty, stockValue, wac});

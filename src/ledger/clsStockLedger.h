@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -109,6 +110,13 @@ private:
     bool stockCovers(ado::Recordset* rs);
 
     ado::RecordsetPtr m_rsBatch;
+    // The batch's fields WriteRow sets, looked up by OpenBatch (valid while the batch is open).
+    enum class BatchColumn {
+        Id, Product, Type, QtyIn, ValueIn, QtyOut, ValueOut, StockQty, StockValue, Wac, Warehouse, WarehouseQty,
+        WarehouseValue, OtherWarehouse, OrderNumber, VoucherNumber, DelNoteNumber, Comments, Company, UpdatedAt,
+        UpdatedBy, Count
+    };
+    std::array<ado::Field*, size_t(BatchColumn::Count)> m_batchColumns{};
     ado::RecordsetPtr m_rsStock;
     // Quantities in picking per warehouse, loaded at the first InStock for it.
     QHash<int32_t, QHash<QString, Money>> m_picking;

@@ -181,26 +181,52 @@ void SetCommonHeaderColumns(ado::Recordset& rs, const QString& idColumn, int32_t
     rs.Fields(QStringLiteral("Voucher_Date_YMD")).setValue(ymd);
 }
 
-void AddDetailRow(ado::Recordset& rs, const QString& idColumn, int32_t id, int detailId, const DetailLine& line)
+DetailColumns::DetailColumns(ado::Recordset& rs, const QString& idColumn)
+{
+    const QString names[] = {idColumn,
+                             QStringLiteral("Detail_Id"),
+                             QStringLiteral("Account"),
+                             QStringLiteral("Debit_Or_Credit"),
+                             QStringLiteral("Net_Amount_Home"),
+                             QStringLiteral("VAT_Code"),
+                             QStringLiteral("VAT_Home"),
+                             QStringLiteral("Currency"),
+                             ActualAmountColumn(),
+                             QStringLiteral("Book_Text"),
+                             QStringLiteral("V_CODE"),
+                             QStringLiteral("A_CODES"),
+                             QStringLiteral("V_Code_2"),
+                             QStringLiteral("A_Codes_2"),
+                             QStringLiteral("Match_No"),
+                             QStringLiteral("VAT_Actual")};
+    static_assert(std::size(names) == std::tuple_size_v<decltype(field)>);
+    for (size_t i = 0; i < field.size(); ++i)
+        field[i] = &rs.Fields(names[i]);
+}
+
+void AddDetailRow(ado::Recordset& rs, const DetailColumns& columns, int32_t id, int detailId, const DetailLine& line)
 {
     const AnalysisCodes codes = MakeAnalysisCodes(line.costCentre, line.project);
+    const QVariant values[] = {id,
+                               detailId,
+                               line.account,
+                               line.debitOrCredit,
+                               Scaled(line.netHome),
+                               line.vatCode,
+                               line.vatHome,
+                               line.currency,
+                               line.actualAmount,
+                               line.bookText,
+                               codes.vCode,
+                               codes.aCodes,
+                               QStringLiteral(" "),
+                               QString(12, u' '),
+                               line.matchNo,
+                               0};
+    static_assert(std::size(values) == std::tuple_size_v<decltype(columns.field)>);
     rs.AddNew();
-    rs.Fields(idColumn).setValue(id);
-    rs.Fields(QStringLiteral("Detail_Id")).setValue(detailId);
-    rs.Fields(QStringLiteral("Account")).setValue(line.account);
-    rs.Fields(QStringLiteral("Debit_Or_Credit")).setValue(line.debitOrCredit);
-    rs.Fields(QStringLiteral("Net_Amount_Home")).setValue(Scaled(line.netHome));
-    rs.Fields(QStringLiteral("VAT_Code")).setValue(line.vatCode);
-    rs.Fields(QStringLiteral("VAT_Home")).setValue(line.vatHome);
-    rs.Fields(QStringLiteral("Currency")).setValue(line.currency);
-    rs.Fields(ActualAmountColumn()).setValue(line.actualAmount);
-    rs.Fields(QStringLiteral("Book_Text")).setValue(line.bookText);
-    rs.Fields(QStringLiteral("V_CODE")).setValue(codes.vCode);
-    rs.Fields(QStringLiteral("A_CODES")).setValue(codes.aCodes);
-    rs.Fields(QStringLiteral("V_Code_2")).setValue(QStringLiteral(" "));
-    rs.Fields(QStringLiteral("A_Codes_2")).setValue(QString(12, u' '));
-    rs.Fields(QStringLiteral("Match_No")).setValue(line.matchNo);
-    rs.Fields(QStringLiteral("VAT_Actual")).setValue(0);
+    for (size_t i = 0; i < columns.field.size(); ++i)
+        columns.field[i]->setValue(values[i]);
     rs.Update();
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <cstdint>
 
 namespace modPostingInterface {
@@ -89,7 +90,14 @@ struct DetailLine {
     QVariant project;        // may be Null
     QString matchNo = QStringLiteral(" ");
 };
-// Adds the row with the common detail columns in their order and completes it.
-void AddDetailRow(ado::Recordset& rs, const QString& idColumn, int32_t id, int detailId, const DetailLine& line);
+// The common detail fields of an opened detail table, looked up once for
+// all the rows added to it (valid while the table stays open).
+struct DetailColumns {
+    DetailColumns() = default;
+    DetailColumns(ado::Recordset& rs, const QString& idColumn);
+    std::array<ado::Field*, 16> field{};
+};
+// Adds the row with the common detail columns (rs's own) and completes it.
+void AddDetailRow(ado::Recordset& rs, const DetailColumns& columns, int32_t id, int detailId, const DetailLine& line);
 
 } // namespace modPostingInterface

@@ -3,12 +3,14 @@
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
 #include "platform/ado/RecordsetJournal.h"
+#include "platform/ado/RowStore.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 
 #include <QAtomicInt>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,10 +60,16 @@ std::unordered_map<const Connection*, RowQueries> rowQueries;
 // SQLite statements kept for batch inserts, idle ones by text, per connection.
 std::unordered_map<const Connection*, std::unordered_map<QString, sqlite3_stmt*>> sqliteStatements;
 
+// The fields of queries that return no rows, per connection, by the Qt
+// connection's name (new with every open) and the statement.
+std::unordered_map<const Connection*, std::unordered_map<QString, std::shared_ptr<const RowStore>>> emptyShapes;
+constexpr size_t MaxEmptyShapes = 256;
+
 void forgetRowQueries(const Connection* c)
 {
     QMutexLocker lock(&rowQueriesMutex);
     rowQueries.erase(c);
+    emptyShapes.erase(c);
     if (auto it = sqliteStatements.find(c); it != sqliteStatements.end()) {
         for (auto& [sql, statement] : it->second)
             sqlite3_finalize(statement);
@@ -175,6 +183,44 @@ void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3
     kept.emplace(sql, statement);
 }
 
+bool neverReturnsRows(const QString& sql)
+{
+    // Most statements end otherwise: only those ending in "2" are matched.
+    if (!QStringView(sql).trimmed().endsWith(u'2'))
+        return false;
+    // Plain columns of one table (with an alias at most), nothing after the condition.
+    static const QRegularExpression never(
+        QStringLiteral("^\\s*select\\s+(?:\\*|(?:(?!\\bfrom\\b)[\\w\\s,.\"])+)\\s+from\\s+[\\w.\"]+(?:\\s+(?!where\\b)\\w+)?"
+                       "\\s+where\\s+1\\s*=\\s*2\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return never.match(sql).hasMatch();
+}
+
+std::shared_ptr<const RowStore> keptEmptyShape(const Connection& connection, const QString& sql)
+{
+    if (connection.State() != adStateOpen)
+        return nullptr;
+    const QString key = connection.database().connectionName() + u'|' + sql;
+    QMutexLocker lock(&rowQueriesMutex);
+    const auto conn = emptyShapes.find(&connection);
+    if (conn == emptyShapes.end())
+        return nullptr;
+    const auto it = conn->second.find(key);
+    return it == conn->second.end() ? nullptr : it->second;
+}
+
+void keepEmptyShape(const Connection& connection, const QString& sql, std::shared_ptr<const RowStore> shape)
+{
+    if (connection.State() != adStateOpen)
+        return;
+    const QString key = connection.database().connectionName() + u'|' + sql;
+    QMutexLocker lock(&rowQueriesMutex);
+    auto& kept = emptyShapes[&connection];
+    if (kept.size() >= MaxEmptyShapes)
+        kept.clear();
+    kept[key] = std::move(shape);
+}
+
 int transactionEnd(const Connection& connection, quint64 serial)
 {
     QMutexLocker lock(&endsMutex);
@@ -231,6 +277,7 @@ struct Connection::Caches {
     };
     QHash<QString, RewrittenSql> rewrite;
     std::unordered_map<QString, Prepared> prepared;
+    QHash<QString, std::shared_ptr<const StatementFields>> fields;
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
@@ -374,6 +421,7 @@ void Connection::Open()
     m_provider = std::move(backend);
     m_backend = m_provider->backend();
     m_open = true;
+    m_sqliteHandle = m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
     m_inTransaction = false;
     m_versionedProvider = provider.contains(u'.') ? provider : provider + QStringLiteral(".1");
 }
@@ -389,6 +437,7 @@ void Connection::Close()
         noteTransactionEnd(this, m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
+    m_caches->fields.clear();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -398,6 +447,7 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_open = false;
+    m_sqliteHandle = nullptr;
     m_provider.reset();
     m_backend = Backend::None;
     m_versionedProvider.clear();
@@ -417,7 +467,7 @@ QSqlDatabase Connection::database() const
 
 sqlite3* Connection::sqliteHandle() const
 {
-    return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
+    return m_open ? m_sqliteHandle : nullptr;
 }
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
@@ -542,6 +592,19 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     return QSqlQuery();
 }
 
+std::shared_ptr<const StatementFields> Connection::statementFields(const QString& select) const
+{
+    return m_caches->fields.value(select);
+}
+
+void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
+{
+    // Texts with literal values rarely repeat: the cache stays bounded.
+    if (m_caches->fields.size() >= 512)
+        m_caches->fields.clear();
+    m_caches->fields.insert(select, std::move(fields));
+}
+
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
 {
     requireOpen("Connection.Execute");
@@ -579,6 +642,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         }
         if (isDdl(rw->statements[i])) {
             m_caches->prepared.clear();
+            m_caches->fields.clear();
             forgetRowQueries(this);
         }
     }

@@ -9,11 +9,14 @@
 
 #include <QSqlQuery>
 
+#include <memory>
+
 struct sqlite3_stmt;
 
 namespace ado {
 
 class Connection;
+struct RowStore;
 
 // Takes back a query that `connection.run` returned; queries it did not hand
 // out, or handed out before a Close or a schema change, are dropped.
@@ -25,5 +28,14 @@ void recycleQuery(Connection& connection, QSqlQuery&& query);
 // why). Given back with `ok` false after a failure, it is finalized.
 sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql);
 void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3_stmt* statement, bool ok);
+
+// The fields (no rows) of a query of plain columns of one table whose
+// condition is never true ("Select * From T Where 1=2", how an empty
+// recordset to add rows to is opened), kept per connection like its
+// statements, so that opening it again needs no round trip; null when none
+// is kept.
+bool neverReturnsRows(const QString& sql);
+std::shared_ptr<const RowStore> keptEmptyShape(const Connection& connection, const QString& sql);
+void keepEmptyShape(const Connection& connection, const QString& sql, std::shared_ptr<const RowStore> shape);
 
 } // namespace ado
