@@ -419,21 +419,20 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
         QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ?")).statements.first();
     // Codes not used by an earlier run of the function.
     static int i = 0;
+    // Prepared once, as the program keeps its statements from one save to the next.
+    QSqlQuery q(c.cn->database());
+    q.prepare(insert ? insertSql : updateSql);
     for (auto _ : state) {
-        QSqlDatabase db = c.cn->database();
         rawBegin(c, pg);
-        QSqlQuery q(db);
         if (insert) {
-            q.prepare(insertSql);
-            q.addBindValue(c.company);
-            q.addBindValue(QStringLiteral("R%1").arg(++i + 1000000 * int(pg), 7, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("Raw product"));
-            q.addBindValue(c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
+            q.bindValue(0, c.company);
+            q.bindValue(1, QStringLiteral("R%1").arg(++i + 1000000 * int(pg), 7, 10, QLatin1Char('0')));
+            q.bindValue(2, QStringLiteral("Raw product"));
+            q.bindValue(3, c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
         } else {
-            q.prepare(updateSql);
-            q.addBindValue(QStringLiteral("Raw %1").arg(++i));
-            q.addBindValue(c.company);
-            q.addBindValue(QStringLiteral("P0000008"));
+            q.bindValue(0, QStringLiteral("Raw %1").arg(++i));
+            q.bindValue(1, c.company);
+            q.bindValue(2, QStringLiteral("P0000008"));
         }
         if (!q.exec()) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());
@@ -616,20 +615,21 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
     QStringList bands;
     for (int b = 0; b < NewPrices; ++b)
         bands << (b < 26 ? QString(QChar(u'A' + b)) : QString::number(b - 25));
+    // Prepared once, as the program keeps its statements from one save to the next.
+    QSqlQuery q(c.cn->database());
+    q.prepare(sql);
     for (auto _ : state) {
-        QSqlDatabase db = c.cn->database();
         rawBegin(c, pg);
-        QSqlQuery q(db);
-        q.prepare(sql);
         const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
         for (int b = 0; b < NewPrices; ++b) {
-            q.addBindValue(c.company);
-            q.addBindValue(code);
-            q.addBindValue(bands[b]);
-            q.addBindValue(c.cn->bindValue(newPriceStart()));
-            q.addBindValue(10.25 + b);
-            q.addBindValue(1);
-            q.addBindValue(now);
+            const int at = 7 * b;
+            q.bindValue(at, c.company);
+            q.bindValue(at + 1, code);
+            q.bindValue(at + 2, bands[b]);
+            q.bindValue(at + 3, c.cn->bindValue(newPriceStart()));
+            q.bindValue(at + 4, 10.25 + b);
+            q.bindValue(at + 5, 1);
+            q.bindValue(at + 6, now);
         }
         if (!q.exec()) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());

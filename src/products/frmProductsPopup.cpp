@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -64,7 +65,10 @@ bool isBlank(const QVariant& v)
 QString singleBlanks(const QString& text)
 {
     static const QRegularExpression runs(QStringLiteral(" {2,}"));
-    return text.trimmed().replace(runs, QStringLiteral(" "));
+    QString trimmed = text.trimmed();
+    if (!trimmed.contains(QLatin1String("  ")))
+        return trimmed;
+    return trimmed.replace(runs, QStringLiteral(" "));
 }
 
 // A number read from the database above 0 (empty is not).
@@ -749,7 +753,7 @@ void frmProductsPopup::onDataSaveToSource(const QString& field, QVariant& value,
         if (IsNewRecord())
             m_newCode = modDatabase::NullToString(value).trimmed();
     } else if (isField(field, "PO_Currency") || isField(field, "PO_Unit_Price")) {
-        if (!modLDX::UserHasRight(13)) {
+        if (!(m_poRight ? *m_poRight : modLDX::UserHasRight(13))) {
             // Without the right the stored values stay, whatever the boxes hold.
             const ado::RecordsetPtr rs = dbsData->Recordset();
             value = rs && !IsNewRecord() ? rs->Fields(field).OriginalValue() : modDatabase::Null();
@@ -942,10 +946,9 @@ bool frmProductsPopup::ProductExists() const
     if (!m_products)
         return false;
     const QString code = ldxProdCode->Text().trimmed();
-    // A copy of the window's products without its filter; this window's own
-    // new row (pending after a failed save) is no other product.
+    // A copy of the window's products (a clone starts without the filter);
+    // this window's own new row (pending after a failed save) is no other product.
     ado::RecordsetPtr all = m_products->Clone();
-    all->setFilter(int(ado::adFilterNone));
     if (!modCacheLookup::FindEquals(*all, QStringLiteral("Product_Code"), code))
         return false;
     const QString criterion = modCacheLookup::Criterion(QStringLiteral("Product_Code"), code);
@@ -1039,9 +1042,12 @@ bool frmProductsPopup::SaveProduct()
         // 1. The focused control's own validation.
         if (!ValidateFocusedControl())
             return false;
-        // 2. Name and description without extra blanks.
-        txtShortDesc->setText(singleBlanks(txtShortDesc->text()));
-        txtFullDesc->setPlainText(singleBlanks(txtFullDesc->toPlainText()));
+        // 2. Name and description without extra blanks (a box is rewritten
+        // only when that changes its text).
+        if (const QString name = singleBlanks(txtShortDesc->text()); name != txtShortDesc->text())
+            txtShortDesc->setText(name);
+        if (const QString desc = txtFullDesc->toPlainText(), single = singleBlanks(desc); single != desc)
+            txtFullDesc->setPlainText(single);
         // 3. Required fields, the first missing one decides.
         if (zqddGroup->Text().trimmed().isEmpty()) {
             RefuseRequired(lblGroup, zqddGroup);
@@ -1105,7 +1111,10 @@ bool frmProductsPopup::WriteProduct()
     ado::Connection* cn = modDatabase::GetSharedConnection();
     const bool prices = modLDX::UserHasRight(12);
     bool pricesKept = false;
+    const auto forgetRight = qScopeGuard([this] { m_poRight.reset(); });
     try {
+        // Right 13 is read once for the two purchase fields of the row.
+        m_poRight = modLDX::UserHasRight(13);
         clsTransactionGuard transaction(*cn, m_transactionHook);
         dbsData->RSCurrentStateStore();
         if (m_beforeSave)

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataBindingSource;
 class FlexGrid;
@@ -262,6 +263,7 @@ private:
     bool m_closeDecided = false; // OK or Cancel settled the close
     bool m_notified = false;
     bool m_loaded = false;
+    std::optional<bool> m_poRight; // right 13 while a save writes the row
     std::unique_ptr<clsBusyPointer> m_busyPointer;
     ado::RecordsetPtr m_products;
     QDateTime m_loadTime;

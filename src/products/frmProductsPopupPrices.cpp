@@ -82,6 +82,22 @@ QDateTime parseStored(const QString& text)
 
 QString storedText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+// A stamp holds something: not Null and, as text, not blank (a number always does).
+bool stamped(const QVariant& v)
+{
+    if (modDatabase::IsNull(v))
+        return false;
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    case QMetaType::QString:
+        return !v.toString().trimmed().isEmpty();
+    default:
+        return !modDatabase::NullToString(v).trimmed().isEmpty();
+    }
+}
+
 // The pictures of the row marks and of the calendar button, drawn as the
 // grid draws its check boxes.
 QPixmap markPicture(int kind)
@@ -357,7 +373,7 @@ PriceRow frmProductsPopup::PriceRowAt(int row) const
     const QVariant start = source->value(record, m_priceFields.start);
     r.start = start.isNull() ? QDateTime() : start.toDateTime();
     r.price = source->value(record, m_priceFields.price);
-    r.saved = !modDatabase::NullToString(source->value(record, m_priceFields.updatedBy)).trimmed().isEmpty();
+    r.saved = stamped(source->value(record, m_priceFields.updatedBy));
     return r;
 }
 
@@ -753,6 +769,7 @@ bool frmProductsPopup::ValidatePriceRows()
     if (!m_prices || !m_pricesEditable)
         return true;
     std::vector<PriceRow> all;
+    all.reserve(size_t(std::max(fgData->rows() - FixedRows, 0)));
     for (int r = FixedRows; r < fgData->rows(); ++r)
         all.push_back(PriceRowAt(r));
     int at = -1;
@@ -780,10 +797,15 @@ bool frmProductsPopup::SaveProductPrices()
         PriceMessage(lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
         return false;
     }
-    // 1. The blank row goes.
+    // 1. The blank row goes. The move to the last row goes through the
+    // grid's source, so the grid does not scroll to it; it learns of the
+    // removal.
     try {
         if (m_prices->RecordCount() > 0) {
-            m_prices->MoveLast();
+            if (FlexDataSource* source = fgData->dataSource())
+                source->moveTo(int(m_prices->RecordCount()) - 1);
+            else
+                m_prices->MoveLast();
             if (modDatabase::NullToString(m_prices->Fields(QStringLiteral("UPDATED_BY")).Value()).trimmed().isEmpty())
                 m_prices->Delete();
         }
@@ -809,10 +831,10 @@ bool frmProductsPopup::SaveProductPrices()
                 if (modDatabase::NullToString(productCode.Value()) != code)
                     productCode.setValue(code);
                 PriceRow r;
-                r.saved = !modDatabase::NullToString(updatedBy.Value()).trimmed().isEmpty();
-                const QVariant start = startDate.Value();
-                r.start = start.isNull() ? QDateTime() : start.toDateTime();
+                r.saved = stamped(updatedBy.Value());
                 if (!r.saved) {
+                    const QVariant start = startDate.Value();
+                    r.start = start.isNull() ? QDateTime() : start.toDateTime();
                     if (r.start.isValid() && r.start.date() == m_priceLoadTime.date())
                         startDate.setValue(m_priceRules->SavedStart(r, now));
                     updatedBy.setValue(userId);

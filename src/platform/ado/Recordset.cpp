@@ -317,27 +317,35 @@ void Recordset::refreshView() const
         rebuildView(true);
 }
 
-bool Recordset::belongs(uint32_t row) const
+namespace {
+
+// Whether a row of the status belongs under a filter group (not criteria text).
+bool inGroup(int group, uint32_t st)
 {
-    const RowStore& s = *m_store;
-    const uint32_t st = s.rows[row].status;
     if (st & RecGone)
         return false;
-    const int group = m_filter.metaType().id() == QMetaType::QString ? -1 : m_filter.toInt();
     switch (group) {
-    case adFilterNone:
-    case adFilterFetchedRecords:
-    case adFilterAffectedRecords:
-        return !(st & RecDeleted);
     case adFilterPendingRecords:
         return st & (RecNew | RecModified | RecDeleted);
     case adFilterConflictingRecords:
         return st & RecConcurrencyViolation;
-    default: // criteria text
-        if (st & RecDeleted)
-            return false;
-        return !m_filterExpr || m_filterExpr->matches(s, row);
+    default: // none, fetched, affected
+        return !(st & RecDeleted);
     }
+}
+
+} // namespace
+
+bool Recordset::belongs(uint32_t row) const
+{
+    const RowStore& s = *m_store;
+    const uint32_t st = s.rows[row].status;
+    if (m_filter.metaType().id() != QMetaType::QString)
+        return inGroup(m_filter.toInt(), st);
+    // criteria text
+    if (st & (RecGone | RecDeleted))
+        return false;
+    return !m_filterExpr || m_filterExpr->matches(s, row);
 }
 
 const Criterion* Recordset::indexedFilter() const
@@ -459,6 +467,13 @@ void Recordset::rebuildView(bool keepPosition) const
             std::sort(hits.begin(), hits.end());
             for (uint32_t row : hits)
                 if (belongs(row))
+                    m_view.push_back(row);
+        } else if (m_filter.metaType().id() != QMetaType::QString) {
+            // A filter group reads only the rows' status: read the group once.
+            const int group = m_filter.toInt();
+            m_view.reserve(s.rows.size());
+            for (uint32_t row = 0; row < s.rows.size(); ++row)
+                if (inGroup(group, s.rows[row].status))
                     m_view.push_back(row);
         } else {
             for (uint32_t row = 0; row < s.rows.size(); ++row)

@@ -11,7 +11,9 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace ado {
 
@@ -24,10 +26,14 @@ enum Tag : quint8 { TNull, TInt, TLong, TReal, TMoney, TBool, TDate, TDateTime, 
 
 // Writes what QDataStream (version 6.0, big-endian) writes for the same
 // values, straight into the bytes: OpenStream reads them with QDataStream.
+// The bytes grow in steps and are cut to what was written at the end.
 class StreamWriter {
 public:
-    explicit StreamWriter(QByteArray& bytes) : m_bytes(bytes) {}
-    StreamWriter& operator<<(quint8 v) { m_bytes.append(char(v)); return *this; }
+    explicit StreamWriter(QByteArray& bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+    ~StreamWriter() { m_bytes.resize(m_size); }
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+    StreamWriter& operator<<(quint8 v) { *room(1) = char(v); return *this; }
     StreamWriter& operator<<(bool v) { return *this << quint8(v ? 1 : 0); }
     StreamWriter& operator<<(quint16 v) { return big(v, 2); }
     StreamWriter& operator<<(qint32 v) { return big(quint32(v), 4); }
@@ -37,9 +43,7 @@ public:
     StreamWriter& operator<<(QStringView v)
     {
         *this << quint32(v.size() * 2);
-        const qsizetype at = m_bytes.size();
-        m_bytes.resize(at + v.size() * 2);
-        char* out = m_bytes.data() + at;
+        char* out = room(v.size() * 2);
         for (const QChar c : v) {
             *out++ = char(c.unicode() >> 8);
             *out++ = char(c.unicode() & 0xFF);
@@ -57,20 +61,30 @@ public:
         if (v.isNull())
             return *this << quint32(0xFFFFFFFFu);
         *this << quint32(v.size());
-        m_bytes.append(v);
+        if (!v.isEmpty())
+            std::memcpy(room(v.size()), v.constData(), size_t(v.size()));
         return *this;
     }
 
 private:
+    // The place of the next n bytes.
+    char* room(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max<qsizetype>(m_size + n, 2 * m_bytes.size() + 4096));
+        char* at = m_bytes.data() + m_size;
+        m_size += n;
+        return at;
+    }
     StreamWriter& big(quint64 v, int bytes)
     {
-        char b[8];
+        char* out = room(bytes);
         for (int i = bytes - 1; i >= 0; --i, v >>= 8)
-            b[i] = char(v & 0xFF);
-        m_bytes.append(b, bytes);
+            out[i] = char(v & 0xFF);
         return *this;
     }
     QByteArray& m_bytes;
+    qsizetype m_size;
 };
 
 void writeValue(StreamWriter& out, const QVariant& v);
