@@ -4,10 +4,10 @@
 // QTableView on a QSqlQueryModel of the same SQL (all rows fetched); and the
 // registration of 1,000 ticked accounts against the same multi-row INSERT
 // statements and commit through QSqlQuery, on SQLite and on PostgreSQL.
-// The Customers window on 5,000 customers: opened with its list (the cache
-// re-read each time) against a QTableView on a QSqlQueryModel of the cache's
-// SQL; one keystroke in the list's filter box; choosing a customer; saving
-// its row against the raw UPDATE and commit.
+// The Customers window on 5,000 customers: opened with its list (its cache
+// key re-read each time, the other keys it reads warm) against a QTableView
+// on a QSqlQueryModel of the cache's SQL; one keystroke in the list's filter
+// box; choosing a customer; saving its row against the raw UPDATE and commit.
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -326,11 +326,20 @@ frmCustomerData* openCustomers(benchmark::State& state)
     return w;
 }
 
+// The cache keys the window reads besides its customer list (warm while it
+// opens; the addresses and buyers load in the background as it opens).
+const char* const OtherWindowKeys[] = {"Control", "Application", "Users", "User_Types", "Countries",
+                                       "Product_Price_Bands", "QLA_COST_CENTRES", "Delivery_Addresses", "Buyers"};
+
 void customersOpenWindow(benchmark::State& state, bool postgres)
 {
     windowDatabase(postgres);
     for (auto _ : state) {
+        state.PauseTiming();
         modGetRS::ClearRecordsetCache();
+        for (const char* key : OtherWindowKeys)
+            modGetRS::GetRS(QLatin1String(key));
+        state.ResumeTiming();
         frmCustomerData* w = openCustomers(state);
         benchmark::DoNotOptimize(w->grab());
         delete w;

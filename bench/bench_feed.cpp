@@ -17,6 +17,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportTemplate.h"
 #include "reportlib/LDXFunctions.h"
@@ -101,7 +102,8 @@ void feed(benchmark::State& state, bool pg)
     state.counters["products"] = products;
 }
 
-// The statements the feed runs, read value by value.
+// The statements the feed runs, read value by value; each prepared form is
+// given back for the next run, as the feed's recordsets keep theirs.
 void bareSelects(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
@@ -133,6 +135,7 @@ void bareSelects(benchmark::State& state, bool pg)
                     benchmark::DoNotOptimize(q.value(i));
                     ++values;
                 }
+            ado::recycleQuery(cn, std::move(q));
         }
     }
     state.counters["values"] = double(values);

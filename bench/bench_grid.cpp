@@ -5,6 +5,7 @@
 #include "BenchMain.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 #include "platform/grid/FlexGrid.h"
@@ -39,7 +40,7 @@ ado::RecordsetPtr makeRecords(int count = Records)
     rs->Open();
     const QDateTime base(QDate(2026, 1, 1), QTime(8, 0));
     // Rows as an open reads them from the database: read values, no edits.
-    ado::RowStore& store = rs->store();
+    ado::RowStore& store = ado::RecordsetInternals::store(*rs);
     store.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         store.appendBaseRow({QStringLiteral("P%1").arg(i, 6, 10, QChar('0')),
@@ -57,18 +58,18 @@ class BareModel : public QAbstractTableModel {
 public:
     explicit BareModel(const ado::RecordsetPtr& rs) : m_rs(rs) {}
     int rowCount(const QModelIndex& = {}) const override { return m_rs->RecordCount(); }
-    int columnCount(const QModelIndex& = {}) const override { return m_rs->store().fieldCount(); }
+    int columnCount(const QModelIndex& = {}) const override { return ado::RecordsetInternals::store(*m_rs).fieldCount(); }
     QVariant data(const QModelIndex& i, int role) const override
     {
         if (role != Qt::DisplayRole)
             return {};
-        return m_rs->store().value(uint32_t(i.row()), i.column()).toString();
+        return ado::RecordsetInternals::store(*m_rs).value(uint32_t(i.row()), i.column()).toString();
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
         if (role != Qt::DisplayRole || o != Qt::Horizontal)
             return {};
-        return m_rs->store().fields[size_t(s)].name;
+        return ado::RecordsetInternals::store(*m_rs).fields[size_t(s)].name;
     }
 
 private:

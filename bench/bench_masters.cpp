@@ -3,8 +3,8 @@
 // against a QTableView on a QSqlQueryModel of the same SQL (all rows
 // fetched); a re-sort and a RestorePosition of that list; SaveRecord of a
 // new and of a changed price band against the raw statements and commit
-// through QSqlQuery (the new band's uniqueness check and INSERT; the edit's
-// re-read and UPDATE), on SQLite and on PostgreSQL.
+// through QSqlQuery (the new band's uniqueness check and INSERT; the changed
+// band's UPDATE), on SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 
@@ -292,8 +292,11 @@ void saveChangedWindow(benchmark::State& state, bool postgres)
     w.show();
     int n = 0;
     for (auto _ : state) {
-        w.cmdEdit_Click(); // re-reads the row, as every edit does
+        // SaveRecord is timed; the edit (its re-read of the row) and the typing are outside the clock.
+        state.PauseTiming();
+        w.cmdEdit_Click();
         w.txtName->setText(QStringLiteral("Retail %1").arg(++n));
+        state.ResumeTiming();
         if (!w.SaveRecord())
             state.SkipWithError("the save failed");
         state.PauseTiming();
@@ -306,15 +309,10 @@ void saveChangedRaw(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
     QSqlDatabase qdb = db.cn->database();
-    QSqlQuery select(qdb), update(qdb);
-    select.prepare(QStringLiteral("SELECT Company, Price_Band, Band_Name FROM Product_Price_Bands WHERE Company = ? AND Price_Band = ?"));
+    QSqlQuery update(qdb);
     update.prepare(QStringLiteral("UPDATE Product_Price_Bands SET Band_Name = ? WHERE Company = ? AND Price_Band = ?"));
     int n = 0;
     for (auto _ : state) {
-        select.addBindValue(QStringLiteral("001"));
-        select.addBindValue(QStringLiteral("A"));
-        select.exec();
-        select.next();
         ldxbench::beginWriteTransaction(qdb);
         update.addBindValue(QStringLiteral("Retail %1").arg(++n));
         update.addBindValue(QStringLiteral("001"));

@@ -11,6 +11,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/base/Money.h"
 
@@ -149,7 +150,7 @@ void BM_OpenRecordset(benchmark::State& state)
         rs.Open(BigSelect, d->cn.get(), adOpenStatic, adLockBatchOptimistic);
         if (rs.RecordCount() != OpenRows)
             state.SkipWithError("wrong row count");
-        bytes = rs.memoryBytes();
+        bytes = ado::RecordsetInternals::memoryBytes(rs);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);

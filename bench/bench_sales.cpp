@@ -384,6 +384,9 @@ void catalogueLoad(benchmark::State& state, bool pg)
     ProductsPage* page = productsPage(state, pg);
     if (!page)
         return;
+    // Taking the company back empties the recordset cache: the cached rows
+    // are read again before the timed loads, which read them from the cache.
+    page->w->LoadProductsAvail();
     for (auto _ : state)
         page->w->LoadProductsAvail();
     state.counters["rows"] = page->w->fgProductsAvail->rows() - 1;

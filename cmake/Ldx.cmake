@@ -18,6 +18,13 @@ target_compile_options(ldx_common INTERFACE -Wall -Wextra)
 target_include_directories(ldx_common INTERFACE
   ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 
+# lld links the large Debug executables several times faster than ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld LDX_HAVE_LLD)
+if(LDX_HAVE_LLD)
+  target_link_options(ldx_common INTERFACE -fuse-ld=lld)
+endif()
+
 set_property(GLOBAL PROPERTY LDX_CONTROLS_OBJECTS "")
 set_property(GLOBAL PROPERTY LDX_REPORTS_OBJECTS "")
 set_property(GLOBAL PROPERTY LDX_MAIN_LIBS "")
@@ -73,6 +80,12 @@ endfunction()
 # loaded two-core machine; -DLDX_TEST_TIMEOUT=N sets another limit.
 set(LDX_TEST_TIMEOUT 600 CACHE STRING "Seconds after which ctest stops a test")
 
+# The test units of an executable compile six at a time as one unit, so the
+# inline code of the headers, gtest and Qt they share is compiled once per six.
+# Names at file scope must therefore differ between the units of one test
+# executable (anonymous namespaces included).
+option(LDX_UNITY_TESTS "Compile the test units of an executable in batches" ON)
+
 # ldx_test(<name> [CORE] SOURCES ... [DEPS ...] [TIMEOUT seconds])
 # One executable per test folder; each gtest case becomes a ctest test,
 # discovered when ctest runs so the database settings of the run apply.
@@ -85,6 +98,9 @@ function(ldx_test name)
     set(A_TIMEOUT ${LDX_TEST_TIMEOUT})
   endif()
   add_executable(${name} ${A_SOURCES})
+  if(LDX_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  endif()
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
   if(A_CORE)
     ldx_use_pch(${name} CORE TEST)

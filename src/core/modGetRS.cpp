@@ -6,6 +6,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
@@ -391,7 +392,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
     clsDBTable* entry = idleEntry(key);
     QElapsedTimer timer;
     timer.start();
-    ado::RowStore& s = entry->rs->store();
+    ado::RowStore& s = ado::RecordsetInternals::store(*entry->rs);
     if (columns.size() != values.size() || columns.isEmpty())
         throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRows"),
                        QStringLiteral("One value is needed for each column"));
@@ -446,7 +447,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
         s.acceptRow(row);
     }
     // The rows read take their place, as read.
-    const ado::RowStore& f = fresh.store();
+    const ado::RowStore& f = ado::RecordsetInternals::store(fresh);
     std::vector<int> from(size_t(s.fieldCount()), -1);
     for (int c = 0; c < s.fieldCount(); ++c)
         if (s.fields[size_t(c)].type != ado::adChapter)
@@ -460,7 +461,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
                 s.setValue(added, c, ado::coerceToField(f.value(row, from[size_t(c)]), s.fields[size_t(c)]));
         s.acceptRow(added);
     }
-    entry->rs->refreshView();
+    ado::RecordsetInternals::refreshView(*entry->rs);
     traceTag("GetRS (Rows)        - ", key, timer);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 
 namespace modLDX {
 
@@ -73,11 +74,16 @@ int wholeNumber(const QVariant& value, const char* member)
     return number;
 }
 
-} // namespace
-
-ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCredit)
+// The account statement, built once per schema and kind.
+QString accountStatement(bool suppliers, bool withCredit)
 {
-    const QString table = modDatabase::OwnSchema() + (suppliers ? QStringLiteral(".Suppliers") : QStringLiteral(".Customers"));
+    const QString own = modDatabase::OwnSchema();
+    thread_local QHash<QString, QString> built;
+    const QString key = own + QLatin1Char(suppliers ? 'S' : 'C') + QLatin1Char(withCredit ? '1' : '0');
+    const auto found = built.constFind(key);
+    if (found != built.constEnd())
+        return found.value();
+    const QString table = own + (suppliers ? QStringLiteral(".Suppliers") : QStringLiteral(".Customers"));
     const QString q = suppliers ? QStringLiteral("QLA_") : QString();
     QString sql = QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode AS ") + q + QStringLiteral("Postcode, E.Country AS ") + q
                   + QStringLiteral("Country, E.Contact_Name AS ") + q + QStringLiteral("Contact_Name, E.Telephone AS ") + q
@@ -90,7 +96,15 @@ ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCr
            + QStringLiteral(" C LEFT JOIN VOLMAR.KRTG01 E ON E.G01_DBKey = C.Company || C.Account || '00'")
            + extensionJoins(QStringLiteral("E.G01_DBKey"), {"11", "12", "50", "60", "80", "88", "89", "90"})
            + QStringLiteral(" WHERE C.Company = ? AND C.Account = ?");
-    return openTraced(sql, {modSession::SessionCompany(), account},
+    built.insert(key, sql);
+    return sql;
+}
+
+} // namespace
+
+ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCredit)
+{
+    return openTraced(accountStatement(suppliers, withCredit), {modSession::SessionCompany(), account},
                       QStringLiteral("GetAccount\tAccount=") + account);
 }
 

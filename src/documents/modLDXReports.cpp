@@ -8,13 +8,13 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/report/ReportRecordset.h"
 #include "services/clsCharTranslation.h"
 #include "services/modSharedInstances.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -153,7 +153,7 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
 {
     Tables.Append({TableName, std::make_shared<ado::Recordset>(), {}});
     ado::Recordset& copy = *Tables.Item(Tables.Count()).rs;
-    const ado::RowStore& from = SourceRecordset.store();
+    const ado::RowStore& from = ado::RecordsetInternals::store(SourceRecordset);
     auto rows = std::make_shared<ado::RowStore>();
     // The source's fields but chapters, as fabricated fields: name, type,
     // size, attributes, scale and precision.
@@ -181,14 +181,14 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
     const IReportTextTranslation& tr = translation();
     const bool translate = tr.Active();
     if (!columns.empty() && SourceRecordset.RecordCount() > 0) {
-        rows->reserve(size_t(SourceRecordset.RecordCount()));
         std::vector<QVariant> values(columns.size());
-        // Untranslated rows are copied cell by cell as the store keeps them.
+        // Untranslated rows are copied as the store keeps them, column by column.
         const bool direct = !translate || std::none_of(text.begin(), text.end(), [](bool t) { return t; });
+        std::vector<uint32_t> read;
         for (SourceRecordset.MoveFirst(); !SourceRecordset.Eof(); SourceRecordset.MoveNext()) {
-            const uint32_t row = SourceRecordset.currentRow();
+            const uint32_t row = ado::RecordsetInternals::currentRow(SourceRecordset);
             if (direct) {
-                rows->appendBaseRowFrom(from, row, columns);
+                read.push_back(row);
                 continue;
             }
             for (size_t c = 0; c < columns.size(); ++c) {
@@ -197,12 +197,15 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
             }
             rows->appendBaseRow(values);
         }
+        if (direct)
+            rows->appendBaseRowsFrom(from, read, columns);
     }
     // Opened as a fabricated recordset opens.
     copy.setCursorType(ado::adOpenStatic);
     copy.setLockType(ado::adLockBatchOptimistic);
-    copy.attachStore(std::move(rows));
-    copy.setSort(SourceRecordset.Sort());
+    ado::RecordsetInternals::attachStore(copy, std::move(rows));
+    if (!SourceRecordset.Sort().isEmpty())
+        copy.setSort(SourceRecordset.Sort());
 }
 
 // ---- binding ------------------------------------------------------------------
@@ -406,16 +409,39 @@ int CollectDocumentTables(const IDocumentSource& DocumentForm, ReportTableList& 
 ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
 {
     ado::RecordsetPtr lines = Lines.Clone();
-    QSet<QString> codes;
-    const bool noLines = lines->RecordCount() == 0;
-    if (!noLines) {
-        ado::Field& code = lines->Fields(QStringLiteral("PRODUCT_CODE"));
-        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext())
-            if (!code.isNull())
-                codes.insert(code.Value().toString());
-    }
-    if (noLines)
+    if (lines->RecordCount() == 0)
         return modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
+    // The codes of the lines, read from their rows in the clone's order.
+    const ado::RowStore& lineRows = ado::RecordsetInternals::store(*lines);
+    const int lineCode = lines->Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
+    if (lineCode < 0)
+        lines->Fields(QStringLiteral("PRODUCT_CODE")); // raises for the missing field
+    std::vector<uint32_t> lineOrder;
+    if (const std::vector<uint32_t>* view = ado::RecordsetInternals::orderedViewRows(*lines)) {
+        lineOrder = *view;
+    } else {
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext())
+            lineOrder.push_back(ado::RecordsetInternals::currentRow(*lines));
+    }
+    // Read codes are looked at in their column; edited ones are kept here.
+    // A code on several lines finds the same products again: the rows are
+    // made unique at the end.
+    const ado::Column& lineCells = lineRows.columns[size_t(lineCode)];
+    std::vector<QString> edited;
+    edited.reserve(lineOrder.size());
+    std::vector<QStringView> codes;
+    codes.reserve(lineOrder.size());
+    for (uint32_t row : lineOrder) {
+        if (lineRows.isNull(row, lineCode))
+            continue;
+        const ado::Row& r = lineRows.rows[row];
+        if (!r.edit && lineCells.kind() == ado::CellKind::Text) {
+            codes.push_back(lineCells.textAt(r.base));
+        } else {
+            edited.push_back(lineRows.value(row, lineCode).toString());
+            codes.push_back(edited.back());
+        }
+    }
     // The codes are looked up in an index of the cached rows (built once);
     // the result is a view of the cached rows, as a clone would give, without
     // first laying out a view of every product.
@@ -424,22 +450,33 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
     if (!code.Properties(QStringLiteral("Optimize")).toBool())
         code.setProperties(QStringLiteral("Optimize"), true);
     const int column = cached.Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
-    const ado::RowStore& store = cached.store();
+    const ado::RowStore& store = ado::RecordsetInternals::store(cached);
+    const ado::Column& cells = store.columns[size_t(column)];
+    const bool textCells = cells.kind() == ado::CellKind::Text;
     std::vector<uint32_t> rows;
-    for (const QString& c : std::as_const(codes)) {
-        const std::vector<uint32_t>* found = store.indexLookup(column, ado::RowStore::indexKey(c));
+    rows.reserve(size_t(codes.size()));
+    for (QStringView c : codes) {
+        const std::vector<uint32_t>* found = store.indexLookupText(column, c);
         if (!found)
             continue;
-        for (uint32_t row : *found)
-            if (!(store.rows[row].status & (ado::RecGone | ado::RecDeleted)) && store.value(row, column).toString() == c)
+        for (uint32_t row : *found) {
+            const ado::Row& r = store.rows[row];
+            if (r.status & (ado::RecGone | ado::RecDeleted))
+                continue;
+            // The index ignores case: the code itself must match.
+            const bool same = textCells && !r.edit ? !cells.isNull(r.base) && cells.textAt(r.base) == c
+                                                   : store.value(row, column).toString() == c;
+            if (same)
                 rows.push_back(row);
+        }
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     auto products = std::make_shared<ado::Recordset>();
     products->setActiveConnection(cached.ActiveConnection());
     products->setCursorType(cached.CursorType());
     products->setLockType(ado::adLockBatchOptimistic);
-    products->attachStore(cached.sharedStore(), std::move(rows), true);
+    ado::RecordsetInternals::attachStore(*products, ado::RecordsetInternals::sharedStore(cached), std::move(rows), true);
     return products;
 }
 

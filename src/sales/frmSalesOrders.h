@@ -223,11 +223,12 @@ public:
 
     // --- product catalogue (frmSalesOrdersProducts.cpp) -------------------------------------
     void LoadProductsAvail();
-    // What a load reads once (prices of the band, product groups, field positions).
+    // What a load reads once (prices of the band, product groups, the
+    // products' texts, field positions).
     struct CatalogueLookups;
-    // Writes data row Row from the current product; PickGroup is the
-    // product's pick-group detail row or nothing.
-    void WriteProductsAvailRow(int Row, ado::Recordset& Products, const CatalogueLookups& Lookups,
+    // Writes data row Row from the current product (its texts as the load
+    // read them); PickGroup is the product's pick-group detail row or nothing.
+    void WriteProductsAvailRow(int Row, ado::Recordset& Products, CatalogueLookups& Lookups,
                                ado::Recordset* PickGroup);
     void SortProductsAvail(const QString& Key);
     QString GetProductsSortBy();

@@ -48,6 +48,14 @@ QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 bool emptyValue(const QVariant& v) { return modDatabase::IsNull(v) || modDatabase::IsEmpty(v) || text(v).isEmpty(); }
 
+// A locked box shows a value; the text it already shows is not set again
+// (setting a text lays it out anew).
+void showText(QLineEdit* box, const QString& value)
+{
+    if (box->text() != value)
+        box->setText(value);
+}
+
 // The customer dropdown losing the focus to another control (not to its own list).
 class LostFocusWatch : public QObject {
 public:
@@ -176,36 +184,54 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
         const QString account = customerAccount();
         if (Reason == ddcrChangedByCode && account.isEmpty())
             return;
-        if (Reason == ddcrChangedByUser) {
-            mblnWhatReady = false;
-            mstrUnlistedBuyer.clear();
+        // The user's change locks the buyer until the new customer is taken.
+        // A customer taken unlocks it at once, so the lock goes on only when
+        // the choice stops (or fails) before that.
+        bool lockBuyer = Reason == ddcrChangedByUser;
+        auto lock = [&] {
+            if (!lockBuyer)
+                return;
+            lockBuyer = false;
             modAppPublic::EnableControl(zqddBuyer, false, false);
             for (ZqLabel* l : {lblBuyerAdd, lblBuyerEdit}) {
                 l->setEnabled(false);
                 l->setForeColor(SysColor::GrayText);
             }
-        }
-        zqddBuyer->setBoundValue(QVariant());
-        if (account.isEmpty())
-            return;
-
-        if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed)
-            mrsCustomer->Close();
-        const bool opening = mrsOpeningCustomer && account == mstrOpeningAccount.trimmed();
-        mrsCustomer = opening ? mrsOpeningCustomer : modLDX::GetAccount(account, false, mintEditMode == 0);
-        mrsOpeningCustomer.reset();
+        };
         if (Reason == ddcrChangedByUser) {
-            if (mrsCustomer->Eof()) {
-                message(lgs(QStringLiteral("MsgAccountInvalid"), QStringLiteral("%1 is not a valid QLA Account."), tsNone,
-                            vbFormat(account, QStringLiteral("@.@@@@@@"))));
-                zqddCustomer->setBoundValue(QVariant());
+            mblnWhatReady = false;
+            mstrUnlistedBuyer.clear();
+        }
+        try {
+            zqddBuyer->setBoundValue(QVariant());
+            if (account.isEmpty()) {
+                lock();
                 return;
             }
-            if (modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Status")).Value()) > 1) {
-                message(lgs(QStringLiteral("Order0069"), QStringLiteral("The customer account is not active.")));
-                zqddCustomer->setBoundValue(QVariant());
-                return;
+
+            if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed)
+                mrsCustomer->Close();
+            const bool opening = mrsOpeningCustomer && account == mstrOpeningAccount.trimmed();
+            mrsCustomer = opening ? mrsOpeningCustomer : modLDX::GetAccount(account, false, mintEditMode == 0);
+            mrsOpeningCustomer.reset();
+            if (Reason == ddcrChangedByUser) {
+                if (mrsCustomer->Eof()) {
+                    lock();
+                    message(lgs(QStringLiteral("MsgAccountInvalid"), QStringLiteral("%1 is not a valid QLA Account."),
+                                tsNone, vbFormat(account, QStringLiteral("@.@@@@@@"))));
+                    zqddCustomer->setBoundValue(QVariant());
+                    return;
+                }
+                if (modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Status")).Value()) > 1) {
+                    lock();
+                    message(lgs(QStringLiteral("Order0069"), QStringLiteral("The customer account is not active.")));
+                    zqddCustomer->setBoundValue(QVariant());
+                    return;
+                }
             }
+        } catch (...) {
+            lock();
+            throw;
         }
 
         modAppPublic::EnableControl(zqddBuyer, true, false);
@@ -224,18 +250,19 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             return hasRow ? mrsCustomer->Fields(QString::fromLatin1(name)).Value() : QVariant();
         };
         if (!mblnExtOrderNonQLA) {
-            txtCustContact->setText(modCacheLookup::ReadTranslated(text(field("Contact_Name"))));
-            txtCustPhone->setText(text(field("Telephone")));
-            txtCustFax->setText(text(field("Fax")));
-            txtCustEmail->setText(text(field("Email_QLA")));
+            showText(txtCustContact, modCacheLookup::ReadTranslated(text(field("Contact_Name"))));
+            showText(txtCustPhone, text(field("Telephone")));
+            showText(txtCustFax, text(field("Fax")));
+            showText(txtCustEmail, text(field("Email_QLA")));
         }
         if (!mblnExternalOrder) {
-            txtCustVATRegNo->setText(modLDX::FormatVATRegNo(text(field("VAT_Reg_No"))));
+            showText(txtCustVATRegNo, modLDX::FormatVATRegNo(text(field("VAT_Reg_No"))));
             std::array<QString, 7> lines;
             const QString country = modCacheLookup::ReadTranslated(text(field("Country")));
-            txtInvoiceAddress->setText(modQLANameAddress::SplitNameAddress(
-                modCacheLookup::ReadTranslated(text(field("Name_Address"))), QVariant(),
-                modCacheLookup::ReadTranslated(text(field("Postcode"))), lines, QStringLiteral(":"), country));
+            showText(txtInvoiceAddress, modQLANameAddress::SplitNameAddress(
+                                            modCacheLookup::ReadTranslated(text(field("Name_Address"))), QVariant(),
+                                            modCacheLookup::ReadTranslated(text(field("Postcode"))), lines,
+                                            QStringLiteral(":"), country));
             setCustomerCountry(country);
         } else {
             ado::RecordsetPtr order = dbsOrder->Recordset();
@@ -326,13 +353,13 @@ void frmSalesOrders::zqddBuyer_Click(int Reason)
         const QVariant id = zqddBuyer->BoundValue();
         if (emptyValue(id)) {
             for (QLineEdit* box : boxes)
-                box->clear();
+                showText(box, QString());
         } else {
             ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Buyers"));
             rs->setFilter(QStringLiteral("Buyer_Id = ") + QString::number(text(id).toLongLong()));
             static const char* fields[5] = {"Telephone", "Telephone_Ext", "Mobile", "Fax", "Email"};
             for (int i = 0; i < 5; ++i)
-                boxes[i]->setText(rs->Eof() ? QString() : text(rs->Fields(QString::fromLatin1(fields[i])).Value()));
+                showText(boxes[i], rs->Eof() ? QString() : text(rs->Fields(QString::fromLatin1(fields[i])).Value()));
         }
         UpdateSummary();
         strLastBuyer = zqddBuyer->Text();

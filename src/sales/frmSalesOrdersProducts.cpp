@@ -18,6 +18,8 @@
 #include "core/modLDXSettings.h"
 #include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RowStore.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/modSharedInstances.h"
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,33 +67,129 @@ QString flag(const QVariant& v)
 }
 QString amount(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
 QString fromDB(const QVariant& v) { return modCacheLookup::ReadTranslated(text(v)); }
+// A stored cell as text (empty when null), a text column's without a QVariant.
+QString text(const ado::RowStore& rows, uint32_t row, int col)
+{
+    if (std::optional<QString> t = rows.text(row, col))
+        return *std::move(t);
+    return text(rows.value(row, col));
+}
 
 QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
 QColor tint() { return colour(modSalesLines::CurrentRowTint()); }
 
 int px(int twips) { return Twips::toPixelsX(twips); }
 
+// The price texts of a band for the rows of the products' store, by row:
+// the price of the band's row in the prices recordset with the product's
+// code (empty without one, or when its price is null). They are kept while
+// both stores stay unchanged, so that the next load for the band takes its
+// prices at once.
+using PriceTexts = std::vector<QString>;
+std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::Recordset& products, int codeField,
+                                             const QString& band)
+{
+    struct Kept {
+        std::weak_ptr<const ado::RowStore> prices, products;
+        ado::RowStore::Version pricesVersion, productsVersion;
+        QString band;
+        std::shared_ptr<const PriceTexts> texts;
+    };
+    static std::vector<Kept> kept;
+    const std::shared_ptr<const ado::RowStore> priceRows = ado::RecordsetInternals::sharedStore(prices), productRows = ado::RecordsetInternals::sharedStore(products);
+    const auto current = [&](const Kept& k) {
+        return k.prices.lock() == priceRows && k.products.lock() == productRows
+               && k.pricesVersion == priceRows->version() && k.productsVersion == productRows->version();
+    };
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Kept& k) { return !current(k); }), kept.end());
+    for (const Kept& k : kept)
+        if (k.band == band)
+            return k.texts;
+
+    // The caller's clone: its filter is its own.
+    prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
+    QHash<QString, QString> byCode;
+    byCode.reserve(prices.RecordCount());
+    ado::Field& code = prices.Fields(QStringLiteral("Product_Code"));
+    ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
+    for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
+        if (QString c = text(code.Value()); !c.isEmpty())
+            byCode.insert(std::move(c), amount(price.Value()));
+    auto texts = std::make_shared<PriceTexts>(productRows->rows.size());
+    for (uint32_t row = 0; row < productRows->rows.size(); ++row)
+        if (!productRows->isGone(row))
+            (*texts)[row] = byCode.value(text(productRows->value(row, codeField)));
+
+    constexpr size_t MaxKept = 4;
+    if (kept.size() >= MaxKept)
+        kept.erase(kept.begin());
+    kept.push_back({priceRows, productRows, priceRows->version(), productRows->version(), band, texts});
+    return texts;
+}
+
 } // namespace
 
-// What a load reads once: the band's prices by product code, the texts of
-// each product group (from the products' child PG) and of the pick group
-// being written, and the field positions.
+// What a load reads once: the band's prices by product, the texts of
+// each product group (from the products' child PG), the texts of each
+// product to list and of the pick group being written, and the field positions.
 struct frmSalesOrders::CatalogueLookups {
-    QHash<QString, QString> prices;
+    std::shared_ptr<const std::vector<QString>> prices; // by row of the products' store
     struct Group {
+        qlonglong number = 0;
         QString id, name, incVat, service, revenue;
         bool picked = false;
     };
-    QHash<qlonglong, Group> groups;
+    std::vector<Group> groups;
+    // By row of the products' store: the cells of a listed product but its
+    // pick group's (taken when the row is written), and whether its row is hidden.
+    std::vector<QStringList> texts;
+    std::vector<char> hidden;
     QString pickId, pickName; // of the pick-group detail row being written
-    int code = -1, name = -1, groupId = -1, groupName = -1, allowPrice = -1, weight = -1, addDesc = -1,
-        status = -1, forSale = -1, pg = -1;
+    int code = -1, name = -1, groupId = -1, allowPrice = -1, weight = -1, addDesc = -1, status = -1, forSale = -1;
     bool weights = false;
     bool translate = false; // texts from the database go through the character translation
-    int columns[13] = {}; // the grid column of each of AvailKeys
+    bool descShown = false; // some product listed has an additional description
+    bool everyProduct = false; // inactive and not-for-sale products are listed (hidden)
+    int columns[13] = {};   // the grid column of each of AvailKeys
 
     QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
+    QString fromDB(const ado::RowStore& rows, uint32_t row, int col) const
+    {
+        const QString t = text(rows, row, col);
+        return translate ? modCacheLookup::ReadTranslated(t) : t;
+    }
+    // Reads the cells of the product in row `row` of the products' store.
+    void readProduct(const ado::RowStore& products, uint32_t row, const Group& group);
 };
+
+void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products, uint32_t row, const Group& g)
+{
+    QStringList cells(13);
+    const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
+    const QString productCode = text(products, row, code);
+    put(2, g.id);
+    put(3, g.name);
+    put(4, translate ? modCacheLookup::ReadTranslated(productCode) : productCode);
+    put(5, fromDB(products, row, name));
+    if (row < prices->size())
+        put(6, (*prices)[row]);
+    put(7, g.incVat);
+    put(8, g.service);
+    put(9, g.revenue);
+    put(10, flag(products.value(row, allowPrice)));
+    if (weights) {
+        const QVariant w = products.value(row, weight);
+        if (const Money m = w.isNull() ? Money() : Money::fromVariant(w); !m.isZero())
+            put(11, m.toPlainString());
+    }
+    if (const QString desc = fromDB(products, row, addDesc); !desc.isEmpty()) {
+        descShown = descShown || !desc.trimmed().isEmpty();
+        put(12, desc);
+    }
+    texts[row] = std::move(cells);
+    if (everyProduct)
+        hidden[row] = whole(products.value(row, forSale)) != 1 || whole(products.value(row, status)) != 1;
+}
 
 // --- loading ---------------------------------------------------------------------------
 
@@ -109,7 +209,8 @@ void frmSalesOrders::LoadProductsAvail()
     if (!products->Fields(Code).Properties(QStringLiteral("Optimize")).toBool())
         products->Fields(Code).setProperties(QStringLiteral("Optimize"), true);
     products->setSort(QStringLiteral("Product_Group_Name, Product_Code"));
-    if (GetOrderStatus_Original() != 20)
+    const bool everyProduct = GetOrderStatus_Original() == 20;
+    if (!everyProduct)
         products->setFilter(QStringLiteral("Status = 1 AND For_Sale = 1"));
 
     ado::RecordsetPtr prices = modGetRS::GetRS(QStringLiteral("Product_Prices"));
@@ -119,26 +220,19 @@ void frmSalesOrders::LoadProductsAvail()
     const QString band = mrsCustomer && !mrsCustomer->Eof() ? text(mrsCustomer->Fields(QStringLiteral("Price_Band")).Value())
                                                              : QString();
     CatalogueLookups lookups;
-    prices->setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
-    const int priceCode = prices->Fields().indexOf(QStringLiteral("Product_Code"));
-    const int priceValue = prices->Fields().indexOf(QStringLiteral("Sales_Price"));
-    lookups.prices.reserve(prices->RecordCount());
-    for (prices->MoveFirst(); !prices->Eof(); prices->MoveNext())
-        if (QString code = text(prices->Fields(priceCode).Value()); !code.isEmpty())
-            lookups.prices.insert(std::move(code), amount(prices->Fields(priceValue).Value()));
-    prices->setFilter(0);
-
+    lookups.everyProduct = everyProduct;
     ado::Fields& pf = products->Fields();
     lookups.code = pf.indexOf(Code);
+    lookups.prices = bandPrices(*prices, *products, lookups.code, band);
     lookups.name = pf.indexOf(ProductName);
     lookups.groupId = pf.indexOf(QStringLiteral("Product_Group_Id"));
-    lookups.groupName = pf.indexOf(QStringLiteral("PRODUCT_GROUP_NAME"));
     lookups.allowPrice = pf.indexOf(QStringLiteral("Allow_Order_Price"));
     lookups.weight = pf.indexOf(QStringLiteral("Unit_Weight"));
     lookups.addDesc = pf.indexOf(AddDesc);
     lookups.status = pf.indexOf(QStringLiteral("Status"));
     lookups.forSale = pf.indexOf(QStringLiteral("For_Sale"));
-    lookups.pg = pf.indexOf(QStringLiteral("PG"));
+    ado::Field& groupName = pf.Item(QStringLiteral("PRODUCT_GROUP_NAME"));
+    ado::Field* pg = pf.indexOf(QStringLiteral("PG")) >= 0 ? &pf.Item(QStringLiteral("PG")) : nullptr;
     lookups.weights = modLDX::GetApplicationSetting(QStringLiteral("Product Weight Enabled"));
     const clsCharTranslation* translation = GetSharedCharTranslation();
     lookups.translate = translation && translation->Translates();
@@ -146,35 +240,12 @@ void frmSalesOrders::LoadProductsAvail()
     // The product groups of the pick groups, when picking is on.
     const bool picking = modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"));
     QSet<qlonglong> pickedGroups;
-    const int pickGroup = pick->Fields().indexOf(QStringLiteral("Product_Group_Id"));
+    ado::Field& pickGroup = pick->Fields(QStringLiteral("Product_Group_Id"));
     if (picking)
         for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext())
-            pickedGroups.insert(modDatabase::NullToLong(pick->Fields(pickGroup).Value()));
+            pickedGroups.insert(modDatabase::NullToLong(pickGroup.Value()));
 
-    // Each product group's texts; the products of the pick groups' product
-    // groups, in the order of the sort.
-    QHash<qlonglong, std::vector<QVariant>> byGroup;
     const int count = products->RecordCount();
-    for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
-        const qlonglong group = whole(products->Fields(lookups.groupId).Value());
-        auto it = lookups.groups.find(group);
-        if (it == lookups.groups.end()) {
-            CatalogueLookups::Group g;
-            g.id = QString::number(group);
-            g.name = lookups.fromDB(products->Fields(lookups.groupName).Value());
-            g.picked = pickedGroups.contains(group);
-            if (ado::RecordsetPtr child = lookups.pg >= 0 ? products->Fields(lookups.pg).chapter() : nullptr;
-                child && !child->Eof()) {
-                g.incVat = flag(child->Fields(QStringLiteral("Prices_Inc_VAT")).Value());
-                g.service = flag(child->Fields(QStringLiteral("Service")).Value());
-                g.revenue = text(child->Fields(QStringLiteral("Revenue_Account")).Value());
-            }
-            it = lookups.groups.insert(group, g);
-        }
-        if (it->picked)
-            byGroup[group].push_back(products->Bookmark());
-    }
-
     fg.setRedraw(false);
     if (fg.cols() > 12) {
         fg.setRows(1);
@@ -192,44 +263,76 @@ void frmSalesOrders::LoadProductsAvail()
         lookups.columns[c] = fg.colIndex(QString::fromLatin1(AvailKeys[c]));
     trace(QStringLiteral(": IPA 2"));
 
+    // The products to list: their rows in the store, in the products' order.
+    std::vector<uint32_t> listed;
+    listed.reserve(size_t(count));
+    for (products->MoveFirst(); !products->Eof(); products->MoveNext())
+        listed.push_back(ado::RecordsetInternals::currentRow(*products));
+    const ado::RowStore& store = ado::RecordsetInternals::store(*products);
+    std::vector<int> positionOf(store.rows.size(), 0);
+    for (size_t i = 0; i < listed.size(); ++i)
+        positionOf[listed[i]] = int(i) + 1;
+    // Their texts, read in the order the store keeps them (a column's cells
+    // one after another), with each product group's texts from its first product.
+    lookups.texts.resize(store.rows.size());
+    lookups.hidden.resize(store.rows.size());
+    QHash<qlonglong, int> groupIndex;
+    std::vector<int> groupOf(store.rows.size(), -1);
+    for (uint32_t r = 0; r < store.rows.size(); ++r) {
+        if (positionOf[r] == 0)
+            continue;
+        const qlonglong group = whole(store.value(r, lookups.groupId));
+        auto it = groupIndex.constFind(group);
+        if (it == groupIndex.constEnd()) {
+            products->setAbsolutePosition(positionOf[r]);
+            CatalogueLookups::Group g;
+            g.number = group;
+            g.id = QString::number(group);
+            g.name = lookups.fromDB(groupName.Value());
+            g.picked = pickedGroups.contains(group);
+            if (ado::RecordsetPtr child = pg ? pg->chapter() : nullptr; child && !child->Eof()) {
+                g.incVat = flag(child->Fields(QStringLiteral("Prices_Inc_VAT")).Value());
+                g.service = flag(child->Fields(QStringLiteral("Service")).Value());
+                g.revenue = text(child->Fields(QStringLiteral("Revenue_Account")).Value());
+            }
+            it = groupIndex.insert(group, int(lookups.groups.size()));
+            lookups.groups.push_back(std::move(g));
+        }
+        groupOf[r] = *it;
+        lookups.readProduct(store, r, lookups.groups[size_t(*it)]);
+    }
+    // The positions of the pick groups' products by product group, in the
+    // products' order (by product code within a group).
+    QHash<qlonglong, std::vector<int>> byGroup;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (const CatalogueLookups::Group& g = lookups.groups[size_t(groupOf[listed[i]])]; g.picked)
+            byGroup[g.number].push_back(int(i) + 1);
+
     int row = 1;
     if (picking) {
-        const int pickId = pick->Fields().indexOf(QStringLiteral("PICK_GROUP_ID"));
-        const int pickName = pick->Fields().indexOf(QStringLiteral("PICK_GROUP_NAME"));
+        ado::Field& pickId = pick->Fields(QStringLiteral("PICK_GROUP_ID"));
+        ado::Field& pickName = pick->Fields(QStringLiteral("PICK_GROUP_NAME"));
         for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext()) {
-            const auto it = byGroup.constFind(modDatabase::NullToLong(pick->Fields(pickGroup).Value()));
+            const auto it = byGroup.constFind(modDatabase::NullToLong(pickGroup.Value()));
             if (it == byGroup.constEnd())
                 continue;
-            lookups.pickId = lookups.fromDB(pick->Fields(pickId).Value());
-            lookups.pickName = lookups.fromDB(pick->Fields(pickName).Value());
-            // Within the group by product code.
-            std::vector<std::pair<QString, QVariant>> members;
-            for (const QVariant& bm : *it) {
-                products->setBookmark(bm);
-                members.emplace_back(text(products->Fields(lookups.code).Value()), bm);
-            }
-            std::stable_sort(members.begin(), members.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& m : members) {
-                products->setBookmark(m.second);
+            lookups.pickId = lookups.fromDB(pickId.Value());
+            lookups.pickName = lookups.fromDB(pickName.Value());
+            for (const int p : *it) {
+                products->setAbsolutePosition(p);
                 WriteProductsAvailRow(row++, *products, lookups, pick.get());
             }
         }
     }
-    for (products->MoveFirst(); !products->Eof(); products->MoveNext()) {
-        const auto group = lookups.groups.constFind(whole(products->Fields(lookups.groupId).Value()));
-        if (group != lookups.groups.constEnd() && group->picked)
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (lookups.groups[size_t(groupOf[listed[i]])].picked)
             continue;
+        products->setAbsolutePosition(int(i) + 1);
         WriteProductsAvailRow(row++, *products, lookups, nullptr);
     }
     if (row < fg.rows())
         fg.setRows(row);
     trace(QStringLiteral(": IPA 3"));
-
-    const int descCol = fg.colIndex(AddDesc);
-    bool descShown = false;
-    for (int r = 1; r < fg.rows() && !descShown; ++r)
-        descShown = !fg.textMatrix(r, descCol).trimmed().isEmpty();
 
     modFlexGridUtil::SetFGColumns(fg, PickGroupName + u';' + GroupName + u';' + Code + u';' + ProductName + u';' + Price + u';'
                                           + AddDesc);
@@ -244,7 +347,7 @@ void frmSalesOrders::LoadProductsAvail()
     fg.setBackColorFrozen(colour(modGraphics::GetColourGreen()));
     fg.setBackColorAlternate(colour(modGraphics::ColourLightYellow()));
     const int pickCol = fg.colIndex(PickGroupName);
-    if (!modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"))) {
+    if (!picking) {
         fg.setColHidden(pickCol, true);
         fg.setFrozenCols(2);
     } else {
@@ -259,7 +362,7 @@ void frmSalesOrders::LoadProductsAvail()
     fg.autoSize(0, fg.cols() - 1);
 
     const int desc = fg.colIndex(AddDesc);
-    if (descShown) {
+    if (lookups.descShown) {
         fg.setColHidden(desc, false);
         fg.setColAlignment(desc, FlexGrid::AlignLeftCenter);
         fg.setColWidth(desc, std::min(fg.colWidth(desc), px(2700)));
@@ -290,42 +393,22 @@ void frmSalesOrders::LoadProductsAvail()
     trace(QStringLiteral(": IPA 4"));
 }
 
-void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, const CatalogueLookups& Lookups,
+void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, CatalogueLookups& Lookups,
                                            ado::Recordset* PickGroup)
 {
     static const QString noPickGroup = QStringLiteral("-1");
+    const uint32_t product = ado::RecordsetInternals::currentRow(Products);
+    QStringList cells = std::move(Lookups.texts[product]);
+    if (cells.size() != 13)
+        throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),
+                       QStringLiteral("The product is not one to list, or its row is written already."));
+    cells[Lookups.columns[0]] = PickGroup ? Lookups.pickId : noPickGroup;
+    cells[Lookups.columns[1]] = PickGroup ? Lookups.pickName : QString();
     FlexGrid& fg = *fgProductsAvail;
-    const QString code = text(Products.Fields(Lookups.code).Value());
-    static const CatalogueLookups::Group noGroup;
-    const auto group = Lookups.groups.constFind(whole(Products.Fields(Lookups.groupId).Value()));
-    const CatalogueLookups::Group& g = group == Lookups.groups.constEnd() ? noGroup : *group;
-    QString weight;
-    if (Lookups.weights) {
-        const QVariant w = Products.Fields(Lookups.weight).Value();
-        const Money m = w.isNull() ? Money() : Money::fromVariant(w);
-        if (!m.isZero())
-            weight = m.toPlainString();
-    }
-    const QString cells[13] = {
-        PickGroup ? Lookups.pickId : noPickGroup,
-        PickGroup ? Lookups.pickName : QString(),
-        g.id,
-        g.name,
-        Lookups.translate ? modCacheLookup::ReadTranslated(code) : code,
-        Lookups.fromDB(Products.Fields(Lookups.name).Value()),
-        Lookups.prices.value(code),
-        g.incVat,
-        g.service,
-        g.revenue,
-        flag(Products.Fields(Lookups.allowPrice).Value()),
-        weight,
-        Lookups.fromDB(Products.Fields(Lookups.addDesc).Value()),
-    };
-    for (int c = 0; c < 13; ++c)
-        fg.setTextMatrix(Row, Lookups.columns[c], cells[c]);
-    const bool hidden = whole(Products.Fields(Lookups.forSale).Value()) != 1
-                        || whole(Products.Fields(Lookups.status).Value()) != 1;
-    fg.setRowHidden(Row, hidden);
+    fg.setRowTexts(Row, std::move(cells));
+    const bool hidden = Lookups.hidden[product];
+    if (hidden || fg.rowHidden(Row))
+        fg.setRowHidden(Row, hidden);
 }
 
 // --- sorting -------------------------------------------------------------------------------

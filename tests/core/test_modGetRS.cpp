@@ -5,6 +5,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -98,7 +99,7 @@ TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
     ado::RecordsetPtr a = modGetRS::GetRS(QStringLiteral("Control"));
     ado::RecordsetPtr b = modGetRS::GetRS(QStringLiteral("control"));
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->sharedStore(), b->sharedStore()) << "one cached row store";
+    EXPECT_EQ(ado::RecordsetInternals::sharedStore(*a), ado::RecordsetInternals::sharedStore(*b)) << "one cached row store";
     EXPECT_TRUE(modGetRS::ShapeCommandForKey(QStringLiteral("Control")).contains(QStringLiteral("} as chapControl")));
     // A filter on one clone does not reach the next caller; an edit does.
     a->setFilter(QStringLiteral("Company = 'XXX'"));
@@ -130,7 +131,7 @@ TEST_P(CoreRecordsetCache, TheLookupViewIsKeptWithTheEntryAndFollowsItsRows)
     ado::Recordset& view = modGetRS::LookupRS(QStringLiteral("Control"));
     EXPECT_EQ(&modGetRS::LookupRS(QStringLiteral("control")), &view);
     ado::RecordsetPtr clone = modGetRS::GetRS(QStringLiteral("Control"));
-    EXPECT_EQ(clone->sharedStore(), view.sharedStore());
+    EXPECT_EQ(ado::RecordsetInternals::sharedStore(*clone), ado::RecordsetInternals::sharedStore(view));
     clone->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).setValue(QStringLiteral("edited"));
     clone->Update();
     view.MoveFirst();

@@ -3,6 +3,7 @@
 // its call-backs, on a demo database whose company 001 gets a fixture of
 // accounting accounts of its own.
 
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -29,7 +30,7 @@ namespace {
 
 using ldxtest::Backend;
 
-constexpr int ADM = 1, KMA = 2, JBE = 3;
+using namespace ldxtest::demo_users;
 
 class Opener : public QWidget {
     Q_OBJECT

@@ -25,7 +25,7 @@ namespace {
 
 using Answer = MessageRoutine::Answer;
 
-class Opener : public QWidget {
+class AddressOpener : public QWidget {
     Q_OBJECT
 public:
     // Reads the text back as the suppliers window does, while the pop-up still exists.
@@ -74,7 +74,7 @@ protected:
     }
     QTemporaryDir folder;
     clsLanguage language;
-    Opener opener;
+    AddressOpener opener;
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmAddressEdit> w;
     int beeps = 0;

@@ -17,6 +17,7 @@
 #include "platform/base/LdxError.h"
 #include "shell/frmMDI.h"
 #include "shell/modPopups.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ using customerstest::PopupHost;
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, KMA = 2, LHO = 5;
+using namespace ldxtest::demo_users;
 const QString Customer = QStringLiteral("1000120");
 
 class AddressLinesTest : public ::testing::TestWithParam<Backend> {

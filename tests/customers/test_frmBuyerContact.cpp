@@ -17,6 +17,7 @@
 #include "customers/modCustomerForms.h"
 #include "platform/base/Money.h"
 #include "shell/modPopups.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ using customerstest::PopupHost;
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, KMA = 2, JBE = 3, SWE = 4;
+using namespace ldxtest::demo_users;
 
 class BuyerContactTest : public ::testing::TestWithParam<Backend> {
 protected:

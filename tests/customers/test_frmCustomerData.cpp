@@ -22,6 +22,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
 #include "shell/modExcel.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, KMA = 2, JBE = 3;
+using namespace ldxtest::demo_users;
 const QString Lueneburg = QStringLiteral("1000120");
 
 int px(int twips) { return (twips + 7) / 15; }

@@ -17,6 +17,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
 #include "shell/modExcel.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, JBE = 3, LHO = 5;
+using namespace ldxtest::demo_users;
 
 class PriceBandsTest : public ::testing::TestWithParam<Backend> {
 protected:

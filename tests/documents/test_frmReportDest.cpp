@@ -5,6 +5,7 @@
 // make queues of their own on the run's CUPS server.
 
 #include "CupsQueue.h"
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "QtPrinters.h"
 #include "ScriptedAnswerer.h"
@@ -43,7 +44,7 @@ using ldxtest::Backend;
 using ldxtest::CupsQueue;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, KMA = 2, JBE = 3;
+using namespace ldxtest::demo_users;
 
 #define REQUIRE_CUPS()                                                                                                \
     do {                                                                                                              \

@@ -41,7 +41,7 @@ QString pageText(const QString& file, int page)
         .output;
 }
 
-const QString Password = QStringLiteral("Zertifikat 2026!");
+const QString CertificatePassword = QStringLiteral("Zertifikat 2026!");
 
 class SaveAsPdf : public SigningTest {};
 
@@ -68,7 +68,7 @@ TEST_P(SaveAsPdf, AllPagesToNewFoldersWithTitleAuthorAndDocumentProfile)
 
 TEST_P(SaveAsPdf, PageRangeSignedReplacesTheFile)
 {
-    setCertificate(QStringLiteral("001"), pkcs12(Pkcs12Kind::Aes, Password), scramble(Password));
+    setCertificate(QStringLiteral("001"), pkcs12(Pkcs12Kind::Aes, CertificatePassword), scramble(CertificatePassword));
     QString file = path(QStringLiteral("Credit note 42.pdf"));
     writeFile(file, "an older file");
     auto report = listReport();
@@ -112,7 +112,7 @@ TEST_P(SaveAsPdf, CancelledDialogWritesNothing)
 
 TEST_P(SaveAsPdf, FailureRaisesUnderItsNameAndKeepsTheOldFile)
 {
-    setCertificate(QStringLiteral("001"), pkcs12(Pkcs12Kind::Aes, Password), scramble(QStringLiteral("falsch")));
+    setCertificate(QStringLiteral("001"), pkcs12(Pkcs12Kind::Aes, CertificatePassword), scramble(QStringLiteral("falsch")));
     QString file = path(QStringLiteral("Invoice 9.pdf"));
     writeFile(file, "the file before");
     auto report = listReport();

@@ -30,7 +30,7 @@ QStringList gpvHeaderColumns()
            << QStringLiteral("FA_Disposal_Rate") << QStringLiteral("Conversion_Rate");
 }
 
-ado::RecordsetPtr orderLines(const std::vector<std::vector<QVariant>>& rows)
+ado::RecordsetPtr gpvOrderLines(const std::vector<std::vector<QVariant>>& rows)
 {
     return posttest::makeLines({QStringLiteral("Invoice_Number"), QStringLiteral("Product_Code"),
                                 QStringLiteral("Cost_Centre"), QStringLiteral("Project")},
@@ -86,7 +86,7 @@ TEST_P(GPVPosting, CostOfSalesOfAnInvoiceAndOfACreditNoteAgainstIt)
     StockLedgerWindow window;
     window.wac[QStringLiteral("PAP-A4-80")] = m("4.00");
     // A service line, a stock line worth 40.00 and a stock line without ledger rows.
-    ado::RecordsetPtr lines = orderLines({{"000123", "SRV-EXPRESS", "900", null(), "1"},
+    ado::RecordsetPtr lines = gpvOrderLines({{"000123", "SRV-EXPRESS", "900", null(), "1"},
                                           {"000123", "PAP-A4-80", "100", null(), "10"},
                                           {"000123", "ENV-DL-1000", "100", "WEBSHOP", "2"}});
     {
@@ -97,7 +97,7 @@ TEST_P(GPVPosting, CostOfSalesOfAnInvoiceAndOfACreditNoteAgainstIt)
     EXPECT_EQ(window.asked, (QStringList{"PAP-A4-80 10", "ENV-DL-1000 2"})) << "a service product is never valued";
 
     // The customer returns 5 of them; the invoiced lines of two invoices.
-    ado::RecordsetPtr invoiced = orderLines({{"000119", "PAP-A4-80", null(), "WEBSHOP", "3"},
+    ado::RecordsetPtr invoiced = gpvOrderLines({{"000119", "PAP-A4-80", null(), "WEBSHOP", "3"},
                                              {"000123", "PAP-A4-80", "100", null(), "10"}});
     ado::RecordsetPtr returned = posttest::makeLines({QStringLiteral("Invoice_Number"), QStringLiteral("Product_Code")},
                                                      {QStringLiteral("Quantity")}, {{"000123", "PAP-A4-80", "5"}});
@@ -255,7 +255,7 @@ TEST_P(GPVPosting, ValuesFromARealStockLedgerMatchItsRows)
     window.StockLedger = std::make_unique<clsStockLedger>();
     window.StockLedger->setMovementType(901);
     window.StockLedger->setWarehouseId(1);
-    ado::RecordsetPtr lines = orderLines({{"000123", "PAP-A4-80", "100", null(), "3"}});
+    ado::RecordsetPtr lines = gpvOrderLines({{"000123", "PAP-A4-80", "100", null(), "3"}});
     ASSERT_TRUE(window.StockLedger->StockHasMoved(*lines->Clone()));
     {
         clsQLAGPVPosting p;
@@ -340,7 +340,7 @@ TEST_P(GPVPosting, FailuresAndTheirMessages)
     }
 
     // A window without a stock ledger when a value is needed.
-    ado::RecordsetPtr lines = orderLines({{"000123", "PAP-A4-80", null(), null(), "1"}});
+    ado::RecordsetPtr lines = gpvOrderLines({{"000123", "PAP-A4-80", null(), null(), "1"}});
     QObject plain;
     clsQLAGPVPosting noLedger;
     noLedger.WriteHeader(&plain, 1, d, QStringLiteral("000003"), QStringLiteral("B"), 1);

@@ -4,6 +4,7 @@
 // and stock value postings on: groups 1 to 9, 7 a service, 8 "same as" 4,
 // 9 inactive; company 002 has groups 10 and 11).
 
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -43,7 +44,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, LHO = 5;
+using namespace ldxtest::demo_users;
 
 // Stands in for the pick group windows: records what the window asks and
 // writes the allocation row on the shared connection as they do.

@@ -3,6 +3,7 @@
 // products in 9 groups, two of them inactive, bands A to D, weights on,
 // "Product New Days" 1 with 30).
 
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -38,7 +39,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1, LHO = 5;
+using namespace ldxtest::demo_users;
 
 // A stand-in for the product editor: what the window hands it.
 class FakeProductEditor : public QWidget {

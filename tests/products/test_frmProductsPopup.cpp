@@ -4,6 +4,7 @@
 // 1, home country DE, currency EUR, weights on; group 6 has prices with VAT,
 // group 7 is a service group; projects SCHUL26, MESSE26, WEBSHOP).
 
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -53,7 +54,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 
-constexpr int ADM = 1;
+using namespace ldxtest::demo_users;
 
 // The opener: records RefreshData and PopupHidden.
 class ProductListHost : public QWidget {

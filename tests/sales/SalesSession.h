@@ -11,6 +11,7 @@
 
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
+#include "core/modGetRS.h"
 #include "core/modSession.h"
 #include "sales/frmSalesOrders.h"
 #include "shell/modForms.h"
@@ -87,6 +88,14 @@ inline QStringList prompts(const SalesSession& s)
     for (const auto& r : s.answerer.asked)
         p << r.prompt;
     return p;
+}
+
+// Runs a statement on a table (%1, its qualified name) and drops the
+// recordset cache, so the window reads the change.
+inline void sql(SalesSession& s, const QString& statement, const char* table)
+{
+    s.db().exec(statement.arg(s.db().tableName(QString::fromLatin1(table))));
+    modGetRS::ClearRecordsetCache();
 }
 
 inline int taskState(frmSalesOrders& w, const QString& key) { return w.tasksSideBar->tasks()->Item(key)->State(); }

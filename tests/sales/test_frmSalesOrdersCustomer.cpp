@@ -13,6 +13,7 @@
 #include "controls/widgets/modGraphics.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -199,6 +200,66 @@ TEST_P(SalesOrderCustomer, TheEmptyEntryKeepsTheAddressAndDisablesTheBuyer)
         EXPECT_EQ(l->ForeColor(), SysColor::GrayText);
     }
     EXPECT_TRUE(s.answerer.asked.empty());
+}
+
+// A user's choice that stops or fails locks the buyer before its message; one
+// that is taken leaves it open, whatever the customer chosen before.
+struct BuyerLockCase {
+    const char* name;
+    void (*spoil)(SalesSession&); // what goes wrong with the second customer, or nothing
+    const char* message;                         // start of the message shown, or nothing
+};
+
+TEST_P(SalesOrderCustomer, TheBuyerIsLockedWhenTheChoiceStopsOrFails)
+{
+    const BuyerLockCase cases[] = {
+        {"taken", nullptr, nullptr},
+        {"closed", [](SalesSession& s) { setAccountColumn(s.db(), Gymnasium, "Status", 2); },
+         "The customer account is not active."},
+        {"no customer record",
+         [](SalesSession& s) {
+             s.db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001' AND Account = ?")
+                             .arg(s.db().tableName(QStringLiteral("KVN.Customers"))),
+                         {Gymnasium});
+         },
+         "1.000130 is not a valid QLA Account."},
+        {"account read fails",
+         [](SalesSession& s) { s.core().cn().Execute(QStringLiteral("ALTER TABLE VOLMAR.TOVIR RENAME TO TOVIR_GONE")); },
+         "The Sales Order window could not complete the operation."},
+    };
+    for (const BuyerLockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesSession s(GetParam());
+        frmSalesOrders w;
+        newOrderWindow(w);
+        userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
+        ASSERT_FALSE(w.zqddBuyer->ReadOnly());
+        if (c.spoil)
+            c.spoil(s);
+        // The buyer's state while the message is up.
+        std::vector<std::pair<QString, bool>> shown;
+        MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+            shown.emplace_back(r.prompt, w.zqddBuyer->ReadOnly() && !w.lblBuyerAdd->Enabled() && !w.lblBuyerEdit->Enabled());
+            return int(MessageRoutine::OK);
+        });
+        userChooses(w.zqddCustomer, QStringLiteral("Account"), Gymnasium);
+        MessageRoutine::setAnswerer([](const MessageRoutine::Request&) { return int(MessageRoutine::OK); });
+        if (!c.message) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_FALSE(w.zqddBuyer->ReadOnly());
+            EXPECT_EQ(w.lblBuyerAdd->ForeColor(), RGB(0, 0, 255));
+            EXPECT_TRUE(w.lblBuyerEdit->Enabled());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].first.startsWith(QString::fromUtf8(c.message))) << shown[0].first.toStdString();
+        EXPECT_TRUE(shown[0].second);
+        EXPECT_TRUE(w.zqddBuyer->ReadOnly());
+        for (ZqLabel* l : {w.lblBuyerAdd, w.lblBuyerEdit}) {
+            EXPECT_FALSE(l->Enabled());
+            EXPECT_EQ(l->ForeColor(), SysColor::GrayText);
+        }
+    }
 }
 
 struct ExternalCase {

@@ -27,7 +27,7 @@ using namespace salestest;
 class SalesHandlers : public ::testing::TestWithParam<ldxtest::Backend> {};
 LDX_INSTANTIATE_ON_BACKENDS(SalesHandlers);
 
-const QString Order = QStringLiteral("26000123");
+const QString OrderNo = QStringLiteral("26000123");
 const QDateTime Stored(QDate(2026, 3, 2), QTime(9, 15));
 const QDateTime Long_ago(QDate(2001, 1, 1), QTime(0, 0));
 
@@ -48,7 +48,7 @@ ado::RecordsetPtr stored(const QString& table, const QString& where = QString())
 {
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(QStringLiteral("Select * From ") + modDatabase::OwnSchema() + u'.' + table
-                 + QStringLiteral(" Where Company = '001' And Order_Number = '") + Order + u'\'' + where,
+                 + QStringLiteral(" Where Company = '001' And Order_Number = '") + OrderNo + u'\'' + where,
              modDatabase::GetSharedConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
     return rs;
 }
@@ -79,7 +79,7 @@ QDateTime day(int fromToday) { return QDateTime(QDate::currentDate().addDays(fro
 void onStatusPage(frmSalesOrders& w, int sub, const QDateTime& despatch, const QDateTime& review)
 {
     toStatusPage(w);
-    w.testState().setOrderNumber(Order);
+    w.testState().setOrderNumber(OrderNo);
     w.testState().setOrderSubId(sub);
     w.c1dDespatchDate->setValue(despatch);
     w.c1dReviewDate->setValue(review);
@@ -113,7 +113,7 @@ TEST_P(SalesHandlers, TheDeliveryRowTakesTheWindowsValuesByStatus)
         ASSERT_EQ(w.GetOrderStatus_Current(), c.status);
         DataBindingSource* sub = w.dbsOrderSub;
         EXPECT_EQ(saved(w, sub, "Company", QVariant()).toString(), QStringLiteral("001")) << c.status;
-        EXPECT_EQ(saved(w, sub, "Order_Number", QVariant()).toString(), Order) << c.status;
+        EXPECT_EQ(saved(w, sub, "Order_Number", QVariant()).toString(), OrderNo) << c.status;
         EXPECT_EQ(saved(w, sub, "Order_Sub_Id", QVariant()).toInt(), 2) << c.status;
         EXPECT_EQ(saved(w, sub, "Country_Code", QStringLiteral("DE")).toString(), QStringLiteral("FR")) << c.status;
         EXPECT_EQ(saved(w, sub, "Currency", QVariant()).toString().trimmed(), QStringLiteral("EUR")) << c.status;
@@ -174,12 +174,12 @@ TEST_P(SalesHandlers, TheHeaderIsStampedOnceAndKeepsItsBuyerWhenReadOnly)
         newOrderWindow(w);
         userChooses(w.zqddCustomer, QStringLiteral("Account"), HansaNoAddresses);
         userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("2"));
-        w.testState().setOrderNumber(Order);
+        w.testState().setOrderNumber(OrderNo);
         w.testState().setEditMode(c.editMode);
         w.testState().setExternalOrder(c.external);
         DataBindingSource* order = w.dbsOrder;
         EXPECT_EQ(saved(w, order, "Company", QVariant()).toString(), QStringLiteral("001")) << c.name;
-        EXPECT_EQ(saved(w, order, "Order_Number", QVariant()).toString(), Order) << c.name;
+        EXPECT_EQ(saved(w, order, "Order_Number", QVariant()).toString(), OrderNo) << c.name;
         const QVariant date = saved(w, order, "Order_Date", c.orderDate);
         const QVariant by = saved(w, order, "Ordered_By", c.orderedBy);
         if (c.stamped) {
@@ -197,7 +197,7 @@ TEST_P(SalesHandlers, TheHeaderIsStampedOnceAndKeepsItsBuyerWhenReadOnly)
         ASSERT_TRUE(w.dbsOrder->Save()) << c.name;
         ado::Recordset& row = *w.dbsOrder->Recordset();
         EXPECT_EQ(row.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
-        EXPECT_EQ(row.Fields(QStringLiteral("Order_Number")).Value().toString(), Order);
+        EXPECT_EQ(row.Fields(QStringLiteral("Order_Number")).Value().toString(), OrderNo);
         EXPECT_TRUE(isNow(row.Fields(QStringLiteral("Order_Date")).Value()));
         EXPECT_EQ(row.Fields(QStringLiteral("Ordered_By")).Value().toInt(), 1);
         EXPECT_EQ(row.Fields(QStringLiteral("Buyer_Name")).Value().toString(), QStringLiteral("Tim Ahrens"));
@@ -230,7 +230,7 @@ TEST_P(SalesHandlers, AStoredHeaderFillsTheWindow)
     for (const auto& c : cases) {
         s.db().exec(QStringLiteral("DELETE FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Orders"))));
         insert(s, "KVN.Orders",
-               {{"Order_Number", Order}, {"Account", HansaNoAddresses}, {"Order_Date", Stored},
+               {{"Order_Number", OrderNo}, {"Account", HansaNoAddresses}, {"Order_Date", Stored},
                 {"Ordered_By", c.orderedBy}, {"PO_Ref", QString::fromLatin1(c.poRef)},
                 {"Buyer_Name", QString::fromUtf8(c.buyer)}});
         frmSalesOrders w;
@@ -239,7 +239,7 @@ TEST_P(SalesHandlers, AStoredHeaderFillsTheWindow)
         w.lblSmryOrderedBy->setCaption(QString());
         ASSERT_TRUE(modDatabase::IsNull(w.zqddBuyer->BoundValue()) || w.zqddBuyer->BoundValue().toString().isEmpty());
         w.dbsOrder->setRecordset(stored(QStringLiteral("Orders")));
-        EXPECT_EQ(w.OrderNumber(), Order) << c.name;
+        EXPECT_EQ(w.OrderNumber(), OrderNo) << c.name;
         EXPECT_EQ(w.lblSmryOrderDate->Caption(), QStringLiteral("02/03/26")) << c.name;
         EXPECT_EQ(w.lblSmryOrderedBy->Caption(), QString::fromLatin1(c.user)) << c.name;
         EXPECT_EQ(w.optPOReference->isChecked(), c.reference) << c.name;
@@ -273,7 +273,7 @@ TEST_P(SalesHandlers, AnInactiveBuyerIsKeptUntilTheUserChoosesAnother)
     for (const auto& c : cases) {
         s.db().exec(QStringLiteral("DELETE FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Orders"))));
         insert(s, "KVN.Orders",
-               {{"Order_Number", Order}, {"Account", Stadtwerke}, {"Order_Date", Stored}, {"Ordered_By", 2},
+               {{"Order_Number", OrderNo}, {"Account", Stadtwerke}, {"Order_Date", Stored}, {"Ordered_By", 2},
                 {"PO_Ref", QStringLiteral("PO-1")}, {"Buyer_Name", QStringLiteral("Jan Wiese")}});
         frmSalesOrders w;
         newOrderWindow(w);
@@ -310,7 +310,7 @@ TEST_P(SalesHandlers, LeavingOnHoldClearsTheReviewDate)
         ASSERT_TRUE(w.dbsOrderSub->Save()) << c.status;
         EXPECT_EQ(field("Order_Sub_Status").toInt(), c.status);
         EXPECT_EQ(field("Company").toString(), QStringLiteral("001"));
-        EXPECT_EQ(field("Order_Number").toString(), Order);
+        EXPECT_EQ(field("Order_Number").toString(), OrderNo);
         EXPECT_EQ(field("Order_Sub_Id").toInt(), 1);
         EXPECT_EQ(field("Despatch_Date").toDateTime(), day(3)) << c.status;
         EXPECT_EQ(isNull(field("Hold_Review_Date")), !c.review) << c.status;
@@ -330,9 +330,9 @@ TEST_P(SalesHandlers, ANewDeliveryCopiesTheOneJustSaved)
 {
     SalesSession s(GetParam());
     insert(s, "KVN.Orders",
-           {{"Order_Number", Order}, {"Account", HansaNoAddresses}, {"Order_Date", Stored}, {"Ordered_By", 1}});
+           {{"Order_Number", OrderNo}, {"Account", HansaNoAddresses}, {"Order_Date", Stored}, {"Ordered_By", 1}});
     insert(s, "KVN.Order_Sub",
-           {{"Order_Number", Order}, {"Order_Sub_Id", 1}, {"Order_Sub_Status", 100}, {"Despatch_Date", day(-1)},
+           {{"Order_Number", OrderNo}, {"Order_Sub_Id", 1}, {"Order_Sub_Status", 100}, {"Despatch_Date", day(-1)},
             {"Hold_Review_Date", day(-3)}, {"Invoice_Number", QStringLiteral("000777")}, {"Invoice_Date", day(-1)},
             {"Cancelled_By", 2}, {"Cancelled_At", day(-2)}, {"FAO", QStringLiteral("Goods in")},
             {"Delivery_Address", QStringLiteral("Kai 4\r\n20457 Hamburg")}, {"Warehouse_Id", 2},
@@ -340,7 +340,7 @@ TEST_P(SalesHandlers, ANewDeliveryCopiesTheOneJustSaved)
             {"Country_Code", QStringLiteral("DE")}, {"Currency", QStringLiteral("EUR")}, {"Invoice_Type", 1}});
     frmSalesOrders w;
     w.Form_Load();
-    w.testState().setOrderNumber(Order);
+    w.testState().setOrderNumber(OrderNo);
     w.PopulateCustomers(HansaNoAddresses, false);
     w.InitialisePage(QStringLiteral("OrderWhere"), false, false); // the warehouses listed
     w.dbsOrderSub->setRecordset(stored(QStringLiteral("Order_Sub")));
@@ -370,7 +370,7 @@ TEST_P(SalesHandlers, ANewDeliveryCopiesTheOneJustSaved)
     EXPECT_EQ(w.PaymentTermsText().toString(), QStringLiteral("Net 14"));
     EXPECT_EQ(w.DueDate().toDateTime(), day(13));
     // The header is the stored one.
-    EXPECT_EQ(w.OrderNumber(), Order);
+    EXPECT_EQ(w.OrderNumber(), OrderNo);
     EXPECT_EQ(w.dbsOrder->Recordset()->RecordCount(), 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/widgets/ZqText.h"
 #include "core/modAppPublic.h"
+#include "core/modCacheLookup.h"
 #include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "core/modRegFunctions.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,51 @@ TEST_P(SalesCatalogue, TheCatalogueListsWhatMayBeSoldWithTheBandsCurrentPrices)
         weights << Money::fromVariant(bands->Fields(QStringLiteral("Weight")).Value()).toPlainString();
     EXPECT_EQ(weights, (QStringList{"5", "10", "31.5", "100", "500", "99999.99"}));
     EXPECT_EQ(s.traced(QStringLiteral(": IPA 4")).size(), 2);
+}
+
+TEST_P(SalesCatalogue, ReloadsTakeTheBandsPricesFromTheCachedRowsAsTheyAreNow)
+{
+    SalesSession s(GetParam());
+    frmSalesOrders w;
+    toProductsPage(w); // band B
+    const FlexGrid& fg = *w.fgProductsAvail;
+    const auto customer = [](const char* account) {
+        ado::RecordsetPtr rs = modCacheLookup::Rows(QStringLiteral("Customers"));
+        EXPECT_TRUE(modCacheLookup::FilterEquals(*rs, QStringLiteral("Account"), QString::fromLatin1(account)));
+        return rs;
+    };
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    const struct {
+        const char* step;
+        std::function<void()> before;
+        const char* paper; // PAP-A4-80
+        const char* late;  // PEN-LATE
+    } steps[] = {
+        {"band B", [] {}, "4.96", "<absent>"},
+        {"band A", [&] { w.testState().setCustomer(customer("1000110")); }, "6.05", "<absent>"},
+        {"band B again", [&] { w.testState().setCustomer(customer("1000100")); }, "4.96", "<absent>"},
+        // Written to the database: the cached rows do not know it yet.
+        {"a new price, not read", [&] { addPrice(s.db(), QStringLiteral("PAP-A4-80"), QStringLiteral("B"), yesterday, 5.55); },
+         "4.96", "<absent>"},
+        {"the prices read again",
+         [] { modGetRS::GetRS(QStringLiteral("Product_Prices"), true); }, "5.55", "<absent>"},
+        {"a new product and its price, the products read again",
+         [&] {
+             addProduct(s.db(), QStringLiteral("PEN-LATE"), QStringLiteral("Late Pen"), 3);
+             addPrice(s.db(), QStringLiteral("PEN-LATE"), QStringLiteral("B"), yesterday, 3.25);
+             modGetRS::GetRS(QStringLiteral("Products"), true);
+         },
+         "5.55", ""},
+        {"and the prices", [] { modGetRS::GetRS(QStringLiteral("Product_Prices"), true); }, "5.55", "3.25"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.before();
+        w.LoadProductsAvail();
+        EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Sales_Price").toStdString(), step.paper);
+        EXPECT_EQ(cell(fg, QStringLiteral("PEN-LATE"), "Sales_Price").toStdString(), step.late);
+    }
+    EXPECT_TRUE(s.answerer.asked.empty());
 }
 
 TEST_P(SalesCatalogue, AnInPickingOrderListsEveryProductAndHidesThoseNotForSale)

@@ -45,13 +45,6 @@ QStringList statusTexts(const FlexGrid& fg, const char* key)
 }
 QStringList ids(const FlexGrid& fg) { return statusTexts(fg, "Id"); }
 
-void sql(SalesSession& s, const QString& statement, const char* table)
-{
-    s.db().exec(statement.arg(s.db().tableName(QString::fromLatin1(table))));
-    modGetRS::ClearRecordsetCache();
-}
-
-
 TEST_P(SalesStatus, TheListMarksTheStoredAndTheChosenStatus)
 {
     SalesSession s(GetParam());

@@ -58,7 +58,7 @@ void inPicking(const ldxtest::TestDatabase& db, const QString& order, const QStr
 
 // One line of the check: its product, stock and order, and what the check
 // makes of it.
-struct Line {
+struct StockLine {
     const char* name;
     const char* code;
     const char* service; // Is_Service
@@ -76,10 +76,10 @@ struct StockOrder {
     frmSalesOrders w;
     std::map<std::string, int> rows;
 
-    StockOrder(SalesSession& session, std::initializer_list<Line> lines) : s(session)
+    StockOrder(SalesSession& session, std::initializer_list<StockLine> lines) : s(session)
     {
         int id = 9000;
-        for (const Line& l : lines) {
+        for (const StockLine& l : lines) {
             if (QLatin1String(l.service) == QLatin1String("1"))
                 continue;
             addProduct(s.db(), QString::fromLatin1(l.code), QStringLiteral("Item ") + QString::fromLatin1(l.code));
@@ -89,7 +89,7 @@ struct StockOrder {
         }
         modGetRS::ClearRecordsetCache();
         toProductsPage(w);
-        for (const Line& l : lines)
+        for (const StockLine& l : lines)
             rows[l.code] = addLine(w, QString::fromLatin1(l.code),
                                    {{"Ordered_Qty", QString::fromLatin1(l.ordered)},
                                     {"Is_Service", QString::fromLatin1(l.service)},
@@ -126,7 +126,7 @@ const QString Shortage = QStringLiteral("One or more Products do not have suffic
 TEST_P(SalesStock, EachLineIsMarkedByItsStock)
 {
     SalesSession s(GetParam()); // "Stock Limit Warning" on, margin 5
-    const std::initializer_list<Line> lines = {
+    const std::initializer_list<StockLine> lines = {
         {"equal stock", "STK-EQ", "0", 8, 0, "8", Orange, "8"},    // within the margin of 5
         {"within the margin", "STK-12", "0", 12, 0, "8", Orange, "12"},
         {"above the margin", "STK-13", "0", 13, 0, "8", windowText(), "13"},
@@ -146,7 +146,7 @@ TEST_P(SalesStock, EachLineIsMarkedByItsStock)
     ASSERT_TRUE(o.w.StockLedger);
     QString message;
     EXPECT_FALSE(o.w.CheckStockAvailability(message));
-    for (const Line& l : lines) {
+    for (const StockLine& l : lines) {
         EXPECT_EQ(o.colour(l.code), l.colour) << l.name;
         EXPECT_EQ(o.cell(l.code, "In_Stock"), QString::fromLatin1(l.inStock)) << l.name;
     }
@@ -162,7 +162,7 @@ TEST_P(SalesStock, TheResultAsksAboutLowStockOnlyWithoutAShortage)
         const char* name;
         int switchOn;
         const char* margin;
-        Line line;
+        StockLine line;
         bool result;
         const char* message;
     } cases[] = {

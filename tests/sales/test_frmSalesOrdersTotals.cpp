@@ -34,12 +34,6 @@ QString line(frmSalesOrders& w, int row, const char* key)
 }
 int lines(frmSalesOrders& w) { return w.fgProductsOrdered->rows() - 2; }
 
-void sql(SalesSession& s, const QString& statement, const char* table)
-{
-    s.db().exec(statement.arg(s.db().tableName(QString::fromLatin1(table))));
-    modGetRS::ClearRecordsetCache();
-}
-
 // A net line without weight: quantity, net price, rate, discount.
 int netLine(frmSalesOrders& w, const char* qty, const char* price, const char* rate, const char* disc = "0")
 {

@@ -9,7 +9,6 @@
 
 using modDrawEffects::RegulateFrameRate;
 using modDrawEffects::TickClock;
-using modGraphics::RGB;
 
 namespace {
 
@@ -106,8 +105,8 @@ struct FadeFixture : ::testing::Test {
         };
     }
 
-    static constexpr modGraphics::Colour Start = RGB(0, 0, 0);
-    static constexpr modGraphics::Colour Target = RGB(200, 100, 50);
+    static constexpr modGraphics::Colour Start = modGraphics::RGB(0, 0, 0);
+    static constexpr modGraphics::Colour Target = modGraphics::RGB(200, 100, 50);
     QImage image{120, 60, QImage::Format_RGB32};
     QWidget owner;
     clsDrawEffects effects;
@@ -171,7 +170,7 @@ TEST_F(FadeFixture, CancellationStopsTheFadeAndEveryLaterPaint)
     };
     effects.EffectsFadeOut(Target, 0);
     EXPECT_EQ(frames.size(), 51u);
-    EXPECT_EQ(effects.ForeColor, RGB(0, 0, 0)); // the end of the fade never came
+    EXPECT_EQ(effects.ForeColor, modGraphics::RGB(0, 0, 0)); // the end of the fade never came
 
     image.fill(Qt::white);
     effects.Paint();
@@ -188,7 +187,7 @@ TEST(clsDrawEffects, FrameNumbersAreSixteenBit)
 {
     clsDrawEffects effects;
     effects.Effect(effects.Add())->AnimationDelay = 40000;
-    EXPECT_THROW(effects.EffectsFadeOut(RGB(1, 2, 3), 0), LdxError);
+    EXPECT_THROW(effects.EffectsFadeOut(modGraphics::RGB(1, 2, 3), 0), LdxError);
 }
 
 TEST(clsDrawEffects, AddGivesTheCollectionsSettingsAndIndexes)
@@ -196,7 +195,7 @@ TEST(clsDrawEffects, AddGivesTheCollectionsSettingsAndIndexes)
     QImage image(10, 10, QImage::Format_RGB32);
     QWidget owner;
     clsDrawEffects effects;
-    effects.ForeColor = RGB(1, 2, 3);
+    effects.ForeColor = modGraphics::RGB(1, 2, 3);
     effects.setDrawToDC(&image);
     effects.setOwnerhWnd(&owner);
     EXPECT_EQ(effects.Add(), 0);
@@ -205,7 +204,7 @@ TEST(clsDrawEffects, AddGivesTheCollectionsSettingsAndIndexes)
     clsDrawEffect* e = effects.Effect(1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->BorderThickness, 2);
-    EXPECT_EQ(e->ForeColor(), RGB(1, 2, 3));
+    EXPECT_EQ(e->ForeColor(), modGraphics::RGB(1, 2, 3));
     EXPECT_EQ(e->hdc(), &image);
     EXPECT_EQ(e->hWnd(), &owner);
     EXPECT_EQ(e->BackStyle, 0);
@@ -229,11 +228,11 @@ struct EffectFixture : ::testing::Test {
         e.Top = 10;
         e.Width = 10;
         e.Height = 10;
-        e.BackColor = RGB(255, 255, 255);
-        e.Colour3dDkShadow = RGB(10, 10, 10);
-        e.ColourBtnShadow = RGB(100, 100, 100);
-        e.ColourBtnFace = RGB(180, 180, 180);
-        e.ColourBtnHighlight = RGB(250, 250, 0);
+        e.BackColor = modGraphics::RGB(255, 255, 255);
+        e.Colour3dDkShadow = modGraphics::RGB(10, 10, 10);
+        e.ColourBtnShadow = modGraphics::RGB(100, 100, 100);
+        e.ColourBtnFace = modGraphics::RGB(180, 180, 180);
+        e.ColourBtnHighlight = modGraphics::RGB(250, 250, 0);
     }
     QRgb at(int x, int y) const { return image.pixel(x, y) & 0xFFFFFF; }
     static QRgb rgb(modGraphics::Colour c) { return modGraphics::ToQColor(c).rgb() & 0xFFFFFF; }
@@ -268,7 +267,7 @@ TEST_F(EffectFixture, RingsBySideAndThickness)
     for (const Pixel& p : {Pixel{9, 15, e.ColourBtnShadow}, Pixel{15, 9, e.ColourBtnShadow},
                            Pixel{9, 9, e.ColourBtnShadow}, Pixel{20, 15, e.ColourBtnHighlight},
                            Pixel{15, 20, e.ColourBtnHighlight}, Pixel{20, 9, e.ColourBtnHighlight},
-                           Pixel{9, 20, e.ColourBtnHighlight}, Pixel{15, 15, RGB(255, 255, 255)}})
+                           Pixel{9, 20, e.ColourBtnHighlight}, Pixel{15, 15, modGraphics::RGB(255, 255, 255)}})
         EXPECT_EQ(at(p.x, p.y), rgb(p.colour)) << p.x << "," << p.y;
 
     image.fill(Qt::white);
@@ -276,14 +275,14 @@ TEST_F(EffectFixture, RingsBySideAndThickness)
     e.Paint();
     for (const Pixel& p : {Pixel{9, 15, e.Colour3dDkShadow}, Pixel{20, 15, e.ColourBtnFace},
                            Pixel{8, 15, e.ColourBtnShadow}, Pixel{21, 15, e.ColourBtnHighlight},
-                           Pixel{7, 15, RGB(255, 255, 255)}})
+                           Pixel{7, 15, modGraphics::RGB(255, 255, 255)}})
         EXPECT_EQ(at(p.x, p.y), rgb(p.colour)) << p.x << "," << p.y;
 }
 
 TEST_F(EffectFixture, InsideMarginsDrawTheInnermostRingInTheBackColour)
 {
     e.BorderThickness = 0;
-    e.BackColor = RGB(0, 0, 200);
+    e.BackColor = modGraphics::RGB(0, 0, 200);
     e.InsideBorderTopLeft = 2; // ring 0 on the top and left only
     e.Paint();
     // The rectangle widens to (8, 8)..(21, 21) with BR 0.
@@ -305,13 +304,13 @@ TEST_F(EffectFixture, NoOwnerNoDrawingAndHiddenCaptionsFillNothing)
     e.sethWnd(&owner);
     e.BorderThickness = 0;
     e.BackStyle = 1;
-    e.BackColor = RGB(0, 128, 0);
-    e.setForeColor(RGB(0, 128, 0));
+    e.BackColor = modGraphics::RGB(0, 128, 0);
+    e.setForeColor(modGraphics::RGB(0, 128, 0));
     e.Paint();
     EXPECT_TRUE(allWhite());
 
     // With a caption to show, an opaque effect fills its rectangle.
-    e.setForeColor(RGB(0, 0, 0));
+    e.setForeColor(modGraphics::RGB(0, 0, 0));
     e.Paint();
     EXPECT_EQ(at(10, 19), rgb(e.BackColor));
     EXPECT_EQ(at(19, 10), rgb(e.BackColor));

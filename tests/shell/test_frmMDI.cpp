@@ -1,6 +1,7 @@
 // The main window's load, commands and window policies, printing, the Edit
 // and Window menus, the closing check, the unload sequence and the trace hook.
 
+#include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ModalWindow.h"
 #include "ScriptedAnswerer.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int ADM = 1;
+using namespace ldxtest::demo_users;
 
 class PrintableForm : public QWidget {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"
 #include "shell/frmMDI.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ void setWarehouseStatus(const TestDatabase& db, int warehouseId, int status)
             {status, warehouseId});
 }
 
-// Demo users of company 001.
-constexpr int ADM = 1, KMA = 2, JBE = 3, SWE = 4, LHO = 5;
+using namespace ldxtest::demo_users;
 
 struct MenuCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 
 #include "shell/frmMDI.h"
+#include "DemoUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int ADM = 1;
+using namespace ldxtest::demo_users;
 
 TEST(MainWindowPicture, StockMenuOpenScreenshot)
 {

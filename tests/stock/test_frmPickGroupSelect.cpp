@@ -1,6 +1,7 @@
 // The pick group chooser: filled from the heading rows of an outline, driven
 // by an action queued on the modal dialog.
 
+#include "QtPrinters.h"
 #include "ScriptedAnswerer.h"
 
 #include "platform/grid/FlexGrid.h"
@@ -15,8 +16,6 @@
 #include <QTimer>
 
 #include <functional>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

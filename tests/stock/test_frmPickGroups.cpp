@@ -2,6 +2,7 @@
 // name box with its checks, deletion, moves through the chooser, the
 // allocation member the product groups screen calls, and the rollback rule.
 
+#include "QtPrinters.h"
 #include "StockSession.h"
 
 #include "Screenshot.h"
@@ -29,16 +30,6 @@
 #include <QTimer>
 
 #include <functional>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << "{\n";
-    for (const QString& s : l)
-        *os << "  \"" << s.toStdString() << "\"\n";
-    *os << "}";
-}
 
 namespace {
 

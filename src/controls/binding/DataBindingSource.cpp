@@ -42,6 +42,17 @@ QVariant UncheckedValue(int fieldType) { return fieldType == ado::adBoolean ? QV
 
 Kind kindOf(int k) { return static_cast<Kind>(k); }
 
+// A control's value that needs no redisplay: both without a value, or the
+// same value of the same type.
+bool sameShownValue(const QVariant& shown, const QVariant& value)
+{
+    const bool noShown = shown.isNull() || !shown.isValid();
+    const bool noValue = value.isNull() || !value.isValid();
+    if (noShown || noValue)
+        return noShown && noValue;
+    return shown.metaType() == value.metaType() && shown == value;
+}
+
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
 
 // Regional number text with the default two digits.
@@ -266,16 +277,36 @@ DataBindingSource::CharTranslator& translator()
 
 void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
 
+bool DataBindingSource::TranslationActive() const
+{
+    if (m_passTranslates >= 0)
+        return m_passTranslates != 0;
+    if (!modDatabase::GetSharedConnection())
+        return false;
+    try {
+        return modDatabase::GetServerType() == ST_Oracle;
+    } catch (const LdxError&) {
+        return false;
+    }
+}
+
+DataBindingSource::TranslationPass::TranslationPass(const DataBindingSource& source)
+    : m_source(source), m_outer(source.m_passTranslates < 0)
+{
+    if (m_outer)
+        m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+}
+
+DataBindingSource::TranslationPass::~TranslationPass()
+{
+    if (m_outer)
+        m_source.m_passTranslates = -1;
+}
+
 QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
 {
-    if (modDatabase::IsNumericFieldType(fieldType) || !modDatabase::GetSharedConnection())
+    if (modDatabase::IsNumericFieldType(fieldType) || !TranslationActive())
         return value;
-    try {
-        if (modDatabase::GetServerType() != ST_Oracle)
-            return value;
-    } catch (const LdxError&) {
-        return value;
-    }
     if (translator())
         return translator()(value, savingToDB);
     const clsCharTranslation* translation = GetSharedCharTranslation();
@@ -292,7 +323,7 @@ void DataBindingSource::onMoveComplete(int)
     emit RecordMove(ok);
 }
 
-bool DataBindingSource::DisplayRecord()
+bool DataBindingSource::DisplayRecord(bool changedOnly)
 {
     if (!CurrentRecordValid())
         return false;
@@ -321,13 +352,14 @@ bool DataBindingSource::DisplayRecord()
                                        MessageRoutine::Exclamation);
         }
     }
+    const TranslationPass pass(*this);
     const int n = m_rs->Fields().Count();
     for (int i = 0; i < n; ++i)
-        DisplayField(i);
+        DisplayField(i, changedOnly);
     return true;
 }
 
-void DataBindingSource::DisplayField(int i)
+void DataBindingSource::DisplayField(int i, bool changedOnly)
 {
     QString fieldName;
     try {
@@ -348,19 +380,26 @@ void DataBindingSource::DisplayField(int i)
             if (kind == Kind::TextBox && bc::Get(c, kind, "MaxLength").toInt() == 0
                 && modDatabase::IsShortStringFieldType(f.Type()))
                 bc::Set(c, kind, "MaxLength", f.DefinedSize());
-            bc::Set(c, kind, "Text", trimRight(modDatabase::NullToString(value)));
+            const QString text = trimRight(modDatabase::NullToString(value));
+            if (!changedOnly || bc::Get(c, kind, "Text").toString() != text)
+                bc::Set(c, kind, "Text", text);
             break;
         }
         case Kind::ZqCheckBox:
-        case Kind::CheckBox:
-            bc::Set(c, kind, "Value",
-                    f.Type() == ado::adBoolean ? modDatabase::NullToBoolean(value) : int(modDatabase::NullToLong(value)));
+        case Kind::CheckBox: {
+            const int shown = f.Type() == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
+                                                         : int(modDatabase::NullToLong(value));
+            if (!changedOnly || bc::Get(c, kind, "Value").toInt() != shown)
+                bc::Set(c, kind, "Value", shown);
             break;
+        }
         case Kind::TDBCombo:
-            bc::Set(c, kind, "BoundText", value);
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "BoundText"), value))
+                bc::Set(c, kind, "BoundText", value);
             break;
         case Kind::ZqDropdown:
-            bc::Set(c, kind, "BoundValue", value);
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "BoundValue"), value))
+                bc::Set(c, kind, "BoundValue", value);
             break;
         case Kind::ZqNumber:
         case Kind::TDBNumber:
@@ -393,7 +432,8 @@ void DataBindingSource::DisplayField(int i)
                     value = fixed;
                 }
             }
-            bc::Set(c, kind, "Value", value);
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "Value"), value))
+                bc::Set(c, kind, "Value", value);
             break;
         }
         case Kind::None:
@@ -562,6 +602,7 @@ bool DataBindingSource::DataChanged()
 {
     if (!CurrentRecordValid())
         return false;
+    const TranslationPass pass(*this);
     const int n = m_rs->Fields().Count();
     if (m_rs->EditMode() != ado::adEditAdd) {
         for (int i = 0; i < n; ++i) {

@@ -103,12 +103,27 @@ private:
     // Display side (DataBindingSource.cpp).
     void EnumerateBoundControls();
     QString ResolveFieldName(const QString& name) const;
-    bool DisplayRecord();
-    void DisplayField(int i);
+    // With changedOnly a control already showing the row's value is left as
+    // it is (the redisplay after a save).
+    bool DisplayRecord(bool changedOnly = false);
+    void DisplayField(int i, bool changedOnly = false);
     void ClearControls();
     bool CurrentRecordValid() const;
     QVariant GetValueToSave(int i, bool& cancel);
     QVariant Translate(const QVariant& value, int fieldType, bool savingToDB) const;
+    // Whether values are translated at all, asked once per pass over the
+    // fields while a TranslationPass is alive.
+    bool TranslationActive() const;
+    struct TranslationPass {
+        explicit TranslationPass(const DataBindingSource& source);
+        ~TranslationPass();
+        TranslationPass(const TranslationPass&) = delete;
+        TranslationPass& operator=(const TranslationPass&) = delete;
+
+    private:
+        const DataBindingSource& m_source;
+        bool m_outer;
+    };
     int ControlIndexOfField(int i) const;
     // The kind (modBoundControls::Kind) of the control serving a field.
     int KindOfField(int i) const;
@@ -139,4 +154,9 @@ private:
     bool m_autoSaveBatch = true;
     bool m_autoSetUpdated = true;
     bool m_autoOverwriteChanges = true;
+    // -1 outside a pass; otherwise whether the pass translates.
+    mutable int m_passTranslates = -1;
+    // The window's ValidateControls() as last looked up.
+    const QMetaObject* m_validateClass = nullptr;
+    int m_validateIndex = -1;
 };

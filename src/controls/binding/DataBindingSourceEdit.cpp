@@ -57,10 +57,11 @@ void DataBindingSource::Edit()
 
 bool DataBindingSource::PopulateRSFromControls()
 {
-    const QString source = errorSource("PopulateRSFromControls");
+    const char* const source = "PopulateRSFromControls";
     if (!CurrentRecordValid())
-        throw LdxError(LdxError::GeneralError, source,
+        throw LdxError(LdxError::GeneralError, errorSource(source),
                        QStringLiteral("The data cannot be saved because the current record is not valid."));
+    const TranslationPass pass(*this);
     const int modeAtStart = m_rs->EditMode();
     const int n = m_rs->Fields().Count();
     std::vector<QVariant> fresh(static_cast<size_t>(n));
@@ -88,7 +89,7 @@ bool DataBindingSource::PopulateRSFromControls()
         const QVariant& v = fresh[size_t(i)];
         if (m_autoSetUpdated && !(f.Attributes() & ado::adFldIsNullable)
             && (modDatabase::IsNull(v) || modDatabase::IsEmpty(v)) && !isUpdatedBy(f.Name()) && !isUpdatedAt(f.Name()))
-            throw LdxError(LdxError::GeneralError, source,
+            throw LdxError(LdxError::GeneralError, errorSource(source),
                            QStringLiteral("Database field ") + quoted(f.Name()) + QStringLiteral(" is required."));
     }
     std::vector<std::pair<int, QVariant>> written;
@@ -104,7 +105,7 @@ bool DataBindingSource::PopulateRSFromControls()
             } else if (m_rs->EditMode() != ado::adEditNone) {
                 m_rs->CancelUpdate();
             }
-            throw LdxError(LdxError::GeneralError, source,
+            throw LdxError(LdxError::GeneralError, errorSource(source),
                            QStringLiteral("Unable to set database field ") + quoted(f.Name())
                                + QStringLiteral(" to a new value: ") + e.description());
         }
@@ -120,7 +121,12 @@ bool DataBindingSource::ValidateParentForm()
     QWidget* form = m_parentForm;
     if (!form)
         return true;
-    const int index = form->metaObject()->indexOfMethod("ValidateControls()");
+    const QMetaObject* type = form->metaObject();
+    if (type != m_validateClass) {
+        m_validateClass = type;
+        m_validateIndex = type->indexOfMethod("ValidateControls()");
+    }
+    const int index = m_validateIndex;
     if (index < 0)
         return true;
     try {
@@ -177,8 +183,10 @@ bool DataBindingSource::Save()
     const bool result = m_autoSaveBatch ? SaveBatch() : true;
     if (result) {
         m_editMode = ZqDataViewOnly;
+        // The controls hold what was saved: only values the save changed
+        // (stamps, keys, values the window adjusted) are shown again.
         if (m_autoSaveBatch)
-            DisplayRecord();
+            DisplayRecord(true);
     }
     return result;
 }

@@ -33,10 +33,15 @@ bool HasNonAsciiChar(const QString& text)
     const QByteArray bytes = modCodePage::ToAnsi(text);
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 128; });
 }
+// Lists whose grid is not built yet are measured on one hidden grid that the
+// dropdowns share while any of them exists.
+int liveDropdowns = 0;
+FlexGrid* measuringGrid = nullptr;
 } // namespace
 
 ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), nullptr)
 {
+    ++liveDropdowns;
     setFocusPolicy(Qt::StrongFocus);
     m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -46,6 +51,8 @@ ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(
     m_header->hide();
     m_filterBox = new QLineEdit(m_frame);
     m_filterBox->hide();
+    // Placed when the list opens; sized now, showing it does not measure it each time.
+    m_filterBox->resize(160, 21);
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
@@ -84,6 +91,10 @@ FlexGrid* ZqDropdown::createListGrid()
 ZqDropdown::~ZqDropdown()
 {
     removeWatch();
+    if (--liveDropdowns == 0) {
+        delete measuringGrid;
+        measuringGrid = nullptr;
+    }
 }
 
 // --- properties ---------------------------------------------------------------------------
@@ -157,11 +168,21 @@ void applyListColours(FlexGrid* grid, const QPalette& p)
 
 void ZqDropdown::applyEnabledColours()
 {
-    QPalette p = palette();
     const bool grey = !m_enabled || m_readOnly;
-    p.setColor(QPalette::Base, grey ? p.color(QPalette::Button) : QColor(Qt::white));
-    p.setColor(QPalette::Text, grey ? p.color(QPalette::ButtonText) : QColor(Qt::black));
-    if (p != palette())
+    const QPalette current = palette();
+    // Both colourings are made once from the palette the box has; a palette
+    // set from outside makes them again.
+    if (!m_colouringsMade || (current != m_colourings[0] && current != m_colourings[1])) {
+        for (int g = 0; g < 2; ++g) {
+            QPalette p = current;
+            p.setColor(QPalette::Base, g ? p.color(QPalette::Button) : QColor(Qt::white));
+            p.setColor(QPalette::Text, g ? p.color(QPalette::ButtonText) : QColor(Qt::black));
+            m_colourings[g] = p;
+        }
+        m_colouringsMade = true;
+    }
+    const QPalette& p = m_colourings[grey ? 1 : 0];
+    if (p != current)
         setPalette(p);
     // A closed list takes its colours when it opens.
     if (m_open)
@@ -216,7 +237,7 @@ void ZqDropdown::applyFont(const QFont& f)
     // A grid built later takes the list window's font.
     if (hasGrid())
         m_grid->setFont(f);
-    m_laidOut = false;
+    forgetLayout();
     update();
 }
 
@@ -270,7 +291,7 @@ void ZqDropdown::rebindList()
         positionDropdownList();
     if (m_allowSorting)
         SortByHeader(0);
-    m_laidOut = false;
+    forgetLayout();
 }
 
 // --- the open list ---------------------------------------------------------------------------------
@@ -507,6 +528,56 @@ void ZqDropdown::positionDropdownList()
     m_laidOut = true;
 }
 
+void ZqDropdown::forgetLayout()
+{
+    m_laidOut = false;
+    m_measuredWidths.clear();
+}
+
+int ZqDropdown::listColWidth(int c)
+{
+    if (hasGrid() || !m_rsList) {
+        if (!m_laidOut)
+            positionDropdownList();
+        return grid()->colWidth(c);
+    }
+    auto it = m_measuredWidths.constFind(c);
+    if (it == m_measuredWidths.constEnd())
+        it = m_measuredWidths.insert(c, measuredColWidth(c));
+    return it.value();
+}
+
+// The column auto-sized on the shared grid bound to the list for the while,
+// in the list window's font and with the list's column formats.
+int ZqDropdown::measuredColWidth(int c) const
+{
+    if (!measuringGrid) {
+        measuringGrid = new FlexGrid;
+        measuringGrid->setFrameStyle(QFrame::NoFrame);
+        measuringGrid->setGridLines(0);
+        measuringGrid->setExtendLastCol(true);
+    }
+    FlexGrid& g = *measuringGrid;
+    g.setFont(m_frame->font());
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    const QMetaObject::Connection formats = connect(
+        &g, &FlexGrid::filterData, this,
+        [this, &g](int, int col, QString& value, int direction, bool& changed) {
+            formatListText(g, col, value, direction, changed);
+        });
+    g.setDataSource(m_rsList);
+    const int col = g.colIndex(listColKey(c));
+    int width = 0;
+    if (col >= 0) {
+        g.autoSize(col);
+        width = g.colWidth(col);
+    }
+    g.setDataSource(static_cast<FlexDataSource*>(nullptr));
+    disconnect(formats);
+    return width;
+}
+
 // --- typed filter and header sort --------------------------------------------------------------------
 
 QList<int> ZqDropdown::visibleColumns() const
@@ -679,10 +750,15 @@ void ZqDropdown::gridBeforeRowColChange(int, int, int newRow, int newCol, bool& 
 
 void ZqDropdown::gridFilterData(int, int col, QString& value, int direction, bool& changed)
 {
+    formatListText(*m_grid, col, value, direction, changed);
+}
+
+void ZqDropdown::formatListText(const FlexGrid& g, int col, QString& value, int direction, bool& changed) const
+{
     if (direction != FlexGrid::ToDisplay)
         return;
-    if (col >= 0 && col < m_grid->cols()) {
-        const int field = m_rsList ? m_rsList->Fields().indexOf(m_grid->colKey(col)) : -1;
+    if (col >= 0 && col < g.cols()) {
+        const int field = m_rsList ? m_rsList->Fields().indexOf(g.colKey(col)) : -1;
         if (field >= 0 && field < m_colFormats.size() && !m_colFormats[field].isEmpty()) {
             value = vbFormat(value, m_colFormats[field]);
             changed = true;
@@ -744,20 +820,19 @@ void ZqDropdown::paintEvent(QPaintEvent*)
     }
     const QFontMetrics fm(font());
     if (second >= 0) {
-        if (!m_laidOut)
-            positionDropdownList();
         QString t2 = NullToString(ColValue(QString::number(second)));
         if (second < m_colFormats.size() && !m_colFormats[second].isEmpty())
             t2 = vbFormat(t2, m_colFormats[second]);
         QRect cell2;
         if (second == bound) {
-            cell2 = QRect(area.right() - grid()->colWidth(second), area.top(), grid()->colWidth(second), area.height());
+            const int w2 = listColWidth(second);
+            cell2 = QRect(area.right() - w2, area.top(), w2, area.height());
             firstCell.setRight(cell2.left() - 1);
             p.drawText(cell2.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, t2);
             p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft,
                        FitTextWithEllipsis(font(), text, firstCell.width()));
         } else {
-            const int x = area.left() + grid()->colWidth(first);
+            const int x = area.left() + listColWidth(first);
             cell2 = QRect(x, area.top(), area.right() - x, area.height());
             firstCell.setRight(x - 1);
             p.drawText(firstCell, Qt::AlignVCenter | Qt::AlignLeft, text);

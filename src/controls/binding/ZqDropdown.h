@@ -4,6 +4,9 @@
 
 #include "controls/widgets/ZqControlBase.h"
 
+#include <QHash>
+#include <QPalette>
+
 class QFrame;
 class QLineEdit;
 class QToolButton;
@@ -91,7 +94,11 @@ protected:
     QWidget* formContainer() const override { return parentWidget(); }
     void raiseChanged(int reason, const QVariant& o, const QVariant& n) override { emit Changed(reason, o, n); }
     void redrawBox() override { update(); }
-    void columnsArranged() override { m_laidOut = false; update(); }
+    void columnsArranged() override
+    {
+        forgetLayout();
+        update();
+    }
     FlexGrid* createListGrid() override;
 
 private:
@@ -100,6 +107,11 @@ private:
     QFont containerFont() const;
     void applyFont(const QFont& f);
     void positionDropdownList();
+    void forgetLayout();
+    // A list column's width as the list sizes it: from the list's own grid
+    // once it is built, else measured without building it.
+    int listColWidth(int c);
+    int measuredColWidth(int c) const;
     int calcListHeight(int available);
     int calcListWidth();
     void placeButton();
@@ -111,6 +123,7 @@ private:
     void gridMouseMoved(int button, int shift, int x, int y);
     void gridBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void gridFilterData(int row, int col, QString& value, int direction, bool& changed);
+    void formatListText(const FlexGrid& g, int col, QString& value, int direction, bool& changed) const;
     void installWatch();
     void removeWatch();
 
@@ -120,6 +133,10 @@ private:
     QToolButton* m_button;
     bool m_allowFilter = false, m_allowSorting = false, m_readOnly = false, m_enabled = true;
     bool m_open = false, m_hasFocus = false, m_laidOut = false, m_committing = false, m_watching = false;
+    // The palette white and grey (applyEnabledColours).
+    QPalette m_colourings[2];
+    bool m_colouringsMade = false;
     int m_buttonStyle = ddbsButtonRightAligned, m_filterMode = ddfmStartsWith, m_visibleRows = 1;
     QVariant m_lastMouse;
+    QHash<int, int> m_measuredWidths;
 };

@@ -3,6 +3,7 @@
 #include "controls/widgets/ZqControlBase.h"
 
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
@@ -377,7 +378,7 @@ void ZqDropdownCore::rebindCommon()
         // The columns a bound grid would show: the list's fields in order.
         m_layout.clear();
         if (m_rsList->State() & adStateOpen)
-            for (const FieldInfo& f : m_rsList->store().fields)
+            for (const FieldInfo& f : ado::RecordsetInternals::store(*m_rsList).fields)
                 m_layout.push_back({f.name, false});
         m_listRow = -1;
     }

@@ -277,6 +277,7 @@ struct Connection::Caches {
     };
     QHash<QString, RewrittenSql> rewrite;
     std::unordered_map<QString, Prepared> prepared;
+    QHash<QString, std::shared_ptr<const StatementFields>> fields;
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
@@ -420,6 +421,7 @@ void Connection::Open()
     m_provider = std::move(backend);
     m_backend = m_provider->backend();
     m_open = true;
+    m_sqliteHandle = m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
     m_inTransaction = false;
     m_versionedProvider = provider.contains(u'.') ? provider : provider + QStringLiteral(".1");
 }
@@ -435,6 +437,7 @@ void Connection::Close()
         noteTransactionEnd(this, m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
+    m_caches->fields.clear();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -444,6 +447,7 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_open = false;
+    m_sqliteHandle = nullptr;
     m_provider.reset();
     m_backend = Backend::None;
     m_versionedProvider.clear();
@@ -463,7 +467,7 @@ QSqlDatabase Connection::database() const
 
 sqlite3* Connection::sqliteHandle() const
 {
-    return m_open && m_backend == Backend::SQLite ? sqliteHandleOf(database()) : nullptr;
+    return m_open ? m_sqliteHandle : nullptr;
 }
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
@@ -588,6 +592,19 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     return QSqlQuery();
 }
 
+std::shared_ptr<const StatementFields> Connection::statementFields(const QString& select) const
+{
+    return m_caches->fields.value(select);
+}
+
+void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
+{
+    // Texts with literal values rarely repeat: the cache stays bounded.
+    if (m_caches->fields.size() >= 512)
+        m_caches->fields.clear();
+    m_caches->fields.insert(select, std::move(fields));
+}
+
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
 {
     requireOpen("Connection.Execute");
@@ -625,6 +642,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         }
         if (isDdl(rw->statements[i])) {
             m_caches->prepared.clear();
+            m_caches->fields.clear();
             forgetRowQueries(this);
         }
     }

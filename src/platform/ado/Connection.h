@@ -39,6 +39,7 @@ namespace ado {
 
 class ProviderBase;
 struct RewrittenSql;
+struct StatementFields;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -91,6 +92,8 @@ public:
     Backend backend() const { return m_backend; }
     // The open Qt Sql connection (invalid while closed).
     QSqlDatabase database() const;
+    // The name of the open Qt Sql connection (empty while closed).
+    const QString& connectionName() const { return m_connectionName; }
     // The SQLite handle (for sqlite3_column_decltype); null on other back ends.
     sqlite3* sqliteHandle() const;
 
@@ -107,6 +110,12 @@ public:
     // order. On failure fills Errors, notifies ExecuteComplete with the error
     // (when notify) and raises it.
     QSqlQuery run(const QString& oracleSql, const QVariantList& values = {}, bool notify = true);
+
+    // The fields of a statement's rows as its first open worked them out
+    // (see loadRows), kept by the statement's text until Close or a schema
+    // change; null when none is kept.
+    std::shared_ptr<const StatementFields> statementFields(const QString& select) const;
+    void keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields);
 
     // Rows affected by the last run (-1 for a query).
     qint64 lastRecordsAffected() const { return m_lastAffected; }
@@ -147,6 +156,8 @@ private:
     CursorLocationEnum m_cursorLocation = adUseServer;
     Backend m_backend = Backend::None;
     bool m_open = false;
+    // The SQLite handle of the open connection, taken once at the open.
+    sqlite3* m_sqliteHandle = nullptr;
     bool m_inTransaction = false;
     quint64 m_transactionSerial = 0;
     qint64 m_lastAffected = -1;

@@ -104,11 +104,14 @@ Field& Fields::Item(int index)
                        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
                                       "ordinal. (%1)")
                            .arg(index));
+    // Each field's object is made when it is first asked for.
     auto& objs = m_rs->m_fieldObjects;
     if (objs.size() < size_t(Count()))
-        for (int i = int(objs.size()); i < Count(); ++i)
-            objs.emplace_back(new Field(m_rs, i));
-    return *objs[size_t(index)];
+        objs.resize(size_t(Count()));
+    std::unique_ptr<Field>& field = objs[size_t(index)];
+    if (!field)
+        field.reset(new Field(m_rs, index));
+    return *field;
 }
 
 int Fields::indexOf(const QString& name) const { return m_rs->m_store ? m_rs->m_store->fieldIndex(name) : -1; }
@@ -247,8 +250,7 @@ void Recordset::Close()
     // The rows stay with the clones that share them; the fields stay for a reopen.
     if (m_store) {
         auto fresh = std::make_shared<RowStore>();
-        for (const FieldInfo& f : m_store->fields)
-            fresh->addField(f);
+        fresh->setFields(m_store->fields, m_store.get());
         m_store = fresh;
     }
     m_filter = 0;

@@ -239,7 +239,17 @@ public:
     // Status bits of the current row.
     int Status() const;
 
-    // --- internals for the layer ---------------------------------------------
+signals:
+    void MoveComplete(int adReason);
+    void FetchComplete();
+
+private:
+    friend struct RecordsetInternals;
+    friend class Field;
+    friend class ado::Fields;
+    friend void applyShape(Recordset&, const struct ShapeSpec&);
+    friend struct AsyncOpen;
+    // The row store and view behind RecordsetInternals (RecordsetInternals.h).
     RowStore& store() { return *m_store; }
     const RowStore& store() const { return *m_store; }
     std::shared_ptr<RowStore> sharedStore() const { return m_store; }
@@ -262,15 +272,6 @@ public:
         return m_viewEdited ? nullptr : &m_view;
     }
 
-signals:
-    void MoveComplete(int adReason);
-    void FetchComplete();
-
-private:
-    friend class Field;
-    friend class ado::Fields;
-    friend void applyShape(Recordset&, const struct ShapeSpec&);
-    friend struct AsyncOpen;
     void requireOpen(const char* member) const;
     void requireCurrent(const char* member) const;
     void requireUpdatable(const char* member) const;

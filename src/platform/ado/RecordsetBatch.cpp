@@ -135,16 +135,23 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     if (s.uniqueTable.isEmpty())
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing."));
+    // A table's description, once read on a connection, stays as it is.
+    const auto sameTarget = [&s](const BatchColumns& kept) {
+        return kept.fieldCount == s.fields.size() && kept.uniqueSchema == s.uniqueSchema
+               && kept.uniqueTable == s.uniqueTable;
+    };
+    if (const auto& kept = s.batchColumns; kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
+        return kept;
     auto info = tableInfo(conn, s.uniqueSchema, s.uniqueTable);
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing. (%1)")
                            .arg(s.uniqueTable));
-    if (const auto& kept = s.batchColumns; kept && kept->info == info && kept->fieldCount == s.fields.size()
-                                           && kept->uniqueSchema == s.uniqueSchema && kept->uniqueTable == s.uniqueTable)
+    if (const auto& kept = s.batchColumns; kept && kept->info == info && sameTarget(*kept))
         return kept;
     auto t = std::make_shared<BatchColumns>();
     t->info = info;
+    t->connectionName = conn.connectionName();
     t->fieldCount = s.fields.size();
     t->uniqueSchema = s.uniqueSchema;
     t->uniqueTable = s.uniqueTable;
@@ -166,6 +173,12 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     return t;
 }
 
+// Empty text is stored as Null (as Oracle does).
+bool matchesAsNull(const QVariant& orig)
+{
+    return orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty());
+}
+
 // " Where k = ? And c = ?" over the original values (Null as Is Null).
 QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
 {
@@ -176,8 +189,7 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
             sql += QStringLiteral(" And ");
         first = false;
         const QVariant orig = s.original(row, c);
-        // Empty text is stored as Null (as Oracle does).
-        if (orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty())) {
+        if (matchesAsNull(orig)) {
             sql += s.fields[size_t(c)].name + QStringLiteral(" Is Null");
         } else {
             sql += s.fields[size_t(c)].name + QStringLiteral(" = ?");
@@ -185,6 +197,42 @@ QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& col
         }
     }
     return sql;
+}
+
+// "Update T Set a = ? Where k = ? And a = ?" for a row: the values go into
+// values; the text is built once per set of columns and Null pattern.
+const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_t row, const std::vector<int>& changed,
+                               const std::vector<int>& match, QVariantList& values)
+{
+    std::vector<bool> nulls(match.size());
+    for (int c : changed)
+        values << s.value(row, c);
+    for (size_t k = 0; k < match.size(); ++k) {
+        QVariant orig = s.original(row, match[k]);
+        nulls[k] = matchesAsNull(orig);
+        if (!nulls[k])
+            values << std::move(orig);
+    }
+    for (const BatchColumns::UpdateText& u : t.updates)
+        if (u.changed == changed && u.nulls == nulls)
+            return u.sql;
+    QString sql = QStringLiteral("Update ") + t.table + QStringLiteral(" Set ");
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += s.fields[size_t(changed[i])].name + QStringLiteral(" = ?");
+    }
+    sql += QStringLiteral(" Where ");
+    for (size_t k = 0; k < match.size(); ++k) {
+        if (k)
+            sql += QStringLiteral(" And ");
+        sql += s.fields[size_t(match[k])].name + (nulls[k] ? QStringLiteral(" Is Null") : QStringLiteral(" = ?"));
+    }
+    // Rows of many shapes (a grid's batch) keep only the latest texts.
+    if (t.updates.size() >= 32)
+        t.updates.clear();
+    t.updates.push_back({changed, std::move(nulls), std::move(sql)});
+    return t.updates.back().sql;
 }
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -284,19 +332,12 @@ void Recordset::UpdateBatch(int affectRecords)
                 accepted.push_back(row);
                 continue;
             }
-            QVariantList values;
-            QString sql = QStringLiteral("Update ") + t.table + QStringLiteral(" Set ");
-            for (size_t i = 0; i < changed.size(); ++i) {
-                if (i)
-                    sql += QStringLiteral(", ");
-                sql += s.fields[size_t(changed[i])].name + QStringLiteral(" = ?");
-                values << s.value(row, changed[i]);
-            }
             std::vector<int> match = t.keys;
             for (int c : changed)
                 if (!contains(match, c))
                     match.push_back(c);
-            sql += whereClause(s, row, match, values);
+            QVariantList values;
+            const QString sql = updateStatement(s, t, row, changed, match, values);
             QSqlQuery q = conn.run(sql, values);
             (conn.lastRecordsAffected() == 0 ? conflicts : accepted).push_back(row);
         }
@@ -327,7 +368,12 @@ void Recordset::UpdateBatch(int affectRecords)
             if (cols.empty())
                 j = i + 1;
             if (sqlite) {
-                const QString sql = insertStatement(s, t.table, cols, readBack, 1);
+                if (t.insertSql.isEmpty() || t.insertColumns != cols || t.insertReadBack != readBack) {
+                    t.insertSql = insertStatement(s, t.table, cols, readBack, 1);
+                    t.insertColumns = cols;
+                    t.insertReadBack = readBack;
+                }
+                const QString& sql = t.insertSql;
                 SqliteInsert insert(conn, sql);
                 QVariantList values;
                 for (size_t r = i; r < j; ++r) {

@@ -8,6 +8,7 @@
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetShape.h"
 #include "platform/ado/RecordsetTable.h"
+#include "platform/ado/RowStore.h"
 #include "platform/ado/StatementCache.h"
 
 #include "platform/base/LdxError.h"
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <memory>
 
 namespace ado {
 
@@ -184,10 +186,11 @@ PGresult* pgResult(const QSqlQuery& q)
 // PostgreSQL: the current row's values read from the driver's result. Whole
 // numbers, texts, numerics and plain timestamps are taken from their text
 // form as the driver would take them; other types through the driver.
-void appendPgRow(RowStore& store, QSqlQuery& q, const std::vector<int>& oids, std::vector<char16_t>& wide)
+void appendPgRow(RowStore& store, QSqlQuery& q, PGresult* whole, const std::vector<int>& oids, std::vector<char16_t>& wide)
 {
-    PGresult* res = pgResult(q);
-    // Rows read one by one arrive each in a result of their own.
+    // Rows read one by one arrive each in a result of their own; the rows
+    // read in one piece are all in the same one.
+    PGresult* res = whole ? whole : pgResult(q);
     const int row = q.isForwardOnly() ? 0 : q.at();
     for (int i = 0; i < store.fieldCount(); ++i) {
         Column& col = store.columns[size_t(i)];
@@ -235,12 +238,118 @@ std::shared_ptr<RowStore> emptyStoreLike(const RowStore& other)
 
 } // namespace
 
+// The fields of a statement's rows as an open worked them out: what the
+// result describes of each column (to tell that a later result is of the
+// same shape), the fields with the base table's nullability and keys, and
+// their name lookup. Columns typed by their first value are worked out again
+// at every open.
+struct StatementFields {
+    struct Described {
+        QString name;     // SQLite: the name and the declared type
+        QString declared;
+        bool hasDeclared = false;
+        QByteArray name8; // PostgreSQL: the name, type and modifier
+        int oid = 0;
+        int mod = 0;
+    };
+    std::vector<Described> described;
+    std::vector<FieldInfo> fields;
+    std::vector<int> sampled;
+    std::vector<int> oids;
+    RowStore names; // the fields, for their name lookup
+    QString uniqueSchema, uniqueTable;
+    std::shared_ptr<const TableInfo> info;
+};
+
+namespace {
+
+// SQLite's UTF-16 texts of a column, as Qt's driver reads them (so that
+// SQLite does not convert them back and forth).
+QStringView sqliteText16(const void* text)
+{
+    return text ? QStringView(static_cast<const char16_t*>(text)) : QStringView();
+}
+
+// Nullability and keys of a field from its base table's description.
+void applyTableInfo(FieldInfo& f, const TableInfo& info)
+{
+    const QString col = f.name.toLower();
+    if (!info.columns.contains(col)) {
+        f.attributes = (f.attributes & ~adFldUpdatable) | adFldUnknownUpdatable;
+        return;
+    }
+    if (info.notNull.contains(col))
+        f.attributes &= ~(adFldIsNullable | adFldMayBeNull);
+    if (info.keyColumns.contains(col))
+        f.attributes = (f.attributes | adFldKeyColumn) & ~(adFldIsNullable | adFldMayBeNull);
+}
+
+// What the result describes of its columns; false when it cannot tell.
+bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
+                    std::vector<StatementFields::Described>* out)
+{
+    out->clear();
+    if (stmt) {
+        const int n = sqlite3_column_count(stmt);
+        out->resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            StatementFields::Described& d = (*out)[size_t(i)];
+            d.name = sqliteText16(sqlite3_column_name16(stmt, i)).toString();
+            const void* decl = sqlite3_column_decltype16(stmt, i);
+            d.hasDeclared = decl != nullptr;
+            d.declared = sqliteText16(decl).toString();
+        }
+        return true;
+    }
+    if (backend != Backend::PostgreSQL)
+        return false;
+    const PGresult* res = pgResult(q);
+    if (!res)
+        return false;
+    const int n = PQnfields(res);
+    out->resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        StatementFields::Described& d = (*out)[size_t(i)];
+        d.name8 = QByteArray(PQfname(res, i));
+        d.oid = int(PQftype(res, i));
+        d.mod = PQfmod(res, i);
+    }
+    return true;
+}
+
+// Whether the result's columns are those a kept description tells.
+bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
+                     const std::vector<StatementFields::Described>& kept)
+{
+    if (stmt) {
+        if (sqlite3_column_count(stmt) != int(kept.size()))
+            return false;
+        for (int i = 0; i < int(kept.size()); ++i) {
+            const StatementFields::Described& d = kept[size_t(i)];
+            const void* decl = sqlite3_column_decltype16(stmt, i);
+            if (sqliteText16(sqlite3_column_name16(stmt, i)) != d.name || (decl != nullptr) != d.hasDeclared
+                || (decl && sqliteText16(decl) != d.declared))
+                return false;
+        }
+        return true;
+    }
+    const PGresult* res = backend == Backend::PostgreSQL ? pgResult(q) : nullptr;
+    if (!res || PQnfields(res) != int(kept.size()))
+        return false;
+    for (int i = 0; i < int(kept.size()); ++i) {
+        const StatementFields::Described& d = kept[size_t(i)];
+        if (int(PQftype(res, i)) != d.oid || PQfmod(res, i) != d.mod || qstrcmp(PQfname(res, i), d.name8.constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
                                    const std::atomic<bool>* cancel)
 {
     auto store = std::make_shared<RowStore>();
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
     sqlite3_stmt* stmt = nullptr;
     if (backend == Backend::SQLite) {
         const QVariant h = q.result() ? q.result()->handle() : QVariant();
@@ -248,37 +357,63 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
             stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     }
     bool have = q.next();
-    for (int i = 0; i < n; ++i) {
+    // The fields of the statement's last open, while its result has the same columns.
+    std::shared_ptr<const StatementFields> kept = connection ? connection->statementFields(select) : nullptr;
+    if (kept && !sameDescription(q, stmt, backend, kept->described))
+        kept.reset();
+    std::shared_ptr<StatementFields> made;
+    std::vector<int> oids;
+    int n = 0;
+    if (kept) {
+        std::vector<FieldInfo> fields = kept->fields;
+        for (int i : kept->sampled) {
+            FieldInfo& f = fields[size_t(i)];
+            f = fieldFromDecl(f.name, QString(), have ? q.value(i) : QVariant());
+            if (kept->info)
+                applyTableInfo(f, *kept->info);
+        }
+        store->setFields(std::move(fields), &kept->names);
+        oids = kept->oids;
+        n = store->fieldCount();
+    } else {
+        const QSqlRecord rec = q.record();
+        n = rec.count();
+        if (connection) {
+            made = std::make_shared<StatementFields>();
+            if (!describeResult(q, stmt, backend, &made->described) || int(made->described.size()) != n)
+                made.reset();
+        }
+        for (int i = 0; i < n; ++i) {
+            if (backend == Backend::PostgreSQL) {
+                store->addField(fieldFromPostgres(rec.field(i)));
+            } else {
+                const void* decl = stmt ? sqlite3_column_decltype16(stmt, i) : nullptr;
+                if (!decl && made)
+                    made->sampled.push_back(i);
+                store->addField(fieldFromDecl(rec.fieldName(i), sqliteText16(decl).toString(),
+                                              have ? q.value(i) : QVariant()));
+            }
+        }
         if (backend == Backend::PostgreSQL) {
-            store->addField(fieldFromPostgres(rec.field(i)));
-        } else {
-            const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
-            store->addField(fieldFromDecl(rec.fieldName(i), decl ? QString::fromUtf8(decl) : QString(),
-                                          have ? q.value(i) : QVariant()));
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            for (int i = 0; i < n; ++i)
+                oids.push_back(rec.field(i).typeID());
+            QT_WARNING_POP
         }
     }
-    std::vector<int> inferred;
-    for (int i = 0; i < n; ++i)
-        if (store->fields[size_t(i)].type == adVarChar && store->fields[size_t(i)].definedSize == 0)
-            inferred.push_back(i);
     // SQLite: the driver has read the first row; the statement stands on it,
     // and the rows after it are read from the statement itself.
     const bool direct = stmt && q.isForwardOnly();
-    // PostgreSQL: the first row through the driver, the others from its results.
-    std::vector<int> oids;
-    if (backend == Backend::PostgreSQL) {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        for (int i = 0; i < n; ++i)
-            oids.push_back(rec.field(i).typeID());
-        QT_WARNING_POP
-    }
+    // PostgreSQL: the rows after the first from the driver's results (all
+    // rows when they came in one piece).
+    PGresult* whole = !oids.empty() && !q.isForwardOnly() ? pgResult(q) : nullptr;
     std::vector<char16_t> wide;
     while (have) {
         if (cancel && *cancel)
             break;
-        if (!oids.empty() && store->baseRows > 0) {
-            appendPgRow(*store, q, oids, wide);
+        if (!oids.empty() && (store->baseRows > 0 || whole)) {
+            appendPgRow(*store, q, whole, oids, wide);
         } else {
             for (int i = 0; i < n; ++i)
                 store->columns[size_t(i)].append(q.value(i));
@@ -293,33 +428,42 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
     for (Column& c : store->columns)
         c.shrink();
     store->rows.shrink_to_fit();
-    // Nullability and keys from the base table (after the rows: on PostgreSQL
-    // another statement on the connection would end the row-by-row read).
-    QString schema, table;
-    if (connection && singleBaseTable(select, &schema, &table)) {
-        store->uniqueSchema = schema;
-        store->uniqueTable = table;
-        if (auto info = tableInfo(*connection, schema, table)) {
-            for (FieldInfo& f : store->fields) {
-                const QString col = f.name.toLower();
-                if (!info->columns.contains(col)) {
-                    f.attributes = (f.attributes & ~adFldUpdatable) | adFldUnknownUpdatable;
-                    continue;
-                }
-                if (info->notNull.contains(col))
-                    f.attributes &= ~(adFldIsNullable | adFldMayBeNull);
-                if (info->keyColumns.contains(col))
-                    f.attributes = (f.attributes | adFldKeyColumn) & ~(adFldIsNullable | adFldMayBeNull);
-            }
+    if (kept) {
+        store->uniqueSchema = kept->uniqueSchema;
+        store->uniqueTable = kept->uniqueTable;
+    } else {
+        // Nullability and keys from the base table (after the rows: on PostgreSQL
+        // another statement on the connection would end the row-by-row read).
+        QString schema, table;
+        std::shared_ptr<const TableInfo> info;
+        if (connection && singleBaseTable(select, &schema, &table)) {
+            store->uniqueSchema = schema;
+            store->uniqueTable = table;
+            info = tableInfo(*connection, schema, table);
+            if (info)
+                for (FieldInfo& f : store->fields)
+                    applyTableInfo(f, *info);
+        }
+        if (made && !(cancel && *cancel)) {
+            made->fields = store->fields;
+            made->oids = oids;
+            made->names.setFields(made->fields);
+            made->uniqueSchema = store->uniqueSchema;
+            made->uniqueTable = store->uniqueTable;
+            made->info = std::move(info);
+            connection->keepStatementFields(select, std::move(made));
         }
     }
     // Text expressions: the longest value as the defined size.
-    for (int i : inferred) {
+    for (int i = 0; i < n; ++i) {
+        FieldInfo& f = store->fields[size_t(i)];
+        if (f.type != adVarChar || f.definedSize != 0)
+            continue;
         int longest = 0;
         for (uint32_t r = 0; r < store->baseRows; ++r)
             if (!store->columns[size_t(i)].isNull(r))
                 longest = std::max(longest, int(store->columns[size_t(i)].textAt(r).size()));
-        store->fields[size_t(i)].definedSize = std::max(longest, 1);
+        f.definedSize = std::max(longest, 1);
     }
     return store;
 }
@@ -339,8 +483,8 @@ QVariant firstFieldValue(Connection& connection, const QString& statement, const
             const QVariant h = q.result() ? q.result()->handle() : QVariant();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-            const char* decl = stmt ? sqlite3_column_decltype(stmt, 0) : nullptr;
-            f = fieldFromDecl(q.record().fieldName(0), decl ? QString::fromUtf8(decl) : QString(), raw);
+            f = fieldFromDecl(q.record().fieldName(0), sqliteText16(stmt ? sqlite3_column_decltype16(stmt, 0) : nullptr).toString(),
+                              raw);
         }
         // Stored and read back as a loaded row's cell is.
         Column cell(cellKindForType(f.type));

@@ -487,6 +487,15 @@ bool sortsAsNumber(CellKind kind) { return kind != CellKind::Text && kind != Cel
 SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
 {
     SortValue out;
+    const Column& column = store.columns[size_t(col)];
+    const Row& r = store.rows[row];
+    if (!r.edit && column.plainNumber()) {
+        // A read number straight from its column.
+        out.null = column.isNull(r.base);
+        if (!out.null)
+            out.num = column.numberAt(r.base, store.fields[size_t(col)].type);
+        return out;
+    }
     const QVariant v = store.value(row, col);
     if (v.isNull())
         return out;
@@ -516,40 +525,107 @@ int compareSortValues(bool nullA, bool nullB, bool numeric, double numA, double 
     return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }
 
-// The text with each code unit case-folded as a case-insensitive compare
-// folds it (a low surrogate by its pair's folded character), so that a
-// plain compare of two folded texts orders them as that compare does.
-QString foldedForCompare(QString text)
+// Each code unit of the text case-folded as a case-insensitive compare folds
+// it (a low surrogate by its pair's folded character), so that a plain
+// compare of two folded texts orders them as that compare does.
+void foldForCompare(char16_t* p, qsizetype n)
 {
-    char16_t* p = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         if (u < 0x80) {
             if (u >= u'A' && u <= u'Z')
                 p[i] = char16_t(u + 32);
-        } else if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text.at(i - 1).unicode())) {
+        } else if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(p[i - 1])) {
             // The high unit before it is already folded as itself.
-            p[i] = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text.at(i - 1).unicode(), u)));
+            p[i] = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], u)));
         } else if (!QChar::isSurrogate(u)) {
             p[i] = char16_t(QChar::toCaseFolded(char32_t(u)));
         }
     }
-    return text;
+}
+
+// The code unit at i folded as foldedForCompare folds it.
+char16_t foldedUnit(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1].unicode(), u)));
+    if (!QChar::isSurrogate(u))
+        return char16_t(QChar::toCaseFolded(char32_t(u)));
+    return u;
+}
+
+// As comparing the two foldedForCompare texts, without making them.
+int compareFolded(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldedUnit(a, i), y = foldedUnit(b, i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether the rows already stand in the order the sort would give them: no
+// row sorts before the one ahead of it (a stable sort then keeps them as
+// they are). Read texts are compared in their columns.
+bool inSortOrder(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
+{
+    const auto compare = [&](uint32_t a, uint32_t b, const SortKey& key) {
+        const Column& column = store.columns[size_t(key.col)];
+        const CellKind kind = column.kind();
+        const Row& ra = store.rows[a];
+        const Row& rb = store.rows[b];
+        if (kind == CellKind::Text && !ra.edit && !rb.edit) {
+            const bool nullA = column.isNull(ra.base), nullB = column.isNull(rb.base);
+            if (nullA || nullB)
+                return int(nullB) - int(nullA);
+            return compareFolded(column.textAt(ra.base), column.textAt(rb.base));
+        }
+        const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
+        if (va.null || vb.null)
+            return int(vb.null) - int(va.null);
+        if (sortsAsNumber(kind))
+            return va.num < vb.num ? -1 : (va.num > vb.num ? 1 : 0);
+        return compareFolded(va.text, vb.text);
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (const SortKey& key : keys) {
+            const int cmp = compare(rows[i], rows[i - 1], key);
+            if (cmp != 0) {
+                if (key.descending ? cmp > 0 : cmp < 0)
+                    return false;
+                break;
+            }
+        }
+    return true;
 }
 
 } // namespace
 
 void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
 {
-    if (keys.empty() || rows.size() < 2)
+    if (keys.empty() || rows.size() < 2 || inSortOrder(rows, keys, store))
         return;
-    // Keys are extracted once per row: numbers as doubles, texts folded.
+    // Keys are extracted once per row: numbers as doubles, texts folded into
+    // one buffer (a row's text by its offset and length).
     struct KeyData {
         bool numeric = true;
         std::vector<double> num;
-        std::vector<QString> text;
+        std::vector<char16_t> chars;
+        std::vector<uint32_t> offset, length;
         std::vector<uint8_t> null;
+        QStringView text(uint32_t row) const { return QStringView(chars.data() + offset[row], length[row]); }
+        void addText(uint32_t row, QStringView t)
+        {
+            offset[row] = uint32_t(chars.size());
+            length[row] = uint32_t(t.size());
+            chars.insert(chars.end(), t.utf16(), t.utf16() + t.size());
+            foldForCompare(chars.data() + offset[row], t.size());
+        }
     };
     const uint32_t maxRow = *std::max_element(rows.begin(), rows.end());
     std::vector<KeyData> data(keys.size());
@@ -559,10 +635,12 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
         KeyData& d = data[k];
         d.numeric = sortsAsNumber(kind);
         d.null.assign(maxRow + 1, 1);
-        if (d.numeric)
+        if (d.numeric) {
             d.num.assign(maxRow + 1, 0);
-        else
-            d.text.resize(maxRow + 1);
+        } else {
+            d.offset.assign(maxRow + 1, 0);
+            d.length.assign(maxRow + 1, 0);
+        }
         const Column& column = store.columns[size_t(col)];
         for (uint32_t row : rows) {
             const Row& r = store.rows[row];
@@ -571,7 +649,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
                 if (column.isNull(r.base))
                     continue;
                 d.null[row] = 0;
-                d.text[row] = foldedForCompare(column.textAt(r.base).toString());
+                d.addText(row, column.textAt(r.base));
                 continue;
             }
             SortValue v = sortValue(store, row, col, kind);
@@ -581,7 +659,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             if (d.numeric)
                 d.num[row] = v.num;
             else
-                d.text[row] = foldedForCompare(std::move(v.text));
+                d.addText(row, v.text);
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
@@ -593,7 +671,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             else if (d.numeric)
                 cmp = d.num[a] < d.num[b] ? -1 : (d.num[a] > d.num[b] ? 1 : 0);
             else
-                cmp = d.text[a].compare(d.text[b]);
+                cmp = d.text(a).compare(d.text(b));
             if (cmp != 0)
                 return keys[k].descending ? cmp > 0 : cmp < 0;
         }

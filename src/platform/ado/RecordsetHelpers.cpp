@@ -1,5 +1,6 @@
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 
@@ -146,12 +147,12 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
     if (count == 0)
         return false;
     const int fields = clone->Fields().Count();
-    const RowStore& store = clone->store();
+    const RowStore& store = ado::RecordsetInternals::store(*clone);
     for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
         if (skipLast && clone->AbsolutePosition() == count)
             break;
         // A row as read, or as last accepted, holds its originals.
-        const Row& row = store.rows[clone->currentRow()];
+        const Row& row = store.rows[ado::RecordsetInternals::currentRow(*clone)];
         if (!(row.status & RecNew) && (!row.edit || row.edit->originalIsCurrent))
             continue;
         for (int i = 0; i < fields; ++i) {

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -439,6 +440,18 @@ void fillColumn(RowStore& s, const FieldInfo& info, const std::function<QVariant
     s.columns.back() = std::move(col);
 }
 
+// True when every row is a read row without changes, row i on base row i
+// (a store just loaded): its columns are then its rows' values in order.
+bool freshRows(const RowStore& s)
+{
+    if (s.rows.size() != s.baseRows)
+        return false;
+    for (uint32_t r = 0; r < uint32_t(s.rows.size()); ++r)
+        if (s.rows[r].base != r || s.rows[r].edit)
+            return false;
+    return true;
+}
+
 // For every row of the parent, the first child row of the relation with
 // the same key (-1: none, or a Null key).
 std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation& rel)
@@ -547,13 +560,13 @@ void openShape(Recordset& rs, const QString& text, const QVariantList& values)
     const ShapeSpec spec = parseShape(text);
     Connection* conn = rs.ActiveConnection();
     QSqlQuery q = conn->run(spec.select, values);
-    rs.loadQuery(q, conn, conn->backend(), spec.select);
+    ado::RecordsetInternals::loadQuery(rs, q, conn, conn->backend(), spec.select);
     applyShape(rs, spec);
 }
 
 void applyShape(Recordset& rs, const ShapeSpec& spec)
 {
-    RowStore& s = rs.store();
+    RowStore& s = ado::RecordsetInternals::store(rs);
     Connection* conn = rs.ActiveConnection();
     // Relations first: ANY items name their aliases.
     QHash<QString, ChapterRelation> relations;
@@ -570,6 +583,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
         relations.insert(it.name.toCaseFolded(), rel);
     }
     QHash<QString, std::vector<int>> matches;
+    const bool fresh = freshRows(s);
     for (const ShapeItem& it : spec.items) {
         if (it.kind == ShapeItem::Relate) {
             FieldInfo f;
@@ -598,6 +612,24 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.optimize = false;
             f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
+            if (fresh) {
+                // The related cells copied as they are read.
+                const Column& from = child.columns[size_t(childCol)];
+                Column col(cellKindForType(f.type));
+                col.reserve(s.baseRows);
+                for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
+                    const int c = related[row];
+                    if (c < 0)
+                        col.appendNull();
+                    else if (!child.rows[size_t(c)].edit && from.kind() == col.kind())
+                        col.appendCell(from, child.rows[size_t(c)].base);
+                    else
+                        col.append(child.value(uint32_t(c), childCol));
+                }
+                s.addField(f);
+                s.columns.back() = std::move(col);
+                continue;
+            }
             // Each related row's value read once.
             std::vector<QVariant> childValues(child.rows.size());
             std::vector<uint8_t> childRead(child.rows.size(), 0);
@@ -613,6 +645,22 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             });
         } else {
             const Expr expr = ExprParser(it.expression, s).parse();
+            const int src = s.fieldIndex(it.expression);
+            if (fresh && src >= 0 && expr.kind == Expr::FieldRef && expr.field == src) {
+                // A plain column copy: the column as it was read, with its type.
+                FieldInfo f;
+                f.name = it.name;
+                f.writable = false;
+                f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
+                f.type = s.fields[size_t(src)].type;
+                f.definedSize = s.fields[size_t(src)].definedSize;
+                f.precision = s.fields[size_t(src)].precision;
+                f.numericScale = s.fields[size_t(src)].numericScale;
+                Column copy = s.columns[size_t(src)];
+                s.addField(f);
+                s.columns.back() = std::move(copy);
+                continue;
+            }
             std::vector<QVariant> values(s.rows.size());
             bool allInt = true, allNum = true, allText = true;
             int longest = 1;
@@ -633,7 +681,6 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
             // A plain column copy keeps the column's type.
-            const int src = s.fieldIndex(it.expression);
             if (src >= 0) {
                 f.type = s.fields[size_t(src)].type;
                 f.definedSize = s.fields[size_t(src)].definedSize;
@@ -655,7 +702,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
         }
     }
     s.shapeName = spec.chapterName;
-    registerChapter(conn, spec.chapterName, rs.sharedStore());
+    registerChapter(conn, spec.chapterName, ado::RecordsetInternals::sharedStore(rs));
 }
 
 std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& name)
@@ -669,18 +716,18 @@ std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& na
 
 void reregisterChapter(Recordset& rs)
 {
-    if (!rs.store().shapeName.isEmpty())
-        registerChapter(rs.ActiveConnection(), rs.store().shapeName, rs.sharedStore());
+    if (!ado::RecordsetInternals::store(rs).shapeName.isEmpty())
+        registerChapter(rs.ActiveConnection(), ado::RecordsetInternals::store(rs).shapeName, ado::RecordsetInternals::sharedStore(rs));
 }
 
 RecordsetPtr chapterOf(Recordset& rs, int col)
 {
-    const RowStore& s = rs.store();
+    const RowStore& s = ado::RecordsetInternals::store(rs);
     const auto it = s.chapters.constFind(col);
     if (it == s.chapters.constEnd())
         return nullptr;
     const ChapterRelation& rel = it.value();
-    const QString key = RowStore::indexKey(s.value(rs.currentRow(), rel.parentCol));
+    const QString key = RowStore::indexKey(s.value(ado::RecordsetInternals::currentRow(rs), rel.parentCol));
     std::vector<uint32_t> rows;
     if (const auto* hits = rel.child->indexLookup(rel.childCol, key)) {
         rows = *hits;
@@ -693,7 +740,7 @@ RecordsetPtr chapterOf(Recordset& rs, int col)
     auto child = std::make_shared<Recordset>();
     child->setLockType(rs.LockType());
     child->setActiveConnection(rs.ActiveConnection());
-    child->attachStore(rel.child, std::move(rows), true);
+    ado::RecordsetInternals::attachStore(*child, rel.child, std::move(rows), true);
     return child;
 }
 

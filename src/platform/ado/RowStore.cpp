@@ -196,66 +196,75 @@ QVariant coerceToField(const QVariant& value, const FieldInfo& field)
 
 // ---- Column --------------------------------------------------------------
 
+const std::shared_ptr<Column::Cells>& Column::emptyCells()
+{
+    static const std::shared_ptr<Cells> empty = std::make_shared<Cells>();
+    return empty;
+}
+
 void Column::reserve(size_t rows)
 {
-    m_null.reserve(rows);
+    Cells& c = own();
+    c.null.reserve(rows);
     switch (m_kind) {
-    case CellKind::Real: m_real.reserve(rows); break;
-    case CellKind::Text: m_offset.reserve(rows + 1); break;
-    case CellKind::Variant: case CellKind::Chapter: m_variant.reserve(rows); break;
-    default: m_int.reserve(rows); break;
+    case CellKind::Real: c.reals.reserve(rows); break;
+    case CellKind::Text: c.offsets.reserve(rows + 1); break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.reserve(rows); break;
+    default: c.ints.reserve(rows); break;
     }
 }
 
 void Column::appendNull()
 {
-    m_null.push_back(1);
+    Cells& c = own();
+    c.null.push_back(1);
     switch (m_kind) {
-    case CellKind::Real: m_real.push_back(0); break;
-    case CellKind::Text: m_offset.push_back(uint32_t(m_text.size())); break;
-    case CellKind::Variant: case CellKind::Chapter: m_variant.emplace_back(); break;
-    default: m_int.push_back(0); break;
+    case CellKind::Real: c.reals.push_back(0); break;
+    case CellKind::Text: c.offsets.push_back(uint32_t(c.text.size())); break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.emplace_back(); break;
+    default: c.ints.push_back(0); break;
     }
 }
 
 void Column::append(const QVariant& value)
 {
+    Cells& c = own();
     if (value.isNull()) {
         appendNull();
         return;
     }
-    m_null.push_back(0);
+    c.null.push_back(0);
     const int id = value.metaType().id();
     switch (m_kind) {
     case CellKind::Int:
         if (id == QMetaType::Int)
-            m_int.push_back(*static_cast<const int*>(value.constData()));
+            c.ints.push_back(*static_cast<const int*>(value.constData()));
         else if (id == QMetaType::LongLong)
-            m_int.push_back(*static_cast<const qlonglong*>(value.constData()));
+            c.ints.push_back(*static_cast<const qlonglong*>(value.constData()));
         else
-            m_int.push_back(value.toLongLong());
+            c.ints.push_back(value.toLongLong());
         return;
     case CellKind::Real:
-        m_real.push_back(value.toDouble());
+        c.reals.push_back(value.toDouble());
         return;
     case CellKind::Money:
         if (id == qMetaTypeId<Money>())
-            m_int.push_back(value.value<Money>().raw());
+            c.ints.push_back(value.value<Money>().raw());
         else if (id == QMetaType::QString)
-            m_int.push_back(Money::fromString(*static_cast<const QString*>(value.constData())).raw());
+            c.ints.push_back(Money::fromString(*static_cast<const QString*>(value.constData())).raw());
         else if (id == QMetaType::Double || id == QMetaType::Float)
-            m_int.push_back(Money::fromDouble(value.toDouble()).raw());
+            c.ints.push_back(Money::fromDouble(value.toDouble()).raw());
         else
-            m_int.push_back(Money::fromInt(value.toLongLong()).raw());
+            c.ints.push_back(Money::fromInt(value.toLongLong()).raw());
         return;
     case CellKind::Bool:
-        m_int.push_back(id == QMetaType::QString ? (value.toString().toDouble() != 0 || value.toString().compare(u"true", Qt::CaseInsensitive) == 0) : value.toBool());
+        c.ints.push_back(id == QMetaType::QString ? (value.toString().toDouble() != 0 || value.toString().compare(u"true", Qt::CaseInsensitive) == 0) : value.toBool());
         return;
     case CellKind::Date:
     case CellKind::DateTime: {
         int64_t ms = 0;
         if (id == QMetaType::QString && fastDateTimeMs(*static_cast<const QString*>(value.constData()), &ms)) {
-            m_int.push_back(ms);
+            c.ints.push_back(ms);
             return;
         }
         QDateTime dt;
@@ -266,41 +275,42 @@ void Column::append(const QVariant& value)
         else
             dt = parseDateTimeText(value.toString());
         if (!dt.isValid()) {
-            m_null.back() = 1;
-            m_int.push_back(0);
+            c.null.back() = 1;
+            c.ints.push_back(0);
         } else {
-            m_int.push_back(dateTimeToMs(dt));
+            c.ints.push_back(dateTimeToMs(dt));
         }
         return;
     }
     case CellKind::Text: {
         if (id == QMetaType::QString) {
             const QString& s = *static_cast<const QString*>(value.constData());
-            m_text.insert(m_text.end(), s.utf16(), s.utf16() + s.size());
+            c.text.insert(c.text.end(), s.utf16(), s.utf16() + s.size());
         } else {
             const QString s = value.toString();
-            m_text.insert(m_text.end(), s.utf16(), s.utf16() + s.size());
+            c.text.insert(c.text.end(), s.utf16(), s.utf16() + s.size());
         }
-        m_offset.push_back(uint32_t(m_text.size()));
+        c.offsets.push_back(uint32_t(c.text.size()));
         return;
     }
     case CellKind::Variant:
     case CellKind::Chapter:
-        m_variant.push_back(value);
+        c.variants.push_back(value);
         return;
     }
 }
 
 void Column::appendInt64(int64_t value)
 {
+    Cells& c = own();
     switch (m_kind) {
     case CellKind::Int:
-        m_null.push_back(0);
-        m_int.push_back(value);
+        c.null.push_back(0);
+        c.ints.push_back(value);
         return;
     case CellKind::Money:
-        m_null.push_back(0);
-        m_int.push_back(Money::fromInt(value).raw());
+        c.null.push_back(0);
+        c.ints.push_back(Money::fromInt(value).raw());
         return;
     default:
         append(QVariant(qlonglong(value)));
@@ -310,14 +320,15 @@ void Column::appendInt64(int64_t value)
 
 void Column::appendDouble(double value)
 {
+    Cells& c = own();
     switch (m_kind) {
     case CellKind::Real:
-        m_null.push_back(0);
-        m_real.push_back(value);
+        c.null.push_back(0);
+        c.reals.push_back(value);
         return;
     case CellKind::Money:
-        m_null.push_back(0);
-        m_int.push_back(Money::fromDouble(value).raw());
+        c.null.push_back(0);
+        c.ints.push_back(Money::fromDouble(value).raw());
         return;
     default:
         append(QVariant(value));
@@ -327,22 +338,23 @@ void Column::appendDouble(double value)
 
 void Column::appendText(QStringView value)
 {
+    Cells& c = own();
     switch (m_kind) {
     case CellKind::Text:
-        m_null.push_back(0);
-        m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
-        m_offset.push_back(uint32_t(m_text.size()));
+        c.null.push_back(0);
+        c.text.insert(c.text.end(), value.utf16(), value.utf16() + value.size());
+        c.offsets.push_back(uint32_t(c.text.size()));
         return;
     case CellKind::Money:
-        m_null.push_back(0);
-        m_int.push_back(Money::fromString(value).raw());
+        c.null.push_back(0);
+        c.ints.push_back(Money::fromString(value).raw());
         return;
     case CellKind::Date:
     case CellKind::DateTime: {
         int64_t ms = 0;
         if (fastDateTimeMs(value, &ms)) {
-            m_null.push_back(0);
-            m_int.push_back(ms);
+            c.null.push_back(0);
+            c.ints.push_back(ms);
             return;
         }
         break;
@@ -355,80 +367,140 @@ void Column::appendText(QStringView value)
 
 void Column::appendCell(const Column& from, uint32_t row)
 {
-    if (from.m_null[row]) {
+    Cells& c = own();
+    const Cells& src = *from.m_c;
+    if (src.null[row]) {
         appendNull();
         return;
     }
-    m_null.push_back(0);
+    c.null.push_back(0);
     switch (m_kind) {
-    case CellKind::Real: m_real.push_back(from.m_real[row]); break;
+    case CellKind::Real: c.reals.push_back(src.reals[row]); break;
     case CellKind::Text: {
         const QStringView t = from.textAt(row);
-        m_text.insert(m_text.end(), t.utf16(), t.utf16() + t.size());
-        m_offset.push_back(uint32_t(m_text.size()));
+        c.text.insert(c.text.end(), t.utf16(), t.utf16() + t.size());
+        c.offsets.push_back(uint32_t(c.text.size()));
         break;
     }
-    case CellKind::Variant: case CellKind::Chapter: m_variant.push_back(from.m_variant[row]); break;
-    default: m_int.push_back(from.m_int[row]); break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.push_back(src.variants[row]); break;
+    default: c.ints.push_back(src.ints[row]); break;
+    }
+}
+
+void Column::appendCells(const Column& from, const std::vector<uint32_t>& entries)
+{
+    Cells& c = own();
+    const Cells& src = *from.m_c;
+    const size_t n = c.null.size() + entries.size();
+    c.null.reserve(n);
+    for (uint32_t e : entries)
+        c.null.push_back(src.null[e]);
+    switch (m_kind) {
+    case CellKind::Real:
+        c.reals.reserve(n);
+        for (uint32_t e : entries)
+            c.reals.push_back(src.null[e] ? 0 : src.reals[e]);
+        break;
+    case CellKind::Text: {
+        size_t chars = c.text.size();
+        for (uint32_t e : entries)
+            chars += src.offsets[e + 1] - src.offsets[e];
+        c.text.reserve(chars);
+        c.offsets.reserve(n + 1);
+        for (uint32_t e : entries) {
+            // A Null cell keeps no text.
+            if (!src.null[e])
+                c.text.insert(c.text.end(), src.text.begin() + src.offsets[e], src.text.begin() + src.offsets[e + 1]);
+            c.offsets.push_back(uint32_t(c.text.size()));
+        }
+        break;
+    }
+    case CellKind::Variant: case CellKind::Chapter:
+        c.variants.reserve(n);
+        for (uint32_t e : entries)
+            c.variants.push_back(src.null[e] ? QVariant() : src.variants[e]);
+        break;
+    default:
+        c.ints.reserve(n);
+        for (uint32_t e : entries)
+            c.ints.push_back(src.null[e] ? 0 : src.ints[e]);
+        break;
     }
 }
 
 QVariant Column::get(uint32_t row, int adoType) const
 {
-    if (m_null[row])
+    const Cells& c = *m_c;
+    if (c.null[row])
         return nullVariant();
     switch (m_kind) {
     case CellKind::Int:
-        return isIntType(adoType) ? QVariant(int(m_int[row])) : QVariant(qlonglong(m_int[row]));
+        return isIntType(adoType) ? QVariant(int(c.ints[row])) : QVariant(qlonglong(c.ints[row]));
     case CellKind::Real:
-        return m_real[row];
+        return c.reals[row];
     case CellKind::Money:
-        return QVariant::fromValue(Money::fromRaw(m_int[row]));
+        return QVariant::fromValue(Money::fromRaw(c.ints[row]));
     case CellKind::Bool:
-        return m_int[row] != 0;
+        return c.ints[row] != 0;
     case CellKind::Date:
-        return msToDateTime(m_int[row]).date();
+        return msToDateTime(c.ints[row]).date();
     case CellKind::DateTime:
-        return msToDateTime(m_int[row]);
+        return msToDateTime(c.ints[row]);
     case CellKind::Text:
         return textAt(row).toString();
     case CellKind::Variant:
     case CellKind::Chapter:
-        return m_variant[row];
+        return c.variants[row];
     }
     return QVariant();
 }
 
+double Column::numberAt(uint32_t row, int adoType) const
+{
+    const Cells& c = *m_c;
+    switch (m_kind) {
+    case CellKind::Int: return isIntType(adoType) ? double(int(c.ints[row])) : double(c.ints[row]);
+    case CellKind::Real: return c.reals[row];
+    case CellKind::Bool: return c.ints[row] != 0 ? 1.0 : 0.0;
+    default: return double(c.ints[row]);
+    }
+}
+
 void Column::truncate(size_t rows)
 {
-    if (rows >= m_null.size())
+    if (rows >= m_c->null.size())
         return;
-    m_null.resize(rows);
+    Cells& c = own();
+    c.null.resize(rows);
     switch (m_kind) {
-    case CellKind::Real: m_real.resize(rows); break;
+    case CellKind::Real: c.reals.resize(rows); break;
     case CellKind::Text:
-        m_offset.resize(rows + 1);
-        m_text.resize(m_offset.back());
+        c.offsets.resize(rows + 1);
+        c.text.resize(c.offsets.back());
         break;
-    case CellKind::Variant: case CellKind::Chapter: m_variant.resize(rows); break;
-    default: m_int.resize(rows); break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.resize(rows); break;
+    default: c.ints.resize(rows); break;
     }
 }
 
 void Column::shrink()
 {
-    m_null.shrink_to_fit();
-    m_int.shrink_to_fit();
-    m_real.shrink_to_fit();
-    m_offset.shrink_to_fit();
-    m_text.shrink_to_fit();
-    m_variant.shrink_to_fit();
+    if (m_c.use_count() > 1)
+        return; // shared cells keep their capacity
+    Cells& c = *m_c;
+    c.null.shrink_to_fit();
+    c.ints.shrink_to_fit();
+    c.reals.shrink_to_fit();
+    c.offsets.shrink_to_fit();
+    c.text.shrink_to_fit();
+    c.variants.shrink_to_fit();
 }
 
 size_t Column::bytes() const
 {
-    return m_null.capacity() + m_int.capacity() * 8 + m_real.capacity() * 8 + m_offset.capacity() * 4
-           + m_text.capacity() * 2 + m_variant.capacity() * sizeof(QVariant);
+    const Cells& c = *m_c;
+    return c.null.capacity() + c.ints.capacity() * 8 + c.reals.capacity() * 8 + c.offsets.capacity() * 4
+           + c.text.capacity() * 2 + c.variants.capacity() * sizeof(QVariant);
 }
 
 // ---- RowStore ------------------------------------------------------------
@@ -484,23 +556,30 @@ int RowStore::fieldIndex(QStringView name) const
 }
 
 
+namespace {
+
+// The name as field lookups fold it: plain ASCII names (nearly all) here,
+// without Qt's general pass.
+QString foldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(char16_t(c + 32));
+    }
+    return folded;
+}
+
+} // namespace
+
 void RowStore::addField(const FieldInfo& info)
 {
     const int col = int(fields.size());
     fields.push_back(info);
-    // Plain ASCII names (nearly all) are folded here, without Qt's general pass.
-    QString folded = info.name;
-    bool ascii = true;
-    for (QChar& ch : folded) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (c >= u'A' && c <= u'Z')
-            ch = QChar(char16_t(c + 32));
-    }
-    m_byName.insert(ascii ? folded : info.name.toCaseFolded(), col);
+    m_byName.insert(foldedName(info.name), col);
     columns.emplace_back(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
     Column& c = columns.back();
@@ -519,16 +598,28 @@ void RowStore::addField(const FieldInfo& info)
 
 void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
 {
-    bool same = fields.empty() && rows.empty() && namesOf && namesOf->fields.size() == infos.size();
+    // The other store's first fields, the rest left out (chapters at the
+    // end): its name lookup less their names, when it has no name twice.
+    const size_t shared = namesOf ? namesOf->fields.size() : 0;
+    bool same = fields.empty() && rows.empty() && namesOf && shared >= infos.size()
+                && (shared == infos.size() || size_t(namesOf->m_byName.size()) == shared);
     for (size_t i = 0; same && i < infos.size(); ++i)
         same = infos[i].name == namesOf->fields[i].name;
-    if (!same) {
+    if (!same && (!fields.empty() || !rows.empty() || baseRows > 0)) {
         for (const FieldInfo& f : infos)
             addField(f);
         return;
     }
+    if (same) {
+        m_byName = namesOf->m_byName;
+        for (size_t i = infos.size(); i < shared; ++i)
+            m_byName.remove(foldedName(namesOf->fields[i].name));
+    } else {
+        m_byName.reserve(qsizetype(infos.size()));
+        for (size_t c = 0; c < infos.size(); ++c)
+            m_byName.insert(foldedName(infos[c].name), int(c));
+    }
     fields = std::move(infos);
-    m_byName = namesOf->m_byName;
     columns.reserve(fields.size());
     for (const FieldInfo& f : fields)
         columns.emplace_back(cellKindForType(f.type));
@@ -565,6 +656,15 @@ QVariant RowStore::value(uint32_t row, int col) const
     if (r.edit)
         return r.edit->current[size_t(col)];
     return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
+}
+
+std::optional<QString> RowStore::text(uint32_t row, int col) const
+{
+    const Row& r = rows[row];
+    const Column& c = columns[size_t(col)];
+    if (r.edit || c.kind() != CellKind::Text)
+        return std::nullopt;
+    return c.isNull(r.base) ? QString() : c.textAt(r.base).toString();
 }
 
 bool RowStore::isNull(uint32_t row, int col) const
@@ -647,23 +747,56 @@ void RowStore::appendBaseRow(const std::vector<QVariant>& values)
     touch(uint32_t(rows.size() - 1));
 }
 
-void RowStore::appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns)
+void RowStore::appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows,
+                                  const std::vector<int>& fromColumns)
 {
-    const Row& source = from.rows[row];
-    Row r;
-    r.base = baseRows++;
+    const uint32_t first = uint32_t(rows.size());
+    // The source rows' entries when every one is as read.
+    std::vector<uint32_t> entries;
+    entries.reserve(fromRows.size());
+    for (uint32_t row : fromRows) {
+        if (from.rows[row].edit) {
+            entries.clear();
+            break;
+        }
+        entries.push_back(from.rows[row].base);
+    }
+    const bool asRead = entries.size() == fromRows.size();
+    // Every entry of the source's columns in their order, into an empty
+    // store: the columns are copied whole.
+    bool whole = asRead && baseRows == 0 && from.baseRows == entries.size();
+    for (size_t e = 0; whole && e < entries.size(); ++e)
+        whole = entries[e] == e;
     for (size_t c = 0; c < columns.size(); ++c) {
         const int fc = c < fromColumns.size() ? fromColumns[c] : -1;
-        if (fc < 0)
-            columns[c].appendNull();
-        else if (!source.edit && from.columns[size_t(fc)].kind() == columns[c].kind())
-            columns[c].appendCell(from.columns[size_t(fc)], source.base);
-        else
-            columns[c].append(from.value(row, fc));
+        Column& to = columns[c];
+        if (whole && fc >= 0 && from.columns[size_t(fc)].kind() == to.kind()) {
+            to = from.columns[size_t(fc)];
+            continue;
+        }
+        to.reserve(baseRows + fromRows.size());
+        if (fc < 0) {
+            for (size_t r = 0; r < fromRows.size(); ++r)
+                to.appendNull();
+        } else if (asRead && from.columns[size_t(fc)].kind() == to.kind()) {
+            to.appendCells(from.columns[size_t(fc)], entries);
+        } else {
+            for (uint32_t row : fromRows) {
+                const Row& source = from.rows[row];
+                if (!source.edit && from.columns[size_t(fc)].kind() == to.kind())
+                    to.appendCell(from.columns[size_t(fc)], source.base);
+                else
+                    to.append(from.value(row, fc));
+            }
+        }
     }
-    rows.push_back(std::move(r));
-    indexRow(uint32_t(rows.size() - 1), true);
-    touch(uint32_t(rows.size() - 1));
+    rows.reserve(rows.size() + fromRows.size());
+    for (size_t r = 0; r < fromRows.size(); ++r)
+        rows.push_back(Row{baseRows++, RecUnmodified, nullptr});
+    for (uint32_t row = first; row < rows.size(); ++row) {
+        indexRow(row, true);
+        touch(row);
+    }
 }
 
 void RowStore::revertRow(uint32_t row)
@@ -883,6 +1016,20 @@ const std::vector<uint32_t>* RowStore::indexLookup(int col, const QString& key) 
     const auto& map = *indexes[size_t(col)];
     const auto it = map.constFind(key);
     return it == map.constEnd() ? &none : &it.value();
+}
+
+const std::vector<uint32_t>* RowStore::indexLookupText(int col, QStringView text) const
+{
+    // Plain ASCII (nearly all codes) is folded on the stack; other texts as indexKey folds them.
+    QVarLengthArray<char16_t, 64> key(text.size() + 1);
+    key[0] = u'S';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return indexLookup(col, indexKey(text.toString()));
+        key[i + 1] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key.constData()), key.size()));
 }
 
 size_t RowStore::bytes() const

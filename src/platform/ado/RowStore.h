@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -46,7 +47,8 @@ struct FieldInfo {
 // One column of values as read.
 class Column {
 public:
-    explicit Column(CellKind kind) : m_kind(kind) {}
+    // A copy shares the cells until either column is written to.
+    explicit Column(CellKind kind) : m_kind(kind), m_c(emptyCells()) {}
     CellKind kind() const { return m_kind; }
     void append(const QVariant& value);
     void appendNull();
@@ -57,8 +59,17 @@ public:
     void appendText(QStringView value);
     // Appends a read cell of a column of the same kind, without a QVariant.
     void appendCell(const Column& from, uint32_t row);
-    bool isNull(uint32_t row) const { return m_null[row] != 0; }
+    // The same for the cells of several entries, in their order.
+    void appendCells(const Column& from, const std::vector<uint32_t>& entries);
+    bool isNull(uint32_t row) const { return m_c->null[row] != 0; }
     QVariant get(uint32_t row, int adoType) const;
+    // Whole numbers, reals, money and booleans: numberAt gives a cell that is
+    // not Null as the double its value converts to (money as its raw units).
+    bool plainNumber() const
+    {
+        return m_kind == CellKind::Int || m_kind == CellKind::Real || m_kind == CellKind::Money || m_kind == CellKind::Bool;
+    }
+    double numberAt(uint32_t row, int adoType) const;
     void reserve(size_t rows);
     // Keeps the first rows entries only.
     void truncate(size_t rows);
@@ -67,21 +78,34 @@ public:
     size_t bytes() const;
 
     // Direct access for fast scans.
-    int64_t intAt(uint32_t row) const { return m_int[row]; }
-    double realAt(uint32_t row) const { return m_real[row]; }
+    int64_t intAt(uint32_t row) const { return m_c->ints[row]; }
+    double realAt(uint32_t row) const { return m_c->reals[row]; }
     QStringView textAt(uint32_t row) const
     {
-        return QStringView(m_text.data() + m_offset[row], qsizetype(m_offset[row + 1] - m_offset[row]));
+        const Cells& c = *m_c;
+        return QStringView(c.text.data() + c.offsets[row], qsizetype(c.offsets[row + 1] - c.offsets[row]));
     }
 
 private:
+    struct Cells {
+        std::vector<uint8_t> null;
+        std::vector<int64_t> ints; // Int, Money (raw), Bool, Date (julian day), DateTime (ms)
+        std::vector<double> reals;
+        std::vector<uint32_t> offsets{0};
+        std::vector<char16_t> text;
+        std::vector<QVariant> variants;
+    };
+    // The cells of every new column, until it is written to.
+    static const std::shared_ptr<Cells>& emptyCells();
+    // The cells to write to, copied first while another column shares them.
+    Cells& own()
+    {
+        if (m_c.use_count() > 1)
+            m_c = std::make_shared<Cells>(*m_c);
+        return *m_c;
+    }
     CellKind m_kind;
-    std::vector<uint8_t> m_null;
-    std::vector<int64_t> m_int;    // Int, Money (raw), Bool, Date (julian day), DateTime (ms)
-    std::vector<double> m_real;
-    std::vector<uint32_t> m_offset{0};
-    std::vector<char16_t> m_text;
-    std::vector<QVariant> m_variant;
+    std::shared_ptr<Cells> m_c;
 };
 
 // Converts a value to the kind of a field; raises LdxError when it cannot.
@@ -141,11 +165,23 @@ struct TableInfo;
 // table's description.
 struct BatchColumns {
     std::shared_ptr<const TableInfo> info; // the description they came from
+    QString connectionName;                // of the connection it was read on
     size_t fieldCount = 0;
     QString uniqueSchema, uniqueTable;
     QString table;             // as written in statements
     std::vector<int> writable; // store columns that are table columns
     std::vector<int> keys;     // store columns of the key (all writable ones without a key)
+    // The single-row INSERT last built, with the columns it sets and reads back.
+    mutable std::vector<int> insertColumns, insertReadBack;
+    mutable QString insertSql;
+    // UPDATE texts already built, by the columns set and the Null pattern of
+    // the columns matched.
+    struct UpdateText {
+        std::vector<int> changed;
+        std::vector<bool> nulls;
+        QString sql;
+    };
+    mutable std::vector<UpdateText> updates;
 };
 
 struct RowStore {
@@ -184,16 +220,29 @@ struct RowStore {
     };
     mutable std::vector<SortedOrder> sortedOrders;
 
+    // The state of the rows: the same while no row appears, leaves or
+    // changes (what a copy of their contents stays valid for).
+    struct Version {
+        uint64_t generation = 0, logEpoch = 0;
+        size_t logSize = 0, rows = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version version() const { return {generation, logEpoch, changeLog.size(), rows.size()}; }
+
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
     void addField(const FieldInfo& info);
     // The fields of a store without fields or rows at once. Fields named as
-    // those of another store, in its order, share that store's name lookup.
+    // those of another store (or its first ones), in its order, share that
+    // store's name lookup.
     void setFields(std::vector<FieldInfo> infos, const RowStore* namesOf = nullptr);
     void reserve(size_t rows);
 
     QVariant value(uint32_t row, int col) const;
+    // A cell of a text column as its text, without a QVariant (Null as an
+    // empty text); nothing for other columns and for edited rows (value()).
+    std::optional<QString> text(uint32_t row, int col) const;
     QVariant original(uint32_t row, int col) const;
     bool isNull(uint32_t row, int col) const;
     // Writes a value (already coerced) into a row, marking it modified.
@@ -204,9 +253,10 @@ struct RowStore {
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
     void appendBaseRow(const std::vector<QVariant>& values);
-    // The same, the values of columns (one per field of this store) of a row
-    // of another store; cells of the same kind are copied as they are kept.
-    void appendBaseRowFrom(const RowStore& from, uint32_t row, const std::vector<int>& fromColumns);
+    // The same, the values of columns (one per field of this store, -1 for
+    // none) of rows of another store, in their order; cells of the same kind
+    // are copied as they are kept, column by column.
+    void appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows, const std::vector<int>& fromColumns);
     // Sets the status bits of a row (every status change goes through here).
     void setStatus(uint32_t row, uint32_t status);
     // Notes a change of a row's values or status for the views.
@@ -250,6 +300,8 @@ struct RowStore {
     void setIndexed(int col, bool on);
     // Rows whose value equals key (see indexKey); null when not indexed.
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
+    // The same for the key of a text value (indexKey of the text).
+    const std::vector<uint32_t>* indexLookupText(int col, QStringView text) const;
     static QString indexKey(const QVariant& value);
 
     size_t bytes() const;

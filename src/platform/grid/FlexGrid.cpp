@@ -23,6 +23,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <array>
 #include <numeric>
@@ -417,6 +418,26 @@ void FlexGrid::setTextMatrix(int r, int c, const QString& text)
     } else {
         const QModelIndex i = m_model->index(r - m_fixedRows, c);
         emit m_model->dataChanged(i, i);
+    }
+}
+
+void FlexGrid::setRowTexts(int r, QStringList texts)
+{
+    if (r < 0 || r >= rows() || texts.size() > cols())
+        outOfRange("TextMatrix");
+    if (Row* own = ownRow(r)) {
+        own->cells = std::move(texts);
+    } else {
+        for (int c = 0; c < cols(); ++c)
+            writeText(r, c, c < texts.size() ? texts.at(c) : QString());
+    }
+    if (r < m_fixedRows) {
+        headerChanged();
+    } else if (!m_redraw) {
+        m_dataPending = true;
+    } else if (cols() > 0) {
+        const int d = r - m_fixedRows;
+        emit m_model->dataChanged(m_model->index(d, 0), m_model->index(d, cols() - 1));
     }
 }
 
@@ -1093,38 +1114,81 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
     TextWidths plain(font());
     const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
-    // Per column: texts in the grid's own font with their estimates; only
-    // those that can be the widest are measured.
+    // Per column: the rows of texts in the grid's own font with their
+    // estimates; only those that can be the widest are measured.
     struct Candidate {
         qreal estimate;
         int extra;
-        QString text;
+        int row;
     };
     std::vector<std::vector<Candidate>> candidates{size_t(span)};
     const bool filtered = filterConnected();
-    // A plain text equal to the one above it in its column adds nothing.
-    std::vector<QString> above(static_cast<size_t>(span));
+    // A data cell shows its own text unless a format or a list translates it.
+    std::vector<char> asStored(static_cast<size_t>(span));
+    for (int i = 0; i < span; ++i) {
+        const Column& col = m_cols[size_t(columns[size_t(i)])];
+        asStored[size_t(i)] = !filtered && col.format.isEmpty() && col.comboCodes.isEmpty();
+    }
+    // The text of a cell as it is measured.
+    const auto shownText = [&](int r, int i) {
+        const int c = columns[size_t(i)];
+        const Row* own = ownRow(r);
+        if (own && r >= m_fixedRows && asStored[size_t(i)])
+            return c < own->cells.size() ? own->cells.at(c) : QString();
+        return displayFor(r, c, rawText(r, c), filtered);
+    };
+    // A plain text equal to the one above it in its column adds nothing (a
+    // data cell's display follows from its text when nothing filters it).
+    static const QString none;
+    std::vector<QString> kept(static_cast<size_t>(span)), keptRaw(static_cast<size_t>(span));
+    std::vector<const QString*> above(static_cast<size_t>(span), &none);
+    const auto same = [](const QString& x, const QString& y) {
+        return x.size() == y.size()
+               && (x.constData() == y.constData()
+                   || std::memcmp(x.constData(), y.constData(), size_t(x.size()) * sizeof(QChar)) == 0);
+    };
     for (int r = 0; r < n; ++r) {
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
+        const Row* own = ownRow(r);
+        const bool dataRow = r >= m_fixedRows;
         for (int i = 0; i < span; ++i) {
             const int c = columns[size_t(i)];
-            if (r < m_fixedRows && mergedRange(r, c).width() > 1)
+            if (!dataRow && mergedRange(r, c).width() > 1)
                 continue; // a caption across columns does not widen one of them
-            const QString t = displayFor(r, c, rawText(r, c), filtered);
-            const CellStyle* st = a ? cellStyle(r, c) : nullptr;
+            const CellStyle* st = a && !a->styles.isEmpty() ? cellStyle(r, c) : nullptr;
             int extra = 0;
             if (st && !st->picture.isNull())
                 extra += st->picture.width() + 2;
             if (a && a->subtotal && c == m_outlineCol)
                 extra += 14 + a->outlineLevel * 10; // the outline button
+            const bool plainCell = extra == 0 && !(st && st->bold >= 0);
+            const QString* cell = nullptr;
+            QString shown;
+            if (own && dataRow && asStored[size_t(i)]) {
+                cell = c < own->cells.size() ? &own->cells.at(c) : &none;
+            } else {
+                QString raw = rawText(r, c);
+                if (plainCell && dataRow && !filtered) {
+                    QString& prevRaw = keptRaw[size_t(i)];
+                    if (same(raw, prevRaw))
+                        continue;
+                    prevRaw = raw;
+                }
+                shown = displayFor(r, c, raw, filtered);
+            }
+            const QString& t = cell ? *cell : shown;
             int& w = widths[size_t(i)];
-            if (extra == 0 && !(st && st->bold >= 0)) {
-                QString& prev = above[size_t(i)];
-                if (t.size() == prev.size() && (t.constData() == prev.constData() || t == prev))
+            if (plainCell) {
+                if (same(t, *above[size_t(i)]))
                     continue;
-                prev = t;
+                if (cell) {
+                    above[size_t(i)] = cell;
+                } else {
+                    kept[size_t(i)] = shown;
+                    above[size_t(i)] = &kept[size_t(i)];
+                }
             }
             if (st && st->bold >= 0) {
                 QFont f = font();
@@ -1136,7 +1200,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
-                candidates[size_t(i)].push_back({e + extra, extra, t});
+                candidates[size_t(i)].push_back({e + extra, extra, r});
         }
     }
     for (int i = 0; i < span; ++i) {
@@ -1151,7 +1215,7 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
         const auto top = std::max_element(list.begin(), list.end(), [](const Candidate& x, const Candidate& y) {
             return x.estimate < y.estimate;
         });
-        w = std::max(w, plain.exact(top->text) + top->extra);
+        w = std::max(w, plain.exact(shownText(top->row, i)) + top->extra);
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [w](const Candidate& m) { return !TextWidths::mayExceed(m.estimate, w); }),
                    list.end());
@@ -1161,9 +1225,10 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             const Candidate& m = list[k];
             if (!TextWidths::mayExceed(m.estimate, w))
                 break; // no text further down can be wider
-            if (k > 0 && m.extra == list[k - 1].extra && m.text == list[k - 1].text)
+            const QString t = shownText(m.row, i);
+            if (k > 0 && m.extra == list[k - 1].extra && t == shownText(list[k - 1].row, i))
                 continue;
-            w = std::max(w, plain.exact(m.text) + m.extra);
+            w = std::max(w, plain.exact(t) + m.extra);
         }
         w += 8 + extraSpace;
     }
@@ -1574,6 +1639,8 @@ bool mayBeNumber(const QString& text)
 // Code unit order; a side marked lower reads its ASCII capitals in lower case.
 int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
 {
+    if (a.constData() == b.constData() && a.size() == b.size() && lowerA == lowerB)
+        return 0; // one shared text
     const auto unit = [](const QString& t, qsizetype i, bool lower) {
         const char16_t u = t[i].unicode();
         return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
@@ -1626,9 +1693,11 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
     struct Key {
         double num = 0;
         bool isNum = false;
-        bool lower = false; // an ASCII text, compared in lower case
-        QString text;
+        bool lower = false;          // an ASCII text, compared in lower case
+        const QString* text = nullptr; // the cell's own text, or `kept`
+        QString kept;
     };
+    static const QString none;
     struct Column {
         int col, setting;
         bool numeric, generic, desc;
@@ -1646,18 +1715,25 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
         for (int d = 0; d < n; ++d) {
             const int r = d + m_fixedRows;
             Key& k = sc.keys[size_t(d)];
-            k.text = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
-            if ((sc.numeric || sc.generic) && mayBeNumber(k.text))
-                k.num = k.text.toDouble(&k.isNum);
+            if (const Row* own = m_sortByDisplay ? nullptr : ownRow(r)) {
+                k.text = c < own->cells.size() ? &own->cells.at(c) : &none;
+            } else {
+                k.kept = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
+                k.text = &k.kept;
+            }
+            if ((sc.numeric || sc.generic) && mayBeNumber(*k.text))
+                k.num = k.text->toDouble(&k.isNum);
             if (sc.numeric && !k.isNum) {
                 k.num = 0;
                 k.isNum = true;
             }
             // ASCII texts fold to their lower case as they are compared; the others are folded here.
             if (folded) {
-                k.lower = std::all_of(k.text.cbegin(), k.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
-                if (!k.lower)
-                    k.text = std::move(k.text).toCaseFolded();
+                k.lower = std::all_of(k.text->cbegin(), k.text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                if (!k.lower) {
+                    k.kept = k.text->toCaseFolded();
+                    k.text = &k.kept;
+                }
             }
         }
         sortCols.push_back(std::move(sc));
@@ -1680,7 +1756,7 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
             else if (sc.generic && a.isNum != b.isNum)
                 cmp = a.isNum ? -1 : 1;
             else
-                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
+                cmp = compareKeyTexts(*a.text, a.lower, *b.text, b.lower);
             if (cmp != 0)
                 return sc.desc ? cmp > 0 : cmp < 0;
         }

@@ -98,6 +98,9 @@ public:
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The texts of a whole row at once (columns 0, 1, ...; the cells past
+    // them become empty), as setTextMatrix of each cell would write them.
+    void setRowTexts(int row, QStringList texts);
     QString textDisplay(int row, int col) const; // formatted text as shown
     // Inserts a row from tab-separated text at `row` (the end when -1).
     void addItem(const QString& tabText, int row = -1);

@@ -1,4 +1,5 @@
 #include "platform/grid/RecordsetSource.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(r
 
 RecordsetSource::Signature RecordsetSource::signature() const
 {
-    return {m_rs->Filter(), m_rs->Sort(), m_rs->store().generation, m_rs->RecordCount()};
+    return {m_rs->Filter(), m_rs->Sort(), ado::RecordsetInternals::store(*m_rs).generation, m_rs->RecordCount()};
 }
 
 void RecordsetSource::rebuild()
@@ -21,12 +22,12 @@ void RecordsetSource::rebuild()
     const bool open = m_rs->State() & ado::adStateOpen;
     const QVariant filter = open ? m_rs->Filter() : QVariant();
     const bool filtered = !filter.isNull() && filter != QVariant(0);
-    if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == m_rs->store().rows.size()) {
+    if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == ado::RecordsetInternals::store(*m_rs).rows.size()) {
         // Every row of the store in its own order: positions are row numbers.
         m_identity = true;
         m_count = m_rs->RecordCount();
     } else if (open) {
-        if (const std::vector<uint32_t>* rows = m_rs->orderedViewRows()) {
+        if (const std::vector<uint32_t>* rows = ado::RecordsetInternals::orderedViewRows(*m_rs)) {
             m_rows = *rows;
         } else {
             // A clone with the same filter and sort walks the rows in the
@@ -38,7 +39,7 @@ void RecordsetSource::rebuild()
                 walk->setSort(m_rs->Sort());
             m_rows.reserve(size_t(walk->RecordCount()));
             for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
-                m_rows.push_back(walk->currentRow());
+                m_rows.push_back(ado::RecordsetInternals::currentRow(*walk));
         }
         m_count = int(m_rows.size());
     } else {
@@ -93,27 +94,27 @@ void RecordsetSource::moved(int)
 
 int RecordsetSource::fieldCount() const
 {
-    return m_rs->State() & ado::adStateOpen ? m_rs->store().fieldCount() : 0;
+    return m_rs->State() & ado::adStateOpen ? ado::RecordsetInternals::store(*m_rs).fieldCount() : 0;
 }
 
 QString RecordsetSource::fieldName(int field) const
 {
-    return m_rs->store().fields[size_t(field)].name;
+    return ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].name;
 }
 
 int RecordsetSource::fieldType(int field) const
 {
-    return m_rs->store().fields[size_t(field)].type;
+    return ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].type;
 }
 
 QVariant RecordsetSource::value(int record, int field) const
 {
-    return m_rs->store().value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
+    return ado::RecordsetInternals::store(*m_rs).value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
 }
 
 bool RecordsetSource::setValue(int record, int field, const QVariant& value)
 {
-    if (!m_rs->store().fields[size_t(field)].writable)
+    if (!ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].writable)
         return false;
     moveTo(record);
     m_rs->Fields(field).setValue(value);

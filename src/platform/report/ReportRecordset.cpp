@@ -1,6 +1,7 @@
 #include "platform/report/ReportRecordset.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 
 #include <QStringList>
@@ -38,21 +39,28 @@ namespace {
 
 class RecordsetView : public ReportDataSource {
 public:
-    explicit RecordsetView(const ado::Recordset& recordset) : m_rs(recordset.Clone())
+    // The recordset's view rows are taken as they stand when it can tell
+    // them (no clone, no second filter or sort); else a clone lays them out.
+    explicit RecordsetView(const ado::Recordset& recordset) : m_store(ado::RecordsetInternals::sharedStore(recordset))
     {
-        m_rs->setFilter(recordset.Filter());
-        m_rs->setSort(recordset.Sort());
-        auto& fields = m_rs->Fields();
-        for (int i = 0; i < fields.Count(); ++i) {
-            if (fields.Item(i).Type() == ado::adChapter)
-                continue;
-            m_names << fields.Item(i).Name();
-            m_columns.push_back(i);
+        if (const std::vector<uint32_t>* rows = ado::RecordsetInternals::orderedViewRows(recordset)) {
+            m_rows = *rows;
+        } else {
+            ado::RecordsetPtr rs = recordset.Clone();
+            rs->setFilter(recordset.Filter());
+            rs->setSort(recordset.Sort());
+            if (rs->RecordCount() > 0) {
+                m_rows.reserve(size_t(rs->RecordCount()));
+                for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                    m_rows.push_back(ado::RecordsetInternals::currentRow(*rs));
+            }
         }
-        if (m_rs->RecordCount() > 0) {
-            m_rows.reserve(size_t(m_rs->RecordCount()));
-            for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext())
-                m_rows.push_back(m_rs->currentRow());
+        for (int i = 0; i < m_store->fieldCount(); ++i) {
+            const ado::FieldInfo& f = m_store->fields[size_t(i)];
+            if (f.type == ado::adChapter)
+                continue;
+            m_names << f.name;
+            m_columns.push_back(i);
         }
     }
 
@@ -61,11 +69,11 @@ public:
     QString fieldName(int field) const override { return m_names.value(field); }
     QVariant value(int row, int field) const override
     {
-        return m_rs->store().value(m_rows[size_t(row)], m_columns[size_t(field)]);
+        return m_store->value(m_rows[size_t(row)], m_columns[size_t(field)]);
     }
 
 private:
-    ado::RecordsetPtr m_rs;
+    std::shared_ptr<const ado::RowStore> m_store;
     QStringList m_names;
     std::vector<int> m_columns;
     std::vector<uint32_t> m_rows;

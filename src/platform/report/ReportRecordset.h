@@ -14,6 +14,7 @@ class Recordset;
 std::shared_ptr<ReportDataSource> makeReportSource(const ado::Recordset& recordset);
 
 // The rows of a recordset's view (its filter and sort as now) read in place:
-// the source keeps a clone, so nothing is copied and the report reads each
-// value from the recordset's rows when it lays out its pages.
+// the source shares the recordset's rows and takes its view's order, so
+// nothing is copied and the report reads each value from the recordset's
+// rows when it lays out its pages.
 std::shared_ptr<ReportDataSource> makeReportView(const ado::Recordset& recordset);

@@ -110,6 +110,42 @@ TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
     EXPECT_TRUE(modDatabase::IsNull(rs->Fields("UPDATED_BY").Value()));
 }
 
+TEST_P(Editing, AfterASaveOnlyControlsShowingAnotherValueAreSetAgain)
+{
+    bind();
+    rs->MoveFirst();
+    // The window adjusts two values on their way to the row.
+    QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [](const QString& field, QVariant& value, bool&) {
+        if (field.compare("CODE", Qt::CaseInsensitive) == 0)
+            value = value.toString().toUpper();
+        else if (field.compare("QTY", Qt::CaseInsensitive) == 0)
+            value = QVariant::fromValue(Money::fromVariant(value) * 2);
+    });
+    dbs->Edit();
+    code->setText("a9");
+    qty->setValue(QVariant::fromValue(Money::fromInt(6)));
+    // Unchanged controls: a text box shows "first" for the stored "first   ".
+    ASSERT_EQ(note->text(), "first");
+    note->setCursorPosition(1);
+    id->setCursorPosition(0);
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A9");
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 12);
+    // The adjusted values are shown as saved.
+    EXPECT_EQ(code->text(), "A9");
+    EXPECT_EQ(Money::fromVariant(qty->Value()), Money::fromInt(12));
+    // Controls that already showed the row's value were not set again.
+    EXPECT_EQ(note->cursorPosition(), 1);
+    EXPECT_EQ(id->cursorPosition(), 0);
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_EQ(done->Value(), 1);
+
+    // A move still shows every control.
+    rs->MoveNext();
+    EXPECT_EQ(code->text(), "B2");
+    EXPECT_EQ(note->text(), "");
+}
+
 TEST_P(Editing, RequiredFieldAndFailedWrites)
 {
     bind();

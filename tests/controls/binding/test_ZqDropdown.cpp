@@ -841,6 +841,26 @@ TEST_F(DropdownFixture, ReadOnlyGreysTheBoxAndTheListWhenItOpens)
     }
 }
 
+// A palette set from outside: the grey follows its button colours, and its
+// other colours stay through every change.
+TEST_F(DropdownFixture, ReadOnlyGreyFollowsAPaletteSetFromOutside)
+{
+    dd.setRowSource(sample());
+    dd.setReadOnly(true);
+    dd.setReadOnly(false);
+    QPalette outside = dd.palette();
+    outside.setColor(QPalette::Button, Qt::darkRed);
+    outside.setColor(QPalette::ButtonText, Qt::yellow);
+    outside.setColor(QPalette::Highlight, Qt::green);
+    dd.setPalette(outside);
+    for (bool readOnly : {true, false, true}) {
+        dd.setReadOnly(readOnly);
+        EXPECT_EQ(dd.palette().color(QPalette::Base), readOnly ? QColor(Qt::darkRed) : QColor(Qt::white)) << readOnly;
+        EXPECT_EQ(dd.palette().color(QPalette::Text), readOnly ? QColor(Qt::yellow) : QColor(Qt::black)) << readOnly;
+        EXPECT_EQ(dd.palette().color(QPalette::Highlight), QColor(Qt::green)) << readOnly;
+    }
+}
+
 // The list is as wide as its longest entries: for rows given while it is
 // closed once it opens, for rows given while it is open at once.
 TEST(ZqDropdownListWidth, FollowsTheRowsWhenOpenedAndWhileOpen)
@@ -863,4 +883,71 @@ TEST(ZqDropdownListWidth, FollowsTheRowsWhenOpenedAndWhileOpen)
     d.setRowSource(customers({{"1", "Short", "Leeds", 1}}));
     EXPECT_EQ(d.listWindow()->width(), narrow) << "re-laid while open";
     d.DropdownHide();
+}
+
+// The closed box shows a second column as wide as the list sizes it; a list
+// not built yet is measured without building it, to the same picture.
+TEST(ZqDropdownClosedBox, SecondColumnWithoutTheListMatchesTheBuiltList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZqDropdown&)> fill;
+    };
+    const std::vector<Case> cases = {
+        {"bound column shown second", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setColumnList("Name;Code");
+             d.setBoundColumn("Code");
+             d.setBoundValue("B2");
+         }},
+        {"column after the bound first one", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setColumnList("Code;Town;Name");
+             d.setBoundColumn("Code");
+             d.setBoundValue("C3");
+         }},
+        {"formatted bound column", [](ZqDropdown& d) {
+             d.setRowSource(sample());
+             d.setBoundColumn("Qty");
+             d.setColFormat("Qty", "000000000");
+             d.setBoundValue(4);
+         }},
+        {"box font other than the list's", [](ZqDropdown& d) {
+             QFont big = d.font();
+             big.setPointSize(big.pointSize() * 2);
+             d.setFont(big);
+             d.setRowSource(sample());
+             d.setColumnList("Name;Code");
+             d.setBoundColumn("Code");
+             d.setBoundValue("D4");
+         }},
+        {"free list", [](ZqDropdown& d) {
+             d.setColumns(2);
+             d.setColKey(0, "Tray_Name");
+             d.setColKey(1, "Tray_Id");
+             for (const char* item : {"Auto;1", "Tray 1;2", "Manual feed;300"})
+                 d.AddItem(item);
+             d.setBoundColumn("Tray_Id");
+             d.setListIndex(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZqDropdown late, built;
+        for (ZqDropdown* d : {&late, &built}) {
+            d->resize(260, 24);
+            ASSERT_NO_THROW(c.fill(*d));
+        }
+        built.grid();
+        const QImage measured = late.grab().toImage();
+        EXPECT_FALSE(late.hasGrid());
+        EXPECT_EQ(measured, built.grab().toImage());
+        // Opened and closed, both lists go on alike.
+        for (ZqDropdown* d : {&late, &built}) {
+            d->DropdownShow();
+            d->DropdownHide();
+        }
+        ASSERT_TRUE(late.hasGrid());
+        EXPECT_EQ(late.grab().toImage(), built.grab().toImage());
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/RecordsetHelpers.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -94,6 +95,42 @@ TEST_P(RecordsetDb, OpensWithFieldMetadataAndBaseTable)
     EXPECT_TRUE(IsStringFieldType(join->Fields("TAG").Type()));
     join->setProperties("Unique Table", "KVN.ITEMS");
     EXPECT_EQ(join->Properties("Unique Schema").toString(), "KVN");
+}
+
+// The same statement read again after its table changed: the recordset has
+// the table's fields as they are now, in order, each found by its name.
+TEST_P(RecordsetDb, AStatementReadAgainAfterItsTableChangedHasItsNewFields)
+{
+    struct Case {
+        const char* name;
+        QStringList ddl;
+        QStringList fields;
+    };
+    exec("CREATE TABLE KVN.SHAPES (A INTEGER, B VARCHAR(10))");
+    exec("INSERT INTO KVN.SHAPES (A, B) VALUES (1, 'one')");
+    const Case cases[] = {
+        {"as created", {}, {"A", "B"}},
+        {"column added", {"ALTER TABLE KVN.SHAPES ADD COLUMN C VARCHAR(10)", "UPDATE KVN.SHAPES SET C = 'c'"}, {"A", "B", "C"}},
+        {"as many columns, other names",
+         {"DROP TABLE KVN.SHAPES", "CREATE TABLE KVN.SHAPES (B VARCHAR(10), X INTEGER, A INTEGER)",
+          "INSERT INTO KVN.SHAPES (B, X, A) VALUES ('one', 7, 1)"},
+         {"B", "X", "A"}},
+    };
+    const QMap<QString, QVariant> values = {{"A", 1}, {"B", "one"}, {"C", "c"}, {"X", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& sql : c.ddl)
+            exec(sql);
+        auto rs = openRs("Select * From KVN.SHAPES", adLockReadOnly);
+        QStringList names;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            names << rs->Fields(i).Name().toUpper();
+        EXPECT_EQ(names, c.fields);
+        for (const QString& name : c.fields)
+            EXPECT_EQ(rs->Fields(name.toLower()).Value().toString(), values[name].toString()) << name.toStdString();
+        if (!c.fields.contains("C"))
+            EXPECT_THROW(rs->Fields("C"), LdxError); // a name of an earlier read is not found
+    }
 }
 
 TEST_P(RecordsetDb, FromCommandWithParameters)
@@ -191,6 +228,52 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     sql->clear();
     rs->UpdateBatch();
     EXPECT_TRUE(sql->isEmpty());
+}
+
+TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
+{
+    // Rows 1 and 3 hold a note, row 2 none: one column set, two conditions.
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto changeNotes = [&rs](const QString& prefix) {
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rs->Fields("NOTE").setValue(prefix + rs->Fields("CODE").Value().toString());
+        rs->Update();
+    };
+    auto notes = [this] {
+        QStringList out;
+        auto other = open();
+        QSqlQuery q = other->run("SELECT NOTE FROM KVN.ITEMS ORDER BY ITEM_ID");
+        while (q.next())
+            out << (q.value(0).isNull() ? QStringLiteral("-") : q.value(0).toString());
+        return out;
+    };
+    QStringList* sql = recordStatements();
+    changeNotes("n");
+    rs->UpdateBatch();
+    QStringList sent;
+    for (const QString& s : *sql)
+        if (s.startsWith("Update", Qt::CaseInsensitive))
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("note", "NOTE");
+    EXPECT_EQ(sent, QStringList({"Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE = ?",
+                                 "Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE Is Null",
+                                 "Update KVN.ITEMS Set NOTE = ? Where ITEM_ID = ? And NOTE = ?"}));
+    EXPECT_EQ(notes(), QStringList({"nA", "nB", "nC"}));
+
+    // The same shape again: each row is matched on its new original, so a
+    // row another user changed meanwhile conflicts and the others are written.
+    auto other = open();
+    other->Execute("UPDATE KVN.ITEMS SET NOTE = 'theirs' WHERE ITEM_ID = 2");
+    changeNotes("m");
+    try {
+        rs->UpdateBatch();
+        ADD_FAILURE() << "no conflict raised";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), errors::adErrRowConflict);
+    }
+    EXPECT_EQ(notes(), QStringList({"mA", "theirs", "mC"}));
+    rs->setFilter(adFilterConflictingRecords);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields("ITEM_ID").Value().toInt(), 2);
 }
 
 TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
@@ -429,7 +512,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
         deleteNewRows();
     }
     addRows(QStringLiteral("L"), 2);
-    EXPECT_EQ(rs->store().rows.size(), 5u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 5u);
     rs->UpdateBatch();
     QMap<int, QString> rows = table();
     EXPECT_EQ(rows.size(), 5);
@@ -447,7 +530,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
     rs->Delete();
     rs->UpdateBatch();
     addRows(QStringLiteral("U"), 1);
-    EXPECT_EQ(rs->store().rows.size(), 8u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 8u);
     conn->RollbackTrans();
     EXPECT_EQ(table().size(), 5);
     EXPECT_EQ(rs->RecordCount(), 8);
@@ -688,6 +771,55 @@ TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
                  LdxError);
 }
 
+// A shape's copies on an open: a CALC of a bare column keeps its type and
+// size; an ANY takes a related row's pending value, then after Requery the
+// ones the database has.
+TEST_P(RecordsetDb, ShapeCopiesKeepTypesAndTakePendingRelatedValues)
+{
+    exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, GROUP_NAME VARCHAR(30))");
+    exec("CREATE TABLE KVN.PRODS (CODE VARCHAR(10) PRIMARY KEY, GROUP_ID INTEGER, PRICE NUMERIC(19,4))");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 'Tools')");
+    exec("INSERT INTO KVN.GROUPS VALUES (2, 'Labour')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P1', 1, 2.5)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P2', 2, NULL)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P3', 1, 7)");
+    auto groups = openRs("SHAPE {Select * From KVN.GROUPS Order By GROUP_ID} as chapGroups");
+    groups->MoveFirst();
+    groups->Fields("GROUP_NAME").setValue("Hand tools"); // pending, not sent
+    const QString shape = "SHAPE {Select * From KVN.PRODS Order By CODE} as chapProds APPEND CALC(PRICE) as Net, "
+                          "CALC(CODE) as Code_Copy, ANY(G.Group_Name) as GROUP_NAME, "
+                          "(chapGroups RELATE Group_Id TO Group_Id) as G";
+    auto prods = openRs(shape);
+    for (const char* copy : {"Net", "Code_Copy"}) {
+        const QString source = QString::fromLatin1(copy) == u"Net" ? QStringLiteral("PRICE") : QStringLiteral("CODE");
+        EXPECT_EQ(prods->Fields(copy).Type(), prods->Fields(source).Type()) << copy;
+        EXPECT_EQ(prods->Fields(copy).DefinedSize(), prods->Fields(source).DefinedSize()) << copy;
+    }
+    struct Row {
+        const char* code;
+        QVariant net;
+        const char* group;
+    };
+    const std::vector<Row> expected = {
+        {"P1", QVariant::fromValue(Money::fromString(u"2.5")), "Hand tools"},
+        {"P2", nullVariant(), "Labour"},
+        {"P3", QVariant::fromValue(Money::fromInt(7)), "Hand tools"},
+    };
+    prods->MoveFirst();
+    for (const Row& r : expected) {
+        ASSERT_FALSE(prods->Eof());
+        EXPECT_EQ(prods->Fields("Code_Copy").Value().toString(), r.code);
+        EXPECT_TRUE(ValuesEqual(prods->Fields("Net").Value(), r.net)) << r.code;
+        EXPECT_EQ(prods->Fields("GROUP_NAME").Value().toString(), r.group) << r.code;
+        prods->MoveNext();
+    }
+    groups->CancelBatch();
+    groups->Requery();
+    prods->Requery();
+    prods->MoveFirst();
+    EXPECT_EQ(prods->Fields("GROUP_NAME").Value().toString(), "Tools");
+}
+
 // Items of two relations in one shape each follow their own relation; the
 // first related row wins; a NUMERIC key matches an INTEGER one by value.
 TEST_P(RecordsetDb, ShapeItemsFollowTheirOwnRelation)
@@ -872,3 +1004,77 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);
+
+// The fields of a statement opened again are those of its result each time:
+// kept from the first open while the result has the same columns, worked
+// out again after a schema change on this connection or elsewhere, and
+// columns typed by their values typed by the rows of each open.
+TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
+{
+    const QString select = "Select * From KVN.ITEMS Order By ITEM_ID";
+    struct Meta {
+        QString name;
+        int type, size, attributes;
+    };
+    const auto fieldsOf = [](Recordset& rs) {
+        std::vector<Meta> out;
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            Field& f = rs.Fields(i);
+            out.push_back({f.Name().toUpper(), f.Type(), f.DefinedSize(), f.Attributes()});
+        }
+        return out;
+    };
+    const auto names = [&](Recordset& rs) {
+        QStringList out;
+        for (const Meta& m : fieldsOf(rs))
+            out << m.name + ":" + QString::number(m.type);
+        return out.join(' ');
+    };
+    auto first = openRs(select);
+    for (int open = 0; open < 2; ++open) {
+        auto again = openRs(select);
+        const std::vector<Meta> a = fieldsOf(*first), b = fieldsOf(*again);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i].name, a[i].name);
+            EXPECT_EQ(b[i].type, a[i].type) << a[i].name.toStdString();
+            EXPECT_EQ(b[i].size, a[i].size) << a[i].name.toStdString();
+            EXPECT_EQ(b[i].attributes, a[i].attributes) << a[i].name.toStdString();
+        }
+        EXPECT_EQ(again->Fields("ITEM_ID").Attributes() & adFldKeyColumn, adFldKeyColumn);
+        EXPECT_EQ(again->Properties("Unique Table").toString(), "ITEMS");
+        EXPECT_EQ(again->RecordCount(), 3);
+        EXPECT_EQ(again->Fields("PRICE").Value().value<Money>(), Money::fromString(u"1.5"));
+    }
+
+    // A column added on this connection.
+    exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
+    EXPECT_EQ(names(*openRs(select)), "ITEM_ID:3 CODE:200 QTY:3 PRICE:131 NOTE:200 UPDATED_AT:135 EXTRA:200");
+
+    if (!sqlite()) {
+        // The table made again elsewhere, its columns in another order and of
+        // other types. (Qt's SQLite driver cannot run a kept query again after
+        // its columns changed elsewhere.)
+        auto other = open();
+        other->Execute("DROP TABLE KVN.ITEMS");
+        other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, ITEM_ID INTEGER PRIMARY KEY, QTY NUMERIC(9,2))");
+        other->Execute("INSERT INTO KVN.ITEMS (NOTE, ITEM_ID, QTY) VALUES ('n', 4, 2.5)");
+        auto remade = openRs(select);
+        EXPECT_EQ(names(*remade), "NOTE:200 ITEM_ID:3 QTY:131");
+        EXPECT_EQ(remade->Fields("NOTE").DefinedSize(), 30);
+        EXPECT_EQ(remade->Fields("QTY").Value().value<Money>(), Money::fromString(u"2.5"));
+    } else {
+        // SQLite types an expression by its first value, which the bound value chooses.
+        const QString expression =
+            "Select Case When ITEM_ID = ? Then 42 Else 'longer text' End As TAG From KVN.ITEMS Order By ITEM_ID";
+        for (const auto& [id, type, size] : {std::tuple{1, int(adInteger), 4}, std::tuple{5, int(adVarChar), 11},
+                                             std::tuple{1, int(adInteger), 4}}) {
+            auto rs = std::make_shared<Recordset>();
+            Command command(conn.get(), expression);
+            command.Parameters().Append(Command::CreateParameter({}, adInteger, adParamInput, 0, id));
+            rs->Open(command, adOpenStatic, adLockReadOnly);
+            EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
+            EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
+        }
+    }
+}

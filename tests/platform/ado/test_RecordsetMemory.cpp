@@ -4,11 +4,14 @@
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetShape.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 
 using namespace ado;
@@ -108,6 +111,26 @@ TEST(RecordsetMemory, FieldsAreFoundByNameInAnyLetterCase)
     }
 }
 
+// A field object taken from the collection stays the one the collection
+// gives for its field, whatever is asked for after it, in any order.
+TEST(RecordsetMemory, FieldObjectsStayTheSameWhileOthersAreAskedFor)
+{
+    RecordsetPtr rs = sample();
+    Field& day = rs->Fields(3);
+    Field& code = rs->Fields("code");
+    Field& qty = rs->Fields(1);
+    EXPECT_EQ(&rs->Fields("Day"), &day);
+    EXPECT_EQ(&rs->Fields(0), &code);
+    EXPECT_EQ(&rs->Fields("QTY"), &qty);
+    EXPECT_EQ(&rs->Fields(2), &rs->Fields("price"));
+    EXPECT_EQ(day.Name(), "Day");
+    EXPECT_EQ(code.Value().toString(), "A1");
+    EXPECT_EQ(qty.Value().toInt(), 5);
+    rs->MoveNext();
+    EXPECT_EQ(code.Value().toString(), "b2"); // the object follows the current row
+    EXPECT_THROW(rs->Fields(4), LdxError);
+}
+
 TEST(RecordsetMemory, FilterGrammar)
 {
     const std::vector<FilterCase> cases = {
@@ -146,8 +169,8 @@ TEST(RecordsetMemory, PendingFilterShowsChangedRows)
 {
     auto rs = sample();
     // Fabricated rows are new; accept them as read.
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     rs->Fields("Qty").setValue(6);
     rs->Update();
@@ -391,8 +414,8 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
     };
     for (const auto& c : cases) {
         auto rs = sample();
-        for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-            rs->store().acceptRow(r);
+        for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+            ado::RecordsetInternals::store(*rs).acceptRow(r);
         RecordsetPtr clone = c.cloneOpen ? rs->Clone() : nullptr;
         rs->MoveLast();
         const QVariant kept = rs->Bookmark();
@@ -415,7 +438,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
             }
         }
         stale.pop_back(); // the last round's rows stay
-        EXPECT_EQ(rs->store().rows.size(), c.storeRows) << c.name;
+        EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), c.storeRows) << c.name;
         const QStringList expected = {"A1", "b2", "O'Neil", "a10", "C3", "N40", "N41", "N42"};
         EXPECT_EQ(codes(*rs), expected) << c.name;
         rs->setFilter("Qty = 4");
@@ -436,7 +459,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
         // Only the last round's rows are pending.
         rs->setFilter(int(adFilterPendingRecords));
         EXPECT_EQ(codes(*rs), QStringList({"N40", "N41", "N42"})) << c.name;
-        EXPECT_EQ(rs->store().flaggedRows().size(), 3u) << c.name;
+        EXPECT_EQ(ado::RecordsetInternals::store(*rs).flaggedRows().size(), 3u) << c.name;
     }
 }
 
@@ -476,8 +499,8 @@ TEST(RecordsetMemory, PositionAndMoveComplete)
 TEST(RecordsetMemory, EditingModesAndCancel)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     EXPECT_EQ(rs->EditMode(), adEditNone);
     EXPECT_EQ(rs->Status(), adRecUnmodified);
@@ -525,7 +548,7 @@ TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
 {
     auto rs = sample();
     for (uint32_t r = 0; r < 3; ++r)
-        rs->store().acceptRow(r);
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->Fields("Code").setProperties("Optimize", true);
     rs->MoveFirst();
     rs->Fields("Qty").setValue(8);
@@ -586,7 +609,7 @@ TEST(RecordsetMemory, SavedValuesOfEveryKindReopenUnchanged)
         rs->AddNew();
         rs->Fields("V").setValue(c.value);
         rs->Update();
-        rs->store().acceptRow(0);
+        ado::RecordsetInternals::store(*rs).acceptRow(0);
         rs->AddNew();
         rs->Fields("V").setValue(c.value);
         rs->Update();
@@ -653,8 +676,8 @@ TEST(RecordsetHelpers, ValueComparisonsAndConverters)
 TEST(RecordsetHelpers, RecordsetHasChanges)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     EXPECT_FALSE(RecordsetHasChanges(rs.get(), -1, false));
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), 4, false));
     EXPECT_FALSE(RecordsetHasChanges(nullptr, 3, false));
@@ -712,6 +735,118 @@ TEST(RecordsetShape, ParsesTheCacheShapeClauses)
         EXPECT_THROW(parseShape(QString::fromUtf8(bad)), LdxError) << bad;
 }
 
+// The text of a stored cell and the state of the rows, read without a
+// QVariant: texts as read, Null as an empty text; no text for other kinds
+// of columns or for an edited row; the version moves with every change.
+TEST(RowStoreText, TextsAsReadAndTheVersionOfTheRows)
+{
+    RowStore s;
+    s.addField({QStringLiteral("Name"), adVarWChar});
+    s.addField({QStringLiteral("Qty"), adInteger});
+    s.appendBaseRow({QStringLiteral("Ä text"), 42});
+    s.appendBaseRow({nullVariant(), nullVariant()});
+    s.appendBaseRow({QString(), 7});
+    const struct {
+        uint32_t row;
+        int col;
+        std::optional<QString> text;
+    } cases[] = {
+        {0, 0, QStringLiteral("Ä text")}, {1, 0, QString()}, {2, 0, QString()},
+        {0, 1, std::nullopt},             {1, 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.text(c.row, c.col), c.text) << c.row << "/" << c.col;
+
+    const RowStore::Version before = s.version();
+    EXPECT_EQ(s.version(), before);
+    s.setValue(2, 0, QStringLiteral("edited"));
+    EXPECT_EQ(s.text(2, 0), std::nullopt); // the edit is read through value()
+    EXPECT_EQ(s.value(2, 0).toString(), QStringLiteral("edited"));
+    const RowStore::Version edited = s.version();
+    EXPECT_NE(edited, before);
+    s.appendBaseRow({QStringLiteral("new"), 1});
+    EXPECT_NE(s.version(), edited);
+}
+
+// Fields set at once find their names as fields added one by one would,
+// whether they are all of another store's, its first ones or others.
+TEST(RowStoreCopy, FieldsSetAtOnceFindTheirNames)
+{
+    struct Case {
+        QStringList other, fields;
+    };
+    const Case cases[] = {
+        {{"Code", "Qty", "Ä"}, {"Code", "Qty", "Ä"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Qty"}},
+        {{"Code", "Qty", "Chap"}, {"Code", "Chap"}},
+        {{"Code", "Qty", "code"}, {"Code", "Qty"}},
+        {{}, {"Code", "QTY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.other.join(',') + " -> " + c.fields.join(',')).toStdString());
+        RowStore other;
+        for (const QString& name : c.other)
+            other.addField({name, adVarWChar});
+        std::vector<FieldInfo> infos;
+        for (const QString& name : c.fields)
+            infos.push_back({name, adVarWChar});
+        RowStore set, added;
+        set.setFields(infos, &other);
+        for (const FieldInfo& f : infos)
+            added.addField(f);
+        ASSERT_EQ(set.fieldCount(), int(c.fields.size()));
+        for (const QString& name : c.other + c.fields + QStringList{"none"})
+            for (const QString& spelled : {name, name.toUpper(), name.toLower()})
+                EXPECT_EQ(set.fieldIndex(spelled), added.fieldIndex(spelled)) << spelled.toStdString();
+        // The other store keeps every name.
+        for (const QString& name : c.other) {
+            int last = -1;
+            for (int i = 0; i < c.other.size(); ++i)
+                if (c.other[i].compare(name, Qt::CaseInsensitive) == 0)
+                    last = i;
+            EXPECT_EQ(other.fieldIndex(name), last) << name.toStdString();
+        }
+    }
+}
+
+// A copied column shares its cells until one of the two is written to:
+// each then keeps its own values, for every kind of cell.
+TEST(RowStoreCopy, ACopiedColumnKeepsItsOwnValues)
+{
+    const std::vector<std::tuple<int, QVariant, QVariant, QVariant>> kinds = {
+        {adVarWChar, QStringLiteral("first"), QStringLiteral("copy"), QStringLiteral("source")},
+        {adInteger, 1, 2, 3},
+        {adDouble, 1.5, 2.5, 3.5},
+        {adCurrency, QVariant::fromValue(Money::fromInt(1)), QVariant::fromValue(Money::fromInt(2)), QVariant::fromValue(Money::fromInt(3))},
+        {adDBTimeStamp, QDateTime(QDate(2026, 1, 1), QTime(1, 0)), QDateTime(QDate(2026, 1, 2), QTime(2, 0)),
+         QDateTime(QDate(2026, 1, 3), QTime(3, 0))},
+        {adVariant, QByteArray("a"), QByteArray("b"), QByteArray("c")},
+    };
+    for (const auto& [type, first, forCopy, forSource] : kinds) {
+        SCOPED_TRACE(type);
+        Column source(cellKindForType(type));
+        source.append(first);
+        source.appendNull();
+        Column copy = source;
+        copy.append(forCopy);
+        source.append(forSource);
+        EXPECT_EQ(copy.get(0, type), first);
+        EXPECT_TRUE(copy.isNull(1));
+        EXPECT_EQ(copy.get(2, type), forCopy);
+        EXPECT_EQ(source.get(0, type), first);
+        EXPECT_EQ(source.get(2, type), forSource);
+        Column cut = source;
+        cut.truncate(1);
+        cut.shrink();
+        source.shrink();
+        EXPECT_EQ(source.get(2, type), forSource);
+        EXPECT_EQ(cut.get(0, type), first);
+        cut.append(forCopy);
+        EXPECT_EQ(cut.get(1, type), forCopy);
+        EXPECT_TRUE(source.isNull(1));
+    }
+}
+
 // Rows copied from another store read as the source's rows: cells of every
 // kind as read, Null, an edited row's current values, a column of another
 // kind, the columns in another order and a column without a source.
@@ -728,34 +863,62 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
     from.appendBaseRow(std::vector<QVariant>(types.size(), nullVariant()));
     from.appendBaseRow({QString(), -1, 0, -0.125, QVariant::fromValue(Money::fromInt(0)), false, QDate(1900, 1, 1),
                         QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 7});
-    from.setValue(2, 0, QStringLiteral("edited"));
-    from.setValue(2, 1, 99);
 
     // Target: the fields backwards, F1 (integer) kept as text, one extra column.
-    RowStore to;
     std::vector<int> columns;
+    std::vector<FieldInfo> fields;
     for (int i = int(types.size()) - 1; i >= 0; --i) {
-        to.addField({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
+        fields.push_back({QStringLiteral("F%1").arg(i), i == 1 ? adVarWChar : types[size_t(i)]});
         columns.push_back(i);
     }
-    to.addField({QStringLiteral("Extra"), adInteger});
+    fields.push_back({QStringLiteral("Extra"), adInteger});
     columns.push_back(-1);
-    for (uint32_t r = 0; r < 3; ++r)
-        to.appendBaseRowFrom(from, r, columns);
-
-    ASSERT_EQ(to.rows.size(), 3u);
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (size_t c = 0; c + 1 < columns.size(); ++c) {
-            SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
-            const QVariant want = from.value(r, columns[c]), got = to.value(r, int(c));
-            EXPECT_EQ(isNullValue(got), isNullValue(want));
-            if (columns[c] == 1)
-                EXPECT_EQ(got.toString(), want.toString());
-            else
-                EXPECT_EQ(got, want);
+    // Every row as read into an empty store (whole columns), rows as read
+    // after a row of the target (cell by cell), in another order, and after
+    // the last row's edit with it among them.
+    struct Case {
+        std::vector<uint32_t> rows;
+        bool leadingRow;
+        bool edited;
+    };
+    const Case cases[] = {{{0, 1, 2}, false, false}, {{0, 1}, true, false}, {{1, 0, 1}, false, false},
+                          {{0, 1, 2}, false, true},  {{2, 0, 1}, true, true},   {{}, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows.size() << " rows, first " << (k.rows.empty() ? -1 : int(k.rows[0]))
+                                        << (k.leadingRow ? " after a row" : "") << (k.edited ? " edited" : ""));
+        if (k.edited && from.rows[2].status == RecUnmodified) {
+            from.setValue(2, 0, QStringLiteral("edited"));
+            from.setValue(2, 1, 99);
         }
-        EXPECT_TRUE(isNullValue(to.value(r, int(columns.size()) - 1)));
-        EXPECT_EQ(to.rows[r].status, uint32_t(RecUnmodified));
+        RowStore to;
+        for (const FieldInfo& f : fields)
+            to.addField(f);
+        const uint32_t lead = k.leadingRow ? 1 : 0;
+        if (k.leadingRow)
+            to.appendBaseRow({QStringLiteral("kept")});
+        to.appendBaseRowsFrom(from, k.rows, columns);
+        ASSERT_EQ(to.rows.size(), k.rows.size() + lead);
+        if (k.leadingRow)
+            EXPECT_EQ(to.value(0, 0).toString(), QStringLiteral("kept"));
+        for (uint32_t r = 0; r < k.rows.size(); ++r) {
+            for (size_t c = 0; c + 1 < columns.size(); ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " field F" << columns[c]);
+                const QVariant want = from.value(k.rows[r], columns[c]), got = to.value(r + lead, int(c));
+                EXPECT_EQ(isNullValue(got), isNullValue(want));
+                if (columns[c] == 1)
+                    EXPECT_EQ(got.toString(), want.toString());
+                else
+                    EXPECT_EQ(got, want);
+            }
+            EXPECT_TRUE(isNullValue(to.value(r + lead, int(columns.size()) - 1)));
+            EXPECT_EQ(to.rows[r + lead].status, uint32_t(RecUnmodified));
+            EXPECT_EQ(to.rows[r + lead].base, r + lead);
+            if (k.rows[r] == 2 && k.edited)
+                EXPECT_EQ(to.value(r + lead, int(types.size()) - 1).toString(), QStringLiteral("edited"));
+        }
+        // The copy is its own: a row added to it leaves the source as it was.
+        to.appendBaseRow({QStringLiteral("added")});
+        EXPECT_EQ(from.baseRows, 3u);
+        EXPECT_EQ(from.value(0, 0).toString(), QStringLiteral("Ä text"));
     }
-    EXPECT_EQ(to.value(2, int(types.size()) - 1).toString(), QStringLiteral("edited"));
 }

@@ -3,6 +3,7 @@
 // built afresh with the same filter and sort shows.
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 
@@ -47,8 +48,8 @@ RecordsetPtr store(int rows, std::mt19937& random)
         rs->Fields("Price").setValue(QVariant::fromValue(Money::fromInt(int(random() % 5))));
         rs->Update();
     }
-    for (uint32_t r = 0; r < rs->store().rows.size(); ++r)
-        rs->store().acceptRow(r);
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        ado::RecordsetInternals::store(*rs).acceptRow(r);
     return rs;
 }
 
@@ -133,9 +134,9 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                 through.CancelBatch();
             } else {
                 // Accepted as a batch would: status changes only.
-                for (uint32_t r = 0; r < rs->store().rows.size(); r += 1 + random() % 40)
-                    if (!rs->store().isGone(r))
-                        rs->store().acceptRow(r);
+                for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); r += 1 + random() % 40)
+                    if (!ado::RecordsetInternals::store(*rs).isGone(r))
+                        ado::RecordsetInternals::store(*rs).acceptRow(r);
             }
             // Each view on a row it should keep through the refresh.
             std::vector<QVariant> current(views.size());
@@ -180,13 +181,13 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
     rs->AddNew();
     rs->Fields("Code").setValue("new");
     rs->Update();
-    rs->store().setStatus(20, rs->store().rows[20].status | RecConcurrencyViolation);
-    EXPECT_EQ(rs->store().flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
+    ado::RecordsetInternals::store(*rs).setStatus(20, ado::RecordsetInternals::store(*rs).rows[20].status | RecConcurrencyViolation);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
     rs->setFilter(int(adFilterPendingRecords));
     EXPECT_EQ(rs->RecordCount(), 3);
     // Cancelling gives every row its state back and clears the conflict.
     rs->CancelBatch();
-    EXPECT_TRUE(rs->store().flaggedRows().empty());
+    EXPECT_TRUE(ado::RecordsetInternals::store(*rs).flaggedRows().empty());
     EXPECT_EQ(rs->RecordCount(), 0);
     rs->setFilter(0);
     EXPECT_EQ(rs->RecordCount(), 50);
@@ -197,33 +198,65 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
 
 namespace {
 
+// Sort keys as the test reads them: field and direction.
+using Keys = std::vector<std::pair<QString, bool>>;
+
+// -1, 0 or 1 of two values as a sort orders them (Null first, texts
+// ignoring case, money by amount).
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (a.metaType().id() == QMetaType::QString) {
+        const int c = a.toString().compare(b.toString(), Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0;
+    }
+    const auto number = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<Money>() ? double(v.value<Money>().raw()) : v.toDouble();
+    };
+    return number(a) < number(b) ? -1 : number(a) > number(b);
+}
+
+bool sortsFirst(const std::vector<QVariant>& a, const std::vector<QVariant>& b, const Keys& keys,
+                const QStringList& fields)
+{
+    for (const auto& [field, descending] : keys) {
+        const int i = int(fields.indexOf(field));
+        if (const int c = compareValues(a[size_t(i)], b[size_t(i)]))
+            return descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+// The bookmarks of the rows (those the filter takes) in the order of the
+// keys, worked out here.
+std::vector<double> expectedSorted(const Recordset& rs, const Keys& keys, const QStringList& fields,
+                                   const std::function<bool(const std::vector<QVariant>&)>& filter = {})
+{
+    std::vector<std::pair<double, std::vector<QVariant>>> rows;
+    auto all = rs.Clone();
+    for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+        std::vector<QVariant> values;
+        for (const QString& f : fields)
+            values.push_back(all->Fields(f).Value());
+        if (!filter || filter(values))
+            rows.push_back({all->Bookmark().toDouble(), values});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return sortsFirst(a.second, b.second, keys, fields); });
+    std::vector<double> out;
+    for (const auto& row : rows)
+        out.push_back(row.first);
+    return out;
+}
+
 // The rows of rs in the order "Code, Qty" (Null first, code ignoring case),
 // worked out from the values; only rows with Qty > 3 when filtered.
 std::vector<double> expectedOrder(const Recordset& rs, bool filtered)
 {
-    struct Entry {
-        double bookmark;
-        QString code;
-        QVariant qty;
-    };
-    std::vector<Entry> rows;
-    auto all = rs.Clone();
-    for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
-        const QVariant qty = all->Fields("Qty").Value();
-        if (!filtered || (!qty.isNull() && qty.toInt() > 3))
-            rows.push_back({all->Bookmark().toDouble(), all->Fields("Code").Value().toString(), qty});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
-        if (const int c = a.code.compare(b.code, Qt::CaseInsensitive))
-            return c < 0;
-        if (a.qty.isNull() || b.qty.isNull())
-            return a.qty.isNull() && !b.qty.isNull();
-        return a.qty.toInt() < b.qty.toInt();
+    return expectedSorted(rs, {{"Code", false}, {"Qty", false}}, {"Code", "Qty"}, [filtered](const auto& values) {
+        return !filtered || (!values[1].isNull() && values[1].toInt() > 3);
     });
-    std::vector<double> out;
-    for (const Entry& e : rows)
-        out.push_back(e.bookmark);
-    return out;
 }
 
 } // namespace
@@ -237,7 +270,7 @@ TEST(RecordsetViews, SortedOrderFollowsChanges)
         {"null", [](Recordset& rs) { rs.setAbsolutePosition(9); rs.Fields("Qty").setValue(QVariant()); rs.Update(); }},
         {"added", [](Recordset& rs) { rs.AddNew(); rs.Fields("Code").setValue("a"); rs.Fields("Qty").setValue(8); rs.Update(); }},
         {"deleted", [](Recordset& rs) { rs.setAbsolutePosition(2); rs.Delete(); }},
-        {"accepted", [](Recordset& rs) { rs.store().acceptRow(3); }},
+        {"accepted", [](Recordset& rs) { ado::RecordsetInternals::store(rs).acceptRow(3); }},
     };
     for (const auto& [name, change] : changes) {
         std::mt19937 random(11);
@@ -285,7 +318,7 @@ TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
             } else if (op == 4) {
                 writer->CancelBatch();
             } else {
-                rs->store().appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
+                ado::RecordsetInternals::store(*rs).appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
             }
             for (int qty : {0, 3, 9, 11}) {
                 for (const QString sort : {QString(), QStringLiteral("Code")}) {
@@ -296,5 +329,57 @@ TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
                 }
             }
         }
+    }
+}
+
+// Read rows that already stand in a sort's order keep it (ties included);
+// a row out of place, read or edited, is still sorted in.
+TEST(RecordsetViews, RowsAlreadyInOrderAreSortedAsAnyOthers)
+{
+    const QStringList fields = {"Code", "Qty", "Price", "Rate"};
+    const std::vector<std::pair<QString, Keys>> sorts = {
+        {"Code, Qty", {{"Code", false}, {"Qty", false}}},
+        {"Code Desc, Qty", {{"Code", true}, {"Qty", false}}},
+        {"Qty Desc, Price", {{"Qty", true}, {"Price", false}}},
+        {"Price, Rate Desc", {{"Price", false}, {"Rate", true}}},
+        {"Rate", {{"Rate", false}}},
+    };
+    for (const auto& [sort, keys] : sorts) {
+        SCOPED_TRACE(sort.toStdString());
+        std::mt19937 random(17);
+        std::vector<std::vector<QVariant>> values;
+        for (int i = 0; i < 120; ++i)
+            values.push_back({Codes[int(random() % Codes.size())],
+                              random() % 7 == 0 ? QVariant() : QVariant(int(random() % 10)),
+                              QVariant::fromValue(Money::fromRaw(qint64(random() % 5) * 5000)),
+                              random() % 9 == 0 ? QVariant() : QVariant(double(random() % 4) / 4)});
+        // The rows are read in the sort's own order.
+        std::stable_sort(values.begin(), values.end(),
+                         [&](const auto& a, const auto& b) { return sortsFirst(a, b, keys, fields); });
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("Code", adVarChar, 10);
+        rs->Fields().Append("Qty", adInteger);
+        rs->Fields().Append("Price", adNumeric);
+        rs->Fields().Append("Rate", adDouble);
+        rs->Open();
+        for (const auto& row : values)
+            ado::RecordsetInternals::store(*rs).appendBaseRow(row);
+        std::vector<double> inRowOrder = rowsOf(*rs->Clone());
+        ASSERT_EQ(inRowOrder.size(), values.size());
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), inRowOrder);
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields));
+
+        // A read row equal to the first one, appended last: it belongs among the first ones.
+        ado::RecordsetInternals::store(*rs).appendBaseRow(values.front());
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields)) << "appended";
+        EXPECT_NE(rowsOf(*view(*rs, {0, sort})), rowsOf(*rs->Clone()));
+
+        // An edited row in the middle given the first row's values.
+        auto writer = rs->Clone();
+        writer->setAbsolutePosition(60);
+        for (int f = 0; f < fields.size(); ++f)
+            writer->Fields(fields[f]).setValue(values.front()[size_t(f)]);
+        writer->Update();
+        EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields)) << "edited";
     }
 }

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
@@ -69,6 +70,38 @@ TEST(FlexGridShape, RowsColsAddItemRemoveItem)
     EXPECT_THROW(g.textMatrix(2, 0), LdxError);
     EXPECT_THROW(g.setTextMatrix(0, 3, "x"), LdxError);
     EXPECT_THROW(g.removeItem(0), LdxError); // fixed rows are not items
+}
+
+TEST(FlexGridShape, AWholeRowWrittenAtOnce)
+{
+    FlexGrid g;
+    fill(g, 2, 3);
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    g.setRowTexts(1, {"a", "b", "c"});
+    EXPECT_EQ(column(g, 1), (QStringList{"b", "r2c1"}));
+    ASSERT_EQ(changed.size(), 1); // one notice for the row, over all its columns
+    EXPECT_EQ(changed[0][0].toModelIndex(), g.model()->index(0, 0));
+    EXPECT_EQ(changed[0][1].toModelIndex(), g.model()->index(0, 2));
+
+    g.setRowTexts(2, {"x"}); // the cells past the texts become empty
+    EXPECT_EQ(g.textMatrix(2, 0), "x");
+    EXPECT_EQ(g.textMatrix(2, 1), "");
+    EXPECT_EQ(g.textMatrix(2, 2), "");
+    g.setRowTexts(0, {"Code", "Name"}); // the header row
+    EXPECT_EQ(g.textMatrix(0, 1), "Name");
+
+    // Drawing off: nothing is told until drawing is back on.
+    changed.clear();
+    g.setRedraw(false);
+    g.setRowTexts(1, {"d", "e", "f"});
+    EXPECT_TRUE(changed.isEmpty());
+    g.setRedraw(true);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(g.textMatrix(1, 2), "f");
+
+    EXPECT_THROW(g.setRowTexts(3, {"a"}), LdxError);
+    EXPECT_THROW(g.setRowTexts(1, {"a", "b", "c", "d"}), LdxError);
+    EXPECT_EQ(g.textMatrix(1, 0), "d");
 }
 
 TEST(FlexGridShape, KeysPositionsAndHiddenColumns)
@@ -1198,6 +1231,44 @@ TEST(FlexGridAutoSize, ManyPlainTextsGiveTheWidestExactly)
         g.autoSize(0, 1);
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(g.colWidth(c), widestLine(g.fontMetrics(), texts[c] << QString())) << "round " << round;
+    }
+}
+
+TEST(FlexGridAutoSize, TranslatedCellsAreMeasuredAsShown)
+{
+    // Texts that repeat the one above and texts shown otherwise than stored.
+    const QStringList stored = {"1", "1", "1234567.5", "2", "2", "1"};
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> set;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"as stored", [](FlexGrid&) {}, stored},
+        {"a number format", [](FlexGrid& g) { g.setColFormat(0, ",0.00"); },
+         {"1.00", "1.00", "1,234,567.50", "2.00", "2.00", "1.00"}},
+        {"codes shown as names", [](FlexGrid& g) { g.setColComboList(0, "#1;One|#2;The second of them"); },
+         {"One", "One", "1234567.5", "The second of them", "The second of them", "One"}},
+        {"a data filter", [](FlexGrid& g) {
+             QObject::connect(&g, &FlexGrid::filterData, [&g](int r, int, QString& value, int direction, bool& changed) {
+                 if (direction == FlexGrid::ToDisplay && r >= g.fixedRows()) {
+                     value = r == 5 ? QStringLiteral("the filter widens row five") : value;
+                     changed = true;
+                 }
+             });
+         },
+         {"1", "1", "1234567.5", "2", "the filter widens row five", "1"}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(1);
+        g.setRows(1 + int(stored.size()));
+        for (int i = 0; i < stored.size(); ++i)
+            g.setTextMatrix(1 + i, 0, stored[i]);
+        tc.set(g);
+        g.autoSize(0);
+        EXPECT_EQ(g.colWidth(0), widestLine(g.fontMetrics(), tc.shown + QStringList{g.textMatrix(0, 0)}));
     }
 }
 

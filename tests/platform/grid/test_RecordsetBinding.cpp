@@ -35,7 +35,7 @@ RecordsetPtr products()
     return rs;
 }
 
-QStringList column(const FlexGrid& g, int c)
+QStringList boundColumn(const FlexGrid& g, int c)
 {
     QStringList out;
     for (int r = g.fixedRows(); r < g.rows(); ++r)
@@ -52,9 +52,9 @@ TEST(FlexGridRecordset, RowsFollowTheViewAndTheCursorMovesTheRecord)
     EXPECT_EQ(g.colIndex("price"), 2);
     g.setColFormat(2, ",0.00");
     g.setColComboList(3, "#1;Active|#2;Inactive");
-    EXPECT_EQ(column(g, 0), (QStringList{"P1", "P2", "P3", "P4"}));
-    EXPECT_EQ(column(g, 2), (QStringList{"1.50", "0.25", "12.00", ""})); // Null shows empty
-    EXPECT_EQ(column(g, 3), (QStringList{"Active", "Inactive", "Active", "Active"}));
+    EXPECT_EQ(boundColumn(g, 0), (QStringList{"P1", "P2", "P3", "P4"}));
+    EXPECT_EQ(boundColumn(g, 2), (QStringList{"1.50", "0.25", "12.00", ""})); // Null shows empty
+    EXPECT_EQ(boundColumn(g, 3), (QStringList{"Active", "Inactive", "Active", "Active"}));
     EXPECT_EQ(g.row(), 1);
 
     g.setRow(3);
@@ -63,10 +63,10 @@ TEST(FlexGridRecordset, RowsFollowTheViewAndTheCursorMovesTheRecord)
     EXPECT_EQ(g.row(), 4);
 
     rs->setSort("Product_Name");
-    EXPECT_EQ(column(g, 1), (QStringList{"Bolt", "Nut", "Screw", "Washer"}));
+    EXPECT_EQ(boundColumn(g, 1), (QStringList{"Bolt", "Nut", "Screw", "Washer"}));
     rs->setFilter("Status = 1");
     EXPECT_EQ(g.rows(), 4);
-    EXPECT_EQ(column(g, 0), (QStringList{"P1", "P4", "P3"}));
+    EXPECT_EQ(boundColumn(g, 0), (QStringList{"P1", "P4", "P3"}));
     g.setRow(3);
     EXPECT_EQ(rs->Fields("Product_Code").Value().toString(), "P3");
 
@@ -131,7 +131,7 @@ TEST(FlexGridRecordset, AddedRecordsJoinTheRowsShownAndKeepTheirStyles)
     });
 
     addProduct(*rs, "P5", 1);
-    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(boundColumn(g, 0), viewOrder(*rs, "Product_Code"));
     EXPECT_EQ(g.textMatrix(5, 1), "Added P5");
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(resets, 0);
@@ -140,7 +140,7 @@ TEST(FlexGridRecordset, AddedRecordsJoinTheRowsShownAndKeepTheirStyles)
 
     addProduct(*rs, "P6", 2);
     addProduct(*rs, "P7", 1);
-    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(boundColumn(g, 0), viewOrder(*rs, "Product_Code"));
     EXPECT_EQ(inserted, 3);
     EXPECT_EQ(resets, 0);
 }
@@ -152,7 +152,7 @@ TEST(FlexGridRecordset, AnAddedRecordSortedAmongTheOthersMovesTheRowsBelowIt)
     rs->setSort("Product_Name DESC"); // Washer, Screw, Nut, Bolt
     FlexGrid g;
     g.setDataSource(rs);
-    ASSERT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Nut", "Bolt"}));
+    ASSERT_EQ(boundColumn(g, 1), (QStringList{"Washer", "Screw", "Nut", "Bolt"}));
     g.setRow(3);
     g.setCell(FlexGrid::CellBackColor, 3, 0, 3, 0, QColor(Qt::yellow)); // Nut
     g.setRowHidden(4, true);                                           // Bolt
@@ -164,7 +164,7 @@ TEST(FlexGridRecordset, AnAddedRecordSortedAmongTheOthersMovesTheRowsBelowIt)
     writer->Fields("Product_Name").setValue("Rivet");
     writer->Update();
     rs->MoveFirst(); // the view learns of the new record at its next move
-    EXPECT_EQ(column(g, 1), (QStringList{"Washer", "Screw", "Rivet", "Nut", "Bolt"}));
+    EXPECT_EQ(boundColumn(g, 1), (QStringList{"Washer", "Screw", "Rivet", "Nut", "Bolt"}));
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(g.cell(FlexGrid::CellBackColor, 4, 0).value<QColor>(), QColor(Qt::yellow)); // still Nut
     EXPECT_NE(g.cell(FlexGrid::CellBackColor, 3, 0).value<QColor>(), QColor(Qt::yellow)); // Rivet
@@ -223,7 +223,7 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
 
         EXPECT_EQ(resets, 0);
         EXPECT_EQ(removed, 1);
-        EXPECT_EQ(column(g, keyCol), viewOrder(*rs, key));
+        EXPECT_EQ(boundColumn(g, keyCol), viewOrder(*rs, key));
         EXPECT_EQ(rowOf(c.deleted), -1);
         for (int r = g.fixedRows(); r < g.rows(); ++r) {
             SCOPED_TRACE(g.textMatrix(r, keyCol).toStdString());
@@ -244,10 +244,10 @@ TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
     rs->MoveNext();
     rs->Delete(); // P2
     rs->MoveNext();
-    EXPECT_EQ(column(g, 0), (QStringList{"P1", "P3", "P4"}));
+    EXPECT_EQ(boundColumn(g, 0), (QStringList{"P1", "P3", "P4"}));
     rs->CancelBatch(); // P2 comes back between P1 and P3
     rs->MoveFirst();
-    EXPECT_EQ(column(g, 0), viewOrder(*rs, "Product_Code"));
+    EXPECT_EQ(boundColumn(g, 0), viewOrder(*rs, "Product_Code"));
     EXPECT_EQ(g.rows() - 1, rs->RecordCount());
 }
 

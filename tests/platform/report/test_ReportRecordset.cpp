@@ -78,6 +78,31 @@ TEST(ReportRecordset, AViewReadsTheRowsInPlace)
     EXPECT_EQ(makeReportSource(*rs)->value(0, 2).value<Money>(), Money::fromInt(7));
 }
 
+// The view takes the recordset's rows in its order, also after an AddNew
+// or a Delete through the recordset changed its view in place.
+TEST(ReportRecordset, AViewTakesTheRowsTheRecordsetShows)
+{
+    const auto codes = [](const ReportDataSource& source) {
+        QStringList out;
+        for (int r = 0; r < source.rowCount(); ++r)
+            out << source.value(r, 0).toString();
+        return out;
+    };
+    auto rs = lines();
+    rs->setSort(QStringLiteral("Product_Code"));
+    EXPECT_EQ(codes(*makeReportView(*rs)), (QStringList{"A-1", "B-2", "C-3"}));
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(codes(*makeReportView(*rs)), (QStringList{"B-2", "C-3"}));
+    rs->AddNew();
+    rs->Fields(QStringLiteral("Product_Code")).setValue(QStringLiteral("0-0"));
+    rs->Update();
+    EXPECT_EQ(codes(*makeReportView(*rs)), (QStringList{"0-0", "B-2", "C-3"}));
+    rs->setFilter(QStringLiteral("Product_Code > 'A'"));
+    EXPECT_EQ(codes(*makeReportView(*rs)), (QStringList{"B-2", "C-3"}));
+    EXPECT_EQ(makeReportView(*rs)->fieldCount(), 4);
+}
+
 TEST(ReportRecordset, FeedsAReportWithTypedValues)
 {
     const char* xml = R"xml(
