@@ -126,12 +126,12 @@ TEST_P(GPVPosting, CostOfSalesRowsCarryTheAccountsOfTheirProductsGroup)
     PostingSession s(GetParam());
     StockLedgerWindow window;
     const char* products[] = {"TNR-26A", "PAP-A4-80", "FIL-LEVER-80", "TNR-26A"};
-    std::vector<std::vector<QVariant>> rows;
-    for (const char* product : products) {
+    for (const char* product : products)
         window.wac[QLatin1String(product)] = m("2.00");
-        rows.push_back({"000123", product, null(), null(), "1"});
-    }
-    ado::RecordsetPtr lines = orderLines(rows);
+    ado::RecordsetPtr lines = gpvOrderLines({{"000123", "TNR-26A", "100", null(), "3"},
+                                             {"000123", "PAP-A4-80", "100", null(), "3"},
+                                             {"000123", "FIL-LEVER-80", "100", null(), "3"},
+                                             {"000123", "TNR-26A", "100", null(), "3"}});
     {
         clsQLAGPVPosting p;
         p.WriteHeader(&window, 1, QDate(2026, 12, 14), QStringLiteral("000123"), QStringLiteral("26-000123-01"), 1);
@@ -145,8 +145,9 @@ TEST_P(GPVPosting, CostOfSalesRowsCarryTheAccountsOfTheirProductsGroup)
         const QString stock = modLDX::GetStockAccount(900, QLatin1String(product), group);
         ASSERT_FALSE(sales.isEmpty() || stock.isEmpty()) << product;
         const QString book = QStringLiteral("26-000123-01");
-        expected.push_back(row("1", QByteArray::number(++detail).constData(), sales.toLatin1().constData(), "D", "2", book));
-        expected.push_back(row("1", QByteArray::number(++detail).constData(), stock.toLatin1().constData(), "C", "2", book));
+        expected.push_back(row("1", QByteArray::number(++detail).constData(), sales.toLatin1().constData(), "D", "6", book, "C",
+                               QStringLiteral("       100")));
+        expected.push_back(row("1", QByteArray::number(++detail).constData(), stock.toLatin1().constData(), "C", "6", book));
     }
     EXPECT_NE(expected[0][2], expected[2][2]) << "the groups' cost-of-sales accounts differ";
     expectDetail(s, expected);
