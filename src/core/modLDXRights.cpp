@@ -112,12 +112,25 @@ void ShowStockCountWarning(ZqForm& formHelper)
 
 QString GetStockAccount(int32_t movementType, const QString& productCode, int32_t& groupId)
 {
+    int32_t accountGroup = 0;
+    if (!GetStockAccountGroup(productCode, accountGroup, groupId))
+        return QString();
+    return GetGroupStockAccount(movementType, accountGroup);
+}
+
+bool GetStockAccountGroup(const QString& productCode, int32_t& accountGroup, int32_t& groupId)
+{
     ado::Recordset& product = LookupRows(QStringLiteral("Products"));
     if (!FindEquals(product, QStringLiteral("Product_Code"), productCode))
-        return QString();
+        return false;
     groupId = modDatabase::NullToLong(product.Fields(QStringLiteral("Product_Group_Id")).Value());
     const QVariant accounts = product.Fields(QStringLiteral("Stock_Accounts_Id")).Value();
-    const int32_t accountGroup = modDatabase::IsNull(accounts) ? groupId : modDatabase::NullToLong(accounts);
+    accountGroup = modDatabase::IsNull(accounts) ? groupId : modDatabase::NullToLong(accounts);
+    return true;
+}
+
+QString GetGroupStockAccount(int32_t movementType, int32_t accountGroup)
+{
     // The first row of the group with the movement type, in the cached order:
     // the group's rows through the index on the group.
     ado::Recordset& rs = LookupRows(QStringLiteral("Product_Group_Stk_Accs"));

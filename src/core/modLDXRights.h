@@ -33,6 +33,12 @@ void ShowStockCountWarning(ZqForm& formHelper);
 // groupId receives the product's Product_Group_Id (untouched when the
 // product is unknown).
 QString GetStockAccount(int32_t movementType, const QString& productCode, int32_t& groupId);
+// Its two steps: the product's account group (its Stock_Accounts_Id, else its
+// Product_Group_Id, which groupId receives; false when the product is
+// unknown), and the account group's stock account for the movement type
+// (empty when it has none).
+bool GetStockAccountGroup(const QString& productCode, int32_t& accountGroup, int32_t& groupId);
+QString GetGroupStockAccount(int32_t movementType, int32_t accountGroup);
 QString GetProductGroupName(int32_t groupId);
 QString GetProductGroupCostCentre(int32_t groupId);
 QString GetProductProject(const QString& productCode);

@@ -10,6 +10,10 @@
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
+#include <QHash>
+
+#include <utility>
+
 using namespace modPostingInterface;
 
 namespace {
@@ -60,6 +64,19 @@ void clsQLAGPVPosting::WriteHeader(QObject* Parent, int GPVPostingType, const QD
 void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Recordset* ReturnLines)
 {
     OpenDetail();
+    // The cost-of-sales (901) and stock (900) accounts of a product, those of
+    // an account group looked up once for the voucher.
+    QHash<int32_t, std::pair<QString, QString>> groupAccounts;
+    const auto accounts = [&groupAccounts](const QString& product) -> std::pair<QString, QString> {
+        int32_t accountGroup = 0, groupId = 0;
+        if (!modLDX::GetStockAccountGroup(product, accountGroup, groupId))
+            return {};
+        auto it = groupAccounts.find(accountGroup);
+        if (it == groupAccounts.end())
+            it = groupAccounts.insert(accountGroup, {modLDX::GetGroupStockAccount(901, accountGroup),
+                                                     modLDX::GetGroupStockAccount(900, accountGroup)});
+        return *it;
+    };
     if (m_postingType == 1) {
         ado::RecordsetPtr lines = RequiredRecordset(OrderLines).Clone();
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
@@ -70,11 +87,12 @@ void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Records
                 StockValue(product, modDatabase::NullToCurrency(lines->Fields(QStringLiteral("Quantity")).Value()));
             if (value.isZero())
                 continue;
+            const auto [sales, stock] = accounts(product);
             m_postingType = 1;
-            WriteLine(stockAccount(901, product), value, lines->Fields(QStringLiteral("Cost_Centre")).Value(),
+            WriteLine(sales, value, lines->Fields(QStringLiteral("Cost_Centre")).Value(),
                       lines->Fields(QStringLiteral("Project")).Value());
             m_postingType = 2;
-            WriteLine(stockAccount(900, product), value, QVariant(), QVariant());
+            WriteLine(stock, value, QVariant(), QVariant());
         }
     } else if (m_postingType == 2) {
         RequiredRecordset(ReturnLines);
@@ -94,11 +112,12 @@ void clsQLAGPVPosting::WriteCostOfSales(ado::Recordset* OrderLines, ado::Records
             ado::RecordsetPtr invoiced = RequiredRecordset(OrderLines).Clone();
             invoiced->setFilter(QStringLiteral("Invoice_Number = ") + modDatabase::SQLQuote(invoice)
                                 + QStringLiteral(" And Product_Code = ") + modDatabase::SQLQuote(product));
+            const auto [sales, stock] = accounts(product);
             m_postingType = 2;
-            WriteLine(stockAccount(901, product), value, invoiced->Fields(QStringLiteral("Cost_Centre")).Value(),
+            WriteLine(sales, value, invoiced->Fields(QStringLiteral("Cost_Centre")).Value(),
                       invoiced->Fields(QStringLiteral("Project")).Value());
             m_postingType = 1;
-            WriteLine(stockAccount(900, product), value, QVariant(), QVariant());
+            WriteLine(stock, value, QVariant(), QVariant());
         }
     }
     SendDetail();

@@ -1,6 +1,7 @@
 #include "PostingSession.h"
 #include "StockLedgerWindow.h"
 
+#include "core/modLDXRights.h"
 #include "ledger/clsQLAGPVPosting.h"
 #include "ledger/clsStockLedger.h"
 
@@ -116,6 +117,40 @@ TEST_P(GPVPosting, CostOfSalesOfAnInvoiceAndOfACreditNoteAgainstIt)
                         row("2", "1", "5100000", "C", "20", QStringLiteral("Ret-000123"), "C", QStringLiteral("       100")),
                         row("2", "2", "3100000", "D", "20", QStringLiteral("Ret-000123")),
                     });
+}
+
+// Products of three account groups (one taking another group's accounts),
+// one of them twice: each row carries the accounts of its own product.
+TEST_P(GPVPosting, CostOfSalesRowsCarryTheAccountsOfTheirProductsGroup)
+{
+    PostingSession s(GetParam());
+    StockLedgerWindow window;
+    const char* products[] = {"TNR-26A", "PAP-A4-80", "FIL-LEVER-80", "TNR-26A"};
+    for (const char* product : products)
+        window.wac[QLatin1String(product)] = m("2.00");
+    ado::RecordsetPtr lines = gpvOrderLines({{"000123", "TNR-26A", "100", null(), "3"},
+                                             {"000123", "PAP-A4-80", "100", null(), "3"},
+                                             {"000123", "FIL-LEVER-80", "100", null(), "3"},
+                                             {"000123", "TNR-26A", "100", null(), "3"}});
+    {
+        clsQLAGPVPosting p;
+        p.WriteHeader(&window, 1, QDate(2026, 12, 14), QStringLiteral("000123"), QStringLiteral("26-000123-01"), 1);
+        p.WriteCostOfSales(lines.get(), nullptr);
+    }
+    std::vector<QStringList> expected;
+    int detail = 0;
+    for (const char* product : products) {
+        int32_t group = 0;
+        const QString sales = modLDX::GetStockAccount(901, QLatin1String(product), group);
+        const QString stock = modLDX::GetStockAccount(900, QLatin1String(product), group);
+        ASSERT_FALSE(sales.isEmpty() || stock.isEmpty()) << product;
+        const QString book = QStringLiteral("26-000123-01");
+        expected.push_back(row("1", QByteArray::number(++detail).constData(), sales.toLatin1().constData(), "D", "6", book, "C",
+                               QStringLiteral("       100")));
+        expected.push_back(row("1", QByteArray::number(++detail).constData(), stock.toLatin1().constData(), "C", "6", book));
+    }
+    EXPECT_NE(expected[0][2], expected[2][2]) << "the groups' cost-of-sales accounts differ";
+    expectDetail(s, expected);
 }
 
 TEST_P(GPVPosting, StockCountWithAGainALossAndAZeroLine)
