@@ -100,6 +100,8 @@ function(ldx_test name)
   add_executable(${name} ${A_SOURCES})
   if(LDX_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # Fixtures in anonymous namespaces are fine within the one unit.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ldx_common ldx_test_support ${A_DEPS})
   if(A_CORE)
