@@ -635,30 +635,49 @@ void frmPickGroups::cmdMove_Click()
 void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool ApplyUpdate)
 {
     ado::Recordset& rs = *m_rsDetail;
-    rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
-    auto stamp = [&rs] {
+    if (m_detailCols.productGroup < 0) {
+        ado::Fields& f = rs.Fields();
+        m_detailCols = {f.indexOf(key("PRODUCT_GROUP_ID")), f.indexOf(key("PICK_GROUP_ID")),
+                        f.indexOf(key("UPDATED_BY")), f.indexOf(key("UPDATED_AT"))};
+    }
+    const DetailColumns& c = m_detailCols;
+    // A batch finds the row through the product group's index over all rows;
+    // a write at once filters to the product group, so that it writes that
+    // row alone.
+    bool found = false;
+    bool located = false;
+    if (!ApplyUpdate) {
+        const QVariant filter = rs.Filter();
+        if (filter.typeId() != QMetaType::Int || filter.toInt() != ado::adFilterNone)
+            rs.setFilter(QVariant());
+        located = rs.FindIndexed(c.productGroup, ProductGroup, found);
+    }
+    if (!located) {
+        rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
+        found = rs.RecordCount() > 0;
+        if (found)
+            rs.MoveFirst();
+    }
+    auto stamp = [&rs, &c] {
         ado::RecordsetPtr user = modSession::SessionUserRow();
-        rs.Fields(key("UPDATED_BY")).setValue(user ? user->Fields(key("User_Id")).Value() : QVariant());
-        rs.Fields(key("UPDATED_AT")).setValue(modDatabase::GetServerDateTime());
+        rs.Fields(c.updatedBy).setValue(user ? user->Fields(key("User_Id")).Value() : QVariant());
+        rs.Fields(c.updatedAt).setValue(modDatabase::GetServerDateTime());
     };
-    if (rs.RecordCount() == 0) {
+    if (!found) {
         if (NewPickGroup > 0) {
             rs.AddNew();
-            rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
-            rs.Fields(key("PRODUCT_GROUP_ID")).setValue(ProductGroup);
+            rs.Fields(c.pickGroup).setValue(NewPickGroup);
+            rs.Fields(c.productGroup).setValue(ProductGroup);
             stamp();
             rs.Update();
         }
-    } else {
-        rs.MoveFirst();
-        if (modDatabase::NullToLong(rs.Fields(key("PICK_GROUP_ID")).Value()) != NewPickGroup) {
-            if (NewPickGroup > 0) {
-                rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
-                stamp();
-                rs.Update();
-            } else if (NewPickGroup == -1) {
-                rs.Delete();
-            }
+    } else if (modDatabase::NullToLong(rs.Fields(c.pickGroup).Value()) != NewPickGroup) {
+        if (NewPickGroup > 0) {
+            rs.Fields(c.pickGroup).setValue(NewPickGroup);
+            stamp();
+            rs.Update();
+        } else if (NewPickGroup == -1) {
+            rs.Delete();
         }
     }
     if (ApplyUpdate)
