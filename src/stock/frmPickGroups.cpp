@@ -658,9 +658,13 @@ void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool Ap
         if (found)
             rs.MoveFirst();
     }
-    auto stamp = [&rs, &c] {
+    auto stamp = [this, &rs, &c] {
         ado::RecordsetPtr user = modSession::SessionUserRow();
-        rs.Fields(c.updatedBy).setValue(user ? user->Fields(key("User_Id")).Value() : QVariant());
+        if (user && user != m_stampUser) {
+            m_stampUser = user;
+            m_stampUserIdCol = user->Fields().indexOf(key("User_Id"));
+        }
+        rs.Fields(c.updatedBy).setValue(user ? user->Fields(m_stampUserIdCol).Value() : QVariant());
         rs.Fields(c.updatedAt).setValue(modDatabase::GetServerDateTime());
     };
     if (!found) {
