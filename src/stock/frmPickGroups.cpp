@@ -250,23 +250,37 @@ void frmPickGroups::LoadPickGroupGrid()
     // Product groups without a pick group.
     int row = addRow(QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
     heading(row);
+    // One walk over the allocations: the product groups allocated, and those
+    // of each pick group in read order.
     QSet<int> allocated;
+    QHash<int, QList<int>> byPickGroup;
     m_rsDetail->setFilter(QVariant());
-    if (m_rsDetail->RecordCount() > 0)
-        for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext())
-            allocated.insert(modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value()));
+    if (m_rsDetail->RecordCount() > 0) {
+        const int cGroup = m_rsDetail->Fields().indexOf(key("PRODUCT_GROUP_ID"));
+        const int cPick = m_rsDetail->Fields().indexOf(key("PICK_GROUP_ID"));
+        for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext()) {
+            const int pg = modDatabase::NullToLong(m_rsDetail->Fields(cGroup).Value());
+            allocated.insert(pg);
+            const QVariant pick = m_rsDetail->Fields(cPick).Value();
+            if (!pick.isNull())
+                byPickGroup[modDatabase::NullToLong(pick)].append(pg);
+        }
+    }
     ado::RecordsetPtr groups = modGetRS::GetRS(key("PRODUCT_GROUPS"));
     groups->setSort(key("PRODUCT_GROUP_NAME"));
-    if (groups->RecordCount() > 0)
+    if (groups->RecordCount() > 0) {
+        const int cId = groups->Fields().indexOf(key("PRODUCT_GROUP_ID"));
+        const int cName = groups->Fields().indexOf(key("PRODUCT_GROUP_NAME"));
         for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
-            const int id = modDatabase::NullToLong(groups->Fields(key("PRODUCT_GROUP_ID")).Value());
+            const int id = modDatabase::NullToLong(groups->Fields(cId).Value());
             if (allocated.contains(id))
                 continue;
             row = addRow(QStringLiteral("-1"), {}, QString::number(id),
-                         modDatabase::NullToString(groups->Fields(key("PRODUCT_GROUP_NAME")).Value()));
+                         modDatabase::NullToString(groups->Fields(cName).Value()));
             m_grid->setRowOutlineLevel(row, 1);
             m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
         }
+    }
 
     // Each pick group with its allocations in read order.
     m_rsPickGroups->setFilter(QVariant());
@@ -277,11 +291,7 @@ void frmPickGroups::LoadPickGroupGrid()
                          {});
             m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, palette().color(QPalette::Button), 0, 1, 0, 0);
             heading(row);
-            m_rsDetail->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(id.toInt()));
-            if (m_rsDetail->RecordCount() == 0)
-                continue;
-            for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext()) {
-                const int pg = modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value());
+            for (const int pg : byPickGroup.value(id.toInt())) {
                 QString name = modLDX::GetProductGroupName(pg);
                 if (translation)
                     name = translation->CharTranslateStr(name, false);
@@ -289,7 +299,6 @@ void frmPickGroups::LoadPickGroupGrid()
                 m_grid->setRowOutlineLevel(row, 1);
             }
         }
-    m_rsDetail->setFilter(QVariant());
 
     m_grid->setBackColor(ListColour);
     m_grid->setRedraw(true);
