@@ -237,19 +237,17 @@ void frmPickGroups::LoadPickGroupGrid()
     m_grid->selectionModel()->clearSelection();
     m_grid->setRows(m_grid->fixedRows());
 
-    auto addRow = [this](const QString& id, const QString& name, const QString& pgId, const QString& pgName) {
-        m_grid->addItem(id + u'\t' + name + u'\t' + pgId + u'\t' + pgName);
-        return m_grid->rows() - 1;
-    };
-    auto heading = [&](int row) {
-        m_grid->setIsSubtotal(row, true);
-        m_grid->setRowOutlineLevel(row, 0);
-        m_grid->setCell(FlexGrid::CellBackColor, row, cPgName, row, cPgName, SubtotalColour);
+    // The rows are gathered first and given to the grid at once.
+    enum Kind { UnassignedHeading, Unassigned, PickGroupHeading, Allocation };
+    QList<QStringList> texts;
+    QList<Kind> kinds;
+    auto addRow = [&](Kind kind, const QString& id, const QString& name, const QString& pgId, const QString& pgName) {
+        texts.append({id, name, pgId, pgName});
+        kinds.append(kind);
     };
 
     // Product groups without a pick group.
-    int row = addRow(QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
-    heading(row);
+    addRow(UnassignedHeading, QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
     // One walk over the allocations: the product groups allocated, and those
     // of each pick group in read order.
     QSet<int> allocated;
@@ -273,12 +271,9 @@ void frmPickGroups::LoadPickGroupGrid()
         const int cName = groups->Fields().indexOf(key("PRODUCT_GROUP_NAME"));
         for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
             const int id = modDatabase::NullToLong(groups->Fields(cId).Value());
-            if (allocated.contains(id))
-                continue;
-            row = addRow(QStringLiteral("-1"), {}, QString::number(id),
-                         modDatabase::NullToString(groups->Fields(cName).Value()));
-            m_grid->setRowOutlineLevel(row, 1);
-            m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
+            if (!allocated.contains(id))
+                addRow(Unassigned, QStringLiteral("-1"), {}, QString::number(id),
+                       modDatabase::NullToString(groups->Fields(cName).Value()));
         }
     }
 
@@ -287,18 +282,40 @@ void frmPickGroups::LoadPickGroupGrid()
     if (m_rsPickGroups->RecordCount() > 0)
         for (m_rsPickGroups->MoveFirst(); !m_rsPickGroups->Eof(); m_rsPickGroups->MoveNext()) {
             const QString id = modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_ID")).Value());
-            row = addRow(id, modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_NAME")).Value()), {},
-                         {});
-            m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, palette().color(QPalette::Button), 0, 1, 0, 0);
-            heading(row);
+            addRow(PickGroupHeading, id,
+                   modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_NAME")).Value()), {}, {});
             for (const int pg : byPickGroup.value(id.toInt())) {
                 QString name = modLDX::GetProductGroupName(pg);
                 if (translation)
                     name = translation->CharTranslateStr(name, false);
-                row = addRow(id, {}, QString::number(pg), name);
-                m_grid->setRowOutlineLevel(row, 1);
+                addRow(Allocation, id, {}, QString::number(pg), name);
             }
         }
+
+    const int first = m_grid->fixedRows();
+    m_grid->setRows(first + int(texts.size()));
+    const QColor topLine = palette().color(QPalette::Button);
+    for (int i = 0; i < texts.size(); ++i) {
+        const int row = first + i;
+        m_grid->setRowTexts(row, std::move(texts[i]));
+        switch (kinds[i]) {
+        case PickGroupHeading:
+            m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, topLine, 0, 1, 0, 0);
+            [[fallthrough]];
+        case UnassignedHeading:
+            m_grid->setIsSubtotal(row, true);
+            m_grid->setRowOutlineLevel(row, 0);
+            m_grid->setCell(FlexGrid::CellBackColor, row, cPgName, row, cPgName, SubtotalColour);
+            break;
+        case Unassigned:
+            m_grid->setRowOutlineLevel(row, 1);
+            m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
+            break;
+        case Allocation:
+            m_grid->setRowOutlineLevel(row, 1);
+            break;
+        }
+    }
 
     m_grid->setBackColor(ListColour);
     m_grid->setRedraw(true);
