@@ -654,14 +654,17 @@ INSTANTIATE_TEST_SUITE_P(Db, PickGroupMoveDetail,
                                     + (std::get<2>(info.param) ? "_Applied" : "_Pending");
                          });
 
-// Pending moves after a write at once (which leaves its product group's
-// filter) reach every row: groups allocated, moved, unallocated and moved
-// twice in one batch, a row added earlier in the same batch included.
+// A write at once sends its own row only; pending moves after it (which
+// leaves its product group's filter) reach every row: groups allocated,
+// moved, unallocated and moved twice in one batch, a row added earlier in
+// the same batch included.
 TEST_P(PickGroupsTest, PendingMovesAfterAnAppliedOneWriteOneRowEach)
 {
     frmPickGroups& f = open();
+    f.MoveDetailRecord(1, 3, false); // Copy Paper: 1 -> 3
     f.MoveDetailRecord(7, 2, true);
-    f.MoveDetailRecord(1, 3, false);  // Copy Paper: 1 -> 3
+    EXPECT_EQ(allocationOf(7), 2);
+    EXPECT_EQ(allocationOf(1), 1) << "a pending move was written with the applied one";
     f.MoveDetailRecord(9, 2, false);  // Seasonal Items: a new row ...
     f.MoveDetailRecord(9, 4, false);  // ... moved again before it is written
     f.MoveDetailRecord(7, -1, false); // Services: the row written above goes
