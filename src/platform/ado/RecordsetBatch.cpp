@@ -29,13 +29,14 @@ namespace {
 constexpr int MaxInsertRows = 500;
 constexpr int MaxInsertValues = 30000;
 
-// SQLite: new rows go through one prepared single-row statement on the raw
-// handle (no round trips to save; Qt's driver would look every parameter's
-// name up in a list, which makes long multi-row statements slow there). The
-// connection keeps the statement for the next save.
-class SqliteInsert {
+// SQLite: new, changed and deleted rows go through one prepared single-row
+// statement on the raw handle (no round trips to save; Qt's driver would look
+// every parameter's name up in a list, which makes long multi-row statements
+// slow there and costs each bound value a name). The connection keeps the
+// statement for the next save.
+class SqliteStatement {
 public:
-    SqliteInsert(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
+    SqliteStatement(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
     {
         m_db = conn.sqliteHandle();
         m_sql = conn.rewrite(oracleSql).statements.value(0);
@@ -43,9 +44,13 @@ public:
         if (!m_stmt)
             fail();
     }
-    ~SqliteInsert() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
-    SqliteInsert(const SqliteInsert&) = delete;
-    SqliteInsert& operator=(const SqliteInsert&) = delete;
+    ~SqliteStatement() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    const QString& text() const { return m_text; }
+    // The rows the last run changed.
+    qint64 changes() const { return sqlite3_changes64(m_db); }
 
     // Runs the statement with the values; returns the row it gives back (Returning).
     QVariantList run(const QVariantList& values)
@@ -305,6 +310,24 @@ void Recordset::UpdateBatch(int affectRecords)
 
     std::vector<uint32_t> accepted;
     std::vector<uint32_t> conflicts;
+    const bool sqlite = conn.backend() == Backend::SQLite;
+    // A delete or an update; the rows it matched. On SQLite the raw statement
+    // is kept from row to row while the text repeats.
+    std::unique_ptr<SqliteStatement> kept;
+    auto execute = [&](const QString& sql, const QVariantList& values) -> qint64 {
+        if (!sqlite) {
+            QSqlQuery q = conn.run(sql, values);
+            return conn.lastRecordsAffected();
+        }
+        if (!kept || kept->text() != sql) {
+            kept.reset();
+            kept = std::make_unique<SqliteStatement>(conn, sql);
+        }
+        kept->run(values);
+        const qint64 matched = kept->changes();
+        conn.notifyExecuteComplete(matched, Error{}, sql);
+        return matched;
+    };
     try {
         // Deletes.
         for (uint32_t row : rows) {
@@ -316,8 +339,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(match, c) && !ValuesEqual(s.value(row, c), s.original(row, c)))
                     match.push_back(c);
             const QString sql = QStringLiteral("Delete From ") + t.table + whereClause(s, row, match, values);
-            QSqlQuery q = conn.run(sql, values);
-            (conn.lastRecordsAffected() == 0 ? conflicts : accepted).push_back(row);
+            (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
         for (uint32_t row : rows) {
@@ -337,10 +359,10 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(match, c))
                     match.push_back(c);
             QVariantList values;
-            const QString sql = updateStatement(s, t, row, changed, match, values);
-            QSqlQuery q = conn.run(sql, values);
-            (conn.lastRecordsAffected() == 0 ? conflicts : accepted).push_back(row);
+            const QString& sql = updateStatement(s, t, row, changed, match, values);
+            (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
+        kept.reset();
         // Inserts: consecutive rows that set the same columns share a statement.
         std::vector<uint32_t> inserts;
         for (uint32_t row : rows)
@@ -359,7 +381,6 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(cols, k))
                     readBack.push_back(k);
             const int perRow = std::max<int>(1, int(cols.size()));
-            const bool sqlite = conn.backend() == Backend::SQLite;
             const size_t limit = sqlite ? inserts.size()
                                         : size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
             size_t j = i;
@@ -374,7 +395,7 @@ void Recordset::UpdateBatch(int affectRecords)
                     t.insertReadBack = readBack;
                 }
                 const QString& sql = t.insertSql;
-                SqliteInsert insert(conn, sql);
+                SqliteStatement insert(conn, sql);
                 QVariantList values;
                 for (size_t r = i; r < j; ++r) {
                     values.clear();
@@ -420,6 +441,7 @@ void Recordset::UpdateBatch(int affectRecords)
         if (ownTransaction)
             conn.CommitTrans();
     } catch (...) {
+        kept.reset();
         if (ownTransaction) {
             try {
                 conn.RollbackTrans();

@@ -276,6 +276,53 @@ TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
     EXPECT_EQ(rs->Fields("ITEM_ID").Value().toInt(), 2);
 }
 
+// An update the database refuses raises its integrity error; the batch's own
+// transaction is rolled back, so the rows before it stay pending, and the
+// batch goes through once the row is mended.
+TEST_P(RecordsetDb, RefusedUpdateRollsTheBatchBackAndARetryWritesEveryRow)
+{
+    const struct {
+        const char* name;
+        const char* field;
+        QVariant refused, mended;
+        QMap<int, QString> written;
+    } cases[] = {{"empty code into a column that takes no Null", "CODE", QString(), QStringLiteral("B2"),
+                  {{1, "A/5"}, {2, "B2/5"}, {3, "C/5"}}},
+                 {"key of another row", "ITEM_ID", 1, 20, {{1, "A/5"}, {3, "C/5"}, {20, "B/5"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM KVN.ITEMS");
+        for (const char* row : {"(1, 'A', 1)", "(2, 'B', 1)", "(3, 'C', 1)"})
+            exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES ") + QLatin1String(row));
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        QVariant second;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            rs->Fields("QTY").setValue(5);
+            if (rs->Fields("ITEM_ID").Value().toInt() == 2) {
+                second = rs->Bookmark();
+                rs->Fields(QString::fromLatin1(c.field)).setValue(c.refused);
+            }
+        }
+        rs->Update();
+        try {
+            rs->UpdateBatch();
+            ADD_FAILURE() << "the refused row was written";
+        } catch (const LdxError& e) {
+            EXPECT_EQ(e.number(), errors::adErrIntegrity);
+        }
+        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/1"}, {2, "B/1"}, {3, "C/1"}}));
+        rs->setFilter(adFilterPendingRecords);
+        EXPECT_EQ(rs->RecordCount(), 3);
+
+        rs->setFilter(QVariant());
+        rs->setBookmark(second);
+        rs->Fields(QString::fromLatin1(c.field)).setValue(c.mended);
+        rs->Update();
+        rs->UpdateBatch();
+        EXPECT_EQ(table(), c.written);
+    }
+}
+
 TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
