@@ -9,8 +9,10 @@
 //   the transaction, the list after it) against the raw
 //   lock, highest id, the two INSERTs and commit through QSqlQuery;
 // - saving and deleting one stock account row against the raw INSERT /
-//   DELETE and commit; the re-read of the "Product_Group_Stk_Accs" key that
-//   follows both, in ms.
+//   DELETE and commit (the delete after the re-read of the row that the
+//   window's Delete makes first); the re-read of the whole
+//   "Product_Group_Stk_Accs" key, in ms (a save or delete marks the group's
+//   cached rows, read again at the cache's next read).
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
