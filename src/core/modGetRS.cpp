@@ -365,21 +365,24 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
         return clone;
     }
 
-    if (requery)
-        c.stale.remove(upper);
-    else
-        readStaleRows(key, upper);
     if (requery) {
+        // Every row is read: the stale marks go with the requery.
         if (synchronous) {
             // On the shared connection itself, so the caller's own transaction is seen.
+            c.stale.remove(upper);
             entry->rs->Requery(-1);
             traceTag("GetRS (Requery)     - ", key, timer);
         } else {
-            if (!isBusy(*entry->rs))
+            if (!isBusy(*entry->rs)) {
+                c.stale.remove(upper);
                 entry->rs->Requery(16);
+            }
             traceTag("GetRS (Reqry/Async) - ", key, timer);
         }
     } else {
+        // While a load runs the marks wait for the next read.
+        if (!isBusy(*entry->rs))
+            readStaleRows(key, upper);
         traceTag("GetRS (Cached)      - ", key, timer, false);
     }
     // A first load still running in the background has nothing to clone yet.
