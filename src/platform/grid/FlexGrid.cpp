@@ -1823,6 +1823,53 @@ int FlexGrid::findRow(const QString& text, int startRow, int c, bool caseSensiti
     return -1;
 }
 
+int FlexGrid::findRowNumber(qlonglong n, int startRow, int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("FindRow");
+    auto textIs = [n](const QString& t) {
+        bool ok = false;
+        const qlonglong v = t.trimmed().toLongLong(&ok);
+        return ok && v == n;
+    };
+    const int field = m_cols[size_t(c)].field;
+    const int count = rows();
+    for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < count; ++r) {
+        if (const Row* own = ownRow(r)) {
+            if (textIs(own->cells.value(c)))
+                return r;
+            continue;
+        }
+        if (field < 0)
+            continue;
+        const QVariant v = m_source->value(recordOf(r - m_fixedRows), field);
+        bool same = false;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+            same = v.toLongLong() == n;
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            same = n >= 0 && v.toULongLong() == qulonglong(n);
+            break;
+        case QMetaType::UnknownType:
+            break;
+        default:
+            // Other values as their texts read.
+            same = !v.isNull() && textIs(sourceText(recordOf(r - m_fixedRows), field));
+        }
+        if (same)
+            return r;
+    }
+    return -1;
+}
+
 void FlexGrid::typeAhead(QChar ch)
 {
     if (m_autoSearch == AutoSearchOff || cols() == 0)

@@ -509,6 +509,44 @@ TEST(FlexGridSort, SeveralColumnsInOnePass)
     }
 }
 
+// A whole number found as the cell's text read as a number would give:
+// bound values of every kind, rows in the grid's own order, own rows' texts.
+TEST(FlexGridSearch, FindRowNumber)
+{
+    MemorySource src(QStringList{"Id", "Name"}, std::vector<int>{3, 8});
+    const QVariant values[] = {QVariant(12), QVariant(qlonglong(40000000000LL)), QVariant(7.0), QVariant(7.5),
+                               QVariant(QStringLiteral(" 9 ")), QVariant(), QVariant(QStringLiteral("x12")), QVariant(uint(5))};
+    for (const QVariant& v : values)
+        src.addRecord({v, QStringLiteral("n")});
+    FlexGrid g;
+    g.setDataSource(&src);
+    struct Case {
+        qlonglong n;
+        int start;
+        int expected;
+    } cases[] = {
+        {12, -1, 1}, {40000000000LL, -1, 2}, {7, -1, 3}, {9, -1, 5}, {5, -1, 8}, {0, -1, -1}, {12, 2, -1}, {-5, -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.findRowNumber(c.n, c.start, 0), c.expected) << c.n << " from " << c.start;
+    // Sorted, the rows are searched in the grid's order.
+    g.sort(FlexGrid::SortStringDescending, 1);
+    g.sort(FlexGrid::SortNumericDescending, 0);
+    const int at = g.findRowNumber(12, -1, 0);
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(g.textMatrix(at, 0), QStringLiteral("12"));
+    g.setDataSource(nullptr);
+
+    FlexGrid own;
+    own.setCols(1);
+    own.setRows(1);
+    for (const char* text : {"a", " 0012", "12", ""})
+        own.addItem(QString::fromLatin1(text));
+    EXPECT_EQ(own.findRowNumber(12, -1, 0), 2);
+    EXPECT_EQ(own.findRowNumber(12, 3, 0), 3);
+    EXPECT_EQ(own.findRowNumber(0, -1, 0), -1);
+}
+
 std::unique_ptr<MemorySource> products(int n)
 {
     auto src = std::make_unique<MemorySource>(QStringList{"Product_Code", "Product_Name", "Price"},
