@@ -622,7 +622,9 @@ void frmProductsPopup::zqddGroup_Click(int reason)
         const bool service = modDatabase::NullToLong(GroupValue("Service")) != 0;
         const bool weight = m_weightEnabled && !service;
         EnableControl(zqnoUnitWeight, weight, false);
-        if (!weight)
+        // A service has no weight. With the switch off the box is hidden and
+        // the product keeps its stored weight.
+        if (service)
             zqnoUnitWeight->setValue(modDatabase::Null());
         chkAllowOrderPrice->setEnabled(modDatabase::NullToLong(GroupValue("Prices_Inc_VAT")) == 0);
         EnableControl(txtCommodity, !service, false);
