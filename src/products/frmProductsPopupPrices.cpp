@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QSet>
 
 #include <algorithm>
 
@@ -774,17 +775,18 @@ bool frmProductsPopup::ValidatePriceRows()
     // edited), so it matters only as a row above a new row of its band: the
     // check reads the new rows and the saved rows of their bands.
     std::vector<uint8_t> saved(static_cast<size_t>(records));
-    QStringList bands(records), newBands;
+    QStringList bands(records);
+    QSet<QString> newBands; // case-folded
     for (int r = 0; r < records; ++r) {
         saved[size_t(r)] = stamped(source->value(r, m_priceFields.updatedBy));
         bands[r] = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        if (!saved[size_t(r)] && !bands[r].isEmpty() && !newBands.contains(bands[r], Qt::CaseInsensitive))
-            newBands << bands[r];
+        if (!saved[size_t(r)] && !bands[r].isEmpty())
+            newBands.insert(bands[r].toCaseFolded());
     }
     std::vector<PriceRow> checked;
     std::vector<int> recordOf;
     for (int r = 0; r < records; ++r) {
-        if (saved[size_t(r)] && !newBands.contains(bands[r], Qt::CaseInsensitive))
+        if (saved[size_t(r)] && !newBands.contains(bands[r].toCaseFolded()))
             continue;
         PriceRow entry;
         entry.band = bands[r];
