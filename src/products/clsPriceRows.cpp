@@ -120,20 +120,17 @@ clsPriceRows::RowProblem clsPriceRows::CheckRows(const std::vector<PriceRow>& ro
             row = int(i);
             return MissingStartDate;
         }
-    // Each row's band and day, worked out once for the comparisons.
-    std::vector<QString> bands(rows.size());
+    // Each row's day, worked out once: the day decides most comparisons.
     std::vector<qint64> days(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        bands[i] = rows[i].band.toCaseFolded();
+    for (size_t i = 0; i < rows.size(); ++i)
         days[i] = rows[i].start.isValid() ? rows[i].start.date().toJulianDay() : NoDay;
-    }
     const qint64 loadDay = LoadDay().toJulianDay();
     for (size_t i = 1; i < rows.size(); ++i) {
         const PriceRow& r = rows[i];
         if (r.saved || r.band.isEmpty())
             continue;
         for (size_t j = i; j-- > 0;) {
-            if (days[j] == NoDay || days[j] != days[i] || bands[j] != bands[i])
+            if (days[j] == NoDay || days[j] != days[i] || !sameBand(rows[j].band, r.band))
                 continue;
             // A new load-day price starts at the save, after the saved one.
             if (rows[j].saved && days[j] == loadDay)

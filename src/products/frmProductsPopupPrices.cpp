@@ -37,7 +37,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
-#include <QSet>
 
 #include <algorithm>
 
@@ -775,24 +774,37 @@ bool frmProductsPopup::ValidatePriceRows()
     // edited), so it matters only as a row above a new row of its band: the
     // check reads the new rows and the saved rows of their bands.
     std::vector<uint8_t> saved(static_cast<size_t>(records));
-    QStringList bands(records);
-    QSet<QString> newBands; // case-folded
+    QStringList newBands;
     for (int r = 0; r < records; ++r) {
         saved[size_t(r)] = stamped(source->value(r, m_priceFields.updatedBy));
-        bands[r] = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        if (!saved[size_t(r)] && !bands[r].isEmpty())
-            newBands.insert(bands[r].toCaseFolded());
+        if (saved[size_t(r)])
+            continue;
+        const QString band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
+        if (!band.isEmpty() && !newBands.contains(band, Qt::CaseInsensitive))
+            newBands << band;
     }
     std::vector<PriceRow> checked;
     std::vector<int> recordOf;
+    // The saved rows come by band: one look-up for each run of a band.
+    QString lastBand;
+    bool haveLast = false, lastWanted = false;
     for (int r = 0; r < records; ++r) {
-        if (saved[size_t(r)] && !newBands.contains(bands[r].toCaseFolded()))
+        if (saved[size_t(r)] && newBands.isEmpty())
             continue;
         PriceRow entry;
-        entry.band = bands[r];
+        entry.band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
+        entry.saved = saved[size_t(r)];
+        if (entry.saved) {
+            if (!haveLast || entry.band != lastBand) {
+                haveLast = true;
+                lastBand = entry.band;
+                lastWanted = newBands.contains(entry.band, Qt::CaseInsensitive);
+            }
+            if (!lastWanted)
+                continue;
+        }
         const QVariant start = source->value(r, m_priceFields.start);
         entry.start = start.isNull() ? QDateTime() : start.toDateTime();
-        entry.saved = saved[size_t(r)];
         checked.push_back(std::move(entry));
         recordOf.push_back(r);
     }
