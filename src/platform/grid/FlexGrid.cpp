@@ -2175,6 +2175,10 @@ void FlexGrid::shiftRecordAttrs(int first, int delta)
 {
     if (m_recordAttrs.isEmpty())
         return;
+    // Records added or removed after every record with attributes (the
+    // usual end of a list) move nothing.
+    if (std::none_of(m_recordAttrs.keyBegin(), m_recordAttrs.keyEnd(), [first](int key) { return key >= first; }))
+        return;
     QHash<int, RowAttr> moved;
     moved.reserve(m_recordAttrs.size());
     for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
