@@ -74,7 +74,7 @@ public:
                 if (v.metaType().id() != QMetaType::QString)
                     m_bound.back() = v.toString();
                 const QString& t = *static_cast<const QString*>(m_bound.back().constData());
-                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.constData(), int(t.size() * 2), SQLITE_STATIC);
             }
             }
             if (rc != SQLITE_OK)
