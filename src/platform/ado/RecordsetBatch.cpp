@@ -16,6 +16,8 @@
 
 #include "platform/base/LdxError.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -77,7 +79,7 @@ public:
                 if (v.metaType().id() != QMetaType::QString)
                     m_bound.back() = v.toString();
                 const QString& t = *static_cast<const QString*>(m_bound.back().constData());
-                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.constData(), int(t.size() * 2), SQLITE_STATIC);
             }
             }
             if (rc != SQLITE_OK)
@@ -133,6 +135,68 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
+// Batch columns worked out on a connection, by its Qt name and the base
+// table, with the fields they were worked out for: a fresh store of the same
+// statement (a list read again) starts from them. A table's description,
+// once read on a connection, stays as it is.
+struct KeptColumns {
+    std::vector<QString> names;
+    std::vector<uint8_t> kinds; // bit 0 writable, bit 1 chapter
+    std::shared_ptr<const BatchColumns> columns;
+};
+QMutex keptColumnsMutex;
+QHash<QString, std::vector<KeptColumns>> keptColumns;
+constexpr qsizetype MaxKeptTables = 512;
+constexpr size_t MaxKeptShapes = 8;
+
+uint8_t fieldKind(const FieldInfo& f) { return uint8_t((f.writable ? 1 : 0) | (f.type == adChapter ? 2 : 0)); }
+
+QString keptColumnsKey(const Connection& conn, const RowStore& s)
+{
+    return conn.connectionName() + u'|' + s.uniqueSchema + u'|' + s.uniqueTable;
+}
+
+bool sameFields(const KeptColumns& k, const RowStore& s)
+{
+    if (k.names.size() != s.fields.size())
+        return false;
+    for (size_t c = 0; c < s.fields.size(); ++c)
+        if (k.kinds[c] != fieldKind(s.fields[c]) || k.names[c] != s.fields[c].name)
+            return false;
+    return true;
+}
+
+std::shared_ptr<const BatchColumns> findKeptColumns(const QString& key, const RowStore& s)
+{
+    QMutexLocker lock(&keptColumnsMutex);
+    const auto it = keptColumns.constFind(key);
+    if (it == keptColumns.constEnd())
+        return nullptr;
+    for (const KeptColumns& k : *it)
+        if (sameFields(k, s))
+            return k.columns;
+    return nullptr;
+}
+
+void keepColumns(const QString& key, const RowStore& s, std::shared_ptr<const BatchColumns> columns)
+{
+    KeptColumns k;
+    k.names.reserve(s.fields.size());
+    k.kinds.reserve(s.fields.size());
+    for (const FieldInfo& f : s.fields) {
+        k.names.push_back(f.name);
+        k.kinds.push_back(fieldKind(f));
+    }
+    k.columns = std::move(columns);
+    QMutexLocker lock(&keptColumnsMutex);
+    if (keptColumns.size() >= MaxKeptTables && !keptColumns.contains(key))
+        keptColumns.clear();
+    std::vector<KeptColumns>& shapes = keptColumns[key];
+    if (shapes.size() >= MaxKeptShapes)
+        shapes.erase(shapes.begin());
+    shapes.push_back(std::move(k));
+}
+
 // The base table's columns of the store, worked out again only when the
 // table's description or the fields changed.
 std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
@@ -147,6 +211,11 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     };
     if (const auto& kept = s.batchColumns; kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
         return kept;
+    const QString key = keptColumnsKey(conn, s);
+    if (auto kept = findKeptColumns(key, s)) {
+        s.batchColumns = kept;
+        return kept;
+    }
     auto info = tableInfo(conn, s.uniqueSchema, s.uniqueTable);
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
@@ -175,6 +244,7 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     if (t->keys.size() != size_t(info->keyColumns.size()))
         t->keys = t->writable;
     s.batchColumns = t;
+    keepColumns(key, s, t);
     return t;
 }
 

@@ -679,6 +679,50 @@ TEST_P(RecordsetDb, KeptInsertStatementAfterAFailureAndASchemaChangeElsewhere)
     EXPECT_FALSE(q.next());
 }
 
+// Each open is a fresh store: the columns a batch worked out for one column
+// list of a table must not be taken for another list of it, in whatever
+// order the opens come, nor for the same list on another connection.
+TEST_P(RecordsetDb, BatchesOfFreshOpensOfOneTableWriteTheirOwnColumns)
+{
+    auto other = open();
+    struct Case {
+        const char* select;
+        ado::Connection* on;
+        int id;        // the row changed
+        int qty;       // its new quantity
+        const char* code; // the new row's code
+        const char* expected; // the changed row, "CODE/QTY"
+    };
+    const Case cases[] = {
+        {"Select ITEM_ID, CODE, QTY From KVN.ITEMS", conn.get(), 1, 11, "P1", "A/11"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", conn.get(), 2, 12, "P2", "B/12"},
+        {"Select CODE, QTY, ITEM_ID, NOTE From KVN.ITEMS", conn.get(), 3, 13, "P3", "C/13"},
+        {"Select ITEM_ID, CODE, QTY From KVN.ITEMS", conn.get(), 2, 14, "P4", "B/14"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", other.get(), 1, 15, "P5", "A/15"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", conn.get(), 3, 16, "P6", "C/16"},
+    };
+    int nextId = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        auto rs = openRs(c.select, ado::adLockBatchOptimistic, c.on);
+        rs->setFilter(QStringLiteral("ITEM_ID = %1").arg(c.id));
+        ASSERT_EQ(rs->RecordCount(), 1);
+        rs->Fields("QTY").setValue(c.qty);
+        rs->Update();
+        rs->setFilter(QString());
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(++nextId);
+        rs->Fields("CODE").setValue(c.code);
+        rs->Fields("QTY").setValue(nextId);
+        rs->Update();
+        rs->UpdateBatch();
+        const QMap<int, QString> rows = table();
+        EXPECT_EQ(rows.value(c.id), c.expected);
+        EXPECT_EQ(rows.value(nextId), QStringLiteral("%1/%2").arg(c.code).arg(nextId));
+    }
+    EXPECT_EQ(table().size(), 3 + int(std::size(cases)));
+}
+
 TEST_P(RecordsetDb, EmptyOpensOfATableReuseItsFieldsUntilASchemaChangeOrAClose)
 {
     const QString empty = QStringLiteral("Select * From KVN.ITEMS Where 1=2");
