@@ -22,6 +22,7 @@
 #include "core/modSession.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "sales/frmSalesOrders.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,28 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         while (q.next())
             benchmark::DoNotOptimize(q.value(0));
     };
+    // The current-stock query names the order's products in its text, so an
+    // order's text is new to the connection: on SQLite it is prepared once
+    // per save (the connection would otherwise hand back the statement the
+    // window's save of the same products has just prepared) and run twice; on
+    // PostgreSQL a text without values is sent as it is each time, as the
+    // window sends it.
+    std::optional<QSqlQuery> stock;
+    const auto readStock = [&] {
+        if (cn.backend() != ado::Backend::SQLite) {
+            readAll(cn.run(last.stockQuery));
+            return;
+        }
+        if (!stock) {
+            stock.emplace(cn.database());
+            stock->setForwardOnly(true);
+            stock->prepare(cn.rewrite(last.stockQuery).statements.value(0));
+        }
+        stock->exec();
+        while (stock->next())
+            benchmark::DoNotOptimize(stock->value(0));
+        stock->finish();
+    };
     static int n = 0;
     ++n;
     QElapsedTimer timer;
@@ -229,14 +253,14 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         // The checks before the transaction: the company's switches (the
         // stock count), the current stock and the stock in picking.
         readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
-        readAll(cn.run(last.stockQuery));
+        readStock();
         readAll(cn.run(picking, {co, last.warehouse}));
         cn.BeginTrans();
         // The write lock, the stock count looked at again, and the stock
         // checked again under the lock.
         cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = (Update_To_Lock * -1) WHERE Company = ?"), {co});
         readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
-        readAll(cn.run(last.stockQuery));
+        readStock();
         readAll(cn.run(picking, {co, last.warehouse}));
         cn.run(QStringLiteral("UPDATE KVN.Control SET Order_Number = Order_Number, Invoice_Number = Invoice_Number WHERE Company = ?"), {co});
         {
