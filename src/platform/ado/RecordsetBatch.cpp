@@ -128,6 +128,31 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
+// The columns last worked out for a table on this thread, with the fields
+// they were worked out from (name, and whether it is written): a new
+// recordset of the same fields on the same table (a new batch of a kept
+// empty shape) takes them instead of matching its fields again.
+struct KeptTarget {
+    std::shared_ptr<const BatchColumns> columns;
+    std::vector<std::pair<QString, bool>> fields;
+};
+constexpr qsizetype MaxKeptTargets = 256;
+
+bool writtenField(const FieldInfo& f)
+{
+    return f.writable && f.type != adChapter;
+}
+
+bool sameFields(const KeptTarget& kept, const RowStore& s)
+{
+    if (kept.fields.size() != s.fields.size())
+        return false;
+    for (size_t c = 0; c < kept.fields.size(); ++c)
+        if (kept.fields[c].second != writtenField(s.fields[c]) || kept.fields[c].first != s.fields[c].name)
+            return false;
+    return true;
+}
+
 // The base table's columns of the store, worked out again only when the
 // table's description or the fields changed.
 std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
@@ -149,6 +174,13 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
                            .arg(s.uniqueTable));
     if (const auto& kept = s.batchColumns; kept && kept->info == info && sameTarget(*kept))
         return kept;
+    thread_local QHash<QString, KeptTarget> keptTargets;
+    const auto found = keptTargets.constFind(s.uniqueTable);
+    if (found != keptTargets.cend() && found->columns->info == info && found->columns->connectionName == conn.connectionName()
+        && sameTarget(*found->columns) && sameFields(*found, s)) {
+        s.batchColumns = found->columns;
+        return s.batchColumns;
+    }
     auto t = std::make_shared<BatchColumns>();
     t->info = info;
     t->connectionName = conn.connectionName();
@@ -170,6 +202,13 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     if (t->keys.size() != size_t(info->keyColumns.size()))
         t->keys = t->writable;
     s.batchColumns = t;
+    if (keptTargets.size() >= MaxKeptTargets)
+        keptTargets.clear();
+    KeptTarget& kept = keptTargets[s.uniqueTable];
+    kept.columns = t;
+    kept.fields.clear();
+    for (const FieldInfo& f : s.fields)
+        kept.fields.emplace_back(f.name, writtenField(f));
     return t;
 }
 
