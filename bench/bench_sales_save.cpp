@@ -267,22 +267,25 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
             QSqlQuery q = cn.run(QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co});
             q.next();
         }
-        cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, PO_Ref, Order_Method,"
-                              " Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?, ?, 999, 0, ?, 1, 1, ?)"),
-               {co, order, QStringLiteral("1000000"), QStringLiteral("Bench"), QStringLiteral("BENCH"), now, now});
+        // The columns the window's rows set, with the window's constant values as literals.
+        cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, Buyer_Name, PO_Ref,"
+                              " Order_Method, Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT)"
+                              " VALUES (?, ?, ?, ?, ?, ?, 999, 0, ?, 1, 1, ?)"),
+               {co, order, QStringLiteral("1000000"), QStringLiteral("Bench"), QStringLiteral("Buyer"), QStringLiteral("BENCH"), now,
+                now});
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub (Company, Order_Number, Order_Sub_Id, Order_Sub_Status, Delivery_Type,"
                               " Delivery_Address, Warehouse_Id, Despatch_Date, Total_Line_Weight, Total_Line_Value, Freight_Cost,"
                               " Invoice_Net, VAT, Invoice_Total, Country_Code, Currency, Invoice_Type, Invoice_Number, Invoice_Date,"
-                              " Due_Date, Payment_Terms, FREIGHT_VAT_RATE, FREIGHT_VAT_AMOUNT, UPDATED_BY, UPDATED_AT)"
-                              " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, ?, 19, ?, 1, ?)"),
-               {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now, now,
+                              " Payment_Terms, FREIGHT_VAT_RATE, FREIGHT_VAT_AMOUNT, UPDATED_BY, UPDATED_AT)"
+                              " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, 19, ?, 1, ?)"),
+               {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now,
                 QStringLiteral("Terms"), vat, now});
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Order_Sub_Lines (Company, Order_Number, Order_Sub_Id, Order_Line_Id, Product_Code,"
-                                  " Quantity, Discount, Unit_Price, Line_Value, Unit_Weight, Line_Weight, VAT_Code, VAT_Rate, VAT_Amount,"
-                                  " Revenue_Account, Cost_Centre) VALUES "),
-                   QStringLiteral("(?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, '01', 19, ?, '4000000', '100')"), Lines,
-                   [&](int i) { return QVariantList{co, order, i + 1, last.products[i], one, price, price, one, one, vat}; });
+                                  " Quantity, Discount, Unit_Price, Unit_Price_Gross, Line_Value, Unit_Weight, Line_Weight, VAT_Code,"
+                                  " VAT_Rate, VAT_Amount, Revenue_Account, Comments) VALUES "),
+                   QStringLiteral("(?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, ?, '01', 19, ?, '4000000', NULL)"), Lines,
+                   [&](int i) { return QVariantList{co, order, i + 1, last.products[i], one, price, price, price, one, one, vat}; });
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_VAT (Company, Order_Number, Order_Sub_Id, VAT_Rate, Net_Amount, VAT_Amount)"
                               " VALUES (?, ?, 1, 19, ?, ?)"),
                {co, order, price, vat});
@@ -300,8 +303,9 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         // One row per line: the order has no freight.
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_DETAIL (Invoice_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
-                   QStringLiteral("(?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', 0)"), Lines,
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, V_Code_2, A_Codes_2,"
+                                  " Match_No, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', ' ', '            ', ' ', 0)"), Lines,
                    [&](int i) { return QVariantList{invoiceId, i + 1, price, vat, order}; });
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_TOTALS (Invoice_Id, Due_Date_YMD, Discount_Date_YMD, Discount_Actual,"
                               " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
@@ -314,8 +318,10 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                {gpvId, co, invoice});
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.TRANS_GPV_DETAIL (GPV_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
-                   QStringLiteral("(?, ?, '3000000', ?, ?, 'EUR', 0, ?, 'C', '100', 0)"), 2 * Lines, [&](int i) {
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, V_Code_2, A_Codes_2,"
+                                  " Match_No, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '3000000', ?, ?, '00', 0, 'EUR', 0, ?, 'C', '100', ' ', '            ', ' ', 0)"), 2 * Lines,
+                   [&](int i) {
                        return QVariantList{gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order};
                    });
         // The ids first, one each, as the window draws them row by row; then the rows.
