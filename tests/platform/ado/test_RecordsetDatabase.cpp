@@ -1169,3 +1169,70 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
         }
     }
 }
+
+// New empty recordsets of one table write their rows into the columns their
+// own fields name, whether they list the fields of the batch before them,
+// the same ones in another order, or others of the same count.
+TEST_P(RecordsetDb, BatchesOfNewRecordsetsOfOneTableWriteTheirOwnColumns)
+{
+    struct Case {
+        const char* name;
+        const char* select;
+        std::vector<std::pair<const char*, QVariant>> values;
+        const char* expected; // "CODE/QTY" of the row
+    };
+    const std::vector<Case> cases = {
+        {"code and quantity", "Select ITEM_ID, CODE, QTY From KVN.ITEMS Where 1=2", {{"CODE", "N1"}, {"QTY", 7}}, "N1/7"},
+        {"the same fields again", "Select ITEM_ID, CODE, QTY From KVN.ITEMS Where 1=2", {{"CODE", "N2"}, {"QTY", 8}}, "N2/8"},
+        {"the same fields in another order", "Select QTY, CODE, ITEM_ID From KVN.ITEMS Where 1=2",
+         {{"CODE", "N3"}, {"QTY", 9}}, "N3/9"},
+        {"another field in the place of one", "Select ITEM_ID, CODE, NOTE From KVN.ITEMS Where 1=2",
+         {{"CODE", "N4"}, {"NOTE", "note"}}, "N4/-"},
+        {"every field", "Select * From KVN.ITEMS Where 1=2", {{"CODE", "N5"}, {"QTY", 11}, {"NOTE", "n"}}, "N5/11"},
+    };
+    int id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = openRs(QString::fromLatin1(c.select));
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(++id);
+        for (const auto& [field, value] : c.values)
+            rs->Fields(QString::fromLatin1(field)).setValue(value);
+        rs->Update();
+        rs->UpdateBatch();
+        EXPECT_EQ(table().value(id), QString::fromLatin1(c.expected));
+    }
+    QSqlQuery q = conn->run("SELECT NOTE FROM KVN.ITEMS WHERE ITEM_ID = 44");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "note");
+}
+
+// A shaped open run again reads the rows of the table as they are then,
+// while another connection changes them in between.
+TEST_P(RecordsetDb, ShapedOpensRunAgainReadTheCurrentRows)
+{
+    const QString shape = QStringLiteral("SHAPE {Select * From KVN.ITEMS Where CODE <> 'Z' Order By ITEM_ID} as chapItems");
+    auto other = open();
+    struct Step {
+        const char* change;
+        std::vector<int> ids;
+    };
+    const std::vector<Step> steps = {
+        {"", {1, 2, 3}},
+        {"INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (50, 'S', 1)", {1, 2, 3, 50}},
+        {"DELETE FROM KVN.ITEMS WHERE ITEM_ID = 2", {1, 3, 50}},
+        {"UPDATE KVN.ITEMS SET CODE = 'Z' WHERE ITEM_ID = 1", {3, 50}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        if (*s.change)
+            other->Execute(QString::fromLatin1(s.change));
+        for (int open = 0; open < 2; ++open) {
+            auto rs = openRs(shape, adLockReadOnly);
+            std::vector<int> ids;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                ids.push_back(rs->Fields("ITEM_ID").Value().toInt());
+            EXPECT_EQ(ids, s.ids) << "open " << open;
+        }
+    }
+}
