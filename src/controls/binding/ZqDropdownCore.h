@@ -132,6 +132,8 @@ protected:
     [[noreturn]] void failInvalidValue(const QString& member) const;
     QString source(const QString& member) const;
     QVariant translateValue(const QVariant& value, bool savingToDb) const;
+    // The value of list column c in the bound row (ColValue by index).
+    QVariant colValueAt(int c) const;
     bool translates() const { return m_mode == ddrsDataBound; }
 
     virtual void rebindList();

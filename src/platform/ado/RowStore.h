@@ -184,6 +184,18 @@ struct BatchColumns {
     mutable std::vector<UpdateText> updates;
 };
 
+// A field name folded to lower case with its hash, worked out as it is
+// folded: field lookups by name do not hash the text again.
+struct FoldedName {
+    QString text;
+    size_t hash = 0;
+    friend bool operator==(const FoldedName& a, const FoldedName& b) noexcept
+    {
+        return a.hash == b.hash && a.text == b.text;
+    }
+    friend size_t qHash(const FoldedName& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+};
+
 struct RowStore {
     std::vector<FieldInfo> fields;
     std::vector<Column> columns;
@@ -333,7 +345,7 @@ private:
     void indexRow(uint32_t row, bool add);
     void indexAdd(int col, uint32_t row);
     std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
-    QHash<QString, int> m_byName;
+    QHash<FoldedName, int> m_byName;
 };
 
 } // namespace ado
