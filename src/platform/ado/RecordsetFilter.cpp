@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace ado {
@@ -225,13 +226,14 @@ private:
         if (m_tok.kind == Token::Like) {
             c.op = Criterion::Like;
         } else if (m_tok.kind == Token::Op) {
-            static const QHash<QString, Criterion::Op> ops{{"=", Criterion::Eq},  {"<>", Criterion::Ne},
-                                                           {"<", Criterion::Lt},  {"<=", Criterion::Le},
-                                                           {">", Criterion::Gt},  {">=", Criterion::Ge}};
-            const auto it = ops.constFind(m_tok.text);
-            if (it == ops.constEnd())
+            static const std::pair<const char16_t*, Criterion::Op> ops[] = {
+                {u"=", Criterion::Eq}, {u"<>", Criterion::Ne}, {u"<", Criterion::Lt},
+                {u"<=", Criterion::Le}, {u">", Criterion::Gt}, {u">=", Criterion::Ge}};
+            const auto it = std::find_if(std::begin(ops), std::end(ops),
+                                         [this](const auto& op) { return m_tok.text == QStringView(op.first); });
+            if (it == std::end(ops))
                 fail(m_text, QStringLiteral("unknown operator '%1'").arg(m_tok.text));
-            c.op = it.value();
+            c.op = it->second;
         } else {
             fail(m_text, QStringLiteral("operator expected"));
         }
