@@ -202,6 +202,26 @@ const std::shared_ptr<Column::Cells>& Column::emptyCells()
     return empty;
 }
 
+namespace {
+
+std::vector<uint32_t> firstOffsets(size_t room)
+{
+    std::vector<uint32_t> offsets;
+    offsets.reserve(room);
+    offsets.push_back(0);
+    return offsets;
+}
+
+} // namespace
+
+Column::Cells::Cells(size_t offsetsRoom) : offsets(firstOffsets(offsetsRoom)) {}
+
+std::shared_ptr<Column::Cells> Column::freshCells() const
+{
+    // A text column's first value needs the end of its text as well.
+    return m_kind == CellKind::Text ? std::make_shared<Cells>(size_t(2)) : std::make_shared<Cells>();
+}
+
 void Column::reserve(size_t rows)
 {
     Cells& c = own();

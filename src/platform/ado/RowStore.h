@@ -88,6 +88,9 @@ public:
 
 private:
     struct Cells {
+        Cells() = default;
+        // Room for the first entries' text ends at once.
+        explicit Cells(size_t offsetsRoom);
         std::vector<uint8_t> null;
         std::vector<int64_t> ints; // Int, Money (raw), Bool, Date (julian day), DateTime (ms)
         std::vector<double> reals;
@@ -97,13 +100,15 @@ private:
     };
     // The cells of every new column, until it is written to.
     static const std::shared_ptr<Cells>& emptyCells();
-    // The cells to write to, copied first while another column shares them.
+    // The cells to write to, copied first while another column shares them
+    // (a column's first write starts from fresh cells).
     Cells& own()
     {
         if (m_c.use_count() > 1)
-            m_c = std::make_shared<Cells>(*m_c);
+            m_c = m_c == emptyCells() ? freshCells() : std::make_shared<Cells>(*m_c);
         return *m_c;
     }
+    std::shared_ptr<Cells> freshCells() const;
     CellKind m_kind;
     std::shared_ptr<Cells> m_c;
 };
