@@ -534,6 +534,8 @@ QVariant ZqDropdownCore::ColValue(const QString& column) const
 
 QVariant ZqDropdownCore::colValueAt(int c) const
 {
+    if (c >= listCols())
+        return ColValue(QString::number(c));
     if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
         return nullVariant();
     return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false);

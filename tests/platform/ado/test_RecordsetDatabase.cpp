@@ -98,7 +98,8 @@ TEST_P(RecordsetDb, OpensWithFieldMetadataAndBaseTable)
 }
 
 // The same statement read again after its table changed: the recordset has
-// the table's fields as they are now, in order, each found by its name.
+// the table's fields as they are now, in order, each found by its name. The
+// text is one string throughout, as a caller that keeps its statement passes it.
 TEST_P(RecordsetDb, AStatementReadAgainAfterItsTableChangedHasItsNewFields)
 {
     struct Case {
@@ -117,11 +118,12 @@ TEST_P(RecordsetDb, AStatementReadAgainAfterItsTableChangedHasItsNewFields)
          {"B", "X", "A"}},
     };
     const QMap<QString, QVariant> values = {{"A", 1}, {"B", "one"}, {"C", "c"}, {"X", 7}};
+    const QString select = QStringLiteral("Select * From KVN.SHAPES");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& sql : c.ddl)
             exec(sql);
-        auto rs = openRs("Select * From KVN.SHAPES", adLockReadOnly);
+        auto rs = openRs(select, adLockReadOnly);
         QStringList names;
         for (int i = 0; i < rs->Fields().Count(); ++i)
             names << rs->Fields(i).Name().toUpper();
