@@ -1689,11 +1689,11 @@ bool mayBeNumber(const QString& text)
 }
 
 // Code unit order; a side marked lower reads its ASCII capitals in lower case.
-int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
+int compareKeyTexts(QStringView a, bool lowerA, QStringView b, bool lowerB)
 {
-    if (a.constData() == b.constData() && a.size() == b.size() && lowerA == lowerB)
+    if (a.data() == b.data() && a.size() == b.size() && lowerA == lowerB)
         return 0; // one shared text
-    const auto unit = [](const QString& t, qsizetype i, bool lower) {
+    const auto unit = [](QStringView t, qsizetype i, bool lower) {
         const char16_t u = t[i].unicode();
         return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
     };
@@ -1743,7 +1743,7 @@ void sortByRuns(std::vector<int>::iterator first, std::vector<int>::iterator las
 void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
 {
     struct Key {
-        const QString* text = nullptr; // the cell's own text, or one kept in `made`
+        QStringView text; // the cell's own text, or one kept in `made`
         double num = 0;
         bool isNum = false;
         bool lower = false; // an ASCII text, compared in lower case
@@ -1784,32 +1784,33 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
         for (Column& sc : sortCols) {
             const int c = sc.col;
             Key& k = sc.keys[size_t(d)];
+            const QString* text;
             if (own) {
-                k.text = c < own->cells.size() ? &own->cells.at(c) : &none;
+                text = c < own->cells.size() ? &own->cells.at(c) : &none;
                 const Key* up = d > 0 ? &sc.keys[size_t(d) - 1] : nullptr;
-                if (up && up->text->constData() == k.text->constData()
-                    && up->text->size() == k.text->size()) {
+                if (up && up->text.data() == QStringView(*text).data() && up->text.size() == text->size()) {
                     k = *up;
                     continue;
                 }
             } else {
                 made.push_back(m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c));
-                k.text = &made.back();
+                text = &made.back();
             }
-            if ((sc.numeric || sc.generic) && mayBeNumber(*k.text))
-                k.num = k.text->toDouble(&k.isNum);
+            if ((sc.numeric || sc.generic) && mayBeNumber(*text))
+                k.num = text->toDouble(&k.isNum);
             if (sc.numeric && !k.isNum) {
                 k.num = 0;
                 k.isNum = true;
             }
             // ASCII texts fold to their lower case as they are compared; the others are folded here.
             if (sc.folded) {
-                k.lower = std::all_of(k.text->cbegin(), k.text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                k.lower = std::all_of(text->cbegin(), text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
                 if (!k.lower) {
-                    made.push_back(k.text->toCaseFolded());
-                    k.text = &made.back();
+                    made.push_back(text->toCaseFolded());
+                    text = &made.back();
                 }
             }
+            k.text = *text;
         }
     }
     // The first column decides; the next ones break its ties.
@@ -1823,7 +1824,7 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
             else if (sc.generic && a.isNum != b.isNum)
                 cmp = a.isNum ? -1 : 1;
             else
-                cmp = compareKeyTexts(*a.text, a.lower, *b.text, b.lower);
+                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
             if (cmp != 0)
                 return sc.desc ? cmp > 0 : cmp < 0;
         }
