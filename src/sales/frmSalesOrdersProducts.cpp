@@ -152,11 +152,14 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
 // The code, name and additional description of the rows of the products'
 // store, as the catalogue shows them. Translated texts (the translation
 // may change its tables) are read for each load; the others are kept.
+// The rows of `first` are read first, in its order: texts read one after
+// another lie together in memory, as the catalogue reads them.
 struct ProductTexts {
     std::vector<QString> code, name, desc;
 };
 std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products, int code, int name, int desc,
-                                                 const clsCharTranslation* translation)
+                                                 const clsCharTranslation* translation,
+                                                 const std::vector<uint32_t>& first)
 {
     static KeptTexts<ProductTexts> kept;
     const bool translate = translation && translation->Translates();
@@ -169,13 +172,19 @@ std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products,
         ProductTexts texts;
         for (auto* v : {&texts.code, &texts.name, &texts.desc})
             v->resize(rows->rows.size());
-        for (uint32_t row = 0; row < rows->rows.size(); ++row) {
-            if (rows->isGone(row))
-                continue;
+        std::vector<char> done(rows->rows.size(), 0);
+        const auto readRow = [&](uint32_t row) {
+            if (done[row] || rows->isGone(row))
+                return;
+            done[row] = 1;
             texts.code[row] = read(row, code);
             texts.name[row] = read(row, name);
             texts.desc[row] = read(row, desc);
-        }
+        };
+        for (const uint32_t row : first)
+            readRow(row);
+        for (uint32_t row = 0; row < rows->rows.size(); ++row)
+            readRow(row);
         return texts;
     };
     if (translate)
@@ -219,19 +228,18 @@ struct frmSalesOrders::CatalogueLookups {
     int columns[13] = {};   // the grid column of each of AvailKeys
 
     QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
-    // The cells of the listed products, as their rows show them.
-    CatalogueRows makeRows(const ado::RowStore& products) const;
+    // The cells of the listed products (made in their order), as their rows show them.
+    CatalogueRows makeRows(const ado::RowStore& products, const std::vector<uint32_t>& listed) const;
 };
 
-CatalogueRows frmSalesOrders::CatalogueLookups::makeRows(const ado::RowStore& products) const
+CatalogueRows frmSalesOrders::CatalogueLookups::makeRows(const ado::RowStore& products,
+                                                         const std::vector<uint32_t>& listed) const
 {
     static const QString noPickGroup = QStringLiteral("-1");
     CatalogueRows made;
     made.cells.resize(products.rows.size());
     made.hidden.resize(products.rows.size());
-    for (uint32_t row = 0; row < products.rows.size(); ++row) {
-        if (groupOf[row] < 0)
-            continue;
+    for (const uint32_t row : listed) {
         const Group& g = groups[size_t(groupOf[row])];
         QStringList cells(13);
         const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
@@ -309,7 +317,6 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.weights = modLDX::GetApplicationSetting(QStringLiteral("Product Weight Enabled"));
     const clsCharTranslation* translation = GetSharedCharTranslation();
     lookups.translate = translation && translation->Translates();
-    lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation);
 
     // The product groups of the pick groups, when picking is on, with the
     // texts of each one's first pick-group detail row.
@@ -382,10 +389,11 @@ void frmSalesOrders::LoadProductsAvail()
         }
         lookups.groupOf[r] = *it;
     }
+    lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation, listed);
     // The rows' cells, kept while the rows they come from stay unchanged
     // (the translation may change its tables: its texts are made each time).
     if (lookups.translate) {
-        lookups.rows = std::make_shared<const CatalogueRows>(lookups.makeRows(store));
+        lookups.rows = std::make_shared<const CatalogueRows>(lookups.makeRows(store, listed));
     } else {
         static KeptTexts<CatalogueRows> kept;
         KeptTexts<CatalogueRows>::Stores stores{ado::RecordsetInternals::sharedStore(*products),
@@ -398,7 +406,7 @@ void frmSalesOrders::LoadProductsAvail()
             key += QLatin1Char(' ') + QString::number(c);
         key += QLatin1String(lookups.weights ? " w" : "") + QLatin1String(picking ? " p" : "")
                + QLatin1String(everyProduct ? " e" : "");
-        lookups.rows = kept.get(stores, key, [&] { return lookups.makeRows(store); });
+        lookups.rows = kept.get(stores, key, [&] { return lookups.makeRows(store, listed); });
     }
     lookups.written.assign(store.rows.size(), 0);
     // The positions of the pick groups' products by product group, in the
@@ -500,15 +508,19 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, Ca
         throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),
                        QStringLiteral("The product is not one to list, or its row is written already."));
     Lookups.written[product] = 1;
-    // The row shares the kept cells; its pick group cells are set where
-    // they differ from the ones kept.
+    // The row shares the kept cells, which hold the pick group of the
+    // product's group (its first pick-group detail row); the cells of
+    // another one are set where they differ.
     QStringList cells = Lookups.rows->cells[product];
-    const auto set = [&](int key, const QString& value) {
-        if (cells.at(Lookups.columns[key]) != value)
-            cells[Lookups.columns[key]] = value;
-    };
-    set(0, PickGroup ? Lookups.pickId : noPickGroup);
-    set(1, PickGroup ? Lookups.pickName : QString());
+    const CatalogueLookups::Group& g = Lookups.groups[size_t(Lookups.groupOf[product])];
+    if (PickGroup ? !g.picked || g.pickId != Lookups.pickId || g.pickName != Lookups.pickName : g.picked) {
+        const auto set = [&](int key, const QString& value) {
+            if (cells.at(Lookups.columns[key]) != value)
+                cells[Lookups.columns[key]] = value;
+        };
+        set(0, PickGroup ? Lookups.pickId : noPickGroup);
+        set(1, PickGroup ? Lookups.pickName : QString());
+    }
     FlexGrid& fg = *fgProductsAvail;
     fg.setRowTexts(Row, std::move(cells));
     const bool hidden = Lookups.rows->hidden[product];
