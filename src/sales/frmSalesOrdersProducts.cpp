@@ -124,27 +124,36 @@ private:
 
 // The price texts of a band for the rows of the products' store, by row:
 // the price of the band's row in the prices recordset with the product's
-// code (empty without one, or when its price is null).
+// code (empty without one, or when its price is null). The rows of
+// `first` are made first, in its order (see productTexts).
 using PriceTexts = std::vector<QString>;
 std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::Recordset& products, int codeField,
-                                             const QString& band)
+                                             const QString& band, const std::vector<uint32_t>& first)
 {
     static KeptTexts<PriceTexts> kept;
     const std::shared_ptr<const ado::RowStore> productRows = ado::RecordsetInternals::sharedStore(products);
     return kept.get({ado::RecordsetInternals::sharedStore(prices), productRows}, band, [&] {
         // The caller's clone: its filter is its own.
         prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
-        QHash<QString, QString> byCode;
+        QHash<QString, QVariant> byCode;
         byCode.reserve(prices.RecordCount());
         ado::Field& code = prices.Fields(QStringLiteral("Product_Code"));
         ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
         for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
             if (QString c = text(code.Value()); !c.isEmpty())
-                byCode.insert(std::move(c), amount(price.Value()));
+                byCode.insert(std::move(c), price.Value());
         PriceTexts texts(productRows->rows.size());
+        std::vector<char> done(productRows->rows.size(), 0);
+        const auto make = [&](uint32_t row) {
+            if (done[row] || productRows->isGone(row))
+                return;
+            done[row] = 1;
+            texts[row] = amount(byCode.value(text(*productRows, row, codeField)));
+        };
+        for (const uint32_t row : first)
+            make(row);
         for (uint32_t row = 0; row < productRows->rows.size(); ++row)
-            if (!productRows->isGone(row))
-                texts[row] = byCode.value(text(*productRows, row, codeField));
+            make(row);
         return texts;
     });
 }
@@ -304,7 +313,6 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.everyProduct = everyProduct;
     ado::Fields& pf = products->Fields();
     lookups.code = pf.indexOf(Code);
-    lookups.prices = bandPrices(*prices, *products, lookups.code, band);
     lookups.name = pf.indexOf(ProductName);
     lookups.groupId = pf.indexOf(QStringLiteral("Product_Group_Id"));
     lookups.allowPrice = pf.indexOf(QStringLiteral("Allow_Order_Price"));
@@ -389,6 +397,7 @@ void frmSalesOrders::LoadProductsAvail()
         }
         lookups.groupOf[r] = *it;
     }
+    lookups.prices = bandPrices(*prices, *products, lookups.code, band, listed);
     lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation, listed);
     // The rows' cells, kept while the rows they come from stay unchanged
     // (the translation may change its tables: its texts are made each time).
