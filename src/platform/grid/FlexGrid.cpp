@@ -93,7 +93,8 @@ bool sameText(const QString& a, const QString& b, int compare)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// Asks for the memory at p ahead of its use (the compiler keeps the hint).
+// Asks for the memory at p ahead of its use (in assembly: the compiler
+// drops the builtin hint from the passes below).
 inline void fetch(const void* p)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
