@@ -2390,14 +2390,18 @@ void FlexGrid::syncFrozen()
         if (isColumnHidden(c) != hide)
             hideSection(this, c, hide);
     }
+    // The spacer is shown or hidden as such (isHidden: a grid not on the
+    // screen yet shows nothing); with drawing off the geometries follow
+    // once it is back on.
     auto* spacer = static_cast<RowSpacer*>(verticalHeader());
     if (n <= 0) {
         if (m_frozenView)
             m_frozenView->hide();
-        if (spacer->isVisible() || spacer->room) {
+        if (!spacer->isHidden() || spacer->room) {
             spacer->room = 0;
             spacer->hide();
-            updateGeometries();
+            if (m_redraw)
+                updateGeometries();
         }
         return;
     }
@@ -2455,10 +2459,11 @@ void FlexGrid::syncFrozen()
                 v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
-    if (spacer->room != width || !spacer->isVisible()) {
+    if (spacer->room != width || spacer->isHidden()) {
         spacer->room = width;
         spacer->show();
-        updateGeometries();
+        if (m_redraw)
+            updateGeometries();
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
