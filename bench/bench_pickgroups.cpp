@@ -209,21 +209,35 @@ void BM_RawQtSqlMove200(benchmark::State& state)
     Session& s = session();
     const QList<int> ids = movedGroups();
     QSqlDatabase db = s.cn->database();
+    {
+        // Every moved group starts in the pick group the first round's
+        // statement checks for.
+        QSqlQuery start(db);
+        start.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ? WHERE PRODUCT_GROUP_ID = ?"));
+        for (int id : ids) {
+            start.addBindValue(s.firstPick + 11);
+            start.addBindValue(id);
+            start.exec();
+        }
+    }
     int round = 0;
     for (auto _ : state) {
         const int target = s.firstPick + 10 + (round++ % 2);
         ldxbench::beginWriteTransaction(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ?, UPDATED_BY = ?, UPDATED_AT = ? "
-                                 "WHERE PRODUCT_GROUP_ID = ?"));
-        const QDateTime now = QDateTime::currentDateTime();
+        // The window's statement: its stamps stay equal within the second,
+        // so only the pick group is set, checked against the old one.
+        q.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ? "
+                                 "WHERE PRODUCT_GROUP_ID = ? AND PICK_GROUP_ID = ?"));
+        const int previous = s.firstPick + 10 + (round % 2);
         for (int id : ids) {
             q.addBindValue(target);
-            q.addBindValue(1);
-            q.addBindValue(now);
             q.addBindValue(id);
+            q.addBindValue(previous);
             if (!q.exec())
                 state.SkipWithError(q.lastError().text().toStdString().c_str());
+            else if (q.numRowsAffected() != 1)
+                state.SkipWithError("a move found no row");
         }
         db.commit();
     }
