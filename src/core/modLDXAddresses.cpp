@@ -183,8 +183,12 @@ QString GetCountryName(const QString& countryCode)
 
 QString GetHomeCountryCode()
 {
-    ado::RecordsetPtr rs = Rows(QStringLiteral("Control"));
-    return modDatabase::NullToString(rs->Fields(QStringLiteral("Country_Code")).Value());
+    // The cached row read in place, without a clone of its own; other look-ups
+    // may have left the shared rows elsewhere.
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
+    if (!(rs.BOF() && rs.Eof()) && rs.AbsolutePosition() != 1)
+        rs.MoveFirst();
+    return modDatabase::NullToString(rs.Fields(QStringLiteral("Country_Code")).Value());
 }
 
 QString ResolveCountryCode(const QString& countryCode, bool wantFormat)

@@ -98,6 +98,17 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& dataField, 
     return box;
 }
 
+// A box that shows what the window puts in it: read-only, and its text laid
+// out without shaping where the script needs none (a customer choice sets
+// several of them anew).
+void lockBox(QLineEdit* box)
+{
+    box->setReadOnly(true);
+    QFont font = box->font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    box->setFont(font);
+}
+
 ZqDropdown* dropdown(QWidget* parent, const char* name, const QString& dataField, int x, int y, int w)
 {
     auto* dd = new ZqDropdown(parent);
@@ -306,7 +317,7 @@ void frmSalesOrders::buildWhoPage()
     infoLabel(p, 15, QStringLiteral("LitVATRegNo"), QStringLiteral("VAT Reg. No."), lx, 192);
     txtCustVATRegNo = textBox(p, "txtCustVATRegNo", QStringLiteral("dbsOrder.VAT_Reg_No"), cx, 190, 180);
     for (QLineEdit* box : {txtInvoiceAddress, txtCustContact, txtCustPhone, txtCustFax, txtCustEmail, txtCustVATRegNo})
-        box->setReadOnly(true);
+        lockBox(box);
 
     const int bx = 470, bcx = 580;
     infoLabel(p, 20, QStringLiteral("LitBuyer"), QStringLiteral("Buyer"), bx, 36, 1600);
@@ -325,7 +336,7 @@ void frmSalesOrders::buildWhoPage()
     infoLabel(p, 24, QStringLiteral("LitEmail"), QStringLiteral("E-mail"), bx, 160, 1600);
     txtBuyerEmail = textBox(p, "txtBuyerEmail", QStringLiteral("dbsOrder.Email"), bcx, 158, 220);
     for (QLineEdit* box : {txtBuyerTelephone, txtBuyerTelephoneExt, txtBuyerMobile, txtBuyerFax, txtBuyerEmail})
-        box->setReadOnly(true);
+        lockBox(box);
 
     infoLabel(p, 16, QStringLiteral("LitPORef"), QStringLiteral("P.O. Reference"), lx, 226);
     optPOReference = new QRadioButton(p);
@@ -356,7 +367,7 @@ void frmSalesOrders::buildWherePage()
     lblDelivAdd = link(p, "lblDelivAdd", QStringLiteral("Order0004"), QStringLiteral("Add Address"), 440, 10);
     lblDelivEdit = link(p, "lblDelivEdit", QStringLiteral("Order0005"), QStringLiteral("Edit Address"), 540, 10);
     txtDeliveryAddress = textBox(p, "txtDeliveryAddress", QStringLiteral("dbsOrderSub.Delivery_Address"), cx, 34, 300);
-    txtDeliveryAddress->setReadOnly(true);
+    lockBox(txtDeliveryAddress);
     infoLabel(p, 41, QStringLiteral("LitFAO"), QStringLiteral("F.A.O."), lx, 62);
     txtFAO = textBox(p, "txtFAO", QStringLiteral("dbsOrderSub.FAO"), cx, 60, 300);
     infoLabel(p, 42, QStringLiteral("LitDeliveryNotes"), QStringLiteral("Delivery Notes"), lx, 88);

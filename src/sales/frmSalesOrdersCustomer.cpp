@@ -4,6 +4,7 @@
 // rules and whether the customer takes documents by automatic e-mail.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -38,13 +39,12 @@
 
 #include <array>
 
+using namespace salesform;
+
 namespace {
 
 const QString AccountsList = QStringLiteral("frmAccountsList");
 const QString BuyerContact = QStringLiteral("frmBuyerContact");
-const QString AddressLines = QStringLiteral("frmAddressLines");
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 bool emptyValue(const QVariant& v) { return modDatabase::IsNull(v) || modDatabase::IsEmpty(v) || text(v).isEmpty(); }
 
@@ -299,11 +299,16 @@ void frmSalesOrders::LoadBuyers()
     guarded(QStringLiteral("LoadBuyers"), [this] {
         trace(QStringLiteral(": PB"));
         const QString account = customerAccount();
+        // The statement's text is made once per schema.
         const QString own = modDatabase::OwnSchema();
-        const QString sql = modDatabase::ConvertSQL(
-            QStringLiteral("Select B.*, K.Account_Name From ") + own
-            + QStringLiteral(".Buyers B Inner Join VOLMAR.KRTG01 K On K.G01_DBKey = B.Company || B.Account || '00'"
-                             " Where B.Company = ? And B.Account = ?"));
+        static QString madeFor, statement;
+        if (statement.isEmpty() || madeFor != own) {
+            statement = QStringLiteral("Select B.*, K.Account_Name From ") + own
+                        + QStringLiteral(".Buyers B Inner Join VOLMAR.KRTG01 K On K.G01_DBKey = B.Company || B.Account || '00'"
+                                         " Where B.Company = ? And B.Account = ?");
+            madeFor = own;
+        }
+        const QString sql = modDatabase::ConvertSQL(statement);
         modTrace::Trace(sql);
         ado::Recordset rs;
         ado::Command command(modDatabase::GetSharedConnection(), sql);

@@ -3,6 +3,7 @@
 
 #include "controls/binding/ZqDropdown.h"
 #include "core/modAppPublicQLA.h"
+#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modLDXAddresses.h"
 #include "core/modQLANameAddress.h"
@@ -131,6 +132,12 @@ TEST_P(CoreAddresses, DeliveryAddressRows)
 TEST_P(CoreAddresses, CountriesAndDestinationTypes)
 {
     CoreDatabase s(GetParam());
+    EXPECT_EQ(modLDX::GetHomeCountryCode(), QStringLiteral("DE"));
+    // Also after another look-up left the shared cached rows past their end.
+    ado::Recordset& control = modCacheLookup::LookupRows(QStringLiteral("Control"));
+    control.MoveLast();
+    control.MoveNext();
+    ASSERT_TRUE(control.Eof());
     EXPECT_EQ(modLDX::GetHomeCountryCode(), QStringLiteral("DE"));
     EXPECT_EQ(modLDX::GetAddressFormat(QStringLiteral("GB")), 0);
     EXPECT_EQ(modLDX::GetAddressFormat(QStringLiteral("AT")), 1);

@@ -169,21 +169,26 @@ void applyListColours(FlexGrid* grid, const QPalette& p)
 void ZqDropdown::applyEnabledColours()
 {
     const bool grey = !m_enabled || m_readOnly;
-    const QPalette current = palette();
-    // Both colourings are made once from the palette the box has; a palette
-    // set from outside makes them again.
-    if (!m_colouringsMade || (current != m_colourings[0] && current != m_colourings[1])) {
-        for (int g = 0; g < 2; ++g) {
-            QPalette p = current;
-            p.setColor(QPalette::Base, g ? p.color(QPalette::Button) : QColor(Qt::white));
-            p.setColor(QPalette::Text, g ? p.color(QPalette::ButtonText) : QColor(Qt::black));
-            m_colourings[g] = p;
-        }
-        m_colouringsMade = true;
-    }
     const QPalette& p = m_colourings[grey ? 1 : 0];
-    if (p != current)
-        setPalette(p);
+    // Nothing to compare while the palette is the one the box took with this colouring.
+    if (m_coloured != int(grey) || palette().cacheKey() != m_colouredKey) {
+        const QPalette current = palette();
+        // Both colourings are made once from the palette the box has; a palette
+        // set from outside makes them again.
+        if (!m_colouringsMade || (current != m_colourings[0] && current != m_colourings[1])) {
+            for (int g = 0; g < 2; ++g) {
+                QPalette made = current;
+                made.setColor(QPalette::Base, g ? made.color(QPalette::Button) : QColor(Qt::white));
+                made.setColor(QPalette::Text, g ? made.color(QPalette::ButtonText) : QColor(Qt::black));
+                m_colourings[g] = made;
+            }
+            m_colouringsMade = true;
+        }
+        if (p != current)
+            setPalette(p);
+        m_colouredKey = palette().cacheKey();
+        m_coloured = int(grey);
+    }
     // A closed list takes its colours when it opens.
     if (m_open)
         applyListColours(m_grid, p);

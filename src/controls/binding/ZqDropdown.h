@@ -136,6 +136,9 @@ private:
     // The palette white and grey (applyEnabledColours).
     QPalette m_colourings[2];
     bool m_colouringsMade = false;
+    // The palette the box had after it last took a colouring, and which one.
+    qint64 m_colouredKey = 0;
+    int m_coloured = -1;
     int m_buttonStyle = ddbsButtonRightAligned, m_filterMode = ddfmStartsWith, m_visibleRows = 1;
     QVariant m_lastMouse;
     QHash<int, int> m_measuredWidths;

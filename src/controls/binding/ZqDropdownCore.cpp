@@ -532,6 +532,15 @@ QVariant ZqDropdownCore::ColValue(const QString& column) const
     return translateValue(m_rsBound->Fields(ColumnKeyOf(column)).Value(), false);
 }
 
+QVariant ZqDropdownCore::colValueAt(int c) const
+{
+    if (c >= listCols())
+        return ColValue(QString::number(c));
+    if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
+        return nullVariant();
+    return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false);
+}
+
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)
 {
     if (isNullOrEmpty(BoundValue()))
@@ -544,7 +553,7 @@ QVariant ZqDropdownCore::BoundValue() const
     const int i = BoundColumnIndex();
     if (i < 0)
         return nullVariant();
-    return ColValue(QString::number(i));
+    return colValueAt(i);
 }
 
 void ZqDropdownCore::setBoundValue(const QVariant& value)
@@ -557,7 +566,7 @@ QString ZqDropdownCore::Text() const
     const QVariant v = BoundValue();
     if (isNullOrEmpty(v) || FirstVisibleColumn() < 0)
         return {};
-    return NullToString(ColValue(QString::number(FirstVisibleColumn())));
+    return NullToString(colValueAt(FirstVisibleColumn()));
 }
 
 void ZqDropdownCore::moveBeforeFirst(Recordset& rs) const

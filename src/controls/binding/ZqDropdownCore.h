@@ -162,6 +162,8 @@ protected:
     // while there is no grid.
     int listCols() const;
     QString listColKey(int c) const;
+    // The current row's value of list column c (ColValue of its number).
+    QVariant colValueAt(int c) const;
     int listColIndex(const QString& key) const;
     bool listColHidden(int c) const;
     void setListColHidden(int c, bool hidden);

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 
+#include <array>
 #include <deque>
 #include <unordered_map>
 
@@ -41,8 +42,9 @@ QString nextConnectionName()
 
 bool isDdl(const QString& sql)
 {
-    const QString head = sql.trimmed().left(6).toUpper();
-    return head.startsWith(u"CREATE") || head.startsWith(u"DROP") || head.startsWith(u"ALTER");
+    const QStringView head = QStringView(sql).trimmed();
+    return head.startsWith(u"CREATE", Qt::CaseInsensitive) || head.startsWith(u"DROP", Qt::CaseInsensitive)
+           || head.startsWith(u"ALTER", Qt::CaseInsensitive);
 }
 
 // Queries that return rows, per connection: those idle (prepared, finished)
@@ -270,14 +272,52 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
 }
 
 
+// The last few texts looked up in a cache, by identity: a text handed in
+// again (the same shared characters, which the entry keeps alive) is found
+// without hashing it. Forgotten whenever its cache changes.
+template <class Value>
+class RecentTexts {
+public:
+    const Value* find(const QString& text) const
+    {
+        for (const Entry& e : m_entries)
+            if (e.used && e.text.constData() == text.constData() && e.text.size() == text.size())
+                return &e.value;
+        return nullptr;
+    }
+    void remember(const QString& text, Value value)
+    {
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e = {text, std::move(value), true};
+    }
+    void forget() { m_entries = {}; }
+
+private:
+    struct Entry {
+        QString text;
+        Value value{};
+        bool used = false;
+    };
+    std::array<Entry, 4> m_entries;
+    size_t m_next = 0;
+};
+
 struct Connection::Caches {
     struct Prepared {
         QSqlQuery query;
         bool ready = false; // false while the query is in use
     };
     QHash<QString, RewrittenSql> rewrite;
+    RecentTexts<const RewrittenSql*> recentRewrites;
     std::unordered_map<QString, Prepared> prepared;
     QHash<QString, std::shared_ptr<const StatementFields>> fields;
+    RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
+    void clearFields()
+    {
+        fields.clear();
+        recentFields.forget();
+    }
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
@@ -437,7 +477,7 @@ void Connection::Close()
         noteTransactionEnd(this, m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
-    m_caches->fields.clear();
+    m_caches->clearFields();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -473,13 +513,20 @@ sqlite3* Connection::sqliteHandle() const
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
 {
     requireOpen("Connection.Execute");
+    if (const RewrittenSql* const* recent = m_caches->recentRewrites.find(oracleSql))
+        return **recent;
     auto it = m_caches->rewrite.constFind(oracleSql);
-    if (it != m_caches->rewrite.constEnd())
-        return *it;
-    // Statements with literal values rarely repeat: keep the cache bounded.
-    if (m_caches->rewrite.size() >= 4096)
-        m_caches->rewrite.clear();
-    return *m_caches->rewrite.insert(oracleSql, rewriteOracleSql(oracleSql, m_provider->dialect()));
+    if (it == m_caches->rewrite.constEnd()) {
+        // Statements with literal values rarely repeat: keep the cache bounded.
+        if (m_caches->rewrite.size() >= 4096)
+            m_caches->rewrite.clear();
+        RewrittenSql rewritten = rewriteOracleSql(oracleSql, m_provider->dialect());
+        // Adding may move the entries the recent texts point to.
+        m_caches->recentRewrites.forget();
+        it = m_caches->rewrite.insert(oracleSql, std::move(rewritten));
+    }
+    m_caches->recentRewrites.remember(oracleSql, &*it);
+    return *it;
 }
 
 QVariant Connection::bindValue(const QVariant& value) const
@@ -594,14 +641,20 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
 
 std::shared_ptr<const StatementFields> Connection::statementFields(const QString& select) const
 {
-    return m_caches->fields.value(select);
+    if (const auto* recent = m_caches->recentFields.find(select))
+        return *recent;
+    std::shared_ptr<const StatementFields> kept = m_caches->fields.value(select);
+    if (kept)
+        m_caches->recentFields.remember(select, kept);
+    return kept;
 }
 
 void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
 {
     // Texts with literal values rarely repeat: the cache stays bounded.
     if (m_caches->fields.size() >= 512)
-        m_caches->fields.clear();
+        m_caches->clearFields();
+    m_caches->recentFields.forget();
     m_caches->fields.insert(select, std::move(fields));
 }
 
@@ -642,7 +695,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         }
         if (isDdl(rw->statements[i])) {
             m_caches->prepared.clear();
-            m_caches->fields.clear();
+            m_caches->clearFields();
             forgetRowQueries(this);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace ado {
@@ -44,19 +45,19 @@ public:
         if (c == u'\'' || c == u'"') {
             t.kind = Token::Text;
             ++m_i;
+            // Runs up to each quote taken whole; a doubled quote stands for one.
             for (;;) {
-                if (m_i >= m_s.size())
+                const qsizetype quote = m_s.indexOf(c, m_i);
+                if (quote < 0)
                     fail(m_s, QStringLiteral("unterminated text"));
-                if (m_s[m_i] == c) {
-                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == c) {
-                        t.text += c;
-                        m_i += 2;
-                        continue;
-                    }
+                t.text += m_s.mid(m_i, quote - m_i);
+                m_i = quote + 1;
+                if (m_i < m_s.size() && m_s[m_i] == c) {
+                    t.text += c;
                     ++m_i;
-                    break;
+                    continue;
                 }
-                t.text += m_s[m_i++];
+                break;
             }
             return t;
         }
@@ -98,14 +99,17 @@ public:
             const qsizetype start = m_i;
             while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == u'_' || m_s[m_i] == u'$'))
                 ++m_i;
-            t.text = m_s.mid(start, m_i - start).toString();
-            const QString up = t.text.toUpper();
-            if (up == u"AND") t.kind = Token::And;
-            else if (up == u"OR") t.kind = Token::Or;
-            else if (up == u"LIKE") t.kind = Token::Like;
-            else if (up == u"NULL") t.kind = Token::Null;
-            else if (up == u"IS") t.kind = Token::Is;
-            else if (up == u"NOT") t.kind = Token::Not;
+            const QStringView word = m_s.mid(start, m_i - start);
+            const auto is = [word](const char* keyword) {
+                return word.compare(QLatin1StringView(keyword), Qt::CaseInsensitive) == 0;
+            };
+            t.text = word.toString();
+            if (is("AND")) t.kind = Token::And;
+            else if (is("OR")) t.kind = Token::Or;
+            else if (is("LIKE")) t.kind = Token::Like;
+            else if (is("NULL")) t.kind = Token::Null;
+            else if (is("IS")) t.kind = Token::Is;
+            else if (is("NOT")) t.kind = Token::Not;
             else t.kind = Token::Name;
             return t;
         }
@@ -133,8 +137,8 @@ QDateTime parseDate(const QString& text)
     return QDateTime::fromString(t, Qt::ISODateWithMs);
 }
 
-constexpr int64_t MsPerDay = 86400000;
-int64_t toMs(const QDateTime& dt) { return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay(); }
+constexpr int64_t MillisPerDay = 86400000;
+int64_t toMs(const QDateTime& dt) { return dt.date().toJulianDay() * MillisPerDay + dt.time().msecsSinceStartOfDay(); }
 
 class Parser {
 public:
@@ -222,13 +226,14 @@ private:
         if (m_tok.kind == Token::Like) {
             c.op = Criterion::Like;
         } else if (m_tok.kind == Token::Op) {
-            static const QHash<QString, Criterion::Op> ops{{"=", Criterion::Eq},  {"<>", Criterion::Ne},
-                                                           {"<", Criterion::Lt},  {"<=", Criterion::Le},
-                                                           {">", Criterion::Gt},  {">=", Criterion::Ge}};
-            const auto it = ops.constFind(m_tok.text);
-            if (it == ops.constEnd())
+            static const std::pair<const char16_t*, Criterion::Op> ops[] = {
+                {u"=", Criterion::Eq}, {u"<>", Criterion::Ne}, {u"<", Criterion::Lt},
+                {u"<=", Criterion::Le}, {u">", Criterion::Gt}, {u">=", Criterion::Ge}};
+            const auto it = std::find_if(std::begin(ops), std::end(ops),
+                                         [this](const auto& op) { return m_tok.text == QStringView(op.first); });
+            if (it == std::end(ops))
                 fail(m_text, QStringLiteral("unknown operator '%1'").arg(m_tok.text));
-            c.op = it.value();
+            c.op = it->second;
         } else {
             fail(m_text, QStringLiteral("operator expected"));
         }

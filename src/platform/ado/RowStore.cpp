@@ -202,6 +202,26 @@ const std::shared_ptr<Column::Cells>& Column::emptyCells()
     return empty;
 }
 
+namespace {
+
+std::vector<uint32_t> firstOffsets(size_t room)
+{
+    std::vector<uint32_t> offsets;
+    offsets.reserve(room);
+    offsets.push_back(0);
+    return offsets;
+}
+
+} // namespace
+
+Column::Cells::Cells(size_t offsetsRoom) : offsets(firstOffsets(offsetsRoom)) {}
+
+std::shared_ptr<Column::Cells> Column::freshCells() const
+{
+    // A text column's first value needs the end of its text as well.
+    return m_kind == CellKind::Text ? std::make_shared<Cells>(size_t(2)) : std::make_shared<Cells>();
+}
+
 void Column::reserve(size_t rows)
 {
     Cells& c = own();
@@ -535,45 +555,61 @@ const std::vector<uint32_t>& RowStore::flaggedRows() const
     return m_flagged;
 }
 
+namespace {
+
+// FNV-1a over UTF-16 units, one unit at a time.
+constexpr size_t NameHashStart = size_t(14695981039346656037ull);
+inline size_t nameHashStep(size_t h, char16_t c) { return (h ^ c) * size_t(1099511628211ull); }
+
+size_t nameHash(QStringView text)
+{
+    size_t h = NameHashStart;
+    for (QChar c : text)
+        h = nameHashStep(h, c.unicode());
+    return h;
+}
+
+// The name as field lookups fold it: plain ASCII names (nearly all) here,
+// without Qt's general pass.
+FoldedName foldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& ch : folded) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            folded = name.toCaseFolded();
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            ch = QChar(char16_t(c + 32));
+    }
+    const size_t h = nameHash(folded);
+    return {std::move(folded), h};
+}
+
+} // namespace
+
 int RowStore::fieldIndex(QStringView name) const
 {
-    const auto indexOfFolded = [this](const QString& folded) {
-        const auto it = m_byName.constFind(folded);
+    const auto indexOf = [this](const FoldedName& key) {
+        const auto it = m_byName.constFind(key);
         return it == m_byName.constEnd() ? -1 : it.value();
     };
-    // Folded on the stack: looking a field up by name allocates nothing.
+    // Folded and hashed on the stack: looking a field up by name allocates nothing.
     QVarLengthArray<char16_t, 64> folded(name.size());
+    size_t h = NameHashStart;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c < 0x80)
             folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         else if (QChar::isSurrogate(c))
-            return indexOfFolded(name.toString().toCaseFolded());
+            return indexOf(foldedName(name.toString()));
         else
             folded[i] = char16_t(QChar::toCaseFolded(char32_t(c)));
+        h = nameHashStep(h, folded[i]);
     }
-    return indexOfFolded(QString::fromRawData(reinterpret_cast<const QChar*>(folded.constData()), folded.size()));
+    return indexOf({QString::fromRawData(reinterpret_cast<const QChar*>(folded.constData()), folded.size()), h});
 }
-
-
-namespace {
-
-// The name as field lookups fold it: plain ASCII names (nearly all) here,
-// without Qt's general pass.
-QString foldedName(const QString& name)
-{
-    QString folded = name;
-    for (QChar& ch : folded) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x80)
-            return name.toCaseFolded();
-        if (c >= u'A' && c <= u'Z')
-            ch = QChar(char16_t(c + 32));
-    }
-    return folded;
-}
-
-} // namespace
 
 void RowStore::addField(const FieldInfo& info)
 {
@@ -975,6 +1011,8 @@ void RowStore::setIndexed(int col, bool on)
     if (indexes[size_t(col)])
         return;
     indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+    // Room for a key per row: the table does not grow and rehash while it fills.
+    indexes[size_t(col)]->reserve(qsizetype(rows.size()));
     for (uint32_t row = 0; row < rows.size(); ++row)
         if (!isGone(row))
             indexAdd(col, row);

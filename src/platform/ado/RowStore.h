@@ -88,6 +88,9 @@ public:
 
 private:
     struct Cells {
+        Cells() = default;
+        // Room for the first entries' text ends at once.
+        explicit Cells(size_t offsetsRoom);
         std::vector<uint8_t> null;
         std::vector<int64_t> ints; // Int, Money (raw), Bool, Date (julian day), DateTime (ms)
         std::vector<double> reals;
@@ -97,13 +100,15 @@ private:
     };
     // The cells of every new column, until it is written to.
     static const std::shared_ptr<Cells>& emptyCells();
-    // The cells to write to, copied first while another column shares them.
+    // The cells to write to, copied first while another column shares them
+    // (a column's first write starts from fresh cells).
     Cells& own()
     {
         if (m_c.use_count() > 1)
-            m_c = std::make_shared<Cells>(*m_c);
+            m_c = m_c == emptyCells() ? freshCells() : std::make_shared<Cells>(*m_c);
         return *m_c;
     }
+    std::shared_ptr<Cells> freshCells() const;
     CellKind m_kind;
     std::shared_ptr<Cells> m_c;
 };
@@ -182,6 +187,18 @@ struct BatchColumns {
         QString sql;
     };
     mutable std::vector<UpdateText> updates;
+};
+
+// A field name folded to lower case with its hash, worked out as it is
+// folded: field lookups by name do not hash the text again.
+struct FoldedName {
+    QString text;
+    size_t hash = 0;
+    friend bool operator==(const FoldedName& a, const FoldedName& b) noexcept
+    {
+        return a.hash == b.hash && a.text == b.text;
+    }
+    friend size_t qHash(const FoldedName& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
 };
 
 struct RowStore {
@@ -333,7 +350,7 @@ private:
     void indexRow(uint32_t row, bool add);
     void indexAdd(int col, uint32_t row);
     std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
-    QHash<QString, int> m_byName;
+    QHash<FoldedName, int> m_byName;
 };
 
 } // namespace ado

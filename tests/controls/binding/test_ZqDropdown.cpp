@@ -842,18 +842,20 @@ TEST_F(DropdownFixture, ReadOnlyGreysTheBoxAndTheListWhenItOpens)
 }
 
 // A palette set from outside: the grey follows its button colours, and its
-// other colours stay through every change.
+// other colours stay through every change, the first one to the state the
+// box had already included.
 TEST_F(DropdownFixture, ReadOnlyGreyFollowsAPaletteSetFromOutside)
 {
     dd.setRowSource(sample());
     dd.setReadOnly(true);
     dd.setReadOnly(false);
     QPalette outside = dd.palette();
+    outside.setColor(QPalette::Base, Qt::blue);
     outside.setColor(QPalette::Button, Qt::darkRed);
     outside.setColor(QPalette::ButtonText, Qt::yellow);
     outside.setColor(QPalette::Highlight, Qt::green);
     dd.setPalette(outside);
-    for (bool readOnly : {true, false, true}) {
+    for (bool readOnly : {false, true, false, true}) {
         dd.setReadOnly(readOnly);
         EXPECT_EQ(dd.palette().color(QPalette::Base), readOnly ? QColor(Qt::darkRed) : QColor(Qt::white)) << readOnly;
         EXPECT_EQ(dd.palette().color(QPalette::Text), readOnly ? QColor(Qt::yellow) : QColor(Qt::black)) << readOnly;

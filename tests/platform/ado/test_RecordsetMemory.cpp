@@ -136,6 +136,8 @@ TEST(RecordsetMemory, FilterGrammar)
     const std::vector<FilterCase> cases = {
         {"Code = 'a1'", {"A1"}},                                   // text ignores case
         {"Code = 'O''Neil'", {"O'Neil"}},                          // '' is a quote
+        {"Code = ''''", {}},                                       // a text of one quote
+        {"code = 'c3' or CODE = 'O''Neil'", {"O'Neil", "C3"}},     // names and words in any case
         {"Code Like 'a%'", {"A1", "a10"}},
         {"Code LIKE '*1'", {"A1"}},
         {"Code like '%1%'", {"A1", "a10"}},
@@ -161,7 +163,7 @@ TEST(RecordsetMemory, FilterGrammar)
     }
     rs->setFilter(0);
     EXPECT_EQ(rs->RecordCount(), 5);
-    for (const char* bad : {"Code = 'x", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null"})
+    for (const char* bad : {"Code = 'x", "Code = 'O''", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null"})
         EXPECT_THROW(rs->setFilter(QString::fromUtf8(bad)), LdxError) << bad;
 }
 

@@ -1008,6 +1008,49 @@ TEST(FlexGridFrozen, TheFrozenPartHidesTheRowsTheGridHides)
     EXPECT_EQ(frozen->verticalHeader()->hiddenSectionCount(), 0);
 }
 
+// The scrolling part starts where the frozen part ends, however the frozen
+// columns came to their widths: before the grid is shown, with drawing off,
+// or shown while drawing is off.
+TEST(FlexGridFrozen, TheScrollingPartStartsWhereTheFrozenPartEnds)
+{
+    const struct {
+        const char* name;
+        bool showFirst;   // shown before the columns change
+        bool drawingOff;  // the changes made with drawing off
+        bool showWhileOff;
+    } cases[] = {
+        {"not shown yet", false, false, false},
+        {"shown, drawing on", true, false, false},
+        {"shown, drawing off", true, true, false},
+        {"not shown yet, drawing off", false, true, false},
+        {"shown while drawing is off", false, true, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        fill(g, 8, 5);
+        g.resize(400, 200);
+        if (tc.showFirst)
+            g.show();
+        if (tc.drawingOff)
+            g.setRedraw(false);
+        g.setFrozenCols(2);
+        g.setTextMatrix(3, 1, QStringLiteral("a much longer text than the others"));
+        g.autoSize(0, g.cols() - 1);
+        g.setColWidth(0, g.colWidth(0) + 7);
+        if (tc.showWhileOff)
+            g.show();
+        if (tc.drawingOff)
+            g.setRedraw(true);
+        g.show();
+        auto* frozen = g.findChild<QTableView*>();
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_EQ(frozen->width(), g.colWidth(0) + g.colWidth(1));
+        EXPECT_EQ(g.viewport()->x(), g.frameWidth() + frozen->width());
+        EXPECT_EQ(g.columnViewportPosition(2), 0);
+    }
+}
+
 // Freezing and thawing columns hides header sections in the two parts; the
 // widths set before stay as they were, in the grid and in both parts.
 TEST(FlexGridFrozen, FreezingKeepsTheColumnWidths)
