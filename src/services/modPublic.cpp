@@ -80,7 +80,9 @@ void setByName(QWidget* w, const char* name, const QVariant& value)
     } else if (n == "TabStop") {
         w->setFocusPolicy(value.toBool() ? Qt::StrongFocus : Qt::NoFocus);
     } else if (n == "Locked" || n == "ReadOnly") {
-        if (hasProperty(w, "readOnly"))
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setReadOnly(value.toBool());
+        else if (hasProperty(w, "readOnly"))
             w->setProperty("readOnly", value);
         else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
             combo->lineEdit()->setReadOnly(value.toBool());

@@ -179,9 +179,15 @@ TEST_P(StockAccountsTest, DeletingTheLastRowLeavesTheListEmpty)
 {
     db().exec(QStringLiteral("DELETE FROM %1 WHERE Product_Group_Id = 2 AND Adjustment_Type_Id <> 900").arg(table("Product_Group_Stk_Accs")));
     frmProductGroupStkAccs& f = open(2, QStringLiteral("Envelopes and Mailing"));
+    // The postings' view of the group's stock account before and after the delete.
+    int32_t group = 0;
+    const QString before = modLDX::GetStockAccount(900, QStringLiteral("ENV-DL-1000"), group);
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(group, 2);
     answers.answers = {Answer::Yes};
     f.cmdDelete_Click();
     EXPECT_EQ(rows(2), 0);
+    EXPECT_EQ(modLDX::GetStockAccount(900, QStringLiteral("ENV-DL-1000"), group), QString());
     EXPECT_EQ(grid().rows(), grid().fixedRows());
     EXPECT_FALSE(f.cmdEdit->isEnabled());
     EXPECT_FALSE(f.cmdDelete->isEnabled());

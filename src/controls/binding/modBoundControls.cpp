@@ -139,8 +139,12 @@ void Set(QObject* control, Kind kind, const char* member, const QVariant& value)
     }
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
-        if (is(member, "Text"))
-            box->setText(value.toString());
+        if (is(member, "Text")) {
+            // The same text again would only be laid out again.
+            const QString text = value.toString();
+            if (box->text() != text)
+                box->setText(text);
+        }
         else if (is(member, "MaxLength"))
             box->setMaxLength(value.toInt() > 0 ? value.toInt() : 32767);
         else
