@@ -50,6 +50,11 @@ function(ldx_use_pch target)
   endif()
 endfunction()
 
+# The units of a library, like those of a test executable, compile in
+# batches as one unit; names at file scope must differ within a library.
+option(LDX_UNITY_SOURCES "Compile the units of a library in batches" ON)
+set(LDX_UNITY_BATCH 10 CACHE STRING "Units per batch of a library or test executable")
+
 # ldx_library(<name> LAYER controls|main|reports|updater [CORE] SOURCES ... [DEPS ...])
 # CORE: the library uses no widgets and takes the QtCore precompiled header.
 function(ldx_library name)
@@ -68,6 +73,10 @@ function(ldx_library name)
     message(FATAL_ERROR "ldx_library(${name}): unknown LAYER '${A_LAYER}'")
   endif()
   target_link_libraries(${name} PUBLIC ldx_common ${A_DEPS})
+  if(LDX_UNITY_SOURCES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LDX_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(A_CORE)
     ldx_use_pch(${name} CORE)
   else()
@@ -80,8 +89,9 @@ endfunction()
 # loaded two-core machine; -DLDX_TEST_TIMEOUT=N sets another limit.
 set(LDX_TEST_TIMEOUT 600 CACHE STRING "Seconds after which ctest stops a test")
 
-# The test units of an executable compile six at a time as one unit, so the
-# inline code of the headers, gtest and Qt they share is compiled once per six.
+# The test units of an executable compile LDX_UNITY_BATCH at a time as one
+# unit, so the inline code of the headers, gtest and Qt they share is compiled
+# once per batch.
 # Names at file scope must therefore differ between the units of one test
 # executable (anonymous namespaces included).
 option(LDX_UNITY_TESTS "Compile the test units of an executable in batches" ON)
@@ -99,7 +109,7 @@ function(ldx_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   if(LDX_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LDX_UNITY_BATCH})
     # Fixtures in anonymous namespaces are fine within the one unit.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()

@@ -10,6 +10,7 @@
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ namespace modAppPublic {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 constexpr int GapPixels = 8;
 constexpr int ButtonHeightPixels = 25;
 constexpr int SalesOrderLimit = 10;

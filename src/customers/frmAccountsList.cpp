@@ -20,6 +20,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,11 +36,9 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375; // twips
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
 constexpr int BlockSize = 10;
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 int twips(int pixels) { return pixels * TwipsPerPixel; }
 
 // "(1, 7)" -> "('1', '7')": the subledger digits compared as the text they are.

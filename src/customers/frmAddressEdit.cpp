@@ -7,6 +7,8 @@
 #include "services/modSharedInstances.h"
 #include "shell/frmMDI.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
+#include "platform/base/MessageText.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -16,10 +18,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
-
-const QString CrLf = QStringLiteral("\r\n");
+using Twips::TwipsPerPixel, Twips::px;
 
 // Outer blanks removed (line breaks stay).
 QString trimBlanks(const QString& text)

@@ -13,6 +13,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "shell/clsBusyPointer.h"
+#include "controls/widgets/Twips.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -25,7 +26,8 @@
 namespace {
 
 // The design, in twips: a label column and a box column, one line every 400.
-constexpr int LabelLeft = 120, LabelWidth = 2175, BoxLeft = 2415, BoxWidth = 3735, BoxHeight = 315, Pitch = 400;
+using Twips::BoxHeight;
+constexpr int LabelLeft = 120, LabelWidth = 2175, BoxLeft = 2415, BoxWidth = 3735, Pitch = 400;
 constexpr int FormWidth = 6390, NotesLines = 3, CostCentreShift = 400;
 enum Line { DescriptionLine, CountryCodeLine, Address1Line, PostcodeLine = 5, TownLine, CountryLine, NotesLine,
             StatusLine = NotesLine + NotesLines, CostCentreLine, LineCount };

@@ -16,6 +16,7 @@
 #include "services/modDatabase.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/modKeyFilter.h"
+#include "controls/widgets/Twips.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -27,7 +28,8 @@
 namespace {
 
 // The design, in twips: the frame holds one line every 420.
-constexpr int LabelLeft = 120, LabelWidth = 1740, BoxLeft = 1935, BoxWidth = 3615, BoxHeight = 315, Pitch = 420;
+using Twips::BoxHeight;
+constexpr int LabelLeft = 120, LabelWidth = 1740, BoxLeft = 1935, BoxWidth = 3615, Pitch = 420;
 constexpr int PhoneWidth = 1695, ExtLabelWidth = 1020, ExtWidth = 735;
 enum Line { NameLine, TelephoneLine, MobileLine, FaxLine, EmailLine, StatusLine, DeliveryLine, LineCount };
 constexpr int FrameWidth = BoxLeft + BoxWidth + 120, FrameHeight = 60 + LineCount * Pitch;

@@ -31,6 +31,7 @@
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -48,12 +49,11 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight, Twips::px;
 constexpr int FormWidth = 12060, MinHeight = 7575;
-constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375, BoxHeight = 315, LabelWidth = 1695;
+constexpr int LabelWidth = 1695;
 constexpr int TopArea = 480; // the customer list's line below the header
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 QString fieldText(ado::Recordset& rs, const char* field)
 {

@@ -14,6 +14,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
+#include "controls/widgets/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,11 +22,10 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+using Twips::TwipsPerPixel, Twips::px, Twips::LabelHeight, Twips::BoxHeight;
 
 // Entry row, in twips: a label over each box, one box under each column.
-constexpr int BoxWidth = 1215, BoxStep = 1335, LabelHeight = 255, BoxHeight = 315;
+constexpr int BoxWidth = 1215, BoxStep = 1335;
 const QString AmountFormat = QStringLiteral("###,###,##0.00");
 
 } // namespace

@@ -26,7 +26,7 @@
 namespace {
 
 // Buttons, in twips.
-constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375;
+using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
+#include "controls/widgets/Twips.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -21,11 +22,10 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+using Twips::TwipsPerPixel, Twips::px, Twips::LabelHeight, Twips::BoxHeight;
 
 // Entry panel, in twips.
-constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3480, LabelHeight = 255, BoxHeight = 315;
+constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3480;
 
 qlonglong countOf(const QString& table, const QString& band)
 {

@@ -24,7 +24,7 @@ namespace {
 // The design, in twips.
 constexpr int FormWidth = 6525, FormHeight = 2475, RePrintShift = 480;
 
-int px(int twips) { return Twips::toPixelsX(twips); }
+using Twips::px;
 
 QString pdfEntryText() { return lgs(QStringLiteral("Report0014"), QStringLiteral("Save as PDF")); }
 QString emailEntryText() { return lgs(QStringLiteral("Report0013"), QStringLiteral("Send as Email")); }

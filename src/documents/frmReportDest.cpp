@@ -1,4 +1,5 @@
 #include "documents/frmReportDest.h"
+#include "documents/DocumentWindowHelpers.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -24,6 +25,8 @@
 #include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "controls/widgets/Twips.h"
+#include "platform/base/MessageText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,21 +39,16 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+using namespace docwin;
+
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120;       // twips
-constexpr int ButtonWidth = 1215; // twips
-constexpr int ButtonHeight = 375; // twips
-constexpr int LabelHeight = 255, BoxHeight = 315;
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::LabelHeight, Twips::BoxHeight, Twips::px;
 // Grid columns and entry fields: Destination, Description, Printer, Tray.
 constexpr int DestinationWidth = 1215, DescriptionWidth = 2235, PrinterWidth = 3675, TrayWidth = 1995;
 constexpr int MaxPrinterName = 50;
 const QString Tab = QStringLiteral("\t");
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
 const QColor Red(255, 0, 0), Black(0, 0, 0);
-
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 QString table() { return modDatabase::OwnSchema() + QStringLiteral(".Report_Dest"); }
 
@@ -60,8 +58,6 @@ bool isNumber(const QString& text)
     text.trimmed().toLongLong(&ok);
     return ok;
 }
-
-void trace(const QString& text) { modTrace::Trace(text); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // accepts it, and the window shown instead when a printer is missing.
 
 #include "documents/frmReportDest.h"
+#include "documents/DocumentWindowHelpers.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -30,6 +31,7 @@
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
+#include "platform/base/MessageText.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,16 +43,11 @@
 
 #include <algorithm>
 
+using namespace docwin;
+
 namespace {
 
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
 constexpr int MaxInteger = 32767;
-
-void trace(const QString& text) { modTrace::Trace(text); }
-
-void yield() { QApplication::processEvents(); }
-
-bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // A document number as "000000"; an empty number stays empty.
 QString sixDigits(const QString& number)
@@ -88,18 +85,11 @@ ado::RecordsetPtr controlRow()
     return control;
 }
 
-QVariant controlValue(const char* column) { return controlRow()->Fields(QLatin1String(column)).Value(); }
+QVariant controlField(const char* column) { return controlRow()->Fields(QLatin1String(column)).Value(); }
 
 bool isLetterheadDocument(int ReportId)
 {
     return ReportId == frmReportDest::RptInvoice || ReportId == frmReportDest::RptCreditNote;
-}
-
-QWidget* frameOf(QWidget* form)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        return sub;
-    return form;
 }
 
 } // namespace
@@ -216,7 +206,7 @@ void frmReportDest::SetDocumentCaptions()
 void frmReportDest::CollectDocumentData(int ReportId)
 {
     mblnShowLetterheads =
-        isLetterheadDocument(ReportId) || ado::NullToLong(controlValue("PRINT_HEADERS_AND_FOOTERS")) == 1;
+        isLetterheadDocument(ReportId) || ado::NullToLong(controlField("PRINT_HEADERS_AND_FOOTERS")) == 1;
     modLDXReports::CollectDocumentTables(*mfrmParent, mRptTables, true,
                                          mblnShowLetterheads ? modLDXReports::CompanyLetterheadsFilter()
                                                              : modLDXReports::NoLetterheadsFilter());
@@ -319,7 +309,7 @@ bool frmReportDest::PrintToDestinations(int ReportId)
         if (copies <= 0)
             continue;
         if (!paperWithoutLetterheads && isLetterheadDocument(ReportId)
-            && ado::NullToLong(controlValue("PRINT_HEADERS_AND_FOOTERS")) == 0) {
+            && ado::NullToLong(controlField("PRINT_HEADERS_AND_FOOTERS")) == 0) {
             // Pre-printed paper: the report once more without letterheads; a
             // failure ends the run.
             paperWithoutLetterheads = true;
@@ -352,7 +342,7 @@ bool frmReportDest::TryAutoEmail(int Destination, int ReportId)
 {
     if (Destination != DestAddressee)
         return false;
-    if (ado::NullToLong(controlValue("ALLOW_AUTO_EMAILING")) != 1)
+    if (ado::NullToLong(controlField("ALLOW_AUTO_EMAILING")) != 1)
         return false;
     const IDocumentSource& p = *mfrmParent;
     const bool sales = sameName(p.Name(), "frmSalesOrders");

@@ -1,4 +1,5 @@
 #include "documents/frmReports.h"
+#include "documents/DocumentWindowHelpers.h"
 
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modAppPublic.h"
@@ -23,6 +24,8 @@
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
+#include "controls/widgets/Twips.h"
+#include "platform/base/MessageText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,19 +46,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+using namespace docwin;
+
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int HeaderHeight = 855, Margin = 120, StripHeight = 615, ButtonWidth = 1215, ButtonHeight = 375; // twips
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
-
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
-
-void trace(const QString& text) { modTrace::Trace(text); }
-
-void yield() { QApplication::processEvents(); }
-
-bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
+constexpr int HeaderHeight = 855, StripHeight = 615; // twips
 
 struct TabInfo {
     const char* key;
@@ -77,13 +73,6 @@ frmReports::ReportFactory& factory()
 {
     static frmReports::ReportFactory f;
     return f;
-}
-
-QWidget* frameOf(QWidget* form)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        return sub;
-    return form;
 }
 
 // The main window's inner size: its MDI area's, else the main window's.

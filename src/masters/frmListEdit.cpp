@@ -19,6 +19,7 @@
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -30,12 +31,8 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120;          // twips
-constexpr int ButtonWidth = 1215;    // twips
-constexpr int ButtonHeight = 375;    // twips
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 QString textOf(QWidget* control)
 {

@@ -21,6 +21,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -30,14 +31,10 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375; // twips
-constexpr int LabelHeight = 255, BoxHeight = 315;
-constexpr int TypesWidth = 3000, AccountWidth = 1000, NameWidth = 3000, GroupRow = 660;
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::LabelHeight, Twips::BoxHeight, Twips::px, Twips::tw;
+constexpr int TypesWidth = 3000, AccountColWidth = 1000, NameColWidth = 3000, GroupRow = 660;
 constexpr int Width = 9360, Height = 6300;
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
-int tw(int pixels) { return pixels * TwipsPerPixel; }
 
 } // namespace
 
@@ -65,17 +62,17 @@ frmProductGroupStkAccs::frmProductGroupStkAccs(QWidget* parent) : frmListEdit(In
     zqddTypes->setDataField(QStringLiteral("Adjustment_Type_Id"));
     zqddTypes->resize(px(TypesWidth), px(BoxHeight));
     lblAccount = label(fraDataEntry, "lblAccount");
-    txtAccount = box(fraDataEntry, "txtAccount", AccountWidth);
+    txtAccount = box(fraDataEntry, "txtAccount", AccountColWidth);
     txtAccount->setProperty("DataField", QStringLiteral("Stock_Account"));
     lblName = label(fraDataEntry, "lblName");
-    txtName = box(fraDataEntry, "txtName", NameWidth);
+    txtName = box(fraDataEntry, "txtName", NameColWidth);
     // Entries in the columns' places.
     lblType->setGeometry(0, 0, px(TypesWidth), px(LabelHeight));
     zqddTypes->move(0, px(LabelHeight));
-    lblAccount->setGeometry(px(TypesWidth + 60), 0, px(AccountWidth), px(LabelHeight));
+    lblAccount->setGeometry(px(TypesWidth + 60), 0, px(AccountColWidth), px(LabelHeight));
     txtAccount->move(px(TypesWidth + 60), px(LabelHeight));
-    lblName->setGeometry(px(TypesWidth + 60 + AccountWidth), 0, px(NameWidth), px(LabelHeight));
-    txtName->move(px(TypesWidth + 60 + AccountWidth), px(LabelHeight));
+    lblName->setGeometry(px(TypesWidth + 60 + AccountColWidth), 0, px(NameColWidth), px(LabelHeight));
+    txtName->move(px(TypesWidth + 60 + AccountColWidth), px(LabelHeight));
     cmdSave->setProperty("CausesValidation", false);
     cmdCancel->setProperty("CausesValidation", false);
     m_accountBox = new clsNominalAccountBox(
@@ -182,8 +179,8 @@ void frmProductGroupStkAccs::OnSortRequested()
 std::vector<frmListEdit::ListColumn> frmProductGroupStkAccs::ListColumns() const
 {
     return {{QStringLiteral("Adjustment_Type"), lblType, TypesWidth + 60},
-            {QStringLiteral("Stock_Account"), lblAccount, AccountWidth},
-            {QStringLiteral("Account_Name"), lblName, NameWidth + 60}};
+            {QStringLiteral("Stock_Account"), lblAccount, AccountColWidth},
+            {QStringLiteral("Account_Name"), lblName, NameColWidth + 60}};
 }
 
 void frmProductGroupStkAccs::FormatListColumn(int col, const QString& field)

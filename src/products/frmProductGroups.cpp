@@ -31,6 +31,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -43,17 +44,11 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120;       // twips
-constexpr int ButtonWidth = 1215; // twips
-constexpr int ButtonHeight = 375; // twips
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px, Twips::tw, Twips::LabelHeight, Twips::BoxHeight;
 constexpr int InitialWidth = 14550, InitialHeight = 5970;
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
-int tw(int pixels) { return pixels * TwipsPerPixel; }
-
 // Entry fields, in twips.
-constexpr int LabelHeight = 255, BoxHeight = 315, SecondRow = 660;
+constexpr int SecondRow = 660;
 constexpr int GroupWidth = 2400, ServiceWidth = 720, IncVATWidth = 1080, StatusWidth = 1095, AccountWidth = 900,
               NameWidth = 2700, CCWidth = 2400, VATWidth = 2160, SameAsWidth = 2400;
 
@@ -61,12 +56,6 @@ QString lgs2(const char* key1, const char* english1, const char* key2, const cha
 {
     return lgs(QLatin1String(key1), QLatin1String(english1)) + u' '
            + lgs(QLatin1String(key2), QLatin1String(english2), suffix);
-}
-
-QString fromDb(const QString& text)
-{
-    const clsCharTranslation* translation = GetSharedCharTranslation();
-    return translation ? translation->CharTranslateStr(text, false) : text;
 }
 
 qlonglong count(const QString& sql, const QVariantList& values)
@@ -863,7 +852,7 @@ void frmProductGroups::cmdAccounts_Click()
         popup->setProperty("blnEnquiry", ReadOnly());
         popup->setProperty("LockType", LockType());
         const ado::RecordsetPtr rs = dbsData->Recordset();
-        const QString name = fromDb(modDatabase::NullToString(rs->Fields(QStringLiteral("Product_Group_Name")).Value()));
+        const QString name = modCacheLookup::ReadTranslated(modDatabase::NullToString(rs->Fields(QStringLiteral("Product_Group_Name")).Value()));
         if (!modPopups::LoadPopup(popup, {CurrentGroupId(), name}))
             return;
         modPopups::ShowPopup(popup);

@@ -13,6 +13,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "core/modCacheLookup.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -28,6 +29,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -40,22 +42,11 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Margin = 120;       // twips
-constexpr int ButtonWidth = 1215; // twips
-constexpr int ButtonHeight = 375; // twips
+using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
 constexpr int MinWidth = 13230, MinHeight = 5700;
-
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 const QString EditorForm = QStringLiteral("frmProductsPopup");
 const QString AmountFormat = QStringLiteral("###,###,##0.00(");
-
-QString fromDb(const QString& text)
-{
-    const clsCharTranslation* translation = GetSharedCharTranslation();
-    return translation ? translation->CharTranslateStr(text, false) : text;
-}
 
 QString toDb(const QString& text)
 {
@@ -74,7 +65,7 @@ FlexGrid::CodeNames lookupPairs(const QString& key, const QString& codeField, co
         rs->MoveFirst();
     while (!rs->Eof()) {
         pairs.emplace_back(modDatabase::NullToString(rs->Fields(codeField).Value()).trimmed(),
-                           fromDb(modDatabase::NullToString(rs->Fields(nameField).Value())));
+                           modCacheLookup::ReadTranslated(modDatabase::NullToString(rs->Fields(nameField).Value())));
         rs->MoveNext();
     }
     return pairs;
@@ -265,7 +256,7 @@ bool frmProducts::LoadForm()
             bands->MoveFirst();
         while (!bands->Eof()) {
             m_bandCodes << modDatabase::NullToString(bands->Fields(QStringLiteral("Price_Band")).Value());
-            m_bandNames << fromDb(modDatabase::NullToString(bands->Fields(QStringLiteral("Band_Name")).Value()));
+            m_bandNames << modCacheLookup::ReadTranslated(modDatabase::NullToString(bands->Fields(QStringLiteral("Band_Name")).Value()));
             bands->MoveNext();
         }
     }

@@ -45,11 +45,11 @@
 namespace {
 
 // The design, in twips.
-constexpr int Margin = 120, ButtonWidth = 1215, ButtonHeight = 375, BoxHeight = 315, Pitch = 420;
+using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight, Twips::px;
+constexpr int Pitch = 420;
 constexpr int FrameWidth = 12360, FormWidth = FrameWidth + 2 * Margin;
 constexpr int CodeLeft = 1200, CodeWidth = 1500;
 
-int px(int twips) { return Twips::toPixelsX(twips); }
 
 QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
 

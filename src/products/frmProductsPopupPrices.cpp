@@ -13,6 +13,7 @@
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "core/modCacheLookup.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
@@ -42,19 +43,11 @@
 
 namespace {
 
+QString schemaTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
+
 constexpr int FixedRows = 2;
 constexpr int MarkWidth = 450, BandWidth = 500, BandNameWidth = 2300, StartWidth = 1700, PriceWidth = 1120;
-constexpr int ButtonWidth = 1215, ButtonHeight = 375;
-
-int px(int twips) { return Twips::toPixelsX(twips); }
-
-QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
-
-QString translated(const QString& text)
-{
-    const clsCharTranslation* translation = GetSharedCharTranslation();
-    return translation ? translation->CharTranslateStr(text, false) : text;
-}
+using Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
 
 // The short date and time of the start dates, as Qt writes it.
 QString startFormat()
@@ -220,7 +213,7 @@ void frmProductsPopup::LoadPrices()
     m_pricesEditable = modLDX::UserHasRight(12) && !m_enquiry && m_lockType != ado::adLockReadOnly;
     const QString company = modSession::SessionCompany();
     // 1. The rows of the product; the editable grid's first column holds the row marks.
-    const QString shape = QStringLiteral("SHAPE {Select * From ") + ownTable("Product_Prices")
+    const QString shape = QStringLiteral("SHAPE {Select * From ") + schemaTable("Product_Prices")
                           + QStringLiteral(" Where Company = ? And Product_Code = ? Order By Price_Band, Start_Date Desc}"
                                            " AS ProductPrices APPEND CALC(Price_Band) as Band_Name")
                           + (m_pricesEditable ? QStringLiteral(", CALC('') as Row_Mark") : QString());
@@ -238,7 +231,7 @@ void frmProductsPopup::LoadPrices()
         ado::RecordsetPtr rows = cached->Clone();
         for (rows->setFilter(int(ado::adFilterNone)); rows->RecordCount() > 0 && !rows->Eof(); rows->MoveNext())
             bands.emplace_back(modDatabase::NullToString(rows->Fields(QStringLiteral("Price_Band")).Value()).trimmed(),
-                               translated(modDatabase::NullToString(rows->Fields(QStringLiteral("Band_Name")).Value())));
+                               modCacheLookup::ReadTranslated(modDatabase::NullToString(rows->Fields(QStringLiteral("Band_Name")).Value())));
     }
     std::stable_sort(bands.begin(), bands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_bandCodes.clear();

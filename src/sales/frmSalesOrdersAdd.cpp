@@ -4,6 +4,7 @@
 // line, and the delivery's total VAT code.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqForm.h"
@@ -24,12 +25,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace salesform;
+
 namespace {
-
-const QString Code = QStringLiteral("Product_Code");
-const QString Qty = QStringLiteral("Ordered_Qty");
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 // A column of the company's Control row (empty when null or missing).
 QString control(const QString& column)

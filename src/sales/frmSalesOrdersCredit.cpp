@@ -3,6 +3,7 @@
 // and which change of status runs which check.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqForm.h"
@@ -21,14 +22,12 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 
+using namespace salesform;
+
 namespace {
 
 constexpr int StatusInPicking = 20;
 constexpr int StatusCompleted = 100;
-
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 // Null (or empty) as 0.
 Money orZero(const QVariant& v)

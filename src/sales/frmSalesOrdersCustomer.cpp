@@ -4,6 +4,7 @@
 // rules and whether the customer takes documents by automatic e-mail.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -38,13 +39,12 @@
 
 #include <array>
 
+using namespace salesform;
+
 namespace {
 
 const QString AccountsList = QStringLiteral("frmAccountsList");
 const QString BuyerContact = QStringLiteral("frmBuyerContact");
-const QString AddressLines = QStringLiteral("frmAddressLines");
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 bool emptyValue(const QVariant& v) { return modDatabase::IsNull(v) || modDatabase::IsEmpty(v) || text(v).isEmpty(); }
 

@@ -3,6 +3,7 @@
 // delivery method and the warehouse.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqLabel.h"
@@ -22,11 +23,9 @@
 
 #include <optional>
 
+using namespace salesform;
+
 namespace {
-
-const QString AddressLines = QStringLiteral("frmAddressLines");
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 // The chosen address id, or nothing when none is chosen.
 std::optional<int> chosenAddress(ZqDropdown* dd)

@@ -4,6 +4,7 @@
 // delivery just saved when another delivery of the order is started.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -21,11 +22,11 @@
 
 #include <QRadioButton>
 
+using namespace salesform;
+
 namespace {
 
 constexpr int Cancelled = -100, OnHold = 10, Completed = 100;
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 // Nothing in it: no value, Null or an empty text.
 bool blank(const QVariant& v) { return !v.isValid() || modDatabase::IsNull(v) || text(v).isEmpty(); }

@@ -4,6 +4,7 @@
 // lead back to the product search.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 #include "sales/modSalesLines.h"
 
 #include "controls/widgets/Twips.h"
@@ -26,31 +27,22 @@
 
 #include <algorithm>
 
+using namespace salesform;
+
 namespace {
 
-const QString GroupName = QStringLiteral("Product_Group_Name");
-const QString Code = QStringLiteral("Product_Code");
-const QString ProductName = QStringLiteral("Product_Name");
 const QString PriceNet = QStringLiteral("Unit_Price_Net");
-const QString Qty = QStringLiteral("Ordered_Qty");
 const QString InStock = QStringLiteral("In_Stock");
 const QString Disc = QStringLiteral("Discount");
 const QString LineValue = QStringLiteral("Line_Value_Net");
 const QString LineWeight = QStringLiteral("Line_Weight");
 const QString Comments = QStringLiteral("Comments");
-const QString AddDesc = QStringLiteral("Product_Add_Desc");
 
 const char* const LineKeys[22] = {
     "Product_Group_Id", "Product_Group_Name", "Product_Code", "Product_Name", "VAT_Code", "VAT_Rate",
     "VAT_Amount", "Unit_Price_Net", "Unit_Price_Gross", "Ordered_Qty", "In_Stock", "Line_Value_Net",
     "Is_Service", "Revenue_Account", "Cost_Centre", "Project", "Allow_Order_Price", "Unit_Weight",
     "Line_Weight", "Discount", "Comments", "Product_Add_Desc"};
-
-constexpr int COLOR_WINDOWTEXT = 8, COLOR_GRAYTEXT = 17;
-
-QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
-QColor tint() { return colour(modSalesLines::CurrentRowTint()); }
-int px(int twips) { return Twips::toPixelsX(twips); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // new window after a message.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -36,15 +37,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace salesform;
+
 namespace {
-
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
-
-QString translated(const QString& s)
-{
-    const clsCharTranslation* t = GetSharedCharTranslation();
-    return t ? t->CharTranslateStr(s, false) : s;
-}
 
 // An amount of a row, null read as 0.
 Money amount(const QVariant& v) { return modDatabase::NullToCurrency(v); }

@@ -4,6 +4,7 @@
 // grid, the search box and typing into the catalogue.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 #include "platform/base/LdxError.h"
 #include "sales/modSalesLines.h"
 
@@ -35,20 +36,19 @@
 #include <optional>
 #include <vector>
 
+using namespace salesform;
+
 namespace {
 
+using salesform::text;
+
 const QString PickGroupName = QStringLiteral("Pick_Group_Name");
-const QString GroupName = QStringLiteral("Product_Group_Name");
-const QString Code = QStringLiteral("Product_Code");
-const QString ProductName = QStringLiteral("Product_Name");
 const QString Price = QStringLiteral("Sales_Price");
-const QString AddDesc = QStringLiteral("Product_Add_Desc");
 
 const char* const AvailKeys[13] = {"Pick_Group_Id", "Pick_Group_Name", "Product_Group_Id", "Product_Group_Name",
                                    "Product_Code", "Product_Name", "Sales_Price", "Prices_Inc_VAT", "Is_Service",
                                    "Revenue_Account", "Allow_Order_Price", "Unit_Weight", "Product_Add_Desc"};
 
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 // NullToLong without its general conversion for the integers most fields hold.
 qlonglong whole(const QVariant& v)
 {
@@ -65,7 +65,7 @@ QString flag(const QVariant& v)
     const qlonglong n = whole(v);
     return n == 0 ? zero : n == 1 ? one : QString::number(n);
 }
-QString amount(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
+QString priceText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
 QString fromDB(const QVariant& v) { return modCacheLookup::ReadTranslated(text(v)); }
 // A stored cell as text (empty when null), a text column's without a QVariant.
 QString text(const ado::RowStore& rows, uint32_t row, int col)
@@ -74,11 +74,6 @@ QString text(const ado::RowStore& rows, uint32_t row, int col)
         return *std::move(t);
     return text(rows.value(row, col));
 }
-
-QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
-QColor tint() { return colour(modSalesLines::CurrentRowTint()); }
-
-int px(int twips) { return Twips::toPixelsX(twips); }
 
 // Texts made from the cached rows of some stores, kept while those rows
 // stay unchanged, so that a later load takes them at once; a few at a
@@ -140,7 +135,7 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
         ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
         for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
             if (QString c = text(code.Value()); !c.isEmpty())
-                byCode.insert(std::move(c), amount(price.Value()));
+                byCode.insert(std::move(c), priceText(price.Value()));
         PriceTexts texts(productRows->rows.size());
         for (uint32_t row = 0; row < productRows->rows.size(); ++row)
             if (!productRows->isGone(row))

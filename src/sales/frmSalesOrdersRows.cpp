@@ -3,6 +3,7 @@
 // invoice type and the note of an external order.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqNumber.h"
@@ -25,9 +26,9 @@
 
 #include <QLineEdit>
 
-namespace {
+using namespace salesform;
 
-QString text(const QVariant& v) { return modDatabase::NullToString(v); }
+namespace {
 
 ado::RecordsetPtr controlRow()
 {

@@ -10,6 +10,7 @@
 // one rolls back and asks again.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -34,9 +35,10 @@
 
 #include <optional>
 
+using namespace salesform;
+
 namespace {
 
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
 const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 
 // How often the low-stock text may change between the question and the

@@ -3,6 +3,7 @@
 // date of an order put On Hold and the despatch date.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/TDBDate.h"
@@ -21,17 +22,11 @@
 #include <QPainter>
 #include <QPolygon>
 
+using namespace salesform;
+
 namespace {
 
 const QString Mark = QStringLiteral("4"); // the arrow of the mark column
-
-QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
-
-QString translated(const QString& text)
-{
-    const clsCharTranslation* t = GetSharedCharTranslation();
-    return t ? t->CharTranslateStr(text, false) : text;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // red (short) or orange (within the low-stock margin).
 
 #include "sales/frmSalesOrders.h"
+#include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "core/modGraphics.h"
@@ -18,11 +19,11 @@
 
 #include <optional>
 
+using namespace salesform;
+
 namespace {
 
 constexpr int32_t SalesIssue = 901;
-constexpr int COLOR_WINDOWTEXT = 8;
-const QString CrLf = QStringLiteral("\r\n");
 
 // Whole units, grouped, negatives in parentheses.
 QString units(Money m) { return vbFormat(QVariant::fromValue(m), QStringLiteral("#,##0;(#,##0)")); }

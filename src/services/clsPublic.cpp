@@ -5,6 +5,7 @@
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
 #include "platform/sysinfo/SysInfo.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 
 Qt::CursorShape cursorOf(int pointer)
 {

@@ -3,6 +3,7 @@
 #include "services/clsZqUser.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/sysinfo/SysInfo.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,7 @@ namespace modPublic {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 
 struct HostReferences {
     std::shared_ptr<clsZqUser> user;

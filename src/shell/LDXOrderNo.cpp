@@ -6,15 +6,15 @@
 #include "controls/widgets/ZqLabel.h"
 #include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"
+#include "controls/widgets/Twips.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
 
-constexpr double TwipsPerPixel = 15.0;
-int px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
-constexpr int NoLimit = 32767;
+using Twips::px;
+constexpr int NoMaxLength = 32767;
 
 } // namespace
 
@@ -101,7 +101,7 @@ void LDXOrderNo::setPONumber(bool on)
         m_dashes[1]->hide();
         m_parts[2]->hide();
         m_max[2] = 0;
-        m_parts[2]->setMaxLength(NoLimit);
+        m_parts[2]->setMaxLength(NoMaxLength);
     }
     propertyChanged("PONumber");
 }

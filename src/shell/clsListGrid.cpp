@@ -12,6 +12,7 @@
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 #include "shell/modExcel.h"
+#include "controls/widgets/Twips.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/modAppPublic.h"
 
 #include "LdxVersion.h"
+#include "controls/widgets/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 
 QRect twipsRect(int left, int top, int width, int height)
 {

@@ -20,8 +20,6 @@ constexpr int WindowWidth = 432;  // 6480 twips
 constexpr int WindowHeight = 332; // 4980 twips
 constexpr int Corner = 14;
 
-using modGraphics::RGB;
-
 QLabel* addLabel(QWidget* parent, const QRect& place, const QString& family, qreal points, QFont::Weight weight,
                  bool italic)
 {
@@ -147,10 +145,10 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
         int alignment;
     };
     const Look looks[] = {
-        {lblWindowTitle, RGB(213, 244, 212), RGB(92, 118, 93), 0},
-        {lblZq, m_effects.ForeColor, RGB(255, 255, 255), 0},
-        {lblProductShortName, RGB(0, 73, 0), RGB(213, 244, 212), 2},
-        {lblProductLongName, RGB(0, 73, 0), RGB(213, 244, 212), 2},
+        {lblWindowTitle, modGraphics::RGB(213, 244, 212), modGraphics::RGB(92, 118, 93), 0},
+        {lblZq, m_effects.ForeColor, modGraphics::RGB(255, 255, 255), 0},
+        {lblProductShortName, modGraphics::RGB(0, 73, 0), modGraphics::RGB(213, 244, 212), 2},
+        {lblProductLongName, modGraphics::RGB(0, 73, 0), modGraphics::RGB(213, 244, 212), 2},
     };
     for (const Look& look : looks) {
         fitToPlace(look.label);

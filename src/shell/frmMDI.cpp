@@ -23,6 +23,7 @@
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
+#include "controls/widgets/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel;
 constexpr int StatusHeightTwips = 315;
 constexpr int PanelWidthTwips[4] = {4455, 1800, 3000, 2100};
 constexpr int PanelGapTwips = 30;

@@ -23,6 +23,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/modExcel.h"
 #include "shell/clsBusyPointer.h"
+#include "platform/base/MessageText.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -38,14 +39,13 @@
 namespace {
 
 constexpr int MinWidth = 7950, MinHeight = 4800; // twips
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
 const QColor SubtotalColour(230, 255, 230);
 const QColor ListColour(190, 255, 190);
 const QColor UnassignedColour(255, 0, 0);
 
 QString key(const char* k) { return QString::fromLatin1(k); }
 
-int px(double twips) { return Twips::toPixelsX(twips); }
+using Twips::px;
 int py(double twips) { return Twips::toPixelsY(twips); }
 
 // One transaction on the shared connection, traced; rolled back unless committed.

@@ -1,6 +1,7 @@
 #include "updater/frmLogin.h"
 
 #include "updater/modLanguage.h"
+#include "controls/widgets/Twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,12 +15,11 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Twips::TwipsPerPixel, Twips::px;
 constexpr int WidthTwips = 6480;
 constexpr int HeightTwips = 4980;
 constexpr int CornerPixels = 14;
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
 const QColor DarkGreen(0x00, 0x49, 0x00);
 const QColor PaleGreen(0xD5, 0xF4, 0xD5);

@@ -13,6 +13,7 @@
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
 #include "services/modSharedInstances.h"
+#include "platform/base/MessageText.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -23,9 +24,6 @@ namespace bc = modBoundControls;
 namespace {
 
 const QString LibraryTitle = QStringLiteral("ZqControls2");
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
-
-QString quoted(const QString& s) { return u'"' + s + u'"'; }
 
 // Text without its trailing blanks.
 QString trimRight(QString text)

@@ -8,13 +8,13 @@
 #include "services/clsZqUser.h"
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
+#include "platform/base/MessageText.h"
 
 #include <QMetaMethod>
 #include <QWidget>
 
 namespace {
 
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
 constexpr int InvalidPropertyValue = 380;
 
 bool isUpdatedBy(const QString& name)
@@ -26,8 +26,6 @@ bool isUpdatedAt(const QString& name)
 {
     return name.compare(u"UPDATED_AT", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedAt", Qt::CaseInsensitive) == 0;
 }
-
-QString quoted(const QString& s) { return u'"' + s + u'"'; }
 
 void saveFailed(const QString& description)
 {

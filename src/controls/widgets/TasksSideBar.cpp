@@ -10,7 +10,7 @@ namespace {
 
 constexpr OleColor MenuColour = RGB(240, 255, 240);
 
-QFont designedFont()
+QFont sideBarFont()
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(9.75);
@@ -35,7 +35,7 @@ TasksSideBar::TasksSideBar(QWidget* parent)
     m_timer->setSingleShot(true);
     m_timer->setInterval(15);
     connect(m_timer, &QTimer::timeout, this, &TasksSideBar::DisplayTasks);
-    setFont(designedFont());
+    setFont(sideBarFont());
     addLabelPair();
     attachTasks(new Tasks(this));
 }
@@ -182,7 +182,7 @@ void TasksSideBar::resizeEvent(QResizeEvent*) { m_frame->setGeometry(0, 0, width
 
 void TasksSideBar::ReadProperties(const QVariantMap& bag)
 {
-    setPaneFont(PropertyBag::read(bag, "Font", designedFont()).value<QFont>());
+    setPaneFont(PropertyBag::read(bag, "Font", sideBarFont()).value<QFont>());
     attachTasks(new Tasks(this));
 }
 

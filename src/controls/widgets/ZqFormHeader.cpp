@@ -12,7 +12,7 @@
 
 namespace {
 
-QFont designedFont()
+QFont headerFont()
 {
     QFont f(QStringLiteral("Segoe UI Semibold"), 11);
     f.setPointSizeF(11.25);
@@ -54,7 +54,7 @@ ZqFormHeader::ZqFormHeader(QWidget* parent)
     m_help->setAlignment(Qt::AlignCenter);
     m_help->installEventFilter(this);
     m_help->hide();
-    setHeaderFont(designedFont());
+    setHeaderFont(headerFont());
     setCaptionColor(SysColor::ButtonText);
     setCaptionLeft(QStringLiteral("HeaderLeft"));
     setCaptionRight(QStringLiteral("HeaderRight"));
@@ -166,7 +166,7 @@ bool ZqFormHeader::eventFilter(QObject* watched, QEvent* event)
 
 void ZqFormHeader::ReadProperties(const QVariantMap& bag)
 {
-    setHeaderFont(PropertyBag::read(bag, "Font", designedFont()).value<QFont>());
+    setHeaderFont(PropertyBag::read(bag, "Font", headerFont()).value<QFont>());
     setCaptionLeft(PropertyBag::read(bag, "CaptionLeft", QStringLiteral("HeaderLeft")).toString());
     setCaptionRight(PropertyBag::read(bag, "CaptionRight", QStringLiteral("HeaderRight")).toString());
     setCaptionColor(PropertyBag::read(bag, "CaptionColor", SysColor::ButtonText).toUInt());

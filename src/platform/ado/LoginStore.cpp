@@ -15,11 +15,11 @@ namespace ado {
 
 namespace {
 
-const QString Source = QStringLiteral("LoginStore");
+const QString LoginSource = QStringLiteral("LoginStore");
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void loginFail(const QString& text)
 {
-    throw LdxError(LdxError::GeneralError, Source, text);
+    throw LdxError(LdxError::GeneralError, LoginSource, text);
 }
 
 DatabaseLogin readLogin(const QString& file, const QString& section)
@@ -29,13 +29,13 @@ DatabaseLogin readLogin(const QString& file, const QString& section)
     if (::stat(native.constData(), &st) != 0)
         return {};
     if (st.st_mode & (S_IRWXG | S_IRWXO))
-        fail(QStringLiteral("The database login file %1 may be read or changed by other users. "
+        loginFail(QStringLiteral("The database login file %1 may be read or changed by other users. "
                             "Make it readable by its owner only (chmod 600 \"%1\").")
                  .arg(file));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        fail(QStringLiteral("The database login file %1 cannot be read: %2").arg(file, f.errorString()));
-    for (const IniSection& s : parseIniText(QString::fromUtf8(f.readAll()), file, Source))
+        loginFail(QStringLiteral("The database login file %1 cannot be read: %2").arg(file, f.errorString()));
+    for (const IniSection& s : parseIniText(QString::fromUtf8(f.readAll()), file, LoginSource))
         if (s.name.compare(section, Qt::CaseInsensitive) == 0)
             return {s.value(QStringLiteral("User Id")), s.value(QStringLiteral("Password"))};
     return {};
@@ -74,7 +74,7 @@ void LoginStore::write(const DatabaseLogin& oracle, const DatabaseLogin& sqlServ
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text)
         || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || out.write(formatIniText(sections).toUtf8()) < 0 || !out.commit())
-        fail(QStringLiteral("The database login file %1 cannot be written: %2").arg(file, out.errorString()));
+        loginFail(QStringLiteral("The database login file %1 cannot be written: %2").arg(file, out.errorString()));
 }
 
 } // namespace ado

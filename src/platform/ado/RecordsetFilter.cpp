@@ -137,8 +137,8 @@ QDateTime parseDate(const QString& text)
     return QDateTime::fromString(t, Qt::ISODateWithMs);
 }
 
-constexpr int64_t MsPerDay = 86400000;
-int64_t toMs(const QDateTime& dt) { return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay(); }
+constexpr int64_t MillisPerDay = 86400000;
+int64_t toMs(const QDateTime& dt) { return dt.date().toJulianDay() * MillisPerDay + dt.time().msecsSinceStartOfDay(); }
 
 class Parser {
 public:

@@ -14,12 +14,12 @@ namespace {
 
 enum class T { Space, Comment, Word, Quoted, String, Number, Param, Punct };
 
-struct Token {
+struct SqlToken {
     T kind;
     QString text;
 };
 
-const QString Source = QStringLiteral("SqlRewrite");
+const QString RewriteSource = QStringLiteral("SqlRewrite");
 
 QString dialectName(Dialect d)
 {
@@ -28,19 +28,19 @@ QString dialectName(Dialect d)
 
 [[noreturn]] void fail(Dialect d, const QString& what, const QString& sql)
 {
-    throw LdxError(errors::adErrCommandText, Source,
+    throw LdxError(errors::adErrCommandText, RewriteSource,
                    QStringLiteral("The %1 provider cannot convert %2 in the statement: %3").arg(dialectName(d), what, sql));
 }
 
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
-QList<Token> tokenize(const QString& s, Dialect d)
+QList<SqlToken> tokenize(const QString& s, Dialect d)
 {
-    QList<Token> out;
+    QList<SqlToken> out;
     const qsizetype n = s.size();
     qsizetype i = 0;
-    auto push = [&](T kind, qsizetype from, qsizetype to) { out.append(Token{kind, s.mid(from, to - from)}); };
+    auto push = [&](T kind, qsizetype from, qsizetype to) { out.append(SqlToken{kind, s.mid(from, to - from)}); };
     while (i < n) {
         const QChar c = s[i];
         const qsizetype start = i;
@@ -294,7 +294,7 @@ private:
 
     QString m_sql;
     Dialect m_d;
-    QList<Token> m_t;
+    QList<SqlToken> m_t;
     bool m_ddlTypes = false;
     QString m_clause; // the last clause keyword of the current part
     RewrittenSql m_result;
@@ -326,7 +326,7 @@ int Rewriter::operandStart(int j, int b) const
 {
     if (j < b)
         unsupported(QStringLiteral("'||' without a left operand"));
-    const Token& t = m_t[j];
+    const SqlToken& t = m_t[j];
     if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
         return j;
     if (t.kind == T::Word || t.kind == T::Quoted) {
@@ -352,7 +352,7 @@ int Rewriter::operandEnd(int j, int e) const
 {
     if (j >= e)
         unsupported(QStringLiteral("'||' without a right operand"));
-    const Token& t = m_t[j];
+    const SqlToken& t = m_t[j];
     if (t.kind == T::String || t.kind == T::Number || t.kind == T::Param)
         return j + 1;
     if (isPunct(j, "("))
@@ -430,7 +430,7 @@ QString Rewriter::convClauses(int b, int e)
             ++nextChain;
             continue;
         }
-        const Token& t = m_t[i];
+        const SqlToken& t = m_t[i];
         switch (t.kind) {
         case T::Word:
             i = emitWord(i, e, out);
@@ -872,7 +872,7 @@ QString oracleToQtDateFormat(const QString& oracle)
         const QChar c = oracle[i];
         if (!c.isLetter()) {
             if (c == u'\'' || c == u'"')
-                throw LdxError(errors::adErrCommandText, Source,
+                throw LdxError(errors::adErrCommandText, RewriteSource,
                                QStringLiteral("The date format '%1' uses quoted text, which is not supported.").arg(oracle));
             out += c;
             ++i;
@@ -887,7 +887,7 @@ QString oracleToQtDateFormat(const QString& oracle)
                 break;
             }
         if (!matched)
-            throw LdxError(errors::adErrCommandText, Source,
+            throw LdxError(errors::adErrCommandText, RewriteSource,
                            QStringLiteral("The date format '%1' has an element that is not supported at '%2'.")
                                .arg(oracle, oracle.mid(i)));
     }

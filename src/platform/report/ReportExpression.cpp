@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void expressionFail(const QString& text)
 {
     throw LdxError(LdxError::GeneralError, QStringLiteral("ReportExpression"), text);
 }
@@ -45,7 +45,7 @@ public:
             QString v;
             for (;;) {
                 if (m_i >= m_s.size())
-                    fail(QStringLiteral("Unterminated text at %1 in: %2").arg(t.pos).arg(m_s));
+                    expressionFail(QStringLiteral("Unterminated text at %1 in: %2").arg(t.pos).arg(m_s));
                 if (m_s[m_i] == c) {
                     if (m_i + 1 < m_s.size() && m_s[m_i + 1] == c) {
                         v += c;
@@ -62,7 +62,7 @@ public:
         } else if (c == u'{') {
             const qsizetype end = m_s.indexOf(u'}', m_i);
             if (end < 0)
-                fail(QStringLiteral("Unterminated reference at %1 in: %2").arg(t.pos).arg(m_s));
+                expressionFail(QStringLiteral("Unterminated reference at %1 in: %2").arg(t.pos).arg(m_s));
             t.kind = Tok::Ref;
             t.text = m_s.mid(m_i + 1, end - m_i - 1).trimmed();
             m_i = end + 1;
@@ -92,7 +92,7 @@ public:
                 t.text = c;
                 ++m_i;
             } else {
-                fail(QStringLiteral("Unexpected '%1' at %2 in: %3").arg(c).arg(t.pos).arg(m_s));
+                expressionFail(QStringLiteral("Unexpected '%1' at %2 in: %3").arg(c).arg(t.pos).arg(m_s));
             }
         }
         return t;
@@ -128,7 +128,7 @@ public:
     {
         auto n = parseOr();
         if (m_tok.kind != Tok::End)
-            fail(QStringLiteral("Unexpected text at %1 in: %2").arg(m_tok.pos).arg(m_text));
+            expressionFail(QStringLiteral("Unexpected text at %1 in: %2").arg(m_tok.pos).arg(m_text));
         return n;
     }
 
@@ -262,7 +262,7 @@ private:
             } else {
                 const qsizetype dot = ref.indexOf(u'.');
                 if (dot <= 0)
-                    fail(QStringLiteral("A field reference needs a table: {%1} in: %2").arg(ref, m_text));
+                    expressionFail(QStringLiteral("A field reference needs a table: {%1} in: %2").arg(ref, m_text));
                 n->kind = Node::Field;
                 n->a = ref.left(dot).trimmed();
                 n->b = ref.mid(dot + 1).trimmed();
@@ -301,13 +301,13 @@ private:
             return n;
         }
         default:
-            fail(QStringLiteral("Expression expected at %1 in: %2").arg(m_tok.pos).arg(m_text));
+            expressionFail(QStringLiteral("Expression expected at %1 in: %2").arg(m_tok.pos).arg(m_text));
         }
     }
     void expect(Tok kind, const char* what)
     {
         if (m_tok.kind != kind)
-            fail(QStringLiteral("'%1' expected at %2 in: %3").arg(QLatin1String(what)).arg(m_tok.pos).arg(m_text));
+            expressionFail(QStringLiteral("'%1' expected at %2 in: %3").arg(QLatin1String(what)).arg(m_tok.pos).arg(m_text));
         advance();
     }
 
@@ -324,7 +324,7 @@ QVariant evalNode(const Node& n, const ExpressionContext& ctx);
 QVariant arg(const Node& n, size_t i, const ExpressionContext& ctx)
 {
     if (i >= n.args.size())
-        fail(QStringLiteral("%1 needs more arguments").arg(n.a));
+        expressionFail(QStringLiteral("%1 needs more arguments").arg(n.a));
     return evalNode(*n.args[i], ctx);
 }
 
@@ -357,7 +357,7 @@ QVariant callFunction(const Node& n, const ExpressionContext& ctx)
     if (f == QLatin1String("sum") || f == QLatin1String("count") || f == QLatin1String("maximum")
         || f == QLatin1String("minimum")) {
         if (n.args.size() != 1 || n.args[0]->kind != Node::Field)
-            fail(QStringLiteral("%1 takes one field reference").arg(f));
+            expressionFail(QStringLiteral("%1 takes one field reference").arg(f));
         return ctx.aggregate(f, n.args[0]->a, n.args[0]->b);
     }
     if (f == QLatin1String("totext")) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void layoutFail(const QString& text)
 {
     throw LdxError(LdxError::GeneralError, QStringLiteral("ReportLayout"), text);
 }
@@ -93,7 +93,7 @@ public:
     {
         const ReportDocument::Table* t = m_doc.TableByName(table);
         if (!t)
-            fail(QStringLiteral("The report %1 has no table '%2'.").arg(m_doc.Name(), table));
+            layoutFail(QStringLiteral("The report %1 has no table '%2'.").arg(m_doc.Name(), table));
         const ReportDataSource* src = t->DataSource();
         if (!src)
             return {};
@@ -109,13 +109,13 @@ public:
         for (const auto& f : m_doc.Formulas()) {
             if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
                 if (++m_depth > 32)
-                    fail(QStringLiteral("The formula %1 refers to itself.").arg(name));
+                    layoutFail(QStringLiteral("The formula %1 refers to itself.").arg(name));
                 QVariant v = f.expression ? f.expression->evaluate(*this) : QVariant();
                 --m_depth;
                 return v;
             }
         }
-        fail(QStringLiteral("The report %1 has no formula '%2'.").arg(m_doc.Name(), name));
+        layoutFail(QStringLiteral("The report %1 has no formula '%2'.").arg(m_doc.Name(), name));
     }
     int pageNumber() const override { return page; }
     int totalPageCount() const override { return totalPages; }
@@ -123,7 +123,7 @@ public:
     {
         const ReportDocument::Table* t = m_doc.TableByName(table);
         if (!t)
-            fail(QStringLiteral("The report %1 has no table '%2'.").arg(m_doc.Name(), table));
+            layoutFail(QStringLiteral("The report %1 has no table '%2'.").arg(m_doc.Name(), table));
         const ReportDataSource* src = t->DataSource();
         const int rows = src ? src->rowCount() : 0;
         const int f = rows ? fieldIndex(*t, name) : -1;
@@ -156,7 +156,7 @@ public:
     {
         if (const auto* f = ReportDocument::FindUserFunction(name))
             return (*f)(args);
-        fail(QStringLiteral("Unknown function %1 in report %2.").arg(name, m_doc.Name()));
+        layoutFail(QStringLiteral("Unknown function %1 in report %2.").arg(name, m_doc.Name()));
     }
 
 private:
@@ -195,7 +195,7 @@ private:
                 if (def.name.compare(name, Qt::CaseInsensitive) == 0 && (i = src->fieldIndex(def.column)) >= 0)
                     break;
         if (i < 0)
-            fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(t.Name(), name));
+            layoutFail(QStringLiteral("The data of table %1 has no field '%2'.").arg(t.Name(), name));
         return i;
     }
 
@@ -255,7 +255,7 @@ private:
         const ReportDocument::Table* detail =
             m_t.detailTable.isEmpty() ? nullptr : m_doc.TableByName(m_t.detailTable);
         if (!m_t.detailTable.isEmpty() && !detail)
-            fail(QStringLiteral("The report %1 has no detail table '%2'.").arg(m_doc.Name(), m_t.detailTable));
+            layoutFail(QStringLiteral("The report %1 has no detail table '%2'.").arg(m_doc.Name(), m_t.detailTable));
         const int rows = detail && detail->DataSource() ? detail->DataSource()->rowCount() : 0;
         newPage();
         emitKind(ReportSection::ReportHeader);
@@ -454,7 +454,7 @@ private:
             case ReportObject::Subreport: {
                 const ReportDocument* sub = m_doc.Subreport(o.subreport);
                 if (!sub)
-                    fail(QStringLiteral("The subreport %1 of report %2 was not opened.").arg(o.subreport, m_doc.Name()));
+                    layoutFail(QStringLiteral("The subreport %1 of report %2 was not opened.").arg(o.subreport, m_doc.Name()));
                 Layouter inner(*sub, true, m_ctx.totalPages);
                 Band b = inner.runInline(o.rect.width());
                 for (auto& subItem : b.items) {
@@ -518,12 +518,12 @@ private:
         const ReportDataSource* src = t->DataSource();
         const int f = src->fieldIndex(o.field);
         if (f < 0)
-            fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, o.field));
+            layoutFail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, o.field));
         std::vector<std::pair<int, QString>> match;
         for (const auto& [name, value] : o.match) {
             const int m = src->fieldIndex(name);
             if (m < 0)
-                fail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, name));
+                layoutFail(QStringLiteral("The data of table %1 has no field '%2'.").arg(o.table, name));
             match.emplace_back(m, value);
         }
         for (int r = 0; r < src->rowCount(); ++r) {

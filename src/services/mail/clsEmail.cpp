@@ -7,6 +7,7 @@
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/mail/MailProgram.h"
+#include "platform/base/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <optional>
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 QString num(const LdxError& e) { return QString::number(e.number()); }
 
@@ -102,7 +101,7 @@ bool clsEmail::Email_Batch_Start()
             ok = true;
         } catch (const LdxError& e) {
             warn(QStringLiteral("Error '") + num(e) +
-                 QStringLiteral("' occurred when attempting to use SMTP to send e-mail.") + CRLF + CRLF +
+                 QStringLiteral("' occurred when attempting to use SMTP to send e-mail.") + CrLf + CrLf +
                  e.description());
         }
     }
@@ -116,7 +115,7 @@ bool clsEmail::Email_Batch_Start()
             const QString program = m_settings->descriptionFileProgram();
             ok = MailProgram::exists(program);
             if (!ok)
-                warn(QStringLiteral("Unable to create e-mail.") + CRLF + CRLF +
+                warn(QStringLiteral("Unable to create e-mail.") + CrLf + CrLf +
                      QStringLiteral("The mail program \"%1\" was not found.").arg(program));
         }
     }
@@ -127,22 +126,22 @@ bool clsEmail::Email_Batch_Start()
         ok = m_client->Start(&error);
         if (!ok)
             warn(QStringLiteral("Error '") + QString::number(LdxError::GeneralError) +
-                 QStringLiteral("' occurred when attempting to use Lotus Notes to send e-mail.") + CRLF + CRLF +
+                 QStringLiteral("' occurred when attempting to use Lotus Notes to send e-mail.") + CrLf + CrLf +
                  error);
     }
 
     if (mlngSendMethod != ESM_SMTP)
-        log += CRLF + QStringLiteral("Begin Outlook Email");
+        log += CrLf + QStringLiteral("Begin Outlook Email");
 
     if ((mlngSendMethod == ESM_Auto && !ok) || mlngSendMethod == ESM_Outlook) {
         QString error;
         if (m_client->Start(&error)) {
             mlngSendMethod = ESM_Outlook;
             ok = true;
-            log += CRLF + QStringLiteral("Mail program: ") + m_settings->mailClientProgram();
+            log += CrLf + QStringLiteral("Mail program: ") + m_settings->mailClientProgram();
         } else {
             ok = false;
-            warn(QStringLiteral("Outlook failed, error ") + QString::number(LdxError::GeneralError) + CRLF + error);
+            warn(QStringLiteral("Outlook failed, error ") + QString::number(LdxError::GeneralError) + CrLf + error);
         }
     }
 
@@ -158,7 +157,7 @@ bool clsEmail::Email_Batch_Send(const QString& Subject, const QString& MsgText, 
 {
     bool result = false;
     std::optional<LdxError> pending;
-    QString log = mstrStartLog + CRLF + QStringLiteral("Email_Batch_Send");
+    QString log = mstrStartLog + CrLf + QStringLiteral("Email_Batch_Send");
 
     EmailRequest mail;
     mail.Subject = Subject;
@@ -214,7 +213,7 @@ bool clsEmail::Email_Batch_Send(const QString& Subject, const QString& MsgText, 
     mstrEmailLog = log;
     if (pending) {
         mstrEmailLog = QStringLiteral("Error '") + num(*pending) + QStringLiteral("' occurred while creating a mail item.") +
-                       CRLF + CRLF + pending->description() + CRLF + CRLF + log;
+                       CrLf + CrLf + pending->description() + CrLf + CrLf + log;
         warn(mstrEmailLog);
     }
     // The staged copy goes with its folder (unless a program still reads it).
@@ -229,14 +228,14 @@ bool clsEmail::Email_Batch_Complete()
         try {
             m_smtp->DisconnectSmtpServer();
         } catch (const LdxError& e) {
-            errors += CRLF + QStringLiteral("E-mail 0 of 0: ") + e.description();
+            errors += CrLf + QStringLiteral("E-mail 0 of 0: ") + e.description();
         }
     }
     bool ok = true;
     if (!errors.isEmpty()) {
         const QString text = QStringLiteral("One or more errors occurred while sending e-mails.  Check your Drafts "
                                             "folder for any e-mails which failed to send.") +
-                             CRLF + errors;
+                             CrLf + errors;
         warn(text);
         mstrEmailLog += text;
         ok = false;

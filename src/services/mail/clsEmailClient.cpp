@@ -6,6 +6,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/mail/MailProgram.h"
 #include "platform/mail/MimeWriter.h"
+#include "platform/base/MessageText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,12 +14,6 @@
 #include <QTemporaryFile>
 
 #include <optional>
-
-namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-} // namespace
 
 clsEmailClient::clsEmailClient(IEmailSettings& settings) : m_settings(settings) {}
 
@@ -50,21 +45,21 @@ bool clsEmailClient::Send(EMAILSENDMETHODS role, const EmailRequest& mail, const
     m.subject = mail.Subject;
     m.textBody = mail.MsgText;
     m.draft = true;
-    log += CRLF + QStringLiteral("Mail item created");
-    log += CRLF + QStringLiteral("Subject '") + mail.Subject + QStringLiteral("' created");
+    log += CrLf + QStringLiteral("Mail item created");
+    log += CrLf + QStringLiteral("Subject '") + mail.Subject + QStringLiteral("' created");
     if (mail.IncludeSignature && !notes)
-        log += CRLF + QStringLiteral("Include the signature");
+        log += CrLf + QStringLiteral("Include the signature");
     if (!mail.StagedPath.isEmpty()) {
-        log += CRLF + QStringLiteral("Attach file");
+        log += CrLf + QStringLiteral("Attach file");
         m.attachments << MailAttachment{mail.StagedPath, QFileInfo(mail.StagedPath).fileName()};
     }
     if (!mail.ToAddr.isEmpty()) {
-        log += CRLF + QStringLiteral("Set To Address");
+        log += CrLf + QStringLiteral("Set To Address");
         m.to = MimeWriter::splitRecipients(mail.ToAddr, QLatin1Char(';'));
     }
 
     // Save: the draft's message file, the attachment's bytes inside it.
-    log += CRLF + QStringLiteral("Save");
+    log += CrLf + QStringLiteral("Save");
     const QString drafts = m_settings.mailFolder() + QStringLiteral("/Drafts");
     QDir().mkpath(drafts);
     QTemporaryFile f(drafts + QStringLiteral("/mail-XXXXXX.eml"));
@@ -77,7 +72,7 @@ bool clsEmailClient::Send(EMAILSENDMETHODS role, const EmailRequest& mail, const
     f.close();
 
     if (mail.AutoSend && !mail.ToAddr.isEmpty()) {
-        log += CRLF + QStringLiteral("Auto Send");
+        log += CrLf + QStringLiteral("Auto Send");
         bool sent = false;
         try {
             if (smtpServer.isEmpty())
@@ -90,13 +85,13 @@ bool clsEmailClient::Send(EMAILSENDMETHODS role, const EmailRequest& mail, const
             if (notes)
                 pending = e;
             else
-                log += CRLF + e.description();
+                log += CrLf + e.description();
         }
         if (sent) {
             QFile::remove(m_lastFile);
         } else if (!notes) {
-            log += CRLF + QStringLiteral("Error sending so display draft");
-            log += CRLF + QStringLiteral("Display");
+            log += CrLf + QStringLiteral("Error sending so display draft");
+            log += CrLf + QStringLiteral("Display");
             open(m_lastFile);
         }
     } else if (notes) {
@@ -109,7 +104,7 @@ bool clsEmailClient::Send(EMAILSENDMETHODS role, const EmailRequest& mail, const
             MessageRoutine::show({mail.LotusSuccessMessage, MessageRoutine::OKOnly | MessageRoutine::Information,
                                   EmailTitle()});
     } else {
-        log += CRLF + QStringLiteral("Display");
+        log += CrLf + QStringLiteral("Display");
         open(m_lastFile);
     }
     if (pending)

@@ -3,6 +3,7 @@
 #include "services/mail/clsEmailSettings.h"
 #include "platform/base/LdxError.h"
 #include "platform/mail/MailProgram.h"
+#include "platform/base/MessageText.h"
 
 #include <QDir>
 #include <QStringEncoder>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 QByteArray ansi(const QString& text)
 {
@@ -33,17 +32,17 @@ QByteArray clsEmailMapi::DescriptionFile(const EmailRequest& mail)
     QString t;
     if (!mail.ToAddr.isEmpty())
         for (const QString& r : mail.ToAddr.split(QLatin1Char(';')))
-            t += QStringLiteral("<AddrTo>") + r + CRLF;
+            t += QStringLiteral("<AddrTo>") + r + CrLf;
     if (!mail.Subject.isEmpty())
-        t += QStringLiteral("<Subject>") + mail.Subject + CRLF;
+        t += QStringLiteral("<Subject>") + mail.Subject + CrLf;
     if (!mail.MsgText.isEmpty())
-        for (const QString& line : mail.MsgText.split(CRLF))
-            t += QStringLiteral("<Message>") + line + CRLF;
+        for (const QString& line : mail.MsgText.split(CrLf))
+            t += QStringLiteral("<Message>") + line + CrLf;
     if (!mail.StagedPath.isEmpty())
         t += QStringLiteral("<Attachment>") + QDir::toNativeSeparators(mail.StagedPath) + QStringLiteral("<Name>") +
-             mail.AttachName + CRLF;
+             mail.AttachName + CrLf;
     if (mail.AutoSend)
-        t += QStringLiteral("<AutoSend>True") + CRLF;
+        t += QStringLiteral("<AutoSend>True") + CrLf;
     return ansi(t);
 }
 
@@ -55,24 +54,24 @@ bool clsEmailMapi::Send(const EmailRequest& mail, std::unique_ptr<QTemporaryDir>
             pending.emplace(LdxError::GeneralError, QString(), description);
     };
 
-    log += CRLF + QStringLiteral("Use MAPI");
+    log += CrLf + QStringLiteral("Use MAPI");
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ffXXXXXX.tmp"));
     file.setAutoRemove(false); // the file stays after use
     if (file.open()) {
         m_lastFile = file.fileName();
-        log += CRLF + QStringLiteral("MAPI Description file opened:- ") + m_lastFile;
+        log += CrLf + QStringLiteral("MAPI Description file opened:- ") + m_lastFile;
         const QByteArray content = DescriptionFile(mail);
         if (file.write(content) != content.size() || !file.flush())
             fail(QStringLiteral("The description file could not be written: ") + file.errorString());
         file.close();
-        log += CRLF + QStringLiteral("MAPI Description file Closed");
+        log += CrLf + QStringLiteral("MAPI Description file Closed");
     } else {
         fail(QStringLiteral("The description file could not be created: ") + file.errorString());
     }
 
     const QString program = m_settings.descriptionFileProgram();
     const QStringList arguments{m_lastFile};
-    log += CRLF + QStringLiteral("MAPI:- Start Zq MAPI Email from:-") + program + QLatin1Char(' ') + m_lastFile;
+    log += CrLf + QStringLiteral("MAPI:- Start Zq MAPI Email from:-") + program + QLatin1Char(' ') + m_lastFile;
     bool started = false;
     if (!pending) {
         QString error;
