@@ -2,8 +2,9 @@
 // run, on a generated company of 500 customers with 50,000 delivery
 // addresses and 5,000 buyers: SaveRecord of a new address and of a new buyer
 // (table lock, highest id, INSERT, commit) against the same statements
-// through QSqlQuery, on SQLite and on PostgreSQL; and opening the address
-// pop-up on an address of that cache (Load, shown), in ms.
+// through QSqlQuery between the same untimed steps, on SQLite and on
+// PostgreSQL; and opening the address pop-up on an address of that cache
+// (Load, shown), in ms.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -143,7 +144,10 @@ void saveBuyerWindow(benchmark::State& state, bool pg)
     timedSave(state, [&c] { return filledBuyer(c); });
 }
 
-// The same save as bare statements: lock (PostgreSQL), highest id, INSERT, commit.
+// The same save as bare statements: lock (PostgreSQL), highest id, INSERT,
+// commit; between the same untimed steps as the window's save (the pop-up
+// made, loaded and filled before, released after), so that the statements
+// start from the state the window's save starts from.
 void saveRaw(benchmark::State& state, bool pg, bool buyer)
 {
     if (skipWithoutPostgres(state, pg))
@@ -160,6 +164,9 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         insert.prepare(QStringLiteral("INSERT INTO Delivery_Addresses (Delivery_Id, Company, Account, Delivery_Name, "
                                       "Country_Code, Address_1, Postcode, Town, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<frmPopupEditor> w = buyer ? filledBuyer(c) : filledAddress(c);
+        state.ResumeTiming();
         ldxbench::beginWriteTransaction(db);
         if (pg)
             lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
@@ -184,6 +191,10 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
         if (!insert.exec())
             state.SkipWithError("the insert failed");
         db.commit();
+        state.PauseTiming();
+        // Released unsaved: its new row leaves the cache.
+        w.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -4,7 +4,8 @@
 // fetched); a re-sort and a RestorePosition of that list; SaveRecord of a
 // new and of a changed price band against the raw statements and commit
 // through QSqlQuery (the new band's uniqueness check and INSERT; the changed
-// band's UPDATE), on SQLite and on PostgreSQL.
+// band's UPDATE), both between the same untimed steps of the window, on
+// SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 
@@ -231,6 +232,26 @@ public:
     using frmProductPriceBands::frmProductPriceBands;
 };
 
+// Both sides of a save run between the same untimed steps of the window
+// (the band added or edited and typed before, the list read again after), so
+// that the raw statements start from the state the window's save starts from:
+// measured, the steps between make the same raw statements about twice as
+// slow as in a loop of their own.
+
+void typeNewBand(BenchBands& w)
+{
+    w.cmdAdd_Click();
+    w.txtBand->setText(QStringLiteral("Q"));
+    w.txtName->setText(QStringLiteral("Bench band"));
+}
+
+// The new band leaves the database and the list again.
+void dropNewBand(Database& db, BenchBands& w)
+{
+    db.cn->Execute(QStringLiteral("Delete From KVN.Product_Price_Bands Where Company = '001' And Price_Band = 'Q'"));
+    w.RefreshList(false, true);
+}
+
 void saveNewWindow(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
@@ -240,16 +261,13 @@ void saveNewWindow(benchmark::State& state, bool postgres)
     for (auto _ : state) {
         // SaveRecord is timed; the band is added and typed outside the clock.
         state.PauseTiming();
-        w.cmdAdd_Click();
-        w.txtBand->setText(QStringLiteral("Q"));
-        w.txtName->setText(QStringLiteral("Bench band"));
+        typeNewBand(w);
         state.ResumeTiming();
         if (!w.SaveRecord())
             state.SkipWithError("the save failed");
         state.PauseTiming();
         w.SetEditMode(false, false);
-        db.cn->Execute(QStringLiteral("Delete From KVN.Product_Price_Bands Where Company = '001' And Price_Band = 'Q'"));
-        w.RefreshList(false, true);
+        dropNewBand(db, w);
         state.ResumeTiming();
     }
 }
@@ -257,15 +275,19 @@ void saveNewWindow(benchmark::State& state, bool postgres)
 void saveNewRaw(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
+    BenchBands w;
+    w.LoadForm();
+    w.show();
     QSqlDatabase qdb = db.cn->database();
     // The code is checked for uniqueness (any letter case) before the save, as the window does.
     QSqlQuery check(qdb);
     check.prepare(QStringLiteral("SELECT COUNT(*) FROM Product_Price_Bands WHERE Company = ? AND UPPER(Price_Band) = ?"));
     QSqlQuery insert(qdb);
     insert.prepare(QStringLiteral("INSERT INTO Product_Price_Bands (Company, Price_Band, Band_Name) VALUES (?, ?, ?)"));
-    QSqlQuery remove(qdb);
-    remove.prepare(QStringLiteral("DELETE FROM Product_Price_Bands WHERE Company = '001' AND Price_Band = 'Q'"));
     for (auto _ : state) {
+        state.PauseTiming();
+        typeNewBand(w);
+        state.ResumeTiming();
         check.addBindValue(QStringLiteral("001"));
         check.addBindValue(QStringLiteral("Q"));
         if (!check.exec() || !check.next() || check.value(0).toInt() != 0)
@@ -279,7 +301,9 @@ void saveNewRaw(benchmark::State& state, bool postgres)
             state.SkipWithError("the insert failed");
         qdb.commit();
         state.PauseTiming();
-        remove.exec();
+        // The window's added row is dropped; the inserted one leaves as the window's does.
+        w.cmdCancel_Click();
+        dropNewBand(db, w);
         state.ResumeTiming();
     }
 }
@@ -308,18 +332,29 @@ void saveChangedWindow(benchmark::State& state, bool postgres)
 void saveChangedRaw(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
+    BenchBands w;
+    w.LoadForm();
+    w.show();
     QSqlDatabase qdb = db.cn->database();
     QSqlQuery update(qdb);
     update.prepare(QStringLiteral("UPDATE Product_Price_Bands SET Band_Name = ? WHERE Company = ? AND Price_Band = ?"));
     int n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        w.cmdEdit_Click();
+        const QString name = QStringLiteral("Retail %1").arg(++n);
+        w.txtName->setText(name);
+        state.ResumeTiming();
         ldxbench::beginWriteTransaction(qdb);
-        update.addBindValue(QStringLiteral("Retail %1").arg(++n));
+        update.addBindValue(name);
         update.addBindValue(QStringLiteral("001"));
         update.addBindValue(QStringLiteral("A"));
         if (!update.exec())
             state.SkipWithError("the update failed");
         qdb.commit();
+        state.PauseTiming();
+        w.cmdCancel_Click();
+        state.ResumeTiming();
     }
 }
 

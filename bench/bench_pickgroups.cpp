@@ -143,8 +143,12 @@ void BM_BareTreeViewOpen(benchmark::State& state)
             names.insert(modDatabase::NullToLong(groups->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value()),
                          modDatabase::NullToString(groups->Fields(QStringLiteral("PRODUCT_GROUP_NAME")).Value()));
         QSet<int> allocated;
-        for (detail->MoveFirst(); !detail->Eof(); detail->MoveNext())
-            allocated.insert(modDatabase::NullToLong(detail->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value()));
+        QHash<int, QList<int>> byPickGroup;
+        for (detail->MoveFirst(); !detail->Eof(); detail->MoveNext()) {
+            const int id = modDatabase::NullToLong(detail->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value());
+            allocated.insert(id);
+            byPickGroup[modDatabase::NullToLong(detail->Fields(QStringLiteral("PICK_GROUP_ID")).Value())].append(id);
+        }
         QStandardItemModel model;
         model.setHorizontalHeaderLabels({QStringLiteral("Pick Group"), QStringLiteral("Product Group")});
         auto* unassigned = new QStandardItem(QStringLiteral("Unassigned Product Groups"));
@@ -158,12 +162,8 @@ void BM_BareTreeViewOpen(benchmark::State& state)
             auto* heading =
                 new QStandardItem(modDatabase::NullToString(picks->Fields(QStringLiteral("PICK_GROUP_NAME")).Value()));
             model.appendRow({heading, new QStandardItem});
-            detail->setFilter(QStringLiteral("PICK_GROUP_ID = ")
-                              + QString::number(modDatabase::NullToLong(picks->Fields(QStringLiteral("PICK_GROUP_ID")).Value())));
-            for (detail->MoveFirst(); !detail->Eof(); detail->MoveNext())
-                heading->appendRow(
-                    {new QStandardItem,
-                     new QStandardItem(names.value(modDatabase::NullToLong(detail->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value())))});
+            for (int id : byPickGroup.value(modDatabase::NullToLong(picks->Fields(QStringLiteral("PICK_GROUP_ID")).Value())))
+                heading->appendRow({new QStandardItem, new QStandardItem(names.value(id))});
         }
         QTreeView view;
         view.setModel(&model);

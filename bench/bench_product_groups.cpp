@@ -9,8 +9,10 @@
 //   the transaction, the list after it) against the raw
 //   lock, highest id, the two INSERTs and commit through QSqlQuery;
 // - saving and deleting one stock account row against the raw INSERT /
-//   DELETE and commit; the re-read of the "Product_Group_Stk_Accs" key that
-//   follows both, in ms.
+//   DELETE and commit (the delete after the re-read of the row that the
+//   window's Delete makes first); the re-read of the whole
+//   "Product_Group_Stk_Accs" key, in ms (a save or delete marks the group's
+//   cached rows, read again at the cache's next read).
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -244,9 +246,12 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
     const QString detail = sql(c, QStringLiteral(
         "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)"));
     QSqlDatabase db = c.cn->database();
+    // Prepared once, as the window keeps its prepared statements.
+    QSqlQuery q(db), ins(db), det(db);
+    ins.prepare(insert);
+    det.prepare(detail);
     for (auto _ : state) {
         ldxbench::beginWriteTransaction(db);
-        QSqlQuery q(db);
         if (pg && !q.exec(lock)) {
             state.SkipWithError(q.lastError().text().toStdString().c_str());
             db.rollback();
@@ -255,13 +260,10 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
         q.exec(highest);
         q.next();
         const int id = q.value(0).toInt() + 1;
-        QSqlQuery ins(db);
-        ins.prepare(insert);
+        q.finish();
         ins.addBindValue(c.company);
         ins.addBindValue(id);
         ins.addBindValue(QStringLiteral("Raw group %1").arg(++newGroups));
-        QSqlQuery det(db);
-        det.prepare(detail);
         det.addBindValue(id);
         det.addBindValue(pickGroups().first);
         det.addBindValue(1);
@@ -320,8 +322,9 @@ struct StockAccounts {
         save();
         return saved();
     }
-    // Delete as the button does it; the check of the row follows outside the clock.
-    bool clickDelete()
+    // The warehouse transfer row made current, as a click on it does, and
+    // the window's pending events (the paint after the save) done.
+    bool selectRow()
     {
         const int r = w->fgData->findRow(QStringLiteral("40"), w->fgData->fixedRows(),
                                          w->fgData->colIndex(QStringLiteral("Adjustment_Type_Id")), true);
@@ -329,11 +332,18 @@ struct StockAccounts {
             return false;
         w->fgData->setRow(r);
         QApplication::processEvents();
-        w->cmdDelete_Click();
         return true;
     }
+    // Delete as the button does it; the check of the row follows outside the clock.
+    void clickDelete() { w->cmdDelete_Click(); }
     bool removed() const { return stored() == 0; }
-    bool remove() { return clickDelete() && removed(); }
+    bool remove()
+    {
+        if (!selectRow())
+            return false;
+        clickDelete();
+        return removed();
+    }
 };
 
 void BM_StockAccountSave(benchmark::State& state, bool pg)
@@ -362,14 +372,14 @@ void BM_StockAccountDelete(benchmark::State& state, bool pg)
     StockAccounts s(company(pg));
     for (auto _ : state) {
         state.PauseTiming();
-        if (!s.add()) {
+        if (!s.add() || !s.selectRow()) {
             state.SkipWithError("the save failed");
             break;
         }
         state.ResumeTiming();
-        const bool clicked = s.clickDelete();
+        s.clickDelete();
         state.PauseTiming();
-        if (!clicked || !s.removed()) {
+        if (!s.removed()) {
             state.SkipWithError("the delete failed");
             break;
         }
@@ -377,7 +387,8 @@ void BM_StockAccountDelete(benchmark::State& state, bool pg)
     }
 }
 
-// The raw INSERT (range 0) or DELETE (range 1) and commit; the other half untimed.
+// The raw INSERT or DELETE and commit, the other half untimed. The delete
+// reads the row again first, as the window's Delete does before it asks.
 void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
 {
     ldxbench::GeneratedCompany& c = company(pg);
@@ -386,27 +397,43 @@ void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
                                                  "Adjustment_Type_Id, Stock_Account) VALUES (?, ?, 40, '3100000')"));
     const QString remove = sql(c, QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Company = ? AND "
                                                  "Product_Group_Id = ? AND Adjustment_Type_Id = 40"));
+    const QString reread = sql(c, QStringLiteral("SELECT Company, Product_Group_Id, Adjustment_Type_Id, Stock_Account FROM "
+                                                 "KVN.Product_Group_Stk_Accs WHERE Company = ? AND Product_Group_Id = ? "
+                                                 "AND Adjustment_Type_Id = 40"));
     QSqlDatabase db = c.cn->database();
-    auto run = [&](const QString& text) {
-        ldxbench::beginWriteTransaction(db);
-        QSqlQuery q(db);
-        q.prepare(text);
+    // Prepared once, as the window keeps its prepared statements.
+    QSqlQuery ins(db), del(db), row(db);
+    ins.prepare(insert);
+    del.prepare(remove);
+    row.prepare(reread);
+    auto bind = [&](QSqlQuery& q) {
         q.addBindValue(c.company);
         q.addBindValue(group);
+    };
+    auto run = [&](QSqlQuery& q) {
+        ldxbench::beginWriteTransaction(db);
+        bind(q);
         const bool ok = q.exec() && q.numRowsAffected() == 1;
         db.commit();
         return ok;
     };
-    run(remove);
+    auto runDelete = [&] {
+        bind(row);
+        if (!row.exec() || !row.next())
+            return false;
+        row.finish();
+        return run(del);
+    };
+    run(del);
     for (auto _ : state) {
         if (!insertTimed)
             state.PauseTiming();
-        const bool inserted = run(insert);
+        const bool inserted = run(ins);
         if (insertTimed)
             state.PauseTiming();
         else
             state.ResumeTiming();
-        const bool deleted = run(remove);
+        const bool deleted = runDelete();
         if (insertTimed)
             state.ResumeTiming();
         if (!inserted || !deleted) {

@@ -22,6 +22,7 @@
 #include "core/modSession.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "sales/frmSalesOrders.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,28 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         while (q.next())
             benchmark::DoNotOptimize(q.value(0));
     };
+    // The current-stock query names the order's products in its text, so an
+    // order's text is new to the connection: on SQLite it is prepared once
+    // per save (the connection would otherwise hand back the statement the
+    // window's save of the same products has just prepared) and run twice; on
+    // PostgreSQL a text without values is sent as it is each time, as the
+    // window sends it.
+    std::optional<QSqlQuery> stock;
+    const auto readStock = [&] {
+        if (cn.backend() != ado::Backend::SQLite) {
+            readAll(cn.run(last.stockQuery));
+            return;
+        }
+        if (!stock) {
+            stock.emplace(cn.database());
+            stock->setForwardOnly(true);
+            stock->prepare(cn.rewrite(last.stockQuery).statements.value(0));
+        }
+        stock->exec();
+        while (stock->next())
+            benchmark::DoNotOptimize(stock->value(0));
+        stock->finish();
+    };
     static int n = 0;
     ++n;
     QElapsedTimer timer;
@@ -229,36 +253,39 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         // The checks before the transaction: the company's switches (the
         // stock count), the current stock and the stock in picking.
         readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
-        readAll(cn.run(last.stockQuery));
+        readStock();
         readAll(cn.run(picking, {co, last.warehouse}));
         cn.BeginTrans();
         // The write lock, the stock count looked at again, and the stock
         // checked again under the lock.
         cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = (Update_To_Lock * -1) WHERE Company = ?"), {co});
         readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
-        readAll(cn.run(last.stockQuery));
+        readStock();
         readAll(cn.run(picking, {co, last.warehouse}));
         cn.run(QStringLiteral("UPDATE KVN.Control SET Order_Number = Order_Number, Invoice_Number = Invoice_Number WHERE Company = ?"), {co});
         {
             QSqlQuery q = cn.run(QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co});
             q.next();
         }
-        cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, PO_Ref, Order_Method,"
-                              " Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?, ?, 999, 0, ?, 1, 1, ?)"),
-               {co, order, QStringLiteral("1000000"), QStringLiteral("Bench"), QStringLiteral("BENCH"), now, now});
+        // The columns the window's rows set, with the window's constant values as literals.
+        cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, Buyer_Name, PO_Ref,"
+                              " Order_Method, Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT)"
+                              " VALUES (?, ?, ?, ?, ?, ?, 999, 0, ?, 1, 1, ?)"),
+               {co, order, QStringLiteral("1000000"), QStringLiteral("Bench"), QStringLiteral("Buyer"), QStringLiteral("BENCH"), now,
+                now});
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub (Company, Order_Number, Order_Sub_Id, Order_Sub_Status, Delivery_Type,"
                               " Delivery_Address, Warehouse_Id, Despatch_Date, Total_Line_Weight, Total_Line_Value, Freight_Cost,"
                               " Invoice_Net, VAT, Invoice_Total, Country_Code, Currency, Invoice_Type, Invoice_Number, Invoice_Date,"
-                              " Due_Date, Payment_Terms, FREIGHT_VAT_RATE, FREIGHT_VAT_AMOUNT, UPDATED_BY, UPDATED_AT)"
-                              " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, ?, 19, ?, 1, ?)"),
-               {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now, now,
+                              " Payment_Terms, FREIGHT_VAT_RATE, FREIGHT_VAT_AMOUNT, UPDATED_BY, UPDATED_AT)"
+                              " VALUES (?, ?, 1, 100, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'DE', 'EUR', 1, ?, ?, ?, 19, ?, 1, ?)"),
+               {co, order, QStringLiteral("Bench"), last.warehouse, now, one, price, vat, price, vat, price, invoice, now,
                 QStringLiteral("Terms"), vat, now});
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Order_Sub_Lines (Company, Order_Number, Order_Sub_Id, Order_Line_Id, Product_Code,"
-                                  " Quantity, Discount, Unit_Price, Line_Value, Unit_Weight, Line_Weight, VAT_Code, VAT_Rate, VAT_Amount,"
-                                  " Revenue_Account, Cost_Centre) VALUES "),
-                   QStringLiteral("(?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, '01', 19, ?, '4000000', '100')"), Lines,
-                   [&](int i) { return QVariantList{co, order, i + 1, last.products[i], one, price, price, one, one, vat}; });
+                                  " Quantity, Discount, Unit_Price, Unit_Price_Gross, Line_Value, Unit_Weight, Line_Weight, VAT_Code,"
+                                  " VAT_Rate, VAT_Amount, Revenue_Account, Comments) VALUES "),
+                   QStringLiteral("(?, ?, 1, ?, ?, ?, 0, ?, ?, ?, ?, ?, '01', 19, ?, '4000000', NULL)"), Lines,
+                   [&](int i) { return QVariantList{co, order, i + 1, last.products[i], one, price, price, price, one, one, vat}; });
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_VAT (Company, Order_Number, Order_Sub_Id, VAT_Rate, Net_Amount, VAT_Amount)"
                               " VALUES (?, ?, 1, 19, ?, ?)"),
                {co, order, price, vat});
@@ -276,8 +303,9 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
         // One row per line: the order has no freight.
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_DETAIL (Invoice_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
-                   QStringLiteral("(?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', 0)"), Lines,
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, V_Code_2, A_Codes_2,"
+                                  " Match_No, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '4000000', 'C', ?, '01', ?, 'EUR', 0, ?, 'C', '100', ' ', '            ', ' ', 0)"), Lines,
                    [&](int i) { return QVariantList{invoiceId, i + 1, price, vat, order}; });
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_TOTALS (Invoice_Id, Due_Date_YMD, Discount_Date_YMD, Discount_Actual,"
                               " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
@@ -290,8 +318,10 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                {gpvId, co, invoice});
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.TRANS_GPV_DETAIL (GPV_Id, Detail_Id, Account, Debit_Or_Credit, Net_Amount_Home,"
-                                  " Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, VAT_Actual) VALUES "),
-                   QStringLiteral("(?, ?, '3000000', ?, ?, 'EUR', 0, ?, 'C', '100', 0)"), 2 * Lines, [&](int i) {
+                                  " VAT_Code, VAT_Home, Currency, Net_Amount_Actual, Book_Text, V_CODE, A_CODES, V_Code_2, A_Codes_2,"
+                                  " Match_No, VAT_Actual) VALUES "),
+                   QStringLiteral("(?, ?, '3000000', ?, ?, '00', 0, 'EUR', 0, ?, 'C', '100', ' ', '            ', ' ', 0)"), 2 * Lines,
+                   [&](int i) {
                        return QVariantList{gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order};
                    });
         // The ids first, one each, as the window draws them row by row; then the rows.

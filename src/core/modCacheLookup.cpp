@@ -2,6 +2,8 @@
 
 #include "core/modGetRS.h"
 
+#include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "services/clsCharTranslation.h"
@@ -96,6 +98,37 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
         return found;
     rs.Find(Criterion(column, value));
     return !rs.Eof();
+}
+
+bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value)
+{
+    ado::Field& field = rs.Fields(column); // raises for an unknown column
+    if (!field.Properties(QStringLiteral("Optimize")).toBool())
+        field.setProperties(QStringLiteral("Optimize"), true);
+    ado::RecordsetInternals::refreshView(rs);
+    const ado::RowStore& s = ado::RecordsetInternals::store(rs);
+    const int col = rs.Fields().indexOf(column);
+    const ado::CellKind kind = s.columns[size_t(col)].kind();
+    const std::vector<uint32_t>* hits = nullptr;
+    if (s.isIndexed(col) && kind != ado::CellKind::Variant && kind != ado::CellKind::Chapter) {
+        try {
+            hits = s.indexLookup(col, ado::RowStore::indexKey(ado::coerceToField(value, s.fields[size_t(col)])));
+        } catch (const LdxError&) {
+            // The criteria's own reading decides.
+        }
+    }
+    if (!hits) {
+        ado::RecordsetPtr all = rs.Clone();
+        const QString criterion = Criterion(column, value);
+        for (all->Find(criterion); !all->Eof(); all->Find(criterion, 1))
+            if (!(all->Status() & ado::adRecNew))
+                return true;
+        return false;
+    }
+    for (const uint32_t row : *hits)
+        if (!s.isGone(row) && !(s.rows[row].status & (ado::RecDeleted | ado::RecNew)))
+            return true;
+    return false;
 }
 
 bool ReadYesNo(const QVariant& value, const QString& source)

@@ -27,6 +27,10 @@ bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& val
 // Moves to the first row whose column equals the value, through an index on
 // the column (built once for the cached rows and kept); true when found.
 bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
+// Whether the rows (all of them, as a fresh clone shows them) hold one whose
+// column equals the value and that is not a new row still to be saved: read
+// from the column's index (built as FindEquals builds it), without a view.
+bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value);
 
 // A yes/no column: numbers other than 0 and "True" are yes; Null raises
 // "Invalid use of Null" (94), other values a type mismatch, with the source.

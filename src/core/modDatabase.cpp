@@ -7,6 +7,7 @@
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RecordsetShape.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsPublic.h"
@@ -170,6 +171,23 @@ void ShowConnectionError(QString& text, ado::Connection* connection)
     showCritical(text);
 }
 
+namespace {
+
+// True when the statement's markers are all "?", one per value: the values
+// bind in their order, as a command's unnamed parameters would.
+bool positionalOnly(ado::Connection& cn, const QString& sql, qsizetype count)
+{
+    const ado::RewrittenSql& rw = cn.rewrite(sql);
+    if (rw.parameterNames.size() != count)
+        return false;
+    for (const QString& name : rw.parameterNames)
+        if (!name.isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
 QVariant DBGetField(const QString& sql, ado::Connection* connection)
 {
     return DBGetField(sql, QVariantList(), connection);
@@ -183,8 +201,8 @@ QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connect
     QVariant result;
     if (cn && cn->State() == ado::adStateOpen && !ado::isShapeCommand(sql)) {
         // One value: read from the statement's row, without a recordset.
-        if (values.isEmpty()) {
-            result = ado::firstFieldValue(*cn, sql, {});
+        if (values.isEmpty() || positionalOnly(*cn, sql, values.size())) {
+            result = ado::firstFieldValue(*cn, sql, values);
         } else {
             ado::Command command(cn, sql);
             for (const QVariant& value : values)

@@ -22,9 +22,17 @@ namespace modGetRS {
 
 namespace {
 
+// Rows of a key to read again at its next read (RefreshRowsOnRead).
+struct StaleRows {
+    QStringList columns;
+    QVariantList values;
+    bool operator==(const StaleRows&) const = default;
+};
+
 struct Cache {
     std::vector<std::unique_ptr<clsDBTable>> entries;
     QHash<QString, clsDBTable*> byKey; // upper-case key
+    QHash<QString, std::vector<StaleRows>> stale; // upper-case key
     ado::Connection* connection = nullptr; // the connection the entries were opened on
 };
 
@@ -242,6 +250,7 @@ void traceTag(const char* tag, const QString& key, const QElapsedTimer& timer, b
 void removeEntry(const QString& upper)
 {
     Cache& c = cache();
+    c.stale.remove(upper);
     clsDBTable* entry = c.byKey.take(upper);
     for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
         if (it->get() == entry) {
@@ -264,6 +273,28 @@ clsDBTable* idleEntry(const QString& key)
         entry = cache().byKey.value(key.toUpper());
     }
     return entry;
+}
+
+// The rows marked stale are read before the key is read; a requery of the
+// whole key drops the marks.
+void readStaleRows(const QString& key, const QString& upper)
+{
+    Cache& c = cache();
+    const auto it = c.stale.find(upper);
+    if (it == c.stale.end())
+        return;
+    std::vector<StaleRows> marks = std::move(*it);
+    c.stale.erase(it);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        try {
+            RefreshRows(key, marks[i].columns, marks[i].values);
+        } catch (...) {
+            // Kept for the next read.
+            auto& left = c.stale[upper];
+            left.insert(left.begin(), marks.begin() + qsizetype(i), marks.end());
+            throw;
+        }
+    }
 }
 
 } // namespace
@@ -335,16 +366,23 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     }
 
     if (requery) {
+        // Every row is read: the stale marks go with the requery.
         if (synchronous) {
             // On the shared connection itself, so the caller's own transaction is seen.
+            c.stale.remove(upper);
             entry->rs->Requery(-1);
             traceTag("GetRS (Requery)     - ", key, timer);
         } else {
-            if (!isBusy(*entry->rs))
+            if (!isBusy(*entry->rs)) {
+                c.stale.remove(upper);
                 entry->rs->Requery(16);
+            }
             traceTag("GetRS (Reqry/Async) - ", key, timer);
         }
     } else {
+        // While a load runs the marks wait for the next read.
+        if (!isBusy(*entry->rs))
+            readStaleRows(key, upper);
         traceTag("GetRS (Cached)      - ", key, timer, false);
     }
     // A first load still running in the background has nothing to clone yet.
@@ -362,11 +400,14 @@ ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany)
     // a busy, closed or foreign entry goes through GetRS, which waits or reloads.
     if (!entry || !entry->lookup || c.connection != modDatabase::GetSharedConnection() || isBusy(*entry->rs)
         || !(entry->rs->State() & ado::adStateOpen)) {
+        // GetRS reads the stale rows too.
         ado::RecordsetPtr clone = GetRS(key, false, false, ado::adLockBatchOptimistic, sharedCompany);
         entry = c.byKey.value(upper);
         if (!entry || !clone)
             throw LdxError(91, QStringLiteral("LookupRS"), QStringLiteral("Object variable or With block variable not set"));
         entry->lookup = std::move(clone);
+    } else {
+        readStaleRows(key, upper);
     }
     return *entry->lookup;
 }
@@ -465,6 +506,22 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
     traceTag("GetRS (Rows)        - ", key, timer);
 }
 
+void RefreshRowsOnRead(const QString& key, const QStringList& columns, const QVariantList& values)
+{
+    if (columns.size() != values.size() || columns.isEmpty())
+        throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRowsOnRead"),
+                       QStringLiteral("One value is needed for each column"));
+    const QString upper = key.toUpper();
+    Cache& c = cache();
+    // A key not loaded reads every row at its first read.
+    if (!c.byKey.contains(upper))
+        return;
+    std::vector<StaleRows>& marks = c.stale[upper];
+    const StaleRows mark{columns, values};
+    if (std::find(marks.begin(), marks.end(), mark) == marks.end())
+        marks.push_back(mark);
+}
+
 QString SetGetRSCompany(const QString& company)
 {
     g_company = company;
@@ -487,6 +544,7 @@ void ClearRecordsetCache()
         c.entries.pop_back();
     }
     c.byKey.clear();
+    c.stale.clear();
     c.connection = nullptr;
 }
 

@@ -38,6 +38,10 @@ ado::RecordsetPtr ResyncFrom(const QString& key, const QString& statement, qint6
 // clone of the key sees them. The rest of the key is not read. Values are
 // bound; columns are the key's own.
 void RefreshRows(const QString& key, const QStringList& columns, const QVariantList& values);
+// As RefreshRows, at the key's next read (GetRS, LookupRS) instead of now:
+// a change committed to the rows costs its writer no read, and the next
+// reader sees what the database has then. Nothing when the key is not loaded.
+void RefreshRowsOnRead(const QString& key, const QStringList& columns, const QVariantList& values);
 QString SetGetRSCompany(const QString& company);
 QString GetRSCompany();
 void ClearRecordsetCache();

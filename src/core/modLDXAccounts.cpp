@@ -126,9 +126,10 @@ QString GetAccountName(const QString& account, bool nominalOnly)
         keys << QStringLiteral("Customers") << QStringLiteral("Suppliers");
     keys << QStringLiteral("QLA_NOMINAL_NAMES");
     for (const QString& key : keys) {
-        ado::RecordsetPtr rs = Rows(key);
-        if (FindEquals(*rs, QStringLiteral("Account"), account)) {
-            name = modDatabase::NullToString(rs->Fields(QStringLiteral("ACCOUNT_NAME")).Value());
+        // The kept lookup view: the row found is read at once.
+        ado::Recordset& rs = modCacheLookup::LookupRows(key);
+        if (FindEquals(rs, QStringLiteral("Account"), account)) {
+            name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
             found = true;
             break;
         }

@@ -9,6 +9,8 @@
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
+#include <array>
+
 namespace modLDX {
 
 namespace {
@@ -24,6 +26,18 @@ const char* const kRightColumns[20] = {
     "MAINTAIN_PO_PRICES",  "MAINTAIN_PROD_GRPS",  "MAINTAIN_PICK_GRPS", "MAINTAIN_BUYERS",
     "MAINTAIN_WAREHOUSES", "MAINTAIN_CONTROL",    "MAINTAIN_FREIGHT",   "MAINTAIN_PRICE_BANDS",
 };
+
+// The column of right 1..20, made once: a right check allocates no name.
+const QString& rightColumn(int32_t number)
+{
+    static const std::array<QString, 20> names = [] {
+        std::array<QString, 20> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QLatin1String(kRightColumns[i]);
+        return made;
+    }();
+    return names[size_t(number - 1)];
+}
 
 // The current row of a session row, or the missing-object error.
 ado::Recordset& sessionRow(const ado::RecordsetPtr& rs, const char* member)
@@ -63,7 +77,7 @@ bool UserHasRight(int32_t number)
         return false;
     if (number >= 1 && number <= 20) {
         ado::Recordset& user = sessionRow(modSession::SessionUserRow(), "UserHasRight");
-        return modCacheLookup::ReadYesNo(user.Fields(QLatin1String(kRightColumns[number - 1])).Value(),
+        return modCacheLookup::ReadYesNo(user.Fields(rightColumn(number)).Value(),
                                          QStringLiteral("UserHasRight"));
     }
     return userType == 1;

@@ -113,6 +113,8 @@ public:
     ado::RecordsetPtr BuyerRecordset() const { return mrsBuyers; }
 
     // --- routines ------------------------------------------------------------------
+    // The row written in one transaction (right 3 checked); false with the message shown.
+    bool SaveRecord();
     bool LoadForm() override;
     Q_INVOKABLE void PopulateCustomers(const QString& Account, bool Refresh);
     Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
@@ -172,7 +174,6 @@ private:
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
     void TakeListRecordsets();
     void FinishGridFill(int Index, int Id, const QString& keyField);
-    bool SaveRecord();
     bool HasCurrentDataRow(int Index) const;
     QString CurrentCell(int Index, const QString& field) const;
     void SetDefaultButton(QPushButton* button);

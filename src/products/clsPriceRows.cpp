@@ -2,11 +2,16 @@
 
 #include "controls/widgets/TDBDate.h"
 
+#include <limits>
+
 namespace {
 
 bool sameBand(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 const Money MaxPrice = Money::fromString(u"999999.99");
+
+// The day of a row without a start.
+constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
 } // namespace
 
@@ -115,16 +120,20 @@ clsPriceRows::RowProblem clsPriceRows::CheckRows(const std::vector<PriceRow>& ro
             row = int(i);
             return MissingStartDate;
         }
+    // Each row's day, worked out once: the day decides most comparisons.
+    std::vector<qint64> days(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        days[i] = rows[i].start.isValid() ? rows[i].start.date().toJulianDay() : NoDay;
+    const qint64 loadDay = LoadDay().toJulianDay();
     for (size_t i = 1; i < rows.size(); ++i) {
         const PriceRow& r = rows[i];
         if (r.saved || r.band.isEmpty())
             continue;
         for (size_t j = i; j-- > 0;) {
-            const PriceRow& above = rows[j];
-            if (!sameBand(above.band, r.band) || !above.start.isValid() || above.start.date() != r.start.date())
+            if (days[j] == NoDay || days[j] != days[i] || !sameBand(rows[j].band, r.band))
                 continue;
             // A new load-day price starts at the save, after the saved one.
-            if (above.saved && above.start.date() == LoadDay())
+            if (rows[j].saved && days[j] == loadDay)
                 continue;
             row = int(i);
             return DuplicateStart;

@@ -91,7 +91,7 @@ frmProductGroupStkAccs::frmProductGroupStkAccs(QWidget* parent) : frmListEdit(In
 
 frmProductGroupStkAccs::~frmProductGroupStkAccs()
 {
-    // A save on closing re-reads the cache too.
+    // A save on closing marks the cache's rows too.
     if (m_cacheStale) {
         try {
             RereadCache();
@@ -238,8 +238,9 @@ void frmProductGroupStkAccs::SaveToSource(const QString& field, QVariant& value,
 
 void frmProductGroupStkAccs::RereadCache()
 {
-    // The group's rows only: the other groups' accounts did not change.
-    modGetRS::RefreshRows(QStringLiteral("Product_Group_Stk_Accs"), {QStringLiteral("Product_Group_Id")}, {m_groupId});
+    // The group's rows only, at the cache's next read: the other groups'
+    // accounts did not change.
+    modGetRS::RefreshRowsOnRead(QStringLiteral("Product_Group_Stk_Accs"), {QStringLiteral("Product_Group_Id")}, {m_groupId});
     m_cacheStale = false;
 }
 

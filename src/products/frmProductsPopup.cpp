@@ -622,7 +622,9 @@ void frmProductsPopup::zqddGroup_Click(int reason)
         const bool service = modDatabase::NullToLong(GroupValue("Service")) != 0;
         const bool weight = m_weightEnabled && !service;
         EnableControl(zqnoUnitWeight, weight, false);
-        if (!weight)
+        // A service has no weight. With the switch off the box is hidden and
+        // the product keeps its stored weight.
+        if (service)
             zqnoUnitWeight->setValue(modDatabase::Null());
         chkAllowOrderPrice->setEnabled(modDatabase::NullToLong(GroupValue("Prices_Inc_VAT")) == 0);
         EnableControl(txtCommodity, !service, false);
@@ -945,18 +947,9 @@ bool frmProductsPopup::ProductExists() const
 {
     if (!m_products)
         return false;
-    const QString code = ldxProdCode->Text().trimmed();
-    // A copy of the window's products (a clone starts without the filter);
-    // this window's own new row (pending after a failed save) is no other product.
-    ado::RecordsetPtr all = m_products->Clone();
-    if (!modCacheLookup::FindEquals(*all, QStringLiteral("Product_Code"), code))
-        return false;
-    const QString criterion = modCacheLookup::Criterion(QStringLiteral("Product_Code"), code);
-    for (; !all->Eof(); all->Find(criterion, 1)) {
-        if (!(all->Status() & ado::adRecNew))
-            return true;
-    }
-    return false;
+    // The window's products as a copy shows them; this window's own new row
+    // (pending after a failed save) is no other product.
+    return modCacheLookup::HasSavedRowEqual(*m_products, QStringLiteral("Product_Code"), ldxProdCode->Text().trimmed());
 }
 
 QString frmProductsPopup::WithdrawalStatement(WithdrawalQuery query)

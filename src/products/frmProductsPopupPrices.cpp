@@ -761,15 +761,51 @@ bool frmProductsPopup::ValidatePriceRows()
 {
     if (!m_prices || !m_pricesEditable)
         return true;
-    std::vector<PriceRow> all;
-    all.reserve(size_t(std::max(fgData->rows() - FixedRows, 0)));
-    for (int r = FixedRows; r < fgData->rows(); ++r)
-        all.push_back(PriceRowAt(r));
+    FlexDataSource* source = fgData->dataSource();
+    const int records = source ? std::max(fgData->rows() - FixedRows, 0) : 0;
+    // A saved row keeps the start it was read with (never empty, never
+    // edited), so it matters only as a row above a new row of its band: the
+    // check reads the new rows and the saved rows of their bands.
+    std::vector<uint8_t> saved(static_cast<size_t>(records));
+    QStringList newBands;
+    for (int r = 0; r < records; ++r) {
+        saved[size_t(r)] = stamped(source->value(r, m_priceFields.updatedBy));
+        if (saved[size_t(r)])
+            continue;
+        const QString band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
+        if (!band.isEmpty() && !newBands.contains(band, Qt::CaseInsensitive))
+            newBands << band;
+    }
+    std::vector<PriceRow> checked;
+    std::vector<int> recordOf;
+    // The saved rows come by band: one look-up for each run of a band.
+    QString lastBand;
+    bool haveLast = false, lastWanted = false;
+    for (int r = 0; r < records; ++r) {
+        if (saved[size_t(r)] && newBands.isEmpty())
+            continue;
+        PriceRow entry;
+        entry.band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
+        entry.saved = saved[size_t(r)];
+        if (entry.saved) {
+            if (!haveLast || entry.band != lastBand) {
+                haveLast = true;
+                lastBand = entry.band;
+                lastWanted = newBands.contains(entry.band, Qt::CaseInsensitive);
+            }
+            if (!lastWanted)
+                continue;
+        }
+        const QVariant start = source->value(r, m_priceFields.start);
+        entry.start = start.isNull() ? QDateTime() : start.toDateTime();
+        checked.push_back(std::move(entry));
+        recordOf.push_back(r);
+    }
     int at = -1;
-    const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(all, at);
+    const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
     if (problem == clsPriceRows::NoProblem)
         return true;
-    const int row = FixedRows + at, col = PriceCol("Start_Date");
+    const int row = FixedRows + recordOf[size_t(at)], col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
         PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
     else
@@ -821,10 +857,14 @@ bool frmProductsPopup::SaveProductPrices()
         ado::Field& startDate = rows->Fields(QStringLiteral("Start_Date"));
         for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
             try {
-                if (modDatabase::NullToString(productCode.Value()) != code)
-                    productCode.setValue(code);
                 PriceRow r;
                 r.saved = stamped(updatedBy.Value());
+                const bool recode = modDatabase::NullToString(productCode.Value()) != code;
+                // A saved row of this code has nothing to take.
+                if (r.saved && !recode)
+                    continue;
+                if (recode)
+                    productCode.setValue(code);
                 if (!r.saved) {
                     const QVariant start = startDate.Value();
                     r.start = start.isNull() ? QDateTime() : start.toDateTime();

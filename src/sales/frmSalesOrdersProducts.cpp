@@ -26,7 +26,6 @@
 #include "services/modSharedInstances.h"
 
 #include <QHash>
-#include <QSet>
 #include <QPushButton>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace salesform;
@@ -119,27 +119,36 @@ private:
 
 // The price texts of a band for the rows of the products' store, by row:
 // the price of the band's row in the prices recordset with the product's
-// code (empty without one, or when its price is null).
+// code (empty without one, or when its price is null). The rows of
+// `first` are made first, in its order (see productTexts).
 using PriceTexts = std::vector<QString>;
 std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::Recordset& products, int codeField,
-                                             const QString& band)
+                                             const QString& band, const std::vector<uint32_t>& first)
 {
     static KeptTexts<PriceTexts> kept;
     const std::shared_ptr<const ado::RowStore> productRows = ado::RecordsetInternals::sharedStore(products);
     return kept.get({ado::RecordsetInternals::sharedStore(prices), productRows}, band, [&] {
         // The caller's clone: its filter is its own.
         prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
-        QHash<QString, QString> byCode;
+        QHash<QString, QVariant> byCode;
         byCode.reserve(prices.RecordCount());
         ado::Field& code = prices.Fields(QStringLiteral("Product_Code"));
         ado::Field& price = prices.Fields(QStringLiteral("Sales_Price"));
         for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
             if (QString c = text(code.Value()); !c.isEmpty())
-                byCode.insert(std::move(c), priceText(price.Value()));
+                byCode.insert(std::move(c), price.Value());
         PriceTexts texts(productRows->rows.size());
+        std::vector<char> done(productRows->rows.size(), 0);
+        const auto make = [&](uint32_t row) {
+            if (done[row] || productRows->isGone(row))
+                return;
+            done[row] = 1;
+            texts[row] = priceText(byCode.value(text(*productRows, row, codeField)));
+        };
+        for (const uint32_t row : first)
+            make(row);
         for (uint32_t row = 0; row < productRows->rows.size(); ++row)
-            if (!productRows->isGone(row))
-                texts[row] = byCode.value(text(*productRows, row, codeField));
+            make(row);
         return texts;
     });
 }
@@ -147,11 +156,14 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
 // The code, name and additional description of the rows of the products'
 // store, as the catalogue shows them. Translated texts (the translation
 // may change its tables) are read for each load; the others are kept.
+// The rows of `first` are read first, in its order: texts read one after
+// another lie together in memory, as the catalogue reads them.
 struct ProductTexts {
     std::vector<QString> code, name, desc;
 };
 std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products, int code, int name, int desc,
-                                                 const clsCharTranslation* translation)
+                                                 const clsCharTranslation* translation,
+                                                 const std::vector<uint32_t>& first)
 {
     static KeptTexts<ProductTexts> kept;
     const bool translate = translation && translation->Translates();
@@ -164,13 +176,19 @@ std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products,
         ProductTexts texts;
         for (auto* v : {&texts.code, &texts.name, &texts.desc})
             v->resize(rows->rows.size());
-        for (uint32_t row = 0; row < rows->rows.size(); ++row) {
-            if (rows->isGone(row))
-                continue;
+        std::vector<char> done(rows->rows.size(), 0);
+        const auto readRow = [&](uint32_t row) {
+            if (done[row] || rows->isGone(row))
+                return;
+            done[row] = 1;
             texts.code[row] = read(row, code);
             texts.name[row] = read(row, name);
             texts.desc[row] = read(row, desc);
-        }
+        };
+        for (const uint32_t row : first)
+            readRow(row);
+        for (uint32_t row = 0; row < rows->rows.size(); ++row)
+            readRow(row);
         return texts;
     };
     if (translate)
@@ -178,11 +196,21 @@ std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products,
     return kept.get({rows}, QString(), make);
 }
 
+// The cells of the catalogue row of each product to list (by row of the
+// products' store; no cells for the others), whether the row is hidden,
+// and whether some listed product has an additional description.
+struct CatalogueRows {
+    std::vector<QStringList> cells;
+    std::vector<char> hidden;
+    bool descShown = false;
+};
+
 } // namespace
 
 // What a load reads once: the band's prices by product, the texts of
-// each product group (from the products' child PG), the texts of each
-// product to list and of the pick group being written, and the field positions.
+// each product group (from the products' child PG), the rows' cells (kept
+// with the cached rows, so that the grid's rows share their texts), the
+// pick group being written, and the field positions.
 struct frmSalesOrders::CatalogueLookups {
     std::shared_ptr<const std::vector<QString>> prices; // by row of the products' store
     std::shared_ptr<const ProductTexts> stored;         // the same: code, name, description
@@ -190,51 +218,62 @@ struct frmSalesOrders::CatalogueLookups {
         qlonglong number = 0;
         QString id, name, incVat, service, revenue;
         bool picked = false;
+        QString pickId, pickName; // of the group's first pick-group detail row
     };
     std::vector<Group> groups;
-    // By row of the products' store: the cells of a listed product but its
-    // pick group's (taken when the row is written), and whether its row is hidden.
-    std::vector<QStringList> texts;
-    std::vector<char> hidden;
+    std::vector<int> groupOf; // by row of the products' store: its index in groups, -1 when not listed
+    std::shared_ptr<const CatalogueRows> rows;
+    std::vector<char> written; // by row of the products' store
     QString pickId, pickName; // of the pick-group detail row being written
     int code = -1, name = -1, groupId = -1, allowPrice = -1, weight = -1, addDesc = -1, status = -1, forSale = -1;
     bool weights = false;
     bool translate = false; // texts from the database go through the character translation
-    bool descShown = false; // some product listed has an additional description
     bool everyProduct = false; // inactive and not-for-sale products are listed (hidden)
     int columns[13] = {};   // the grid column of each of AvailKeys
 
     QString fromDB(const QVariant& v) const { return translate ? ::fromDB(v) : text(v); }
-    // Reads the cells of the product in row `row` of the products' store.
-    void readProduct(const ado::RowStore& products, uint32_t row, const Group& group);
+    // The cells of the listed products (made in their order), as their rows show them.
+    CatalogueRows makeRows(const ado::RowStore& products, const std::vector<uint32_t>& listed) const;
 };
 
-void frmSalesOrders::CatalogueLookups::readProduct(const ado::RowStore& products, uint32_t row, const Group& g)
+CatalogueRows frmSalesOrders::CatalogueLookups::makeRows(const ado::RowStore& products,
+                                                         const std::vector<uint32_t>& listed) const
 {
-    QStringList cells(13);
-    const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
-    put(2, g.id);
-    put(3, g.name);
-    put(4, stored->code[row]);
-    put(5, stored->name[row]);
-    if (row < prices->size())
-        put(6, (*prices)[row]);
-    put(7, g.incVat);
-    put(8, g.service);
-    put(9, g.revenue);
-    put(10, flag(products.value(row, allowPrice)));
-    if (weights) {
-        const QVariant w = products.value(row, weight);
-        if (const Money m = w.isNull() ? Money() : Money::fromVariant(w); !m.isZero())
-            put(11, m.toPlainString());
+    static const QString noPickGroup = QStringLiteral("-1");
+    CatalogueRows made;
+    made.cells.resize(products.rows.size());
+    made.hidden.resize(products.rows.size());
+    for (const uint32_t row : listed) {
+        const Group& g = groups[size_t(groupOf[row])];
+        QStringList cells(13);
+        const auto put = [&](int key, const QString& value) { cells[columns[key]] = value; };
+        put(0, g.picked ? g.pickId : noPickGroup);
+        if (g.picked)
+            put(1, g.pickName);
+        put(2, g.id);
+        put(3, g.name);
+        put(4, stored->code[row]);
+        put(5, stored->name[row]);
+        if (row < prices->size())
+            put(6, (*prices)[row]);
+        put(7, g.incVat);
+        put(8, g.service);
+        put(9, g.revenue);
+        put(10, flag(products.value(row, allowPrice)));
+        if (weights) {
+            const QVariant w = products.value(row, weight);
+            if (const Money m = w.isNull() ? Money() : Money::fromVariant(w); !m.isZero())
+                put(11, m.toPlainString());
+        }
+        if (const QString& desc = stored->desc[row]; !desc.isEmpty()) {
+            made.descShown = made.descShown || !desc.trimmed().isEmpty();
+            put(12, desc);
+        }
+        made.cells[row] = std::move(cells);
+        if (everyProduct)
+            made.hidden[row] = whole(products.value(row, forSale)) != 1 || whole(products.value(row, status)) != 1;
     }
-    if (const QString& desc = stored->desc[row]; !desc.isEmpty()) {
-        descShown = descShown || !desc.trimmed().isEmpty();
-        put(12, desc);
-    }
-    texts[row] = std::move(cells);
-    if (everyProduct)
-        hidden[row] = whole(products.value(row, forSale)) != 1 || whole(products.value(row, status)) != 1;
+    return made;
 }
 
 // --- loading ---------------------------------------------------------------------------
@@ -269,7 +308,6 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.everyProduct = everyProduct;
     ado::Fields& pf = products->Fields();
     lookups.code = pf.indexOf(Code);
-    lookups.prices = bandPrices(*prices, *products, lookups.code, band);
     lookups.name = pf.indexOf(ProductName);
     lookups.groupId = pf.indexOf(QStringLiteral("Product_Group_Id"));
     lookups.allowPrice = pf.indexOf(QStringLiteral("Allow_Order_Price"));
@@ -282,15 +320,18 @@ void frmSalesOrders::LoadProductsAvail()
     lookups.weights = modLDX::GetApplicationSetting(QStringLiteral("Product Weight Enabled"));
     const clsCharTranslation* translation = GetSharedCharTranslation();
     lookups.translate = translation && translation->Translates();
-    lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation);
 
-    // The product groups of the pick groups, when picking is on.
+    // The product groups of the pick groups, when picking is on, with the
+    // texts of each one's first pick-group detail row.
     const bool picking = modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"));
-    QSet<qlonglong> pickedGroups;
+    QHash<qlonglong, std::pair<QString, QString>> pickedGroups;
     ado::Field& pickGroup = pick->Fields(QStringLiteral("Product_Group_Id"));
+    ado::Field& pickId = pick->Fields(QStringLiteral("PICK_GROUP_ID"));
+    ado::Field& pickName = pick->Fields(QStringLiteral("PICK_GROUP_NAME"));
     if (picking)
         for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext())
-            pickedGroups.insert(modDatabase::NullToLong(pickGroup.Value()));
+            if (const qlonglong g = modDatabase::NullToLong(pickGroup.Value()); !pickedGroups.contains(g))
+                pickedGroups.insert(g, {lookups.fromDB(pickId.Value()), lookups.fromDB(pickName.Value())});
 
     const int count = products->RecordCount();
     fg.setRedraw(false);
@@ -312,19 +353,20 @@ void frmSalesOrders::LoadProductsAvail()
 
     // The products to list: their rows in the store, in the products' order.
     std::vector<uint32_t> listed;
-    listed.reserve(size_t(count));
-    for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-        listed.push_back(ado::RecordsetInternals::currentRow(*products));
+    if (const std::vector<uint32_t>* view = ado::RecordsetInternals::orderedViewRows(*products)) {
+        listed = *view;
+    } else {
+        listed.reserve(size_t(count));
+        for (products->MoveFirst(); !products->Eof(); products->MoveNext())
+            listed.push_back(ado::RecordsetInternals::currentRow(*products));
+    }
     const ado::RowStore& store = ado::RecordsetInternals::store(*products);
     std::vector<int> positionOf(store.rows.size(), 0);
     for (size_t i = 0; i < listed.size(); ++i)
         positionOf[listed[i]] = int(i) + 1;
-    // Their texts, read in the order the store keeps them (a column's cells
-    // one after another), with each product group's texts from its first product.
-    lookups.texts.resize(store.rows.size());
-    lookups.hidden.resize(store.rows.size());
+    // Each listed product's group, with the group's texts from its first product.
     QHash<qlonglong, int> groupIndex;
-    std::vector<int> groupOf(store.rows.size(), -1);
+    lookups.groupOf.assign(store.rows.size(), -1);
     for (uint32_t r = 0; r < store.rows.size(); ++r) {
         if (positionOf[r] == 0)
             continue;
@@ -336,7 +378,10 @@ void frmSalesOrders::LoadProductsAvail()
             g.number = group;
             g.id = QString::number(group);
             g.name = lookups.fromDB(groupName.Value());
-            g.picked = pickedGroups.contains(group);
+            if (const auto p = pickedGroups.constFind(group); p != pickedGroups.constEnd()) {
+                g.picked = true;
+                std::tie(g.pickId, g.pickName) = *p;
+            }
             if (ado::RecordsetPtr child = pg ? pg->chapter() : nullptr; child && !child->Eof()) {
                 g.incVat = flag(child->Fields(QStringLiteral("Prices_Inc_VAT")).Value());
                 g.service = flag(child->Fields(QStringLiteral("Service")).Value());
@@ -345,20 +390,38 @@ void frmSalesOrders::LoadProductsAvail()
             it = groupIndex.insert(group, int(lookups.groups.size()));
             lookups.groups.push_back(std::move(g));
         }
-        groupOf[r] = *it;
-        lookups.readProduct(store, r, lookups.groups[size_t(*it)]);
+        lookups.groupOf[r] = *it;
     }
+    lookups.prices = bandPrices(*prices, *products, lookups.code, band, listed);
+    lookups.stored = productTexts(*products, lookups.code, lookups.name, lookups.addDesc, translation, listed);
+    // The rows' cells, kept while the rows they come from stay unchanged
+    // (the translation may change its tables: its texts are made each time).
+    if (lookups.translate) {
+        lookups.rows = std::make_shared<const CatalogueRows>(lookups.makeRows(store, listed));
+    } else {
+        static KeptTexts<CatalogueRows> kept;
+        KeptTexts<CatalogueRows>::Stores stores{ado::RecordsetInternals::sharedStore(*products),
+                                                ado::RecordsetInternals::sharedStore(*prices),
+                                                ado::RecordsetInternals::sharedStore(*pick)};
+        if (const auto it = store.chapters.constFind(pf.indexOf(QStringLiteral("PG"))); it != store.chapters.constEnd())
+            stores.push_back(it->child);
+        QString key = band;
+        for (const int c : lookups.columns)
+            key += QLatin1Char(' ') + QString::number(c);
+        key += QLatin1String(lookups.weights ? " w" : "") + QLatin1String(picking ? " p" : "")
+               + QLatin1String(everyProduct ? " e" : "");
+        lookups.rows = kept.get(stores, key, [&] { return lookups.makeRows(store, listed); });
+    }
+    lookups.written.assign(store.rows.size(), 0);
     // The positions of the pick groups' products by product group, in the
     // products' order (by product code within a group).
     QHash<qlonglong, std::vector<int>> byGroup;
     for (size_t i = 0; i < listed.size(); ++i)
-        if (const CatalogueLookups::Group& g = lookups.groups[size_t(groupOf[listed[i]])]; g.picked)
+        if (const CatalogueLookups::Group& g = lookups.groups[size_t(lookups.groupOf[listed[i]])]; g.picked)
             byGroup[g.number].push_back(int(i) + 1);
 
     int row = 1;
     if (picking) {
-        ado::Field& pickId = pick->Fields(QStringLiteral("PICK_GROUP_ID"));
-        ado::Field& pickName = pick->Fields(QStringLiteral("PICK_GROUP_NAME"));
         for (pick->MoveFirst(); !pick->Eof(); pick->MoveNext()) {
             const auto it = byGroup.constFind(modDatabase::NullToLong(pickGroup.Value()));
             if (it == byGroup.constEnd())
@@ -372,7 +435,7 @@ void frmSalesOrders::LoadProductsAvail()
         }
     }
     for (size_t i = 0; i < listed.size(); ++i) {
-        if (lookups.groups[size_t(groupOf[listed[i]])].picked)
+        if (lookups.groups[size_t(lookups.groupOf[listed[i]])].picked)
             continue;
         products->setAbsolutePosition(int(i) + 1);
         WriteProductsAvailRow(row++, *products, lookups, nullptr);
@@ -409,7 +472,7 @@ void frmSalesOrders::LoadProductsAvail()
     fg.autoSize(0, fg.cols() - 1);
 
     const int desc = fg.colIndex(AddDesc);
-    if (lookups.descShown) {
+    if (lookups.rows->descShown) {
         fg.setColHidden(desc, false);
         fg.setColAlignment(desc, FlexGrid::AlignLeftCenter);
         fg.setColWidth(desc, std::min(fg.colWidth(desc), px(2700)));
@@ -445,15 +508,26 @@ void frmSalesOrders::WriteProductsAvailRow(int Row, ado::Recordset& Products, Ca
 {
     static const QString noPickGroup = QStringLiteral("-1");
     const uint32_t product = ado::RecordsetInternals::currentRow(Products);
-    QStringList cells = std::move(Lookups.texts[product]);
-    if (cells.size() != 13)
+    if (product >= Lookups.written.size() || Lookups.written[product] || Lookups.rows->cells[product].size() != 13)
         throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),
                        QStringLiteral("The product is not one to list, or its row is written already."));
-    cells[Lookups.columns[0]] = PickGroup ? Lookups.pickId : noPickGroup;
-    cells[Lookups.columns[1]] = PickGroup ? Lookups.pickName : QString();
+    Lookups.written[product] = 1;
+    // The row shares the kept cells, which hold the pick group of the
+    // product's group (its first pick-group detail row); the cells of
+    // another one are set where they differ.
+    QStringList cells = Lookups.rows->cells[product];
+    const CatalogueLookups::Group& g = Lookups.groups[size_t(Lookups.groupOf[product])];
+    if (PickGroup ? !g.picked || g.pickId != Lookups.pickId || g.pickName != Lookups.pickName : g.picked) {
+        const auto set = [&](int key, const QString& value) {
+            if (cells.at(Lookups.columns[key]) != value)
+                cells[Lookups.columns[key]] = value;
+        };
+        set(0, PickGroup ? Lookups.pickId : noPickGroup);
+        set(1, PickGroup ? Lookups.pickName : QString());
+    }
     FlexGrid& fg = *fgProductsAvail;
     fg.setRowTexts(Row, std::move(cells));
-    const bool hidden = Lookups.hidden[product];
+    const bool hidden = Lookups.rows->hidden[product];
     if (hidden || fg.rowHidden(Row))
         fg.setRowHidden(Row, hidden);
 }

@@ -79,7 +79,7 @@ QDateTime GetServerDateTime()
         objectMissing("clsDatabase.ServerDateTime");
     // The connection's Qt name changes with every open, so a closed and
     // reopened or replaced connection is read afresh.
-    const QString openName = cn->State() == ado::adStateOpen ? cn->database().connectionName() : QString();
+    const QString openName = cn->State() == ado::adStateOpen ? cn->connectionName() : QString();
     const qint64 t = now();
     if (!openName.isEmpty() && openName == s.readOn && t - s.readAt <= 1000)
         return s.value;
@@ -88,7 +88,7 @@ QDateTime GetServerDateTime()
     QSqlQuery q = cn->run(sql);
     const QDateTime value = q.next() ? toDateTime(q.value(0)) : QDateTime();
     s.value = value;
-    s.readOn = cn->database().connectionName();
+    s.readOn = cn->State() == ado::adStateOpen ? cn->connectionName() : QString();
     s.readAt = t;
     return value;
 }

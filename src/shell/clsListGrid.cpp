@@ -87,20 +87,31 @@ void clsListGrid::RestorePosition()
     const int fixed = g.fixedRows();
     const int keyCol = g.colIndex(m_keyField);
     if (g.rows() > fixed && keyCol >= 0) {
-        auto find = [&](const QString& key) -> int {
+        auto matches = [&](int r, const QString& key) {
+            const QString text = g.textMatrix(r, keyCol);
+            return m_keyType == TextKey ? text == key : Normalised(text) == key;
+        };
+        // The row where the key was (rows mostly keep their places), else the first row with it.
+        auto find = [&](const QString& key, int where) -> int {
+            if (where >= fixed && where < g.rows() && matches(where, key))
+                return where;
             if (m_keyType == TextKey)
                 return g.findRow(key, fixed, keyCol, true, true);
+            bool whole = false;
+            const qlonglong n = key.toLongLong(&whole);
+            if (m_keyType == NumericKey && whole)
+                return g.findRowNumber(n, fixed, keyCol);
             for (int r = fixed; r < g.rows(); ++r)
-                if (Normalised(g.textMatrix(r, keyCol)) == key)
+                if (matches(r, key))
                     return r;
             return -1;
         };
-        int top = find(m_topKey);
+        int top = find(m_topKey, g.topRow());
         if (top < fixed) {
             const int rowHeight = g.rowHeight(fixed - 1 >= 0 ? fixed - 1 : 0) * TwipsPerPixel;
             top = TopRowWhenGone(g.rows(), fixed, g.height() * TwipsPerPixel, modAppPublic::GetEdgeHeight(), rowHeight);
         }
-        int current = find(m_currentKey);
+        int current = find(m_currentKey, g.row());
         if (current < fixed)
             current = g.rows() - 1;
         g.setTopRow(top);

@@ -237,59 +237,85 @@ void frmPickGroups::LoadPickGroupGrid()
     m_grid->selectionModel()->clearSelection();
     m_grid->setRows(m_grid->fixedRows());
 
-    auto addRow = [this](const QString& id, const QString& name, const QString& pgId, const QString& pgName) {
-        m_grid->addItem(id + u'\t' + name + u'\t' + pgId + u'\t' + pgName);
-        return m_grid->rows() - 1;
-    };
-    auto heading = [&](int row) {
-        m_grid->setIsSubtotal(row, true);
-        m_grid->setRowOutlineLevel(row, 0);
-        m_grid->setCell(FlexGrid::CellBackColor, row, cPgName, row, cPgName, SubtotalColour);
+    // The rows are gathered first and given to the grid at once.
+    enum Kind { UnassignedHeading, Unassigned, PickGroupHeading, Allocation };
+    QList<QStringList> texts;
+    QList<Kind> kinds;
+    auto addRow = [&](Kind kind, const QString& id, const QString& name, const QString& pgId, const QString& pgName) {
+        texts.append({id, name, pgId, pgName});
+        kinds.append(kind);
     };
 
     // Product groups without a pick group.
-    int row = addRow(QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
-    heading(row);
+    addRow(UnassignedHeading, QStringLiteral("-1"), QStringLiteral("Unassigned Product Groups"), {}, {});
+    // One walk over the allocations: the product groups allocated, and those
+    // of each pick group in read order.
     QSet<int> allocated;
+    QHash<int, QList<int>> byPickGroup;
     m_rsDetail->setFilter(QVariant());
-    if (m_rsDetail->RecordCount() > 0)
-        for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext())
-            allocated.insert(modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value()));
+    if (m_rsDetail->RecordCount() > 0) {
+        const int cGroup = m_rsDetail->Fields().indexOf(key("PRODUCT_GROUP_ID"));
+        const int cPick = m_rsDetail->Fields().indexOf(key("PICK_GROUP_ID"));
+        for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext()) {
+            const int pg = modDatabase::NullToLong(m_rsDetail->Fields(cGroup).Value());
+            allocated.insert(pg);
+            const QVariant pick = m_rsDetail->Fields(cPick).Value();
+            if (!pick.isNull())
+                byPickGroup[modDatabase::NullToLong(pick)].append(pg);
+        }
+    }
     ado::RecordsetPtr groups = modGetRS::GetRS(key("PRODUCT_GROUPS"));
     groups->setSort(key("PRODUCT_GROUP_NAME"));
-    if (groups->RecordCount() > 0)
+    if (groups->RecordCount() > 0) {
+        const int cId = groups->Fields().indexOf(key("PRODUCT_GROUP_ID"));
+        const int cName = groups->Fields().indexOf(key("PRODUCT_GROUP_NAME"));
         for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
-            const int id = modDatabase::NullToLong(groups->Fields(key("PRODUCT_GROUP_ID")).Value());
-            if (allocated.contains(id))
-                continue;
-            row = addRow(QStringLiteral("-1"), {}, QString::number(id),
-                         modDatabase::NullToString(groups->Fields(key("PRODUCT_GROUP_NAME")).Value()));
-            m_grid->setRowOutlineLevel(row, 1);
-            m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
+            const int id = modDatabase::NullToLong(groups->Fields(cId).Value());
+            if (!allocated.contains(id))
+                addRow(Unassigned, QStringLiteral("-1"), {}, QString::number(id),
+                       modDatabase::NullToString(groups->Fields(cName).Value()));
         }
+    }
 
     // Each pick group with its allocations in read order.
     m_rsPickGroups->setFilter(QVariant());
     if (m_rsPickGroups->RecordCount() > 0)
         for (m_rsPickGroups->MoveFirst(); !m_rsPickGroups->Eof(); m_rsPickGroups->MoveNext()) {
             const QString id = modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_ID")).Value());
-            row = addRow(id, modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_NAME")).Value()), {},
-                         {});
-            m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, palette().color(QPalette::Button), 0, 1, 0, 0);
-            heading(row);
-            m_rsDetail->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(id.toInt()));
-            if (m_rsDetail->RecordCount() == 0)
-                continue;
-            for (m_rsDetail->MoveFirst(); !m_rsDetail->Eof(); m_rsDetail->MoveNext()) {
-                const int pg = modDatabase::NullToLong(m_rsDetail->Fields(key("PRODUCT_GROUP_ID")).Value());
+            addRow(PickGroupHeading, id,
+                   modDatabase::NullToString(m_rsPickGroups->Fields(key("PICK_GROUP_NAME")).Value()), {}, {});
+            for (const int pg : byPickGroup.value(id.toInt())) {
                 QString name = modLDX::GetProductGroupName(pg);
                 if (translation)
                     name = translation->CharTranslateStr(name, false);
-                row = addRow(id, {}, QString::number(pg), name);
-                m_grid->setRowOutlineLevel(row, 1);
+                addRow(Allocation, id, {}, QString::number(pg), name);
             }
         }
-    m_rsDetail->setFilter(QVariant());
+
+    const int first = m_grid->fixedRows();
+    m_grid->setRows(first + int(texts.size()));
+    const QColor topLine = palette().color(QPalette::Button);
+    for (int i = 0; i < texts.size(); ++i) {
+        const int row = first + i;
+        m_grid->setRowTexts(row, std::move(texts[i]));
+        switch (kinds[i]) {
+        case PickGroupHeading:
+            m_grid->setCellBorder(row, 0, row, m_grid->cols() - 1, topLine, 0, 1, 0, 0);
+            [[fallthrough]];
+        case UnassignedHeading:
+            m_grid->setIsSubtotal(row, true);
+            m_grid->setRowOutlineLevel(row, 0);
+            m_grid->setCell(FlexGrid::CellBackColor, row, cPgName, row, cPgName, SubtotalColour);
+            break;
+        case Unassigned:
+            m_grid->setRowOutlineLevel(row, 1);
+            m_grid->setCell(FlexGrid::CellForeColor, row, cPgName, row, cPgName, UnassignedColour);
+            break;
+        case Allocation:
+            m_grid->setRowOutlineLevel(row, 1);
+            break;
+        }
+    }
 
     m_grid->setBackColor(ListColour);
     m_grid->setRedraw(true);
@@ -635,30 +661,53 @@ void frmPickGroups::cmdMove_Click()
 void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool ApplyUpdate)
 {
     ado::Recordset& rs = *m_rsDetail;
-    rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
-    auto stamp = [&rs] {
+    if (m_detailCols.productGroup < 0) {
+        ado::Fields& f = rs.Fields();
+        m_detailCols = {f.indexOf(key("PRODUCT_GROUP_ID")), f.indexOf(key("PICK_GROUP_ID")),
+                        f.indexOf(key("UPDATED_BY")), f.indexOf(key("UPDATED_AT"))};
+    }
+    const DetailColumns& c = m_detailCols;
+    // A batch finds the row through the product group's index over all rows;
+    // a write at once filters to the product group, so that it writes that
+    // row alone.
+    bool found = false;
+    bool located = false;
+    if (!ApplyUpdate) {
+        const QVariant filter = rs.Filter();
+        if (filter.typeId() != QMetaType::Int || filter.toInt() != ado::adFilterNone)
+            rs.setFilter(QVariant());
+        located = rs.FindIndexed(c.productGroup, ProductGroup, found);
+    }
+    if (!located) {
+        rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
+        found = rs.RecordCount() > 0;
+        if (found)
+            rs.MoveFirst();
+    }
+    auto stamp = [this, &rs, &c] {
         ado::RecordsetPtr user = modSession::SessionUserRow();
-        rs.Fields(key("UPDATED_BY")).setValue(user ? user->Fields(key("User_Id")).Value() : QVariant());
-        rs.Fields(key("UPDATED_AT")).setValue(modDatabase::GetServerDateTime());
+        if (user && user != m_stampUser) {
+            m_stampUser = user;
+            m_stampUserIdCol = user->Fields().indexOf(key("User_Id"));
+        }
+        rs.Fields(c.updatedBy).setValue(user ? user->Fields(m_stampUserIdCol).Value() : QVariant());
+        rs.Fields(c.updatedAt).setValue(modDatabase::GetServerDateTime());
     };
-    if (rs.RecordCount() == 0) {
+    if (!found) {
         if (NewPickGroup > 0) {
             rs.AddNew();
-            rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
-            rs.Fields(key("PRODUCT_GROUP_ID")).setValue(ProductGroup);
+            rs.Fields(c.pickGroup).setValue(NewPickGroup);
+            rs.Fields(c.productGroup).setValue(ProductGroup);
             stamp();
             rs.Update();
         }
-    } else {
-        rs.MoveFirst();
-        if (modDatabase::NullToLong(rs.Fields(key("PICK_GROUP_ID")).Value()) != NewPickGroup) {
-            if (NewPickGroup > 0) {
-                rs.Fields(key("PICK_GROUP_ID")).setValue(NewPickGroup);
-                stamp();
-                rs.Update();
-            } else if (NewPickGroup == -1) {
-                rs.Delete();
-            }
+    } else if (modDatabase::NullToLong(rs.Fields(c.pickGroup).Value()) != NewPickGroup) {
+        if (NewPickGroup > 0) {
+            rs.Fields(c.pickGroup).setValue(NewPickGroup);
+            stamp();
+            rs.Update();
+        } else if (NewPickGroup == -1) {
+            rs.Delete();
         }
     }
     if (ApplyUpdate)

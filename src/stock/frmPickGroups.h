@@ -102,6 +102,11 @@ private:
 
     ado::RecordsetPtr m_rsPickGroups; // sorted by name
     ado::RecordsetPtr m_rsDetail;     // the allocations
+    struct DetailColumns {
+        int productGroup = -1, pickGroup = -1, updatedBy = -1, updatedAt = -1;
+    } m_detailCols; // field indexes of m_rsDetail, found at the first move
+    ado::RecordsetPtr m_stampUser; // the session user's row and its User_Id field
+    int m_stampUserIdCol = -1;
     int m_editMode = 0;
     bool m_loaded = false;
     bool m_canMaintain = false;

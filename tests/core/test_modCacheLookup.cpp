@@ -1,3 +1,5 @@
+#include "CoreDatabase.h"
+
 #include "core/modCacheLookup.h"
 
 #include "platform/ado/Recordset.h"
@@ -69,5 +71,46 @@ TEST(CacheLookupReadYesNo, NumbersTextsAndRefusals)
         }
     }
 }
+
+// A saved row of the value is found through the index, as a clone searched
+// from its first row finds it; rows deleted or added and not yet saved are
+// not; texts ignore case.
+class CacheLookupSavedRows : public ::testing::TestWithParam<ldxtest::Backend> {};
+
+TEST_P(CacheLookupSavedRows, OnlySavedRowsOfTheValueCount)
+{
+    coretest::CoreDatabase s(GetParam());
+    ado::RecordsetPtr rows = modCacheLookup::Rows(QStringLiteral("Products"));
+    ASSERT_TRUE(modCacheLookup::FindEquals(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+    rows->Delete();
+    rows->AddNew();
+    rows->Fields(QStringLiteral("Company")).setValue(QStringLiteral("001"));
+    rows->Fields(QStringLiteral("Product_Code")).setValue(QStringLiteral("NEW-1"));
+    rows->Update();
+    // The search of a copy from its first row, skipping new rows.
+    const auto bySearch = [&rows](const QString& code) {
+        ado::RecordsetPtr all = rows->Clone();
+        const QString criterion = modCacheLookup::Criterion(QStringLiteral("Product_Code"), code);
+        for (all->Find(criterion); !all->Eof(); all->Find(criterion, 1))
+            if (!(all->Status() & ado::adRecNew))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* code;
+        bool found;
+    } cases[] = {
+        {"PAP-A4-REC", true}, {"pap-a4-rec", true}, {"PAP-A4-80", false}, {"NEW-1", false}, {"NONE", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), code), c.found) << c.code;
+        EXPECT_EQ(bySearch(code), c.found) << c.code;
+    }
+    rows->CancelBatch();
+    EXPECT_TRUE(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(CacheLookupSavedRows);
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QFont>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +241,61 @@ TEST_P(CoreRecordsetCache, RefreshRowsReadsOnlyTheRowsOfTheValues)
     EXPECT_THROW(modGetRS::RefreshRows(key, {QStringLiteral("No_Such_Column")}, {1}), LdxError);
     EXPECT_THROW(modGetRS::RefreshRows(key, {QStringLiteral("Product_Group_Id")}, {}), LdxError);
     EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (Rows)        - Product_Group_Stk_Accs")).size(), 2);
+}
+
+// Rows marked stale are read at the key's next read, by whichever reader
+// comes first, once for marks repeated; a requery of the key drops them.
+TEST_P(CoreRecordsetCache, RefreshRowsOnReadReadsTheRowsAtTheNextRead)
+{
+    const QString key = QStringLiteral("Product_Group_Stk_Accs");
+    struct Reader {
+        const char* name;
+        std::function<void()> read;
+        int rowReads; // "GetRS (Rows)" lines the read leaves
+    } readers[] = {
+        {"GetRS", [&key] { modGetRS::GetRS(key); }, 1},
+        {"LookupRS", [&key] { modGetRS::LookupRS(key); }, 1},
+        {"GetRS requery", [&key] { modGetRS::GetRS(key, true); }, 0},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        CoreDatabase s(GetParam());
+        modGetRS::GetRS(QStringLiteral("Stock_Adjustment_Types"));
+        ado::RecordsetPtr before = modGetRS::GetRS(key);
+        modGetRS::LookupRS(key);
+        const auto account = [&before] {
+            before->setFilter(QStringLiteral("Product_Group_Id = 1 And Adjustment_Type_Id = 50"));
+            const QString text = before->RecordCount() == 1 ? before->Fields(QStringLiteral("Stock_Account")).Value().toString()
+                                                            : QStringLiteral("gone");
+            before->setFilter(0);
+            return text;
+        };
+        const QString cached = account();
+        modDatabase::GetSharedConnection()->Execute(QStringLiteral(
+            "Update KVN.Product_Group_Stk_Accs Set Stock_Account = '5555555' Where Product_Group_Id = 1 And Adjustment_Type_Id = 50"));
+        modGetRS::RefreshRowsOnRead(key, {QStringLiteral("Product_Group_Id")}, {1});
+        modGetRS::RefreshRowsOnRead(key, {QStringLiteral("Product_Group_Id")}, {1});
+        EXPECT_EQ(account(), cached) << "nothing is read before the next read";
+
+        reader.read();
+        EXPECT_EQ(account(), QStringLiteral("5555555"));
+        modGetRS::GetRS(key);
+        modGetRS::LookupRS(key);
+        EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (Rows)        - Product_Group_Stk_Accs")).size(), reader.rowReads);
+    }
+}
+
+// A key not loaded has nothing to mark: its first read reads every row.
+TEST_P(CoreRecordsetCache, RefreshRowsOnReadOfAKeyNotLoaded)
+{
+    CoreDatabase s(GetParam());
+    const QString key = QStringLiteral("Product_Group_Stk_Accs");
+    modGetRS::RefreshRowsOnRead(key, {QStringLiteral("Product_Group_Id")}, {1});
+    EXPECT_THROW(modGetRS::RefreshRowsOnRead(key, {QStringLiteral("Product_Group_Id")}, {}), LdxError);
+    modGetRS::GetRS(QStringLiteral("Stock_Adjustment_Types"));
+    EXPECT_GT(modGetRS::GetRS(key)->RecordCount(), 0);
+    modGetRS::GetRS(key);
+    EXPECT_TRUE(s.traceLines().filter(QStringLiteral("GetRS (Rows)        - Product_Group_Stk_Accs")).isEmpty());
 }
 
 // A company text with quotes stays one literal in every company filter.

@@ -350,14 +350,20 @@ TEST_P(ProductEditorTest, AFailingLoadIsReportedAndTheEditorCloses)
     EXPECT_EQ(host->PopupForm(), nullptr);
 }
 
-TEST_P(ProductEditorTest, WeightSwitchOffHidesTheUnitWeight)
+TEST_P(ProductEditorTest, WeightSwitchOffHidesTheUnitWeightAndKeepsTheStoredOne)
 {
     db().exec(QStringLiteral("UPDATE %1 SET Value = 0 WHERE Company = '001' AND Property = 'Product Weight Enabled'")
                   .arg(table("Application")));
     modGetRS::GetRS(QStringLiteral("Application"), true);
-    ASSERT_NE(open(), nullptr);
+    addProduct(QStringLiteral("WT-1")); // 1.5 kg
+    ASSERT_NE(open(QStringLiteral("WT-1")), nullptr);
     EXPECT_FALSE(w->zqnoUnitWeight->isVisible());
     EXPECT_FALSE(w->lblUnitWeight->isVisible());
+    EXPECT_FALSE(w->HasChanges()) << "the hidden weight is no change";
+    w->txtShortDesc->setText(QStringLiteral("Renamed"));
+    ASSERT_TRUE(w->SaveProduct());
+    EXPECT_EQ(column(QStringLiteral("WT-1"), "Product_Name").toString(), QStringLiteral("Renamed"));
+    EXPECT_DOUBLE_EQ(column(QStringLiteral("WT-1"), "Unit_Weight").toDouble(), 1.5) << "a saved change keeps the weight";
 }
 
 // --- the group choice --------------------------------------------------------------------------
@@ -1108,6 +1114,40 @@ TEST_P(ProductPricesTest, TwoNewPricesOfABandOnOneDayAreRefused)
     EXPECT_EQ(grid().col(), col("Start_Date"));
     EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), 8);
     EXPECT_FALSE(transactionOpen());
+}
+
+// A new price against the saved ones: refused on the day of a saved price of
+// its band (the band in any case), taken on another day; the other bands'
+// prices are no obstacle.
+TEST_P(ProductPricesTest, ANewPriceOnTheDayOfASavedPriceOfItsBandIsRefused)
+{
+    struct Case {
+        const char* band;
+        QDate day;
+        bool refused;
+    };
+    // A refused save leaves its editor open: that case comes last.
+    for (const Case& c : {Case{"C", QDate(2027, 1, 2), false}, Case{"c", QDate(2027, 1, 1), true}}) {
+        SCOPED_TRACE(std::string(c.band) + ' ' + c.day.toString(Qt::ISODate).toStdString());
+        answers.asked.clear();
+        const qlonglong before = priceRows(QStringLiteral("PAP-A4-100"));
+        ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+        // A new price of another band first (a day of its own in each case).
+        enterPrice(QStringLiteral("A"), QDateTime(c.day.addDays(150), QTime(0, 0, 1)), QStringLiteral("9.9"));
+        enterPrice(QString::fromLatin1(c.band), QDateTime(c.day, QTime(0, 0, 1)), QStringLiteral("7.1"));
+        const int entered = lastRow() - 1;
+        w->cmdOK_Click();
+        flush();
+        if (c.refused) {
+            ASSERT_FALSE(w.isNull());
+            EXPECT_EQ(lastPrompt(), QStringLiteral("Price Band effective from this date already exists."));
+            EXPECT_EQ(grid().row(), entered);
+            EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), before);
+        } else {
+            EXPECT_TRUE(w.isNull()) << lastPrompt().toStdString();
+            EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), before + 2);
+        }
+    }
 }
 
 TEST_P(ProductPricesTest, AFuturePriceChangedMeanwhileTakesThisEditorsPrice)

@@ -144,6 +144,9 @@ TEST_P(SalesCatalogue, ReloadsTakePricesAndTextsFromTheCachedRowsAsTheyAreNow)
         const char* paper; // PAP-A4-80
         const char* late;  // PEN-LATE
         QString name = QStringLiteral("Copy Paper A4 80 g, 500 sheets"); // PAP-A4-80
+        const char* pick = "Paper and Mailing";                           // PAP-A4-80
+        const char* pickId = "1";
+        const char* weight = "2.5";
     } steps[] = {
         {"band B", [] {}, "4.96", "<absent>"},
         {"band A", [&] { w.testState().setCustomer(customer("1000110")); }, "6.05", "<absent>"},
@@ -170,6 +173,26 @@ TEST_P(SalesCatalogue, ReloadsTakePricesAndTextsFromTheCachedRowsAsTheyAreNow)
          "5.55", "3.25"},
         {"the products read again", [] { modGetRS::GetRS(QStringLiteral("Products"), true); }, "5.55", "3.25",
          QStringLiteral("Renamed Paper")},
+        {"the paper's group moved to another pick group, not read",
+         [&] {
+             s.db().exec(QStringLiteral("UPDATE %1 SET PICK_GROUP_ID = 4 WHERE PRODUCT_GROUP_ID = 1")
+                             .arg(s.db().tableName(QStringLiteral("KVN.Pick_Groups_Detail"))));
+         },
+         "5.55", "3.25", QStringLiteral("Renamed Paper")},
+        {"the pick groups read again", [] { modGetRS::GetRS(QStringLiteral("Pick_Groups_Detail"), true); }, "5.55",
+         "3.25", QStringLiteral("Renamed Paper"), "Books and Calendars", "4"},
+        {"weights switched off",
+         [&] {
+             setSwitch(s.db(), "Product Weight Enabled", 0);
+             modGetRS::GetRS(QStringLiteral("Application"), true);
+         },
+         "5.55", "3.25", QStringLiteral("Renamed Paper"), "Books and Calendars", "4", ""},
+        {"picking switched off",
+         [&] {
+             setSwitch(s.db(), "Picking Enabled", 0);
+             modGetRS::GetRS(QStringLiteral("Application"), true);
+         },
+         "5.55", "3.25", QStringLiteral("Renamed Paper"), "", "-1", ""},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
@@ -178,6 +201,9 @@ TEST_P(SalesCatalogue, ReloadsTakePricesAndTextsFromTheCachedRowsAsTheyAreNow)
         EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Sales_Price").toStdString(), step.paper);
         EXPECT_EQ(cell(fg, QStringLiteral("PEN-LATE"), "Sales_Price").toStdString(), step.late);
         EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Product_Name"), step.name);
+        EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Pick_Group_Name").toStdString(), step.pick);
+        EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Pick_Group_Id").toStdString(), step.pickId);
+        EXPECT_EQ(cell(fg, QStringLiteral("PAP-A4-80"), "Unit_Weight").toStdString(), step.weight);
     }
     EXPECT_TRUE(s.answerer.asked.empty());
 }

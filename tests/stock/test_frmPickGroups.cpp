@@ -654,6 +654,35 @@ INSTANTIATE_TEST_SUITE_P(Db, PickGroupMoveDetail,
                                     + (std::get<2>(info.param) ? "_Applied" : "_Pending");
                          });
 
+// A write at once sends its own row only; pending moves after it (which
+// leaves its product group's filter) reach every row: groups allocated,
+// moved, unallocated and moved twice in one batch, a row added earlier in
+// the same batch included.
+TEST_P(PickGroupsTest, PendingMovesAfterAnAppliedOneWriteOneRowEach)
+{
+    frmPickGroups& f = open();
+    f.MoveDetailRecord(1, 3, false); // Copy Paper: 1 -> 3
+    f.MoveDetailRecord(7, 2, true);
+    EXPECT_EQ(allocationOf(7), 2);
+    EXPECT_EQ(allocationOf(1), 1) << "a pending move was written with the applied one";
+    f.MoveDetailRecord(9, 2, false);  // Seasonal Items: a new row ...
+    f.MoveDetailRecord(9, 4, false);  // ... moved again before it is written
+    f.MoveDetailRecord(7, -1, false); // Services: the row written above goes
+    f.MoveDetailRecord(3, 1, false);  // Writing Instruments: 2 -> 1 ...
+    f.MoveDetailRecord(3, 2, false);  // ... and back
+    modGetRS::GetRS("Pick_Groups_Detail")->UpdateBatch(ado::adAffectAll);
+
+    const struct {
+        int productGroup, pickGroup;
+    } expected[] = {{1, 3}, {2, 1}, {3, 2}, {7, 0}, {9, 4}, {12, 0}};
+    for (const auto& e : expected)
+        EXPECT_EQ(allocationOf(e.productGroup), e.pickGroup) << "product group " << e.productGroup;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + detail() + " WHERE PRODUCT_GROUP_ID = 9", {}).toInt(), 1);
+    f.LoadPickGroupGrid();
+    EXPECT_TRUE(outline().contains("  4 9 Seasonal Items"));
+    EXPECT_TRUE(outline().contains("  -1 7 Services red"));
+}
+
 // The product groups screen allocates inside its own transaction and rolls back.
 TEST_P(PickGroupsTest, RolledBackAllocationIsDiscarded)
 {

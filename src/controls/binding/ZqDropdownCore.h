@@ -132,8 +132,6 @@ protected:
     [[noreturn]] void failInvalidValue(const QString& member) const;
     QString source(const QString& member) const;
     QVariant translateValue(const QVariant& value, bool savingToDb) const;
-    // The value of list column c in the bound row (ColValue by index).
-    QVariant colValueAt(int c) const;
     bool translates() const { return m_mode == ddrsDataBound; }
 
     virtual void rebindList();
@@ -164,6 +162,8 @@ protected:
     // while there is no grid.
     int listCols() const;
     QString listColKey(int c) const;
+    // The current row's value of list column c (ColValue of its number).
+    QVariant colValueAt(int c) const;
     int listColIndex(const QString& key) const;
     bool listColHidden(int c) const;
     void setListColHidden(int c, bool hidden);

@@ -42,8 +42,9 @@ QString nextConnectionName()
 
 bool isDdl(const QString& sql)
 {
-    const QString head = sql.trimmed().left(6).toUpper();
-    return head.startsWith(u"CREATE") || head.startsWith(u"DROP") || head.startsWith(u"ALTER");
+    const QStringView head = QStringView(sql).trimmed();
+    return head.startsWith(u"CREATE", Qt::CaseInsensitive) || head.startsWith(u"DROP", Qt::CaseInsensitive)
+           || head.startsWith(u"ALTER", Qt::CaseInsensitive);
 }
 
 // Queries that return rows, per connection: those idle (prepared, finished)

@@ -16,6 +16,8 @@
 
 #include "platform/base/LdxError.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,13 +31,14 @@ namespace {
 constexpr int MaxInsertRows = 500;
 constexpr int MaxInsertValues = 30000;
 
-// SQLite: new rows go through one prepared single-row statement on the raw
-// handle (no round trips to save; Qt's driver would look every parameter's
-// name up in a list, which makes long multi-row statements slow there). The
-// connection keeps the statement for the next save.
-class SqliteInsert {
+// SQLite: new, changed and deleted rows go through one prepared single-row
+// statement on the raw handle (no round trips to save; Qt's driver would look
+// every parameter's name up in a list, which makes long multi-row statements
+// slow there and costs each bound value a name). The connection keeps the
+// statement for the next save.
+class SqliteStatement {
 public:
-    SqliteInsert(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
+    SqliteStatement(Connection& conn, const QString& oracleSql) : m_conn(conn), m_text(oracleSql)
     {
         m_db = conn.sqliteHandle();
         m_sql = conn.rewrite(oracleSql).statements.value(0);
@@ -43,9 +46,13 @@ public:
         if (!m_stmt)
             fail();
     }
-    ~SqliteInsert() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
-    SqliteInsert(const SqliteInsert&) = delete;
-    SqliteInsert& operator=(const SqliteInsert&) = delete;
+    ~SqliteStatement() { giveBackSqliteStatement(m_conn, m_sql, m_stmt, !m_failed); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    const QString& text() const { return m_text; }
+    // The rows the last run changed.
+    qint64 changes() const { return sqlite3_changes64(m_db); }
 
     // Runs the statement with the values; returns the row it gives back (Returning).
     QVariantList run(const QVariantList& values)
@@ -72,7 +79,7 @@ public:
                 if (v.metaType().id() != QMetaType::QString)
                     m_bound.back() = v.toString();
                 const QString& t = *static_cast<const QString*>(m_bound.back().constData());
-                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.constData(), int(t.size() * 2), SQLITE_STATIC);
             }
             }
             if (rc != SQLITE_OK)
@@ -128,6 +135,68 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
+// Batch columns worked out on a connection, by its Qt name and the base
+// table, with the fields they were worked out for: a fresh store of the same
+// statement (a list read again) starts from them. A table's description,
+// once read on a connection, stays as it is.
+struct KeptColumns {
+    std::vector<QString> names;
+    std::vector<uint8_t> kinds; // bit 0 writable, bit 1 chapter
+    std::shared_ptr<const BatchColumns> columns;
+};
+QMutex keptColumnsMutex;
+QHash<QString, std::vector<KeptColumns>> keptColumns;
+constexpr qsizetype MaxKeptTables = 512;
+constexpr size_t MaxKeptShapes = 8;
+
+uint8_t fieldKind(const FieldInfo& f) { return uint8_t((f.writable ? 1 : 0) | (f.type == adChapter ? 2 : 0)); }
+
+QString keptColumnsKey(const Connection& conn, const RowStore& s)
+{
+    return conn.connectionName() + u'|' + s.uniqueSchema + u'|' + s.uniqueTable;
+}
+
+bool sameFields(const KeptColumns& k, const RowStore& s)
+{
+    if (k.names.size() != s.fields.size())
+        return false;
+    for (size_t c = 0; c < s.fields.size(); ++c)
+        if (k.kinds[c] != fieldKind(s.fields[c]) || k.names[c] != s.fields[c].name)
+            return false;
+    return true;
+}
+
+std::shared_ptr<const BatchColumns> findKeptColumns(const QString& key, const RowStore& s)
+{
+    QMutexLocker lock(&keptColumnsMutex);
+    const auto it = keptColumns.constFind(key);
+    if (it == keptColumns.constEnd())
+        return nullptr;
+    for (const KeptColumns& k : *it)
+        if (sameFields(k, s))
+            return k.columns;
+    return nullptr;
+}
+
+void keepColumns(const QString& key, const RowStore& s, std::shared_ptr<const BatchColumns> columns)
+{
+    KeptColumns k;
+    k.names.reserve(s.fields.size());
+    k.kinds.reserve(s.fields.size());
+    for (const FieldInfo& f : s.fields) {
+        k.names.push_back(f.name);
+        k.kinds.push_back(fieldKind(f));
+    }
+    k.columns = std::move(columns);
+    QMutexLocker lock(&keptColumnsMutex);
+    if (keptColumns.size() >= MaxKeptTables && !keptColumns.contains(key))
+        keptColumns.clear();
+    std::vector<KeptColumns>& shapes = keptColumns[key];
+    if (shapes.size() >= MaxKeptShapes)
+        shapes.erase(shapes.begin());
+    shapes.push_back(std::move(k));
+}
+
 // The base table's columns of the store, worked out again only when the
 // table's description or the fields changed.
 std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
@@ -142,6 +211,11 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     };
     if (const auto& kept = s.batchColumns; kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
         return kept;
+    const QString key = keptColumnsKey(conn, s);
+    if (auto kept = findKeptColumns(key, s)) {
+        s.batchColumns = kept;
+        return kept;
+    }
     auto info = tableInfo(conn, s.uniqueSchema, s.uniqueTable);
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
@@ -170,6 +244,7 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     if (t->keys.size() != size_t(info->keyColumns.size()))
         t->keys = t->writable;
     s.batchColumns = t;
+    keepColumns(key, s, t);
     return t;
 }
 
@@ -305,6 +380,24 @@ void Recordset::UpdateBatch(int affectRecords)
 
     std::vector<uint32_t> accepted;
     std::vector<uint32_t> conflicts;
+    const bool sqlite = conn.backend() == Backend::SQLite;
+    // A delete or an update; the rows it matched. On SQLite the raw statement
+    // is kept from row to row while the text repeats.
+    std::unique_ptr<SqliteStatement> kept;
+    auto execute = [&](const QString& sql, const QVariantList& values) -> qint64 {
+        if (!sqlite) {
+            QSqlQuery q = conn.run(sql, values);
+            return conn.lastRecordsAffected();
+        }
+        if (!kept || kept->text() != sql) {
+            kept.reset();
+            kept = std::make_unique<SqliteStatement>(conn, sql);
+        }
+        kept->run(values);
+        const qint64 matched = kept->changes();
+        conn.notifyExecuteComplete(matched, Error{}, sql);
+        return matched;
+    };
     try {
         // Deletes.
         for (uint32_t row : rows) {
@@ -316,8 +409,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(match, c) && !ValuesEqual(s.value(row, c), s.original(row, c)))
                     match.push_back(c);
             const QString sql = QStringLiteral("Delete From ") + t.table + whereClause(s, row, match, values);
-            QSqlQuery q = conn.run(sql, values);
-            (conn.lastRecordsAffected() == 0 ? conflicts : accepted).push_back(row);
+            (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
         for (uint32_t row : rows) {
@@ -337,10 +429,10 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(match, c))
                     match.push_back(c);
             QVariantList values;
-            const QString sql = updateStatement(s, t, row, changed, match, values);
-            QSqlQuery q = conn.run(sql, values);
-            (conn.lastRecordsAffected() == 0 ? conflicts : accepted).push_back(row);
+            const QString& sql = updateStatement(s, t, row, changed, match, values);
+            (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
+        kept.reset();
         // Inserts: consecutive rows that set the same columns share a statement.
         std::vector<uint32_t> inserts;
         for (uint32_t row : rows)
@@ -359,7 +451,6 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(cols, k))
                     readBack.push_back(k);
             const int perRow = std::max<int>(1, int(cols.size()));
-            const bool sqlite = conn.backend() == Backend::SQLite;
             const size_t limit = sqlite ? inserts.size()
                                         : size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
             size_t j = i;
@@ -374,7 +465,7 @@ void Recordset::UpdateBatch(int affectRecords)
                     t.insertReadBack = readBack;
                 }
                 const QString& sql = t.insertSql;
-                SqliteInsert insert(conn, sql);
+                SqliteStatement insert(conn, sql);
                 QVariantList values;
                 for (size_t r = i; r < j; ++r) {
                     values.clear();
@@ -420,6 +511,7 @@ void Recordset::UpdateBatch(int affectRecords)
         if (ownTransaction)
             conn.CommitTrans();
     } catch (...) {
+        kept.reset();
         if (ownTransaction) {
             try {
                 conn.RollbackTrans();

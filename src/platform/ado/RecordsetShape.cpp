@@ -5,6 +5,7 @@
 
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -561,6 +562,7 @@ void openShape(Recordset& rs, const QString& text, const QVariantList& values)
     Connection* conn = rs.ActiveConnection();
     QSqlQuery q = conn->run(spec.select, values);
     ado::RecordsetInternals::loadQuery(rs, q, conn, conn->backend(), spec.select);
+    recycleQuery(*conn, std::move(q));
     applyShape(rs, spec);
 }
 

@@ -1011,6 +1011,8 @@ void RowStore::setIndexed(int col, bool on)
     if (indexes[size_t(col)])
         return;
     indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+    // Room for a key per row: the table does not grow and rehash while it fills.
+    indexes[size_t(col)]->reserve(qsizetype(rows.size()));
     for (uint32_t row = 0; row < rows.size(); ++row)
         if (!isGone(row))
             indexAdd(col, row);

@@ -668,28 +668,33 @@ bool formatPlainNumberTo(QStringView text, const QString& pattern, QChar decSep,
         ++lead;
     const bool zero = std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c == u'0'; });
 
-    out.resize(0);
-    out.reserve(n + 8 + intPlaces);
-    if (negative && !zero)
-        out += parens ? u'(' : u'-';
+    // The length first, then the characters written in place.
+    const bool sign = negative && !zero;
     QStringView whole(digits.constData() + lead, point - lead);
     const qsizetype minDigits = firstZero < 0 ? 0 : intPlaces - firstZero;
     const qsizetype width = std::max(whole.size(), minDigits);
+    qsizetype shown = fracPlaces;
+    while (dot >= 0 && shown > fracZeros && digits[point + shown - 1] == u'0')
+        --shown;
+    const qsizetype length = (sign ? 1 : 0) + width + (grouping && width > 0 ? (width - 1) / 3 : 0)
+                             + (dot >= 0 ? 1 + shown : 0) + (sign && parens ? 1 : 0);
+    out.resize(length);
+    QChar* o = out.data();
+    if (sign)
+        *o++ = QChar(parens ? u'(' : u'-');
     for (qsizetype k = 0; k < width; ++k) {
         if (grouping && k > 0 && (width - k) % 3 == 0)
-            out += grpSep;
+            *o++ = grpSep;
         const qsizetype from = k - (width - whole.size());
-        out += from < 0 ? QChar(u'0') : whole[from];
+        *o++ = from < 0 ? QChar(u'0') : whole[from];
     }
     if (dot >= 0) {
-        qsizetype shown = fracPlaces;
-        while (shown > fracZeros && digits[point + shown - 1] == u'0')
-            --shown;
-        out += decSep;
-        out.append(reinterpret_cast<const QChar*>(digits.constData() + point), shown);
+        *o++ = decSep;
+        for (qsizetype k = 0; k < shown; ++k)
+            *o++ = QChar(digits[point + k]);
     }
-    if (negative && !zero && parens)
-        out += u')';
+    if (sign && parens)
+        *o++ = QChar(u')');
     return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <array>
 #include <numeric>
@@ -90,6 +91,36 @@ bool sameText(const QString& a, const QString& b, int compare)
     if (compare == 1)
         return a.compare(b, Qt::CaseInsensitive) == 0;
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Asks for the memory at p ahead of its use (in assembly: the compiler
+// drops the builtin hint from the passes below).
+inline void fetch(const void* p)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#elif defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// Own rows keep each row's cells, and each cell's text, in blocks of their
+// own: a pass over many rows asks for those of the rows a little further
+// down while it reads this one, so that it does not wait for each in turn.
+template <class Rows>
+void fetchAhead(const Rows& rows, size_t r, const std::vector<int>& columns)
+{
+    constexpr size_t Lists = 16, Texts = 8;
+    if (r + Lists < rows.size())
+        fetch(rows[r + Lists].cells.constData());
+    if (r + Texts < rows.size()) {
+        const auto& cells = rows[r + Texts].cells;
+        for (const int c : columns)
+            if (c < cells.size())
+                fetch(cells.at(c).constData());
+    }
 }
 
 } // namespace
@@ -1149,6 +1180,8 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
                    || std::memcmp(x.constData(), y.constData(), size_t(x.size()) * sizeof(QChar)) == 0);
     };
     for (int r = 0; r < n; ++r) {
+        if (!m_source)
+            fetchAhead(m_rows, size_t(r), columns);
         const RowAttr* a = attr(r);
         if (a && a->hidden)
             continue;
@@ -1192,8 +1225,15 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             }
             const QString& t = cell ? *cell : inPlace ? number : shown;
             int& w = widths[size_t(i)];
+            qreal e = -1;
             if (plainCell) {
-                if (same(t, *above[size_t(i)]))
+                // A text shared with the one above adds nothing; an equal
+                // copy is compared only where measuring costs more.
+                const QString& prev = *above[size_t(i)];
+                if (t.size() == prev.size() && t.constData() == prev.constData())
+                    continue;
+                e = plain.estimate(t);
+                if (e < 0 && same(t, prev))
                     continue;
                 if (cell) {
                     above[size_t(i)] = cell;
@@ -1208,7 +1248,8 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
                 w = std::max(w, TextWidths(f).exact(t) + extra);
                 continue;
             }
-            const qreal e = plain.estimate(t);
+            if (!plainCell)
+                e = plain.estimate(t);
             if (e < 0)
                 w = std::max(w, plain.exact(t) + extra);
             else if (e > 0 || extra > 0)
@@ -1649,11 +1690,11 @@ bool mayBeNumber(const QString& text)
 }
 
 // Code unit order; a side marked lower reads its ASCII capitals in lower case.
-int compareKeyTexts(const QString& a, bool lowerA, const QString& b, bool lowerB)
+int compareKeyTexts(QStringView a, bool lowerA, QStringView b, bool lowerB)
 {
-    if (a.constData() == b.constData() && a.size() == b.size() && lowerA == lowerB)
+    if (a.data() == b.data() && a.size() == b.size() && lowerA == lowerB)
         return 0; // one shared text
-    const auto unit = [](const QString& t, qsizetype i, bool lower) {
+    const auto unit = [](QStringView t, qsizetype i, bool lower) {
         const char16_t u = t[i].unicode();
         return lower && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
     };
@@ -1703,59 +1744,75 @@ void sortByRuns(std::vector<int>::iterator first, std::vector<int>::iterator las
 void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
 {
     struct Key {
+        QStringView text; // the cell's own text, or one kept in `made`
         double num = 0;
         bool isNum = false;
-        bool lower = false;          // an ASCII text, compared in lower case
-        const QString* text = nullptr; // the cell's own text, or `kept`
-        QString kept;
+        bool lower = false; // an ASCII text, compared in lower case
     };
     static const QString none;
     struct Column {
         int col, setting;
-        bool numeric, generic, desc;
+        bool numeric, generic, desc, folded;
         std::vector<Key> keys;
     };
     const int n = dataRows();
     std::vector<Column> sortCols;
+    std::vector<int> keyCols;
     for (const auto& [c, setting] : columns) {
         if (setting == SortNone || c < 0 || c >= cols())
             continue;
-        Column sc{c, setting, setting == SortNumericAscending || setting == SortNumericDescending,
-                  setting == SortGenericAscending || setting == SortGenericDescending, setting % 2 == 0, {}};
-        const bool folded = setting != SortStringAscending && setting != SortStringDescending;
-        sc.keys.resize(size_t(n));
-        for (int d = 0; d < n; ++d) {
-            const int r = d + m_fixedRows;
+        sortCols.push_back({c, setting, setting == SortNumericAscending || setting == SortNumericDescending,
+                            setting == SortGenericAscending || setting == SortGenericDescending, setting % 2 == 0,
+                            setting != SortStringAscending && setting != SortStringDescending, {}});
+        sortCols.back().keys.resize(size_t(n));
+        keyCols.push_back(c);
+    }
+    if (sortCols.empty())
+        return;
+    // Texts made for the keys (bound or displayed cells, folded texts); a
+    // deque keeps them in place as it grows.
+    std::deque<QString> made;
+    std::vector<bool> node(static_cast<size_t>(n));
+    // One pass over the rows builds every column's keys; an own cell
+    // sharing its text with the cell above takes that one's key.
+    for (int d = 0; d < n; ++d) {
+        const int r = d + m_fixedRows;
+        if (!m_source)
+            fetchAhead(m_rows, size_t(r), keyCols);
+        const RowAttr* a = attr(r);
+        node[size_t(d)] = a && a->subtotal;
+        const Row* own = m_sortByDisplay ? nullptr : ownRow(r);
+        for (Column& sc : sortCols) {
+            const int c = sc.col;
             Key& k = sc.keys[size_t(d)];
-            if (const Row* own = m_sortByDisplay ? nullptr : ownRow(r)) {
-                k.text = c < own->cells.size() ? &own->cells.at(c) : &none;
+            const QString* text;
+            if (own) {
+                text = c < own->cells.size() ? &own->cells.at(c) : &none;
+                const Key* up = d > 0 ? &sc.keys[size_t(d) - 1] : nullptr;
+                if (up && up->text.data() == QStringView(*text).data() && up->text.size() == text->size()) {
+                    k = *up;
+                    continue;
+                }
             } else {
-                k.kept = m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c);
-                k.text = &k.kept;
+                made.push_back(m_sortByDisplay ? displayFor(r, c, rawText(r, c)) : rawText(r, c));
+                text = &made.back();
             }
-            if ((sc.numeric || sc.generic) && mayBeNumber(*k.text))
-                k.num = k.text->toDouble(&k.isNum);
+            if ((sc.numeric || sc.generic) && mayBeNumber(*text))
+                k.num = text->toDouble(&k.isNum);
             if (sc.numeric && !k.isNum) {
                 k.num = 0;
                 k.isNum = true;
             }
             // ASCII texts fold to their lower case as they are compared; the others are folded here.
-            if (folded) {
-                k.lower = std::all_of(k.text->cbegin(), k.text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+            if (sc.folded) {
+                k.lower = std::all_of(text->cbegin(), text->cend(), [](QChar ch) { return ch.unicode() < 0x80; });
                 if (!k.lower) {
-                    k.kept = k.text->toCaseFolded();
-                    k.text = &k.kept;
+                    made.push_back(text->toCaseFolded());
+                    text = &made.back();
                 }
             }
+            k.text = *text;
         }
-        sortCols.push_back(std::move(sc));
-    }
-    if (sortCols.empty())
-        return;
-    std::vector<bool> node(static_cast<size_t>(n));
-    for (int d = 0; d < n; ++d) {
-        const RowAttr* a = attr(d + m_fixedRows);
-        node[size_t(d)] = a && a->subtotal;
     }
     // The first column decides; the next ones break its ties.
     auto less = [&sortCols](int x, int y) {
@@ -1768,7 +1825,7 @@ void FlexGrid::sortRows(const std::vector<std::pair<int, int>>& columns)
             else if (sc.generic && a.isNum != b.isNum)
                 cmp = a.isNum ? -1 : 1;
             else
-                cmp = compareKeyTexts(*a.text, a.lower, *b.text, b.lower);
+                cmp = compareKeyTexts(a.text, a.lower, b.text, b.lower);
             if (cmp != 0)
                 return sc.desc ? cmp > 0 : cmp < 0;
         }
@@ -1818,6 +1875,53 @@ int FlexGrid::findRow(const QString& text, int startRow, int c, bool caseSensiti
     for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < n; ++r) {
         const QString t = rawText(r, c);
         if (fullMatch ? t.compare(text, cs) == 0 : t.startsWith(text, cs))
+            return r;
+    }
+    return -1;
+}
+
+int FlexGrid::findRowNumber(qlonglong n, int startRow, int c) const
+{
+    if (c < 0 || c >= cols())
+        outOfRange("FindRow");
+    auto textIs = [n](const QString& t) {
+        bool ok = false;
+        const qlonglong v = t.trimmed().toLongLong(&ok);
+        return ok && v == n;
+    };
+    const int field = m_cols[size_t(c)].field;
+    const int count = rows();
+    for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < count; ++r) {
+        if (const Row* own = ownRow(r)) {
+            if (textIs(own->cells.value(c)))
+                return r;
+            continue;
+        }
+        if (field < 0)
+            continue;
+        const QVariant v = m_source->value(recordOf(r - m_fixedRows), field);
+        bool same = false;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+            same = v.toLongLong() == n;
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            same = n >= 0 && v.toULongLong() == qulonglong(n);
+            break;
+        case QMetaType::UnknownType:
+            break;
+        default:
+            // Other values as their texts read.
+            same = !v.isNull() && textIs(sourceText(recordOf(r - m_fixedRows), field));
+        }
+        if (same)
             return r;
     }
     return -1;
@@ -2128,6 +2232,10 @@ void FlexGrid::shiftRecordAttrs(int first, int delta)
 {
     if (m_recordAttrs.isEmpty())
         return;
+    // Records added or removed after every record with attributes (the
+    // usual end of a list) move nothing.
+    if (std::none_of(m_recordAttrs.keyBegin(), m_recordAttrs.keyEnd(), [first](int key) { return key >= first; }))
+        return;
     QHash<int, RowAttr> moved;
     moved.reserve(m_recordAttrs.size());
     for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
@@ -2333,14 +2441,18 @@ void FlexGrid::syncFrozen()
         if (isColumnHidden(c) != hide)
             hideSection(this, c, hide);
     }
+    // The spacer is shown or hidden as such (isHidden: a grid not on the
+    // screen yet shows nothing); with drawing off the geometries follow
+    // once it is back on.
     auto* spacer = static_cast<RowSpacer*>(verticalHeader());
     if (n <= 0) {
         if (m_frozenView)
             m_frozenView->hide();
-        if (spacer->isVisible() || spacer->room) {
+        if (!spacer->isHidden() || spacer->room) {
             spacer->room = 0;
             spacer->hide();
-            updateGeometries();
+            if (m_redraw)
+                updateGeometries();
         }
         return;
     }
@@ -2398,10 +2510,11 @@ void FlexGrid::syncFrozen()
                 v->setRowHidden(d, isRowHidden(d));
     v->horizontalHeader()->setVisible(m_fixedRows > 0);
     v->setSelectionBehavior(selectionBehavior());
-    if (spacer->room != width || !spacer->isVisible()) {
+    if (spacer->room != width || spacer->isHidden()) {
         spacer->room = width;
         spacer->show();
-        updateGeometries();
+        if (m_redraw)
+            updateGeometries();
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);

@@ -220,6 +220,10 @@ public:
     void setSortByDisplayText(bool on) { m_sortByDisplay = on; }
     int findRow(const QString& text, int startRow = -1, int col = -1, bool caseSensitive = false,
                 bool fullMatch = true) const;
+    // The first row from startRow whose cell in col holds the whole number n
+    // (as its text read as a number would give; -1 when none): bound values
+    // compared as numbers, without making their texts.
+    int findRowNumber(qlonglong n, int startRow, int col) const;
     int autoSearch() const { return m_autoSearch; }
     void setAutoSearch(int setting) { m_autoSearch = setting; }
     int autoSearchDelay() const { return m_autoSearchDelay; }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -25,6 +26,37 @@ struct TextWidths::Metrics {
     {
         advances.fill(Unknown);
         asciiPairs.assign(size_t(Ascii) * Ascii, Unknown);
+        asciiAdvances.fill(StepUnknown);
+        asciiSteps.assign(size_t(Ascii) * Ascii, StepUnknown);
+    }
+
+    // Widths in whole 1/64 pixels (the units of the font engine), as kept
+    // for ASCII characters and pairs; StepSlow when a value is not whole in
+    // those units or the pair is a ligature (the text takes the general way).
+    static constexpr int32_t StepUnknown = std::numeric_limits<int32_t>::min();
+    static constexpr int32_t StepSlow = StepUnknown + 1;
+    static int32_t units(double width)
+    {
+        const double u = width * 64;
+        return std::isfinite(u) && std::nearbyint(u) == u && std::abs(u) < 1e9 ? int32_t(u) : StepSlow;
+    }
+    int32_t asciiAdvance(char16_t u)
+    {
+        int32_t& a = asciiAdvances[u];
+        if (a == StepUnknown)
+            a = units(advance(u));
+        return a;
+    }
+    // The advance of b plus what shaping adds to it after a.
+    int32_t asciiStep(char16_t a, char16_t b)
+    {
+        int32_t& s = asciiSteps[size_t(a) * Ascii + b];
+        if (s == StepUnknown) {
+            const double k = pair(a, b);
+            const int32_t adv = asciiAdvance(b), adj = k == Ligature ? StepSlow : units(k);
+            s = adv == StepSlow || adj == StepSlow ? StepSlow : adv + adj;
+        }
+        return s;
     }
 
     double advance(char16_t u)
@@ -66,6 +98,8 @@ struct TextWidths::Metrics {
     std::array<double, Limit> advances;
     std::vector<double> asciiPairs;
     QHash<uint, double> otherPairs;
+    std::array<int32_t, Ascii> asciiAdvances;
+    std::vector<int32_t> asciiSteps;
 };
 
 namespace {
@@ -106,8 +140,46 @@ bool estimates(const QFont& font)
     return font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
 }
 
+// The sum of the advances and pair adjustments of a text of printable
+// ASCII characters, added in whole units; false when the text has other
+// characters or a pair without such a step.
+bool estimateAscii(TextWidths::Metrics& m, const QString& text, qreal& estimate)
+{
+    using M = TextWidths::Metrics;
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    if (n == 0) {
+        estimate = 0;
+        return true;
+    }
+    const auto printable = [](char16_t u) { return char16_t(u - 0x20) < char16_t(Ascii - 0x20); };
+    char16_t previous = p[0];
+    if (!printable(previous))
+        return false;
+    int64_t sum = m.asciiAdvance(previous);
+    if (sum == M::StepSlow)
+        return false;
+    const int32_t* steps = m.asciiSteps.data();
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t u = p[i];
+        if (!printable(u))
+            return false;
+        int32_t step = steps[size_t(previous) * Ascii + u];
+        if (step == M::StepUnknown)
+            step = m.asciiStep(previous, u);
+        if (step == M::StepSlow)
+            return false;
+        sum += step;
+        previous = u;
+    }
+    estimate = qreal(sum) / 64;
+    return true;
+}
+
 qreal estimateWith(TextWidths::Metrics& m, const QString& text)
 {
+    if (qreal e; estimateAscii(m, text, e))
+        return e;
     double sum = 0, adjust = 0, widening = 0;
     bool ligature = false;
     char16_t previous = 0;

@@ -278,6 +278,53 @@ TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
     EXPECT_EQ(rs->Fields("ITEM_ID").Value().toInt(), 2);
 }
 
+// An update the database refuses raises its integrity error; the batch's own
+// transaction is rolled back, so the rows before it stay pending, and the
+// batch goes through once the row is mended.
+TEST_P(RecordsetDb, RefusedUpdateRollsTheBatchBackAndARetryWritesEveryRow)
+{
+    const struct {
+        const char* name;
+        const char* field;
+        QVariant refused, mended;
+        QMap<int, QString> written;
+    } cases[] = {{"empty code into a column that takes no Null", "CODE", QString(), QStringLiteral("B2"),
+                  {{1, "A/5"}, {2, "B2/5"}, {3, "C/5"}}},
+                 {"key of another row", "ITEM_ID", 1, 20, {{1, "A/5"}, {3, "C/5"}, {20, "B/5"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM KVN.ITEMS");
+        for (const char* row : {"(1, 'A', 1)", "(2, 'B', 1)", "(3, 'C', 1)"})
+            exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES ") + QLatin1String(row));
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        QVariant second;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            rs->Fields("QTY").setValue(5);
+            if (rs->Fields("ITEM_ID").Value().toInt() == 2) {
+                second = rs->Bookmark();
+                rs->Fields(QString::fromLatin1(c.field)).setValue(c.refused);
+            }
+        }
+        rs->Update();
+        try {
+            rs->UpdateBatch();
+            ADD_FAILURE() << "the refused row was written";
+        } catch (const LdxError& e) {
+            EXPECT_EQ(e.number(), errors::adErrIntegrity);
+        }
+        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/1"}, {2, "B/1"}, {3, "C/1"}}));
+        rs->setFilter(adFilterPendingRecords);
+        EXPECT_EQ(rs->RecordCount(), 3);
+
+        rs->setFilter(QVariant());
+        rs->setBookmark(second);
+        rs->Fields(QString::fromLatin1(c.field)).setValue(c.mended);
+        rs->Update();
+        rs->UpdateBatch();
+        EXPECT_EQ(table(), c.written);
+    }
+}
+
 TEST_P(RecordsetDb, UpdateBatchOfCurrentAndGroupOnly)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
@@ -632,6 +679,50 @@ TEST_P(RecordsetDb, KeptInsertStatementAfterAFailureAndASchemaChangeElsewhere)
     EXPECT_EQ(q.value(1).toString(), "K12");
     EXPECT_TRUE(q.value(2).isNull());
     EXPECT_FALSE(q.next());
+}
+
+// Each open is a fresh store: the columns a batch worked out for one column
+// list of a table must not be taken for another list of it, in whatever
+// order the opens come, nor for the same list on another connection.
+TEST_P(RecordsetDb, BatchesOfFreshOpensOfOneTableWriteTheirOwnColumns)
+{
+    auto other = open();
+    struct Case {
+        const char* select;
+        ado::Connection* on;
+        int id;        // the row changed
+        int qty;       // its new quantity
+        const char* code; // the new row's code
+        const char* expected; // the changed row, "CODE/QTY"
+    };
+    const Case cases[] = {
+        {"Select ITEM_ID, CODE, QTY From KVN.ITEMS", conn.get(), 1, 11, "P1", "A/11"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", conn.get(), 2, 12, "P2", "B/12"},
+        {"Select CODE, QTY, ITEM_ID, NOTE From KVN.ITEMS", conn.get(), 3, 13, "P3", "C/13"},
+        {"Select ITEM_ID, CODE, QTY From KVN.ITEMS", conn.get(), 2, 14, "P4", "B/14"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", other.get(), 1, 15, "P5", "A/15"},
+        {"Select QTY, ITEM_ID, CODE From KVN.ITEMS", conn.get(), 3, 16, "P6", "C/16"},
+    };
+    int nextId = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        auto rs = openRs(c.select, ado::adLockBatchOptimistic, c.on);
+        rs->setFilter(QStringLiteral("ITEM_ID = %1").arg(c.id));
+        ASSERT_EQ(rs->RecordCount(), 1);
+        rs->Fields("QTY").setValue(c.qty);
+        rs->Update();
+        rs->setFilter(QString());
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(++nextId);
+        rs->Fields("CODE").setValue(c.code);
+        rs->Fields("QTY").setValue(nextId);
+        rs->Update();
+        rs->UpdateBatch();
+        const QMap<int, QString> rows = table();
+        EXPECT_EQ(rows.value(c.id), c.expected);
+        EXPECT_EQ(rows.value(nextId), QStringLiteral("%1/%2").arg(c.code).arg(nextId));
+    }
+    EXPECT_EQ(table().size(), 3 + int(std::size(cases)));
 }
 
 TEST_P(RecordsetDb, EmptyOpensOfATableReuseItsFieldsUntilASchemaChangeOrAClose)
@@ -1077,6 +1168,73 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
             rs->Open(command, adOpenStatic, adLockReadOnly);
             EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
             EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
+        }
+    }
+}
+
+// New empty recordsets of one table write their rows into the columns their
+// own fields name, whether they list the fields of the batch before them,
+// the same ones in another order, or others of the same count.
+TEST_P(RecordsetDb, BatchesOfNewRecordsetsOfOneTableWriteTheirOwnColumns)
+{
+    struct Case {
+        const char* name;
+        const char* select;
+        std::vector<std::pair<const char*, QVariant>> values;
+        const char* expected; // "CODE/QTY" of the row
+    };
+    const std::vector<Case> cases = {
+        {"code and quantity", "Select ITEM_ID, CODE, QTY From KVN.ITEMS Where 1=2", {{"CODE", "N1"}, {"QTY", 7}}, "N1/7"},
+        {"the same fields again", "Select ITEM_ID, CODE, QTY From KVN.ITEMS Where 1=2", {{"CODE", "N2"}, {"QTY", 8}}, "N2/8"},
+        {"the same fields in another order", "Select QTY, CODE, ITEM_ID From KVN.ITEMS Where 1=2",
+         {{"CODE", "N3"}, {"QTY", 9}}, "N3/9"},
+        {"another field in the place of one", "Select ITEM_ID, CODE, NOTE From KVN.ITEMS Where 1=2",
+         {{"CODE", "N4"}, {"NOTE", "note"}}, "N4/-"},
+        {"every field", "Select * From KVN.ITEMS Where 1=2", {{"CODE", "N5"}, {"QTY", 11}, {"NOTE", "n"}}, "N5/11"},
+    };
+    int id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = openRs(QString::fromLatin1(c.select));
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(++id);
+        for (const auto& [field, value] : c.values)
+            rs->Fields(QString::fromLatin1(field)).setValue(value);
+        rs->Update();
+        rs->UpdateBatch();
+        EXPECT_EQ(table().value(id), QString::fromLatin1(c.expected));
+    }
+    QSqlQuery q = conn->run("SELECT NOTE FROM KVN.ITEMS WHERE ITEM_ID = 44");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "note");
+}
+
+// A shaped open run again reads the rows of the table as they are then,
+// while another connection changes them in between.
+TEST_P(RecordsetDb, ShapedOpensRunAgainReadTheCurrentRows)
+{
+    const QString shape = QStringLiteral("SHAPE {Select * From KVN.ITEMS Where CODE <> 'Z' Order By ITEM_ID} as chapItems");
+    auto other = open();
+    struct Step {
+        const char* change;
+        std::vector<int> ids;
+    };
+    const std::vector<Step> steps = {
+        {"", {1, 2, 3}},
+        {"INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (50, 'S', 1)", {1, 2, 3, 50}},
+        {"DELETE FROM KVN.ITEMS WHERE ITEM_ID = 2", {1, 3, 50}},
+        {"UPDATE KVN.ITEMS SET CODE = 'Z' WHERE ITEM_ID = 1", {3, 50}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        if (*s.change)
+            other->Execute(QString::fromLatin1(s.change));
+        for (int open = 0; open < 2; ++open) {
+            auto rs = openRs(shape, adLockReadOnly);
+            std::vector<int> ids;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                ids.push_back(rs->Fields("ITEM_ID").Value().toInt());
+            EXPECT_EQ(ids, s.ids) << "open " << open;
         }
     }
 }

@@ -509,6 +509,44 @@ TEST(FlexGridSort, SeveralColumnsInOnePass)
     }
 }
 
+// A whole number found as the cell's text read as a number would give:
+// bound values of every kind, rows in the grid's own order, own rows' texts.
+TEST(FlexGridSearch, FindRowNumber)
+{
+    MemorySource src(QStringList{"Id", "Name"}, std::vector<int>{3, 8});
+    const QVariant values[] = {QVariant(12), QVariant(qlonglong(40000000000LL)), QVariant(7.0), QVariant(7.5),
+                               QVariant(QStringLiteral(" 9 ")), QVariant(), QVariant(QStringLiteral("x12")), QVariant(uint(5))};
+    for (const QVariant& v : values)
+        src.addRecord({v, QStringLiteral("n")});
+    FlexGrid g;
+    g.setDataSource(&src);
+    struct Case {
+        qlonglong n;
+        int start;
+        int expected;
+    } cases[] = {
+        {12, -1, 1}, {40000000000LL, -1, 2}, {7, -1, 3}, {9, -1, 5}, {5, -1, 8}, {0, -1, -1}, {12, 2, -1}, {-5, -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.findRowNumber(c.n, c.start, 0), c.expected) << c.n << " from " << c.start;
+    // Sorted, the rows are searched in the grid's order.
+    g.sort(FlexGrid::SortStringDescending, 1);
+    g.sort(FlexGrid::SortNumericDescending, 0);
+    const int at = g.findRowNumber(12, -1, 0);
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(g.textMatrix(at, 0), QStringLiteral("12"));
+    g.setDataSource(nullptr);
+
+    FlexGrid own;
+    own.setCols(1);
+    own.setRows(1);
+    for (const char* text : {"a", " 0012", "12", ""})
+        own.addItem(QString::fromLatin1(text));
+    EXPECT_EQ(own.findRowNumber(12, -1, 0), 2);
+    EXPECT_EQ(own.findRowNumber(12, 3, 0), 3);
+    EXPECT_EQ(own.findRowNumber(0, -1, 0), -1);
+}
+
 std::unique_ptr<MemorySource> products(int n)
 {
     auto src = std::make_unique<MemorySource>(QStringList{"Product_Code", "Product_Name", "Price"},
@@ -968,6 +1006,49 @@ TEST(FlexGridFrozen, TheFrozenPartHidesTheRowsTheGridHides)
     g.setRowHidden(9, false);
     expectSameRows("all shown");
     EXPECT_EQ(frozen->verticalHeader()->hiddenSectionCount(), 0);
+}
+
+// The scrolling part starts where the frozen part ends, however the frozen
+// columns came to their widths: before the grid is shown, with drawing off,
+// or shown while drawing is off.
+TEST(FlexGridFrozen, TheScrollingPartStartsWhereTheFrozenPartEnds)
+{
+    const struct {
+        const char* name;
+        bool showFirst;   // shown before the columns change
+        bool drawingOff;  // the changes made with drawing off
+        bool showWhileOff;
+    } cases[] = {
+        {"not shown yet", false, false, false},
+        {"shown, drawing on", true, false, false},
+        {"shown, drawing off", true, true, false},
+        {"not shown yet, drawing off", false, true, false},
+        {"shown while drawing is off", false, true, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        fill(g, 8, 5);
+        g.resize(400, 200);
+        if (tc.showFirst)
+            g.show();
+        if (tc.drawingOff)
+            g.setRedraw(false);
+        g.setFrozenCols(2);
+        g.setTextMatrix(3, 1, QStringLiteral("a much longer text than the others"));
+        g.autoSize(0, g.cols() - 1);
+        g.setColWidth(0, g.colWidth(0) + 7);
+        if (tc.showWhileOff)
+            g.show();
+        if (tc.drawingOff)
+            g.setRedraw(true);
+        g.show();
+        auto* frozen = g.findChild<QTableView*>();
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_EQ(frozen->width(), g.colWidth(0) + g.colWidth(1));
+        EXPECT_EQ(g.viewport()->x(), g.frameWidth() + frozen->width());
+        EXPECT_EQ(g.columnViewportPosition(2), 0);
+    }
 }
 
 // Freezing and thawing columns hides header sections in the two parts; the
