@@ -51,20 +51,25 @@ void frmSalesOrders::CalcTotals()
     const int valueCol = fg.colIndex(QStringLiteral("Line_Value_Net"));
     const int vatCol = fg.colIndex(QStringLiteral("VAT_Amount"));
     const int weightCol = fg.colIndex(QStringLiteral("Line_Weight"));
+    // The columns read, found once for all lines.
+    const int qtyCol = fg.colIndex(QStringLiteral("Ordered_Qty")), discCol = fg.colIndex(QStringLiteral("Discount")),
+              netCol = fg.colIndex(QStringLiteral("Unit_Price_Net")), rateCol = fg.colIndex(QStringLiteral("VAT_Rate")),
+              grossCol = fg.colIndex(QStringLiteral("Unit_Price_Gross")),
+              unitWeightCol = fg.colIndex(QStringLiteral("Unit_Weight"));
     const Money hundred = Money::fromInt(100);
     Money total, weight, freight;
     const bool autoFreight = mstrOrderNumber.isEmpty() && !mblnFreightEdited;
     for (int r = 1; r < fillerRow(); ++r) {
-        const Money q = amount(lineText(r, QStringLiteral("Ordered_Qty")));
-        const Money d = amount(lineText(r, QStringLiteral("Discount")));
-        const QString net = lineText(r, QStringLiteral("Unit_Price_Net")).trimmed();
+        const Money q = amount(fg.textMatrix(r, qtyCol));
+        const Money d = amount(fg.textMatrix(r, discCol));
+        const QString net = fg.textMatrix(r, netCol).trimmed();
         if (net.isEmpty()) {
             fg.setTextMatrix(r, valueCol, QString());
             fg.setTextMatrix(r, vatCol, QString());
             continue;
         }
-        const Money rate = amount(lineText(r, QStringLiteral("VAT_Rate")));
-        const Money gross = amount(lineText(r, QStringLiteral("Unit_Price_Gross")));
+        const Money rate = amount(fg.textMatrix(r, rateCol));
+        const Money gross = amount(fg.textMatrix(r, grossCol));
         // One rounding of the exact value, halves away from zero.
         const Money value = mblnPricesIncVAT
                                 ? Money::multiplyRound({gross, q, hundred - d, Money::fromInt(Money::Scale)}, 2,
@@ -82,7 +87,7 @@ void frmSalesOrders::CalcTotals()
             lineVAT = CalcVAT->LineVAT(value, float(rate.toDouble()));
         }
         fg.setTextMatrix(r, vatCol, lineVAT.toString(2));
-        const QString unitWeight = lineText(r, QStringLiteral("Unit_Weight")).trimmed();
+        const QString unitWeight = fg.textMatrix(r, unitWeightCol).trimmed();
         if (!unitWeight.isEmpty()) {
             const Money lineWeight = q * amount(unitWeight);
             fg.setTextMatrix(r, weightCol, lineWeight.toPlainString());
