@@ -233,7 +233,7 @@ LDX_HEADLINE("products.full_reload_ms", "ms", [](const ldxbench::Results& r) {
 // Opening the editor on a product of the 10,000 (the "Products" re-read, the
 // lists, the product's prices, the bands, the projects) against the same statements through bare QSqlQuery;
 // SaveProduct of a new and of a changed product against the raw INSERT or
-// UPDATE and commit.
+// UPDATE and commit, both between the same untimed steps of the editor.
 
 std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
 {
@@ -407,7 +407,10 @@ void rawEnd(ldxbench::GeneratedCompany& c, bool commit)
     QSqlQuery(c.cn->database()).exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
-// The raw statement of each save and its commit.
+// The raw statement of each save and its commit, between the same untimed
+// steps of the window as its save (a new product's editor opened and typed
+// before, released after; the changed product's editor kept and typed in),
+// so that the statements start from the state the window's save starts from.
 void BM_RawSave(benchmark::State& state, bool pg, bool insert)
 {
     ldxbench::GeneratedCompany& c = company(pg);
@@ -422,7 +425,26 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
     // Prepared once, as the program keeps its statements from one save to the next.
     QSqlQuery q(c.cn->database());
     q.prepare(insert ? insertSql : updateSql);
+    std::unique_ptr<frmProductsPopup> changed;
+    if (!insert && !(changed = openEditor(QStringLiteral("P0000008")))) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
     for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<frmProductsPopup> added;
+        QString name;
+        if (insert) {
+            if (!(added = newProductEditor())) {
+                state.SkipWithError("the editor did not open");
+                break;
+            }
+            chooseProject(*added);
+        } else {
+            name = QStringLiteral("Raw %1").arg(++i);
+            changed->txtShortDesc->setText(name);
+        }
+        state.ResumeTiming();
         rawBegin(c, pg);
         if (insert) {
             q.bindValue(0, c.company);
@@ -430,7 +452,7 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
             q.bindValue(2, QStringLiteral("Raw product"));
             q.bindValue(3, c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
         } else {
-            q.bindValue(0, QStringLiteral("Raw %1").arg(++i));
+            q.bindValue(0, name);
             q.bindValue(1, c.company);
             q.bindValue(2, QStringLiteral("P0000008"));
         }
@@ -440,10 +462,14 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
             break;
         }
         rawEnd(c, true);
+        state.PauseTiming();
+        added.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(BM_RawSave, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_RawSave, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Each iteration opens an editor (untimed), as the window's new-product save does.
+BENCHMARK_CAPTURE(BM_RawSave, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
+BENCHMARK_CAPTURE(BM_RawSave, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 BENCHMARK_CAPTURE(BM_RawSave, update_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_RawSave, update_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -478,7 +504,7 @@ BENCHMARK(BM_WithdrawalQueries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // A product with 210 prices over 35 bands: the editor's price grid loaded
 // to its first paint against a QTableView on a QSqlQueryModel of the same
 // SQL; the product save with 20 new price rows against the same rows sent as
-// one multi-row INSERT and its commit.
+// one multi-row INSERT and its commit, both between the same untimed steps.
 
 const QString PricedProduct = QStringLiteral("P0000001");
 constexpr int NewPrices = 20;
@@ -602,7 +628,9 @@ void BM_PriceSave(benchmark::State& state, bool pg)
 BENCHMARK_CAPTURE(BM_PriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 BENCHMARK_CAPTURE(BM_PriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 
-// The 20 rows in one INSERT statement and the commit.
+// The 20 rows in one INSERT statement and the commit, between the same
+// untimed steps as the window's price save (an editor with the 20 rows typed
+// before, released after).
 void BM_RawPriceSave(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
@@ -619,6 +647,13 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
     QSqlQuery q(c.cn->database());
     q.prepare(sql);
     for (auto _ : state) {
+        state.PauseTiming();
+        auto w = pricedEditor(code);
+        if (!w) {
+            state.SkipWithError("the editor did not open with editable prices");
+            break;
+        }
+        state.ResumeTiming();
         rawBegin(c, pg);
         const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
         for (int b = 0; b < NewPrices; ++b) {
@@ -638,12 +673,13 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
         }
         rawEnd(c, true);
         state.PauseTiming();
+        w.reset();
         dropNewPrices(c, code);
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(BM_RawPriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_RawPriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RawPriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
+BENCHMARK_CAPTURE(BM_RawPriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
 
 LDX_HEADLINE("products.price_grid_load_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_PriceGridLoad/sqlite/min_time:1.000") / r.seconds("BM_PriceGridBare/sqlite/min_time:1.000");
@@ -652,10 +688,10 @@ LDX_HEADLINE("products.price_grid_load_postgresql", "ratio", [](const ldxbench::
     return r.seconds("BM_PriceGridLoad/postgresql/min_time:1.000") / r.seconds("BM_PriceGridBare/postgresql/min_time:1.000");
 });
 LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/sqlite/iterations:40") / r.seconds("BM_RawPriceSave/sqlite/min_time:1.000");
+    return r.seconds("BM_PriceSave/sqlite/iterations:40") / r.seconds("BM_RawPriceSave/sqlite/iterations:40");
 });
 LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/postgresql/iterations:40") / r.seconds("BM_RawPriceSave/postgresql/min_time:1.000");
+    return r.seconds("BM_PriceSave/postgresql/iterations:40") / r.seconds("BM_RawPriceSave/postgresql/iterations:40");
 });
 
 LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -665,10 +701,10 @@ LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Resu
     return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
 });
 LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/sqlite/iterations:40") / r.seconds("BM_RawSave/insert_sqlite/min_time:1.000");
+    return r.seconds("BM_EditorSaveNew/sqlite/iterations:40") / r.seconds("BM_RawSave/insert_sqlite/iterations:40");
 });
 LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/postgresql/iterations:40") / r.seconds("BM_RawSave/insert_postgresql/min_time:1.000");
+    return r.seconds("BM_EditorSaveNew/postgresql/iterations:40") / r.seconds("BM_RawSave/insert_postgresql/iterations:40");
 });
 LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_EditorSaveChanged/sqlite/min_time:1.000") / r.seconds("BM_RawSave/update_sqlite/min_time:1.000");
