@@ -18,7 +18,7 @@
 
 namespace {
 
-using Twips::TwipsPerPixel, Twips::px;
+using Twips::px;
 
 // Outer blanks removed (line breaks stay).
 QString trimBlanks(const QString& text)

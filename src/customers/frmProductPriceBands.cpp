@@ -22,7 +22,7 @@
 
 namespace {
 
-using Twips::TwipsPerPixel, Twips::px, Twips::LabelHeight, Twips::BoxHeight;
+using Twips::px, Twips::LabelHeight, Twips::BoxHeight;
 
 // Entry panel, in twips.
 constexpr int CodeWidth = 615, NameLeft = 735, NameWidth = 3480;

@@ -31,7 +31,7 @@
 
 namespace {
 
-using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::LabelHeight, Twips::BoxHeight, Twips::px, Twips::tw;
+using Twips::Margin, Twips::LabelHeight, Twips::BoxHeight, Twips::px, Twips::tw;
 constexpr int TypesWidth = 3000, AccountColWidth = 1000, NameColWidth = 3000, GroupRow = 660;
 constexpr int Width = 9360, Height = 6300;
 

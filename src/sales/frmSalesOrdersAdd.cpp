@@ -89,8 +89,9 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
 
     int line = -1;
     bool inserted = false;
+    const int codeCol = fg.colIndex(Code);
     for (int r = 1; r < fillerRow() && line < 0; ++r)
-        if (lineText(r, Code) == code)
+        if (fg.textMatrix(r, codeCol) == code)
             line = r;
     if (line >= 0) {
         // Errors while raising a quantity reach the caller.

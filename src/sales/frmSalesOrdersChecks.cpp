@@ -73,7 +73,7 @@ bool frmSalesOrders::validateWhatPage()
     };
     if (fillerRow() <= fg.fixedRows())
         return noLines();
-    const int priceCol = fg.colIndex(QStringLiteral("Unit_Price_Net"));
+    const int priceCol = fg.colIndex(QStringLiteral("Unit_Price_Net")), qtyCol = fg.colIndex(QStringLiteral("Ordered_Qty"));
     Money total;
     for (int r = fg.fixedRows(); r < fillerRow(); ++r) {
         if (fg.textMatrix(r, priceCol).trimmed().isEmpty()) {
@@ -81,7 +81,7 @@ bool frmSalesOrders::validateWhatPage()
             fg.showCell(r, priceCol);
             return refuseRequired(QStringLiteral("LitPrice"), QStringLiteral("Price"));
         }
-        total += modDatabase::BlankToCurrency(lineText(r, QStringLiteral("Ordered_Qty")));
+        total += modDatabase::BlankToCurrency(fg.textMatrix(r, qtyCol));
     }
     if (total.isZero())
         return noLines();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Twips::TwipsPerPixel, Twips::px;
+using Twips::px;
 constexpr int WidthTwips = 6480;
 constexpr int HeightTwips = 4980;
 constexpr int CornerPixels = 14;
