@@ -594,7 +594,9 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     };
     if (!keep) {
         query = QSqlQuery(database());
-        query.setForwardOnly(true);
+        // PostgreSQL: Qt's driver reads a forward-only query's rows one result
+        // at a time; the whole result in one piece costs a fraction of that.
+        query.setForwardOnly(m_backend != Backend::PostgreSQL);
         if (!query.exec(sql))
             fail(query);
     } else {
