@@ -1125,6 +1125,7 @@ bool frmProductsPopup::WriteProduct()
         if (saved) {
             transaction.Commit();
             m_unsavedRow = false;
+            m_priceCopy = {};
             return true;
         }
         transaction.Rollback();

@@ -279,8 +279,8 @@ private:
     struct PriceFields {
         int band = -1, start = -1, price = -1, updatedBy = -1;
     } m_priceFields;
-    QByteArray m_priceStream;
-    bool m_priceStreamKept = false;
+    // The rows as they were before a price save, for a rollback.
+    ado::RecordsetCopy m_priceCopy;
     QPixmap m_markPictures[3];
     std::function<void(int)> m_priceBatchHook;
     int m_calendarRow = -1;      // the row whose start date the calendar sets

@@ -919,21 +919,19 @@ bool frmProductsPopup::PriceRowsChanged() const
 
 void frmProductsPopup::StorePriceRows()
 {
-    m_priceStream.clear();
-    m_priceStreamKept = false;
-    if (!m_prices)
-        return;
-    m_prices->Save(m_priceStream);
-    m_priceStreamKept = true;
+    // In memory: the rows the save leaves alone cost nothing.
+    m_priceCopy = {};
+    if (m_prices)
+        m_priceCopy = m_prices->SaveCopy();
 }
 
 void frmProductsPopup::RestorePriceRows()
 {
-    if (!m_prices || !m_priceStreamKept)
+    if (!m_prices || !m_priceCopy.rows)
         return;
     fgData->setDataSource(nullptr);
-    modDatabase::RestoreRecordsetFromStream(m_prices.get(), &m_priceStream);
-    m_priceStreamKept = false;
+    modDatabase::RestoreRecordsetFromCopy(m_prices.get(), m_priceCopy);
+    m_priceCopy = {};
     RebindPriceGrid();
 }
 
