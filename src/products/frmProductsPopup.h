@@ -232,6 +232,14 @@ private:
     void ArrangePriceControls(int topTwips);
     int PriceCol(const char* field) const;
     void SetPriceValue(int row, const char* field, const QVariant& value);
+    // The rows a filter of the price rows picks (every row for an empty
+    // one) in grid order, as the rules see them (no price), with their
+    // bookmarks.
+    void ReadPriceRows(const QString& filter, std::vector<PriceRow>& rows, std::vector<QVariant>& bookmarks) const;
+    // The filter of the rows without a stamp; empty (every row) when the
+    // stamp is no number, as a blank text counts as none.
+    QString UnstampedPriceFilter() const;
+    int PriceGridRow(const QVariant& bookmark) const;
     void RebindPriceGrid();
     void OpenStartCalendar(int row);
     void PriceMessage(const QString& prompt);
@@ -281,6 +289,8 @@ private:
     } m_priceFields;
     // The rows as they were before a price save, for a rollback.
     ado::RecordsetCopy m_priceCopy;
+    // A save gave the rows a code other than the one they were read by.
+    bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];
     std::function<void(int)> m_priceBatchHook;
     int m_calendarRow = -1;      // the row whose start date the calendar sets

@@ -219,6 +219,7 @@ void frmProductsPopup::LoadPrices()
                           + (m_pricesEditable ? QStringLiteral(", CALC('') as Row_Mark") : QString());
     modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
     m_prices = std::make_shared<ado::Recordset>();
+    m_pricesRecoded = false;
     ado::Command prices(modDatabase::GetSharedConnection(), shape);
     for (const QString& value : {company, m_code})
         prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
@@ -373,6 +374,47 @@ PriceRow frmProductsPopup::PriceRowAt(int row) const
 void frmProductsPopup::SetPriceValue(int row, const char* field, const QVariant& value)
 {
     fgData->dataSource()->setValue(row - FixedRows, m_prices->Fields().indexOf(QLatin1String(field)), value);
+}
+
+QString frmProductsPopup::UnstampedPriceFilter() const
+{
+    switch (m_prices->Fields(m_priceFields.updatedBy).Type()) {
+    case ado::adTinyInt: case ado::adSmallInt: case ado::adInteger: case ado::adBigInt:
+        return QStringLiteral("UPDATED_BY = Null");
+    default:
+        return QString();
+    }
+}
+
+void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<PriceRow>& rows, std::vector<QVariant>& bookmarks) const
+{
+    rows.clear();
+    bookmarks.clear();
+    ado::RecordsetPtr picked = m_prices->Clone();
+    if (!filter.isEmpty())
+        picked->setFilter(filter);
+    if (picked->RecordCount() <= 0)
+        return;
+    ado::Field& band = picked->Fields(m_priceFields.band);
+    ado::Field& start = picked->Fields(m_priceFields.start);
+    ado::Field& updatedBy = picked->Fields(m_priceFields.updatedBy);
+    rows.reserve(size_t(picked->RecordCount()));
+    for (picked->MoveFirst(); !picked->Eof(); picked->MoveNext()) {
+        PriceRow r;
+        r.band = modDatabase::NullToString(band.Value()).trimmed();
+        const QVariant day = start.Value();
+        r.start = day.isNull() ? QDateTime() : day.toDateTime();
+        r.saved = stamped(updatedBy.Value());
+        rows.push_back(std::move(r));
+        bookmarks.push_back(picked->Bookmark());
+    }
+}
+
+int frmProductsPopup::PriceGridRow(const QVariant& bookmark) const
+{
+    ado::RecordsetPtr all = m_prices->Clone();
+    all->setBookmark(bookmark);
+    return FixedRows + all->AbsolutePosition() - 1;
 }
 
 bool frmProductsPopup::IsPriceCellEditable(int col, int row) const
@@ -759,53 +801,34 @@ void frmProductsPopup::cmdExport_Click()
 
 bool frmProductsPopup::ValidatePriceRows()
 {
-    if (!m_prices || !m_pricesEditable)
+    if (!m_prices || !m_pricesEditable || !fgData->dataSource())
         return true;
-    FlexDataSource* source = fgData->dataSource();
-    const int records = source ? std::max(fgData->rows() - FixedRows, 0) : 0;
     // A saved row keeps the start it was read with (never empty, never
-    // edited), so it matters only as a row above a new row of its band: the
-    // check reads the new rows and the saved rows of their bands.
-    std::vector<uint8_t> saved(static_cast<size_t>(records));
-    QStringList newBands;
-    for (int r = 0; r < records; ++r) {
-        saved[size_t(r)] = stamped(source->value(r, m_priceFields.updatedBy));
-        if (saved[size_t(r)])
-            continue;
-        const QString band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        if (!band.isEmpty() && !newBands.contains(band, Qt::CaseInsensitive))
-            newBands << band;
-    }
+    // edited), so it matters only as a row above a new row of its band and
+    // day: the check reads the new rows, then with them the rows on their
+    // days, the recordset picking them out.
+    const QString unstamped = UnstampedPriceFilter();
     std::vector<PriceRow> checked;
-    std::vector<int> recordOf;
-    // The saved rows come by band: one look-up for each run of a band.
-    QString lastBand;
-    bool haveLast = false, lastWanted = false;
-    for (int r = 0; r < records; ++r) {
-        if (saved[size_t(r)] && newBands.isEmpty())
-            continue;
-        PriceRow entry;
-        entry.band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        entry.saved = saved[size_t(r)];
-        if (entry.saved) {
-            if (!haveLast || entry.band != lastBand) {
-                haveLast = true;
-                lastBand = entry.band;
-                lastWanted = newBands.contains(entry.band, Qt::CaseInsensitive);
+    std::vector<QVariant> bookmarks;
+    ReadPriceRows(unstamped, checked, bookmarks);
+    if (!unstamped.isEmpty()) {
+        QString filter = unstamped;
+        QList<QDate> days;
+        for (const PriceRow& r : checked)
+            if (!r.saved && !r.band.isEmpty() && r.start.isValid() && !days.contains(r.start.date())) {
+                const QDate day = r.start.date();
+                days << day;
+                filter += QStringLiteral(" Or (Start_Date >= #") + day.toString(Qt::ISODate) + QStringLiteral("# And Start_Date < #")
+                          + day.addDays(1).toString(Qt::ISODate) + QStringLiteral("#)");
             }
-            if (!lastWanted)
-                continue;
-        }
-        const QVariant start = source->value(r, m_priceFields.start);
-        entry.start = start.isNull() ? QDateTime() : start.toDateTime();
-        checked.push_back(std::move(entry));
-        recordOf.push_back(r);
+        if (!days.isEmpty())
+            ReadPriceRows(filter, checked, bookmarks);
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
     if (problem == clsPriceRows::NoProblem)
         return true;
-    const int row = FixedRows + recordOf[size_t(at)], col = PriceCol("Start_Date");
+    const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
         PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
     else
@@ -855,16 +878,18 @@ bool frmProductsPopup::SaveProductPrices()
         ado::Field& updatedBy = rows->Fields(QStringLiteral("UPDATED_BY"));
         ado::Field& updatedAt = rows->Fields(QStringLiteral("UPDATED_AT"));
         ado::Field& startDate = rows->Fields(QStringLiteral("Start_Date"));
-        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const auto takeCodeAndStamps = [&] {
             try {
                 PriceRow r;
                 r.saved = stamped(updatedBy.Value());
                 const bool recode = modDatabase::NullToString(productCode.Value()) != code;
                 // A saved row of this code has nothing to take.
                 if (r.saved && !recode)
-                    continue;
-                if (recode)
+                    return;
+                if (recode) {
                     productCode.setValue(code);
+                    m_pricesRecoded = true;
+                }
                 if (!r.saved) {
                     const QVariant start = startDate.Value();
                     r.start = start.isNull() ? QDateTime() : start.toDateTime();
@@ -878,6 +903,21 @@ bool frmProductsPopup::SaveProductPrices()
                 // Such a row fails, if at all, in the batch.
                 modTrace::Trace(objectName() + QStringLiteral(": price row ") + e.description());
             }
+        };
+        if (code == m_code && !m_pricesRecoded) {
+            // Every row carries the code it was read by (new rows took it
+            // too): only the rows without a stamp take anything.
+            std::vector<PriceRow> unstamped;
+            std::vector<QVariant> bookmarks;
+            ReadPriceRows(UnstampedPriceFilter(), unstamped, bookmarks);
+            for (size_t i = 0; i < unstamped.size(); ++i)
+                if (!unstamped[i].saved) {
+                    rows->setBookmark(bookmarks[i]);
+                    takeCodeAndStamps();
+                }
+        } else {
+            for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+                takeCodeAndStamps();
         }
         fgData->viewport()->update();
     }
