@@ -153,6 +153,9 @@ TEST(RecordsetMemory, FilterGrammar)
         {"(Code = 'A1' And Qty = 5) Or (Code = 'C3' And Qty = 7)", {"A1", "C3"}},
         {"Day = #2024-01-10 09:00:00#", {"A1", "C3"}},
         {"Day < #2024-01-01#", {"O'Neil"}},
+        {"Day >= #2024-01-10# And Day < #2024-01-11#", {"A1", "C3"}},
+        {"Day = #2024-01-10T09:00:00#", {"A1", "C3"}},
+        {"Day > #10.01.2024#", {"A1", "b2", "C3"}},                // other formats still read
         {"[Code] = 'b2'", {"b2"}},
         {"Code = 'zz'", {}},
     };
@@ -164,7 +167,8 @@ TEST(RecordsetMemory, FilterGrammar)
     }
     rs->setFilter(0);
     EXPECT_EQ(rs->RecordCount(), 5);
-    for (const char* bad : {"Code = 'x", "Code = 'O''", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null"})
+    for (const char* bad : {"Code = 'x", "Code = 'O''", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null",
+                            "Day = #2024-02-30#"})
         EXPECT_THROW(rs->setFilter(QString::fromUtf8(bad)), LdxError) << bad;
 }
 
