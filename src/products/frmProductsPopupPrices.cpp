@@ -40,6 +40,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -74,6 +75,14 @@ QDateTime parseStored(const QString& text)
 }
 
 QString storedText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+// A day as a recordset filter's date literal.
+QString dateLiteral(const QDate& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "#%04d-%02d-%02d#", day.year(), day.month(), day.day());
+    return QString::fromLatin1(text);
+}
 
 // A stamp holds something: not Null and, as text, not blank (a number always does).
 bool stamped(const QVariant& v)
@@ -812,17 +821,22 @@ bool frmProductsPopup::ValidatePriceRows()
     std::vector<QVariant> bookmarks;
     ReadPriceRows(unstamped, checked, bookmarks);
     if (!unstamped.isEmpty()) {
-        QString filter = unstamped;
+        QString onDays;
         QList<QDate> days;
         for (const PriceRow& r : checked)
             if (!r.saved && !r.band.isEmpty() && r.start.isValid() && !days.contains(r.start.date())) {
                 const QDate day = r.start.date();
                 days << day;
-                filter += QStringLiteral(" Or (Start_Date >= #") + day.toString(Qt::ISODate) + QStringLiteral("# And Start_Date < #")
-                          + day.addDays(1).toString(Qt::ISODate) + QStringLiteral("#)");
+                onDays += (onDays.isEmpty() ? QStringLiteral("(Start_Date >= ") : QStringLiteral(" Or (Start_Date >= "))
+                          + dateLiteral(day) + QStringLiteral(" And Start_Date < ") + dateLiteral(day.addDays(1)) + u')';
             }
+        // Saved rows on those days (seldom any): then all in grid order.
+        std::vector<PriceRow> saved;
+        std::vector<QVariant> savedMarks;
         if (!days.isEmpty())
-            ReadPriceRows(filter, checked, bookmarks);
+            ReadPriceRows(QStringLiteral("UPDATED_BY <> Null And (") + onDays + u')', saved, savedMarks);
+        if (!saved.empty())
+            ReadPriceRows(unstamped + QStringLiteral(" Or ") + onDays, checked, bookmarks);
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
