@@ -38,9 +38,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -79,9 +79,15 @@ QString storedText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyy
 // A day as a recordset filter's date literal.
 QString dateLiteral(const QDate& day)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%04d-%02d-%02d#", day.year(), day.month(), day.day());
-    return QString::fromLatin1(text);
+    QString text = QStringLiteral("#0000-00-00#");
+    const auto put = [&text](int at, int digits, int value) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            text[i] = QChar(u'0' + value % 10);
+    };
+    put(1, 4, day.year());
+    put(6, 2, day.month());
+    put(9, 2, day.day());
+    return text;
 }
 
 // A stamp holds something: not Null and, as text, not blank (a number always does).
@@ -865,7 +871,10 @@ bool frmProductsPopup::SaveProductPrices()
     }
     // 1. The blank row goes. The move to the last row goes through the
     // grid's source, so the grid does not scroll to it; it learns of the
-    // removal.
+    // removal, painting nothing until the stamps are in.
+    const bool painting = fgData->updatesEnabled();
+    fgData->setUpdatesEnabled(false);
+    auto paint = qScopeGuard([this, painting] { fgData->setUpdatesEnabled(painting); });
     try {
         if (m_prices->RecordCount() > 0) {
             if (FlexDataSource* source = fgData->dataSource())
@@ -933,8 +942,11 @@ bool frmProductsPopup::SaveProductPrices()
             for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
                 takeCodeAndStamps();
         }
-        fgData->viewport()->update();
     }
+    // Painted again, with the stamps in.
+    paint.dismiss();
+    fgData->setUpdatesEnabled(painting);
+    fgData->viewport()->update();
     // 3.-5. One batch; after a failure the underlying values are refreshed
     // and the batch goes once more.
     int failureNumber = 0;
