@@ -820,29 +820,32 @@ bool frmProductsPopup::ValidatePriceRows()
         return true;
     // A saved row keeps the start it was read with (never empty, never
     // edited), so it matters only as a row above a new row of its band and
-    // day: the check reads the new rows, then with them the rows on their
-    // days, the recordset picking them out.
+    // day: the check reads the new rows and the saved rows that may share a
+    // day with one, the recordset picking them out.
     const QString unstamped = UnstampedPriceFilter();
     std::vector<PriceRow> checked;
     std::vector<QVariant> bookmarks;
-    ReadPriceRows(unstamped, checked, bookmarks);
-    if (!unstamped.isEmpty()) {
+    if (unstamped.isEmpty()) {
+        ReadPriceRows(QString(), checked, bookmarks);
+    } else {
+        // Entered rows start on the load day or later: with the new rows the
+        // saved ones from then on.
+        ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), checked, bookmarks);
+        // A row read without a stamp may start earlier: then the saved rows
+        // on the days of the new ones.
         QString onDays;
         QList<QDate> days;
+        bool earlier = false;
         for (const PriceRow& r : checked)
             if (!r.saved && !r.band.isEmpty() && r.start.isValid() && !days.contains(r.start.date())) {
                 const QDate day = r.start.date();
                 days << day;
-                onDays += (onDays.isEmpty() ? QStringLiteral("(Start_Date >= ") : QStringLiteral(" Or (Start_Date >= "))
-                          + dateLiteral(day) + QStringLiteral(" And Start_Date < ") + dateLiteral(day.addDays(1)) + u')';
+                earlier = earlier || day < m_priceLoadTime.date();
+                onDays += QStringLiteral(" Or (Start_Date >= ") + dateLiteral(day) + QStringLiteral(" And Start_Date < ")
+                          + dateLiteral(day.addDays(1)) + u')';
             }
-        // Saved rows on those days (seldom any): then all in grid order.
-        std::vector<PriceRow> saved;
-        std::vector<QVariant> savedMarks;
-        if (!days.isEmpty())
-            ReadPriceRows(QStringLiteral("UPDATED_BY <> Null And (") + onDays + u')', saved, savedMarks);
-        if (!saved.empty())
-            ReadPriceRows(unstamped + QStringLiteral(" Or ") + onDays, checked, bookmarks);
+        if (earlier)
+            ReadPriceRows(unstamped + onDays, checked, bookmarks);
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);

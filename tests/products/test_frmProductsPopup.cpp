@@ -1208,6 +1208,10 @@ TEST_P(ProductPricesTest, TheRowCheckFindsTheRowAtFault)
         const char* name;
         std::function<void()> enter;
         QString prompt; // empty: the rows pass
+        // The row at fault; the last entered one when not given.
+        std::function<int()> atFault = {};
+        // Rows stored before the editor opens.
+        std::function<void()> before = {};
     };
     const QString required = QStringLiteral("Effective From is required");
     const QString duplicate = QStringLiteral("Price Band effective from this date already exists.");
@@ -1234,13 +1238,34 @@ TEST_P(ProductPricesTest, TheRowCheckFindsTheRowAtFault)
         {"the load day of a saved price",
          [&] { enterPrice(QStringLiteral("D"), w->PriceLoadTime(), QStringLiteral("9")); },
          QString()},
+        // A row read without a stamp counts as new, whatever its day.
+        {"a past row without a stamp below a saved one of its day",
+         [] {},
+         duplicate,
+         [&] {
+             for (int r = grid().fixedRows(); r < grid().rows(); ++r)
+                 if (!w->PriceRowAt(r).saved && w->PriceRowAt(r).band == QLatin1String("C"))
+                     return r;
+             return -1;
+         },
+         [&] {
+             addPrice(code, QStringLiteral("C"), QDateTime(QDate(2025, 6, 1), QTime(12, 0)), 3.0);
+             db().insertRow(QStringLiteral("KVN.Product_Prices"),
+                            {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                             {QStringLiteral("Price_Band"), QStringLiteral("C")},
+                             {QStringLiteral("Start_Date"), QDateTime(QDate(2025, 6, 1), QTime(0, 0, 1))},
+                             {QStringLiteral("Price"), 2.0}});
+         }},
     };
     addPrice(code, QStringLiteral("D"), QDateTime(today, QTime(0, 0, 1)), 5.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
         ASSERT_NE(open(code), nullptr);
         c.enter();
-        const int atFault = lastRow() - 1;
+        const int atFault = c.atFault ? c.atFault() : lastRow() - 1;
+        ASSERT_GE(atFault, grid().fixedRows());
         answers.asked.clear();
         EXPECT_EQ(w->ValidatePriceRows(), c.prompt.isEmpty());
         EXPECT_EQ(lastPrompt(), c.prompt);
