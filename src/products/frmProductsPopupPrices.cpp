@@ -828,24 +828,25 @@ bool frmProductsPopup::ValidatePriceRows()
     if (unstamped.isEmpty()) {
         ReadPriceRows(QString(), checked, bookmarks);
     } else {
-        // Entered rows start on the load day or later: with the new rows the
-        // saved ones from then on.
+        // New rows start on the load day or later as a rule: with them the
+        // saved rows from then on.
         ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), checked, bookmarks);
-        // A row read without a stamp may start earlier: then the saved rows
-        // on the days of the new ones.
-        QString onDays;
+        // A new row that starts earlier (one read without a stamp): the
+        // saved rows on the days of the new ones instead.
         QList<QDate> days;
         bool earlier = false;
         for (const PriceRow& r : checked)
             if (!r.saved && !r.band.isEmpty() && r.start.isValid() && !days.contains(r.start.date())) {
-                const QDate day = r.start.date();
-                days << day;
-                earlier = earlier || day < m_priceLoadTime.date();
-                onDays += QStringLiteral(" Or (Start_Date >= ") + dateLiteral(day) + QStringLiteral(" And Start_Date < ")
-                          + dateLiteral(day.addDays(1)) + u')';
+                days << r.start.date();
+                earlier = earlier || days.last() < m_priceLoadTime.date();
             }
-        if (earlier)
-            ReadPriceRows(unstamped + onDays, checked, bookmarks);
+        if (earlier) {
+            QString filter = unstamped;
+            for (const QDate& day : days)
+                filter += QStringLiteral(" Or (Start_Date >= ") + dateLiteral(day) + QStringLiteral(" And Start_Date < ")
+                          + dateLiteral(day.addDays(1)) + u')';
+            ReadPriceRows(filter, checked, bookmarks);
+        }
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
