@@ -232,10 +232,10 @@ private:
     void ArrangePriceControls(int topTwips);
     int PriceCol(const char* field) const;
     void SetPriceValue(int row, const char* field, const QVariant& value);
-    // The rows a filter of the price rows picks (every row for an empty
-    // one) in grid order, as the rules see them (no price), with their
-    // bookmarks.
-    void ReadPriceRows(const QString& filter, std::vector<PriceRow>& rows, std::vector<QVariant>& bookmarks) const;
+    // The bookmarks of the rows a filter of the price rows picks (every row
+    // for an empty one) in grid order, and when asked the rows as the rules
+    // see them (no price).
+    void ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows = nullptr) const;
     // The filter of the rows without a stamp; empty (every row) when the
     // stamp is no number, as a blank text counts as none.
     QString UnstampedPriceFilter() const;

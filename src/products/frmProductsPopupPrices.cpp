@@ -401,10 +401,11 @@ QString frmProductsPopup::UnstampedPriceFilter() const
     }
 }
 
-void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<PriceRow>& rows, std::vector<QVariant>& bookmarks) const
+void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows) const
 {
-    rows.clear();
     bookmarks.clear();
+    if (rows)
+        rows->clear();
     ado::RecordsetPtr picked = m_prices->Clone();
     if (!filter.isEmpty())
         picked->setFilter(filter);
@@ -413,15 +414,17 @@ void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<PriceRow
     ado::Field& band = picked->Fields(m_priceFields.band);
     ado::Field& start = picked->Fields(m_priceFields.start);
     ado::Field& updatedBy = picked->Fields(m_priceFields.updatedBy);
-    rows.reserve(size_t(picked->RecordCount()));
+    bookmarks.reserve(size_t(picked->RecordCount()));
     for (picked->MoveFirst(); !picked->Eof(); picked->MoveNext()) {
+        bookmarks.push_back(picked->Bookmark());
+        if (!rows)
+            continue;
         PriceRow r;
         r.band = modDatabase::NullToString(band.Value()).trimmed();
         const QVariant day = start.Value();
         r.start = day.isNull() ? QDateTime() : day.toDateTime();
         r.saved = stamped(updatedBy.Value());
-        rows.push_back(std::move(r));
-        bookmarks.push_back(picked->Bookmark());
+        rows->push_back(std::move(r));
     }
 }
 
@@ -826,11 +829,11 @@ bool frmProductsPopup::ValidatePriceRows()
     std::vector<PriceRow> checked;
     std::vector<QVariant> bookmarks;
     if (unstamped.isEmpty()) {
-        ReadPriceRows(QString(), checked, bookmarks);
+        ReadPriceRows(QString(), bookmarks, &checked);
     } else {
         // New rows start on the load day or later as a rule: with them the
         // saved rows from then on.
-        ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), checked, bookmarks);
+        ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), bookmarks, &checked);
         // A new row that starts earlier (one read without a stamp): the
         // saved rows on the days of the new ones instead.
         QList<QDate> days;
@@ -845,7 +848,7 @@ bool frmProductsPopup::ValidatePriceRows()
             for (const QDate& day : days)
                 filter += QStringLiteral(" Or (Start_Date >= ") + dateLiteral(day) + QStringLiteral(" And Start_Date < ")
                           + dateLiteral(day.addDays(1)) + u')';
-            ReadPriceRows(filter, checked, bookmarks);
+            ReadPriceRows(filter, bookmarks, &checked);
         }
     }
     int at = -1;
@@ -934,14 +937,12 @@ bool frmProductsPopup::SaveProductPrices()
         if (code == m_code && !m_pricesRecoded) {
             // Every row carries the code it was read by (new rows took it
             // too): only the rows without a stamp take anything.
-            std::vector<PriceRow> unstamped;
-            std::vector<QVariant> bookmarks;
-            ReadPriceRows(UnstampedPriceFilter(), unstamped, bookmarks);
-            for (size_t i = 0; i < unstamped.size(); ++i)
-                if (!unstamped[i].saved) {
-                    rows->setBookmark(bookmarks[i]);
-                    takeCodeAndStamps();
-                }
+            std::vector<QVariant> unstamped;
+            ReadPriceRows(UnstampedPriceFilter(), unstamped);
+            for (const QVariant& bookmark : unstamped) {
+                rows->setBookmark(bookmark);
+                takeCodeAndStamps();
+            }
         } else {
             for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
                 takeCodeAndStamps();
