@@ -1130,6 +1130,7 @@ bool frmProductsPopup::WriteProduct()
         if (saved) {
             transaction.Commit();
             m_unsavedRow = false;
+            m_priceCopy = {};
             return true;
         }
         transaction.Rollback();

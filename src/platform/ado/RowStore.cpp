@@ -883,6 +883,37 @@ void RowStore::acceptRow(uint32_t row)
     r.status = RecUnmodified;
 }
 
+std::shared_ptr<RowStore> RowStore::copy() const
+{
+    auto c = std::make_shared<RowStore>();
+    c->fields = fields;
+    c->columns = columns;
+    c->rows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        Row& to = c->rows[i];
+        to.base = r.base;
+        to.status = r.status;
+        if (r.edit)
+            to.edit = std::make_unique<RowEdit>(*r.edit);
+    }
+    c->baseRows = baseRows;
+    c->uniqueTable = uniqueTable;
+    c->uniqueSchema = uniqueSchema;
+    c->batchColumns = batchColumns;
+    c->shapeName = shapeName;
+    c->chapters = chapters;
+    c->m_flagged = m_flagged;
+    c->m_eras = m_eras;
+    c->m_nextEra = m_nextEra;
+    c->m_byName = m_byName;
+    c->indexes.resize(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i])
+            c->indexes[i] = std::make_unique<QHash<QString, std::vector<uint32_t>>>(*indexes[i]);
+    return c;
+}
+
 RowSnapshot RowStore::snapshot(uint32_t row) const
 {
     const Row& r = rows[row];

@@ -298,6 +298,12 @@ struct RowStore {
         return !(s & RecGone) && (s & (RecNew | RecModified | RecDeleted));
     }
 
+    // A store of its own with the same fields, rows, edits and indexes (the
+    // cells as read shared until either store writes to them); no batch
+    // journal goes with it, chapters keep sharing their child rows, and its
+    // views start afresh.
+    std::shared_ptr<RowStore> copy() const;
+
     RowSnapshot snapshot(uint32_t row) const;
     void restore(RowSnapshot&& snap);
 

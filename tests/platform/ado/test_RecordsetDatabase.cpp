@@ -804,6 +804,50 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
     EXPECT_EQ(table().value(1), "A/42");
 }
 
+// A copy kept in memory opens as it was taken, as often as asked, whatever
+// the recordset did after (changes, a new row, a written batch with a delete).
+TEST_P(RecordsetDb, AKeptCopyReopensAsTakenAfterLaterChanges)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    rs->MoveFirst();
+    rs->Fields("QTY").setValue(42);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("ITEM_ID").setValue(4);
+    rs->Fields("CODE").setValue("D");
+    rs->Update();
+    const RecordsetCopy copy = rs->SaveCopy();
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(7);
+    rs->Update();
+    rs->MoveNext();
+    rs->Delete();
+    rs->UpdateBatch();
+    ASSERT_EQ(table().value(3), QString());
+    ASSERT_EQ(rs->RecordCount(), 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Recordset back;
+        back.OpenCopy(copy);
+        ASSERT_EQ(back.RecordCount(), 4);
+        std::vector<std::pair<int, int>> seen; // QTY, status
+        for (back.MoveFirst(); !back.Eof(); back.MoveNext())
+            seen.emplace_back(back.Fields("QTY").Value().toInt(), back.Status());
+        EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{42, adRecModified}, {0, adRecUnmodified}, {0, adRecUnmodified},
+                                                          {0, adRecNew}}));
+        back.MoveFirst();
+        EXPECT_EQ(back.Fields("QTY").OriginalValue().toInt(), 5);
+        back.MoveNext();
+        back.MoveNext();
+        EXPECT_EQ(back.Fields("NOTE").Value().toString(), "third");
+        // Changes to the reopened rows leave the copy alone.
+        back.Fields("NOTE").setValue("changed");
+        back.Update();
+        back.Delete();
+    }
+}
+
 TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
 {
     exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, GROUP_NAME VARCHAR(30), SERVICE INTEGER)");

@@ -191,6 +191,7 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
         {"middle", "", "P2", 2, "P3", "P4", 2},
         {"sorted", "Product_Name DESC", "Screw", 2, "Nut", "Bolt", 2},
         {"added then deleted", "", "P5", 5, "P2", "P1", -1},
+        {"last and styled", "", "P4", 4, "P4", "P3", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +233,15 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
             EXPECT_EQ(g.rowHidden(r), g.textMatrix(r, keyCol) == QLatin1String(c.hidden));
         }
         EXPECT_EQ(g.row(), c.cursorAfter);
+        // The deleted record's styles went with it: a record added later has none.
+        addProduct(*rs, "P9", 1);
+        const int codeCol = g.colIndex(QStringLiteral("Product_Code"));
+        int added = -1;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, codeCol) == QLatin1String("P9"))
+                added = r;
+        ASSERT_GE(added, g.fixedRows());
+        EXPECT_NE(g.cell(FlexGrid::CellBackColor, added, 0).value<QColor>(), QColor(Qt::yellow));
     }
 }
 
