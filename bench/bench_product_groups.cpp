@@ -5,9 +5,10 @@
 // - opening the window to its first painted page (its list's cache key read
 //   again, the other keys it reads warm) against a QTableView on a
 //   QSqlQueryModel of the cache's SQL with every row fetched;
-// - saving a new group with its pick group (the Save button: the checks,
-//   the transaction, the list after it) against the raw
-//   lock, highest id, the two INSERTs and commit through QSqlQuery;
+// - saving a new group with its pick group (SaveProductGroup: the checks and
+//   the transaction with the pick group) against the raw lock, highest id,
+//   the two INSERTs and commit through QSqlQuery; the whole Save button (the
+//   save and the list after it: view mode, the position) in ms;
 // - saving and deleting one stock account row against the raw INSERT /
 //   DELETE and commit (the delete after the re-read of the row that the
 //   window's Delete makes first); the re-read of the whole
@@ -191,11 +192,17 @@ void BM_GroupsOpenBare(benchmark::State& state, bool pg)
 
 int newGroups = 0;
 
+// The window with the Save button's steps after a successful save at hand.
+class GroupsWindow : public frmProductGroups {
+public:
+    using frmProductGroups::AfterSave;
+};
+
 // The window opened on the list, the other keys warm; null when it did not open.
-std::unique_ptr<frmProductGroups> openGroups(benchmark::State& state)
+std::unique_ptr<GroupsWindow> openGroups(benchmark::State& state)
 {
     warmOtherKeys();
-    auto w = std::make_unique<frmProductGroups>();
+    auto w = std::make_unique<GroupsWindow>();
     if (!w->LoadForm()) {
         state.SkipWithError("the window did not open");
         return nullptr;
@@ -216,27 +223,69 @@ void typeNewGroup(frmProductGroups& w, int number)
     w.zqddVATType[2]->setBoundValue(QStringLiteral("04"));
 }
 
-void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+int highestGroupId()
 {
-    company(pg);
-    auto w = openGroups(state);
-    if (!w)
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        typeNewGroup(*w, ++newGroups);
-        state.ResumeTiming();
-        w->cmdSave_Click();
-        if (w->mode() != frmListEdit::ViewMode) {
-            state.SkipWithError("the save failed");
-            break;
+    return int(modDatabase::NullToLong(modDatabase::DBGetField(QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"))));
+}
+
+// The groups a run added (ids above `last`) deleted again with their pick
+// group rows, and the pick groups window loaded afresh: every run starts
+// from the generated groups.
+void dropAddedGroups(ldxbench::GeneratedCompany& c, int last)
+{
+    c.cn->Execute(QStringLiteral("DELETE FROM KVN.Pick_Groups_Detail WHERE PRODUCT_GROUP_ID > %1").arg(last));
+    c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Groups WHERE Product_Group_Id > %1").arg(last));
+    pickGroups().form = std::make_unique<frmPickGroups>();
+    pickGroups().form->LoadForm();
+}
+
+// New groups saved one after another in the window: `timed` on the clock
+// (true when saved), `after` off it.
+template <class Timed, class After>
+void saveNewGroups(benchmark::State& state, bool pg, Timed timed, After after)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
+    if (auto w = openGroups(state)) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            typeNewGroup(*w, ++newGroups);
+            state.ResumeTiming();
+            const bool saved = timed(*w);
+            state.PauseTiming();
+            if (!saved) {
+                state.SkipWithError("the save failed");
+                break;
+            }
+            after(*w);
+            state.ResumeTiming();
         }
     }
+    dropAddedGroups(c, last);
+}
+
+// SaveProductGroup timed; the Save button's steps after it run outside the clock.
+void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+{
+    saveNewGroups(state, pg, [](GroupsWindow& w) { return w.SaveProductGroup(); }, [](GroupsWindow& w) { w.AfterSave(); });
+}
+
+// The whole Save button: the save and the list after it.
+void BM_GroupsSaveButton(benchmark::State& state, bool pg)
+{
+    saveNewGroups(
+        state, pg,
+        [](GroupsWindow& w) {
+            w.cmdSave_Click();
+            return w.mode() == frmListEdit::ViewMode;
+        },
+        [](GroupsWindow&) {});
 }
 
 void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
     const QString lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
     const QString highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
     const QString insert = sql(c, QStringLiteral(
@@ -275,6 +324,9 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
         }
         db.commit();
     }
+    ins.finish();
+    det.finish();
+    dropAddedGroups(c, last);
 }
 
 // --- the stock accounts of a group -----------------------------------------------------------------
@@ -461,6 +513,7 @@ BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveButton, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -470,6 +523,7 @@ BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveButton, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -487,6 +541,12 @@ LDX_HEADLINE("product_groups.save_new_sqlite", "ratio", [](const ldxbench::Resul
 });
 LDX_HEADLINE("product_groups.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_GroupsSaveNew/postgresql/min_time:1.000", "BM_GroupsSaveRaw/postgresql/min_time:1.000");
+});
+LDX_HEADLINE("product_groups.save_button_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_GroupsSaveButton/sqlite/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_groups.save_button_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_GroupsSaveButton/postgresql/min_time:1.000") * 1000.0;
 });
 LDX_HEADLINE("product_group_stock_accounts.save_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_StockAccountSave/sqlite/min_time:1.000", "BM_StockAccountRaw/insert_sqlite/min_time:1.000");

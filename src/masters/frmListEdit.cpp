@@ -415,7 +415,13 @@ void frmListEdit::RestorePosition()
 
 // --- saving --------------------------------------------------------------------------------------
 
-bool frmListEdit::ValidateControls() { return ValidateControl(focusWidget()); }
+bool frmListEdit::ValidateControls()
+{
+    // The binding source asks again while it writes the row: the save validated it before its checks.
+    if (m_savingRow)
+        return true;
+    return ValidateControl(focusWidget());
+}
 
 bool frmListEdit::SaveRecord()
 {

@@ -38,7 +38,12 @@ QString clsNominalAccountBox::CleanAccount(const QString& text)
     return digits.mid(first).rightJustified(7, u'0');
 }
 
-void clsNominalAccountBox::ShowName() { m_name->setText(modLDX::GetAccountName(m_account->text(), true)); }
+void clsNominalAccountBox::ShowName()
+{
+    const QString name = modLDX::GetAccountName(m_account->text(), true);
+    if (name != m_name->text())
+        m_name->setText(name);
+}
 
 bool clsNominalAccountBox::Validate()
 {

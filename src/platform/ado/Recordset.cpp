@@ -428,16 +428,17 @@ bool Recordset::catchUp() const
                                             [this](uint32_t a, uint32_t b) { return before(a, b); })
                            - m_view.begin());
         first = std::min(first, qsizetype(at[0]));
-        std::vector<uint32_t> merged;
-        merged.reserve(m_view.size() + in.size());
-        size_t j = 0;
-        for (size_t i = 0; i <= m_view.size(); ++i) {
-            while (j < in.size() && at[j] == i)
-                merged.push_back(in[j++]);
-            if (i < m_view.size())
-                merged.push_back(m_view[i]);
+        // Merged in place from the end: only the rows after the first insertion move.
+        size_t src = m_view.size();
+        m_view.resize(src + in.size());
+        size_t dst = m_view.size();
+        for (size_t j = in.size(); j-- > 0;) {
+            std::move_backward(m_view.begin() + qsizetype(at[j]), m_view.begin() + qsizetype(src),
+                               m_view.begin() + qsizetype(dst));
+            dst -= src - at[j];
+            m_view[--dst] = in[j];
+            src = at[j];
         }
-        m_view.swap(merged);
     }
     for (size_t i = size_t(std::max<qsizetype>(first, 0)); i < m_view.size(); ++i)
         m_posOf[m_view[i]] = int32_t(i);
@@ -454,6 +455,8 @@ void Recordset::rebuildView(bool keepPosition) const
         haveKeep = true;
     }
     const bool atEnd = m_pos >= qsizetype(m_view.size());
+    // Before the first row (a dropdown without a choice) stays there.
+    const bool beforeFirst = m_pos < 0 && !m_currentDeleted;
     const RowStore& s = *m_store;
     if (!catchUp()) {
         m_view.clear();
@@ -515,6 +518,8 @@ void Recordset::rebuildView(bool keepPosition) const
     m_pos = atEnd && keepPosition ? qsizetype(m_view.size()) : (m_view.empty() ? 0 : std::min<qsizetype>(std::max<qsizetype>(m_pos, 0), qsizetype(m_view.size())));
     if (!keepPosition)
         m_pos = 0;
+    else if (beforeFirst)
+        m_pos = -1;
 }
 
 int Recordset::positionOf(uint32_t row) const

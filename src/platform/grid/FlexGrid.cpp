@@ -1891,7 +1891,14 @@ int FlexGrid::findRowNumber(qlonglong n, int startRow, int c) const
     };
     const int field = m_cols[size_t(c)].field;
     const int count = rows();
-    for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < count; ++r) {
+    const int start = std::max(startRow < 0 ? m_fixedRows : startRow, 0);
+    // Bound rows only, in the source's order: the source may search its values itself.
+    if (m_source && m_map.empty() && field >= 0 && start >= m_fixedRows) {
+        const int record = m_source->findWholeNumber(field, n, start - m_fixedRows);
+        if (record >= -1)
+            return record < 0 ? -1 : record + m_fixedRows;
+    }
+    for (int r = start; r < count; ++r) {
         if (const Row* own = ownRow(r)) {
             if (textIs(own->cells.value(c)))
                 return r;
