@@ -40,8 +40,10 @@ QString clsNominalAccountBox::CleanAccount(const QString& text)
 
 void clsNominalAccountBox::ShowName()
 {
-    const QString name = modLDX::GetAccountName(m_account->text(), true);
-    if (name != m_name->text())
+    // An empty box has no name to look up; an unchanged name is not set again.
+    const QString account = m_account->text();
+    const QString name = account.isEmpty() ? QString() : modLDX::GetAccountName(account, true);
+    if (m_name->text() != name)
         m_name->setText(name);
 }
 

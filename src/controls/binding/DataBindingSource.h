@@ -73,6 +73,9 @@ public:
     void CancelBatch();
     void Delete();
     QVariant Resync(int AffectRecords = ado::adAffectAll, int ResyncValues = ado::adResyncAllValues);
+    // Runs steps that move the recordset more than once (a delete and the
+    // move after it) and shows only the row they end on, also when they raise.
+    void MoveQuietly(const std::function<void()>& steps);
 
     // The character translation of values on an Oracle-type connection: the
     // shared service's CharTranslateVar unless replaced (an empty function

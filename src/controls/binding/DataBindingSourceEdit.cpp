@@ -304,6 +304,20 @@ void DataBindingSource::Delete()
         SaveBatch();
 }
 
+void DataBindingSource::MoveQuietly(const std::function<void()>& steps)
+{
+    m_quietMoves = true;
+    try {
+        steps();
+    } catch (...) {
+        m_quietMoves = false;
+        onMoveComplete(ado::adRsnMove);
+        throw;
+    }
+    m_quietMoves = false;
+    onMoveComplete(ado::adRsnMove);
+}
+
 QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
 {
     // The row is shown once, when the move to it below completes, not also

@@ -394,6 +394,42 @@ TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+TEST_P(Editing, MoveQuietlyShowsOnlyTheRowTheStepsEndOn)
+{
+    bind();
+    std::vector<bool> moves;
+    QObject::connect(dbs, &DataBindingSource::RecordMove, [&moves](bool valid) { moves.push_back(valid); });
+    rs->MoveFirst();
+    moves.clear();
+    dbs->MoveQuietly([this] {
+        rs->MoveLast();
+        rs->MoveFirst();
+        rs->MoveNext();
+        // The entries still show where the steps began.
+        EXPECT_EQ(code->text(), "A1");
+    });
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(code->text(), "B2");
+    // Steps that raise: the row they stopped on is shown, the error passes on,
+    // and later moves are shown again.
+    moves.clear();
+    EXPECT_THROW(dbs->MoveQuietly([this] {
+        rs->MoveFirst();
+        throw LdxError(1, QStringLiteral("test"), QStringLiteral("stopped"));
+    }),
+                 LdxError);
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(code->text(), "A1");
+    rs->MoveLast();
+    EXPECT_EQ(code->text(), "B2");
+    // Ending past the last row clears the entries.
+    moves.clear();
+    dbs->MoveQuietly([this] { rs->MoveNext(); });
+    EXPECT_EQ(moves, std::vector<bool>{false});
+    EXPECT_EQ(code->text(), "");
+    EXPECT_TRUE(qty->ValueIsNull());
+}
+
 TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
 {
     dbs->setAutoSaveBatch(false);
