@@ -85,6 +85,8 @@ frmProductGroups::frmProductGroups(QWidget* parent) : frmListEdit(InPlace, paren
     auto label = [this](const char* name) {
         auto* l = new QLabel(fraDataEntry);
         l->setObjectName(QLatin1String(name));
+        // Sized with the entry fields (PlaceEntryFields), not measured when first shown.
+        l->resize(px(900), px(LabelHeight));
         return l;
     };
     auto text = [this](const char* name, const char* field) {

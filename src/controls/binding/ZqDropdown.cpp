@@ -34,14 +34,13 @@ bool HasNonAsciiChar(const QString& text)
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 128; });
 }
 // Lists whose grid is not built yet are measured on one hidden grid that the
-// dropdowns share while any of them exists.
-int liveDropdowns = 0;
+// dropdowns share; built at the first measure, it lasts until the
+// application ends (windows with dropdowns come and go).
 FlexGrid* measuringGrid = nullptr;
 } // namespace
 
 ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(QStringLiteral("ZqDropdown"), nullptr)
 {
-    ++liveDropdowns;
     setFocusPolicy(Qt::StrongFocus);
     m_frame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -91,10 +90,6 @@ FlexGrid* ZqDropdown::createListGrid()
 ZqDropdown::~ZqDropdown()
 {
     removeWatch();
-    if (--liveDropdowns == 0) {
-        delete measuringGrid;
-        measuringGrid = nullptr;
-    }
 }
 
 // --- properties ---------------------------------------------------------------------------
@@ -557,10 +552,19 @@ int ZqDropdown::listColWidth(int c)
 int ZqDropdown::measuredColWidth(int c) const
 {
     if (!measuringGrid) {
+        // Widgets end with the application, before the statics do.
+        qAddPostRoutine([] {
+            delete measuringGrid;
+            measuringGrid = nullptr;
+        });
         measuringGrid = new FlexGrid;
+        // Never shown: no window of the program.
+        measuringGrid->setAttribute(Qt::WA_DontShowOnScreen);
         measuringGrid->setFrameStyle(QFrame::NoFrame);
         measuringGrid->setGridLines(0);
         measuringGrid->setExtendLastCol(true);
+        // Bound for a measure only: no rows laid out, nothing drawn.
+        measuringGrid->setRedraw(false);
     }
     FlexGrid& g = *measuringGrid;
     g.setFont(m_frame->font());

@@ -19,8 +19,9 @@ public:
     void setSortedColIndex(int index);
     bool MenuVisible() const { return m_menuVisible; }
     void setMenuVisible(bool on) { m_menuVisible = on; }
-    QString labelText() const;
-    QMenu* menu() const { return m_menu; }
+    QString labelText() const { return m_labelText; }
+    // Built at its first use: most lists are never opened.
+    QMenu* menu() const;
     // A click on the label: closes a menu that counts as open, else opens it.
     void labelClicked();
 
@@ -30,9 +31,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The caption and arrow labels, made when the strip is first shown.
+    void buildLabels();
     void placeArrow();
 
     QStringList m_captions;
@@ -40,9 +44,10 @@ private:
     QFont m_measuredFont;
     int m_measuredWidth = 0;
     QString m_prefix;
+    QString m_labelText;
     int m_sorted = -1;
     bool m_menuVisible = false;
-    QLabel* m_label;
-    QLabel* m_arrow;
-    QMenu* m_menu;
+    QLabel* m_label = nullptr;
+    QLabel* m_arrow = nullptr;
+    mutable QMenu* m_menu = nullptr;
 };

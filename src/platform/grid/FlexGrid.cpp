@@ -84,6 +84,19 @@ int shiftState(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+// Lines of a text broken at CR LF, CR or LF.
+int lineCount(const QString& text)
+{
+    int lines = 1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\n' || (ch == u'\r' && (i + 1 == n || text.at(i + 1) != u'\n')))
+            ++lines;
+    }
+    return lines;
+}
+
 bool sameText(const QString& a, const QString& b, int compare)
 {
     if (compare == 0)
@@ -561,11 +574,8 @@ int FlexGrid::rowHeight(int r) const
         if (a && a->hidden)
             return 0;
         int lines = 1;
-        for (const QString& t : m_rows[size_t(r)].cells) {
-            QString s = t;
-            s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-            lines = std::max(lines, int(s.count(u'\n')) + 1);
-        }
+        for (const QString& t : m_rows[size_t(r)].cells)
+            lines = std::max(lines, lineCount(t));
         return lines * fontMetrics().lineSpacing() + 5;
     }
     return verticalHeader()->defaultSectionSize();
@@ -2479,15 +2489,20 @@ void FlexGrid::syncFrozen()
         m_frozenView = v;
         m_frozenHeader = new FlexGridHeader(this, v);
         v->setHorizontalHeader(m_frozenHeader);
+        // The rows' header set up before the rows come: hidden, it measures none of them.
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setMinimumSectionSize(1);
+        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         v->setModel(m_model);
         QItemSelectionModel* own = v->selectionModel();
         v->setSelectionModel(selectionModel());
         delete own;
         v->setItemDelegate(m_delegate);
-        v->verticalHeader()->hide();
-        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        v->verticalHeader()->setMinimumSectionSize(1);
-        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        // Rows given their own height before the frozen part existed.
+        for (int d = 0, n = dataRows(); d < n; ++d)
+            if (const RowAttr* a = attr(d + m_fixedRows); a && a->height >= 0)
+                v->setRowHeight(d, a->height);
         v->setShowGrid(false);
         v->setWordWrap(false);
         v->setFrameShape(QFrame::NoFrame);

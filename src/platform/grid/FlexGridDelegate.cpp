@@ -70,7 +70,8 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
     }
     if (!textIn.isEmpty()) {
         QString text = textIn;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        if (text.contains(u'\r'))
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         p->setFont(font);
         QColor fore = st && st->fore.isValid() ? st->fore : g->m_foreColor;
         if (selected && !fixed)
@@ -89,19 +90,18 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
                                   : p->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
         p->drawText(textRect, flags, shown);
     }
+    // One-pixel lines along the right and bottom edges, filled as rectangles
+    // (the same pixels as a line, without stroking one).
+    const QRect right(rect.right(), rect.top(), 1, rect.height()), bottom(rect.left(), rect.bottom(), rect.width(), 1);
     if (g->m_gridLines) {
-        p->setPen(fixed ? g->m_gridColorFixed : g->m_gridColor);
-        p->drawLine(rect.topRight(), rect.bottomRight());
-        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const QColor& line = fixed ? g->m_gridColorFixed : g->m_gridColor;
+        p->fillRect(right, line);
+        p->fillRect(bottom, line);
     }
-    if (!fixed && col == g->m_colSeparatorCol) {
-        p->setPen(g->m_colSeparatorColor.isValid() ? g->m_colSeparatorColor : g->m_gridColor);
-        p->drawLine(rect.topRight(), rect.bottomRight());
-    }
-    if (!fixed && g->hasRowSeparatorBelow(row)) {
-        p->setPen(g->m_rowSeparatorColor.isValid() ? g->m_rowSeparatorColor : g->m_gridColor);
-        p->drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
+    if (!fixed && col == g->m_colSeparatorCol)
+        p->fillRect(right, g->m_colSeparatorColor.isValid() ? g->m_colSeparatorColor : g->m_gridColor);
+    if (!fixed && g->hasRowSeparatorBelow(row))
+        p->fillRect(bottom, g->m_rowSeparatorColor.isValid() ? g->m_rowSeparatorColor : g->m_gridColor);
     if (st && st->borderColor.isValid()) {
         p->setPen(Qt::NoPen);
         p->setBrush(st->borderColor);

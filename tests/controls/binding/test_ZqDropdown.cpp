@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -668,6 +670,46 @@ TEST_F(DropdownFixture, TypedCharacterOpensTheListAndReachesFilterBoxOrTypeAhead
     EXPECT_EQ(dd.ListCount(), 4); // closing empties the filter box
 }
 
+// The header's menu and caption follow the captions and the sorted column
+// whether they change before the list first opens or after its menu exists.
+TEST_F(DropdownFixture, HeaderStateSetBeforeTheListOpensShowsWhenItOpens)
+{
+    dd.setAllowSorting(true);
+    dd.setColumnCaptions("Code;Company;Town");
+    dd.setRowSource(sample());
+    dd.setColumnList("Code;Name;Town");
+    dd.SortByHeader(2);
+    ZqDropdownHeader* h = dd.header();
+    EXPECT_EQ(h->labelText(), " Sorted By: Town");
+    const auto expectMenu = [h](const QStringList& captions, int ticked) {
+        const QList<QAction*> items = h->menu()->actions();
+        ASSERT_EQ(items.size(), captions.size());
+        for (int i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->text(), captions[i]) << "item " << i;
+            EXPECT_TRUE(items[i]->isCheckable()) << "item " << i;
+            EXPECT_EQ(items[i]->isChecked(), i == ticked) << "item " << i;
+        }
+    };
+    dd.DropdownShow();
+    ASSERT_TRUE(h->isVisible());
+    auto* caption = h->findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), h->labelText());
+    expectMenu({"Code", "Company", "Town"}, 2);
+    dd.DropdownHide();
+
+    // Once the menu exists: fewer captions drop their items, a sort ticks its own.
+    dd.setColumnCaptions("Key;Firm");
+    dd.SortByHeader(1);
+    expectMenu({"Key", "Firm"}, 1);
+    EXPECT_EQ(h->labelText(), " Sorted By: Firm");
+    EXPECT_EQ(caption->text(), h->labelText());
+    h->menu()->actions()[0]->trigger();
+    EXPECT_EQ(h->SortedColIndex(), 0);
+    expectMenu({"Key", "Firm"}, 0);
+}
+
 TEST_F(DropdownFixture, HeaderMenuChoiceSortsByThatColumnAndTicksIt)
 {
     dd.setAllowSorting(true);
@@ -952,4 +994,8 @@ TEST(ZqDropdownClosedBox, SecondColumnWithoutTheListMatchesTheBuiltList)
         ASSERT_TRUE(late.hasGrid());
         EXPECT_EQ(late.grab().toImage(), built.grab().toImage());
     }
+    // The grid the measures share outlives the dropdowns but is never a window to show.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<FlexGrid*>(top))
+            EXPECT_TRUE(top->testAttribute(Qt::WA_DontShowOnScreen) && top->isHidden());
 }

@@ -199,6 +199,78 @@ TEST(FlexGridMerge, TwoRowHeaderMergesEqualNeighbours)
     EXPECT_EQ(g.mergedRange(3, 0), QRect(QPoint(0, 2), QPoint(0, 3)));
 }
 
+// A fixed row is as high as its caption of most lines, whichever way the
+// lines are broken.
+TEST(FlexGridShape, FixedRowHeightCountsTheCaptionLines)
+{
+    const struct {
+        const char* name;
+        QStringList captions;
+        int lines;
+    } cases[] = {
+        {"one line", {"Code", "Name"}, 1},
+        {"CR LF", {"Price\r\ninc. VAT", "Code"}, 2},
+        {"CR alone", {"Price\rinc. VAT", "Code"}, 2},
+        {"LF alone", {"Code", "Price\ninc. VAT"}, 2},
+        {"mixed, the tallest counts", {"a\r\nb\rc", "d\ne\r\nf\ng"}, 4},
+        {"a break at the end", {"Price\r", "Code"}, 2},
+        {"empty lines", {"\r\n\r\n", ""}, 3},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FlexGrid g;
+        g.setCols(int(tc.captions.size()));
+        g.setRows(2);
+        for (int c = 0; c < tc.captions.size(); ++c)
+            g.setTextMatrix(0, c, tc.captions[c]);
+        EXPECT_EQ(g.rowHeight(0), tc.lines * g.fontMetrics().lineSpacing() + 5);
+    }
+}
+
+// Grid lines are one pixel along the right and bottom edge of every cell,
+// in the fixed colour on the header; the frozen part has the grid's rows.
+TEST(FlexGridShape, GridLinesOnePixelOnTheRightAndBottomEdges)
+{
+    FlexGrid g;
+    fill(g, 6, 3);
+    const QColor line(200, 0, 0), fixedLine(0, 0, 200);
+    g.setGridColor(line);
+    g.setGridColorFixed(fixedLine);
+    g.setRowHeight(3, 30);
+    g.setFrozenCols(1);
+    g.resize(320, 240);
+    g.show();
+    QApplication::processEvents();
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    for (int d = 0; d < g.rows() - g.fixedRows(); ++d)
+        EXPECT_EQ(frozen->rowHeight(d), g.rowHeight(d + g.fixedRows())) << "row " << d;
+    struct Case {
+        const char* name;
+        QWidget* surface;
+        QRect cell;
+        QColor expected;
+    };
+    const QRect data = g.visualRect(g.model()->index(1, 2));
+    const QRect frozenData = frozen->visualRect(g.model()->index(1, 0));
+    auto* header = g.horizontalHeader();
+    const QRect caption(header->sectionViewportPosition(2), 0, header->sectionSize(2), header->height());
+    for (const Case& c : {Case{"data cell", g.viewport(), data, line}, Case{"frozen cell", frozen->viewport(), frozenData, line},
+                          Case{"header cell", header->viewport(), caption, fixedLine}}) {
+        SCOPED_TRACE(c.name);
+        const QImage image = c.surface->grab(c.cell).toImage();
+        const int w = image.width(), h = image.height();
+        ASSERT_GT(w, 4);
+        ASSERT_GT(h, 4);
+        EXPECT_EQ(QColor(image.pixel(w - 1, 1)), c.expected) << "right edge";
+        EXPECT_EQ(QColor(image.pixel(1, h - 1)), c.expected) << "bottom edge";
+        EXPECT_EQ(QColor(image.pixel(w - 1, h - 1)), c.expected) << "corner";
+        EXPECT_NE(QColor(image.pixel(w - 2, 1)), c.expected) << "one pixel wide";
+        EXPECT_NE(QColor(image.pixel(1, h - 2)), c.expected) << "one pixel high";
+        EXPECT_NE(QColor(image.pixel(0, 0)), c.expected) << "none on the left or top";
+    }
+}
+
 TEST(FlexGridMerge, MergedDataCellsDrawAsOneCell)
 {
     FlexGrid g;
