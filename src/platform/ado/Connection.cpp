@@ -658,6 +658,83 @@ void Connection::keepStatementFields(const QString& select, std::shared_ptr<cons
     m_caches->fields.insert(select, std::move(fields));
 }
 
+namespace {
+
+// A value bound as Qt's SQLite driver binds it.
+int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    default:
+        break;
+    }
+    QString text;
+    if (value.metaType().id() == QMetaType::QString)
+        text = *static_cast<const QString*>(value.constData());
+    else if (value.metaType().id() == QMetaType::QDateTime)
+        text = value.toDateTime().toString(Qt::ISODateWithMs);
+    else if (value.metaType().id() == QMetaType::QTime)
+        text = value.toTime().toString(u"hh:mm:ss.zzz");
+    else
+        text = value.toString();
+    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow)
+{
+    if (m_backend != Backend::SQLite || !m_open || !m_sqliteHandle)
+        return nullptr;
+    const RewrittenSql* rw = nullptr;
+    try {
+        rw = &rewrite(oracleSql);
+    } catch (const LdxError&) {
+        return nullptr;
+    }
+    if (rw->statements.size() != 1 || !rw->returnsRows || values.size() != rw->parameterNames.size())
+        return nullptr;
+    *sql = rw->statements.front();
+    sqlite3_stmt* stmt = takeSqliteStatement(*this, *sql);
+    if (!stmt)
+        return nullptr;
+    if (sqlite3_column_count(stmt) == 0) {
+        giveBackSqliteStatement(*this, *sql, stmt, true);
+        return nullptr;
+    }
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+        rc = bindSqlite(stmt, i + 1, bindValue(values[i]));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // As Qt's driver reports a statement that fails.
+        const QSqlError e(QStringLiteral("Unable to fetch row"),
+                          QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_sqliteHandle))),
+                          QSqlError::ConnectionError, QString::number(rc));
+        giveBackSqliteStatement(*this, *sql, stmt, false);
+        providerError(e, oracleSql);
+        raise(m_errors.Item(0), oracleSql, true);
+    }
+    notifyExecuteComplete(-1, Error{}, oracleSql);
+    m_lastAffected = -1;
+    *hasRow = rc == SQLITE_ROW;
+    return stmt;
+}
+
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
 {
     requireOpen("Connection.Execute");
