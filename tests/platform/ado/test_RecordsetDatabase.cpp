@@ -233,6 +233,22 @@ TEST_P(RecordsetDb, AStatementFailingWhileItRunsRaisesAndRunsAgain)
     }
 }
 
+// More statements than the connection keeps at hand, opened in turn and
+// again: each reads its own rows with the value bound this time.
+TEST_P(RecordsetDb, ManyStatementsOpenedInTurnReadTheirOwnRows)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 12; ++k) {
+            Command cmd(conn.get(), QStringLiteral("Select ? + %1 As V From KVN.ITEMS Where ITEM_ID = 1").arg(k));
+            cmd.Parameters().Append(Command::CreateParameter({}, adInteger, adParamInput, 0, 100 * round));
+            Recordset rs;
+            rs.Open(cmd, adOpenStatic, adLockReadOnly);
+            ASSERT_EQ(rs.RecordCount(), 1) << round << "/" << k;
+            EXPECT_EQ(rs.Fields("V").Value().toInt(), 100 * round + k) << round << "/" << k;
+        }
+    }
+}
+
 // The one value a statement gives: of the same type and value as the first
 // field of a recordset opened on it, an invalid value without a row.
 TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
