@@ -1273,6 +1273,13 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
             EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
             EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
         }
+        // A Null first value types the column as text, as Qt's driver reads a Null.
+        auto nullFirst = openRs("Select Case When ITEM_ID = 1 Then Null Else 'longer text' End As TAG From KVN.ITEMS "
+                                "Order By ITEM_ID",
+                                adLockReadOnly);
+        EXPECT_EQ(nullFirst->Fields("TAG").Type(), int(adVarChar));
+        EXPECT_EQ(nullFirst->Fields("TAG").DefinedSize(), 11);
+        EXPECT_TRUE(isNullValue(nullFirst->Fields("TAG").Value()));
     }
 }
 
