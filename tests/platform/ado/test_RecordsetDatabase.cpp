@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <limits>
+
 using namespace ado;
 
 namespace {
@@ -143,6 +145,108 @@ TEST_P(RecordsetDb, FromCommandWithParameters)
     rs.Open(cmd);
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Fields(0).Value().toString(), "A");
+}
+
+// Values of each kind bound into a recordset's statement select the rows
+// they match (dates as stored, empty text as Null, true as 1); each case
+// binds the statement the one before kept.
+TEST_P(RecordsetDb, BoundValuesOfEachKindSelectTheirRows)
+{
+    struct Case {
+        const char* where;
+        QVariant value;
+        const char* codes;
+    };
+    const Case cases[] = {
+        {"QTY = ?", 5, "A"},
+        {"QTY = ?", qlonglong(0), "B"},
+        {"ITEM_ID = ?", true, "A"},
+        {"PRICE = ?", 1.5, "A"},
+        {"PRICE = ?", QVariant::fromValue(Money::fromString(u"1234567.8912")), "B"},
+        {"UPDATED_AT = ?", QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30)), "A"},
+        {"UPDATED_AT = ?", QDate(2024, 1, 31), ""},
+        {"NOTE = ?", QStringLiteral("third"), "C"},
+        {"NOTE = ?", QString(""), ""},
+        {"Coalesce(?, 'none') = 'none'", QVariant(), "A,B,C"},
+        {"Coalesce(?, 'none') = 'none'", QString(""), "A,B,C"},
+        {"Coalesce(?, 'none') = 'none'", QStringLiteral("x"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where + (" with " + c.value.toString().toStdString()));
+        Command cmd(conn.get(), QStringLiteral("Select CODE From KVN.ITEMS Where %1 Order By CODE").arg(QLatin1String(c.where)));
+        cmd.Parameters().Append(Command::CreateParameter({}, adVariant, adParamInput, 0, c.value));
+        Recordset rs;
+        rs.Open(cmd, adOpenStatic, adLockReadOnly);
+        QStringList codes;
+        for (; !rs.Eof(); rs.MoveNext())
+            codes << rs.Fields("CODE").Value().toString();
+        EXPECT_EQ(codes.join(','), QLatin1String(c.codes));
+    }
+}
+
+// A statement that fails while its rows are read, at the first row or a
+// later one, raises its error; the failure at the first is reported as the
+// statement's completion. The statement then runs again.
+TEST_P(RecordsetDb, AStatementFailingWhileItRunsRaisesAndRunsAgain)
+{
+    const QVariant overflow = std::numeric_limits<qlonglong>::min();
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"at the first row", "Select Abs(Cast(? As BIGINT)) As V From KVN.ITEMS Order By ITEM_ID", true},
+        {"at a later row", "Select Abs(Case When ITEM_ID = 2 Then Cast(? As BIGINT) Else -1 End) As V From KVN.ITEMS Order By ITEM_ID", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](const QVariant& value) {
+            Command cmd(conn.get(), QLatin1String(c.sql));
+            cmd.Parameters().Append(Command::CreateParameter({}, adBigInt, adParamInput, 0, value));
+            auto rs = std::make_shared<Recordset>();
+            rs->Open(cmd, adOpenStatic, adLockReadOnly);
+            return rs;
+        };
+        std::vector<int> statuses;
+        QObject context;
+        QObject::connect(conn.get(), &Connection::ExecuteComplete, &context,
+                         [&](qint64, const Error&, int status, const QString&) { statuses.push_back(status); });
+        bool raised = false;
+        try {
+            run(overflow);
+        } catch (const LdxError& e) {
+            raised = true;
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_TRUE(raised);
+        if (c.reported) {
+            ASSERT_EQ(statuses.size(), 1u);
+            EXPECT_EQ(statuses[0], adStatusErrorsOccurred);
+            ASSERT_EQ(conn->Errors().Count(), 1);
+            EXPECT_FALSE(conn->Errors().Item(0).Description.isEmpty());
+        }
+        auto again = run(-5);
+        ASSERT_EQ(again->RecordCount(), 3);
+        again->MoveFirst();
+        EXPECT_EQ(again->Fields("V").Value().toLongLong(), c.reported ? 5 : 1);
+    }
+}
+
+// More statements than the connection keeps at hand, opened in turn and
+// again: each reads its own rows with the value bound this time.
+TEST_P(RecordsetDb, ManyStatementsOpenedInTurnReadTheirOwnRows)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 12; ++k) {
+            Command cmd(conn.get(), QStringLiteral("Select ? + %1 As V From KVN.ITEMS Where ITEM_ID = 1").arg(k));
+            cmd.Parameters().Append(Command::CreateParameter({}, adInteger, adParamInput, 0, 100 * round));
+            Recordset rs;
+            rs.Open(cmd, adOpenStatic, adLockReadOnly);
+            ASSERT_EQ(rs.RecordCount(), 1) << round << "/" << k;
+            EXPECT_EQ(rs.Fields("V").Value().toInt(), 100 * round + k) << round << "/" << k;
+        }
+    }
 }
 
 // The one value a statement gives: of the same type and value as the first
@@ -1213,6 +1317,13 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
             EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
             EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
         }
+        // A Null first value types the column as text, as Qt's driver reads a Null.
+        auto nullFirst = openRs("Select Case When ITEM_ID = 1 Then Null Else 'longer text' End As TAG From KVN.ITEMS "
+                                "Order By ITEM_ID",
+                                adLockReadOnly);
+        EXPECT_EQ(nullFirst->Fields("TAG").Type(), int(adVarChar));
+        EXPECT_EQ(nullFirst->Fields("TAG").DefinedSize(), 11);
+        EXPECT_TRUE(isNullValue(nullFirst->Fields("TAG").Value()));
     }
 }
 
