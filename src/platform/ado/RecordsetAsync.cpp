@@ -28,9 +28,7 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
     Error failure = error;
     if (!failure.isError()) {
         if (into && into.use_count() > 1) {
-            const uint64_t seen = into->generation;
-            *into = std::move(*rows);
-            into->generation = seen + 1; // views of the clones rebuild
+            takeRequeriedRows(*into, std::move(*rows));
             rs.m_store = into;
         } else {
             rs.m_store = std::move(rows);

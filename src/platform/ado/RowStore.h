@@ -127,6 +127,9 @@ enum : uint32_t {
     RecDBDeleted = 0x40000,
     // Internal: the row left the recordset (accepted delete, cancelled add).
     RecGone = 0x80000000u,
+    // Internal: a new row whose AddNew has not ended yet (Update, CancelUpdate):
+    // the batch of another view sharing the rows leaves it alone.
+    RecAdding = 0x40000000u,
 };
 
 struct RowEdit {
