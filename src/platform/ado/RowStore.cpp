@@ -725,7 +725,7 @@ QVariant RowStore::original(uint32_t row, int col) const
 
 void RowStore::setValue(uint32_t row, int col, const QVariant& value)
 {
-    const bool indexed = isIndexed(col);
+    const bool indexed = indexBuilt(col);
     if (indexed)
         indexRemove(col, row);
     RowEdit& e = editOf(row);
@@ -1001,21 +1001,24 @@ QString RowStore::indexKey(const QVariant& v)
 
 void RowStore::setIndexed(int col, bool on)
 {
+    fields[size_t(col)].optimize = on;
+    if (!on && indexBuilt(col))
+        indexes[size_t(col)].reset();
+}
+
+const QHash<QString, std::vector<uint32_t>>& RowStore::builtIndex(int col) const
+{
     if (indexes.size() < fields.size())
         indexes.resize(fields.size());
-    fields[size_t(col)].optimize = on;
-    if (!on) {
-        indexes[size_t(col)].reset();
-        return;
+    if (!indexes[size_t(col)]) {
+        indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+        // Room for a key per row: the table does not grow and rehash while it fills.
+        indexes[size_t(col)]->reserve(qsizetype(rows.size()));
+        for (uint32_t row = 0; row < rows.size(); ++row)
+            if (!isGone(row))
+                indexAdd(col, row);
     }
-    if (indexes[size_t(col)])
-        return;
-    indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
-    // Room for a key per row: the table does not grow and rehash while it fills.
-    indexes[size_t(col)]->reserve(qsizetype(rows.size()));
-    for (uint32_t row = 0; row < rows.size(); ++row)
-        if (!isGone(row))
-            indexAdd(col, row);
+    return *indexes[size_t(col)];
 }
 
 void RowStore::indexRow(uint32_t row, bool add)
@@ -1029,7 +1032,7 @@ void RowStore::indexRow(uint32_t row, bool add)
         }
 }
 
-void RowStore::indexAdd(int col, uint32_t row)
+void RowStore::indexAdd(int col, uint32_t row) const
 {
     (*indexes[size_t(col)])[indexKey(value(row, col))].push_back(row);
 }
@@ -1051,7 +1054,7 @@ const std::vector<uint32_t>* RowStore::indexLookup(int col, const QString& key) 
     if (!isIndexed(col))
         return nullptr;
     static const std::vector<uint32_t> none;
-    const auto& map = *indexes[size_t(col)];
+    const auto& map = builtIndex(col);
     const auto it = map.constFind(key);
     return it == map.constEnd() ? &none : &it.value();
 }

@@ -315,8 +315,9 @@ struct RowStore {
     // Eras fit a bookmark (a double, exact to 2^53) with the slot in the low 32 bits.
     static constexpr uint32_t MaxEras = 1u << 20;
 
-    // "Optimize": an equality index of one field.
-    bool isIndexed(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
+    // "Optimize": an equality index of one field, built at its first lookup
+    // and kept up to date from then on.
+    bool isIndexed(int col) const { return col >= 0 && col < int(fields.size()) && fields[size_t(col)].optimize; }
     void setIndexed(int col, bool on);
     // Rows whose value equals key (see indexKey); null when not indexed.
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
@@ -351,8 +352,11 @@ private:
     uint32_t m_nextEra = 1;
     void indexRemove(int col, uint32_t row);
     void indexRow(uint32_t row, bool add);
-    void indexAdd(int col, uint32_t row);
-    std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
+    void indexAdd(int col, uint32_t row) const;
+    bool indexBuilt(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
+    // The index of a field marked "Optimize", built first when needed.
+    const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
+    mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
     QHash<FoldedName, int> m_byName;
 };
 
