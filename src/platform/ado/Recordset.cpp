@@ -990,7 +990,7 @@ int Recordset::Status() const
         // A new row deleted before it was sent is gone, yet it is still the
         // deleted current row until the next move.
         const uint32_t status = m_store->rows[m_currentRowId].status;
-        return int(status & RecGone ? uint32_t(RecDeleted) : status);
+        return int(status & RecGone ? uint32_t(RecDeleted) : status & ~RecAdding);
     }
     return int(m_store->rows[currentRow()].status & ~(RecGone | RecAdding));
 }
