@@ -700,6 +700,7 @@ void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
     if (!shared.journals.empty())
         resolveJournals(shared, false);
     putBackPendingRows(shared, fresh);
+    fresh.takeIndexesOf(shared);
     const uint64_t seen = shared.generation;
     shared = std::move(fresh);
     shared.generation = seen + 1; // views of the clones rebuild
@@ -733,6 +734,8 @@ void Recordset::Requery(int options)
     if (old.use_count() > 1) {
         takeRequeriedRows(*old, std::move(*m_store));
         m_store = old;
+    } else {
+        m_store->takeIndexesOf(*old);
     }
     reregisterChapter(*this);
     if (!unique.isEmpty()) {

@@ -1021,6 +1021,69 @@ const QHash<QString, std::vector<uint32_t>>& RowStore::builtIndex(int col) const
     return *indexes[size_t(col)];
 }
 
+namespace {
+
+// Whether a row holds the same value of a column in two stores (its index
+// key is the same then).
+bool sameIndexedValue(const RowStore& a, const RowStore& b, uint32_t row, int col)
+{
+    const Row& ra = a.rows[row];
+    const Row& rb = b.rows[row];
+    const Column& ca = a.columns[size_t(col)];
+    const Column& cb = b.columns[size_t(col)];
+    if (!ra.edit && !rb.edit && ca.kind() == cb.kind()) {
+        const bool nullA = ca.isNull(ra.base), nullB = cb.isNull(rb.base);
+        if (nullA || nullB)
+            return nullA == nullB;
+        switch (ca.kind()) {
+        case CellKind::Text: return ca.textAt(ra.base) == cb.textAt(rb.base);
+        case CellKind::Real: return ca.realAt(ra.base) == cb.realAt(rb.base);
+        case CellKind::Variant:
+        case CellKind::Chapter: break;
+        default: return ca.intAt(ra.base) == cb.intAt(rb.base);
+        }
+    }
+    return RowStore::indexKey(a.value(row, col)) == RowStore::indexKey(b.value(row, col));
+}
+
+} // namespace
+
+void RowStore::takeIndexesOf(RowStore& old)
+{
+    if (old.fields.size() != fields.size())
+        return;
+    for (size_t c = 0; c < fields.size(); ++c) {
+        if (!old.fields[c].optimize || old.fields[c].name.compare(fields[c].name, Qt::CaseInsensitive) != 0)
+            continue;
+        fields[c].optimize = true;
+        const int col = int(c);
+        if (!old.indexBuilt(col) || indexBuilt(col))
+            continue; // built at its next lookup
+        std::unique_ptr<QHash<QString, std::vector<uint32_t>>> index = std::move(old.indexes[c]);
+        const uint32_t n = uint32_t(std::max(rows.size(), old.rows.size()));
+        for (uint32_t row = 0; row < n; ++row) {
+            const bool had = row < old.rows.size() && !old.isGone(row);
+            const bool has = row < rows.size() && !isGone(row);
+            if (had && has && sameIndexedValue(old, *this, row, col))
+                continue;
+            if (had) {
+                const auto it = index->find(indexKey(old.value(row, col)));
+                if (it != index->end()) {
+                    std::vector<uint32_t>& v = it.value();
+                    v.erase(std::remove(v.begin(), v.end(), row), v.end());
+                    if (v.empty())
+                        index->erase(it);
+                }
+            }
+            if (has)
+                (*index)[indexKey(value(row, col))].push_back(row);
+        }
+        if (indexes.size() < fields.size())
+            indexes.resize(fields.size());
+        indexes[c] = std::move(index);
+    }
+}
+
 void RowStore::indexRow(uint32_t row, bool add)
 {
     for (size_t c = 0; c < indexes.size(); ++c)

@@ -319,6 +319,12 @@ struct RowStore {
     // and kept up to date from then on.
     bool isIndexed(int col) const { return col >= 0 && col < int(fields.size()) && fields[size_t(col)].optimize; }
     void setIndexed(int col, bool on);
+    // Takes the indexes of a store whose rows these rows replace (a requery)
+    // for the fields of the same name, brought up to date with these rows: a
+    // row that holds the value it held keeps its entry, so that an index is
+    // not built again when few rows changed. The fields marked "Optimize"
+    // there are marked here.
+    void takeIndexesOf(RowStore& old);
     // Rows whose value equals key (see indexKey); null when not indexed.
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
     // The same for the key of a text value (indexKey of the text).

@@ -1043,6 +1043,7 @@ TEST_P(RecordsetDb, RequeryKeepsTheRowsClonesHavePending)
         exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (1, 'A', 5)");
         exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (2, 'B', 0)");
         exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (3, 'C', 1)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 3)");
         auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
         rs->Fields("CODE").setProperties("Optimize", true);
         auto adder = rs->Clone(), changer = rs->Clone(), deleter = rs->Clone();
@@ -1058,11 +1059,12 @@ TEST_P(RecordsetDb, RequeryKeepsTheRowsClonesHavePending)
         changer->Find("CODE = 'B'");
         deleter->Find("CODE = 'C'");
         deleter->Delete();
-        // Meanwhile another user: a note on B, A's quantity, a new row D.
+        // Meanwhile another user: a note on B, A's quantity, a new row D, E renamed.
         auto other = open();
         other->Execute("UPDATE KVN.ITEMS SET NOTE = 'elsewhere' WHERE ITEM_ID = 2");
         other->Execute("UPDATE KVN.ITEMS SET QTY = 6 WHERE ITEM_ID = 1");
         other->Execute("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (4, 'D', 2)");
+        other->Execute("UPDATE KVN.ITEMS SET CODE = 'F' WHERE ITEM_ID = 5");
 
         if (async) {
             rs->Requery(adAsyncExecute);
@@ -1080,21 +1082,24 @@ TEST_P(RecordsetDb, RequeryKeepsTheRowsClonesHavePending)
         EXPECT_EQ(changer->Fields("QTY").Value().toInt(), 7);
         EXPECT_EQ(changer->Fields("NOTE").Value().toString(), "elsewhere") << "a column it did not change is read afresh";
         EXPECT_TRUE(changer->Status() & adRecModified);
-        // A, B, D and the new row; C stays deleted, D appears once.
+        // A, B, D, F and the new row; C stays deleted, D appears once.
         QStringList codes;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
             codes << rs->Fields("CODE").Value().toString();
         codes.sort();
-        EXPECT_EQ(codes, QStringList({"A", "B", "D", "N"}));
-        rs->Fields("CODE").setProperties("Optimize", true);
+        EXPECT_EQ(codes, QStringList({"A", "B", "D", "F", "N"}));
         bool found = false;
-        ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), "N", found));
+        ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), "N", found)) << "the index stays";
         EXPECT_TRUE(found) << "the index holds the row kept";
+        for (const auto& [code, there] : {std::pair{"D", true}, {"F", true}, {"E", false}}) {
+            ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), code, found));
+            EXPECT_EQ(found, there) << code << ": the index holds the rows as read";
+        }
 
         // The batch sends B and the delete of C; A conflicts with the other
         // user's quantity; the row still being added is not sent.
         EXPECT_THROW(changer->UpdateBatch(), LdxError);
-        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/6"}, {2, "B/7"}, {4, "D/2"}}));
+        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/6"}, {2, "B/7"}, {4, "D/2"}, {5, "F/3"}}));
         changer->CancelBatch();
         EXPECT_EQ(adder->EditMode(), adEditAdd) << "another clone's cancel leaves the row being added";
         EXPECT_EQ(adder->Fields("CODE").Value().toString(), "N");
