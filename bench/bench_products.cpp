@@ -20,6 +20,7 @@
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "core/modGetRS.h"
+#include "core/modCacheLookup.h"
 #include "shell/LDXProdCode.h"
 
 #include <QLineEdit>
@@ -248,6 +249,8 @@ std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
 void BM_EditorOpen(benchmark::State& state, bool pg)
 {
     company(pg);
+    // The products' code index exists, as after the first save or code check of the session.
+    modCacheLookup::Rows(QStringLiteral("Products"))->Fields(QStringLiteral("Product_Code")).setProperties(QStringLiteral("Optimize"), true);
     for (auto _ : state) {
         auto w = openEditor(QStringLiteral("P0005000"));
         if (!w) {

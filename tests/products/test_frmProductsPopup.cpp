@@ -102,9 +102,9 @@ protected:
     QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
 
     // Opens the editor as the list does; null when Load refused.
-    frmProductsPopup* open(const QString& code = QString(), bool enquiry = false)
+    frmProductsPopup* open(const QString& code = QString(), bool enquiry = false, QWidget* opener = nullptr)
     {
-        QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductsPopup"), host.get());
+        QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductsPopup"), opener ? opener : host.get());
         EXPECT_NE(popup, nullptr);
         if (!popup)
             return nullptr;
@@ -711,6 +711,86 @@ TEST_P(ProductEditorTest, EditSavesTheChangedRowAndReportsNoNewCode)
     ASSERT_EQ(cached->RecordCount(), 1);
     EXPECT_EQ(cached->Fields(QStringLiteral("Product_Name")).Value().toString(), QStringLiteral("Copy Paper A4 80 g"))
         << "the cache shares the saved row";
+}
+
+// A second editor re-reads the shared product rows at its opening: the first
+// editor's pending row (a new one, or one whose save was rolled back) stays
+// its current row, and both editors save afterwards.
+TEST_P(ProductEditorTest, ASecondEditorLeavesTheFirstEditorsPendingRowInPlace)
+{
+    struct Case {
+        const char* name;
+        QString firstCode; // empty: a new product
+        bool firstSaveFailsOnce;
+        QString secondCode; // empty: a new product
+    };
+    const Case cases[] = {
+        {"add, then an add", QString(), false, QString()},
+        {"add, then an edit", QString(), false, QStringLiteral("TWO-F")},
+        {"edit, then an add", QStringLiteral("TWO-E"), false, QString()},
+        {"add rolled back, then an add", QString(), true, QString()},
+        {"edit rolled back, then an edit", QStringLiteral("TWO-E"), true, QStringLiteral("TWO-F")},
+    };
+    addProduct(QStringLiteral("TWO-E"));
+    addProduct(QStringLiteral("TWO-F"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString firstCode = c.firstCode.isEmpty() ? QStringLiteral("TWO-A%1").arg(n) : c.firstCode;
+        const QString secondCode = c.secondCode.isEmpty() ? QStringLiteral("TWO-B%1").arg(n) : c.secondCode;
+        const QString firstName = QStringLiteral("First %1").arg(n), secondName = QStringLiteral("Second %1").arg(n);
+        answers.asked.clear();
+        host->hidden.clear();
+        QPointer<frmProductsPopup> first = open(c.firstCode);
+        ASSERT_NE(first, nullptr);
+        if (c.firstCode.isEmpty())
+            fill(firstCode);
+        w->txtShortDesc->setText(firstName);
+        if (c.firstSaveFailsOnce) {
+            w->SetTransactionHook([](clsTransactionGuard::Step step) {
+                if (step == clsTransactionGuard::BeforeCommit)
+                    throw LdxError(-2147467259, QStringLiteral("test"), QStringLiteral("commit refused"));
+            });
+            EXPECT_FALSE(w->SaveProduct());
+            w->SetTransactionHook({});
+            ASSERT_EQ(answers.asked.size(), 1u);
+            answers.asked.clear();
+        }
+
+        ProductListHost otherList;
+        QPointer<frmProductsPopup> second = open(c.secondCode, false, &otherList);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->CurrentMode(), c.secondCode.isEmpty() ? frmProductsPopup::AddMode : frmProductsPopup::EditMode);
+
+        // OK saves the editor's product, closes it and tells its list.
+        const auto saveWithOK = [&](QPointer<frmProductsPopup>& editor, const QString& code, const QString& name) {
+            editor->cmdOK_Click();
+            flush();
+            EXPECT_TRUE(editor.isNull()) << lastPrompt().toStdString();
+            EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+            EXPECT_EQ(products(code), 1);
+            EXPECT_EQ(column(code, "Product_Name").toString(), name);
+        };
+        w = first;
+        EXPECT_TRUE(first->HasChanges());
+        saveWithOK(first, firstCode, firstName);
+        EXPECT_EQ(host->hidden, std::vector<QString>{c.firstCode.isEmpty() ? firstCode : QString()});
+
+        w = second;
+        ASSERT_FALSE(second.isNull());
+        if (c.secondCode.isEmpty())
+            fill(secondCode);
+        second->txtShortDesc->setText(secondName);
+        saveWithOK(second, secondCode, secondName);
+        EXPECT_EQ(column(firstCode, "Product_Name").toString(), firstName) << "the second save leaves the first row";
+        EXPECT_EQ(otherList.hidden, std::vector<QString>{c.secondCode.isEmpty() ? secondCode : QString()});
+        delete second.data();
+        delete first.data();
+        ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
+        cached->setFilter(int(ado::adFilterPendingRecords));
+        EXPECT_EQ(cached->RecordCount(), 0) << "nothing left pending in the shared rows";
+    }
 }
 
 TEST_P(ProductEditorTest, CloseBoxYesWithAFailingSaveStaysOpenAndKeepsTheEntries)

@@ -149,11 +149,26 @@ void Fields::Append(const QString& name, int type, int definedSize, int attribut
     m_rs->m_store->addField(f);
 }
 
+namespace {
+
+// The end of a view's AddNew: its row is one pending row among the others.
+void endAdd(int editMode, RowStore* store, const std::vector<uint32_t>& view, qsizetype pos)
+{
+    if (editMode == adEditAdd && store && pos >= 0 && pos < qsizetype(view.size()) && view[size_t(pos)] < store->rows.size())
+        store->rows[view[size_t(pos)]].status &= ~RecAdding;
+}
+
+} // namespace
+
 // ---- Recordset: life cycle -----------------------------------------------
 
 Recordset::Recordset(QObject* parent) : QObject(parent) {}
 
-Recordset::~Recordset() { Cancel(); }
+Recordset::~Recordset()
+{
+    Cancel();
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
+}
 
 void Recordset::requireOpen(const char* member) const
 {
@@ -239,6 +254,7 @@ void Recordset::Close()
     if (!m_open && !m_async)
         raise(errors::adErrObjectClosed, "Close", QStringLiteral("Operation is not allowed when the object is closed."));
     Cancel();
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
     m_open = false;
     m_state = adStateClosed;
     m_view.clear();
@@ -897,6 +913,7 @@ void Recordset::AddNew()
             m_posValid = false;
         }
     }
+    m_store->rows[row].status |= RecAdding;
     m_editMode = adEditAdd;
     m_editSnapshot.reset();
     moveTo(positionOf(row), adRsnAddNew);
@@ -905,6 +922,7 @@ void Recordset::AddNew()
 void Recordset::Update()
 {
     requireOpen("Update");
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
     m_editMode = adEditNone;
     m_editSnapshot.reset();
 }
@@ -977,9 +995,9 @@ int Recordset::Status() const
         // A new row deleted before it was sent is gone, yet it is still the
         // deleted current row until the next move.
         const uint32_t status = m_store->rows[m_currentRowId].status;
-        return int(status & RecGone ? uint32_t(RecDeleted) : status);
+        return int(status & RecGone ? uint32_t(RecDeleted) : status & ~RecAdding);
     }
-    return int(m_store->rows[currentRow()].status & ~RecGone);
+    return int(m_store->rows[currentRow()].status & ~(RecGone | RecAdding));
 }
 
 std::vector<uint32_t> Recordset::affectedRows(int affect) const
@@ -1042,7 +1060,8 @@ void Recordset::CancelBatch(int affectRecords)
     m_editMode = adEditNone;
     m_editSnapshot.reset();
     for (uint32_t row : flaggedAffectedRows(affectRecords)) {
-        if (m_store->isPending(row))
+        // A row another view is still adding is that view's to cancel.
+        if (m_store->isPending(row) && !(m_store->rows[row].status & RecAdding))
             m_store->revertRow(row);
         if (const uint32_t st = m_store->rows[row].status; st & RecConcurrencyViolation)
             m_store->setStatus(row, st & ~RecConcurrencyViolation);

@@ -173,7 +173,9 @@ public:
     RecordsetCopy SaveCopy() const;
     void OpenCopy(const RecordsetCopy& copy);
     void Close();
-    // Reads the rows again with the same text; pending changes are lost.
+    // Reads the rows again with the same text; pending changes are lost,
+    // except in rows shared with other views (clones): there the rows still
+    // pending stay, each at its row number (another view's unsaved work).
     void Requery(int options = -1);
     // Stops an asynchronous open.
     void Cancel();

@@ -626,6 +626,161 @@ void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum l
     openFromDatabase(command.CommandText(), command.boundValues(), adCmdText);
 }
 
+namespace {
+
+// A row's key as one text: the index keys of its key columns (the original
+// values of a changed row).
+QString rowKey(const RowStore& s, uint32_t row, const std::vector<int>& keys, bool original)
+{
+    QString key;
+    for (int c : keys) {
+        key += RowStore::indexKey(original ? s.original(row, c) : s.value(row, c));
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+bool sameFieldNames(const RowStore& a, const RowStore& b)
+{
+    if (a.fields.size() != b.fields.size())
+        return false;
+    for (size_t c = 0; c < a.fields.size(); ++c)
+        if (a.fields[c].name.compare(b.fields[c].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Puts the rows still pending in `old` into `fresh` (the rows the same
+// statement reads again), each at its row number in `old`, so that the views
+// sharing the rows keep it as their current row. A changed or deleted row
+// that the fresh rows hold under its key takes their values for the columns
+// it did not change (its own originals for those it did, so a change made
+// meanwhile elsewhere still conflicts), and the fresh row gives way to it.
+// New rows, and rows the fresh read no longer has, come as they were.
+void putBackPendingRows(const RowStore& old, RowStore& fresh)
+{
+    std::vector<uint32_t> pending;
+    for (uint32_t row : old.flaggedRows())
+        if (old.isPending(row))
+            pending.push_back(row);
+    if (pending.empty() || !sameFieldNames(old, fresh))
+        return;
+    const int n = fresh.fieldCount();
+    // The key columns; without them every column the batch writes.
+    std::vector<int> keys;
+    for (int c = 0; c < n; ++c)
+        if (fresh.fields[size_t(c)].attributes & adFldKeyColumn)
+            keys.push_back(c);
+    if (keys.empty())
+        for (int c = 0; c < n; ++c)
+            if (fresh.fields[size_t(c)].writable && fresh.fields[size_t(c)].type != adChapter)
+                keys.push_back(c);
+    QHash<QString, uint32_t> freshByKey;
+    if (std::any_of(pending.begin(), pending.end(), [&old](uint32_t row) { return !(old.rows[row].status & RecNew); })) {
+        freshByKey.reserve(qsizetype(fresh.rows.size()));
+        for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row) {
+            QString key = rowKey(fresh, row, keys, false);
+            if (!freshByKey.contains(key))
+                freshByKey.insert(std::move(key), row);
+        }
+    }
+    std::vector<uint8_t> replaced(fresh.rows.size(), 0);
+    std::vector<Row> carried;
+    carried.reserve(pending.size());
+    for (const uint32_t row : pending) {
+        const Row& r = old.rows[row];
+        Row out;
+        out.status = RecUnmodified; // set below, so the store notes the row as pending
+        const auto match = (r.status & RecNew) ? freshByKey.constEnd() : freshByKey.constFind(rowKey(old, row, keys, true));
+        if (match != freshByKey.constEnd() && !replaced[*match]) {
+            const uint32_t at = *match;
+            replaced[at] = 1;
+            out.base = fresh.rows[at].base;
+            auto e = std::make_unique<RowEdit>();
+            e->current.resize(size_t(n));
+            e->original.resize(size_t(n));
+            e->assigned.assign(size_t(n), 0);
+            e->hasOriginal = true;
+            for (int c = 0; c < n; ++c) {
+                const QVariant value = old.value(row, c), original = old.original(row, c);
+                const bool assigned = r.edit && r.edit->assigned[size_t(c)];
+                if (fresh.fields[size_t(c)].type != adChapter && (assigned || !ValuesEqual(value, original))) {
+                    e->current[size_t(c)] = value;
+                    e->original[size_t(c)] = original;
+                    e->assigned[size_t(c)] = 1;
+                } else {
+                    e->current[size_t(c)] = e->original[size_t(c)] = fresh.value(at, c);
+                }
+            }
+            out.edit = std::move(e);
+        } else {
+            out.base = fresh.baseRows++;
+            for (int c = 0; c < n; ++c) {
+                Column& to = fresh.columns[size_t(c)];
+                const Column& from = old.columns[size_t(c)];
+                if (from.kind() == to.kind())
+                    to.appendCell(from, r.base);
+                else
+                    to.append(from.get(r.base, old.fields[size_t(c)].type));
+            }
+            if (r.edit)
+                out.edit = std::make_unique<RowEdit>(*r.edit);
+        }
+        carried.push_back(std::move(out));
+    }
+    std::vector<uint32_t> kept;
+    kept.reserve(fresh.rows.size());
+    for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row)
+        if (!replaced[row])
+            kept.push_back(row);
+    std::vector<Row> rows;
+    rows.reserve(std::max<size_t>(kept.size() + carried.size(), size_t(pending.back()) + 1));
+    size_t next = 0, ci = 0;
+    for (uint32_t slot = 0; ci < carried.size() || next < kept.size(); ++slot) {
+        if (ci < carried.size() && pending[ci] == slot) {
+            rows.push_back(std::move(carried[ci++]));
+        } else if (next < kept.size()) {
+            rows.push_back(std::move(fresh.rows[kept[next++]]));
+        } else {
+            // Only pending rows further on: the slots between stay empty.
+            Row gap;
+            gap.base = fresh.baseRows++;
+            for (Column& c : fresh.columns)
+                c.appendNull();
+            gap.status = RecGone;
+            rows.push_back(std::move(gap));
+        }
+    }
+    std::vector<int> indexed;
+    for (int c = 0; c < n; ++c)
+        if (fresh.isIndexed(c)) {
+            indexed.push_back(c);
+            fresh.setIndexed(c, false);
+        }
+    fresh.rows = std::move(rows);
+    fresh.sortedOrders.clear();
+    fresh.resetLog();
+    for (size_t i = 0; i < pending.size(); ++i)
+        fresh.setStatus(pending[i], old.rows[pending[i]].status);
+    for (int c : indexed)
+        fresh.setIndexed(c, true);
+    ++fresh.generation;
+}
+
+} // namespace
+
+void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
+{
+    // A batch of a transaction that was rolled back is pending again first.
+    if (!shared.journals.empty())
+        resolveJournals(shared, false);
+    putBackPendingRows(shared, fresh);
+    fresh.takeIndexesOf(shared);
+    const uint64_t seen = shared.generation;
+    shared = std::move(fresh);
+    shared.generation = seen + 1; // views of the clones rebuild
+}
+
 void Recordset::Requery(int options)
 {
     requireOpen("Requery");
@@ -633,6 +788,8 @@ void Recordset::Requery(int options)
         throw LdxError(errors::adErrObjectClosed, QStringLiteral("Recordset.Requery"),
                        QStringLiteral("Operation is not allowed on an object referencing a closed or invalid "
                                       "connection."));
+    // An add of this view ends: its row stays pending.
+    implicitUpdate();
     const QString filterText = m_filter.metaType().id() == QMetaType::QString ? m_filter.toString() : QString();
     const QVariant filter = m_filter;
     const QString sort = m_sort;
@@ -650,10 +807,10 @@ void Recordset::Requery(int options)
     }
     // Clones keep sharing the rows: the shared store takes the new rows.
     if (old.use_count() > 1) {
-        const uint64_t seen = old->generation;
-        *old = std::move(*m_store);
+        takeRequeriedRows(*old, std::move(*m_store));
         m_store = old;
-        m_store->generation = seen + 1; // views of the clones rebuild
+    } else {
+        m_store->takeIndexesOf(*old);
     }
     reregisterChapter(*this);
     if (!unique.isEmpty()) {

@@ -216,7 +216,7 @@ void Recordset::Save(QByteArray& stream) const
         const Row& r = s.rows[row];
         if (r.status & RecGone)
             continue;
-        out << quint32(r.status);
+        out << quint32(r.status & ~RecAdding);
         for (int c = 0; c < s.fieldCount(); ++c) {
             if (!r.edit && !(r.status & RecNew)) {
                 // A row as read: its values are its originals.

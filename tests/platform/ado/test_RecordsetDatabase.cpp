@@ -56,6 +56,16 @@ protected:
         QSqlQuery q = conn->run("SELECT COUNT(*) FROM KVN.ITEMS WHERE " + where);
         return q.next() ? q.value(0).toInt() : -1;
     }
+
+    // Waits until an asynchronous open or requery has delivered its rows.
+    static void waitForRows(Recordset& rs)
+    {
+        QEventLoop loop;
+        QObject::connect(&rs, &Recordset::FetchComplete, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (rs.State() & (adStateExecuting | adStateFetching))
+            loop.exec();
+    }
 };
 
 } // namespace
@@ -1162,14 +1172,89 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     // An asynchronous requery hands the clones the new rows as well.
     exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 1)");
     rs->Requery(adAsyncExecute);
-    QEventLoop loop;
-    QObject::connect(rs.get(), &Recordset::FetchComplete, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    if (rs->State() & (adStateExecuting | adStateFetching))
-        loop.exec();
+    waitForRows(*rs);
     EXPECT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(clone->RecordCount(), 5);
+}
+
+// A requery of rows shared with clones keeps what the clones have pending,
+// each row where its clone stands: a row still being added, a changed row
+// (with the columns it did not change read afresh, and its own originals, so
+// a change made meanwhile to the same column still conflicts) and a deleted
+// one. A clone's batch leaves the row another clone is still adding.
+TEST_P(RecordsetDb, RequeryKeepsTheRowsClonesHavePending)
+{
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        exec("DELETE FROM KVN.ITEMS");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (1, 'A', 5)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (2, 'B', 0)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (3, 'C', 1)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 3)");
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        rs->Fields("CODE").setProperties("Optimize", true);
+        auto adder = rs->Clone(), changer = rs->Clone(), deleter = rs->Clone();
+        adder->AddNew();
+        adder->Fields("ITEM_ID").setValue(10);
+        adder->Fields("CODE").setValue("N");
+        changer->Find("CODE = 'B'");
+        changer->Fields("QTY").setValue(7);
+        changer->Update();
+        changer->MoveFirst();
+        changer->Fields("QTY").setValue(50);
+        changer->Update();
+        changer->Find("CODE = 'B'");
+        deleter->Find("CODE = 'C'");
+        deleter->Delete();
+        // Meanwhile another user: a note on B, A's quantity, a new row D, E renamed.
+        auto other = open();
+        other->Execute("UPDATE KVN.ITEMS SET NOTE = 'elsewhere' WHERE ITEM_ID = 2");
+        other->Execute("UPDATE KVN.ITEMS SET QTY = 6 WHERE ITEM_ID = 1");
+        other->Execute("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (4, 'D', 2)");
+        other->Execute("UPDATE KVN.ITEMS SET CODE = 'F' WHERE ITEM_ID = 5");
+
+        if (async) {
+            rs->Requery(adAsyncExecute);
+            waitForRows(*rs);
+            ASSERT_EQ(rs->State(), adStateOpen);
+        } else {
+            rs->Requery();
+        }
+        EXPECT_EQ(adder->EditMode(), adEditAdd);
+        ASSERT_FALSE(adder->Eof());
+        EXPECT_EQ(adder->Fields("CODE").Value().toString(), "N");
+        EXPECT_TRUE(adder->Status() & adRecNew);
+        ASSERT_FALSE(changer->Eof());
+        EXPECT_EQ(changer->Fields("CODE").Value().toString(), "B");
+        EXPECT_EQ(changer->Fields("QTY").Value().toInt(), 7);
+        EXPECT_EQ(changer->Fields("NOTE").Value().toString(), "elsewhere") << "a column it did not change is read afresh";
+        EXPECT_TRUE(changer->Status() & adRecModified);
+        // A, B, D, F and the new row; C stays deleted, D appears once.
+        QStringList codes;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            codes << rs->Fields("CODE").Value().toString();
+        codes.sort();
+        EXPECT_EQ(codes, QStringList({"A", "B", "D", "F", "N"}));
+        bool found = false;
+        ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), "N", found)) << "the index stays";
+        EXPECT_TRUE(found) << "the index holds the row kept";
+        for (const auto& [code, there] : {std::pair{"D", true}, {"F", true}, {"E", false}}) {
+            ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), code, found));
+            EXPECT_EQ(found, there) << code << ": the index holds the rows as read";
+        }
+
+        // The batch sends B and the delete of C; A conflicts with the other
+        // user's quantity; the row still being added is not sent.
+        EXPECT_THROW(changer->UpdateBatch(), LdxError);
+        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/6"}, {2, "B/7"}, {4, "D/2"}, {5, "F/3"}}));
+        changer->CancelBatch();
+        EXPECT_EQ(adder->EditMode(), adEditAdd) << "another clone's cancel leaves the row being added";
+        EXPECT_EQ(adder->Fields("CODE").Value().toString(), "N");
+        adder->Update();
+        adder->UpdateBatch();
+        EXPECT_EQ(count("ITEM_ID = 10 And CODE = 'N'"), 1);
+    }
 }
 
 namespace {

@@ -241,6 +241,43 @@ TEST(RecordsetMemory, FindForwardBackwardSkipAndStart)
     EXPECT_THROW(rs->Find("Qty = 1 And Code = 'a'"), LdxError);
 }
 
+// A field's index is read at its first lookup: rows changed, added and
+// deleted after it was asked for are found as they are then, and a later
+// change moves its row in the index.
+TEST(RecordsetMemory, AnIndexFindsTheRowsAsTheyAreAtItsFirstLookup)
+{
+    auto rs = products({{"a", 1, "1", {}}, {"b", 2, "1", {}}, {"c", 1, "1", {}}, {"d", 2, "1", {}}});
+    rs->Fields("Qty").setProperties("Optimize", true);
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(9);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("Code").setValue("e");
+    rs->Fields("Qty").setValue(9);
+    rs->Update();
+    rs->MoveFirst();
+    rs->Find("Code = 'b'");
+    rs->Delete();
+    auto found = [&rs](int qty) {
+        QStringList codes;
+        for (rs->Find(QStringLiteral("Qty = %1").arg(qty), 0, adSearchForward, adBookmarkFirst); !rs->Eof();
+             rs->Find(QStringLiteral("Qty = %1").arg(qty), 1))
+            codes << rs->Fields("Code").Value().toString();
+        return codes;
+    };
+    EXPECT_EQ(found(9), QStringList({"a", "e"}));
+    EXPECT_EQ(found(2), QStringList({"d"}));
+    EXPECT_EQ(found(1), QStringList({"c"}));
+    bool hit = false;
+    ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Qty"), 9, hit));
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
+    rs->Fields("Qty").setValue(2);
+    rs->Update();
+    EXPECT_EQ(found(9), QStringList({"e"}));
+    EXPECT_EQ(found(2), QStringList({"a", "d"}));
+}
+
 // Index and relation keys: numbers match by value whatever their type,
 // fractions keep every digit, other kinds stay apart.
 TEST(RecordsetMemory, IndexKeysMatchNumbersByValue)
