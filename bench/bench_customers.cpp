@@ -3,7 +3,8 @@
 // among 20,000 of the subledger) opened to its first painted page against a
 // QTableView on a QSqlQueryModel of the same SQL (all rows fetched); and the
 // registration of 1,000 ticked accounts against the same multi-row INSERT
-// statements and commit through QSqlQuery, on SQLite and on PostgreSQL.
+// statements and commit through QSqlQuery, on SQLite and on PostgreSQL, in
+// alternating rounds after the same untimed steps (medians compared).
 // The Customers window on 5,000 customers: opened with its list (its cache
 // key re-read each time, the other keys it reads warm) against a QTableView
 // on a QSqlQueryModel of the cache's SQL; one keystroke in the list's filter
@@ -34,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSqlQuery>
@@ -44,6 +46,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -167,77 +171,120 @@ void openBare(benchmark::State& state, bool postgres)
 
 // --- registering ----------------------------------------------------------------------
 
-void registerWindow(benchmark::State& state, bool postgres)
+// Rounds of one registration through the window and one of the bare
+// statements; their medians are compared, so that a change of the machine's
+// load between the two does not decide the figure.
+constexpr int RegisterRounds = 25;
+
+// The list opened with its first 1,000 accounts ticked: the untimed steps
+// before either side's clock.
+frmAccountsList* tickedWindow()
 {
-    Database& db = database(postgres);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* w = new frmAccountsList;
-        w->Load(false);
-        for (int r = 1; r <= Ticked; ++r)
-            w->fgData->setIsSelected(r, true);
-        QPointer<frmAccountsList> guard(w);
-        state.ResumeTiming();
-        w->cmdOK_Click();
-        state.PauseTiming();
-        QApplication::processEvents();
-        delete guard.data();
-        if (modDatabase::NullToLong(modDatabase::DBGetField(
-                QStringLiteral("SELECT COUNT(*) FROM KVN.Customers WHERE Company = '900'")))
-            != Registered + Ticked)
-            state.SkipWithError("the accounts were not registered");
-        db.removeRegistered();
-        state.ResumeTiming();
-    }
+    auto* w = new frmAccountsList;
+    w->Load(false);
+    for (int r = 1; r <= Ticked; ++r)
+        w->fgData->setIsSelected(r, true);
+    return w;
 }
 
-void registerRaw(benchmark::State& state, bool postgres)
+bool registeredAll()
+{
+    return modDatabase::NullToLong(modDatabase::DBGetField(
+               QStringLiteral("SELECT COUNT(*) FROM KVN.Customers WHERE Company = '900'")))
+           == Registered + Ticked;
+}
+
+// The window's OK, timed; the window released after it.
+double registerWindowOnce(Database& db, std::string& why)
+{
+    QPointer<frmAccountsList> w(tickedWindow());
+    QElapsedTimer timer;
+    timer.start();
+    w->cmdOK_Click();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QApplication::processEvents();
+    delete w.data();
+    if (!registeredAll())
+        why = "the accounts were not registered";
+    db.removeRegistered();
+    return seconds;
+}
+
+// The same multi-row INSERT statements with the same rows, prepared once and
+// kept, in one write transaction, after the same untimed steps.
+double registerBareOnce(Database& db, QSqlQuery& insert, const QStringList& accounts, std::string& why)
+{
+    QSqlDatabase qdb = db.cn->database();
+    frmAccountsList* w = tickedWindow();
+    QElapsedTimer timer;
+    timer.start();
+    ldxbench::beginWriteTransaction(qdb);
+    for (int start = 0; start < accounts.size(); start += 10) {
+        int p = 0;
+        for (int i = start; i < start + 10; ++i) {
+            insert.bindValue(p++, Company);
+            insert.bindValue(p++, accounts.at(i));
+            insert.bindValue(p++, QVariant(QMetaType::fromType<QString>()));
+        }
+        if (!insert.exec())
+            why = "the insert failed";
+    }
+    qdb.commit();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    delete w;
+    QApplication::processEvents();
+    if (!registeredAll())
+        why = "the bare statements did not register the accounts";
+    db.removeRegistered();
+    return seconds;
+}
+
+void registerSideBySide(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
     const QStringList accounts = db.ticked();
-    QSqlDatabase qdb = db.cn->database();
     QStringList rows;
     for (int i = 0; i < 10; ++i)
         rows << QStringLiteral("(?, ?, 0, ?, 1)");
-    QSqlQuery insert(qdb);
+    QSqlQuery insert(db.cn->database());
     insert.prepare(QStringLiteral("INSERT INTO Customers (Company, Account, Invoice_Copies, Price_Band, Send_Auto_Emails) VALUES ")
                    + rows.join(QStringLiteral(", ")));
+    std::vector<double> window, bare;
+    std::string why;
     for (auto _ : state) {
-        qdb.transaction();
-        for (int start = 0; start < accounts.size(); start += 10) {
-            int p = 0;
-            for (int i = start; i < start + 10; ++i) {
-                insert.bindValue(p++, Company);
-                insert.bindValue(p++, accounts.at(i));
-                insert.bindValue(p++, QVariant(QMetaType::fromType<QString>()));
-            }
-            if (!insert.exec())
-                state.SkipWithError("the insert failed");
+        for (int round = 0; round < RegisterRounds && why.empty(); ++round) {
+            window.push_back(registerWindowOnce(db, why));
+            bare.push_back(registerBareOnce(db, insert, accounts, why));
         }
-        qdb.commit();
-        state.PauseTiming();
-        db.removeRegistered();
-        state.ResumeTiming();
+        if (!why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        state.SetIterationTime(ldxbench::median(window));
     }
+    state.counters["window_ms"] = 1000 * ldxbench::median(window);
+    state.counters["bare_ms"] = 1000 * ldxbench::median(bare);
+    state.counters["ratio"] = ldxbench::median(window) / ldxbench::median(bare);
+}
+
+double registerRatio(const ldxbench::Results& r, const char* name)
+{
+    return r.counter(std::string(name) + "/iterations:1/manual_time", "ratio");
 }
 
 void BM_AccountsOpenWindow_SQLite(benchmark::State& s) { openWindow(s, false); }
 void BM_AccountsOpenBare_SQLite(benchmark::State& s) { openBare(s, false); }
-void BM_RegisterWindow_SQLite(benchmark::State& s) { registerWindow(s, false); }
-void BM_RegisterRaw_SQLite(benchmark::State& s) { registerRaw(s, false); }
+void BM_Register_SQLite(benchmark::State& s) { registerSideBySide(s, false); }
 BENCHMARK(BM_AccountsOpenWindow_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsOpenBare_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterRaw_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Register_SQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AccountsOpenWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openWindow); }
 void BM_AccountsOpenBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openBare); }
-void BM_RegisterWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerWindow); }
-void BM_RegisterRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerRaw); }
+void BM_Register_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerSideBySide); }
 BENCHMARK(BM_AccountsOpenWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsOpenBare_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterRaw_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Register_PostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("customers.accounts_open.sqlite", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_AccountsOpenWindow_SQLite", "BM_AccountsOpenBare_SQLite"); });
@@ -245,9 +292,9 @@ LDX_HEADLINE("customers.accounts_open.postgresql", "ratio", [](const ldxbench::R
     return r.ratio("BM_AccountsOpenWindow_PostgreSQL", "BM_AccountsOpenBare_PostgreSQL");
 });
 LDX_HEADLINE("customers.register_1000.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_SQLite", "BM_RegisterRaw_SQLite"); });
+             [](const ldxbench::Results& r) { return registerRatio(r, "BM_Register_SQLite"); });
 LDX_HEADLINE("customers.register_1000.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_RegisterWindow_PostgreSQL", "BM_RegisterRaw_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return registerRatio(r, "BM_Register_PostgreSQL"); });
 
 // --- the Customers window ---------------------------------------------------------------
 

@@ -5,14 +5,18 @@
 // - opening the window to its first painted page (its list's cache key read
 //   again, the other keys it reads warm) against a QTableView on a
 //   QSqlQueryModel of the cache's SQL with every row fetched;
-// - saving a new group with its pick group (the Save button: the checks,
-//   the transaction, the list after it) against the raw
-//   lock, highest id, the two INSERTs and commit through QSqlQuery;
-// - saving and deleting one stock account row against the raw INSERT /
-//   DELETE and commit (the delete after the re-read of the row that the
-//   window's Delete makes first); the re-read of the whole
-//   "Product_Group_Stk_Accs" key, in ms (a save or delete marks the group's
-//   cached rows, read again at the cache's next read).
+// - saving a new group with its pick group (SaveProductGroup: the checks and
+//   the transaction with the pick group) against the raw lock, highest id,
+//   the two INSERTs and commit through QSqlQuery; the whole Save button (the
+//   save and the list after it: view mode, the position) in ms;
+// - saving and deleting one stock account row (the save's checks,
+//   transaction and row; the delete's re-read of the row, confirmation and
+//   transaction) against the raw INSERT / DELETE and commit (the delete
+//   after the same re-read of the row); the whole Save and Delete clicks
+//   (with the list's position and the switch back to view mode after the
+//   write) in ms; the re-read of the whole "Product_Group_Stk_Accs" key,
+//   in ms (a save or delete marks the group's cached rows, read again at
+//   the cache's next read).
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -123,12 +127,14 @@ ldxbench::GeneratedCompany& company(bool pg)
             std::fprintf(stderr, "%s\n", q.lastError().text().toLocal8Bit().constData());
         ldxbench::useGeneratedCompany(*c, 1);
         // After the generated company's own answerer: Yes to every question
-        // (the delete confirmations), the text on the error output.
+        // (the delete confirmations), the text of any other message on the
+        // error output.
         MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
             const int buttons = r.style & 7;
-            return int(buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? MessageRoutine::Yes
-                                                                                                   : MessageRoutine::OK);
+            if (buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel)
+                return int(MessageRoutine::Yes);
+            std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+            return int(MessageRoutine::OK);
         });
         pickGroups().form = std::make_unique<frmPickGroups>();
         pickGroups().form->LoadForm();
@@ -191,11 +197,17 @@ void BM_GroupsOpenBare(benchmark::State& state, bool pg)
 
 int newGroups = 0;
 
+// The window with the Save button's steps after a successful save at hand.
+class GroupsWindow : public frmProductGroups {
+public:
+    using frmProductGroups::AfterSave;
+};
+
 // The window opened on the list, the other keys warm; null when it did not open.
-std::unique_ptr<frmProductGroups> openGroups(benchmark::State& state)
+std::unique_ptr<GroupsWindow> openGroups(benchmark::State& state)
 {
     warmOtherKeys();
-    auto w = std::make_unique<frmProductGroups>();
+    auto w = std::make_unique<GroupsWindow>();
     if (!w->LoadForm()) {
         state.SkipWithError("the window did not open");
         return nullptr;
@@ -216,27 +228,69 @@ void typeNewGroup(frmProductGroups& w, int number)
     w.zqddVATType[2]->setBoundValue(QStringLiteral("04"));
 }
 
-void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+int highestGroupId()
 {
-    company(pg);
-    auto w = openGroups(state);
-    if (!w)
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        typeNewGroup(*w, ++newGroups);
-        state.ResumeTiming();
-        w->cmdSave_Click();
-        if (w->mode() != frmListEdit::ViewMode) {
-            state.SkipWithError("the save failed");
-            break;
+    return int(modDatabase::NullToLong(modDatabase::DBGetField(QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"))));
+}
+
+// The groups a run added (ids above `last`) deleted again with their pick
+// group rows, and the pick groups window loaded afresh: every run starts
+// from the generated groups.
+void dropAddedGroups(ldxbench::GeneratedCompany& c, int last)
+{
+    c.cn->Execute(QStringLiteral("DELETE FROM KVN.Pick_Groups_Detail WHERE PRODUCT_GROUP_ID > %1").arg(last));
+    c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Groups WHERE Product_Group_Id > %1").arg(last));
+    pickGroups().form = std::make_unique<frmPickGroups>();
+    pickGroups().form->LoadForm();
+}
+
+// New groups saved one after another in the window: `timed` on the clock
+// (true when saved), `after` off it.
+template <class Timed, class After>
+void saveNewGroups(benchmark::State& state, bool pg, Timed timed, After after)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
+    if (auto w = openGroups(state)) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            typeNewGroup(*w, ++newGroups);
+            state.ResumeTiming();
+            const bool saved = timed(*w);
+            state.PauseTiming();
+            if (!saved) {
+                state.SkipWithError("the save failed");
+                break;
+            }
+            after(*w);
+            state.ResumeTiming();
         }
     }
+    dropAddedGroups(c, last);
+}
+
+// SaveProductGroup timed; the Save button's steps after it run outside the clock.
+void BM_GroupsSaveNew(benchmark::State& state, bool pg)
+{
+    saveNewGroups(state, pg, [](GroupsWindow& w) { return w.SaveProductGroup(); }, [](GroupsWindow& w) { w.AfterSave(); });
+}
+
+// The whole Save button: the save and the list after it.
+void BM_GroupsSaveButton(benchmark::State& state, bool pg)
+{
+    saveNewGroups(
+        state, pg,
+        [](GroupsWindow& w) {
+            w.cmdSave_Click();
+            return w.mode() == frmListEdit::ViewMode;
+        },
+        [](GroupsWindow&) {});
 }
 
 void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
     const QString lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
     const QString highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
     const QString insert = sql(c, QStringLiteral(
@@ -275,15 +329,26 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
         }
         db.commit();
     }
+    ins.finish();
+    det.finish();
+    dropAddedGroups(c, last);
 }
 
 // --- the stock accounts of a group -----------------------------------------------------------------
+
+// The window with the steps of its buttons after the write reachable, so
+// that the write alone can be timed.
+class StockAccountsWindow : public frmProductGroupStkAccs {
+public:
+    using frmProductGroupStkAccs::AfterDelete;
+    using frmProductGroupStkAccs::AfterSave;
+};
 
 // The stock accounts window on the company's first group, without its
 // warehouse transfer (40) row, which the runs add and delete.
 struct StockAccounts {
     QWidget opener;
-    std::unique_ptr<frmProductGroupStkAccs> w;
+    std::unique_ptr<StockAccountsWindow> w;
     int group = 0;
     explicit StockAccounts(ldxbench::GeneratedCompany& c)
     {
@@ -291,7 +356,7 @@ struct StockAccounts {
         c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Product_Group_Id = %1 AND Adjustment_Type_Id = 40")
                           .arg(group));
         warmOtherKeys();
-        w = std::make_unique<frmProductGroupStkAccs>();
+        w = std::make_unique<StockAccountsWindow>();
         w->setParentForm(&opener);
         w->setBlnEnquiry(false);
         w->setLockType(ado::adLockBatchOptimistic);
@@ -314,6 +379,9 @@ struct StockAccounts {
     }
     // Save as the button does it (the checks, the transaction, the list and the cache after it).
     void save() { w->cmdSave_Click(); }
+    // The row's save (the checks, the transaction) and the rest of the click.
+    bool saveRow() { return w->SaveStockAccount(); }
+    void afterSave() { w->AfterSave(); }
     // The benchmark's own check of a save, outside the clock.
     bool saved() const { return w->mode() == frmListEdit::ViewMode && stored() == 1; }
     bool add()
@@ -336,6 +404,9 @@ struct StockAccounts {
     }
     // Delete as the button does it; the check of the row follows outside the clock.
     void clickDelete() { w->cmdDelete_Click(); }
+    // The row's delete (the re-read, the confirmation, the transaction) and the rest of the click.
+    bool deleteRow() { return w->DeleteRecord(); }
+    void afterDelete() { w->AfterDelete(); }
     bool removed() const { return stored() == 0; }
     bool remove()
     {
@@ -346,94 +417,155 @@ struct StockAccounts {
     }
 };
 
+// One timed step per iteration between the window's untimed steps: before
+// it a new row typed (saving) or a row saved through the window and made
+// current (deleting); after it the rest, untimed, whose false ends the run.
+template <class Timed, class After>
+void stockAccountRuns(benchmark::State& state, StockAccounts& s, bool saving, Timed timed, After after)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (saving) {
+            s.typeNew();
+        } else if (!s.add() || !s.selectRow()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.ResumeTiming();
+        const bool ok = timed();
+        state.PauseTiming();
+        if (!after(ok)) {
+            state.SkipWithError(saving ? "the save failed" : "the delete failed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+// The row's save for the ratio: what the Save button does up to the commit.
 void BM_StockAccountSave(benchmark::State& state, bool pg)
 {
     StockAccounts s(company(pg));
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.typeNew();
-        state.ResumeTiming();
-        s.save();
-        state.PauseTiming();
-        if (!s.saved()) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-        if (!s.remove()) {
-            state.SkipWithError("the delete failed");
-            break;
-        }
-        state.ResumeTiming();
-    }
+    stockAccountRuns(state, s, true, [&] { return s.saveRow(); }, [&](bool ok) {
+        s.afterSave();
+        return ok && s.saved() && s.remove();
+    });
 }
 
+// The whole Save click, in ms.
+void BM_StockAccountSaveClick(benchmark::State& state, bool pg)
+{
+    StockAccounts s(company(pg));
+    stockAccountRuns(state, s, true, [&] {
+        s.save();
+        return true;
+    }, [&](bool) { return s.saved() && s.remove(); });
+}
+
+// The row's delete for the ratio: what the Delete button does up to the commit.
 void BM_StockAccountDelete(benchmark::State& state, bool pg)
 {
     StockAccounts s(company(pg));
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!s.add() || !s.selectRow()) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-        state.ResumeTiming();
-        s.clickDelete();
-        state.PauseTiming();
-        if (!s.removed()) {
-            state.SkipWithError("the delete failed");
-            break;
-        }
-        state.ResumeTiming();
-    }
+    stockAccountRuns(state, s, false, [&] { return s.deleteRow(); }, [&](bool ok) {
+        s.afterDelete();
+        return ok && s.removed();
+    });
 }
 
-// The raw INSERT or DELETE and commit, the other half untimed. The delete
-// reads the row again first, as the window's Delete does before it asks.
-void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
+// The whole Delete click, in ms.
+void BM_StockAccountDeleteClick(benchmark::State& state, bool pg)
 {
-    ldxbench::GeneratedCompany& c = company(pg);
-    const int group = firstGroupId(c);
-    const QString insert = sql(c, QStringLiteral("INSERT INTO KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, "
-                                                 "Adjustment_Type_Id, Stock_Account) VALUES (?, ?, 40, '3100000')"));
-    const QString remove = sql(c, QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Company = ? AND "
-                                                 "Product_Group_Id = ? AND Adjustment_Type_Id = 40"));
-    const QString reread = sql(c, QStringLiteral("SELECT Company, Product_Group_Id, Adjustment_Type_Id, Stock_Account FROM "
-                                                 "KVN.Product_Group_Stk_Accs WHERE Company = ? AND Product_Group_Id = ? "
-                                                 "AND Adjustment_Type_Id = 40"));
-    QSqlDatabase db = c.cn->database();
-    // Prepared once, as the window keeps its prepared statements.
-    QSqlQuery ins(db), del(db), row(db);
-    ins.prepare(insert);
-    del.prepare(remove);
-    row.prepare(reread);
-    auto bind = [&](QSqlQuery& q) {
-        q.addBindValue(c.company);
+    StockAccounts s(company(pg));
+    stockAccountRuns(state, s, false, [&] {
+        s.clickDelete();
+        return true;
+    }, [&](bool) { return s.removed(); });
+}
+
+// The raw INSERT, and the raw re-read of the row, DELETE and commit,
+// through QSqlQuery, prepared once as the window keeps its prepared statements.
+struct RawStockAccount {
+    QSqlDatabase db;
+    QSqlQuery ins, del, row;
+    QString company;
+    int group = 0;
+    RawStockAccount(ldxbench::GeneratedCompany& c, int group_)
+        : db(c.cn->database()), ins(db), del(db), row(db), company(c.company), group(group_)
+    {
+        ins.prepare(sql(c, QStringLiteral("INSERT INTO KVN.Product_Group_Stk_Accs (Company, Product_Group_Id, "
+                                          "Adjustment_Type_Id, Stock_Account) VALUES (?, ?, 40, '3100000')")));
+        del.prepare(sql(c, QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Company = ? AND "
+                                          "Product_Group_Id = ? AND Adjustment_Type_Id = 40")));
+        row.prepare(sql(c, QStringLiteral("SELECT Company, Product_Group_Id, Adjustment_Type_Id, Stock_Account FROM "
+                                          "KVN.Product_Group_Stk_Accs WHERE Company = ? AND Product_Group_Id = ? "
+                                          "AND Adjustment_Type_Id = 40")));
+    }
+    void bind(QSqlQuery& q)
+    {
+        q.addBindValue(company);
         q.addBindValue(group);
-    };
-    auto run = [&](QSqlQuery& q) {
+    }
+    bool run(QSqlQuery& q)
+    {
         ldxbench::beginWriteTransaction(db);
         bind(q);
         const bool ok = q.exec() && q.numRowsAffected() == 1;
         db.commit();
         return ok;
-    };
-    auto runDelete = [&] {
+    }
+    bool insert() { return run(ins); }
+    bool remove()
+    {
         bind(row);
         if (!row.exec() || !row.next())
             return false;
         row.finish();
         return run(del);
-    };
-    run(del);
+    }
+};
+
+// The bare side of the ratios: the raw INSERT or DELETE and commit, each
+// timed at the point of the window's own run, right after the same
+// untimed steps of the window (Add with the entries typed; a row saved
+// through the window and made current) and followed by the same steps
+// (the list read again, the row deleted through the window), so that both
+// sides meet the process in the same state. The window's work between two
+// writes leaves the caches cold, which makes the same statements several
+// times slower than in a tight loop (BM_StockAccountRawLoop).
+void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    StockAccounts s(c);
+    RawStockAccount raw(c, s.group);
+    // Afterwards the Add dropped (saving) and the list read again.
+    if (insertTimed)
+        stockAccountRuns(state, s, true, [&] { return raw.insert(); }, [&](bool ok) {
+            s.w->cmdCancel_Click();
+            return ok && s.remove();
+        });
+    else
+        stockAccountRuns(state, s, false, [&] { return raw.remove(); }, [&](bool ok) {
+            s.w->cmdCancel_Click();
+            return ok && s.removed();
+        });
+}
+
+// The same raw statements in a tight loop, the other half untimed (no
+// ratio: the figure beside BM_StockAccountRaw shows what the warm caches give).
+void BM_StockAccountRawLoop(benchmark::State& state, bool pg, bool insertTimed)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    RawStockAccount raw(c, firstGroupId(c));
+    raw.run(raw.del);
     for (auto _ : state) {
         if (!insertTimed)
             state.PauseTiming();
-        const bool inserted = run(ins);
+        const bool inserted = raw.insert();
         if (insertTimed)
             state.PauseTiming();
         else
             state.ResumeTiming();
-        const bool deleted = runDelete();
+        const bool deleted = raw.remove();
         if (insertTimed)
             state.ResumeTiming();
         if (!inserted || !deleted) {
@@ -461,19 +593,29 @@ BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveButton, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSaveClick, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDeleteClick, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRawLoop, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRawLoop, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveButton, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountSaveClick, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountDeleteClick, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRawLoop, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_StockAccountRawLoop, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountsReread, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 LDX_HEADLINE("product_groups.open_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -488,6 +630,12 @@ LDX_HEADLINE("product_groups.save_new_sqlite", "ratio", [](const ldxbench::Resul
 LDX_HEADLINE("product_groups.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_GroupsSaveNew/postgresql/min_time:1.000", "BM_GroupsSaveRaw/postgresql/min_time:1.000");
 });
+LDX_HEADLINE("product_groups.save_button_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_GroupsSaveButton/sqlite/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_groups.save_button_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_GroupsSaveButton/postgresql/min_time:1.000") * 1000.0;
+});
 LDX_HEADLINE("product_group_stock_accounts.save_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_StockAccountSave/sqlite/min_time:1.000", "BM_StockAccountRaw/insert_sqlite/min_time:1.000");
 });
@@ -499,6 +647,18 @@ LDX_HEADLINE("product_group_stock_accounts.delete_sqlite", "ratio", [](const ldx
 });
 LDX_HEADLINE("product_group_stock_accounts.delete_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_StockAccountDelete/postgresql/min_time:1.000", "BM_StockAccountRaw/delete_postgresql/min_time:1.000");
+});
+LDX_HEADLINE("product_group_stock_accounts.save_click_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountSaveClick/sqlite/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_group_stock_accounts.save_click_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountSaveClick/postgresql/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_group_stock_accounts.delete_click_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountDeleteClick/sqlite/min_time:1.000") * 1000.0;
+});
+LDX_HEADLINE("product_group_stock_accounts.delete_click_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_StockAccountDeleteClick/postgresql/min_time:1.000") * 1000.0;
 });
 LDX_HEADLINE("product_group_stock_accounts.cache_reread_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_StockAccountsReread/sqlite/min_time:1.000") * 1000.0;

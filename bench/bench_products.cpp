@@ -20,6 +20,7 @@
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "core/modGetRS.h"
+#include "core/modCacheLookup.h"
 #include "shell/LDXProdCode.h"
 
 #include <QLineEdit>
@@ -248,6 +249,8 @@ std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
 void BM_EditorOpen(benchmark::State& state, bool pg)
 {
     company(pg);
+    // The products' code index exists, as after the first save or code check of the session.
+    modCacheLookup::Rows(QStringLiteral("Products"))->Fields(QStringLiteral("Product_Code")).setProperties(QStringLiteral("Optimize"), true);
     for (auto _ : state) {
         auto w = openEditor(QStringLiteral("P0005000"));
         if (!w) {
@@ -418,8 +421,11 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
         QStringLiteral("INSERT INTO KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id, Language_Id, Status, "
                        "Issue_Unit_Id, Unit_Weight, For_Sale, For_Purchase, Project, Webshop_Product, Available_Date, "
                        "Allow_Order_Price) VALUES (?, ?, ?, 1, 1, 1, 1, 0, 1, 1, 'PRJ1', 0, ?, 0)")).statements.first();
+    // The window's update also matches the changed column's stored value
+    // (the "Last one wins" check of its batch).
     const QString updateSql = c.cn->rewrite(
-        QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ?")).statements.first();
+        QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ? AND Product_Name = ?"))
+                                  .statements.first();
     // Codes not used by an earlier run of the function.
     static int i = 0;
     // Prepared once, as the program keeps its statements from one save to the next.
@@ -430,6 +436,8 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
         state.SkipWithError("the editor did not open");
         return;
     }
+    // The stored name, as the editor shows it.
+    QString stored = changed ? changed->txtShortDesc->text() : QString();
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<frmProductsPopup> added;
@@ -455,13 +463,16 @@ void BM_RawSave(benchmark::State& state, bool pg, bool insert)
             q.bindValue(0, name);
             q.bindValue(1, c.company);
             q.bindValue(2, QStringLiteral("P0000008"));
+            q.bindValue(3, stored);
         }
-        if (!q.exec()) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
+        if (!q.exec() || (!insert && q.numRowsAffected() != 1)) {
+            state.SkipWithError(q.lastError().isValid() ? q.lastError().text().toStdString().c_str()
+                                                        : "the stored name did not match");
             rawEnd(c, false);
             break;
         }
         rawEnd(c, true);
+        stored = name;
         state.PauseTiming();
         added.reset();
         state.ResumeTiming();

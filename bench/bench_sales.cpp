@@ -13,6 +13,7 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 #include "sales/frmSalesOrders.h"
 
@@ -248,13 +249,34 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
         state.SkipWithError("no statements seen");
         return;
     }
+    // Each statement as the back end runs it, prepared once and kept, as
+    // the window keeps its statements; forward-only on SQLite, in one piece
+    // on PostgreSQL (where Qt's driver keeps a statement's prepared form
+    // only then), as the window reads them.
+    std::vector<std::unique_ptr<QSqlQuery>> queries;
+    for (const QString& sql : statements) {
+        const ado::RewrittenSql& rw = c.cn->rewrite(sql);
+        auto q = std::make_unique<QSqlQuery>(c.cn->database());
+        q->setForwardOnly(c.cn->backend() == ado::Backend::SQLite);
+        if (rw.statements.size() != 1 || !q->prepare(rw.statements.front())) {
+            state.SkipWithError("statement not prepared");
+            return;
+        }
+        queries.push_back(std::move(q));
+    }
     const QString co = modSession::SessionCompany();
     int i = 0;
     for (auto _ : state) {
         const QString account = page.accounts[i++ % 2];
-        for (const QString& sql : statements) {
+        for (const auto& q : queries) {
             QStandardItemModel model;
-            readStatement(*c.cn, sql, {co, account}, model);
+            q->bindValue(0, co);
+            q->bindValue(1, account);
+            if (!q->exec()) {
+                state.SkipWithError("statement failed");
+                return;
+            }
+            readIntoModel(*q, model);
             benchmark::DoNotOptimize(model.rowCount());
         }
     }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -105,6 +106,12 @@ bool beginWriteTransaction(QSqlDatabase& db)
         return db.transaction();
     QSqlQuery begin(db);
     return begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void atExit(std::function<void()> f) { exitHooks().push_back(std::move(f)); }

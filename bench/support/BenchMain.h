@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ldxbench {
 
@@ -59,6 +60,9 @@ void postgresOnly(benchmark::State& state, void (*f)(benchmark::State&, bool));
 // write transactions: BEGIN IMMEDIATE on SQLite (the write lock at once),
 // BEGIN elsewhere. It ends with QSqlDatabase::commit or rollback.
 bool beginWriteTransaction(QSqlDatabase& db);
+
+// The middle of the values (the upper one of an even count); 0 for none.
+double median(std::vector<double> values);
 
 } // namespace ldxbench
 

@@ -261,16 +261,35 @@ void WaitForRecordset(ado::Recordset& rs, bool busyPointer)
         pub->SetMousePointer(-1);
 }
 
+namespace {
+
+// Closes the recordset, reopens it as `open` does and resynchronises the
+// underlying values on the shared connection.
+template <typename Open>
+void reopenAndResync(ado::Recordset* rs, Open open)
+{
+    if (rs->State() != ado::adStateClosed)
+        rs->Close();
+    QCoreApplication::processEvents();
+    open();
+    rs->setActiveConnection(GetSharedConnection());
+    rs->Resync(ado::adAffectAll, ado::adResyncUnderlyingValues);
+}
+
+} // namespace
+
 void RestoreRecordsetFromStream(ado::Recordset* rs, const QByteArray* stream)
 {
     if (!rs || !stream)
         return;
-    if (rs->State() != ado::adStateClosed)
-        rs->Close();
-    QCoreApplication::processEvents();
-    rs->OpenStream(*stream);
-    rs->setActiveConnection(GetSharedConnection());
-    rs->Resync(ado::adAffectAll, ado::adResyncUnderlyingValues);
+    reopenAndResync(rs, [&] { rs->OpenStream(*stream); });
+}
+
+void RestoreRecordsetFromCopy(ado::Recordset* rs, const ado::RecordsetCopy& copy)
+{
+    if (!rs)
+        return;
+    reopenAndResync(rs, [&] { rs->OpenCopy(copy); });
 }
 
 QString SQLRemoveBlankLines(const QString& expression)

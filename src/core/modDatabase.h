@@ -63,6 +63,8 @@ void WaitForRecordset(ado::Recordset& rs, bool busyPointer = true);
 // Reopens a recordset saved with its pending changes and resynchronises the
 // underlying values on the shared connection.
 void RestoreRecordsetFromStream(ado::Recordset* rs, const QByteArray* stream);
+// The same for a copy kept in memory (Recordset::SaveCopy).
+void RestoreRecordsetFromCopy(ado::Recordset* rs, const ado::RecordsetCopy& copy);
 
 // "Replace(expression, <two line breaks>, <one line break>)" in the Oracle dialect.
 QString SQLRemoveBlankLines(const QString& expression);

@@ -156,9 +156,10 @@ int GetAddressFormat(const QString& countryCode)
 
 bool IsECCountry(const QString& countryCode)
 {
-    ado::RecordsetPtr rs = countries();
-    return FindEquals(*rs, QStringLiteral("Code"), countryCode)
-           && modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).Value()) == 1;
+    // One row found and read at once: the cache's lookup view, no clone.
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Countries"));
+    return FindEquals(rs, QStringLiteral("Code"), countryCode)
+           && modDatabase::NullToLong(rs.Fields(QStringLiteral("Status")).Value()) == 1;
 }
 
 int GetDestinationType(const QString& country, const QString& vatNumber)

@@ -19,14 +19,12 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kEdgePixels = 2; // a three-dimensional window edge
 int32_t g_productCodeWidth = 0;
 
-// The switch row of the property, or null when there is none.
-ado::RecordsetPtr applicationRow(const QString& property)
+// The switch row of the property in the cache's lookup view (read it at
+// once), or null when there is none.
+ado::Recordset* applicationRow(const QString& property)
 {
-    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Application"), false, false, ado::adLockBatchOptimistic);
-    rs->setFilter(QStringLiteral("Property=") + modDatabase::SQLQuote(property));
-    if (rs->BOF() || rs->Eof())
-        return nullptr;
-    return rs;
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
+    return modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property) ? &rs : nullptr;
 }
 
 bool toBoolean(const QVariant& value)
@@ -44,7 +42,7 @@ QVariant controlValue(const char* column)
 
 int32_t GetSystemType()
 {
-    ado::RecordsetPtr rs = applicationRow(QStringLiteral("System Type"));
+    ado::Recordset* rs = applicationRow(QStringLiteral("System Type"));
     if (!rs)
         return 0;
     const QVariant value = rs->Fields(QStringLiteral("Value")).Value();
@@ -55,7 +53,7 @@ int32_t GetSystemType()
 
 bool GetApplicationSetting(const QString& property, QString& info)
 {
-    ado::RecordsetPtr rs = applicationRow(property);
+    ado::Recordset* rs = applicationRow(property);
     if (!rs)
         return false;
     const bool value = toBoolean(rs->Fields(QStringLiteral("Value")).Value());

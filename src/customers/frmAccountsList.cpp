@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -134,7 +135,14 @@ QString frmAccountsList::AccountsSQL(bool suppliers, const QString& subledgers)
            + quotedList(subledgers) + QStringLiteral(" ) A Where A.LDXCompany Is Null");
 }
 
-QString frmAccountsList::AccountOf(const QString& gridText) { return gridText.left(1) + gridText.right(6); }
+QString frmAccountsList::AccountOf(const QString& gridText)
+{
+    const QStringView text(gridText);
+    QString account;
+    account.reserve(7);
+    account.append(text.left(1)).append(text.right(6));
+    return account;
+}
 
 bool frmAccountsList::Load(bool Suppliers)
 {
@@ -260,25 +268,40 @@ void frmAccountsList::RegisterAccounts(ado::Connection& connection, bool supplie
                                       : QStringLiteral(".Customers (Company, Account, Invoice_Copies, Price_Band, "
                                                        "Send_Auto_Emails) Values "));
     const QString row = suppliers ? QStringLiteral("(?, ?)") : QStringLiteral("(?, ?, 0, ?, 1)");
+    // One text per block length, built once: every full block sends the same
+    // statement, which the connection keeps prepared.
+    auto statementOf = [&](qsizetype rows) {
+        QString sql = head;
+        sql.reserve(head.size() + rows * (row.size() + 2));
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (i > 0)
+                sql += QLatin1String(", ");
+            sql += row;
+        }
+        return sql;
+    };
+    const QString blockSql = statementOf(std::min<qsizetype>(BlockSize, accounts.size()));
+    const QString blockTrace = QStringLiteral("Execute SQL: ") + blockSql;
+    const QVariant companyValue(company);
     const QVariant band = priceBand.isEmpty() ? QVariant() : QVariant(priceBand);
     const QString total = vbFormat(qlonglong(accounts.size()), QStringLiteral("#,##0"));
+    QVariantList values;
+    values.reserve(BlockSize * (suppliers ? 2 : 3));
     clsTransactionGuard transaction(connection, hook);
     for (qsizetype start = 0; start < accounts.size(); start += BlockSize) {
         const qsizetype end = std::min<qsizetype>(start + BlockSize, accounts.size());
-        QStringList rows;
-        QVariantList values;
+        values.clear();
         for (qsizetype i = start; i < end; ++i) {
-            rows << row;
-            values << company << accounts.at(i);
+            values << companyValue << QVariant(accounts.at(i));
             if (!suppliers)
                 values << band;
         }
-        const QString sql = head + rows.join(QStringLiteral(", "));
+        const bool whole = end - start == BlockSize || start == 0;
+        const QString sql = whole ? blockSql : statementOf(end - start);
         QElapsedTimer timer;
         timer.start();
-        ado::Command command(&connection, sql);
-        command.Execute(values);
-        modTrace::Trace(QStringLiteral("Execute SQL: ") + sql, float(timer.nsecsElapsed()) / 1e9f);
+        connection.run(sql, values);
+        modTrace::Trace(whole ? blockTrace : QStringLiteral("Execute SQL: ") + sql, float(timer.nsecsElapsed()) / 1e9f);
         if (end - start == BlockSize && progress)
             progress(vbFormat(qlonglong(end), QStringLiteral("#,##0")) + QStringLiteral(" / ") + total);
     }

@@ -415,7 +415,12 @@ void frmListEdit::RestorePosition()
 
 // --- saving --------------------------------------------------------------------------------------
 
-bool frmListEdit::ValidateControls() { return ValidateControl(focusWidget()); }
+bool frmListEdit::ValidateControls()
+{
+    // The binding source asks again while SaveRecord writes the row, which
+    // validated the control just before.
+    return m_savingRow || ValidateControl(focusWidget());
+}
 
 bool frmListEdit::SaveRecord()
 {
@@ -557,19 +562,27 @@ void frmListEdit::cmdCancel_Click()
     });
 }
 
+bool frmListEdit::DeleteRecord()
+{
+    if (!CheckRightToWrite(ZqMsg_Fail_Delete))
+        return false;
+    if (ResyncBeforeDelete() && !CheckCurrentRow())
+        return false;
+    if (!CanDelete())
+        return false;
+    if (LDXForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) != MessageRoutine::Yes)
+        return false;
+    clsBusyPointer busy;
+    DeleteCurrentRow();
+    return true;
+}
+
 void frmListEdit::cmdDelete_Click()
 {
     guarded("Delete", [this] {
-        if (!CheckRightToWrite(ZqMsg_Fail_Delete))
-            return;
-        if (ResyncBeforeDelete() && !CheckCurrentRow())
-            return;
-        if (!CanDelete())
-            return;
-        if (LDXForm->MsgBoxZqStd(ZqMsg_DeleteConfirm) != MessageRoutine::Yes)
+        if (!DeleteRecord())
             return;
         clsBusyPointer busy;
-        DeleteCurrentRow();
         AfterDelete();
     });
 }

@@ -17,7 +17,7 @@
 // below: its title, right, recordset, key, grid columns, default sort,
 // required entries, checks, delete refusals, defaults and further fields.
 // The routines (RefreshList, LayoutGrid, SetEditMode, CheckCurrentRow,
-// RememberPosition, RestorePosition, SaveRecord, ApplyCaptions) and the
+// RememberPosition, RestorePosition, SaveRecord, DeleteRecord, ApplyCaptions) and the
 // button actions are public so that tests and the main window drive them.
 //
 // Every save and delete runs in one clsTransactionGuard on the shared
@@ -112,9 +112,13 @@ public:
     void RememberPosition();
     void RestorePosition();
     bool SaveRecord();
+    // Delete's steps up to the row's deletion (right, re-read, refusals,
+    // confirmation); true when the deletion ran, done or failed.
+    bool DeleteRecord();
     void ApplyCaptions();
     // The validation of the control that has the focus (as when it loses it);
-    // false when it refuses. The binding source calls it before it saves.
+    // false when it refuses. The binding source calls it before it saves;
+    // inside SaveRecord, which validated first, it passes.
     Q_INVOKABLE bool ValidateControls();
     // The call-back of every pop-up this window opens.
     Q_INVOKABLE virtual void PopupHidden(const QVariant& Id = {});

@@ -38,7 +38,14 @@ QString clsNominalAccountBox::CleanAccount(const QString& text)
     return digits.mid(first).rightJustified(7, u'0');
 }
 
-void clsNominalAccountBox::ShowName() { m_name->setText(modLDX::GetAccountName(m_account->text(), true)); }
+void clsNominalAccountBox::ShowName()
+{
+    // An empty box has no name to look up; an unchanged name is not set again.
+    const QString account = m_account->text();
+    const QString name = account.isEmpty() ? QString() : modLDX::GetAccountName(account, true);
+    if (m_name->text() != name)
+        m_name->setText(name);
+}
 
 bool clsNominalAccountBox::Validate()
 {

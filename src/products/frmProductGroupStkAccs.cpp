@@ -267,8 +267,11 @@ void frmProductGroupStkAccs::DeleteCurrentRow()
     ado::Connection* cn = modDatabase::GetSharedConnection();
     try {
         clsTransactionGuard transaction(*cn);
-        modProductGroupRows::DeleteCurrentAndSend(*rs);
-        modProductGroupRows::MoveAfterDelete(*rs);
+        // The entries show the row the delete ends on, not each move on the way.
+        dbsData->MoveQuietly([&rs] {
+            modProductGroupRows::DeleteCurrentAndSend(*rs);
+            modProductGroupRows::MoveAfterDelete(*rs);
+        });
         RememberPosition();
         transaction.Commit();
     } catch (const LdxError& e) {

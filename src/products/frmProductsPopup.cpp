@@ -53,7 +53,12 @@ constexpr int CodeLeft = 1200, CodeWidth = 1500;
 
 QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
 
-bool isField(const QString& field, const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+// Names of another length are told apart without comparing their letters.
+template <size_t N>
+bool isField(const QString& field, const char (&name)[N])
+{
+    return field.size() == qsizetype(N - 1) && field.compare(QLatin1StringView(name, qsizetype(N - 1)), Qt::CaseInsensitive) == 0;
+}
 
 bool isBlank(const QVariant& v)
 {
@@ -1125,6 +1130,7 @@ bool frmProductsPopup::WriteProduct()
         if (saved) {
             transaction.Commit();
             m_unsavedRow = false;
+            m_priceCopy = {};
             return true;
         }
         transaction.Rollback();

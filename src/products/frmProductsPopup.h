@@ -232,6 +232,14 @@ private:
     void ArrangePriceControls(int topTwips);
     int PriceCol(const char* field) const;
     void SetPriceValue(int row, const char* field, const QVariant& value);
+    // The bookmarks of the rows a filter of the price rows picks (every row
+    // for an empty one) in grid order, and when asked the rows as the rules
+    // see them (no price).
+    void ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows = nullptr) const;
+    // The filter of the rows without a stamp; empty (every row) when the
+    // stamp is no number, as a blank text counts as none.
+    QString UnstampedPriceFilter() const;
+    int PriceGridRow(const QVariant& bookmark) const;
     void RebindPriceGrid();
     void OpenStartCalendar(int row);
     void PriceMessage(const QString& prompt);
@@ -279,8 +287,10 @@ private:
     struct PriceFields {
         int band = -1, start = -1, price = -1, updatedBy = -1;
     } m_priceFields;
-    QByteArray m_priceStream;
-    bool m_priceStreamKept = false;
+    // The rows as they were before a price save, for a rollback.
+    ado::RecordsetCopy m_priceCopy;
+    // A save gave the rows a code other than the one they were read by.
+    bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];
     std::function<void(int)> m_priceBatchHook;
     int m_calendarRow = -1;      // the row whose start date the calendar sets

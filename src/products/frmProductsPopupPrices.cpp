@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -74,6 +75,20 @@ QDateTime parseStored(const QString& text)
 }
 
 QString storedText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+// A day as a recordset filter's date literal.
+QString dateLiteral(const QDate& day)
+{
+    QString text = QStringLiteral("#0000-00-00#");
+    const auto put = [&text](int at, int digits, int value) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            text[i] = QChar(u'0' + value % 10);
+    };
+    put(1, 4, day.year());
+    put(6, 2, day.month());
+    put(9, 2, day.day());
+    return text;
+}
 
 // A stamp holds something: not Null and, as text, not blank (a number always does).
 bool stamped(const QVariant& v)
@@ -219,6 +234,7 @@ void frmProductsPopup::LoadPrices()
                           + (m_pricesEditable ? QStringLiteral(", CALC('') as Row_Mark") : QString());
     modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
     m_prices = std::make_shared<ado::Recordset>();
+    m_pricesRecoded = false;
     ado::Command prices(modDatabase::GetSharedConnection(), shape);
     for (const QString& value : {company, m_code})
         prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
@@ -373,6 +389,50 @@ PriceRow frmProductsPopup::PriceRowAt(int row) const
 void frmProductsPopup::SetPriceValue(int row, const char* field, const QVariant& value)
 {
     fgData->dataSource()->setValue(row - FixedRows, m_prices->Fields().indexOf(QLatin1String(field)), value);
+}
+
+QString frmProductsPopup::UnstampedPriceFilter() const
+{
+    switch (m_prices->Fields(m_priceFields.updatedBy).Type()) {
+    case ado::adTinyInt: case ado::adSmallInt: case ado::adInteger: case ado::adBigInt:
+        return QStringLiteral("UPDATED_BY = Null");
+    default:
+        return QString();
+    }
+}
+
+void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows) const
+{
+    bookmarks.clear();
+    if (rows)
+        rows->clear();
+    ado::RecordsetPtr picked = m_prices->Clone();
+    if (!filter.isEmpty())
+        picked->setFilter(filter);
+    if (picked->RecordCount() <= 0)
+        return;
+    ado::Field& band = picked->Fields(m_priceFields.band);
+    ado::Field& start = picked->Fields(m_priceFields.start);
+    ado::Field& updatedBy = picked->Fields(m_priceFields.updatedBy);
+    bookmarks.reserve(size_t(picked->RecordCount()));
+    for (picked->MoveFirst(); !picked->Eof(); picked->MoveNext()) {
+        bookmarks.push_back(picked->Bookmark());
+        if (!rows)
+            continue;
+        PriceRow r;
+        r.band = modDatabase::NullToString(band.Value()).trimmed();
+        const QVariant day = start.Value();
+        r.start = day.isNull() ? QDateTime() : day.toDateTime();
+        r.saved = stamped(updatedBy.Value());
+        rows->push_back(std::move(r));
+    }
+}
+
+int frmProductsPopup::PriceGridRow(const QVariant& bookmark) const
+{
+    ado::RecordsetPtr all = m_prices->Clone();
+    all->setBookmark(bookmark);
+    return FixedRows + all->AbsolutePosition() - 1;
 }
 
 bool frmProductsPopup::IsPriceCellEditable(int col, int row) const
@@ -759,53 +819,43 @@ void frmProductsPopup::cmdExport_Click()
 
 bool frmProductsPopup::ValidatePriceRows()
 {
-    if (!m_prices || !m_pricesEditable)
+    if (!m_prices || !m_pricesEditable || !fgData->dataSource())
         return true;
-    FlexDataSource* source = fgData->dataSource();
-    const int records = source ? std::max(fgData->rows() - FixedRows, 0) : 0;
     // A saved row keeps the start it was read with (never empty, never
-    // edited), so it matters only as a row above a new row of its band: the
-    // check reads the new rows and the saved rows of their bands.
-    std::vector<uint8_t> saved(static_cast<size_t>(records));
-    QStringList newBands;
-    for (int r = 0; r < records; ++r) {
-        saved[size_t(r)] = stamped(source->value(r, m_priceFields.updatedBy));
-        if (saved[size_t(r)])
-            continue;
-        const QString band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        if (!band.isEmpty() && !newBands.contains(band, Qt::CaseInsensitive))
-            newBands << band;
-    }
+    // edited), so it matters only as a row above a new row of its band and
+    // day: the check reads the new rows and the saved rows that may share a
+    // day with one, the recordset picking them out.
+    const QString unstamped = UnstampedPriceFilter();
     std::vector<PriceRow> checked;
-    std::vector<int> recordOf;
-    // The saved rows come by band: one look-up for each run of a band.
-    QString lastBand;
-    bool haveLast = false, lastWanted = false;
-    for (int r = 0; r < records; ++r) {
-        if (saved[size_t(r)] && newBands.isEmpty())
-            continue;
-        PriceRow entry;
-        entry.band = modDatabase::NullToString(source->value(r, m_priceFields.band)).trimmed();
-        entry.saved = saved[size_t(r)];
-        if (entry.saved) {
-            if (!haveLast || entry.band != lastBand) {
-                haveLast = true;
-                lastBand = entry.band;
-                lastWanted = newBands.contains(entry.band, Qt::CaseInsensitive);
+    std::vector<QVariant> bookmarks;
+    if (unstamped.isEmpty()) {
+        ReadPriceRows(QString(), bookmarks, &checked);
+    } else {
+        // New rows start on the load day or later as a rule: with them the
+        // saved rows from then on.
+        ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), bookmarks, &checked);
+        // A new row that starts earlier (one read without a stamp): the
+        // saved rows on the days of the new ones instead.
+        QList<QDate> days;
+        bool earlier = false;
+        for (const PriceRow& r : checked)
+            if (!r.saved && !r.band.isEmpty() && r.start.isValid() && !days.contains(r.start.date())) {
+                days << r.start.date();
+                earlier = earlier || days.last() < m_priceLoadTime.date();
             }
-            if (!lastWanted)
-                continue;
+        if (earlier) {
+            QString filter = unstamped;
+            for (const QDate& day : days)
+                filter += QStringLiteral(" Or (Start_Date >= ") + dateLiteral(day) + QStringLiteral(" And Start_Date < ")
+                          + dateLiteral(day.addDays(1)) + u')';
+            ReadPriceRows(filter, bookmarks, &checked);
         }
-        const QVariant start = source->value(r, m_priceFields.start);
-        entry.start = start.isNull() ? QDateTime() : start.toDateTime();
-        checked.push_back(std::move(entry));
-        recordOf.push_back(r);
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
     if (problem == clsPriceRows::NoProblem)
         return true;
-    const int row = FixedRows + recordOf[size_t(at)], col = PriceCol("Start_Date");
+    const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
         PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
     else
@@ -828,7 +878,10 @@ bool frmProductsPopup::SaveProductPrices()
     }
     // 1. The blank row goes. The move to the last row goes through the
     // grid's source, so the grid does not scroll to it; it learns of the
-    // removal.
+    // removal, painting nothing until the stamps are in.
+    const bool painting = fgData->updatesEnabled();
+    fgData->setUpdatesEnabled(false);
+    auto paint = qScopeGuard([this, painting] { fgData->setUpdatesEnabled(painting); });
     try {
         if (m_prices->RecordCount() > 0) {
             if (FlexDataSource* source = fgData->dataSource())
@@ -855,16 +908,18 @@ bool frmProductsPopup::SaveProductPrices()
         ado::Field& updatedBy = rows->Fields(QStringLiteral("UPDATED_BY"));
         ado::Field& updatedAt = rows->Fields(QStringLiteral("UPDATED_AT"));
         ado::Field& startDate = rows->Fields(QStringLiteral("Start_Date"));
-        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const auto takeCodeAndStamps = [&] {
             try {
                 PriceRow r;
                 r.saved = stamped(updatedBy.Value());
                 const bool recode = modDatabase::NullToString(productCode.Value()) != code;
                 // A saved row of this code has nothing to take.
                 if (r.saved && !recode)
-                    continue;
-                if (recode)
+                    return;
+                if (recode) {
                     productCode.setValue(code);
+                    m_pricesRecoded = true;
+                }
                 if (!r.saved) {
                     const QVariant start = startDate.Value();
                     r.start = start.isNull() ? QDateTime() : start.toDateTime();
@@ -878,9 +933,25 @@ bool frmProductsPopup::SaveProductPrices()
                 // Such a row fails, if at all, in the batch.
                 modTrace::Trace(objectName() + QStringLiteral(": price row ") + e.description());
             }
+        };
+        if (code == m_code && !m_pricesRecoded) {
+            // Every row carries the code it was read by (new rows took it
+            // too): only the rows without a stamp take anything.
+            std::vector<QVariant> unstamped;
+            ReadPriceRows(UnstampedPriceFilter(), unstamped);
+            for (const QVariant& bookmark : unstamped) {
+                rows->setBookmark(bookmark);
+                takeCodeAndStamps();
+            }
+        } else {
+            for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+                takeCodeAndStamps();
         }
-        fgData->viewport()->update();
     }
+    // Painted again, with the stamps in.
+    paint.dismiss();
+    fgData->setUpdatesEnabled(painting);
+    fgData->viewport()->update();
     // 3.-5. One batch; after a failure the underlying values are refreshed
     // and the batch goes once more.
     int failureNumber = 0;
@@ -919,21 +990,19 @@ bool frmProductsPopup::PriceRowsChanged() const
 
 void frmProductsPopup::StorePriceRows()
 {
-    m_priceStream.clear();
-    m_priceStreamKept = false;
-    if (!m_prices)
-        return;
-    m_prices->Save(m_priceStream);
-    m_priceStreamKept = true;
+    // In memory: the rows the save leaves alone cost nothing.
+    m_priceCopy = {};
+    if (m_prices)
+        m_priceCopy = m_prices->SaveCopy();
 }
 
 void frmProductsPopup::RestorePriceRows()
 {
-    if (!m_prices || !m_priceStreamKept)
+    if (!m_prices || !m_priceCopy.rows)
         return;
     fgData->setDataSource(nullptr);
-    modDatabase::RestoreRecordsetFromStream(m_prices.get(), &m_priceStream);
-    m_priceStreamKept = false;
+    modDatabase::RestoreRecordsetFromCopy(m_prices.get(), m_priceCopy);
+    m_priceCopy = {};
     RebindPriceGrid();
 }
 

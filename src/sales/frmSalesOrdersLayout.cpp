@@ -66,10 +66,18 @@ bool isPageKey(const QString& key)
            || key == QLatin1String("OrderStatus");
 }
 
-QString doubledAmpersands(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+QString doubledAmpersands(QString text)
+{
+    if (text.contains(u'&'))
+        text.replace(u'&', QStringLiteral("&&"));
+    return text;
+}
 
 QString oneLine(QString text)
 {
+    // Most texts are one line already.
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
     text.replace(QLatin1String("\r\n"), QLatin1String(", "));
     text.replace(u'\n', QLatin1String(", "));
     text.replace(u'\r', QLatin1String(", "));

@@ -142,6 +142,33 @@ TEST_P(AddressLinesTest, AddSavesANewAddressNumberedOverTheWholeTable)
     EXPECT_EQ(pendingInCache(), 0);
 }
 
+// Two pop-ups adding addresses at once over the shared addresses: each OK
+// saves its own address only, whichever window is still adding.
+TEST_P(AddressLinesTest, TwoWindowsAddingSaveTheirOwnAddressEach)
+{
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("First address"));
+    const std::unique_ptr<PopupHost> firstHost = std::move(host);
+    QPointer<frmAddressLines> first = w;
+    ASSERT_NE(open(), nullptr);
+    QPointer<frmAddressLines> second = w;
+    w = first;
+    closeAndFlush(true);
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(firstHost->ids(), std::vector<int>{12});
+    EXPECT_EQ(column(12, "Delivery_Name").toString(), QStringLiteral("First address"));
+    EXPECT_EQ(count(QStringLiteral("Delivery_Id > 12")), 0) << "the second window's row is still its own";
+    w = second;
+    ASSERT_FALSE(second.isNull());
+    fill(QStringLiteral("Second address"));
+    closeAndFlush(true);
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(hiddenIds(), std::vector<int>{13});
+    EXPECT_EQ(column(13, "Delivery_Name").toString(), QStringLiteral("Second address"));
+    EXPECT_EQ(pendingInCache(), 0);
+}
+
 TEST_P(AddressLinesTest, NumberingStartsAtOneAndContinuesAcrossCompanies)
 {
     db().exec(QStringLiteral("DELETE FROM %1").arg(table("Delivery_Addresses")));

@@ -519,6 +519,32 @@ TEST_P(PriceBandsTest, ClosePromptKeepsTheWindowWhenTheSaveFails)
     EXPECT_EQ(bandName(QStringLiteral("J")).toString(), QStringLiteral("Jewellers"));
 }
 
+// A second bands window reads the shared bands again at its opening: the
+// first window's band being added stays its row and is saved; the second
+// window adds its own afterwards.
+TEST_P(PriceBandsTest, ASecondWindowLeavesTheBandTheFirstIsAdding)
+{
+    frmProductPriceBands& first = open();
+    typeNew(QStringLiteral("H"), QStringLiteral("Hotels"));
+    const QPointer<frmProductPriceBands> firstWindow = w;
+    frmProductPriceBands& second = open();
+    EXPECT_EQ(second.mode(), frmListEdit::ViewMode);
+    w = firstWindow;
+    first.cmdSave_Click();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(first.mode(), frmListEdit::ViewMode);
+    EXPECT_EQ(bandName(QStringLiteral("H")).toString(), QStringLiteral("Hotels"));
+    EXPECT_EQ(currentCode(), QStringLiteral("H"));
+    delete firstWindow.data();
+    w = &second;
+    typeNew(QStringLiteral("I"), QStringLiteral("Inns"));
+    second.cmdSave_Click();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(bandName(QStringLiteral("I")).toString(), QStringLiteral("Inns"));
+    EXPECT_EQ(bandName(QStringLiteral("H")).toString(), QStringLiteral("Hotels"));
+    EXPECT_EQ(bandCount(), 6);
+}
+
 TEST_P(PriceBandsTest, ClosePromptNoDiscards)
 {
     frmProductPriceBands& f = open();

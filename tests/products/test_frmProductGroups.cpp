@@ -442,6 +442,26 @@ TEST_P(ProductGroupsTest, SettingInactiveIsRefusedWithActiveProductsAndAskedOthe
     EXPECT_EQ(groupValue(20, "Status").toInt(), 2);
 }
 
+// A group that shares no stock accounts keeps "same as" empty while the
+// cached groups gain a row (another window saved one) during its edit.
+TEST_P(ProductGroupsTest, EmptySameAsStaysEmptyWhenTheCachedGroupsGainARow)
+{
+    frmProductGroups& f = open();
+    select(1);
+    ASSERT_TRUE(modDatabase::IsNull(f.zqddGroup->BoundValue()));
+    f.cmdEdit_Click();
+    ASSERT_EQ(f.mode(), frmListEdit::EditingMode);
+    f.txtGroup->setText(QStringLiteral("Renamed"));
+    // First by name, so that a dropdown that lost its empty choice would land on it.
+    addGroup(30, QStringLiteral("AAA First"), 1);
+    modGetRS::RefreshRows(QStringLiteral("Product_Groups"), {QStringLiteral("Product_Group_Id")}, {30});
+    EXPECT_TRUE(modDatabase::IsNull(f.zqddGroup->BoundValue()));
+    f.cmdSave_Click();
+    ASSERT_EQ(f.mode(), frmListEdit::ViewMode) << lastPrompt().toStdString();
+    EXPECT_EQ(groupValue(1, "Product_Group_Name").toString(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(modDatabase::IsNull(groupValue(1, "Stock_Accounts_Id")));
+}
+
 TEST_P(ProductGroupsTest, SameAsMayNotNameItselfOrAChainedGroup)
 {
     frmProductGroups& f = open();

@@ -48,6 +48,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 
 namespace {
 
@@ -100,9 +102,9 @@ protected:
     QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
 
     // Opens the editor as the list does; null when Load refused.
-    frmProductsPopup* open(const QString& code = QString(), bool enquiry = false)
+    frmProductsPopup* open(const QString& code = QString(), bool enquiry = false, QWidget* opener = nullptr)
     {
-        QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductsPopup"), host.get());
+        QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductsPopup"), opener ? opener : host.get());
         EXPECT_NE(popup, nullptr);
         if (!popup)
             return nullptr;
@@ -711,6 +713,86 @@ TEST_P(ProductEditorTest, EditSavesTheChangedRowAndReportsNoNewCode)
         << "the cache shares the saved row";
 }
 
+// A second editor re-reads the shared product rows at its opening: the first
+// editor's pending row (a new one, or one whose save was rolled back) stays
+// its current row, and both editors save afterwards.
+TEST_P(ProductEditorTest, ASecondEditorLeavesTheFirstEditorsPendingRowInPlace)
+{
+    struct Case {
+        const char* name;
+        QString firstCode; // empty: a new product
+        bool firstSaveFailsOnce;
+        QString secondCode; // empty: a new product
+    };
+    const Case cases[] = {
+        {"add, then an add", QString(), false, QString()},
+        {"add, then an edit", QString(), false, QStringLiteral("TWO-F")},
+        {"edit, then an add", QStringLiteral("TWO-E"), false, QString()},
+        {"add rolled back, then an add", QString(), true, QString()},
+        {"edit rolled back, then an edit", QStringLiteral("TWO-E"), true, QStringLiteral("TWO-F")},
+    };
+    addProduct(QStringLiteral("TWO-E"));
+    addProduct(QStringLiteral("TWO-F"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString firstCode = c.firstCode.isEmpty() ? QStringLiteral("TWO-A%1").arg(n) : c.firstCode;
+        const QString secondCode = c.secondCode.isEmpty() ? QStringLiteral("TWO-B%1").arg(n) : c.secondCode;
+        const QString firstName = QStringLiteral("First %1").arg(n), secondName = QStringLiteral("Second %1").arg(n);
+        answers.asked.clear();
+        host->hidden.clear();
+        QPointer<frmProductsPopup> first = open(c.firstCode);
+        ASSERT_NE(first, nullptr);
+        if (c.firstCode.isEmpty())
+            fill(firstCode);
+        w->txtShortDesc->setText(firstName);
+        if (c.firstSaveFailsOnce) {
+            w->SetTransactionHook([](clsTransactionGuard::Step step) {
+                if (step == clsTransactionGuard::BeforeCommit)
+                    throw LdxError(-2147467259, QStringLiteral("test"), QStringLiteral("commit refused"));
+            });
+            EXPECT_FALSE(w->SaveProduct());
+            w->SetTransactionHook({});
+            ASSERT_EQ(answers.asked.size(), 1u);
+            answers.asked.clear();
+        }
+
+        ProductListHost otherList;
+        QPointer<frmProductsPopup> second = open(c.secondCode, false, &otherList);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->CurrentMode(), c.secondCode.isEmpty() ? frmProductsPopup::AddMode : frmProductsPopup::EditMode);
+
+        // OK saves the editor's product, closes it and tells its list.
+        const auto saveWithOK = [&](QPointer<frmProductsPopup>& editor, const QString& code, const QString& name) {
+            editor->cmdOK_Click();
+            flush();
+            EXPECT_TRUE(editor.isNull()) << lastPrompt().toStdString();
+            EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+            EXPECT_EQ(products(code), 1);
+            EXPECT_EQ(column(code, "Product_Name").toString(), name);
+        };
+        w = first;
+        EXPECT_TRUE(first->HasChanges());
+        saveWithOK(first, firstCode, firstName);
+        EXPECT_EQ(host->hidden, std::vector<QString>{c.firstCode.isEmpty() ? firstCode : QString()});
+
+        w = second;
+        ASSERT_FALSE(second.isNull());
+        if (c.secondCode.isEmpty())
+            fill(secondCode);
+        second->txtShortDesc->setText(secondName);
+        saveWithOK(second, secondCode, secondName);
+        EXPECT_EQ(column(firstCode, "Product_Name").toString(), firstName) << "the second save leaves the first row";
+        EXPECT_EQ(otherList.hidden, std::vector<QString>{c.secondCode.isEmpty() ? secondCode : QString()});
+        delete second.data();
+        delete first.data();
+        ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
+        cached->setFilter(int(ado::adFilterPendingRecords));
+        EXPECT_EQ(cached->RecordCount(), 0) << "nothing left pending in the shared rows";
+    }
+}
+
 TEST_P(ProductEditorTest, CloseBoxYesWithAFailingSaveStaysOpenAndKeepsTheEntries)
 {
     ASSERT_NE(open(), nullptr);
@@ -952,6 +1034,50 @@ TEST_P(ProductPricesTest, ANewProductsPricesAreStoredUnderItsTypedCode)
               0);
 }
 
+// In an existing product the rows without a stamp take one, a row read
+// without a stamp too; a load-day start becomes the time of the save; the
+// saved rows keep theirs.
+TEST_P(ProductPricesTest, TheSaveStampsTheRowsWithoutAStamp)
+{
+    const QString code = QStringLiteral("PAP-A4-100");
+    db().insertRow(QStringLiteral("KVN.Product_Prices"),
+                   {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                    {QStringLiteral("Price_Band"), QStringLiteral("D")},
+                    {QStringLiteral("Start_Date"), QDateTime(QDate(2027, 6, 1), QTime(0, 0, 1))},
+                    {QStringLiteral("Price"), 4.0}});
+    // The stamps and start of the band's rows on a day.
+    const auto stored = [&](const char* band, const QDate& day) {
+        const QString where = QStringLiteral(" FROM %1 WHERE Company = '001' AND Product_Code = ? AND Price_Band = ? AND Start_Date >= ? "
+                                             "AND Start_Date < ?")
+                                  .arg(table("Product_Prices"));
+        const QVariantList values{code, QString::fromLatin1(band), QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*)") + where, values).toLongLong(), 1);
+        return std::tuple(db().scalar(QStringLiteral("SELECT UPDATED_BY") + where, values),
+                          db().scalar(QStringLiteral("SELECT UPDATED_AT") + where, values).toDateTime(),
+                          db().scalar(QStringLiteral("SELECT Start_Date") + where, values).toDateTime());
+    };
+    const auto savedBefore = stored("A", QDate(2027, 1, 1));
+    ASSERT_NE(open(code), nullptr);
+    const QDateTime load = w->PriceLoadTime();
+    const QDate today = load.date();
+    enterPrice(QStringLiteral("B"), load, QStringLiteral("3"));
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    for (const auto& [band, day] : {std::pair("B", today), std::pair("D", QDate(2027, 6, 1))}) {
+        SCOPED_TRACE(band);
+        const auto [by, at, start] = stored(band, day);
+        EXPECT_EQ(by.toInt(), ADM);
+        EXPECT_EQ(at.date(), today);
+        if (day == today) {
+            // The load-day price starts at the save, not at the load.
+            EXPECT_GE(start, load);
+            EXPECT_EQ(start, at);
+        }
+    }
+    EXPECT_EQ(stored("A", QDate(2027, 1, 1)), savedBefore);
+}
+
 TEST_P(ProductPricesTest, OKWithoutAChangeInsertsNothing)
 {
     ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
@@ -1147,6 +1273,90 @@ TEST_P(ProductPricesTest, ANewPriceOnTheDayOfASavedPriceOfItsBandIsRefused)
             EXPECT_TRUE(w.isNull()) << lastPrompt().toStdString();
             EXPECT_EQ(priceRows(QStringLiteral("PAP-A4-100")), before + 2);
         }
+    }
+}
+
+// The row check before the save finds the row at fault among the rows that
+// matter: a band without a start; a new price on the day of a saved one of
+// its band at any time of that day, a changed future one too; not two bands
+// on one day, nor a new price on the load day of a saved one.
+TEST_P(ProductPricesTest, TheRowCheckFindsTheRowAtFault)
+{
+    const QString code = QStringLiteral("PAP-A4-100");
+    const QDate today = modDatabase::GetServerDateTime().date();
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        QString prompt; // empty: the rows pass
+        // The row at fault; the last entered one when not given.
+        std::function<int()> atFault = {};
+        // Rows stored before the editor opens.
+        std::function<void()> before = {};
+    };
+    const QString required = QStringLiteral("Effective From is required");
+    const QString duplicate = QStringLiteral("Price Band effective from this date already exists.");
+    const Case cases[] = {
+        {"a band without a start",
+         [&] {
+             grid().setTextMatrix(lastRow(), col("Price_Band"), QStringLiteral("C"));
+             w->RefreshPriceRowMarks();
+         },
+         required},
+        {"late on the day of a changed future price",
+         [&] {
+             grid().setTextMatrix(rowOf(QStringLiteral("A"), 2027), col("Price"), QStringLiteral("10.00"));
+             enterPrice(QStringLiteral("B"), QDateTime(QDate(2027, 5, 5), QTime(0, 0, 1)), QStringLiteral("9"));
+             enterPrice(QStringLiteral("a"), QDateTime(QDate(2027, 1, 1), QTime(23, 59, 59)), QStringLiteral("9"));
+         },
+         duplicate},
+        {"two bands on a day of their own",
+         [&] {
+             enterPrice(QStringLiteral("A"), QDateTime(QDate(2027, 5, 5), QTime(0, 0, 1)), QStringLiteral("9"));
+             enterPrice(QStringLiteral("B"), QDateTime(QDate(2027, 5, 5), QTime(0, 0, 1)), QStringLiteral("9"));
+         },
+         QString()},
+        {"the load day of a saved price",
+         [&] { enterPrice(QStringLiteral("D"), w->PriceLoadTime(), QStringLiteral("9")); },
+         QString()},
+        // A row read without a stamp counts as new, whatever its day.
+        {"a past row without a stamp below a saved one of its day",
+         [] {},
+         duplicate,
+         [&] {
+             for (int r = grid().fixedRows(); r < grid().rows(); ++r)
+                 if (!w->PriceRowAt(r).saved && w->PriceRowAt(r).band == QLatin1String("C"))
+                     return r;
+             return -1;
+         },
+         [&] {
+             addPrice(code, QStringLiteral("C"), QDateTime(QDate(2025, 6, 1), QTime(12, 0)), 3.0);
+             db().insertRow(QStringLiteral("KVN.Product_Prices"),
+                            {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                             {QStringLiteral("Price_Band"), QStringLiteral("C")},
+                             {QStringLiteral("Start_Date"), QDateTime(QDate(2025, 6, 1), QTime(0, 0, 1))},
+                             {QStringLiteral("Price"), 2.0}});
+         }},
+    };
+    addPrice(code, QStringLiteral("D"), QDateTime(today, QTime(0, 0, 1)), 5.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        ASSERT_NE(open(code), nullptr);
+        c.enter();
+        const int atFault = c.atFault ? c.atFault() : lastRow() - 1;
+        ASSERT_GE(atFault, grid().fixedRows());
+        answers.asked.clear();
+        EXPECT_EQ(w->ValidatePriceRows(), c.prompt.isEmpty());
+        EXPECT_EQ(lastPrompt(), c.prompt);
+        if (!c.prompt.isEmpty()) {
+            EXPECT_EQ(grid().row(), atFault);
+            EXPECT_EQ(grid().col(), col("Start_Date"));
+        }
+        answers.answers = {Answer::Yes};
+        w->cmdCancel_Click();
+        flush();
+        ASSERT_TRUE(w.isNull());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "controls/binding/modBoundControls.h"
 
 #include "controls/widgets/ZqControlBase.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -40,15 +41,33 @@ QVariant UncheckedValue(int fieldType) { return fieldType == ado::adBoolean ? QV
 
 Kind kindOf(int k) { return static_cast<Kind>(k); }
 
-// A control's value that needs no redisplay: both without a value, or the
-// same value of the same type.
+bool isWholeNumber(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control's value that needs no redisplay: both without a value, the
+// same value of the same type, or the same whole number (a list's key
+// column may hold it as text or in an integer of another width).
 bool sameShownValue(const QVariant& shown, const QVariant& value)
 {
     const bool noShown = shown.isNull() || !shown.isValid();
     const bool noValue = value.isNull() || !value.isValid();
     if (noShown || noValue)
         return noShown && noValue;
-    return shown.metaType() == value.metaType() && shown == value;
+    if (shown.metaType() == value.metaType())
+        return shown == value;
+    if (!isWholeNumber(value))
+        return false;
+    if (isWholeNumber(shown))
+        return shown.toLongLong() == value.toLongLong();
+    return shown.metaType().id() == QMetaType::QString && shown.toString() == QString::number(value.toLongLong());
 }
 
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
@@ -288,17 +307,36 @@ bool DataBindingSource::TranslationActive() const
     }
 }
 
-DataBindingSource::TranslationPass::TranslationPass(const DataBindingSource& source)
+DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
     : m_source(source), m_outer(source.m_passTranslates < 0)
 {
-    if (m_outer)
-        m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+    if (!m_outer)
+        return;
+    m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+    try {
+        if (m_source.CurrentRecordValid()) {
+            m_source.m_passRow = ado::RecordsetInternals::currentRow(*m_source.m_rs);
+            m_source.m_passStore = &ado::RecordsetInternals::store(*m_source.m_rs);
+        }
+    } catch (const LdxError&) {
+        m_source.m_passStore = nullptr;
+    }
 }
 
-DataBindingSource::TranslationPass::~TranslationPass()
+DataBindingSource::FieldPass::~FieldPass()
 {
-    if (m_outer)
-        m_source.m_passTranslates = -1;
+    if (!m_outer)
+        return;
+    m_source.m_passTranslates = -1;
+    m_source.m_passStore = nullptr;
+}
+
+QVariant DataBindingSource::FieldValue(int i) const
+{
+    ado::Field& f = m_rs->Fields(i);
+    if (!m_passStore || f.Type() == ado::adChapter)
+        return f.Value();
+    return m_passStore->value(m_passRow, i);
 }
 
 QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
@@ -313,6 +351,8 @@ QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool
 
 void DataBindingSource::onMoveComplete(int)
 {
+    // Another row may be current now.
+    m_passStore = nullptr;
     if (m_quietMoves)
         return;
     const bool ok = DisplayRecord();
@@ -350,7 +390,7 @@ bool DataBindingSource::DisplayRecord(bool changedOnly)
                                        MessageRoutine::Exclamation);
         }
     }
-    const TranslationPass pass(*this);
+    const FieldPass pass(*this);
     const int n = m_rs->Fields().Count();
     for (int i = 0; i < n; ++i)
         DisplayField(i, changedOnly);
@@ -363,7 +403,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
     try {
         ado::Field& f = m_rs->Fields(i);
         fieldName = f.Name();
-        QVariant value = f.Value();
+        QVariant value = FieldValue(i);
         if (f.Type() != ado::adChapter)
             value = Translate(value, f.Type(), false);
         emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
@@ -539,7 +579,7 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
                                                           group.isEmpty() ? QChar() : group.at(0)));
         }
     } else {
-        value = Translate(f.Value(), f.Type(), false);
+        value = Translate(FieldValue(i), f.Type(), false);
     }
     emit DataSaveToSource(f.Name(), value, cancel);
     return Translate(value, f.Type(), true);
@@ -593,14 +633,14 @@ QVariant DataBindingSource::ComparisonValue(int i) const
     // by the user: compare with the stored value, without dropping it.
     if (m_rs->EditMode() == ado::adEditInProgress && !(m_rs->Status() & ado::adRecNew))
         return f.OriginalValue();
-    return f.Value();
+    return FieldValue(i);
 }
 
 bool DataBindingSource::DataChanged()
 {
     if (!CurrentRecordValid())
         return false;
-    const TranslationPass pass(*this);
+    const FieldPass pass(*this);
     const int n = m_rs->Fields().Count();
     if (m_rs->EditMode() != ado::adEditAdd) {
         for (int i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -72,6 +73,9 @@ public:
     void CancelBatch();
     void Delete();
     QVariant Resync(int AffectRecords = ado::adAffectAll, int ResyncValues = ado::adResyncAllValues);
+    // Runs steps that move the recordset more than once (a delete and the
+    // move after it) and shows only the row they end on, also when they raise.
+    void MoveQuietly(const std::function<void()>& steps);
 
     // The character translation of values on an Oracle-type connection: the
     // shared service's CharTranslateVar unless replaced (an empty function
@@ -112,18 +116,23 @@ private:
     QVariant GetValueToSave(int i, bool& cancel);
     QVariant Translate(const QVariant& value, int fieldType, bool savingToDB) const;
     // Whether values are translated at all, asked once per pass over the
-    // fields while a TranslationPass is alive.
+    // fields while a FieldPass is alive.
     bool TranslationActive() const;
-    struct TranslationPass {
-        explicit TranslationPass(const DataBindingSource& source);
-        ~TranslationPass();
-        TranslationPass(const TranslationPass&) = delete;
-        TranslationPass& operator=(const TranslationPass&) = delete;
+    // One pass over the fields: the translation check is asked once, and the
+    // current row is found once and its values read from the row store
+    // (until a move of the recordset).
+    struct FieldPass {
+        explicit FieldPass(const DataBindingSource& source);
+        ~FieldPass();
+        FieldPass(const FieldPass&) = delete;
+        FieldPass& operator=(const FieldPass&) = delete;
 
     private:
         const DataBindingSource& m_source;
         bool m_outer;
     };
+    // The value of a field of the current row.
+    QVariant FieldValue(int i) const;
     int ControlIndexOfField(int i) const;
     // The kind (modBoundControls::Kind) of the control serving a field.
     int KindOfField(int i) const;
@@ -156,6 +165,14 @@ private:
     bool m_autoOverwriteChanges = true;
     // -1 outside a pass; otherwise whether the pass translates.
     mutable int m_passTranslates = -1;
+    // The current row of the pass (null: read through the field).
+    mutable const ado::RowStore* m_passStore = nullptr;
+    mutable uint32_t m_passRow = 0;
+    // The updated-by and updated-at fields (-1: none) of the rows last stamped.
+    std::weak_ptr<ado::RowStore> m_stampStore;
+    int m_stampFieldCount = -1;
+    int m_updatedByField = -1;
+    int m_updatedAtField = -1;
     // The window's ValidateControls() as last looked up.
     const QMetaObject* m_validateClass = nullptr;
     int m_validateIndex = -1;

@@ -3,6 +3,7 @@
 // cancelling, deleting and refreshing.
 #include "controls/binding/DataBindingSource.h"
 
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsZqUser.h"
@@ -59,7 +60,7 @@ bool DataBindingSource::PopulateRSFromControls()
     if (!CurrentRecordValid())
         throw LdxError(LdxError::GeneralError, errorSource(source),
                        QStringLiteral("The data cannot be saved because the current record is not valid."));
-    const TranslationPass pass(*this);
+    const FieldPass pass(*this);
     const int modeAtStart = m_rs->EditMode();
     const int n = m_rs->Fields().Count();
     std::vector<QVariant> fresh(static_cast<size_t>(n));
@@ -81,7 +82,7 @@ bool DataBindingSource::PopulateRSFromControls()
         if (!writable[size_t(i)])
             continue;
         ado::Field& f = m_rs->Fields(i);
-        if (SameValue(i, fresh[size_t(i)], f.Value()))
+        if (SameValue(i, fresh[size_t(i)], FieldValue(i)))
             continue;
         changed.push_back(i);
         const QVariant& v = fresh[size_t(i)];
@@ -93,7 +94,7 @@ bool DataBindingSource::PopulateRSFromControls()
     std::vector<std::pair<int, QVariant>> written;
     for (int i : changed) {
         ado::Field& f = m_rs->Fields(i);
-        const QVariant before = f.Value();
+        const QVariant before = FieldValue(i);
         try {
             f.setValue(fresh[size_t(i)]);
         } catch (const LdxError& e) {
@@ -144,16 +145,32 @@ bool DataBindingSource::ValidateParentForm()
 
 void DataBindingSource::StampUpdated()
 {
-    bool by = false, at = false;
-    for (int i = m_rs->Fields().Count() - 1; i >= 0 && !(by && at); --i) {
+    // The stamp fields are looked up again only for another set of fields.
+    const int n = m_rs->Fields().Count();
+    const std::shared_ptr<ado::RowStore> store = ado::RecordsetInternals::sharedStore(*m_rs);
+    if (store != m_stampStore.lock() || n != m_stampFieldCount) {
+        m_updatedByField = m_updatedAtField = -1;
+        for (int i = n - 1; i >= 0 && (m_updatedByField < 0 || m_updatedAtField < 0); --i) {
+            const QString name = m_rs->Fields(i).Name();
+            if (m_updatedByField < 0 && isUpdatedBy(name))
+                m_updatedByField = i;
+            else if (m_updatedAtField < 0 && isUpdatedAt(name))
+                m_updatedAtField = i;
+        }
+        m_stampStore = store;
+        m_stampFieldCount = n;
+    }
+    // Written in the order of the walk from the last field to the first.
+    const int first = std::max(m_updatedByField, m_updatedAtField), second = std::min(m_updatedByField, m_updatedAtField);
+    for (int i : {first, second}) {
+        if (i < 0)
+            continue;
         ado::Field& f = m_rs->Fields(i);
         try {
-            if (!by && isUpdatedBy(f.Name())) {
-                by = true;
+            if (i == m_updatedByField) {
                 const auto user = modPublic::HostUser();
                 f.setValue(user ? user->UserId() : QVariant());
-            } else if (!at && isUpdatedAt(f.Name())) {
-                at = true;
+            } else {
                 f.setValue(modDatabase::GetServerDateTime());
             }
         } catch (const LdxError&) {
@@ -285,6 +302,20 @@ void DataBindingSource::Delete()
     }
     if (m_autoSaveBatch)
         SaveBatch();
+}
+
+void DataBindingSource::MoveQuietly(const std::function<void()>& steps)
+{
+    m_quietMoves = true;
+    try {
+        steps();
+    } catch (...) {
+        m_quietMoves = false;
+        onMoveComplete(ado::adRsnMove);
+        throw;
+    }
+    m_quietMoves = false;
+    onMoveComplete(ado::adRsnMove);
 }
 
 QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <vector>
+
 namespace modBoundControls {
 
 namespace {
@@ -30,11 +32,32 @@ bool ownEnabled(const QObject* control)
     return w ? !w->testAttribute(Qt::WA_ForceDisabled) : true;
 }
 
+// The index of a member among a class's properties, looked up once per
+// class and member (-1 when the class has none of that name).
+int propertyIndex(const QMetaObject* type, const char* member)
+{
+    struct Entry {
+        const QMetaObject* type;
+        const char* member;
+        int index;
+    };
+    thread_local std::vector<Entry> known;
+    for (const Entry& e : known)
+        if (e.type == type && (e.member == member || qstrcmp(e.member, member) == 0))
+            return e.index;
+    const int index = type->indexOfProperty(member);
+    // The names are the callers' literals; a class's members are few.
+    if (known.size() < 512)
+        known.push_back({type, member, index});
+    return index;
+}
+
 QVariant readProperty(const QObject* control, const char* member)
 {
-    const int i = control->metaObject()->indexOfProperty(member);
+    const QMetaObject* type = control->metaObject();
+    const int i = propertyIndex(type, member);
     if (i >= 0)
-        return control->metaObject()->property(i).read(control);
+        return type->property(i).read(control);
     if (control->dynamicPropertyNames().contains(member))
         return control->property(member);
     noMember(control, member);
@@ -42,9 +65,10 @@ QVariant readProperty(const QObject* control, const char* member)
 
 void writeProperty(QObject* control, const char* member, const QVariant& value)
 {
-    const int i = control->metaObject()->indexOfProperty(member);
+    const QMetaObject* type = control->metaObject();
+    const int i = propertyIndex(type, member);
     if (i >= 0) {
-        if (!control->metaObject()->property(i).write(control, value))
+        if (!type->property(i).write(control, value))
             throw LdxError(LdxError::TypeMismatch, modPublic::TypeName(control) + u'.' + QLatin1String(member),
                            QStringLiteral("Invalid property value"));
         return;
@@ -93,9 +117,9 @@ QString Name(const QObject* control) { return control->objectName(); }
 QVariant Get(QObject* control, Kind kind, const char* member)
 {
     if (is(member, "Enabled") && (kind == Kind::TextBox || kind == Kind::CheckBox
-                                  || control->metaObject()->indexOfProperty("Enabled") < 0))
+                                  || propertyIndex(control->metaObject(), "Enabled") < 0))
         return ownEnabled(control);
-    if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines && kind == Kind::TextBox) {
+    if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
         // The multi-line text box: no length limit.
         if (is(member, "Text"))
             return lines->toPlainText();
@@ -130,7 +154,7 @@ QVariant Get(QObject* control, Kind kind, const char* member)
 
 void Set(QObject* control, Kind kind, const char* member, const QVariant& value)
 {
-    if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines && kind == Kind::TextBox) {
+    if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
         if (is(member, "Text"))
             lines->setPlainText(value.toString());
         else if (!is(member, "MaxLength"))

@@ -90,13 +90,16 @@ void ZqLabel::setCaption(const QString& v)
     if (!m_langId.isEmpty())
         throw LdxError(LdxError::GeneralError, QStringLiteral("ZqLabel.Caption"),
                        QStringLiteral("Caption may not be specified when CaptionLangId is specified."));
-    m_caption = v;
-    m_measured = false;
-    if (m_loaded) {
-        if (m_shown)
-            update();
-        else
-            DrawLabelText(nullptr);
+    // A label of a fixed size draws the caption it shows already as it is.
+    if (v != m_caption || m_autoSize) {
+        m_caption = v;
+        m_measured = false;
+        if (m_loaded) {
+            if (m_shown)
+                update();
+            else
+                DrawLabelText(nullptr);
+        }
     }
     changed("Caption");
 }

@@ -19,6 +19,7 @@
 #include <array>
 #include <deque>
 #include <unordered_map>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -59,8 +60,67 @@ constexpr qsizetype MaxOutQueries = 1024;
 QMutex rowQueriesMutex;
 std::unordered_map<const Connection*, RowQueries> rowQueries;
 
-// SQLite statements kept for batch inserts, idle ones by text, per connection.
-std::unordered_map<const Connection*, std::unordered_map<QString, sqlite3_stmt*>> sqliteStatements;
+// SQLite statements kept on a connection's handle, the idle ones by text:
+// the last ones given back are found again by the identity of their text
+// (the same shared characters, which the entry keeps alive), without
+// hashing it; the others by the text itself.
+struct IdleSqliteStatements {
+    struct Recent {
+        QString text;
+        sqlite3_stmt* statement = nullptr;
+    };
+    std::array<Recent, 8> recent;
+    size_t next = 0;
+    std::unordered_map<QString, sqlite3_stmt*> byText;
+
+    sqlite3_stmt* take(const QString& sql)
+    {
+        for (Recent& r : recent)
+            if (r.statement && r.text.constData() == sql.constData() && r.text.size() == sql.size())
+                return std::exchange(r.statement, nullptr);
+        if (auto it = byText.find(sql); it != byText.end()) {
+            sqlite3_stmt* statement = it->second;
+            byText.erase(it);
+            return statement;
+        }
+        return nullptr;
+    }
+    void put(const QString& sql, sqlite3_stmt* statement, size_t most)
+    {
+        Recent* slot = nullptr;
+        for (Recent& r : recent) {
+            if (r.statement && r.text.constData() == sql.constData() && r.text.size() == sql.size()) {
+                sqlite3_finalize(statement); // a second copy is not kept
+                return;
+            }
+            if (!slot && !r.statement)
+                slot = &r;
+        }
+        if (!slot) {
+            // The oldest recent one moves to the texts.
+            slot = &recent[next];
+            next = (next + 1) % recent.size();
+            if (byText.size() >= most)
+                finalizeTexts();
+            if (!byText.emplace(slot->text, slot->statement).second)
+                sqlite3_finalize(slot->statement);
+        }
+        *slot = {sql, statement};
+    }
+    void finalizeTexts()
+    {
+        for (auto& [text, idle] : byText)
+            sqlite3_finalize(idle);
+        byText.clear();
+    }
+    void finalizeAll()
+    {
+        for (Recent& r : recent)
+            sqlite3_finalize(std::exchange(r.statement, nullptr));
+        finalizeTexts();
+    }
+};
+std::unordered_map<const Connection*, IdleSqliteStatements> sqliteStatements;
 
 // The fields of queries that return no rows, per connection, by the Qt
 // connection's name (new with every open) and the statement.
@@ -73,8 +133,7 @@ void forgetRowQueries(const Connection* c)
     rowQueries.erase(c);
     emptyShapes.erase(c);
     if (auto it = sqliteStatements.find(c); it != sqliteStatements.end()) {
-        for (auto& [sql, statement] : it->second)
-            sqlite3_finalize(statement);
+        it->second.finalizeAll();
         sqliteStatements.erase(it);
     }
 }
@@ -147,13 +206,9 @@ sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql)
     {
         QMutexLocker lock(&rowQueriesMutex);
         auto conn = sqliteStatements.find(&connection);
-        if (conn != sqliteStatements.end()) {
-            if (auto it = conn->second.find(sql); it != conn->second.end()) {
-                sqlite3_stmt* statement = it->second;
-                conn->second.erase(it);
+        if (conn != sqliteStatements.end())
+            if (sqlite3_stmt* statement = conn->second.take(sql))
                 return statement;
-            }
-        }
     }
     sqlite3_stmt* statement = nullptr;
     sqlite3* db = connection.sqliteHandle();
@@ -168,21 +223,15 @@ void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3
 {
     if (!statement)
         return;
-    QMutexLocker lock(&rowQueriesMutex);
-    auto& kept = sqliteStatements[&connection];
-    // A failed statement, a second copy or one of a closed connection is not kept.
-    if (!ok || connection.State() != adStateOpen || kept.count(sql)) {
+    // A failed statement or one of a closed connection is not kept.
+    if (!ok || connection.State() != adStateOpen) {
         sqlite3_finalize(statement);
         return;
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (kept.size() >= MaxIdleQueries) {
-        for (auto& [text, idle] : kept)
-            sqlite3_finalize(idle);
-        kept.clear();
-    }
-    kept.emplace(sql, statement);
+    QMutexLocker lock(&rowQueriesMutex);
+    sqliteStatements[&connection].put(sql, statement, MaxIdleQueries);
 }
 
 bool neverReturnsRows(const QString& sql)
@@ -658,6 +707,83 @@ void Connection::keepStatementFields(const QString& select, std::shared_ptr<cons
         m_caches->clearFields();
     m_caches->recentFields.forget();
     m_caches->fields.insert(select, std::move(fields));
+}
+
+namespace {
+
+// A value bound as Qt's SQLite driver binds it.
+int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    default:
+        break;
+    }
+    QString text;
+    if (value.metaType().id() == QMetaType::QString)
+        text = *static_cast<const QString*>(value.constData());
+    else if (value.metaType().id() == QMetaType::QDateTime)
+        text = value.toDateTime().toString(Qt::ISODateWithMs);
+    else if (value.metaType().id() == QMetaType::QTime)
+        text = value.toTime().toString(u"hh:mm:ss.zzz");
+    else
+        text = value.toString();
+    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow)
+{
+    if (m_backend != Backend::SQLite || !m_open || !m_sqliteHandle)
+        return nullptr;
+    const RewrittenSql* rw = nullptr;
+    try {
+        rw = &rewrite(oracleSql);
+    } catch (const LdxError&) {
+        return nullptr;
+    }
+    if (rw->statements.size() != 1 || !rw->returnsRows || values.size() != rw->parameterNames.size())
+        return nullptr;
+    *sql = rw->statements.front();
+    sqlite3_stmt* stmt = takeSqliteStatement(*this, *sql);
+    if (!stmt)
+        return nullptr;
+    if (sqlite3_column_count(stmt) == 0) {
+        giveBackSqliteStatement(*this, *sql, stmt, true);
+        return nullptr;
+    }
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+        rc = bindSqlite(stmt, i + 1, bindValue(values[i]));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // As Qt's driver reports a statement that fails.
+        const QSqlError e(QStringLiteral("Unable to fetch row"),
+                          QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_sqliteHandle))),
+                          QSqlError::ConnectionError, QString::number(rc));
+        giveBackSqliteStatement(*this, *sql, stmt, false);
+        providerError(e, oracleSql);
+        raise(m_errors.Item(0), oracleSql, true);
+    }
+    notifyExecuteComplete(-1, Error{}, oracleSql);
+    m_lastAffected = -1;
+    *hasRow = rc == SQLITE_ROW;
+    return stmt;
 }
 
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)

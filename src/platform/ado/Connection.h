@@ -31,6 +31,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
@@ -110,6 +111,17 @@ public:
     // order. On failure fills Errors, notifies ExecuteComplete with the error
     // (when notify) and raises it.
     QSqlQuery run(const QString& oracleSql, const QVariantList& values = {}, bool notify = true);
+
+    // SQLite: runs one Oracle-dialect statement that returns rows on a
+    // statement kept prepared on the handle, past Qt's driver (which works
+    // out its fields and copies its first row at every run): bound as the
+    // driver binds, stepped once (*hasRow tells whether a row stands) and
+    // notified as run() does; on failure as run(). The caller reads the rows
+    // and gives the statement back (giveBackSqliteStatement) under *sql, its
+    // text as sent. Null, with nothing run, where run() takes the statement:
+    // another back end, a block, a statement that returns no rows, one that
+    // does not rewrite or prepare (run() reports why).
+    sqlite3_stmt* runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow);
 
     // The fields of a statement's rows as its first open worked them out
     // (see loadRows), kept by the statement's text until Close or a schema

@@ -149,11 +149,26 @@ void Fields::Append(const QString& name, int type, int definedSize, int attribut
     m_rs->m_store->addField(f);
 }
 
+namespace {
+
+// The end of a view's AddNew: its row is one pending row among the others.
+void endAdd(int editMode, RowStore* store, const std::vector<uint32_t>& view, qsizetype pos)
+{
+    if (editMode == adEditAdd && store && pos >= 0 && pos < qsizetype(view.size()) && view[size_t(pos)] < store->rows.size())
+        store->rows[view[size_t(pos)]].status &= ~RecAdding;
+}
+
+} // namespace
+
 // ---- Recordset: life cycle -----------------------------------------------
 
 Recordset::Recordset(QObject* parent) : QObject(parent) {}
 
-Recordset::~Recordset() { Cancel(); }
+Recordset::~Recordset()
+{
+    Cancel();
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
+}
 
 void Recordset::requireOpen(const char* member) const
 {
@@ -239,6 +254,7 @@ void Recordset::Close()
     if (!m_open && !m_async)
         raise(errors::adErrObjectClosed, "Close", QStringLiteral("Operation is not allowed when the object is closed."));
     Cancel();
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
     m_open = false;
     m_state = adStateClosed;
     m_view.clear();
@@ -428,16 +444,17 @@ bool Recordset::catchUp() const
                                             [this](uint32_t a, uint32_t b) { return before(a, b); })
                            - m_view.begin());
         first = std::min(first, qsizetype(at[0]));
-        std::vector<uint32_t> merged;
-        merged.reserve(m_view.size() + in.size());
-        size_t j = 0;
-        for (size_t i = 0; i <= m_view.size(); ++i) {
-            while (j < in.size() && at[j] == i)
-                merged.push_back(in[j++]);
-            if (i < m_view.size())
-                merged.push_back(m_view[i]);
+        // Merged in place from the end: only the rows after the first insertion move.
+        size_t src = m_view.size();
+        m_view.resize(src + in.size());
+        size_t dst = m_view.size();
+        for (size_t j = in.size(); j-- > 0;) {
+            std::move_backward(m_view.begin() + qsizetype(at[j]), m_view.begin() + qsizetype(src),
+                               m_view.begin() + qsizetype(dst));
+            dst -= src - at[j];
+            m_view[--dst] = in[j];
+            src = at[j];
         }
-        m_view.swap(merged);
     }
     for (size_t i = size_t(std::max<qsizetype>(first, 0)); i < m_view.size(); ++i)
         m_posOf[m_view[i]] = int32_t(i);
@@ -454,6 +471,8 @@ void Recordset::rebuildView(bool keepPosition) const
         haveKeep = true;
     }
     const bool atEnd = m_pos >= qsizetype(m_view.size());
+    // Before the first row (a dropdown without a choice) stays there.
+    const bool beforeFirst = m_pos < 0 && !m_currentDeleted;
     const RowStore& s = *m_store;
     if (!catchUp()) {
         m_view.clear();
@@ -515,6 +534,8 @@ void Recordset::rebuildView(bool keepPosition) const
     m_pos = atEnd && keepPosition ? qsizetype(m_view.size()) : (m_view.empty() ? 0 : std::min<qsizetype>(std::max<qsizetype>(m_pos, 0), qsizetype(m_view.size())));
     if (!keepPosition)
         m_pos = 0;
+    else if (beforeFirst)
+        m_pos = -1;
 }
 
 int Recordset::positionOf(uint32_t row) const
@@ -892,6 +913,7 @@ void Recordset::AddNew()
             m_posValid = false;
         }
     }
+    m_store->rows[row].status |= RecAdding;
     m_editMode = adEditAdd;
     m_editSnapshot.reset();
     moveTo(positionOf(row), adRsnAddNew);
@@ -900,6 +922,7 @@ void Recordset::AddNew()
 void Recordset::Update()
 {
     requireOpen("Update");
+    endAdd(m_editMode, m_store.get(), m_view, m_pos);
     m_editMode = adEditNone;
     m_editSnapshot.reset();
 }
@@ -972,9 +995,9 @@ int Recordset::Status() const
         // A new row deleted before it was sent is gone, yet it is still the
         // deleted current row until the next move.
         const uint32_t status = m_store->rows[m_currentRowId].status;
-        return int(status & RecGone ? uint32_t(RecDeleted) : status);
+        return int(status & RecGone ? uint32_t(RecDeleted) : status & ~RecAdding);
     }
-    return int(m_store->rows[currentRow()].status & ~RecGone);
+    return int(m_store->rows[currentRow()].status & ~(RecGone | RecAdding));
 }
 
 std::vector<uint32_t> Recordset::affectedRows(int affect) const
@@ -1037,7 +1060,8 @@ void Recordset::CancelBatch(int affectRecords)
     m_editMode = adEditNone;
     m_editSnapshot.reset();
     for (uint32_t row : flaggedAffectedRows(affectRecords)) {
-        if (m_store->isPending(row))
+        // A row another view is still adding is that view's to cancel.
+        if (m_store->isPending(row) && !(m_store->rows[row].status & RecAdding))
             m_store->revertRow(row);
         if (const uint32_t st = m_store->rows[row].status; st & RecConcurrencyViolation)
             m_store->setStatus(row, st & ~RecConcurrencyViolation);

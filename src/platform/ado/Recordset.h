@@ -34,6 +34,15 @@ struct SortKey;
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
+// The rows of a recordset with their pending changes, kept in memory by
+// SaveCopy for OpenCopy: what Save and OpenStream keep, without the bytes.
+struct RecordsetCopy {
+    std::shared_ptr<const RowStore> rows;
+    QString source;
+    LockTypeEnum lockType = adLockUnspecified;
+    CursorTypeEnum cursorType = adOpenUnspecified;
+};
+
 enum FieldAttributeEnum {
     adFldMayDefer = 0x2,
     adFldUpdatable = 0x4,
@@ -159,8 +168,14 @@ public:
     // Opens a recordset saved with Save, with its pending changes.
     void OpenStream(const QByteArray& stream);
     void Save(QByteArray& stream) const;
+    // The same in memory: the values as read stay shared with the copy
+    // until either side changes them, so only the changed rows cost.
+    RecordsetCopy SaveCopy() const;
+    void OpenCopy(const RecordsetCopy& copy);
     void Close();
-    // Reads the rows again with the same text; pending changes are lost.
+    // Reads the rows again with the same text; pending changes are lost,
+    // except in rows shared with other views (clones): there the rows still
+    // pending stay, each at its row number (another view's unsaved work).
     void Requery(int options = -1);
     // Stops an asynchronous open.
     void Cancel();

@@ -27,19 +27,22 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
     rs.m_async.reset();
     Error failure = error;
     if (!failure.isError()) {
-        if (into && into.use_count() > 1) {
-            const uint64_t seen = into->generation;
-            *into = std::move(*rows);
-            into->generation = seen + 1; // views of the clones rebuild
-            rs.m_store = into;
-        } else {
-            rs.m_store = std::move(rows);
-        }
+        rs.m_store = std::move(rows);
         try {
             if (spec)
                 applyShape(rs, *spec);
         } catch (const LdxError& e) {
             failure = Error::fromLdxError(e);
+        }
+    }
+    // A requery: the rows shaped as before take the place of the old ones.
+    if (!failure.isError() && into) {
+        if (into.use_count() > 1) {
+            takeRequeriedRows(*into, std::move(*rs.m_store));
+            rs.m_store = into;
+            reregisterChapter(rs);
+        } else {
+            rs.m_store->takeIndexesOf(*into);
         }
     }
     if (failure.isError())

@@ -357,8 +357,10 @@ void Recordset::UpdateBatch(int affectRecords)
     RowStore& s = *m_store;
     resolveJournals(s, false);
     std::vector<uint32_t> rows;
+    // A row another view is still adding is not part of this batch (this
+    // view's own add has ended above).
     for (uint32_t row : flaggedAffectedRows(affectRecords))
-        if (s.isPending(row))
+        if (s.isPending(row) && !(s.rows[row].status & RecAdding))
             rows.push_back(row);
     if (rows.empty())
         return;

@@ -16,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include <QSqlResult>
 
 #include <libpq-fe.h>
@@ -133,12 +134,39 @@ void appendUtf8(Column& col, const unsigned char* text, int bytes, std::vector<c
         col.appendText(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
 }
 
-// The remaining rows of a stepped statement, each value as the driver would
-// have made it (integer, double, text, Null, blob).
-void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, const std::atomic<bool>* cancel)
+// The row a statement stands on, each value as the driver would have made
+// it (integer, double, text, Null, blob).
+void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>& wide)
 {
     const int n = store.fieldCount();
-    std::vector<char16_t> wide;
+    for (int i = 0; i < n; ++i) {
+        Column& col = store.columns[size_t(i)];
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            col.appendInt64(sqlite3_column_int64(stmt, i));
+            break;
+        case SQLITE_FLOAT:
+            col.appendDouble(sqlite3_column_double(stmt, i));
+            break;
+        case SQLITE_NULL:
+            col.appendNull();
+            break;
+        case SQLITE_BLOB:
+            col.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+            break;
+        default: {
+            const auto* text = sqlite3_column_text(stmt, i);
+            appendUtf8(col, text, sqlite3_column_bytes(stmt, i), wide);
+            break;
+        }
+        }
+    }
+    store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+}
+
+// The remaining rows of a stepped statement.
+void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>& wide, const std::atomic<bool>* cancel)
+{
     for (;;) {
         if (cancel && *cancel)
             return;
@@ -148,29 +176,7 @@ void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, const std::atomic<boo
         if (rc != SQLITE_ROW)
             throw LdxError(errors::adErrCommandText, QStringLiteral("Recordset.Open"),
                            QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
-        for (int i = 0; i < n; ++i) {
-            Column& col = store.columns[size_t(i)];
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                col.appendInt64(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                col.appendDouble(sqlite3_column_double(stmt, i));
-                break;
-            case SQLITE_NULL:
-                col.appendNull();
-                break;
-            case SQLITE_BLOB:
-                col.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
-                break;
-            default: {
-                const auto* text = sqlite3_column_text(stmt, i);
-                appendUtf8(col, text, sqlite3_column_bytes(stmt, i), wide);
-                break;
-            }
-            }
-        }
-        store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+        appendSqliteRow(store, stmt, wide);
     }
 }
 
@@ -285,7 +291,7 @@ void applyTableInfo(FieldInfo& f, const TableInfo& info)
 }
 
 // What the result describes of its columns; false when it cannot tell.
-bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
+bool describeResult(const QSqlQuery* q, sqlite3_stmt* stmt, Backend backend,
                     std::vector<StatementFields::Described>* out)
 {
     out->clear();
@@ -301,9 +307,9 @@ bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
         }
         return true;
     }
-    if (backend != Backend::PostgreSQL)
+    if (backend != Backend::PostgreSQL || !q)
         return false;
-    const PGresult* res = pgResult(q);
+    const PGresult* res = pgResult(*q);
     if (!res)
         return false;
     const int n = PQnfields(res);
@@ -318,7 +324,7 @@ bool describeResult(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
 }
 
 // Whether the result's columns are those a kept description tells.
-bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
+bool sameDescription(const QSqlQuery* q, sqlite3_stmt* stmt, Backend backend,
                      const std::vector<StatementFields::Described>& kept)
 {
     if (stmt) {
@@ -333,7 +339,7 @@ bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
         }
         return true;
     }
-    const PGresult* res = backend == Backend::PostgreSQL ? pgResult(q) : nullptr;
+    const PGresult* res = backend == Backend::PostgreSQL && q ? pgResult(*q) : nullptr;
     if (!res || PQnfields(res) != int(kept.size()))
         return false;
     for (int i = 0; i < int(kept.size()); ++i) {
@@ -346,17 +352,51 @@ bool sameDescription(const QSqlQuery& q, sqlite3_stmt* stmt, Backend backend,
 
 } // namespace
 
-std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
-                                   const std::atomic<bool>* cancel)
+namespace {
+
+// A value of the row a statement stands on, as Qt's driver gives it.
+QVariant sqliteValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, i) / 2);
+    }
+    }
+}
+
+// What a load reads of a result before its rows: the columns and the first
+// row, through Qt's driver (query) or from SQLite's statement alone.
+struct ResultHead {
+    QSqlQuery* query = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    bool have = false;  // a first row stands
+    QSqlRecord record;  // the driver's columns (with a query)
+
+    int count() const { return query ? record.count() : sqlite3_column_count(stmt); }
+    // Qt's driver drops the quotes of a column name.
+    QString name(int i) const
+    {
+        return query ? record.fieldName(i) : sqliteText16(sqlite3_column_name16(stmt, i)).toString().remove(u'"');
+    }
+    QVariant sample(int i) const { return !have ? QVariant() : query ? query->value(i) : sqliteValue(stmt, i); }
+};
+
+std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, Backend backend, const QString& select,
+                                     const std::atomic<bool>* cancel)
 {
     auto store = std::make_shared<RowStore>();
-    sqlite3_stmt* stmt = nullptr;
-    if (backend == Backend::SQLite) {
-        const QVariant h = q.result() ? q.result()->handle() : QVariant();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-    }
-    bool have = q.next();
+    sqlite3_stmt* const stmt = head.stmt;
+    QSqlQuery* const q = head.query;
+    bool have = head.have;
     // The fields of the statement's last open, while its result has the same columns.
     std::shared_ptr<const StatementFields> kept = connection ? connection->statementFields(select) : nullptr;
     if (kept && !sameDescription(q, stmt, backend, kept->described))
@@ -368,7 +408,7 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         std::vector<FieldInfo> fields = kept->fields;
         for (int i : kept->sampled) {
             FieldInfo& f = fields[size_t(i)];
-            f = fieldFromDecl(f.name, QString(), have ? q.value(i) : QVariant());
+            f = fieldFromDecl(f.name, QString(), head.sample(i));
             if (kept->info)
                 applyTableInfo(f, *kept->info);
         }
@@ -376,8 +416,9 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         oids = kept->oids;
         n = store->fieldCount();
     } else {
-        const QSqlRecord rec = q.record();
-        n = rec.count();
+        if (q)
+            head.record = q->record();
+        n = head.count();
         if (connection) {
             made = std::make_shared<StatementFields>();
             if (!describeResult(q, stmt, backend, &made->described) || int(made->described.size()) != n)
@@ -385,45 +426,49 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         }
         for (int i = 0; i < n; ++i) {
             if (backend == Backend::PostgreSQL) {
-                store->addField(fieldFromPostgres(rec.field(i)));
+                store->addField(fieldFromPostgres(head.record.field(i)));
             } else {
                 const void* decl = stmt ? sqlite3_column_decltype16(stmt, i) : nullptr;
                 if (!decl && made)
                     made->sampled.push_back(i);
-                store->addField(fieldFromDecl(rec.fieldName(i), sqliteText16(decl).toString(),
-                                              have ? q.value(i) : QVariant()));
+                store->addField(fieldFromDecl(head.name(i), sqliteText16(decl).toString(), head.sample(i)));
             }
         }
         if (backend == Backend::PostgreSQL) {
             QT_WARNING_PUSH
             QT_WARNING_DISABLE_DEPRECATED
             for (int i = 0; i < n; ++i)
-                oids.push_back(rec.field(i).typeID());
+                oids.push_back(head.record.field(i).typeID());
             QT_WARNING_POP
         }
     }
-    // SQLite: the driver has read the first row; the statement stands on it,
-    // and the rows after it are read from the statement itself.
-    const bool direct = stmt && q.isForwardOnly();
+    // SQLite: the driver (or the caller) has read the first row; the
+    // statement stands on it, and the rows after it are read from the
+    // statement itself.
+    const bool direct = stmt && (!q || q->isForwardOnly());
     // PostgreSQL: the rows after the first from the driver's results (all
     // rows when they came in one piece).
-    PGresult* whole = !oids.empty() && !q.isForwardOnly() ? pgResult(q) : nullptr;
+    PGresult* whole = q && !oids.empty() && !q->isForwardOnly() ? pgResult(*q) : nullptr;
     std::vector<char16_t> wide;
     while (have) {
         if (cancel && *cancel)
             break;
-        if (!oids.empty() && (store->baseRows > 0 || whole)) {
-            appendPgRow(*store, q, whole, oids, wide);
+        if (!q) {
+            appendSqliteRow(*store, stmt, wide);
         } else {
-            for (int i = 0; i < n; ++i)
-                store->columns[size_t(i)].append(q.value(i));
+            if (!oids.empty() && (store->baseRows > 0 || whole)) {
+                appendPgRow(*store, *q, whole, oids, wide);
+            } else {
+                for (int i = 0; i < n; ++i)
+                    store->columns[size_t(i)].append(q->value(i));
+            }
+            store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         }
-        store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         if (direct) {
-            appendSqliteRows(*store, stmt, cancel);
+            appendSqliteRows(*store, stmt, wide, cancel);
             break;
         }
-        have = q.next();
+        have = q->next();
     }
     for (Column& c : store->columns)
         c.shrink();
@@ -466,6 +511,22 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
         f.definedSize = std::max(longest, 1);
     }
     return store;
+}
+
+} // namespace
+
+std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend backend, const QString& select,
+                                   const std::atomic<bool>* cancel)
+{
+    ResultHead head;
+    head.query = &q;
+    if (backend == Backend::SQLite) {
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            head.stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    head.have = q.next();
+    return loadResult(head, connection, backend, select, cancel);
 }
 
 QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values)
@@ -531,9 +592,23 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
             return;
         }
     }
-    QSqlQuery q = conn->run(text, values);
-    loadQuery(q, conn, conn->backend(), text);
-    recycleQuery(*conn, std::move(q));
+    QString sent;
+    bool have = false;
+    if (sqlite3_stmt* stmt = conn->runSqlite(text, values, &sent, &have)) {
+        // SQLite: the rows straight from the kept statement, which goes back
+        // once they are read.
+        bool ok = false;
+        auto giveBack = qScopeGuard([&] { giveBackSqliteStatement(*conn, sent, stmt, ok); });
+        ResultHead head;
+        head.stmt = stmt;
+        head.have = have;
+        m_store = loadResult(head, conn, Backend::SQLite, text, nullptr);
+        ok = true;
+    } else {
+        QSqlQuery q = conn->run(text, values);
+        loadQuery(q, conn, conn->backend(), text);
+        recycleQuery(*conn, std::move(q));
+    }
     if (noRows && m_store->rows.empty())
         keepEmptyShape(*conn, text, emptyStoreLike(*m_store));
     finishOpen();
@@ -551,6 +626,161 @@ void Recordset::Open(Command& command, CursorTypeEnum cursorType, LockTypeEnum l
     openFromDatabase(command.CommandText(), command.boundValues(), adCmdText);
 }
 
+namespace {
+
+// A row's key as one text: the index keys of its key columns (the original
+// values of a changed row).
+QString rowKey(const RowStore& s, uint32_t row, const std::vector<int>& keys, bool original)
+{
+    QString key;
+    for (int c : keys) {
+        key += RowStore::indexKey(original ? s.original(row, c) : s.value(row, c));
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+bool sameFieldNames(const RowStore& a, const RowStore& b)
+{
+    if (a.fields.size() != b.fields.size())
+        return false;
+    for (size_t c = 0; c < a.fields.size(); ++c)
+        if (a.fields[c].name.compare(b.fields[c].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Puts the rows still pending in `old` into `fresh` (the rows the same
+// statement reads again), each at its row number in `old`, so that the views
+// sharing the rows keep it as their current row. A changed or deleted row
+// that the fresh rows hold under its key takes their values for the columns
+// it did not change (its own originals for those it did, so a change made
+// meanwhile elsewhere still conflicts), and the fresh row gives way to it.
+// New rows, and rows the fresh read no longer has, come as they were.
+void putBackPendingRows(const RowStore& old, RowStore& fresh)
+{
+    std::vector<uint32_t> pending;
+    for (uint32_t row : old.flaggedRows())
+        if (old.isPending(row))
+            pending.push_back(row);
+    if (pending.empty() || !sameFieldNames(old, fresh))
+        return;
+    const int n = fresh.fieldCount();
+    // The key columns; without them every column the batch writes.
+    std::vector<int> keys;
+    for (int c = 0; c < n; ++c)
+        if (fresh.fields[size_t(c)].attributes & adFldKeyColumn)
+            keys.push_back(c);
+    if (keys.empty())
+        for (int c = 0; c < n; ++c)
+            if (fresh.fields[size_t(c)].writable && fresh.fields[size_t(c)].type != adChapter)
+                keys.push_back(c);
+    QHash<QString, uint32_t> freshByKey;
+    if (std::any_of(pending.begin(), pending.end(), [&old](uint32_t row) { return !(old.rows[row].status & RecNew); })) {
+        freshByKey.reserve(qsizetype(fresh.rows.size()));
+        for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row) {
+            QString key = rowKey(fresh, row, keys, false);
+            if (!freshByKey.contains(key))
+                freshByKey.insert(std::move(key), row);
+        }
+    }
+    std::vector<uint8_t> replaced(fresh.rows.size(), 0);
+    std::vector<Row> carried;
+    carried.reserve(pending.size());
+    for (const uint32_t row : pending) {
+        const Row& r = old.rows[row];
+        Row out;
+        out.status = RecUnmodified; // set below, so the store notes the row as pending
+        const auto match = (r.status & RecNew) ? freshByKey.constEnd() : freshByKey.constFind(rowKey(old, row, keys, true));
+        if (match != freshByKey.constEnd() && !replaced[*match]) {
+            const uint32_t at = *match;
+            replaced[at] = 1;
+            out.base = fresh.rows[at].base;
+            auto e = std::make_unique<RowEdit>();
+            e->current.resize(size_t(n));
+            e->original.resize(size_t(n));
+            e->assigned.assign(size_t(n), 0);
+            e->hasOriginal = true;
+            for (int c = 0; c < n; ++c) {
+                const QVariant value = old.value(row, c), original = old.original(row, c);
+                const bool assigned = r.edit && r.edit->assigned[size_t(c)];
+                if (fresh.fields[size_t(c)].type != adChapter && (assigned || !ValuesEqual(value, original))) {
+                    e->current[size_t(c)] = value;
+                    e->original[size_t(c)] = original;
+                    e->assigned[size_t(c)] = 1;
+                } else {
+                    e->current[size_t(c)] = e->original[size_t(c)] = fresh.value(at, c);
+                }
+            }
+            out.edit = std::move(e);
+        } else {
+            out.base = fresh.baseRows++;
+            for (int c = 0; c < n; ++c) {
+                Column& to = fresh.columns[size_t(c)];
+                const Column& from = old.columns[size_t(c)];
+                if (from.kind() == to.kind())
+                    to.appendCell(from, r.base);
+                else
+                    to.append(from.get(r.base, old.fields[size_t(c)].type));
+            }
+            if (r.edit)
+                out.edit = std::make_unique<RowEdit>(*r.edit);
+        }
+        carried.push_back(std::move(out));
+    }
+    std::vector<uint32_t> kept;
+    kept.reserve(fresh.rows.size());
+    for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row)
+        if (!replaced[row])
+            kept.push_back(row);
+    std::vector<Row> rows;
+    rows.reserve(std::max<size_t>(kept.size() + carried.size(), size_t(pending.back()) + 1));
+    size_t next = 0, ci = 0;
+    for (uint32_t slot = 0; ci < carried.size() || next < kept.size(); ++slot) {
+        if (ci < carried.size() && pending[ci] == slot) {
+            rows.push_back(std::move(carried[ci++]));
+        } else if (next < kept.size()) {
+            rows.push_back(std::move(fresh.rows[kept[next++]]));
+        } else {
+            // Only pending rows further on: the slots between stay empty.
+            Row gap;
+            gap.base = fresh.baseRows++;
+            for (Column& c : fresh.columns)
+                c.appendNull();
+            gap.status = RecGone;
+            rows.push_back(std::move(gap));
+        }
+    }
+    std::vector<int> indexed;
+    for (int c = 0; c < n; ++c)
+        if (fresh.isIndexed(c)) {
+            indexed.push_back(c);
+            fresh.setIndexed(c, false);
+        }
+    fresh.rows = std::move(rows);
+    fresh.sortedOrders.clear();
+    fresh.resetLog();
+    for (size_t i = 0; i < pending.size(); ++i)
+        fresh.setStatus(pending[i], old.rows[pending[i]].status);
+    for (int c : indexed)
+        fresh.setIndexed(c, true);
+    ++fresh.generation;
+}
+
+} // namespace
+
+void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
+{
+    // A batch of a transaction that was rolled back is pending again first.
+    if (!shared.journals.empty())
+        resolveJournals(shared, false);
+    putBackPendingRows(shared, fresh);
+    fresh.takeIndexesOf(shared);
+    const uint64_t seen = shared.generation;
+    shared = std::move(fresh);
+    shared.generation = seen + 1; // views of the clones rebuild
+}
+
 void Recordset::Requery(int options)
 {
     requireOpen("Requery");
@@ -558,6 +788,8 @@ void Recordset::Requery(int options)
         throw LdxError(errors::adErrObjectClosed, QStringLiteral("Recordset.Requery"),
                        QStringLiteral("Operation is not allowed on an object referencing a closed or invalid "
                                       "connection."));
+    // An add of this view ends: its row stays pending.
+    implicitUpdate();
     const QString filterText = m_filter.metaType().id() == QMetaType::QString ? m_filter.toString() : QString();
     const QVariant filter = m_filter;
     const QString sort = m_sort;
@@ -575,10 +807,10 @@ void Recordset::Requery(int options)
     }
     // Clones keep sharing the rows: the shared store takes the new rows.
     if (old.use_count() > 1) {
-        const uint64_t seen = old->generation;
-        *old = std::move(*m_store);
+        takeRequeriedRows(*old, std::move(*m_store));
         m_store = old;
-        m_store->generation = seen + 1; // views of the clones rebuild
+    } else {
+        m_store->takeIndexesOf(*old);
     }
     reregisterChapter(*this);
     if (!unique.isEmpty()) {

@@ -121,9 +121,38 @@ private:
     qsizetype m_i = 0;
 };
 
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (with a blank or a "T"), the usual
+// literals, read without the format parser; invalid for other texts.
+QDateTime isoDate(QStringView t)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return QDateTime();
+    const auto num = [t](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    if (t[4] != u'-' || t[7] != u'-')
+        return QDateTime();
+    const QDate day(num(0, 4), num(5, 2), num(8, 2));
+    if (t.size() == 10 || !day.isValid())
+        return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+    if ((t[10] != u' ' && t[10] != u'T') || t[13] != u':' || t[16] != u':')
+        return QDateTime();
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    return time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
 QDateTime parseDate(const QString& text)
 {
     const QString t = text.trimmed();
+    if (const QDateTime dt = isoDate(t); dt.isValid())
+        return dt;
     static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd.MM.yyyy HH:mm:ss",
                                     "dd.MM.yyyy", "M/d/yyyy H:mm:ss", "M/d/yyyy", "dd/MM/yyyy"};
     for (const char* f : formats) {

@@ -1,6 +1,6 @@
 // Save and OpenStream: a recordset with its fields, rows and pending changes
 // as bytes (in place of a persisted stream), so a caller can keep it across a
-// rolled-back save and reopen it.
+// rolled-back save and reopen it; SaveCopy and OpenCopy keep it in memory.
 #include "platform/ado/Recordset.h"
 
 #include "platform/ado/RecordsetJournal.h"
@@ -216,7 +216,7 @@ void Recordset::Save(QByteArray& stream) const
         const Row& r = s.rows[row];
         if (r.status & RecGone)
             continue;
-        out << quint32(r.status);
+        out << quint32(r.status & ~RecAdding);
         for (int c = 0; c < s.fieldCount(); ++c) {
             if (!r.edit && !(r.status & RecNew)) {
                 // A row as read: its values are its originals.
@@ -229,6 +229,29 @@ void Recordset::Save(QByteArray& stream) const
             out << bool(r.edit && r.edit->assigned[size_t(c)]);
         }
     }
+}
+
+RecordsetCopy Recordset::SaveCopy() const
+{
+    requireOpen("Save");
+    syncJournal();
+    return {m_store->copy(), m_source, m_lockType, m_cursorType};
+}
+
+void Recordset::OpenCopy(const RecordsetCopy& copy)
+{
+    if (m_open)
+        throw LdxError(errors::adErrObjectOpen, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("Operation is not allowed when the object is open."));
+    if (!copy.rows)
+        throw LdxError(errors::adErrInvalidArgument, QStringLiteral("Recordset.Open"),
+                       QStringLiteral("The copy holds no saved recordset."));
+    // A copy of the copy: it can be opened again.
+    m_store = copy.rows->copy();
+    m_source = copy.source;
+    m_lockType = copy.lockType;
+    m_cursorType = copy.cursorType;
+    finishOpen();
 }
 
 void Recordset::OpenStream(const QByteArray& stream)

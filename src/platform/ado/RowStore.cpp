@@ -725,7 +725,7 @@ QVariant RowStore::original(uint32_t row, int col) const
 
 void RowStore::setValue(uint32_t row, int col, const QVariant& value)
 {
-    const bool indexed = isIndexed(col);
+    const bool indexed = indexBuilt(col);
     if (indexed)
         indexRemove(col, row);
     RowEdit& e = editOf(row);
@@ -883,6 +883,37 @@ void RowStore::acceptRow(uint32_t row)
     r.status = RecUnmodified;
 }
 
+std::shared_ptr<RowStore> RowStore::copy() const
+{
+    auto c = std::make_shared<RowStore>();
+    c->fields = fields;
+    c->columns = columns;
+    c->rows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        Row& to = c->rows[i];
+        to.base = r.base;
+        to.status = r.status;
+        if (r.edit)
+            to.edit = std::make_unique<RowEdit>(*r.edit);
+    }
+    c->baseRows = baseRows;
+    c->uniqueTable = uniqueTable;
+    c->uniqueSchema = uniqueSchema;
+    c->batchColumns = batchColumns;
+    c->shapeName = shapeName;
+    c->chapters = chapters;
+    c->m_flagged = m_flagged;
+    c->m_eras = m_eras;
+    c->m_nextEra = m_nextEra;
+    c->m_byName = m_byName;
+    c->indexes.resize(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i])
+            c->indexes[i] = std::make_unique<QHash<QString, std::vector<uint32_t>>>(*indexes[i]);
+    return c;
+}
+
 RowSnapshot RowStore::snapshot(uint32_t row) const
 {
     const Row& r = rows[row];
@@ -1001,21 +1032,87 @@ QString RowStore::indexKey(const QVariant& v)
 
 void RowStore::setIndexed(int col, bool on)
 {
+    fields[size_t(col)].optimize = on;
+    if (!on && indexBuilt(col))
+        indexes[size_t(col)].reset();
+}
+
+const QHash<QString, std::vector<uint32_t>>& RowStore::builtIndex(int col) const
+{
     if (indexes.size() < fields.size())
         indexes.resize(fields.size());
-    fields[size_t(col)].optimize = on;
-    if (!on) {
-        indexes[size_t(col)].reset();
-        return;
+    if (!indexes[size_t(col)]) {
+        indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+        // Room for a key per row: the table does not grow and rehash while it fills.
+        indexes[size_t(col)]->reserve(qsizetype(rows.size()));
+        for (uint32_t row = 0; row < rows.size(); ++row)
+            if (!isGone(row))
+                indexAdd(col, row);
     }
-    if (indexes[size_t(col)])
+    return *indexes[size_t(col)];
+}
+
+namespace {
+
+// Whether a row holds the same value of a column in two stores (its index
+// key is the same then).
+bool sameIndexedValue(const RowStore& a, const RowStore& b, uint32_t row, int col)
+{
+    const Row& ra = a.rows[row];
+    const Row& rb = b.rows[row];
+    const Column& ca = a.columns[size_t(col)];
+    const Column& cb = b.columns[size_t(col)];
+    if (!ra.edit && !rb.edit && ca.kind() == cb.kind()) {
+        const bool nullA = ca.isNull(ra.base), nullB = cb.isNull(rb.base);
+        if (nullA || nullB)
+            return nullA == nullB;
+        switch (ca.kind()) {
+        case CellKind::Text: return ca.textAt(ra.base) == cb.textAt(rb.base);
+        case CellKind::Real: return ca.realAt(ra.base) == cb.realAt(rb.base);
+        case CellKind::Variant:
+        case CellKind::Chapter: break;
+        default: return ca.intAt(ra.base) == cb.intAt(rb.base);
+        }
+    }
+    return RowStore::indexKey(a.value(row, col)) == RowStore::indexKey(b.value(row, col));
+}
+
+} // namespace
+
+void RowStore::takeIndexesOf(RowStore& old)
+{
+    if (old.fields.size() != fields.size())
         return;
-    indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
-    // Room for a key per row: the table does not grow and rehash while it fills.
-    indexes[size_t(col)]->reserve(qsizetype(rows.size()));
-    for (uint32_t row = 0; row < rows.size(); ++row)
-        if (!isGone(row))
-            indexAdd(col, row);
+    for (size_t c = 0; c < fields.size(); ++c) {
+        if (!old.fields[c].optimize || old.fields[c].name.compare(fields[c].name, Qt::CaseInsensitive) != 0)
+            continue;
+        fields[c].optimize = true;
+        const int col = int(c);
+        if (!old.indexBuilt(col) || indexBuilt(col))
+            continue; // built at its next lookup
+        std::unique_ptr<QHash<QString, std::vector<uint32_t>>> index = std::move(old.indexes[c]);
+        const uint32_t n = uint32_t(std::max(rows.size(), old.rows.size()));
+        for (uint32_t row = 0; row < n; ++row) {
+            const bool had = row < old.rows.size() && !old.isGone(row);
+            const bool has = row < rows.size() && !isGone(row);
+            if (had && has && sameIndexedValue(old, *this, row, col))
+                continue;
+            if (had) {
+                const auto it = index->find(indexKey(old.value(row, col)));
+                if (it != index->end()) {
+                    std::vector<uint32_t>& v = it.value();
+                    v.erase(std::remove(v.begin(), v.end(), row), v.end());
+                    if (v.empty())
+                        index->erase(it);
+                }
+            }
+            if (has)
+                (*index)[indexKey(value(row, col))].push_back(row);
+        }
+        if (indexes.size() < fields.size())
+            indexes.resize(fields.size());
+        indexes[c] = std::move(index);
+    }
 }
 
 void RowStore::indexRow(uint32_t row, bool add)
@@ -1029,7 +1126,7 @@ void RowStore::indexRow(uint32_t row, bool add)
         }
 }
 
-void RowStore::indexAdd(int col, uint32_t row)
+void RowStore::indexAdd(int col, uint32_t row) const
 {
     (*indexes[size_t(col)])[indexKey(value(row, col))].push_back(row);
 }
@@ -1051,7 +1148,7 @@ const std::vector<uint32_t>* RowStore::indexLookup(int col, const QString& key) 
     if (!isIndexed(col))
         return nullptr;
     static const std::vector<uint32_t> none;
-    const auto& map = *indexes[size_t(col)];
+    const auto& map = builtIndex(col);
     const auto it = map.constFind(key);
     return it == map.constEnd() ? &none : &it.value();
 }

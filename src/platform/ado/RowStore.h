@@ -127,6 +127,9 @@ enum : uint32_t {
     RecDBDeleted = 0x40000,
     // Internal: the row left the recordset (accepted delete, cancelled add).
     RecGone = 0x80000000u,
+    // Internal: a new row whose AddNew has not ended yet (Update, CancelUpdate):
+    // the batch of another view sharing the rows leaves it alone.
+    RecAdding = 0x40000000u,
 };
 
 struct RowEdit {
@@ -298,6 +301,12 @@ struct RowStore {
         return !(s & RecGone) && (s & (RecNew | RecModified | RecDeleted));
     }
 
+    // A store of its own with the same fields, rows, edits and indexes (the
+    // cells as read shared until either store writes to them); no batch
+    // journal goes with it, chapters keep sharing their child rows, and its
+    // views start afresh.
+    std::shared_ptr<RowStore> copy() const;
+
     RowSnapshot snapshot(uint32_t row) const;
     void restore(RowSnapshot&& snap);
 
@@ -312,9 +321,16 @@ struct RowStore {
     // Eras fit a bookmark (a double, exact to 2^53) with the slot in the low 32 bits.
     static constexpr uint32_t MaxEras = 1u << 20;
 
-    // "Optimize": an equality index of one field.
-    bool isIndexed(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
+    // "Optimize": an equality index of one field, built at its first lookup
+    // and kept up to date from then on.
+    bool isIndexed(int col) const { return col >= 0 && col < int(fields.size()) && fields[size_t(col)].optimize; }
     void setIndexed(int col, bool on);
+    // Takes the indexes of a store whose rows these rows replace (a requery)
+    // for the fields of the same name, brought up to date with these rows: a
+    // row that holds the value it held keeps its entry, so that an index is
+    // not built again when few rows changed. The fields marked "Optimize"
+    // there are marked here.
+    void takeIndexesOf(RowStore& old);
     // Rows whose value equals key (see indexKey); null when not indexed.
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
     // The same for the key of a text value (indexKey of the text).
@@ -348,8 +364,11 @@ private:
     uint32_t m_nextEra = 1;
     void indexRemove(int col, uint32_t row);
     void indexRow(uint32_t row, bool add);
-    void indexAdd(int col, uint32_t row);
-    std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
+    void indexAdd(int col, uint32_t row) const;
+    bool indexBuilt(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
+    // The index of a field marked "Optimize", built first when needed.
+    const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
+    mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
     QHash<FoldedName, int> m_byName;
 };
 

@@ -78,8 +78,26 @@ std::optional<Decimal> parseDecimal(QString text)
     return d;
 }
 
+// Whole numbers are read through their digits.
+bool isWholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<Decimal> toDecimal(const QVariant& value)
 {
+    if (isWholeNumber(value))
+        return parseDecimal(value.toString());
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -88,13 +106,6 @@ std::optional<Decimal> toDecimal(const QVariant& value)
             return std::nullopt;
         return parseDecimal(QString::number(v, 'g', 15));
     }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return parseDecimal(value.toString());
     case QMetaType::Bool:
         return parseDecimal(value.toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
     case QMetaType::QString:
@@ -700,8 +711,10 @@ bool formatPlainNumberTo(QStringView text, const QString& pattern, QChar decSep,
 
 std::optional<QString> formatPlainNumber(const QVariant& value, const QString& pattern, QChar decSep, QChar grpSep)
 {
+    if (value.typeId() != QMetaType::QString && !isWholeNumber(value))
+        return std::nullopt;
     QString out;
-    if (value.typeId() != QMetaType::QString || !formatPlainNumberTo(value.toString(), pattern, decSep, grpSep, out))
+    if (!formatPlainNumberTo(value.toString(), pattern, decSep, grpSep, out))
         return std::nullopt;
     return out;
 }

@@ -38,6 +38,16 @@ public:
     virtual bool setValue(int record, int field, const QVariant& value) = 0;
     virtual int currentRecord() const = 0;
     virtual void moveTo(int record) = 0;
+    // The first record from `from` on whose field holds the whole number n
+    // (-1: none), read without a QVariant per record; -2 when the source
+    // cannot tell so (the grid then compares the values itself).
+    virtual int findWholeNumber(int field, qlonglong n, int from) const
+    {
+        (void)field;
+        (void)n;
+        (void)from;
+        return -2;
+    }
 
     void setListener(Listener* listener) { m_listener = listener; }
     Listener* listener() const { return m_listener; }

@@ -1901,7 +1901,14 @@ int FlexGrid::findRowNumber(qlonglong n, int startRow, int c) const
     };
     const int field = m_cols[size_t(c)].field;
     const int count = rows();
-    for (int r = std::max(startRow < 0 ? m_fixedRows : startRow, 0); r < count; ++r) {
+    const int start = std::max(startRow < 0 ? m_fixedRows : startRow, 0);
+    // Bound rows only, in the source's order: the source may search its values itself.
+    if (m_source && m_map.empty() && field >= 0 && start >= m_fixedRows) {
+        const int record = m_source->findWholeNumber(field, n, start - m_fixedRows);
+        if (record >= -1)
+            return record < 0 ? -1 : record + m_fixedRows;
+    }
+    for (int r = start; r < count; ++r) {
         if (const Row* own = ownRow(r)) {
             if (textIs(own->cells.value(c)))
                 return r;
@@ -2243,15 +2250,26 @@ void FlexGrid::shiftRecordAttrs(int first, int delta)
     if (m_recordAttrs.isEmpty())
         return;
     // Records added or removed after every record with attributes (the
-    // usual end of a list) move nothing.
-    if (std::none_of(m_recordAttrs.keyBegin(), m_recordAttrs.keyEnd(), [first](int key) { return key >= first; }))
+    // usual end of a list) move nothing; removed ones with none after them
+    // that has attributes take only their own along.
+    const int last = *std::max_element(m_recordAttrs.keyBegin(), m_recordAttrs.keyEnd());
+    if (last < first)
         return;
+    const int after = first - std::min(delta, 0);
+    if (delta < 0 && last < after) {
+        if (after - first <= m_recordAttrs.size())
+            for (int key = first; key < after; ++key)
+                m_recordAttrs.remove(key);
+        else
+            m_recordAttrs.removeIf([first](const auto& it) { return it.key() >= first; });
+        return;
+    }
     QHash<int, RowAttr> moved;
     moved.reserve(m_recordAttrs.size());
     for (auto it = m_recordAttrs.cbegin(); it != m_recordAttrs.cend(); ++it) {
         if (it.key() < first)
             moved.insert(it.key(), it.value());
-        else if (it.key() >= first - std::min(delta, 0))
+        else if (it.key() >= after)
             moved.insert(it.key() + delta, it.value());
     }
     m_recordAttrs = std::move(moved);

@@ -112,6 +112,40 @@ QVariant RecordsetSource::value(int record, int field) const
     return ado::RecordsetInternals::store(*m_rs).value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
 }
 
+int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const
+{
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    if (field < 0 || field >= s.fieldCount() || s.columns[size_t(field)].kind() != ado::CellKind::Int)
+        return -2;
+    const ado::Column& column = s.columns[size_t(field)];
+    for (int record = std::max(from, 0); record < m_count; ++record) {
+        const ado::Row& row = s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
+        if (row.edit) {
+            // An edited row holds its values as set: whole numbers are compared here, others by the grid.
+            const QVariant& v = row.edit->current[size_t(field)];
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                continue;
+            case QMetaType::Int:
+                if (*static_cast<const int*>(v.constData()) == n)
+                    return record;
+                continue;
+            case QMetaType::LongLong:
+                if (*static_cast<const qlonglong*>(v.constData()) == n)
+                    return record;
+                continue;
+            default:
+                if (v.isNull())
+                    continue;
+                return -2;
+            }
+        }
+        if (!column.isNull(row.base) && column.intAt(row.base) == n)
+            return record;
+    }
+    return -1;
+}
+
 bool RecordsetSource::setValue(int record, int field, const QVariant& value)
 {
     if (!ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].writable)

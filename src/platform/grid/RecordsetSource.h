@@ -27,6 +27,7 @@ public:
     bool setValue(int record, int field, const QVariant& value) override;
     int currentRecord() const override;
     void moveTo(int record) override;
+    int findWholeNumber(int field, qlonglong n, int from) const override;
 
 private:
     struct Signature {

@@ -9,6 +9,30 @@ namespace {
 class Editing : public BindingTest {};
 } // namespace
 
+namespace editstand {
+// A dropdown stand-in that counts the values written to it.
+class ZqDropdown : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QVariant BoundValue READ BoundValue WRITE setBoundValue)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(QString DataField MEMBER DataField)
+public:
+    using QWidget::QWidget;
+    QVariant BoundValue() const { return m_value; }
+    void setBoundValue(const QVariant& v)
+    {
+        m_value = v;
+        ++writes;
+    }
+    QString DataField;
+    bool ReadOnly = false;
+    int writes = 0;
+
+private:
+    QVariant m_value;
+};
+} // namespace editstand
+
 TEST_P(Editing, EditModeTransitions)
 {
     bind();
@@ -144,6 +168,74 @@ TEST_P(Editing, AfterASaveOnlyControlsShowingAnotherValueAreSetAgain)
     rs->MoveNext();
     EXPECT_EQ(code->text(), "B2");
     EXPECT_EQ(note->text(), "");
+}
+
+// A list may hold its keys as text or as integers of another width than the
+// row's field: after a save such a list showing the saved whole number is
+// not set again, any other text is.
+TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
+{
+    done->setDataField(QString());
+    auto* list = new editstand::ZqDropdown(form.get());
+    list->setObjectName("ddDone");
+    list->DataField = "DONE";
+    bind();
+    rs->MoveFirst();
+    struct Case {
+        const char* what;
+        QVariant shown;
+        int writes;
+    };
+    const Case cases[] = {
+        {"text of the number", QStringLiteral("1"), 0},
+        {"wider integer", QVariant(qlonglong(1)), 0},
+        {"narrower integer", QVariant::fromValue(short(1)), 0},
+        {"other text of the number", QStringLiteral("01"), 1},
+        {"fraction", QVariant(1.0), 1},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        list->setBoundValue(c.shown);
+        list->writes = 0;
+        dbs->Edit();
+        note->setText(QStringLiteral("note %1").arg(++i));
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), QStringLiteral("note %1").arg(i)) << c.what;
+        EXPECT_EQ(value("Select DONE From KVN.ORDERS Where ORDER_ID = 1").toInt(), 1) << c.what;
+        EXPECT_EQ(list->writes, c.writes) << c.what;
+        if (c.writes)
+            EXPECT_EQ(list->BoundValue().toInt(), 1) << c.what;
+    }
+}
+
+// The stamp fields are found again for a recordset of other fields.
+TEST_P(Editing, StampsFollowTheFieldsOfEachRecordset)
+{
+    bind();
+    rs->MoveFirst();
+    dbs->Edit();
+    note->setText("stamped");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select UPDATED_BY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 42);
+
+    // The same source on rows with only the time stamp, placed elsewhere.
+    rs = openRs("Select UPDATED_AT, ORDER_ID, CODE, QTY From KVN.ORDERS Order By ORDER_ID");
+    dbs->setRecordset(rs);
+    rs->MoveNext();
+    dbs->Edit();
+    code->setText("B9");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 2").toString(), "B9");
+    EXPECT_FALSE(value("Select UPDATED_AT From KVN.ORDERS Where ORDER_ID = 2").isNull());
+    EXPECT_TRUE(value("Select UPDATED_BY From KVN.ORDERS Where ORDER_ID = 2").isNull());
+
+    // And on rows without stamps.
+    rs = openRs("Select ORDER_ID, CODE, QTY From KVN.ORDERS Order By ORDER_ID");
+    dbs->setRecordset(rs);
+    dbs->Edit();
+    code->setText("A7");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A7");
 }
 
 TEST_P(Editing, RequiredFieldAndFailedWrites)
@@ -302,6 +394,42 @@ TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+TEST_P(Editing, MoveQuietlyShowsOnlyTheRowTheStepsEndOn)
+{
+    bind();
+    std::vector<bool> moves;
+    QObject::connect(dbs, &DataBindingSource::RecordMove, [&moves](bool valid) { moves.push_back(valid); });
+    rs->MoveFirst();
+    moves.clear();
+    dbs->MoveQuietly([this] {
+        rs->MoveLast();
+        rs->MoveFirst();
+        rs->MoveNext();
+        // The entries still show where the steps began.
+        EXPECT_EQ(code->text(), "A1");
+    });
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(code->text(), "B2");
+    // Steps that raise: the row they stopped on is shown, the error passes on,
+    // and later moves are shown again.
+    moves.clear();
+    EXPECT_THROW(dbs->MoveQuietly([this] {
+        rs->MoveFirst();
+        throw LdxError(1, QStringLiteral("test"), QStringLiteral("stopped"));
+    }),
+                 LdxError);
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(code->text(), "A1");
+    rs->MoveLast();
+    EXPECT_EQ(code->text(), "B2");
+    // Ending past the last row clears the entries.
+    moves.clear();
+    dbs->MoveQuietly([this] { rs->MoveNext(); });
+    EXPECT_EQ(moves, std::vector<bool>{false});
+    EXPECT_EQ(code->text(), "");
+    EXPECT_TRUE(qty->ValueIsNull());
+}
+
 TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
 {
     dbs->setAutoSaveBatch(false);
@@ -325,3 +453,5 @@ TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
+
+#include "test_DataBindingSourceEdit.moc"

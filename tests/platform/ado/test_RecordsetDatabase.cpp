@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <limits>
+
 using namespace ado;
 
 namespace {
@@ -53,6 +55,16 @@ protected:
     {
         QSqlQuery q = conn->run("SELECT COUNT(*) FROM KVN.ITEMS WHERE " + where);
         return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // Waits until an asynchronous open or requery has delivered its rows.
+    static void waitForRows(Recordset& rs)
+    {
+        QEventLoop loop;
+        QObject::connect(&rs, &Recordset::FetchComplete, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (rs.State() & (adStateExecuting | adStateFetching))
+            loop.exec();
     }
 };
 
@@ -143,6 +155,108 @@ TEST_P(RecordsetDb, FromCommandWithParameters)
     rs.Open(cmd);
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Fields(0).Value().toString(), "A");
+}
+
+// Values of each kind bound into a recordset's statement select the rows
+// they match (dates as stored, empty text as Null, true as 1); each case
+// binds the statement the one before kept.
+TEST_P(RecordsetDb, BoundValuesOfEachKindSelectTheirRows)
+{
+    struct Case {
+        const char* where;
+        QVariant value;
+        const char* codes;
+    };
+    const Case cases[] = {
+        {"QTY = ?", 5, "A"},
+        {"QTY = ?", qlonglong(0), "B"},
+        {"ITEM_ID = ?", true, "A"},
+        {"PRICE = ?", 1.5, "A"},
+        {"PRICE = ?", QVariant::fromValue(Money::fromString(u"1234567.8912")), "B"},
+        {"UPDATED_AT = ?", QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30)), "A"},
+        {"UPDATED_AT = ?", QDate(2024, 1, 31), ""},
+        {"NOTE = ?", QStringLiteral("third"), "C"},
+        {"NOTE = ?", QString(""), ""},
+        {"Coalesce(?, 'none') = 'none'", QVariant(), "A,B,C"},
+        {"Coalesce(?, 'none') = 'none'", QString(""), "A,B,C"},
+        {"Coalesce(?, 'none') = 'none'", QStringLiteral("x"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where + (" with " + c.value.toString().toStdString()));
+        Command cmd(conn.get(), QStringLiteral("Select CODE From KVN.ITEMS Where %1 Order By CODE").arg(QLatin1String(c.where)));
+        cmd.Parameters().Append(Command::CreateParameter({}, adVariant, adParamInput, 0, c.value));
+        Recordset rs;
+        rs.Open(cmd, adOpenStatic, adLockReadOnly);
+        QStringList codes;
+        for (; !rs.Eof(); rs.MoveNext())
+            codes << rs.Fields("CODE").Value().toString();
+        EXPECT_EQ(codes.join(','), QLatin1String(c.codes));
+    }
+}
+
+// A statement that fails while its rows are read, at the first row or a
+// later one, raises its error; the failure at the first is reported as the
+// statement's completion. The statement then runs again.
+TEST_P(RecordsetDb, AStatementFailingWhileItRunsRaisesAndRunsAgain)
+{
+    const QVariant overflow = std::numeric_limits<qlonglong>::min();
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"at the first row", "Select Abs(Cast(? As BIGINT)) As V From KVN.ITEMS Order By ITEM_ID", true},
+        {"at a later row", "Select Abs(Case When ITEM_ID = 2 Then Cast(? As BIGINT) Else -1 End) As V From KVN.ITEMS Order By ITEM_ID", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](const QVariant& value) {
+            Command cmd(conn.get(), QLatin1String(c.sql));
+            cmd.Parameters().Append(Command::CreateParameter({}, adBigInt, adParamInput, 0, value));
+            auto rs = std::make_shared<Recordset>();
+            rs->Open(cmd, adOpenStatic, adLockReadOnly);
+            return rs;
+        };
+        std::vector<int> statuses;
+        QObject context;
+        QObject::connect(conn.get(), &Connection::ExecuteComplete, &context,
+                         [&](qint64, const Error&, int status, const QString&) { statuses.push_back(status); });
+        bool raised = false;
+        try {
+            run(overflow);
+        } catch (const LdxError& e) {
+            raised = true;
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_TRUE(raised);
+        if (c.reported) {
+            ASSERT_EQ(statuses.size(), 1u);
+            EXPECT_EQ(statuses[0], adStatusErrorsOccurred);
+            ASSERT_EQ(conn->Errors().Count(), 1);
+            EXPECT_FALSE(conn->Errors().Item(0).Description.isEmpty());
+        }
+        auto again = run(-5);
+        ASSERT_EQ(again->RecordCount(), 3);
+        again->MoveFirst();
+        EXPECT_EQ(again->Fields("V").Value().toLongLong(), c.reported ? 5 : 1);
+    }
+}
+
+// More statements than the connection keeps at hand, opened in turn and
+// again: each reads its own rows with the value bound this time.
+TEST_P(RecordsetDb, ManyStatementsOpenedInTurnReadTheirOwnRows)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 12; ++k) {
+            Command cmd(conn.get(), QStringLiteral("Select ? + %1 As V From KVN.ITEMS Where ITEM_ID = 1").arg(k));
+            cmd.Parameters().Append(Command::CreateParameter({}, adInteger, adParamInput, 0, 100 * round));
+            Recordset rs;
+            rs.Open(cmd, adOpenStatic, adLockReadOnly);
+            ASSERT_EQ(rs.RecordCount(), 1) << round << "/" << k;
+            EXPECT_EQ(rs.Fields("V").Value().toInt(), 100 * round + k) << round << "/" << k;
+        }
+    }
 }
 
 // The one value a statement gives: of the same type and value as the first
@@ -804,6 +918,50 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
     EXPECT_EQ(table().value(1), "A/42");
 }
 
+// A copy kept in memory opens as it was taken, as often as asked, whatever
+// the recordset did after (changes, a new row, a written batch with a delete).
+TEST_P(RecordsetDb, AKeptCopyReopensAsTakenAfterLaterChanges)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    rs->MoveFirst();
+    rs->Fields("QTY").setValue(42);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("ITEM_ID").setValue(4);
+    rs->Fields("CODE").setValue("D");
+    rs->Update();
+    const RecordsetCopy copy = rs->SaveCopy();
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(7);
+    rs->Update();
+    rs->MoveNext();
+    rs->Delete();
+    rs->UpdateBatch();
+    ASSERT_EQ(table().value(3), QString());
+    ASSERT_EQ(rs->RecordCount(), 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Recordset back;
+        back.OpenCopy(copy);
+        ASSERT_EQ(back.RecordCount(), 4);
+        std::vector<std::pair<int, int>> seen; // QTY, status
+        for (back.MoveFirst(); !back.Eof(); back.MoveNext())
+            seen.emplace_back(back.Fields("QTY").Value().toInt(), back.Status());
+        EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{42, adRecModified}, {0, adRecUnmodified}, {0, adRecUnmodified},
+                                                          {0, adRecNew}}));
+        back.MoveFirst();
+        EXPECT_EQ(back.Fields("QTY").OriginalValue().toInt(), 5);
+        back.MoveNext();
+        back.MoveNext();
+        EXPECT_EQ(back.Fields("NOTE").Value().toString(), "third");
+        // Changes to the reopened rows leave the copy alone.
+        back.Fields("NOTE").setValue("changed");
+        back.Update();
+        back.Delete();
+    }
+}
+
 TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
 {
     exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, GROUP_NAME VARCHAR(30), SERVICE INTEGER)");
@@ -1014,14 +1172,89 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     // An asynchronous requery hands the clones the new rows as well.
     exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 1)");
     rs->Requery(adAsyncExecute);
-    QEventLoop loop;
-    QObject::connect(rs.get(), &Recordset::FetchComplete, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    if (rs->State() & (adStateExecuting | adStateFetching))
-        loop.exec();
+    waitForRows(*rs);
     EXPECT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(clone->RecordCount(), 5);
+}
+
+// A requery of rows shared with clones keeps what the clones have pending,
+// each row where its clone stands: a row still being added, a changed row
+// (with the columns it did not change read afresh, and its own originals, so
+// a change made meanwhile to the same column still conflicts) and a deleted
+// one. A clone's batch leaves the row another clone is still adding.
+TEST_P(RecordsetDb, RequeryKeepsTheRowsClonesHavePending)
+{
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        exec("DELETE FROM KVN.ITEMS");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (1, 'A', 5)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (2, 'B', 0)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (3, 'C', 1)");
+        exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 3)");
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        rs->Fields("CODE").setProperties("Optimize", true);
+        auto adder = rs->Clone(), changer = rs->Clone(), deleter = rs->Clone();
+        adder->AddNew();
+        adder->Fields("ITEM_ID").setValue(10);
+        adder->Fields("CODE").setValue("N");
+        changer->Find("CODE = 'B'");
+        changer->Fields("QTY").setValue(7);
+        changer->Update();
+        changer->MoveFirst();
+        changer->Fields("QTY").setValue(50);
+        changer->Update();
+        changer->Find("CODE = 'B'");
+        deleter->Find("CODE = 'C'");
+        deleter->Delete();
+        // Meanwhile another user: a note on B, A's quantity, a new row D, E renamed.
+        auto other = open();
+        other->Execute("UPDATE KVN.ITEMS SET NOTE = 'elsewhere' WHERE ITEM_ID = 2");
+        other->Execute("UPDATE KVN.ITEMS SET QTY = 6 WHERE ITEM_ID = 1");
+        other->Execute("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (4, 'D', 2)");
+        other->Execute("UPDATE KVN.ITEMS SET CODE = 'F' WHERE ITEM_ID = 5");
+
+        if (async) {
+            rs->Requery(adAsyncExecute);
+            waitForRows(*rs);
+            ASSERT_EQ(rs->State(), adStateOpen);
+        } else {
+            rs->Requery();
+        }
+        EXPECT_EQ(adder->EditMode(), adEditAdd);
+        ASSERT_FALSE(adder->Eof());
+        EXPECT_EQ(adder->Fields("CODE").Value().toString(), "N");
+        EXPECT_TRUE(adder->Status() & adRecNew);
+        ASSERT_FALSE(changer->Eof());
+        EXPECT_EQ(changer->Fields("CODE").Value().toString(), "B");
+        EXPECT_EQ(changer->Fields("QTY").Value().toInt(), 7);
+        EXPECT_EQ(changer->Fields("NOTE").Value().toString(), "elsewhere") << "a column it did not change is read afresh";
+        EXPECT_TRUE(changer->Status() & adRecModified);
+        // A, B, D, F and the new row; C stays deleted, D appears once.
+        QStringList codes;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            codes << rs->Fields("CODE").Value().toString();
+        codes.sort();
+        EXPECT_EQ(codes, QStringList({"A", "B", "D", "F", "N"}));
+        bool found = false;
+        ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), "N", found)) << "the index stays";
+        EXPECT_TRUE(found) << "the index holds the row kept";
+        for (const auto& [code, there] : {std::pair{"D", true}, {"F", true}, {"E", false}}) {
+            ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("CODE"), code, found));
+            EXPECT_EQ(found, there) << code << ": the index holds the rows as read";
+        }
+
+        // The batch sends B and the delete of C; A conflicts with the other
+        // user's quantity; the row still being added is not sent.
+        EXPECT_THROW(changer->UpdateBatch(), LdxError);
+        EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/6"}, {2, "B/7"}, {4, "D/2"}, {5, "F/3"}}));
+        changer->CancelBatch();
+        EXPECT_EQ(adder->EditMode(), adEditAdd) << "another clone's cancel leaves the row being added";
+        EXPECT_EQ(adder->Fields("CODE").Value().toString(), "N");
+        adder->Update();
+        adder->UpdateBatch();
+        EXPECT_EQ(count("ITEM_ID = 10 And CODE = 'N'"), 1);
+    }
 }
 
 namespace {
@@ -1169,6 +1402,13 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
             EXPECT_EQ(rs->Fields("TAG").Type(), type) << id;
             EXPECT_EQ(rs->Fields("TAG").DefinedSize(), size) << id;
         }
+        // A Null first value types the column as text, as Qt's driver reads a Null.
+        auto nullFirst = openRs("Select Case When ITEM_ID = 1 Then Null Else 'longer text' End As TAG From KVN.ITEMS "
+                                "Order By ITEM_ID",
+                                adLockReadOnly);
+        EXPECT_EQ(nullFirst->Fields("TAG").Type(), int(adVarChar));
+        EXPECT_EQ(nullFirst->Fields("TAG").DefinedSize(), 11);
+        EXPECT_TRUE(isNullValue(nullFirst->Fields("TAG").Value()));
     }
 }
 

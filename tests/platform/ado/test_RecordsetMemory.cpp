@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 
@@ -152,6 +153,9 @@ TEST(RecordsetMemory, FilterGrammar)
         {"(Code = 'A1' And Qty = 5) Or (Code = 'C3' And Qty = 7)", {"A1", "C3"}},
         {"Day = #2024-01-10 09:00:00#", {"A1", "C3"}},
         {"Day < #2024-01-01#", {"O'Neil"}},
+        {"Day >= #2024-01-10# And Day < #2024-01-11#", {"A1", "C3"}},
+        {"Day = #2024-01-10T09:00:00#", {"A1", "C3"}},
+        {"Day > #10.01.2024#", {"A1", "b2", "C3"}},                // other formats still read
         {"[Code] = 'b2'", {"b2"}},
         {"Code = 'zz'", {}},
     };
@@ -163,7 +167,8 @@ TEST(RecordsetMemory, FilterGrammar)
     }
     rs->setFilter(0);
     EXPECT_EQ(rs->RecordCount(), 5);
-    for (const char* bad : {"Code = 'x", "Code = 'O''", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null"})
+    for (const char* bad : {"Code = 'x", "Code = 'O''", "Nope = 1", "Code ~ 1", "Code Like 'a%b%'", "Qty > Null",
+                            "Day = #2024-02-30#"})
         EXPECT_THROW(rs->setFilter(QString::fromUtf8(bad)), LdxError) << bad;
 }
 
@@ -234,6 +239,43 @@ TEST(RecordsetMemory, FindForwardBackwardSkipAndStart)
     rs->Find("Qty = 9");
     EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
     EXPECT_THROW(rs->Find("Qty = 1 And Code = 'a'"), LdxError);
+}
+
+// A field's index is read at its first lookup: rows changed, added and
+// deleted after it was asked for are found as they are then, and a later
+// change moves its row in the index.
+TEST(RecordsetMemory, AnIndexFindsTheRowsAsTheyAreAtItsFirstLookup)
+{
+    auto rs = products({{"a", 1, "1", {}}, {"b", 2, "1", {}}, {"c", 1, "1", {}}, {"d", 2, "1", {}}});
+    rs->Fields("Qty").setProperties("Optimize", true);
+    rs->MoveFirst();
+    rs->Fields("Qty").setValue(9);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("Code").setValue("e");
+    rs->Fields("Qty").setValue(9);
+    rs->Update();
+    rs->MoveFirst();
+    rs->Find("Code = 'b'");
+    rs->Delete();
+    auto found = [&rs](int qty) {
+        QStringList codes;
+        for (rs->Find(QStringLiteral("Qty = %1").arg(qty), 0, adSearchForward, adBookmarkFirst); !rs->Eof();
+             rs->Find(QStringLiteral("Qty = %1").arg(qty), 1))
+            codes << rs->Fields("Code").Value().toString();
+        return codes;
+    };
+    EXPECT_EQ(found(9), QStringList({"a", "e"}));
+    EXPECT_EQ(found(2), QStringList({"d"}));
+    EXPECT_EQ(found(1), QStringList({"c"}));
+    bool hit = false;
+    ASSERT_TRUE(rs->FindIndexed(rs->Fields().indexOf("Qty"), 9, hit));
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(rs->Fields("Code").Value().toString(), "a");
+    rs->Fields("Qty").setValue(2);
+    rs->Update();
+    EXPECT_EQ(found(9), QStringList({"e"}));
+    EXPECT_EQ(found(2), QStringList({"a", "d"}));
 }
 
 // Index and relation keys: numbers match by value whatever their type,
@@ -546,37 +588,53 @@ TEST(RecordsetMemory, EditingModesAndCancel)
     EXPECT_THROW(ro->AddNew(), LdxError);
 }
 
+// Kept as bytes or in memory, the rows reopen with their pending changes.
 TEST(RecordsetMemory, SaveAndReopenKeepsPendingChanges)
 {
-    auto rs = sample();
-    for (uint32_t r = 0; r < 3; ++r)
-        ado::RecordsetInternals::store(*rs).acceptRow(r);
-    rs->Fields("Code").setProperties("Optimize", true);
-    rs->MoveFirst();
-    rs->Fields("Qty").setValue(8);
-    rs->Update();
-    rs->MoveNext();
-    rs->Delete();
-    QByteArray stream;
-    rs->Save(stream);
-    Recordset back;
-    back.OpenStream(stream);
-    EXPECT_EQ(back.RecordCount(), 4);
-    back.MoveFirst();
-    EXPECT_EQ(back.Fields("Qty").Value().toInt(), 8);
-    EXPECT_EQ(back.Fields("Qty").OriginalValue().toInt(), 5);
-    EXPECT_EQ(back.Status(), adRecModified);
-    EXPECT_EQ(back.Fields("Price").Value().value<Money>(), Money::fromString(u"1.5"));
-    EXPECT_EQ(back.Fields("Day").Value().toDateTime(), QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
-    EXPECT_TRUE(back.Fields("Code").Properties("Optimize").toBool());
-    back.setFilter(adFilterPendingRecords);
-    EXPECT_EQ(back.RecordCount(), 4); // modified, deleted and the two new rows
-    back.setFilter(0);
-    back.MoveLast();
-    EXPECT_EQ(back.Status() & adRecNew, adRecNew);
-    EXPECT_TRUE(RecordsetHasChanges(&back, -1, false));
+    struct Way {
+        const char* name;
+        std::function<void(Recordset&, Recordset&)> keepAndReopen;
+    };
+    const Way ways[] = {
+        {"stream",
+         [](Recordset& rs, Recordset& back) {
+             QByteArray stream;
+             rs.Save(stream);
+             back.OpenStream(stream);
+         }},
+        {"copy", [](Recordset& rs, Recordset& back) { back.OpenCopy(rs.SaveCopy()); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto rs = sample();
+        for (uint32_t r = 0; r < 3; ++r)
+            ado::RecordsetInternals::store(*rs).acceptRow(r);
+        rs->Fields("Code").setProperties("Optimize", true);
+        rs->MoveFirst();
+        rs->Fields("Qty").setValue(8);
+        rs->Update();
+        rs->MoveNext();
+        rs->Delete();
+        Recordset back;
+        way.keepAndReopen(*rs, back);
+        EXPECT_EQ(back.RecordCount(), 4);
+        back.MoveFirst();
+        EXPECT_EQ(back.Fields("Qty").Value().toInt(), 8);
+        EXPECT_EQ(back.Fields("Qty").OriginalValue().toInt(), 5);
+        EXPECT_EQ(back.Status(), adRecModified);
+        EXPECT_EQ(back.Fields("Price").Value().value<Money>(), Money::fromString(u"1.5"));
+        EXPECT_EQ(back.Fields("Day").Value().toDateTime(), QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+        EXPECT_TRUE(back.Fields("Code").Properties("Optimize").toBool());
+        back.setFilter(adFilterPendingRecords);
+        EXPECT_EQ(back.RecordCount(), 4); // modified, deleted and the two new rows
+        back.setFilter(0);
+        back.MoveLast();
+        EXPECT_EQ(back.Status() & adRecNew, adRecNew);
+        EXPECT_TRUE(RecordsetHasChanges(&back, -1, false));
+    }
     Recordset bad;
     EXPECT_THROW(bad.OpenStream("junk"), LdxError);
+    EXPECT_THROW(bad.OpenCopy({}), LdxError);
 }
 
 // Every kind of value comes back from the stream as it went in, in the

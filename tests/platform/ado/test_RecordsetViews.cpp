@@ -165,6 +165,46 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
     }
 }
 
+// A view moved before its first row (a dropdown with no choice) stays
+// there when another view of the rows adds some: it neither lands on a row
+// nor past the last.
+TEST(RecordsetViews, BeforeTheFirstRowStaysThroughOthersChanges)
+{
+    struct Case {
+        const char* name;
+        ViewSpec spec;
+        int added; // one row is caught up on; many rebuild the view
+    };
+    const Case cases[] = {
+        {"store order, one row", {0, QString()}, 1},
+        {"sorted, one row", {0, "Code"}, 1},
+        {"sorted, many rows", {0, "Code"}, 60},
+        {"filtered and sorted, many rows", {"Qty > 3", "Price"}, 60},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(11);
+        RecordsetPtr rs = store(40, random);
+        RecordsetPtr seen = view(*rs, c.spec);
+        ASSERT_GT(seen->RecordCount(), 0) << c.name;
+        seen->MoveFirst();
+        seen->MovePrevious();
+        ASSERT_TRUE(seen->BOF()) << c.name;
+        auto writer = rs->Clone();
+        for (int i = 0; i < c.added; ++i) {
+            writer->AddNew();
+            writer->Fields("Code").setValue(Codes[int(random() % Codes.size())]);
+            writer->Fields("Qty").setValue(9);
+            writer->Update();
+        }
+        EXPECT_TRUE(seen->BOF()) << c.name;
+        EXPECT_FALSE(seen->Eof()) << c.name;
+        EXPECT_EQ(seen->RecordCount(), view(*rs, c.spec)->RecordCount()) << c.name;
+        // Moving on from there reaches the view's first row.
+        seen->MoveNext();
+        EXPECT_EQ(seen->AbsolutePosition(), 1) << c.name;
+    }
+}
+
 TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
 {
     std::mt19937 random(7);

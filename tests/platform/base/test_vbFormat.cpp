@@ -68,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Numbers, VbFormatTable, ::testing::Values(
     FormatCase{QString("abc"), ",0.00", "abc"},
     FormatCase{QVariant(), ",0.00", ""},
     FormatCase{12.5, "", "12.5"},
-    FormatCase{1e20, "#,##0", "100,000,000,000,000,000,000"}));
+    FormatCase{1e20, "#,##0", "100,000,000,000,000,000,000"},
+    FormatCase{qlonglong(-9876543210), "#,##0", "-9,876,543,210"},
+    FormatCase{qulonglong(18446744073709551615u), "#,##0", "18,446,744,073,709,551,615"},
+    FormatCase{10u, "#,##0.00", "10.00"},
+    FormatCase{QVariant::fromValue(short(-7)), "000", "-007"},
+    FormatCase{qlonglong(-3), "#,##0;(#,##0)", "(3)"},
+    FormatCase{qlonglong(0), "#,##0;(#,##0);\"nil\"", "nil"},
+    FormatCase{qlonglong(1230), "0.0%", "123000.0%"},
+    FormatCase{true, "0", "-1"}));
 
 // Number texts as grids hold them, through patterns of digits, grouping and decimals.
 INSTANTIATE_TEST_SUITE_P(NumberTexts, VbFormatTable, ::testing::Values(

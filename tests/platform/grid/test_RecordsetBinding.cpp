@@ -1,12 +1,16 @@
 // The grid bound to a fabricated recordset: rows follow its view, the cursor
 // moves its record, and edits reach its rows.
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RowStore.h"
 #include "platform/base/Money.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+
+#include <functional>
 
 using namespace ado;
 
@@ -191,6 +195,7 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
         {"middle", "", "P2", 2, "P3", "P4", 2},
         {"sorted", "Product_Name DESC", "Screw", 2, "Nut", "Bolt", 2},
         {"added then deleted", "", "P5", 5, "P2", "P1", -1},
+        {"last and styled", "", "P4", 4, "P4", "P3", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +237,15 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
             EXPECT_EQ(g.rowHidden(r), g.textMatrix(r, keyCol) == QLatin1String(c.hidden));
         }
         EXPECT_EQ(g.row(), c.cursorAfter);
+        // The deleted record's styles went with it: a record added later has none.
+        addProduct(*rs, "P9", 1);
+        const int codeCol = g.colIndex(QStringLiteral("Product_Code"));
+        int added = -1;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, codeCol) == QLatin1String("P9"))
+                added = r;
+        ASSERT_GE(added, g.fixedRows());
+        EXPECT_NE(g.cell(FlexGrid::CellBackColor, added, 0).value<QColor>(), QColor(Qt::yellow));
     }
 }
 
@@ -252,3 +266,64 @@ TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
 }
 
 } // namespace
+
+// A whole number in a bound recordset's column is found at the row whose
+// text reads as that number: in the view's sort and filter, past Nulls,
+// rows edited and rows added but not yet sent among them.
+TEST(FlexGridRecordset, FindRowNumberMatchesTheRowsText)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Id", adInteger);
+    rs->Fields().Append("Name", adVarChar, 20);
+    rs->Open();
+    const std::vector<std::pair<QVariant, const char*>> rows{{7, "g"}, {QVariant(), "f"}, {12, "e"}, {7, "d"},
+                                                             {40, "c"}, {12, "b"}, {3, "a"}};
+    // As read from a database: the values in the store's columns, no row edited.
+    for (const auto& [id, name] : rows)
+        RecordsetInternals::store(*rs).appendBaseRow({id, QString::fromLatin1(name)});
+    ++RecordsetInternals::store(*rs).generation;
+    ASSERT_EQ(rs->RecordCount(), int(rows.size()));
+    rs->MoveFirst();
+    FlexGrid g;
+    g.setFixedRows(2);
+    g.setDataSource(rs);
+    const int id = g.colIndex("Id");
+    // The first row from `start` whose text reads as n, as a reader of the grid sees it.
+    auto byText = [&](qlonglong n, int start) {
+        for (int r = start < 0 ? g.fixedRows() : start; r < g.rows(); ++r) {
+            bool ok = false;
+            if (g.textMatrix(r, id).trimmed().toLongLong(&ok) == n && ok)
+                return r;
+        }
+        return -1;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"store order", [] {}},
+        {"a row added", [&] {
+             rs->AddNew();
+             rs->Fields("Id").setValue(99);
+             rs->Fields("Name").setValue("z");
+             rs->Update();
+         }},
+        {"sorted by name", [&] { rs->setSort("Name Desc"); }},
+        {"filtered", [&] { rs->setFilter("Name <> 'e'"); }},
+        {"an edited row", [&] {
+             rs->MoveFirst();
+             rs->MoveNext();
+             rs->Fields("Id").setValue(40);
+             rs->Update();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (qlonglong n : {3LL, 7LL, 12LL, 40LL, 99LL, 0LL, -7LL})
+            for (int start : {-1, 2, 3, 5, 8})
+                EXPECT_EQ(g.findRowNumber(n, start, id), byText(n, start)) << step.name << ": " << n << " from " << start;
+    }
+    // Found at all: the table above is not one of misses only.
+    EXPECT_EQ(g.textMatrix(g.findRowNumber(99, -1, id), id), "99");
+}
