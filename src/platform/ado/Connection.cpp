@@ -674,8 +674,10 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     }
     if (query.isSelect()) {
         *affected = -1;
-        if (keep)
-            handOut(this, query, &sql);
+        // A query read in one piece that is not kept must not pass for a kept
+        // one that had its result's place before.
+        if (keep || !query.isForwardOnly())
+            handOut(this, query, keep ? &sql : nullptr);
         return query;
     }
     *affected = query.numRowsAffected();
