@@ -711,42 +711,40 @@ void Connection::keepStatementFields(const QString& select, std::shared_ptr<cons
     m_caches->fields.insert(select, std::move(fields));
 }
 
-namespace {
-
-// A value bound as Qt's SQLite driver binds it.
-int bindSqlite(sqlite3_stmt* stmt, int index, const QVariant& value)
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, index);
+    // Text and bytes the caller keeps are bound in place, others copied.
+    const auto lifetime = kept ? SQLITE_STATIC : SQLITE_TRANSIENT;
     switch (value.metaType().id()) {
     case QMetaType::QByteArray: {
         const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
-        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), lifetime);
+    }
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        return sqlite3_bind_text16(stmt, index, text.constData(), int(text.size() * 2), lifetime);
     }
     case QMetaType::Int:
     case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, index, value.toInt());
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::UInt:
     case QMetaType::LongLong:
         return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
     default:
         break;
     }
     QString text;
-    if (value.metaType().id() == QMetaType::QString)
-        text = *static_cast<const QString*>(value.constData());
-    else if (value.metaType().id() == QMetaType::QDateTime)
+    if (value.metaType().id() == QMetaType::QDateTime)
         text = value.toDateTime().toString(Qt::ISODateWithMs);
     else if (value.metaType().id() == QMetaType::QTime)
         text = value.toTime().toString(u"hh:mm:ss.zzz");
     else
         text = value.toString();
-    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    return sqlite3_bind_text16(stmt, index, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
 }
-
-} // namespace
 
 sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow)
 {
@@ -770,7 +768,7 @@ sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList
     }
     int rc = SQLITE_OK;
     for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
-        rc = bindSqlite(stmt, i + 1, bindValue(values[i]));
+        rc = bindSqliteValue(stmt, i + 1, bindValue(values[i]), false);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace ado {
 
 namespace {
@@ -278,7 +280,26 @@ public:
         return true;
     }
 
-    QVariant bindValue(const QVariant& value) const override { return commonBindValue(value); }
+    QVariant bindValue(const QVariant& value) const override
+    {
+        // Numbers of every width as the whole numbers and doubles SQLite
+        // stores (Qt's driver would bind the narrower ones as text); an
+        // unsigned one beyond a 64-bit integer keeps its digits.
+        switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+        case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+            return QVariant(value.toLongLong());
+        case QMetaType::ULongLong: {
+            const qulonglong n = value.toULongLong();
+            return n <= qulonglong(std::numeric_limits<qlonglong>::max()) ? QVariant(qlonglong(n))
+                                                                           : QVariant(QString::number(n));
+        }
+        case QMetaType::Float:
+            return QVariant(value.toDouble());
+        default:
+            return commonBindValue(value);
+        }
+    }
 
     // The driver's close fails while a statement of the connection is open.
     void closing(const QSqlDatabase&) override

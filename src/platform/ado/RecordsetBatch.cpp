@@ -58,31 +58,13 @@ public:
     QVariantList run(const QVariantList& values)
     {
         sqlite3_reset(m_stmt);
+        // The values stay in m_bound until the next run or the statement
+        // goes back (its bindings cleared): text and bytes are bound in place.
         m_bound.clear();
+        m_bound.reserve(size_t(values.size()));
         for (int i = 0; i < values.size(); ++i) {
             m_bound.push_back(m_conn.bindValue(values[i]));
-            const QVariant& v = m_bound.back();
-            int rc;
-            switch (v.isNull() ? QMetaType::UnknownType : v.metaType().id()) {
-            case QMetaType::UnknownType: rc = sqlite3_bind_null(m_stmt, i + 1); break;
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Bool: case QMetaType::UInt:
-            case QMetaType::Short: case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-                rc = sqlite3_bind_blob(m_stmt, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
-                break;
-            }
-            default: {
-                if (v.metaType().id() != QMetaType::QString)
-                    m_bound.back() = v.toString();
-                const QString& t = *static_cast<const QString*>(m_bound.back().constData());
-                rc = sqlite3_bind_text16(m_stmt, i + 1, t.constData(), int(t.size() * 2), SQLITE_STATIC);
-            }
-            }
-            if (rc != SQLITE_OK)
+            if (bindSqliteValue(m_stmt, i + 1, m_bound.back(), true) != SQLITE_OK)
                 fail();
         }
         QVariantList out;

@@ -29,6 +29,13 @@ void recycleQuery(Connection& connection, QSqlQuery&& query);
 sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql);
 void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3_stmt* statement, bool ok);
 
+// SQLite: binds one value as Connection::bindValue gives it (Null, whole
+// numbers, doubles, bytes, text; anything else as its text). With `kept`,
+// text and bytes are bound in place: the caller keeps `value` unchanged
+// until the statement is reset and its bindings cleared or bound again.
+// Returns SQLite's result code.
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept);
+
 // The fields (no rows) of a query of plain columns of one table whose
 // condition is never true ("Select * From T Where 1=2", how an empty
 // recordset to add rows to is opened), kept per connection like its
