@@ -1,6 +1,7 @@
 #include "platform/ado/RecordsetAsync.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RecordsetShape.h"
 
 #include "platform/ado/RowStore.h"
@@ -36,8 +37,9 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
         }
     }
     // A requery: the rows shaped as before take the place of the old ones.
+    const bool shared = !failure.isError() && into && into.use_count() > 1;
     if (!failure.isError() && into) {
-        if (into.use_count() > 1) {
+        if (shared) {
             takeRequeriedRows(*into, std::move(*rs.m_store));
             rs.m_store = into;
             reregisterChapter(rs);
@@ -49,6 +51,8 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
         rs.m_state = adStateClosed;
     else
         rs.finishOpen();
+    if (shared)
+        emit SharedRowsEvents::instance().reread(rs.m_store.get(), &rs);
     if (rs.ActiveConnection())
         rs.ActiveConnection()->notifyExecuteComplete(-1, failure, select);
     emit rs.FetchComplete();

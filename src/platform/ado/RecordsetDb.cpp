@@ -5,6 +5,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetAsync.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetShape.h"
 #include "platform/ado/RecordsetTable.h"
@@ -781,6 +782,12 @@ void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
     shared.generation = seen + 1; // views of the clones rebuild
 }
 
+SharedRowsEvents& SharedRowsEvents::instance()
+{
+    static SharedRowsEvents events;
+    return events;
+}
+
 void Recordset::Requery(int options)
 {
     requireOpen("Requery");
@@ -806,7 +813,8 @@ void Recordset::Requery(int options)
         return;
     }
     // Clones keep sharing the rows: the shared store takes the new rows.
-    if (old.use_count() > 1) {
+    const bool shared = old.use_count() > 1;
+    if (shared) {
         takeRequeriedRows(*old, std::move(*m_store));
         m_store = old;
     } else {
@@ -824,6 +832,8 @@ void Recordset::Requery(int options)
         setFilter(filter);
     if (!sort.isEmpty())
         setSort(sort);
+    if (shared)
+        emit SharedRowsEvents::instance().reread(m_store.get(), this);
     notifyMove(adRsnRequery);
 }
 

@@ -39,4 +39,15 @@ struct RecordsetInternals {
     static const std::vector<uint32_t>* orderedViewRows(const Recordset& rs) { return rs.orderedViewRows(); }
 };
 
+// Told when rows several recordsets share were read again through one of
+// them (the fresh rows take the old ones' place in the same store): a reader
+// that keeps row numbers of its own, such as a grid's, starts again.
+class SharedRowsEvents : public QObject {
+    Q_OBJECT
+public:
+    static SharedRowsEvents& instance();
+signals:
+    void reread(const ado::RowStore* store, const ado::Recordset* through);
+};
+
 } // namespace ado

@@ -8,6 +8,16 @@ RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(r
 {
     rebuild();
     connect(m_rs.get(), &ado::Recordset::MoveComplete, this, &RecordsetSource::moved);
+    // Rows read again through another view: the row numbers kept here may
+    // name rows that are gone or hold other records now.
+    connect(&ado::SharedRowsEvents::instance(), &ado::SharedRowsEvents::reread, this,
+            [this](const ado::RowStore* store, const ado::Recordset* through) {
+                if (through != m_rs.get() && (m_rs->State() & ado::adStateOpen)
+                    && store == &ado::RecordsetInternals::store(*m_rs)) {
+                    rebuild();
+                    notifyReset();
+                }
+            });
 }
 
 RecordsetSource::Signature RecordsetSource::signature() const
