@@ -464,6 +464,9 @@ bool Recordset::catchUp() const
 
 void Recordset::rebuildView(bool keepPosition) const
 {
+    // Rows of a batch whose transaction was rolled back are pending again.
+    if (!m_store->journals.empty())
+        resolveJournals(*m_store, true);
     uint32_t keep = 0;
     bool haveKeep = false;
     if (keepPosition && m_pos >= 0 && m_pos < qsizetype(m_view.size()) && !m_currentDeleted) {

@@ -23,6 +23,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -658,14 +659,29 @@ bool sameFieldNames(const RowStore& a, const RowStore& b)
 // it did not change (its own originals for those it did, so a change made
 // meanwhile elsewhere still conflicts), and the fresh row gives way to it.
 // New rows, and rows the fresh read no longer has, come as they were.
-void putBackPendingRows(const RowStore& old, RowStore& fresh)
+// Rows sent in a transaction still open keep their row numbers as well, so
+// that a rollback gives them their pending state back. False when the rows
+// could not be put back (the fields differ).
+bool putBackPendingRows(const RowStore& old, RowStore& fresh)
 {
+    std::vector<uint32_t> sent;
+    for (const std::shared_ptr<BatchJournal>& journal : old.journals)
+        for (const RowSnapshot& snap : journal->rows)
+            sent.push_back(snap.row);
+    std::sort(sent.begin(), sent.end());
     std::vector<uint32_t> pending;
     for (uint32_t row : old.flaggedRows())
         if (old.isPending(row))
             pending.push_back(row);
-    if (pending.empty() || !sameFieldNames(old, fresh))
-        return;
+    if (!sent.empty()) {
+        pending.insert(pending.end(), sent.begin(), sent.end());
+        std::sort(pending.begin(), pending.end());
+        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    }
+    if (pending.empty())
+        return true;
+    if (!sameFieldNames(old, fresh))
+        return false;
     const int n = fresh.fieldCount();
     // The key columns; without them every column the batch writes.
     std::vector<int> keys;
@@ -693,7 +709,12 @@ void putBackPendingRows(const RowStore& old, RowStore& fresh)
         Row out;
         out.status = RecUnmodified; // set below, so the store notes the row as pending
         const auto match = (r.status & RecNew) ? freshByKey.constEnd() : freshByKey.constFind(rowKey(old, row, keys, true));
-        if (match != freshByKey.constEnd() && !replaced[*match]) {
+        // A row sent in the open transaction stays as it is, with the cells
+        // its state before the send reads its originals from.
+        const bool wasSent = std::binary_search(sent.begin(), sent.end(), row);
+        if (wasSent && match != freshByKey.constEnd())
+            replaced[*match] = 1;
+        if (!wasSent && match != freshByKey.constEnd() && !replaced[*match]) {
             const uint32_t at = *match;
             replaced[at] = 1;
             out.base = fresh.rows[at].base;
@@ -766,6 +787,7 @@ void putBackPendingRows(const RowStore& old, RowStore& fresh)
     for (int c : indexed)
         fresh.setIndexed(c, true);
     ++fresh.generation;
+    return true;
 }
 
 } // namespace
@@ -775,7 +797,9 @@ void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
     // A batch of a transaction that was rolled back is pending again first.
     if (!shared.journals.empty())
         resolveJournals(shared, false);
-    putBackPendingRows(shared, fresh);
+    // The batches of the open transaction go on with the rows put back.
+    if (putBackPendingRows(shared, fresh))
+        fresh.journals = std::move(shared.journals);
     fresh.takeIndexesOf(shared);
     const uint64_t seen = shared.generation;
     shared = std::move(fresh);

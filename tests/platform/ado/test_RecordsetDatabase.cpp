@@ -707,6 +707,77 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
         EXPECT_EQ(QStringList(rows.values()).count(code), 1) << code;
 }
 
+// Rows read again through another view inside a transaction: a change not
+// yet sent and a new row stay pending; a change sent in the transaction is
+// pending again after a rollback and stays written after a commit.
+TEST_P(RecordsetDb, PendingRowsOfOtherViewsSurviveAReReadInsideATransaction)
+{
+    struct Case {
+        const char* name;
+        int reread; // 0 none, 1 requery, 2 resync of the underlying values
+        bool commit;
+    };
+    const Case cases[] = {
+        {"no re-read, rollback", 0, false},
+        {"requery, rollback", 1, false},
+        {"requery, commit", 1, true},
+        {"resync, rollback", 2, false},
+        {"resync, commit", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM KVN.ITEMS WHERE ITEM_ID > 3");
+        exec("UPDATE KVN.ITEMS SET QTY = ITEM_ID * 10");
+        auto kept = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        RecordsetPtr editor = kept->Clone();
+        conn->BeginTrans();
+        editor->MoveFirst();
+        editor->Fields("QTY").setValue(11);
+        editor->Update();
+        editor->UpdateBatch(); // sent in the transaction
+        editor->MoveNext();
+        editor->Fields("QTY").setValue(22);
+        editor->Update();
+        editor->AddNew();
+        editor->Fields("ITEM_ID").setValue(4);
+        editor->Fields("CODE").setValue("N4");
+        editor->Update();
+
+        RecordsetPtr reader = kept->Clone();
+        if (c.reread == 1)
+            reader->Requery();
+        else if (c.reread == 2)
+            reader->Resync(adAffectAll, adResyncUnderlyingValues);
+
+        const auto pending = [&kept] {
+            RecordsetPtr v = kept->Clone();
+            v->setFilter(int(adFilterPendingRecords));
+            v->setSort("ITEM_ID");
+            QStringList out;
+            for (; !v->Eof(); v->MoveNext())
+                out << v->Fields("CODE").Value().toString() + "/" + v->Fields("QTY").Value().toString();
+            return out.join(',');
+        };
+        EXPECT_EQ(pending(), "B/22,N4/");
+        EXPECT_EQ(reader->RecordCount(), 4);
+        if (c.commit)
+            conn->CommitTrans();
+        else
+            conn->RollbackTrans();
+        EXPECT_EQ(table().value(1), c.commit ? "A/11" : "A/10");
+        EXPECT_EQ(pending(), c.commit ? "B/22,N4/" : "A/11,B/22,N4/");
+
+        // The next send writes every change once.
+        kept->UpdateBatch();
+        const QMap<int, QString> rows = table();
+        EXPECT_EQ(rows.value(1), "A/11");
+        EXPECT_EQ(rows.value(2), "B/22");
+        EXPECT_EQ(rows.value(3), "C/30");
+        EXPECT_EQ(rows.value(4), "N4/-");
+        EXPECT_EQ(pending(), "");
+    }
+}
+
 // How a transaction ended decides whether the rows sent in it keep their
 // state: a commit the server turns into a rollback (PostgreSQL, after a
 // failed statement) and a Close in the transaction both give the rows back.
