@@ -114,7 +114,7 @@ TEST_P(GridSharedRows, AReReadThroughAnotherCloneResetsTheGridsRows)
     }
 }
 
-// The grid's own recordset read again keeps the grid on its rows as before.
+// The grid's own recordset read again: its own notice brings the grid the rows read.
 TEST_P(GridSharedRows, AReReadOfTheGridsOwnCloneShowsTheRowsRead)
 {
     auto kept = openRs("SELECT CODE, NAME, STATUS FROM KVN.GOODS ORDER BY CODE");
