@@ -440,7 +440,6 @@ void Recordset::UpdateBatch(int affectRecords)
         for (uint32_t row : rows)
             if ((s.rows[row].status & RecNew) && !(s.rows[row].status & RecDeleted))
                 inserts.push_back(row);
-        QString lastSignature, lastSql;
         size_t i = 0;
         while (i < inserts.size()) {
             const RowEdit& e0 = *s.rows[inserts[i]].edit;
@@ -466,17 +465,17 @@ void Recordset::UpdateBatch(int affectRecords)
                 ++j;
             if (cols.empty())
                 j = i + 1;
+            const size_t perStatement = oneByOne ? 1 : j - i;
+            // The text is kept for the next statement of as many rows.
+            if (t.insertSql.isEmpty() || t.insertColumns != cols || t.insertReadBack != readBack
+                || t.insertRows != perStatement) {
+                t.insertSql = insertStatement(s, t.table, cols, readBack, perStatement);
+                t.insertColumns = cols;
+                t.insertReadBack = readBack;
+                t.insertRows = perStatement;
+            }
+            const QString& sql = t.insertSql;
             if (sqlite) {
-                const size_t perStatement = oneByOne ? 1 : j - i;
-                // The text is kept for the next batch of as many rows.
-                if (t.insertSql.isEmpty() || t.insertColumns != cols || t.insertReadBack != readBack
-                    || t.insertRows != perStatement) {
-                    t.insertSql = insertStatement(s, t.table, cols, readBack, perStatement);
-                    t.insertColumns = cols;
-                    t.insertReadBack = readBack;
-                    t.insertRows = perStatement;
-                }
-                const QString& sql = t.insertSql;
                 SqliteStatement insert(conn, sql);
                 QVariantList values;
                 values.reserve(qsizetype(perStatement * cols.size()));
@@ -497,20 +496,11 @@ void Recordset::UpdateBatch(int affectRecords)
                 i = j;
                 continue;
             }
-            // Full chunks share one statement text.
-            QString signature = QString::number(j - i) + u':';
-            for (int c : cols)
-                signature += QString::number(c) + u',';
-            if (signature != lastSignature) {
-                lastSignature = signature;
-                lastSql = insertStatement(s, t.table, cols, readBack, j - i);
-            }
             QVariantList values;
             values.reserve(qsizetype((j - i) * cols.size()));
             for (size_t r = i; r < j; ++r)
                 for (int c : cols)
                     values << s.value(inserts[r], c);
-            const QString& sql = lastSql;
             QSqlQuery q = conn.run(sql, values);
             if (!readBack.empty()) {
                 for (size_t r = i; r < j && q.next(); ++r)
