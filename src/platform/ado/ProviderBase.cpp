@@ -41,11 +41,33 @@ Error ProviderBase::toError(const QSqlError& error, const QString& user, const Q
 
 QString ProviderBase::storedDateText(QDate date, QTime time)
 {
-    // Formatting by hand: QDateTime::toString with a pattern costs a microsecond a value.
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                                time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(buf, n);
+    // Formatting by hand: QDateTime::toString with a pattern costs a
+    // microsecond a value, snprintf half of one. The date's parts are worked
+    // out from its day number once.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    const int hour = time.hour(), minute = time.minute(), second = time.second();
+    if (year < 0 || year > 9999 || !time.isValid()) {
+        char buf[40];
+        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        return QString::fromLatin1(buf, n);
+    }
+    QString text(19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto two = [&out](int v, char16_t after) {
+        *out++ = char16_t(u'0' + v / 10);
+        *out++ = char16_t(u'0' + v % 10);
+        if (after)
+            *out++ = after;
+    };
+    two(year / 100, 0);
+    two(year % 100, u'-');
+    two(month, u'-');
+    two(day, u' ');
+    two(hour, u':');
+    two(minute, u':');
+    two(second, 0);
+    return text;
 }
 
 QVariant ProviderBase::commonBindValue(const QVariant& value)

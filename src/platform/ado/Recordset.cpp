@@ -352,6 +352,18 @@ bool inGroup(int group, uint32_t st)
 
 } // namespace
 
+const std::vector<uint32_t>* Recordset::orderedViewRows() const
+{
+    refreshView();
+    if (!m_viewEdited)
+        return &m_view;
+    // A view of every row in store order stays one through its own AddNew
+    // (the new row is the store's last) and Delete (the row leaves).
+    const bool everyRow = m_filter.metaType().id() != QMetaType::QString && m_filter.toInt() != adFilterPendingRecords
+                          && m_filter.toInt() != adFilterConflictingRecords;
+    return everyRow && m_sort.isEmpty() && !m_fixedRows ? &m_view : nullptr;
+}
+
 bool Recordset::belongs(uint32_t row) const
 {
     const RowStore& s = *m_store;

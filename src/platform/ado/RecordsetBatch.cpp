@@ -31,10 +31,10 @@ namespace {
 constexpr int MaxInsertRows = 500;
 constexpr int MaxInsertValues = 30000;
 
-// SQLite: new, changed and deleted rows go through one prepared single-row
-// statement on the raw handle (no round trips to save; Qt's driver would look
-// every parameter's name up in a list, which makes long multi-row statements
-// slow there and costs each bound value a name). The connection keeps the
+// SQLite: new, changed and deleted rows go through prepared statements on
+// the raw handle (no round trips to save; Qt's driver would look every
+// parameter's name up in a list, which makes long multi-row statements slow
+// there and costs each bound value a name). The connection keeps the
 // statement for the next save.
 class SqliteStatement {
 public:
@@ -422,7 +422,6 @@ void Recordset::UpdateBatch(int affectRecords)
         for (uint32_t row : rows)
             if ((s.rows[row].status & RecNew) && !(s.rows[row].status & RecDeleted))
                 inserts.push_back(row);
-        QString lastSignature, lastSql;
         size_t i = 0;
         while (i < inserts.size()) {
             const RowEdit& e0 = *s.rows[inserts[i]].edit;
@@ -435,51 +434,55 @@ void Recordset::UpdateBatch(int affectRecords)
                 if (!contains(cols, k))
                     readBack.push_back(k);
             const int perRow = std::max<int>(1, int(cols.size()));
-            const size_t limit = sqlite ? inserts.size()
-                                        : size_t(std::max(1, std::min(MaxInsertRows, MaxInsertValues / perRow)));
+            // SQLite gives back the rows of a multi-row Returning in no set
+            // order: there rows with keys to read back go one by one through
+            // one statement.
+            const bool oneByOne = sqlite && !readBack.empty();
+            int maxValues = MaxInsertValues;
+            if (sqlite)
+                maxValues = std::min(maxValues, sqlite3_limit(conn.sqliteHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+            const size_t limit = oneByOne ? inserts.size() : size_t(std::max(1, std::min(MaxInsertRows, maxValues / perRow)));
             size_t j = i;
             while (j < inserts.size() && j - i < limit && s.rows[inserts[j]].edit->assigned == e0.assigned)
                 ++j;
             if (cols.empty())
                 j = i + 1;
+            const size_t perStatement = oneByOne ? 1 : j - i;
+            // The text is kept for the next statement of as many rows.
+            if (t.insertSql.isEmpty() || t.insertColumns != cols || t.insertReadBack != readBack
+                || t.insertRows != perStatement) {
+                t.insertSql = insertStatement(s, t.table, cols, readBack, perStatement);
+                t.insertColumns = cols;
+                t.insertReadBack = readBack;
+                t.insertRows = perStatement;
+            }
+            const QString& sql = t.insertSql;
             if (sqlite) {
-                if (t.insertSql.isEmpty() || t.insertColumns != cols || t.insertReadBack != readBack) {
-                    t.insertSql = insertStatement(s, t.table, cols, readBack, 1);
-                    t.insertColumns = cols;
-                    t.insertReadBack = readBack;
-                }
-                const QString& sql = t.insertSql;
                 SqliteStatement insert(conn, sql);
                 QVariantList values;
-                for (size_t r = i; r < j; ++r) {
+                values.reserve(qsizetype(perStatement * cols.size()));
+                for (size_t r = i; r < j; r += perStatement) {
                     values.clear();
-                    for (int c : cols)
-                        values << s.value(inserts[r], c);
+                    for (size_t n = r; n < r + perStatement; ++n)
+                        for (int c : cols)
+                            values << s.value(inserts[n], c);
                     const QVariantList back = insert.run(values);
                     for (size_t k = 0; k < readBack.size() && k < size_t(back.size()); ++k) {
                         s.setValue(inserts[r], readBack[k], coerceToField(back[qsizetype(k)], s.fields[size_t(readBack[k])]));
                         readBackCells.emplace_back(inserts[r], readBack[k]);
                     }
-                    accepted.push_back(inserts[r]);
+                    for (size_t n = r; n < r + perStatement; ++n)
+                        accepted.push_back(inserts[n]);
                 }
                 conn.notifyExecuteComplete(qint64(j - i), Error{}, sql);
                 i = j;
                 continue;
-            }
-            // Full chunks share one statement text.
-            QString signature = QString::number(j - i) + u':';
-            for (int c : cols)
-                signature += QString::number(c) + u',';
-            if (signature != lastSignature) {
-                lastSignature = signature;
-                lastSql = insertStatement(s, t.table, cols, readBack, j - i);
             }
             QVariantList values;
             values.reserve(qsizetype((j - i) * cols.size()));
             for (size_t r = i; r < j; ++r)
                 for (int c : cols)
                     values << s.value(inserts[r], c);
-            const QString& sql = lastSql;
             QSqlQuery q = conn.run(sql, values);
             if (!readBack.empty()) {
                 for (size_t r = i; r < j && q.next(); ++r)

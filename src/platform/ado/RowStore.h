@@ -179,8 +179,10 @@ struct BatchColumns {
     QString table;             // as written in statements
     std::vector<int> writable; // store columns that are table columns
     std::vector<int> keys;     // store columns of the key (all writable ones without a key)
-    // The single-row INSERT last built, with the columns it sets and reads back.
+    // The INSERT last built, with the columns it sets and reads back and its
+    // number of rows.
     mutable std::vector<int> insertColumns, insertReadBack;
+    mutable size_t insertRows = 0;
     mutable QString insertSql;
     // UPDATE texts already built, by the columns set and the Null pattern of
     // the columns matched.

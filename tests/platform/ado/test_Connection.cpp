@@ -407,6 +407,39 @@ TEST_P(ConnectionTest, CommandsBindByPositionAndByName)
     EXPECT_EQ(count(*cn, "KVN.ITEMS"), 12);
 }
 
+// Dates and times go to the database as "yyyy-MM-dd hh:mm:ss" text, which
+// both back ends store and compare as the same moment.
+TEST_P(ConnectionTest, DatesAreBoundAsTheirStoredText)
+{
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)), "2024-02-29 23:59:59"},
+        {QDateTime(QDate(2027, 1, 5), QTime(0, 0, 1)), "2027-01-05 00:00:01"},
+        {QDateTime(QDate(1999, 12, 31), QTime(9, 8, 7, 654)), "1999-12-31 09:08:07"},
+        {QDateTime(QDate(99, 10, 1), QTime(12, 30)), "0099-10-01 12:30:00"},
+        {QDateTime(QDate(9999, 12, 31), QTime(10, 0)), "9999-12-31 10:00:00"},
+        {QDate(2024, 3, 1), "2024-03-01 00:00:00"},
+        {QDate(1, 1, 1), "0001-01-01 00:00:00"},
+    };
+    createTables();
+    ado::Command insert(cn.get(), QStringLiteral("INSERT INTO KVN.ITEMS (ID, DUE) VALUES (?, ?)"));
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant bound = cn->bindValue(c.value);
+        EXPECT_EQ(bound.metaType().id(), QMetaType::QString);
+        EXPECT_EQ(bound.toString(), QLatin1String(c.text));
+        ASSERT_EQ(insert.Execute({++id, c.value}), 1);
+        EXPECT_EQ(adotest::firstValue(*cn, QStringLiteral("SELECT TO_CHAR(DUE, 'yyyy-mm-dd hh24:mi:ss') FROM KVN.ITEMS "
+                                                          "WHERE ID = ?"),
+                                      {id})
+                      .toString(),
+                  QLatin1String(c.text));
+    }
+}
+
 TEST_P(ConnectionTest, SiblingOnAWorkerThreadHasTheDialectFunctions)
 {
     cn->Execute(QStringLiteral("CREATE SCHEMA KVN"));

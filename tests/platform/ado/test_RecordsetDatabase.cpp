@@ -866,6 +866,141 @@ TEST_P(RecordsetDb, KeptInsertStatementAfterAFailureAndASchemaChangeElsewhere)
     EXPECT_FALSE(q.next());
 }
 
+// New rows that carry their keys go as multi-row statements, one for each
+// run of rows that set the same columns (at most 500 rows a statement).
+TEST_P(RecordsetDb, NewRowsOfOneShapeShareAMultiRowStatement)
+{
+    struct Row {
+        int id;
+        const char* note; // null: the row sets QTY instead
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<std::pair<const char*, int>> statements; // columns set, rows
+    } cases[] = {
+        {"one shape", {{10, nullptr}, {11, nullptr}, {12, nullptr}}, {{"ITEM_ID, CODE, QTY", 3}}},
+        {"runs of two shapes",
+         {{20, nullptr}, {21, "x"}, {22, "y"}, {23, nullptr}},
+         {{"ITEM_ID, CODE, QTY", 1}, {"ITEM_ID, CODE, NOTE", 2}, {"ITEM_ID, CODE, QTY", 1}}},
+        {"a single row", {{30, "z"}}, {{"ITEM_ID, CODE, NOTE", 1}}},
+    };
+    QStringList* sql = recordStatements();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+        for (const Row& r : c.rows) {
+            rs->AddNew();
+            rs->Fields("ITEM_ID").setValue(r.id);
+            rs->Fields("CODE").setValue(QStringLiteral("R%1").arg(r.id));
+            if (r.note)
+                rs->Fields("NOTE").setValue(QString::fromLatin1(r.note));
+            else
+                rs->Fields("QTY").setValue(r.id * 2);
+            rs->Update();
+        }
+        sql->clear();
+        rs->UpdateBatch();
+        QStringList expected;
+        for (const auto& [columns, rows] : c.statements) {
+            QStringList tuples;
+            for (int i = 0; i < rows; ++i)
+                tuples << QStringLiteral("(?, ?, ?)");
+            expected << QStringLiteral("INSERT INTO KVN.ITEMS (%1) VALUES %2").arg(QLatin1String(columns), tuples.join(u", "));
+        }
+        QStringList sent;
+        for (const QString& s : *sql)
+            if (s.startsWith("Insert", Qt::CaseInsensitive))
+                sent << s.toUpper();
+        EXPECT_EQ(sent.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        const QMap<int, QString> rows = table();
+        for (const Row& r : c.rows)
+            EXPECT_EQ(rows.value(r.id), QStringLiteral("R%1/%2").arg(r.id).arg(r.note ? QStringLiteral("-") : QString::number(r.id * 2)));
+        rs->setFilter(adFilterPendingRecords);
+        EXPECT_EQ(rs->RecordCount(), 0);
+    }
+
+    // 600 rows: a statement of 500 and one of 100.
+    auto rs = openRs("Select ITEM_ID, CODE, QTY From KVN.ITEMS Where 1=2");
+    for (int id = 1000; id < 1600; ++id) {
+        rs->AddNew();
+        rs->Fields("ITEM_ID").setValue(id);
+        rs->Fields("CODE").setValue(QStringLiteral("M%1").arg(id));
+        rs->Fields("QTY").setValue(id);
+        rs->Update();
+    }
+    sql->clear();
+    rs->UpdateBatch();
+    QList<qsizetype> tuples;
+    for (const QString& s : *sql)
+        if (s.startsWith("Insert", Qt::CaseInsensitive))
+            tuples << s.count(QStringLiteral("(?, ?, ?)"));
+    EXPECT_EQ(tuples, (QList<qsizetype>{500, 100}));
+    EXPECT_EQ(count("CODE LIKE 'M%' AND QTY = ITEM_ID"), 600);
+}
+
+// A multi-row statement the database refuses writes none of its rows: in
+// the batch's own transaction nothing is written; in the caller's on SQLite
+// the rows of the statements before it are sent and those of the refused one
+// stay pending (PostgreSQL's transaction is lost with the failure: every row
+// is pending at once), and after the caller's rollback every row is pending.
+TEST_P(RecordsetDb, ARefusedMultiRowInsertLeavesItsRowsPending)
+{
+    for (const bool callers : {false, true}) {
+        SCOPED_TRACE(callers ? "the caller's transaction" : "the batch's own transaction");
+        exec("DELETE FROM KVN.ITEMS WHERE ITEM_ID > 3");
+        auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+        // Two rows with a quantity, then two with a note, the second of
+        // which takes the key of a stored row.
+        std::vector<QVariant> refused;
+        const int ids[] = {40, 41, 42, 1};
+        for (int i = 0; i < 4; ++i) {
+            rs->AddNew();
+            rs->Fields("ITEM_ID").setValue(ids[i]);
+            rs->Fields("CODE").setValue(QStringLiteral("F%1").arg(ids[i]));
+            if (i < 2)
+                rs->Fields("QTY").setValue(ids[i]);
+            else
+                rs->Fields("NOTE").setValue(QStringLiteral("note"));
+            rs->Update();
+            if (i >= 2)
+                refused.push_back(rs->Bookmark());
+        }
+        if (callers)
+            conn->BeginTrans();
+        try {
+            rs->UpdateBatch();
+            ADD_FAILURE() << "the duplicate key was written";
+        } catch (const LdxError& e) {
+            EXPECT_EQ(e.number(), errors::adErrIntegrity);
+        }
+        rs->setFilter(adFilterPendingRecords);
+        EXPECT_EQ(rs->RecordCount(), callers && sqlite() ? 2 : 4);
+        rs->setFilter(QVariant());
+        for (const QVariant& b : refused) {
+            rs->setBookmark(b);
+            EXPECT_EQ(rs->Status() & adRecNew, adRecNew);
+        }
+        if (callers) {
+            conn->RollbackTrans();
+            rs->setFilter(adFilterPendingRecords);
+            EXPECT_EQ(rs->RecordCount(), 4);
+            rs->setFilter(QVariant());
+        }
+        EXPECT_EQ(table().size(), 3);
+        rs->setBookmark(refused.back());
+        rs->Fields("ITEM_ID").setValue(43);
+        rs->Update();
+        rs->UpdateBatch();
+        const QMap<int, QString> rows = table();
+        EXPECT_EQ(rows.size(), 7);
+        EXPECT_EQ(rows.value(41), "F41/41");
+        EXPECT_EQ(rows.value(42), "F42/-");
+        EXPECT_EQ(rows.value(43), "F1/-");
+        EXPECT_EQ(rows.value(1), "A/5");
+    }
+}
+
 // Each open is a fresh store: the columns a batch worked out for one column
 // list of a table must not be taken for another list of it, in whatever
 // order the opens come, nor for the same list on another connection.

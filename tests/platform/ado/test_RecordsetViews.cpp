@@ -423,3 +423,41 @@ TEST(RecordsetViews, RowsAlreadyInOrderAreSortedAsAnyOthers)
         EXPECT_EQ(rowsOf(*view(*rs, {0, sort})), expectedSorted(*rs, keys, fields)) << "edited";
     }
 }
+
+// The rows a view hands out as its ordered rows are those a view built
+// afresh with its filter and sort walks, after its own adds and deletes as
+// well; a view of every row in store order hands them out through those.
+TEST(RecordsetViews, OrderedRowsAfterTheViewsOwnAddsAndDeletesAreThoseOfARebuild)
+{
+    const struct {
+        const char* name;
+        std::function<void(Recordset&)> change;
+    } changes[] = {
+        {"add", [](Recordset& rs) { rs.AddNew(); rs.Fields("Code").setValue("new"); rs.Fields("Qty").setValue(5); rs.Update(); }},
+        {"delete a saved row", [](Recordset& rs) { if (rs.RecordCount() >= 3) { rs.setAbsolutePosition(3); rs.Delete(); } }},
+        {"add and delete the new row", [](Recordset& rs) { rs.AddNew(); rs.Fields("Qty").setValue(4); rs.Update(); rs.Delete(); }},
+        {"delete the last row, then add", [](Recordset& rs) { if (rs.RecordCount() > 0) { rs.MoveLast(); rs.Delete(); } rs.AddNew(); rs.Update(); }},
+    };
+    std::vector<ViewSpec> specs = Views;
+    specs.push_back({int(adFilterFetchedRecords), QString()});
+    for (const auto& c : changes)
+        for (const ViewSpec& spec : specs) {
+            SCOPED_TRACE(std::string(c.name) + " / " + spec.filter.toString().toStdString() + " / " + spec.sort.toStdString());
+            std::mt19937 random(7);
+            RecordsetPtr rs = store(40, random);
+            RecordsetPtr v = view(*rs, spec);
+            c.change(*v);
+            const std::vector<uint32_t>* rows = RecordsetInternals::orderedViewRows(*v);
+            const bool everyRowInOrder = spec.sort.isEmpty() && spec.filter.metaType().id() != QMetaType::QString
+                                         && spec.filter.toInt() != adFilterPendingRecords;
+            if (everyRowInOrder)
+                EXPECT_TRUE(rows);
+            if (!rows)
+                continue;
+            RecordsetPtr fresh = view(*rs, spec);
+            std::vector<uint32_t> expected;
+            for (fresh->MoveFirst(); !fresh->Eof(); fresh->MoveNext())
+                expected.push_back(RecordsetInternals::currentRow(*fresh));
+            EXPECT_EQ(*rows, expected);
+        }
+}
