@@ -735,10 +735,54 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     return kept.back().rows;
 }
 
+namespace {
+
+// A text sort key: a read text in its column, an edited one held.
+struct TextKey {
+    bool null = true;
+    QString held;
+    QStringView text;
+};
+
+void textKey(const RowStore& store, uint32_t row, int col, TextKey& out)
+{
+    const Column& column = store.columns[size_t(col)];
+    const Row& r = store.rows[row];
+    if (!r.edit) {
+        out.null = column.isNull(r.base);
+        if (!out.null)
+            out.text = column.textAt(r.base);
+        return;
+    }
+    const QVariant v = store.value(row, col);
+    out.null = v.isNull();
+    if (!out.null) {
+        out.held = v.toString();
+        out.text = out.held;
+    }
+}
+
+} // namespace
+
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
 {
     for (const SortKey& key : keys) {
         const CellKind kind = store.columns[size_t(key.col)].kind();
+        if (kind == CellKind::Text) {
+            TextKey ta, tb;
+            textKey(store, a, key.col, ta);
+            textKey(store, b, key.col, tb);
+            int cmp = 0;
+            if (ta.null || tb.null) {
+                cmp = int(tb.null) - int(ta.null);
+            } else {
+                const int c = ta.text.compare(tb.text, Qt::CaseInsensitive);
+                cmp = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+            if (cmp != 0)
+                return key.descending ? cmp > 0 : cmp < 0;
+            continue;
+        }
         const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
         const int cmp = compareSortValues(va.null, vb.null, sortsAsNumber(kind), va.num, vb.num, va.text, vb.text);
         if (cmp != 0)
