@@ -530,7 +530,8 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
             out.num = column.numberAt(r.base, store.fields[size_t(col)].type);
         return out;
     }
-    const QVariant v = store.value(row, col);
+    const QVariant read = r.edit ? QVariant() : store.value(row, col);
+    const QVariant& v = r.edit ? r.edit->current[size_t(col)] : read;
     if (v.isNull())
         return out;
     out.null = false;
@@ -754,12 +755,17 @@ void textKey(const RowStore& store, uint32_t row, int col, TextKey& out)
             out.text = column.textAt(r.base);
         return;
     }
-    const QVariant v = store.value(row, col);
+    // An edited text read in place; other values as text.
+    const QVariant& v = r.edit->current[size_t(col)];
     out.null = v.isNull();
-    if (!out.null) {
-        out.held = v.toString();
-        out.text = out.held;
+    if (out.null)
+        return;
+    if (v.metaType().id() == QMetaType::QString) {
+        out.text = *static_cast<const QString*>(v.constData());
+        return;
     }
+    out.held = v.toString();
+    out.text = out.held;
 }
 
 } // namespace
