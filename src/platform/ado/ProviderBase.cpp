@@ -42,10 +42,25 @@ Error ProviderBase::toError(const QSqlError& error, const QString& user, const Q
 QString ProviderBase::storedDateText(QDate date, QTime time)
 {
     // Formatting by hand: QDateTime::toString with a pattern costs a microsecond a value.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                                time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(buf, n);
+    if (year < 0 || year > 9999 || !time.isValid()) {
+        const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, time.hour(),
+                                    time.minute(), time.second());
+        return QString::fromLatin1(buf, n);
+    }
+    QString text(19, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    const auto put = [&p](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += digits;
+    };
+    const auto sep = [&p](char16_t c) { *p++ = c; };
+    put(year, 4), sep(u'-'), put(month, 2), sep(u'-'), put(day, 2), sep(u' ');
+    put(time.hour(), 2), sep(u':'), put(time.minute(), 2), sep(u':'), put(time.second(), 2);
+    return text;
 }
 
 QVariant ProviderBase::commonBindValue(const QVariant& value)
