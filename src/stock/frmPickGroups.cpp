@@ -667,18 +667,14 @@ void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool Ap
                         f.indexOf(key("UPDATED_BY")), f.indexOf(key("UPDATED_AT"))};
     }
     const DetailColumns& c = m_detailCols;
-    // A batch finds the row through the product group's index over all rows;
-    // a write at once filters to the product group, so that it writes that
-    // row alone.
+    // The row found through the product group's index over all rows; a
+    // write at once writes that row alone (the current one), not the
+    // pending moves of a batch.
     bool found = false;
-    bool located = false;
-    if (!ApplyUpdate) {
-        const QVariant filter = rs.Filter();
-        if (filter.typeId() != QMetaType::Int || filter.toInt() != ado::adFilterNone)
-            rs.setFilter(QVariant());
-        located = rs.FindIndexed(c.productGroup, ProductGroup, found);
-    }
-    if (!located) {
+    const QVariant filter = rs.Filter();
+    if (filter.typeId() != QMetaType::Int || filter.toInt() != ado::adFilterNone)
+        rs.setFilter(QVariant());
+    if (!rs.FindIndexed(c.productGroup, ProductGroup, found)) {
         rs.setFilter(QStringLiteral("PRODUCT_GROUP_ID = ") + QString::number(ProductGroup));
         found = rs.RecordCount() > 0;
         if (found)
@@ -693,6 +689,7 @@ void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool Ap
         rs.Fields(c.updatedBy).setValue(user ? user->Fields(m_stampUserIdCol).Value() : QVariant());
         rs.Fields(c.updatedAt).setValue(modDatabase::GetServerDateTime());
     };
+    bool changed = false;
     if (!found) {
         if (NewPickGroup > 0) {
             rs.AddNew();
@@ -700,18 +697,21 @@ void frmPickGroups::MoveDetailRecord(int ProductGroup, int NewPickGroup, bool Ap
             rs.Fields(c.productGroup).setValue(ProductGroup);
             stamp();
             rs.Update();
+            changed = true;
         }
     } else if (modDatabase::NullToLong(rs.Fields(c.pickGroup).Value()) != NewPickGroup) {
         if (NewPickGroup > 0) {
             rs.Fields(c.pickGroup).setValue(NewPickGroup);
             stamp();
             rs.Update();
+            changed = true;
         } else if (NewPickGroup == -1) {
             rs.Delete();
+            changed = true;
         }
     }
-    if (ApplyUpdate)
-        rs.UpdateBatch(ado::adAffectGroup);
+    if (ApplyUpdate && changed)
+        rs.UpdateBatch(ado::adAffectCurrent);
 }
 
 void frmPickGroups::DiscardPendingAllocations()

@@ -452,9 +452,8 @@ bool Recordset::catchUp() const
         std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
         std::vector<size_t> at(in.size());
         for (size_t i = 0; i < in.size(); ++i)
-            at[i] = size_t(std::lower_bound(m_view.begin(), m_view.end(), in[i],
-                                            [this](uint32_t a, uint32_t b) { return before(a, b); })
-                           - m_view.begin());
+            at[i] = m_sortKeys.empty() ? size_t(std::lower_bound(m_view.begin(), m_view.end(), in[i]) - m_view.begin())
+                                       : sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
         first = std::min(first, qsizetype(at[0]));
         // Merged in place from the end: only the rows after the first insertion move.
         size_t src = m_view.size();

@@ -533,6 +533,22 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
 
 QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values)
 {
+    QString sent;
+    bool have = false;
+    if (sqlite3_stmt* stmt = connection.runSqlite(statement, values, &sent, &have)) {
+        // SQLite: the value from the kept statement, which goes back once its rows are read.
+        auto giveBack = qScopeGuard([&] { giveBackSqliteStatement(connection, sent, stmt, true); });
+        if (!have)
+            return QVariant();
+        const QVariant raw = sqliteValue(stmt, 0);
+        const FieldInfo f = fieldFromDecl(QString(), sqliteText16(sqlite3_column_decltype16(stmt, 0)).toString(), raw);
+        Column cell(cellKindForType(f.type));
+        cell.append(raw);
+        const QVariant value = cell.get(0, f.type);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        return value;
+    }
     QSqlQuery q = connection.run(statement, values);
     QVariant value;
     const QSqlRecord record = q.isActive() && q.next() ? q.record() : QSqlRecord();

@@ -530,7 +530,8 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
             out.num = column.numberAt(r.base, store.fields[size_t(col)].type);
         return out;
     }
-    const QVariant v = store.value(row, col);
+    const QVariant read = r.edit ? QVariant() : store.value(row, col);
+    const QVariant& v = r.edit ? r.edit->current[size_t(col)] : read;
     if (v.isNull())
         return out;
     out.null = false;
@@ -545,18 +546,6 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
     else
         out.num = v.toDouble();
     return out;
-}
-
-// -1, 0 or 1, ascending (Null first).
-int compareSortValues(bool nullA, bool nullB, bool numeric, double numA, double numB, const QString& textA,
-                      const QString& textB)
-{
-    if (nullA || nullB)
-        return int(nullB) - int(nullA);
-    if (numeric)
-        return numA < numB ? -1 : (numA > numB ? 1 : 0);
-    const int cmp = textA.compare(textB, Qt::CaseInsensitive);
-    return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }
 
 // Each code unit of the text case-folded as a case-insensitive compare folds
@@ -735,17 +724,96 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     return kept.back().rows;
 }
 
+namespace {
+
+// One sort key of a row: a number, or a text read in place (in its column,
+// in an edited row) or held.
+struct KeyValue {
+    bool null = true;
+    double num = 0;
+    QString held;
+    QStringView text;
+};
+
+void readKey(const RowStore& store, uint32_t row, int col, CellKind kind, KeyValue& out)
+{
+    if (kind != CellKind::Text) {
+        SortValue v = sortValue(store, row, col, kind);
+        out.null = v.null;
+        out.num = v.num;
+        out.held = std::move(v.text);
+        out.text = out.held;
+        return;
+    }
+    const Column& column = store.columns[size_t(col)];
+    const Row& r = store.rows[row];
+    if (!r.edit) {
+        out.null = column.isNull(r.base);
+        if (!out.null)
+            out.text = column.textAt(r.base);
+        return;
+    }
+    const QVariant& v = r.edit->current[size_t(col)];
+    out.null = v.isNull();
+    if (out.null)
+        return;
+    if (v.metaType().id() == QMetaType::QString) {
+        out.text = *static_cast<const QString*>(v.constData());
+        return;
+    }
+    out.held = v.toString();
+    out.text = out.held;
+}
+
+// -1, 0 or 1, ascending (Null first, texts ignoring case).
+int compareKeys(const KeyValue& a, const KeyValue& b, bool numeric)
+{
+    if (a.null || b.null)
+        return int(b.null) - int(a.null);
+    if (numeric)
+        return a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
+    const int cmp = a.text.compare(b.text, Qt::CaseInsensitive);
+    return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+}
+
+} // namespace
+
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
 {
     for (const SortKey& key : keys) {
         const CellKind kind = store.columns[size_t(key.col)].kind();
-        const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
-        const int cmp = compareSortValues(va.null, vb.null, sortsAsNumber(kind), va.num, vb.num, va.text, vb.text);
+        KeyValue va, vb;
+        readKey(store, a, key.col, kind, va);
+        readKey(store, b, key.col, kind, vb);
+        const int cmp = compareKeys(va, vb, sortsAsNumber(kind));
         if (cmp != 0)
             return key.descending ? cmp > 0 : cmp < 0;
     }
     // A stable sort keeps rows of equal keys in row order.
     return a < b;
+}
+
+size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store,
+                      uint32_t row)
+{
+    // The row's keys are read once for the whole search.
+    std::vector<KeyValue> probe(keys.size());
+    std::vector<CellKind> kinds(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        kinds[k] = store.columns[size_t(keys[k].col)].kind();
+        readKey(store, row, keys[k].col, kinds[k], probe[k]);
+    }
+    const auto before = [&](uint32_t other, uint32_t) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            KeyValue v;
+            readKey(store, other, keys[k].col, kinds[k], v);
+            const int cmp = compareKeys(v, probe[k], sortsAsNumber(kinds[k]));
+            if (cmp != 0)
+                return keys[k].descending ? cmp > 0 : cmp < 0;
+        }
+        return other < row;
+    };
+    return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
 }
 
 } // namespace ado

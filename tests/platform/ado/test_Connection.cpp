@@ -181,6 +181,28 @@ protected:
     std::unique_ptr<ado::Connection> cn;
 };
 
+// Dates bind as "yyyy-MM-dd hh:mm:ss" text (no milliseconds, a date at
+// midnight), padded; years past four digits as printed.
+TEST_P(ConnectionTest, DatesBindAsTheirStoredText)
+{
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(10, 5, 9, 987)), "2026-12-16 10:05:09"},
+        {QDateTime(QDate(987, 1, 2), QTime(3, 4, 5)), "0987-01-02 03:04:05"},
+        {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)), "1999-12-31 23:59:59"},
+        {QDate(2000, 2, 29), "2000-02-29 00:00:00"},
+        {QDate(1, 1, 1), "0001-01-01 00:00:00"},
+        {QDate(12345, 6, 7), "12345-06-07 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        const QVariant bound = cn->bindValue(c.value);
+        EXPECT_EQ(bound.metaType().id(), QMetaType::QString) << c.text;
+        EXPECT_EQ(bound.toString(), QLatin1String(c.text));
+    }
+}
+
 TEST_P(ConnectionTest, OpensTheAliasAndReportsItsProvider)
 {
     EXPECT_EQ(cn->State(), ado::adStateOpen);

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <limits>
 
 using namespace ado;
@@ -290,6 +292,24 @@ TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
         EXPECT_EQ(got.metaType(), expected.metaType()) << c.sql;
         EXPECT_EQ(isNullValue(got), isNullValue(expected)) << c.sql;
         EXPECT_TRUE(ValuesEqual(got, expected)) << c.sql << " " << got.toString().toStdString();
+    }
+    // SQLite: the statements are kept, reset: read again, they prepare nothing new
+    // and none stands on a row (it would hold the read lock).
+    if (sqlite()) {
+        const auto statements = [this] {
+            std::vector<sqlite3_stmt*> all;
+            for (sqlite3_stmt* st = sqlite3_next_stmt(conn->sqliteHandle(), nullptr); st;
+                 st = sqlite3_next_stmt(conn->sqliteHandle(), st)) {
+                EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+                all.push_back(st);
+            }
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const std::vector<sqlite3_stmt*> before = statements();
+        for (const Case& c : cases)
+            firstFieldValue(*conn, c.sql, c.values);
+        EXPECT_EQ(statements(), before);
     }
     // No row at all; a statement that returns none is no value either.
     EXPECT_FALSE(firstFieldValue(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {99}).isValid());
