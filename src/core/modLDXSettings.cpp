@@ -32,10 +32,15 @@ bool toBoolean(const QVariant& value)
     return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
 }
 
+// A column of the first control row, read from the kept lookup view (it
+// shares the cached rows, so a requery or a saved change shows at once)
+// instead of a clone of the rows at every call.
 QVariant controlValue(const char* column)
 {
-    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic);
-    return rs->Fields(QLatin1String(column)).Value();
+    ado::Recordset& rs = modGetRS::LookupRS(QStringLiteral("Control"));
+    if (rs.AbsolutePosition() != 1)
+        rs.MoveFirst();
+    return rs.Fields(QLatin1String(column)).Value();
 }
 
 } // namespace

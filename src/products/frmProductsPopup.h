@@ -20,6 +20,7 @@
 
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RowStore.h"
 #include "products/clsPriceRows.h"
 
 #include <QByteArray>
@@ -289,6 +290,8 @@ private:
     } m_priceFields;
     // The rows as they were before a price save, for a rollback.
     ado::RecordsetCopy m_priceCopy;
+    // The state of the price rows when they last passed ValidatePriceRows.
+    std::optional<ado::RowStore::Version> m_priceRowsChecked;
     // A save gave the rows a code other than the one they were read by.
     bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];

@@ -16,6 +16,7 @@
 #include "core/modCacheLookup.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -821,6 +822,11 @@ bool frmProductsPopup::ValidatePriceRows()
 {
     if (!m_prices || !m_pricesEditable || !fgData->dataSource())
         return true;
+    // The check depends only on the rows (with the load day and the bands
+    // read with them): rows unchanged since they last passed pass again.
+    const ado::RowStore::Version rowsNow = ado::RecordsetInternals::store(*m_prices).version();
+    if (m_priceRowsChecked && *m_priceRowsChecked == rowsNow)
+        return true;
     // A saved row keeps the start it was read with (never empty, never
     // edited), so it matters only as a row above a new row of its band and
     // day: the check reads the new rows and the saved rows that may share a
@@ -853,8 +859,10 @@ bool frmProductsPopup::ValidatePriceRows()
     }
     int at = -1;
     const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
-    if (problem == clsPriceRows::NoProblem)
+    if (problem == clsPriceRows::NoProblem) {
+        m_priceRowsChecked = rowsNow;
         return true;
+    }
     const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
         PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));

@@ -380,6 +380,18 @@ TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
 
     EXPECT_EQ(modLDX::GetProductCodeType(), 1);
     EXPECT_EQ(modLDX::GetProductCodeMax(), 12);
+    // The rules come from the cached control row, wherever its kept lookup
+    // view stands, and follow a requery of it.
+    modGetRS::LookupRS(QStringLiteral("Control")).MoveLast();
+    modGetRS::LookupRS(QStringLiteral("Control")).MoveNext();
+    EXPECT_EQ(modLDX::GetProductCodeType(), 1);
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Product_Code_Type = 0, Product_Code_Max = 8 Where Company = '001'"));
+    EXPECT_EQ(modLDX::GetProductCodeMax(), 12) << "the cached row until a requery";
+    modGetRS::GetRS(QStringLiteral("Control"), true);
+    EXPECT_EQ(modLDX::GetProductCodeType(), 0);
+    EXPECT_EQ(modLDX::GetProductCodeMax(), 8);
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Product_Code_Type = 1, Product_Code_Max = 12 Where Company = '001'"));
+    modGetRS::GetRS(QStringLiteral("Control"), true);
     QFont font(QStringLiteral("Sans"), 10);
     const int32_t width = modLDX::GetProductCodeWidth(font);
     EXPECT_GT(width, 4 * 30);

@@ -1242,6 +1242,38 @@ TEST_P(ProductPricesTest, TwoNewPricesOfABandOnOneDayAreRefused)
     EXPECT_FALSE(transactionOpen());
 }
 
+// Rows that passed the check pass again while unchanged; a change to them
+// (a new row, an edited start) is checked again.
+TEST_P(ProductPricesTest, TheRowCheckIsMadeAgainAfterTheRowsChange)
+{
+    const QString code = QStringLiteral("PAP-A4-100");
+    const QString duplicate = QStringLiteral("Price Band effective from this date already exists.");
+    const QDateTime day(QDate(2027, 6, 1), QTime(0, 0, 1));
+    ASSERT_NE(open(code), nullptr);
+    enterPrice(QStringLiteral("B"), day, QStringLiteral("8"));
+    EXPECT_TRUE(w->ValidatePriceRows());
+    EXPECT_TRUE(w->ValidatePriceRows());
+    enterPrice(QStringLiteral("B"), day, QStringLiteral("9"));
+    const int second = lastRow() - 1;
+    answers.asked.clear();
+    EXPECT_FALSE(w->ValidatePriceRows());
+    EXPECT_EQ(lastPrompt(), duplicate);
+    // The second row moved to a day of its own passes and is saved with the first.
+    grid().setTextMatrix(second, col("Start_Date"), day.addDays(1).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    w->RefreshPriceRowMarks();
+    const qlonglong before = priceRows(code);
+    ASSERT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+    EXPECT_EQ(priceRows(code), before + 2);
+    // Unchanged since, the saved rows pass.
+    answers.asked.clear();
+    EXPECT_TRUE(w->ValidatePriceRows());
+    EXPECT_EQ(lastPrompt(), QString());
+    answers.answers = {Answer::Yes};
+    w->cmdCancel_Click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+}
+
 // A new price against the saved ones: refused on the day of a saved price of
 // its band (the band in any case), taken on another day; the other bands'
 // prices are no obstacle.

@@ -363,6 +363,9 @@ void DataBindingSource::onMoveComplete(int)
 
 bool DataBindingSource::DisplayRecord(bool changedOnly)
 {
+    // A full display sets the controls: the save's readings no longer hold.
+    if (!changedOnly)
+        m_readingsValid = false;
     if (!CurrentRecordValid())
         return false;
     try {
@@ -411,6 +414,10 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
+        const auto setShown = [&](const char* member, const QVariant& shown) {
+            bc::Set(c, kind, member, shown);
+            ForgetReadingsOf(c);
+        };
         switch (kind) {
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
@@ -419,25 +426,25 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && modDatabase::IsShortStringFieldType(f.Type()))
                 bc::Set(c, kind, "MaxLength", f.DefinedSize());
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || bc::Get(c, kind, "Text").toString() != text)
-                bc::Set(c, kind, "Text", text);
+            if (!changedOnly || ShownValue(i, c, int(kind), "Text").toString() != text)
+                setShown("Text", text);
             break;
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox: {
             const int shown = f.Type() == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || bc::Get(c, kind, "Value").toInt() != shown)
-                bc::Set(c, kind, "Value", shown);
+            if (!changedOnly || ShownValue(i, c, int(kind), "Value").toInt() != shown)
+                setShown("Value", shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "BoundText"), value))
-                bc::Set(c, kind, "BoundText", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "BoundText"), value))
+                setShown("BoundText", value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "BoundValue"), value))
-                bc::Set(c, kind, "BoundValue", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "BoundValue"), value))
+                setShown("BoundValue", value);
             break;
         case Kind::ZqNumber:
         case Kind::TDBNumber:
@@ -470,8 +477,8 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, "Value"), value))
-                bc::Set(c, kind, "Value", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "Value"), value))
+                setShown("Value", value);
             break;
         }
         case Kind::None:
@@ -486,6 +493,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 
 void DataBindingSource::ClearControls()
 {
+    m_readingsValid = false;
     try {
         if (m_bound.empty())
             EnumerateBoundControls();
@@ -537,7 +545,7 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(bc::Get(c, kind, "Text").toString());
+            const QString text = trimRight(ReadControl(i, c, int(kind), "Text").toString());
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((f.Attributes() & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(f.Type())))
                 value = modDatabase::Null();
@@ -547,7 +555,7 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox:
-            value = bc::Get(c, kind, "Value");
+            value = ReadControl(i, c, int(kind), "Value");
             // A check box on a yes/no field saves yes or no, so that an
             // untouched box compares equal to the stored value.
             if (f.Type() == ado::adBoolean)
@@ -555,17 +563,17 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
             break;
         case Kind::TDBNumber:
         case Kind::TDBDate:
-            value = bc::Get(c, kind, "Value");
+            value = ReadControl(i, c, int(kind), "Value");
             break;
         case Kind::ZqNumber:
-            value = modDatabase::IsShortStringFieldType(f.Type()) ? bc::Get(c, kind, "DisplayText")
-                                                                  : bc::Get(c, kind, "Value");
+            value = modDatabase::IsShortStringFieldType(f.Type()) ? ReadControl(i, c, int(kind), "DisplayText")
+                                                                  : ReadControl(i, c, int(kind), "Value");
             break;
         case Kind::TDBCombo:
-            value = bc::Get(c, kind, "BoundText");
+            value = ReadControl(i, c, int(kind), "BoundText");
             break;
         case Kind::ZqDropdown:
-            value = bc::Get(c, kind, "BoundValue");
+            value = ReadControl(i, c, int(kind), "BoundValue");
             break;
         case Kind::None:
             break;
@@ -584,6 +592,34 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
     emit DataSaveToSource(f.Name(), value, cancel);
     return Translate(value, f.Type(), true);
 }
+
+QVariant DataBindingSource::ReadControl(int i, QObject* control, int kind, const char* member)
+{
+    QVariant value = bc::Get(control, kindOf(kind), member);
+    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size())
+        m_readings[size_t(i)] = {member, value};
+    return value;
+}
+
+QVariant DataBindingSource::ShownValue(int i, QObject* control, int kind, const char* member)
+{
+    if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
+        const Reading& r = m_readings[size_t(i)];
+        if (r.member && qstrcmp(r.member, member) == 0)
+            return r.value;
+    }
+    return bc::Get(control, kindOf(kind), member);
+}
+
+void DataBindingSource::ForgetReadingsOf(const QObject* control)
+{
+    if (!m_readingsValid)
+        return;
+    for (size_t i = 0; i < m_readings.size(); ++i)
+        if (m_readings[i].member && ControlOfField(int(i)) == control)
+            m_readings[i].member = nullptr;
+}
+
 
 // ---- editability and change detection --------------------------------------
 

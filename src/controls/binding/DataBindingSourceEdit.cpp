@@ -12,6 +12,7 @@
 #include "platform/base/MessageText.h"
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -183,8 +184,17 @@ bool DataBindingSource::Save()
 {
     if (!ValidateParentForm())
         return false;
-    if (!PopulateRSFromControls())
+    // The controls as read here hold until the redisplay below, unless a
+    // display or clearing in between sets them.
+    m_readings.assign(size_t(m_rs ? m_rs->Fields().Count() : 0), Reading());
+    m_readingsValid = false;
+    const auto dropReadings = qScopeGuard([this] { m_takeReadings = m_readingsValid = false; });
+    m_takeReadings = true;
+    const bool populated = PopulateRSFromControls();
+    m_takeReadings = false;
+    if (!populated)
         return false;
+    m_readingsValid = true;
     if (m_rs->EditMode() != ado::adEditNone) {
         if (m_autoSetUpdated)
             StampUpdated();

@@ -445,7 +445,17 @@ QString ZqDropdownCore::ColumnKeyOf(const QString& column) const
 
 int ZqDropdownCore::BoundColumnIndex() const
 {
-    const int i = m_boundColumn.isEmpty() ? -1 : ColumnIndexOf(m_boundColumn);
+    if (m_boundColumn.isEmpty())
+        return FirstVisibleColumn();
+    BoundAt& at = m_boundAt;
+    if (at.index >= 0 && at.column.constData() == m_boundColumn.constData() && at.index < listCols()
+        && listColKey(at.index).constData() == at.key.constData())
+        return at.index;
+    const int i = ColumnIndexOf(m_boundColumn);
+    if (i >= 0)
+        at = {m_boundColumn, listColKey(i), i};
+    else
+        at.index = -1;
     return i >= 0 ? i : FirstVisibleColumn();
 }
 
@@ -538,7 +548,20 @@ QVariant ZqDropdownCore::colValueAt(int c) const
         return ColValue(QString::number(c));
     if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
         return nullVariant();
-    return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false);
+    const QString key = listColKey(c);
+    ado::Fields& fields = m_rsBound->Fields();
+    if (size_t(c) >= m_fieldAt.size())
+        m_fieldAt.resize(size_t(c) + 1);
+    FieldAt& at = m_fieldAt[size_t(c)];
+    // The field of the same key in rows with the same field names.
+    if (at.index < 0 || at.key.constData() != key.constData() || at.index >= fields.Count()
+        || fields.Item(at.index).Name().constData() != at.name.constData()) {
+        const int index = fields.indexOf(key);
+        if (index < 0)
+            return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
+        at = {key, fields.Item(index).Name(), index};
+    }
+    return translateValue(fields.Item(at.index).Value(), false);
 }
 
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)

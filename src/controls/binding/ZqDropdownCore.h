@@ -189,6 +189,19 @@ protected:
     int m_maxItems = 25;
     int m_cursorCol = 0;
     mutable int m_firstVisible = -1;
+    // Lookups by name kept while the strings they were found by stay the
+    // same (a held copy pins a string, so an unchanged address is unchanged
+    // text): the bound column, and the list rows' field of each column.
+    struct BoundAt {
+        QString column, key;
+        int index = -1;
+    };
+    mutable BoundAt m_boundAt;
+    struct FieldAt {
+        QString key, name;
+        int index = -1;
+    };
+    mutable std::vector<FieldAt> m_fieldAt;
     FormUnloadWatch m_unloadWatch{[this] {
         if (m_mode != ddrsUnknown)
             Clear();

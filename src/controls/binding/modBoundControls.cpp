@@ -1,5 +1,10 @@
 #include "controls/binding/modBoundControls.h"
 
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
+#include "controls/widgets/ZqCheckBox.h"
+#include "controls/widgets/ZqNumber.h"
+
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
 
@@ -11,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace modBoundControls {
@@ -82,6 +89,45 @@ void writeProperty(QObject* control, const char* member, const QVariant& value)
 
 bool is(const char* a, const char* b) { return qstrcmp(a, b) == 0; }
 
+// One of the members of an exact class, through its reader.
+template <class Control, class Value>
+bool readMember(const QObject* control, const char* member, QVariant& value,
+                std::initializer_list<std::pair<const char*, Value (Control::*)() const>> readers)
+{
+    if (control->metaObject() != &Control::staticMetaObject)
+        return false;
+    for (const auto& [name, reader] : readers)
+        if (is(member, name)) {
+            value = (static_cast<const Control*>(control)->*reader)();
+            return true;
+        }
+    return false;
+}
+
+// The values a binding reads at every save and display, read straight from
+// this library's own control classes (the readers their properties use);
+// false for another class, a subclass or another member.
+bool readOwnControl(const QObject* control, Kind kind, const char* member, QVariant& value)
+{
+    switch (kind) {
+    case Kind::ZqDropdown:
+        return readMember<ZqDropdown, QVariant>(control, member, value, {{"BoundValue", &ZqDropdown::BoundValue}});
+    case Kind::ZqNumber:
+        return readMember<ZqNumber, QVariant>(control, member, value, {{"Value", &ZqNumber::Value},
+                                                                       {"MinValue", &ZqNumber::MinValue},
+                                                                       {"MaxValue", &ZqNumber::MaxValue}})
+               || readMember<ZqNumber, QString>(control, member, value, {{"DisplayText", &ZqNumber::DisplayText}});
+    case Kind::TDBDate:
+        return readMember<TDBDate, QVariant>(control, member, value, {{"Value", &TDBDate::Value},
+                                                                      {"MinDate", &TDBDate::MinDate},
+                                                                      {"MaxDate", &TDBDate::MaxDate}});
+    case Kind::ZqCheckBox:
+        return readMember<ZqCheckBox, int>(control, member, value, {{"Value", &ZqCheckBox::Value}});
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Kind KindOf(const QObject* control)
@@ -146,7 +192,9 @@ QVariant Get(QObject* control, Kind kind, const char* member)
         }
         noMember(control, member);
     }
-    QVariant v = readProperty(control, member);
+    QVariant v;
+    if (!readOwnControl(control, kind, member, v))
+        v = readProperty(control, member);
     if (!v.isValid() && (is(member, "Value") || is(member, "BoundValue")))
         return modDatabase::Null();
     return v;

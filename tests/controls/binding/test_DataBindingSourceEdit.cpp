@@ -170,6 +170,35 @@ TEST_P(Editing, AfterASaveOnlyControlsShowingAnotherValueAreSetAgain)
     EXPECT_EQ(note->text(), "");
 }
 
+// The window may keep a stored value whatever its control holds: nothing is
+// written for it, and the redisplay shows the stored value again, also when
+// a later handler of the same save rewrites another value.
+TEST_P(Editing, AfterASaveAControlWhoseValueTheWindowKeptShowsTheStoredValue)
+{
+    bind();
+    rs->MoveFirst();
+    QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& field, QVariant& value, bool&) {
+        if (field.compare("NOTE", Qt::CaseInsensitive) == 0)
+            value = rs->Fields("NOTE").OriginalValue();
+        else if (field.compare("CODE", Qt::CaseInsensitive) == 0)
+            value = value.toString() + "x";
+    });
+    dbs->Edit();
+    note->setText("typed");
+    code->setText("a9");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "a9x");
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "first");
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_EQ(code->text(), "a9x");
+    // A second save reads the controls afresh.
+    dbs->Edit();
+    code->setText("b1");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(code->text(), "b1x");
+    EXPECT_EQ(note->text(), "first");
+}
+
 // A list may hold its keys as text or as integers of another width than the
 // row's field: after a save such a list showing the saved whole number is
 // not set again, any other text is.

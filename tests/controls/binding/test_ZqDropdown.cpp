@@ -115,6 +115,51 @@ TEST_F(DropdownFixture, BoundValueRoundTrips)
     ASSERT_FALSE(clicks.isEmpty() && changes.isEmpty() && false);
 }
 
+// The bound value follows the bound column (by name or by number in the
+// list's order) and a new list with other fields, whatever was read before.
+TEST_F(DropdownFixture, BoundValueFollowsTheBoundColumnAndTheList)
+{
+    auto reordered = std::make_shared<Recordset>();
+    reordered->Fields().Append("Town", adVarChar, 50);
+    reordered->Fields().Append("Code", adVarChar, 20);
+    reordered->Fields().Append("Name", adVarChar, 50);
+    reordered->Open();
+    reordered->AddNew();
+    reordered->Fields("Town").setValue("Ripon");
+    reordered->Fields("Code").setValue("R1");
+    reordered->Fields("Name").setValue("Ripon Ltd");
+    reordered->Update();
+    reordered->MoveFirst();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QVariant bound;
+        QString text;
+    };
+    const Step steps[] = {
+        {"bound by name",
+         [&] {
+             dd.setRowSource(sample());
+             dd.setColumnList("Name;Code");
+             dd.setBoundColumn("Code");
+             dd.setBoundValue("B2");
+         },
+         "B2", "O'Brien & Co"},
+        {"another bound column", [&] { dd.setBoundColumn("Name"); }, "O'Brien & Co", "O'Brien & Co"},
+        {"bound by number", [&] { dd.setBoundColumn("1"); }, "B2", "O'Brien & Co"},
+        {"a new list of other fields", [&] { dd.setRowSource(reordered); dd.setBoundColumn("Code"); dd.setBoundValue("R1"); },
+         "R1", "Ripon Ltd"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(dd.BoundValue(), step.bound);
+        EXPECT_EQ(dd.Text(), step.text);
+        // Read twice: the second answer comes from what the first found.
+        EXPECT_EQ(dd.BoundValue(), step.bound);
+    }
+}
+
 TEST_F(DropdownFixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
 {
     dd.setRowSource(sample());
