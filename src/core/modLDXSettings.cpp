@@ -32,10 +32,14 @@ bool toBoolean(const QVariant& value)
     return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
 }
 
+// A column of the company's control row, read in the cache's lookup view
+// (no clone of the cached rows at every read).
 QVariant controlValue(const char* column)
 {
-    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic);
-    return rs->Fields(QLatin1String(column)).Value();
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
+    if (!(rs.BOF() && rs.Eof()))
+        rs.MoveFirst();
+    return rs.Fields(QLatin1String(column)).Value();
 }
 
 } // namespace
