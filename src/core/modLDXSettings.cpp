@@ -32,13 +32,13 @@ bool toBoolean(const QVariant& value)
     return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
 }
 
-// A column of the first control row, read from the kept lookup view (it
-// shares the cached rows, so a requery or a saved change shows at once)
-// instead of a clone of the rows at every call.
+// A column of the company's control row, read in the cache's lookup view
+// (it shares the cached rows, so a requery or a saved change shows at once;
+// no clone of the cached rows at every read).
 QVariant controlValue(const char* column)
 {
-    ado::Recordset& rs = modGetRS::LookupRS(QStringLiteral("Control"));
-    if (rs.AbsolutePosition() != 1)
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
+    if (!(rs.BOF() && rs.Eof()) && rs.AbsolutePosition() != 1)
         rs.MoveFirst();
     return rs.Fields(QLatin1String(column)).Value();
 }

@@ -1,6 +1,7 @@
 #include "CoreDatabase.h"
 
 #include "core/modDatabase.h"
+#include "core/modCacheLookup.h"
 #include "core/modGetRS.h"
 #include "core/modLDXSettings.h"
 #include "core/modTrace.h"
@@ -396,6 +397,17 @@ TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
     const int32_t width = modLDX::GetProductCodeWidth(font);
     EXPECT_GT(width, 4 * 30);
     EXPECT_EQ(modLDX::GetProductCodeWidth(QFont(QStringLiteral("Sans"), 30)), width) << "kept for the process";
+    // The rules are the control row's wherever the cache's lookup view
+    // stands, and its new values after a requery.
+    ado::Recordset& lookup = modCacheLookup::LookupRows(QStringLiteral("Control"));
+    lookup.MoveLast();
+    lookup.MoveNext();
+    ASSERT_TRUE(lookup.Eof());
+    EXPECT_EQ(modLDX::GetProductCodeMax(), 12);
+    s.cn().Execute(QStringLiteral("Update KVN.Control Set Product_Code_Max = 10, Product_Code_Type = 0 Where Company = '001'"));
+    modGetRS::GetRS(QStringLiteral("Control"), true);
+    EXPECT_EQ(modLDX::GetProductCodeMax(), 10);
+    EXPECT_EQ(modLDX::GetProductCodeType(), 0);
 
     EXPECT_TRUE(modLDX::ZugferdSupported());
     s.cn().Execute(QStringLiteral("Delete From KVN.VERSION Where VERSION_NUMBER = 125"));

@@ -120,25 +120,9 @@ FieldInfo fieldFromPostgres(const QSqlField& qf)
     return f;
 }
 
-// UTF-8 text into a column: plain ASCII widened here, other texts through
-// Qt's decoder.
-void appendUtf8(Column& col, const unsigned char* text, int bytes, std::vector<char16_t>& wide)
-{
-    wide.resize(size_t(bytes));
-    bool ascii = true;
-    for (int b = 0; b < bytes && ascii; ++b) {
-        ascii = text[b] < 0x80;
-        wide[size_t(b)] = char16_t(text[b]);
-    }
-    if (ascii)
-        col.appendText(QStringView(wide.data(), bytes));
-    else
-        col.appendText(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
-}
-
 // The row a statement stands on, each value as the driver would have made
 // it (integer, double, text, Null, blob).
-void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>& wide)
+void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt)
 {
     const int n = store.fieldCount();
     for (int i = 0; i < n; ++i) {
@@ -157,8 +141,8 @@ void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>&
             col.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
             break;
         default: {
-            const auto* text = sqlite3_column_text(stmt, i);
-            appendUtf8(col, text, sqlite3_column_bytes(stmt, i), wide);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            col.appendUtf8(text, sqlite3_column_bytes(stmt, i));
             break;
         }
         }
@@ -167,7 +151,7 @@ void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>&
 }
 
 // The remaining rows of a stepped statement.
-void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>& wide, const std::atomic<bool>* cancel)
+void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, const std::atomic<bool>* cancel)
 {
     for (;;) {
         if (cancel && *cancel)
@@ -178,7 +162,7 @@ void appendSqliteRows(RowStore& store, sqlite3_stmt* stmt, std::vector<char16_t>
         if (rc != SQLITE_ROW)
             throw LdxError(errors::adErrCommandText, QStringLiteral("Recordset.Open"),
                            QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
-        appendSqliteRow(store, stmt, wide);
+        appendSqliteRow(store, stmt);
     }
 }
 
@@ -191,47 +175,94 @@ PGresult* pgResult(const QSqlQuery& q)
     return nullptr;
 }
 
-// PostgreSQL: the current row's values read from the driver's result. Whole
-// numbers, texts, numerics and plain timestamps are taken from their text
-// form as the driver would take them; other types through the driver.
-void appendPgRow(RowStore& store, QSqlQuery& q, PGresult* whole, const std::vector<int>& oids, std::vector<char16_t>& wide)
+// PostgreSQL: how a column's values are read from a result. Whole numbers,
+// texts, numerics and plain timestamps are taken from their text form as the
+// driver would take them; other types through the driver.
+enum class PgWay : uint8_t { Driver, Whole, Date, Text };
+
+PgWay pgWay(int oid)
+{
+    if (oid == 20 || oid == 21 || oid == 23)
+        return PgWay::Whole;
+    if (oid == 1082 || oid == 1114)
+        return PgWay::Date;
+    if (oid == 25 || oid == 1042 || oid == 1043 || oid == 1700)
+        return PgWay::Text;
+    return PgWay::Driver;
+}
+
+// One value from its text form; false when the driver has to convert it
+// (other types, fractions of seconds, special values).
+bool appendPgValue(Column& col, const PGresult* res, int row, int i, PgWay way)
+{
+    if (way == PgWay::Driver)
+        return false;
+    if (PQgetisnull(res, row, i)) {
+        col.appendNull();
+        return true;
+    }
+    const char* text = PQgetvalue(res, row, i);
+    const int bytes = PQgetlength(res, row, i);
+    if (way == PgWay::Whole) {
+        int64_t v = 0;
+        const auto [end, ec] = std::from_chars(text, text + bytes, v);
+        if (ec != std::errc() || end != text + bytes)
+            return false;
+        col.appendInt64(v);
+        return true;
+    }
+    if (way == PgWay::Date && bytes != 10 && bytes != 19)
+        return false;
+    col.appendUtf8(text, bytes);
+    return true;
+}
+
+// PostgreSQL: the current row's values read from the driver's result.
+void appendPgRow(RowStore& store, QSqlQuery& q, PGresult* whole, const std::vector<int>& oids)
 {
     // Rows read one by one arrive each in a result of their own; the rows
     // read in one piece are all in the same one.
     PGresult* res = whole ? whole : pgResult(q);
     const int row = q.isForwardOnly() ? 0 : q.at();
+    const bool inResult = res && row < PQntuples(res);
     for (int i = 0; i < store.fieldCount(); ++i) {
         Column& col = store.columns[size_t(i)];
-        const int oid = oids[size_t(i)];
-        const bool plain = oid == 20 || oid == 21 || oid == 23 || oid == 25 || oid == 1042 || oid == 1043
-                           || oid == 1700 || oid == 1082 || oid == 1114;
-        if (!res || !plain || row >= PQntuples(res)) {
+        if (!inResult || !appendPgValue(col, res, row, i, pgWay(oids[size_t(i)])))
             col.append(q.value(i));
-            continue;
-        }
-        if (PQgetisnull(res, row, i)) {
-            col.appendNull();
-            continue;
-        }
-        const char* text = PQgetvalue(res, row, i);
-        const int bytes = PQgetlength(res, row, i);
-        if (oid == 20 || oid == 21 || oid == 23) {
-            int64_t v = 0;
-            const auto [end, ec] = std::from_chars(text, text + bytes, v);
-            if (ec == std::errc() && end == text + bytes) {
-                col.appendInt64(v);
-                continue;
-            }
-            col.append(q.value(i));
-            continue;
-        }
-        if ((oid == 1082 || oid == 1114) && bytes != 10 && bytes != 19) {
-            // Fractions of seconds and special values: as the driver reads them.
-            col.append(q.value(i));
-            continue;
-        }
-        appendUtf8(col, reinterpret_cast<const unsigned char*>(text), bytes, wide);
     }
+}
+
+// PostgreSQL: the rows first to end of a result read in one piece, as
+// appendPgRow reads them (the query is moved to a row for the values the
+// driver converts). False, with no row added, when cancelled.
+bool appendPgRows(RowStore& store, QSqlQuery& q, const PGresult* res, const std::vector<int>& oids, int first, int end,
+                  const std::atomic<bool>* cancel)
+{
+    const int n = store.fieldCount();
+    std::vector<PgWay> ways(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ways[size_t(i)] = pgWay(oids[size_t(i)]);
+        store.columns[size_t(i)].reserve(size_t(end - first));
+    }
+    const uint32_t before = store.baseRows;
+    for (int row = first; row < end; ++row) {
+        if (cancel && *cancel) {
+            for (Column& c : store.columns)
+                c.truncate(before);
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            Column& col = store.columns[size_t(i)];
+            if (!appendPgValue(col, res, row, i, ways[size_t(i)])) {
+                q.seek(row);
+                col.append(q.value(i));
+            }
+        }
+    }
+    store.rows.reserve(store.rows.size() + size_t(end - first));
+    for (int row = first; row < end; ++row)
+        store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+    return true;
 }
 
 // A store with the fields and base table of another, without rows.
@@ -451,15 +482,22 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
     // PostgreSQL: the rows after the first from the driver's results (all
     // rows when they came in one piece).
     PGresult* whole = q && !oids.empty() && !q->isForwardOnly() ? pgResult(*q) : nullptr;
-    std::vector<char16_t> wide;
+    if (whole && have && q->at() >= 0) {
+        // Every row at once; the query then stands after its last row, as
+        // the row-by-row read leaves it.
+        appendPgRows(*store, *q, whole, oids, q->at(), PQntuples(whole), cancel);
+        q->last();
+        q->next();
+        have = false;
+    }
     while (have) {
         if (cancel && *cancel)
             break;
         if (!q) {
-            appendSqliteRow(*store, stmt, wide);
+            appendSqliteRow(*store, stmt);
         } else {
             if (!oids.empty() && (store->baseRows > 0 || whole)) {
-                appendPgRow(*store, *q, whole, oids, wide);
+                appendPgRow(*store, *q, whole, oids);
             } else {
                 for (int i = 0; i < n; ++i)
                     store->columns[size_t(i)].append(q->value(i));
@@ -467,7 +505,7 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
             store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
         }
         if (direct) {
-            appendSqliteRows(*store, stmt, wide, cancel);
+            appendSqliteRows(*store, stmt, cancel);
             break;
         }
         have = q->next();

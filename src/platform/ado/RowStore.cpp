@@ -222,15 +222,32 @@ std::shared_ptr<Column::Cells> Column::freshCells() const
     return m_kind == CellKind::Text ? std::make_shared<Cells>(size_t(2)) : std::make_shared<Cells>();
 }
 
-void Column::reserve(size_t rows)
+void Column::reserve(size_t rows, size_t textChars)
 {
     Cells& c = own();
-    c.null.reserve(rows);
+    const size_t total = c.null.size() + rows;
+    c.null.reserve(total);
     switch (m_kind) {
-    case CellKind::Real: c.reals.reserve(rows); break;
-    case CellKind::Text: c.offsets.reserve(rows + 1); break;
-    case CellKind::Variant: case CellKind::Chapter: c.variants.reserve(rows); break;
-    default: c.ints.reserve(rows); break;
+    case CellKind::Real: c.reals.reserve(total); break;
+    case CellKind::Text:
+        c.offsets.reserve(total + 1);
+        c.text.reserve(c.text.size() + textChars);
+        break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.reserve(total); break;
+    default: c.ints.reserve(total); break;
+    }
+}
+
+void Column::appendNulls(size_t count)
+{
+    Cells& c = own();
+    const size_t total = c.null.size() + count;
+    c.null.resize(total, 1);
+    switch (m_kind) {
+    case CellKind::Real: c.reals.resize(total, 0); break;
+    case CellKind::Text: c.offsets.resize(total + 1, uint32_t(c.text.size())); break;
+    case CellKind::Variant: case CellKind::Chapter: c.variants.resize(total); break;
+    default: c.ints.resize(total, 0); break;
     }
 }
 
@@ -383,6 +400,41 @@ void Column::appendText(QStringView value)
         break;
     }
     append(QVariant(value.toString()));
+}
+
+void Column::appendUtf8(const char* text, int bytes)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(text);
+    if (m_kind == CellKind::Text) {
+        Cells& c = own();
+        const size_t at = c.text.size();
+        c.text.resize(at + size_t(bytes));
+        char16_t* out = c.text.data() + at;
+        unsigned char high = 0;
+        for (int b = 0; b < bytes; ++b) {
+            high |= u[b];
+            out[b] = char16_t(u[b]);
+        }
+        if (high < 0x80) {
+            c.null.push_back(0);
+            c.offsets.push_back(uint32_t(c.text.size()));
+            return;
+        }
+        c.text.resize(at);
+        appendText(QString::fromUtf8(text, bytes));
+        return;
+    }
+    // Other kinds parse the text: short values widened on the stack.
+    char16_t wide[64];
+    bool ascii = bytes <= 64;
+    for (int b = 0; b < bytes && ascii; ++b) {
+        ascii = u[b] < 0x80;
+        wide[b] = char16_t(u[b]);
+    }
+    if (ascii)
+        appendText(QStringView(wide, bytes));
+    else
+        appendText(QString::fromUtf8(text, bytes));
 }
 
 void Column::appendCell(const Column& from, uint32_t row)
@@ -618,9 +670,7 @@ void RowStore::addField(const FieldInfo& info)
     m_byName.insert(foldedName(info.name), col);
     columns.emplace_back(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
-    Column& c = columns.back();
-    for (uint32_t i = 0; i < baseRows; ++i)
-        c.appendNull();
+    columns.back().appendNulls(baseRows);
     for (Row& r : rows)
         if (r.edit) {
             r.edit->current.push_back(nullVariant());

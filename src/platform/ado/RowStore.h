@@ -57,6 +57,11 @@ public:
     void appendInt64(int64_t value);
     void appendDouble(double value);
     void appendText(QStringView value);
+    // UTF-8 text as appendText, plain ASCII widened straight into a text
+    // column's cells.
+    void appendUtf8(const char* text, int bytes);
+    // Count Null cells at once.
+    void appendNulls(size_t count);
     // Appends a read cell of a column of the same kind, without a QVariant.
     void appendCell(const Column& from, uint32_t row);
     // The same for the cells of several entries, in their order.
@@ -70,7 +75,9 @@ public:
         return m_kind == CellKind::Int || m_kind == CellKind::Real || m_kind == CellKind::Money || m_kind == CellKind::Bool;
     }
     double numberAt(uint32_t row, int adoType) const;
-    void reserve(size_t rows);
+    // Room for rows more cells in all (a text column's texts of textChars
+    // UTF-16 units more).
+    void reserve(size_t rows, size_t textChars = 0);
     // Keeps the first rows entries only.
     void truncate(size_t rows);
     // Gives back spare capacity (after a load).

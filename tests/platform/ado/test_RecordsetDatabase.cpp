@@ -1505,26 +1505,34 @@ QString shown(const QVariant& v)
 // column's type and the value's kind, and come back so from a saved stream.
 TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
 {
-    exec("CREATE TABLE KVN.VALS (ID INTEGER PRIMARY KEY, I INTEGER, R DOUBLE PRECISION, M NUMERIC(19,4), "
-         "T VARCHAR(40), D DATE)");
+    // X differs from row to row: a value the driver converts is its own row's.
+    exec("CREATE TABLE KVN.VALS (ID INTEGER PRIMARY KEY, X DOUBLE PRECISION, I INTEGER, R DOUBLE PRECISION, "
+         "M NUMERIC(19,4), T VARCHAR(40), D DATE)");
     struct Case {
         const char* name;
         const char* values; // I, R, M, T, D
         const char* expectedT;
         const char* expectedM;
+        const char* expectedI;
+        const char* expectedR;
     };
     const Case cases[] = {
         {"plain", "7, 2.5, 1234.5678, 'Bolt', TO_DATE('2024-01-31 10:20:30', 'yyyy-mm-dd hh24:mi:ss')", "QString:Bolt",
-         "Money:1234.5678"},
-        {"nulls", "NULL, NULL, NULL, NULL, NULL", "<null>", "<null>"},
-        {"an empty text", "-5, 0.1, 12, '', TO_DATE('2024-02-29', 'yyyy-mm-dd')", "QString:", "Money:12"},
-        {"not ASCII", "0, -3, 0.1, 'Grüße € 5', NULL", "QString:Grüße € 5", "Money:0.1"},
+         "Money:1234.5678", "int:7", "double:2.5"},
+        {"nulls", "NULL, NULL, NULL, NULL, NULL", "<null>", "<null>", "<null>", "<null>"},
+        {"an empty text", "-5, 0.1, 12, '', TO_DATE('2024-02-29', 'yyyy-mm-dd')", "QString:", "Money:12", "int:-5",
+         "double:0.1"},
+        {"not ASCII", "0, -3, 0.1, 'Grüße € 5', NULL", "QString:Grüße € 5", "Money:0.1", "int:0", "double:-3"},
+        {"a long text", "2147483647, 1e10, -0.0001, '0123456789012345678901234567890123456789', NULL",
+         "QString:0123456789012345678901234567890123456789", "Money:-0.0001", "int:2147483647", "double:1e+10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM KVN.VALS");
         for (int id = 1; id <= 3; ++id)
-            exec(QStringLiteral("INSERT INTO KVN.VALS (ID, I, R, M, T, D) VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.values)));
+            exec(QStringLiteral("INSERT INTO KVN.VALS (ID, X, I, R, M, T, D) VALUES (%1, %1.5, %2)")
+                     .arg(id)
+                     .arg(QString::fromUtf8(c.values)));
         // Without values the rows arrive one by one; with a bound value (a
         // kept statement) on PostgreSQL in one piece.
         Command cmd(conn.get(), "Select * From KVN.VALS Where ID >= ? Order By ID");
@@ -1547,10 +1555,14 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
                     row << shown(rs->Fields(f).Value());
                 if (first.isEmpty())
                     first = row;
-                EXPECT_EQ(row, first) << "row " << rs->Fields("ID").Value().toInt();
+                const int id = rs->Fields("ID").Value().toInt();
+                EXPECT_EQ(row, first) << "row " << id;
+                EXPECT_EQ(rs->Fields("X").Value().toDouble(), id + 0.5);
             }
             EXPECT_EQ(first.value(3), QString::fromUtf8(c.expectedT));
             EXPECT_EQ(first.value(2), QString::fromUtf8(c.expectedM));
+            EXPECT_EQ(first.value(0), QString::fromUtf8(c.expectedI));
+            EXPECT_EQ(first.value(1), QString::fromUtf8(c.expectedR));
         }
     }
 }
