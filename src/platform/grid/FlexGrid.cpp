@@ -854,6 +854,14 @@ void FlexGrid::setColPosition(int c, int position)
         }
     for (RowAttr& a : m_recordAttrs)
         remapStyles(a);
+    // With drawing off the view takes the new order once, when it is back
+    // on; meanwhile its columns keep the widths and hiding of their places.
+    if (!m_redraw) {
+        m_resetPending = true;
+        syncColumns();
+        syncFrozen();
+        return;
+    }
     resetModel();
 }
 
@@ -1980,6 +1988,8 @@ void FlexGrid::setRedraw(bool on)
         if (dataRows() > 0 && cols() > 0)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
+    if (on && m_resetPending)
+        resetModel();
     if (on) {
         if (m_hiddenRowsPending)
             syncHiddenRows();
@@ -2361,6 +2371,7 @@ void FlexGrid::sourceCurrentChanged(int record)
 
 void FlexGrid::resetModel()
 {
+    m_resetPending = false;
     const int r = row(), c = col();
     m_model->beginResetModel();
     m_model->endResetModel();
