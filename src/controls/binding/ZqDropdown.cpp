@@ -48,19 +48,32 @@ ZqDropdown::ZqDropdown(QWidget* parent) : ZqControlBase(parent), ZqDropdownCore(
     m_frame->hide();
     m_header = new ZqDropdownHeader(m_frame);
     m_header->hide();
-    m_filterBox = new QLineEdit(m_frame);
-    m_filterBox->hide();
-    // Placed when the list opens; sized now, showing it does not measure it each time.
-    m_filterBox->resize(160, 21);
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QToolButton::pressed, this, &ZqDropdown::DropdownShow);
     connect(m_header, &ZqDropdownHeader::ColumnChosen, this, &ZqDropdown::SortByHeader);
-    connect(m_filterBox, &QLineEdit::textChanged, this, &ZqDropdown::ApplyFilterText);
-    m_filterBox->installEventFilter(this);
     resize(160, 21);
     applyEnabledColours();
+}
+
+QLineEdit* ZqDropdown::filterBox() const
+{
+    if (!m_filterBox) {
+        auto* self = const_cast<ZqDropdown*>(this);
+        // In the list window's font, which it takes from its parent.
+        m_filterBox = new QLineEdit(m_frame);
+        m_filterBox->hide();
+        // Placed when the list opens; sized now, showing it does not measure it each time.
+        m_filterBox->resize(160, 21);
+        if (m_allowFilter)
+            m_filterBox->setPlaceholderText(
+                GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
+        m_filterBox->setVisible(filterBoxShown());
+        connect(m_filterBox, &QLineEdit::textChanged, self, &ZqDropdown::ApplyFilterText);
+        m_filterBox->installEventFilter(self);
+    }
+    return m_filterBox;
 }
 
 // The list grid is built when the list is first shown or measured: most
@@ -79,8 +92,8 @@ FlexGrid* ZqDropdown::createListGrid()
     connect(grid, &FlexGrid::filterData, this, &ZqDropdown::gridFilterData);
     connect(grid, &FlexGrid::keyPress, this, [this](int& ascii) {
         if (m_allowFilter && !m_readOnly && ascii >= 32) {
-            m_filterBox->setFocus();
-            m_filterBox->insert(QString(QChar(ascii)));
+            filterBox()->setFocus();
+            filterBox()->insert(QString(QChar(ascii)));
             ascii = 0;
         }
     });
@@ -97,7 +110,7 @@ ZqDropdown::~ZqDropdown()
 void ZqDropdown::setAllowFilter(bool on)
 {
     m_allowFilter = on;
-    if (on)
+    if (on && m_filterBox)
         m_filterBox->setPlaceholderText(
             GetLanguageString(QStringLiteral("zqdd0002"), QStringLiteral("Type to filter results")));
     if (hasGrid())
@@ -145,7 +158,8 @@ void ZqDropdown::setButtonStyle(int style)
 
 void ZqDropdown::updateFilterBoxVisibility()
 {
-    m_filterBox->setVisible(m_allowFilter && !m_readOnly);
+    if (m_filterBox)
+        m_filterBox->setVisible(filterBoxShown());
 }
 
 namespace {
@@ -231,9 +245,10 @@ QFont ZqDropdown::containerFont() const
 
 void ZqDropdown::applyFont(const QFont& f)
 {
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_header),
-                       static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_filterBox)})
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_frame)})
         w->setFont(f);
+    if (m_filterBox)
+        m_filterBox->setFont(f);
     // A grid built later takes the list window's font.
     if (hasGrid())
         m_grid->setFont(f);
@@ -320,7 +335,8 @@ void ZqDropdown::DropdownHide()
         m_header->setMenuVisible(false);
         m_header->menu()->hide();
         m_frame->hide();
-        m_filterBox->setText(QString());
+        if (m_filterBox)
+            m_filterBox->setText(QString());
         m_open = false;
     }
     if (m_hasFocus)
@@ -476,8 +492,8 @@ int ZqDropdown::calcListHeight(int available)
     int h = body + 2 * border;
     if (m_allowSorting)
         h += m_header->height();
-    if (m_filterBox->isVisibleTo(m_frame))
-        h += m_filterBox->sizeHint().height();
+    if (filterBoxShown())
+        h += filterBox()->sizeHint().height();
     if (h > available) {
         m_visibleRows = rowH > 0 ? (available - 2 * border) / rowH : 0;
         h = available;
@@ -519,8 +535,8 @@ void ZqDropdown::positionDropdownList()
         m_header->setGeometry(b, y, g.width() - 2 * b, m_header->height());
         y += m_header->height();
     }
-    if (m_filterBox->isVisibleTo(m_frame)) {
-        const int fh = m_filterBox->sizeHint().height();
+    if (filterBoxShown()) {
+        const int fh = filterBox()->sizeHint().height();
         m_filterBox->setGeometry(b, y, g.width() - 2 * b, fh);
         y += fh;
     }
@@ -721,7 +737,7 @@ void ZqDropdown::gridKeyDown(int& key, int shift)
         key = 0;
         return;
     }
-    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_allowNull && m_filterBox->text().isEmpty()) {
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_allowNull && (!m_filterBox || m_filterBox->text().isEmpty())) {
         clearGridRow();
         CommitListSelection(ddcrChangedByUser);
         key = 0;
@@ -904,8 +920,8 @@ void ZqDropdown::keyPressEvent(QKeyEvent* event)
         if (!m_open)
             return;
         if (m_allowFilter) {
-            m_filterBox->setFocus();
-            m_filterBox->insert(t);
+            filterBox()->setFocus();
+            filterBox()->insert(t);
         } else {
             grid()->typeAhead(t[0]);
         }

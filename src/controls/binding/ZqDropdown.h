@@ -72,7 +72,8 @@ public:
 
     QFrame* listWindow() const { return m_frame; }
     ZqDropdownHeader* header() const { return m_header; }
-    QLineEdit* filterBox() const { return m_filterBox; }
+    // Made when the list first needs it: most lists never open.
+    QLineEdit* filterBox() const;
     QToolButton* dropButton() const { return m_button; }
 
 signals:
@@ -129,10 +130,12 @@ private:
 
     QFrame* m_frame;
     ZqDropdownHeader* m_header;
-    QLineEdit* m_filterBox;
+    mutable QLineEdit* m_filterBox = nullptr;
     QToolButton* m_button;
     bool m_allowFilter = false, m_allowSorting = false, m_readOnly = false, m_enabled = true;
     bool m_open = false, m_hasFocus = false, m_laidOut = false, m_committing = false, m_watching = false;
+    // Whether the open list shows the filter box.
+    bool filterBoxShown() const { return m_allowFilter && !m_readOnly; }
     // The palette white and grey (applyEnabledColours).
     QPalette m_colourings[2];
     bool m_colouringsMade = false;

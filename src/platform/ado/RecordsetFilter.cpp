@@ -713,13 +713,25 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     for (const RowStore::SortedOrder& o : kept)
         if (o.keys == keys)
             return o.rows;
+    // A kept order on the last keys is the start: a stable sort on the
+    // keys before them gives the same order as sorting on all of them.
+    const RowStore::SortedOrder* tail = nullptr;
+    for (const RowStore::SortedOrder& o : kept)
+        if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
+            && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
+            tail = &o;
+    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
+    if (tail) {
+        o.rows = tail->rows;
+        sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
+    } else {
+        o.rows.resize(store.rows.size());
+        std::iota(o.rows.begin(), o.rows.end(), 0u);
+        sortRows(o.rows, keys, store);
+    }
     constexpr size_t MaxKept = 4;
     if (kept.size() >= MaxKept)
         kept.erase(kept.begin());
-    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
-    o.rows.resize(store.rows.size());
-    std::iota(o.rows.begin(), o.rows.end(), 0u);
-    sortRows(o.rows, keys, store);
     kept.push_back(std::move(o));
     return kept.back().rows;
 }

@@ -854,6 +854,14 @@ void FlexGrid::setColPosition(int c, int position)
         }
     for (RowAttr& a : m_recordAttrs)
         remapStyles(a);
+    // With drawing off the view takes the new order once, when it is back
+    // on; meanwhile its columns keep the widths and hiding of their places.
+    if (!m_redraw) {
+        m_resetPending = true;
+        syncColumns();
+        syncFrozen();
+        return;
+    }
     resetModel();
 }
 
@@ -1980,6 +1988,8 @@ void FlexGrid::setRedraw(bool on)
         if (dataRows() > 0 && cols() > 0)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
+    if (on && m_resetPending)
+        resetModel();
     if (on) {
         if (m_hiddenRowsPending)
             syncHiddenRows();
@@ -2361,6 +2371,7 @@ void FlexGrid::sourceCurrentChanged(int record)
 
 void FlexGrid::resetModel()
 {
+    m_resetPending = false;
     const int r = row(), c = col();
     m_model->beginResetModel();
     m_model->endResetModel();
@@ -2469,9 +2480,12 @@ void FlexGrid::syncFrozen()
         if (isColumnHidden(c) != hide)
             hideSection(this, c, hide);
     }
+    // With drawing off the frozen part and the room it takes follow once
+    // drawing is back on (setRedraw syncs again), not at every change.
+    if (!m_redraw)
+        return;
     // The spacer is shown or hidden as such (isHidden: a grid not on the
-    // screen yet shows nothing); with drawing off the geometries follow
-    // once it is back on.
+    // screen yet shows nothing).
     auto* spacer = static_cast<RowSpacer*>(verticalHeader());
     if (n <= 0) {
         if (m_frozenView)
@@ -2479,8 +2493,7 @@ void FlexGrid::syncFrozen()
         if (!spacer->isHidden() || spacer->room) {
             spacer->room = 0;
             spacer->hide();
-            if (m_redraw)
-                updateGeometries();
+            updateGeometries();
         }
         return;
     }
@@ -2499,10 +2512,12 @@ void FlexGrid::syncFrozen()
         v->setSelectionModel(selectionModel());
         delete own;
         v->setItemDelegate(m_delegate);
-        // Rows given their own height before the frozen part existed.
-        for (int d = 0, n = dataRows(); d < n; ++d)
-            if (const RowAttr* a = attr(d + m_fixedRows); a && a->height >= 0)
-                v->setRowHeight(d, a->height);
+        // Rows given their own height before the frozen part existed (a
+        // bound grid's records without attributes have none).
+        if (!(m_source && m_map.empty() && m_recordAttrs.isEmpty()))
+            for (int d = 0, n = dataRows(); d < n; ++d)
+                if (const RowAttr* a = attr(d + m_fixedRows); a && a->height >= 0)
+                    v->setRowHeight(d, a->height);
         v->setShowGrid(false);
         v->setWordWrap(false);
         v->setFrameShape(QFrame::NoFrame);
@@ -2533,10 +2548,9 @@ void FlexGrid::syncFrozen()
         if (!hide)
             width += w;
     }
-    // Rows follow once drawing is back on (setRedraw syncs again); hidden
-    // rows to match only when either part has some.
+    // Hidden rows to match only when either part has some.
     const int data = dataRows();
-    if (m_redraw && v->verticalHeader()->count() == data
+    if (v->verticalHeader()->count() == data
         && (verticalHeader()->hiddenSectionCount() > 0 || v->verticalHeader()->hiddenSectionCount() > 0))
         for (int d = 0; d < data; ++d)
             if (v->isRowHidden(d) != isRowHidden(d))
@@ -2546,14 +2560,11 @@ void FlexGrid::syncFrozen()
     if (spacer->room != width || spacer->isHidden()) {
         spacer->room = width;
         spacer->show();
-        if (m_redraw)
-            updateGeometries();
+        updateGeometries();
     }
     const int headerHeight = m_fixedRows > 0 ? m_header->sizeHint().height() : 0;
     v->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + headerHeight);
-    // With redraw off the frozen part is laid out when it comes back on.
-    if (m_redraw)
-        v->refreshGeometries();
+    v->refreshGeometries();
     v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     v->show();
     v->raise();

@@ -446,6 +446,7 @@ private:
     int m_editRow = -1, m_editCol = -1;
     bool m_dataPending = false; // cells written while drawing was off
     bool m_hiddenRowsPending = false; // outline or hidden rows changed while drawing was off
+    bool m_resetPending = false; // columns moved while drawing was off: the view resets once it is back on
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;

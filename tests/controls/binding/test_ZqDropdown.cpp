@@ -715,6 +715,43 @@ TEST_F(DropdownFixture, TypedCharacterOpensTheListAndReachesFilterBoxOrTypeAhead
     EXPECT_EQ(dd.ListCount(), 4); // closing empties the filter box
 }
 
+// The filter box is made when a list first needs it, in the list's font,
+// with its hint and shown only while filtering is on and the box writable;
+// a list that never opens has none.
+TEST_F(DropdownFixture, TheFilterBoxIsMadeWhenTheListFirstNeedsIt)
+{
+    const auto boxes = [this] { return dd.listWindow()->findChildren<QLineEdit*>().size(); };
+    QFont big = dd.font();
+    big.setPointSize(big.pointSize() + 3);
+    dd.ReadProperties({{"Font", big}});
+    dd.setRowSource(sample());
+    dd.setAllowFilter(true);
+    dd.setReadOnly(true);
+    dd.setReadOnly(false);
+    EXPECT_EQ(boxes(), 0) << "never opened";
+
+    QTest::keyClick(&dd, 'g');
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    ASSERT_EQ(boxes(), 1);
+    QLineEdit* box = dd.filterBox();
+    EXPECT_EQ(box->text(), "g");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->placeholderText().isEmpty());
+    EXPECT_EQ(box->font(), big);
+    EXPECT_EQ(dd.ListCount(), 1);
+    // Below the list's header, above its rows.
+    EXPECT_LE(box->geometry().bottom(), dd.grid()->geometry().top());
+    dd.DropdownHide();
+    EXPECT_EQ(box->text(), "");
+
+    dd.setAllowFilter(false);
+    dd.DropdownShow();
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_FALSE(box->isVisible()) << "filtering off";
+    EXPECT_EQ(boxes(), 1);
+    dd.DropdownHide();
+}
+
 // The header's menu and caption follow the captions and the sorted column
 // whether they change before the list first opens or after its menu exists.
 TEST_F(DropdownFixture, HeaderStateSetBeforeTheListOpensShowsWhenItOpens)

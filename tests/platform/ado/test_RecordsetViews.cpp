@@ -461,3 +461,40 @@ TEST(RecordsetViews, OrderedRowsAfterTheViewsOwnAddsAndDeletesAreThoseOfARebuild
             EXPECT_EQ(*rows, expected);
         }
 }
+
+// A sort on more keys after one on its last keys (a list sorted by status
+// and name after a dropdown on the same rows sorted by name) starts from
+// the kept order: ties, Nulls, directions and edited rows come out as a
+// sort from scratch gives them.
+TEST(RecordsetViews, ASortOnTheLastKeysOfAnotherGivesItsStart)
+{
+    const QStringList fields = {"Code", "Qty", "Price"};
+    struct Case {
+        QString first, then;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"Code", "Qty, Code", {{"Qty", false}, {"Code", false}}},
+        {"Code Desc", "Qty Desc, Code Desc", {{"Qty", true}, {"Code", true}}},
+        {"Qty, Price", "Code, Qty, Price", {{"Code", false}, {"Qty", false}, {"Price", false}}},
+        {"Price Desc", "Code Desc, Qty, Price Desc", {{"Code", true}, {"Qty", false}, {"Price", true}}},
+        // The same field first in one direction and last in the other.
+        {"Code", "Code Desc, Code", {{"Code", true}}},
+    };
+    for (const bool edited : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.first + " then " + c.then + (edited ? " (edited rows)" : "")).toStdString());
+            std::mt19937 random(23);
+            RecordsetPtr rs = store(240, random);
+            if (edited) {
+                auto writer = rs->Clone();
+                for (int i = 0; i < 30 && moveToRandomRow(*writer, random); ++i) {
+                    setRandomValues(*writer, random);
+                    writer->Update();
+                }
+            }
+            RecordsetPtr first = view(*rs, {0, c.first});
+            ASSERT_EQ(first->RecordCount(), rs->RecordCount());
+            EXPECT_EQ(rowsOf(*view(*rs, {0, c.then})), expectedSorted(*rs, c.keys, fields));
+        }
+}

@@ -135,6 +135,81 @@ TEST(FlexGridShape, KeysPositionsAndHiddenColumns)
     EXPECT_EQ(g.columnWidth(0), 123);
 }
 
+// Columns moved while drawing is off (a list laying out its columns) show,
+// once drawing is on again, what the same moves show with drawing on: the
+// cells under each column, its width and hiding in both parts, its left
+// edge (also while drawing is still off), the current cell and the
+// selection.
+TEST(FlexGridShape, ColumnsMovedWithDrawingOffShowAsMovedWithDrawingOn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> moves; // column, new position
+        int frozen;
+        int hidden; // a column hidden before the moves, -1 for none
+    };
+    const Case cases[] = {
+        {"one move", {{4, 0}}, 0, -1},
+        {"several moves", {{5, 1}, {0, 4}, {3, 2}}, 0, 2},
+        {"into and out of the frozen part", {{4, 0}, {1, 5}, {2, 1}}, 2, 3},
+    };
+    const auto build = [](FlexGrid& g, const Case& c, bool drawingOff) {
+        fill(g, 30, 6);
+        for (int col = 0; col < 6; ++col)
+            g.setColWidth(col, 30 + 7 * col);
+        if (c.hidden >= 0)
+            g.setColHidden(c.hidden, true);
+        g.setFrozenCols(c.frozen);
+        g.resize(400, 200);
+        g.show();
+        g.setRow(5);
+        g.setCol(3);
+        g.selectionModel()->select(g.model()->index(2, 1), QItemSelectionModel::Select);
+        if (drawingOff)
+            g.setRedraw(false);
+        for (const auto& [col, position] : c.moves)
+            g.setColPosition(col, position);
+    };
+    const auto frozenPart = [](const FlexGrid& g) {
+        for (QTableView* v : g.findChildren<QTableView*>())
+            if (v != &g)
+                return v;
+        return static_cast<QTableView*>(nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid on, off;
+        build(on, c, false);
+        build(off, c, true);
+        for (int col = 0; col < 6; ++col)
+            EXPECT_EQ(off.colLeft(col), on.colLeft(col)) << "drawing off, column " << col;
+        off.setRedraw(true);
+        EXPECT_EQ(off.row(), on.row());
+        EXPECT_EQ(off.col(), on.col());
+        EXPECT_EQ(off.currentIndex().row(), on.currentIndex().row());
+        EXPECT_EQ(off.currentIndex().column(), on.currentIndex().column());
+        EXPECT_EQ(off.selectionModel()->selectedIndexes().size(), on.selectionModel()->selectedIndexes().size());
+        for (int col = 0; col < 6; ++col) {
+            EXPECT_EQ(off.isColumnHidden(col), on.isColumnHidden(col)) << "column " << col;
+            EXPECT_EQ(off.columnWidth(col), on.columnWidth(col)) << "column " << col;
+            EXPECT_EQ(off.colLeft(col), on.colLeft(col)) << "column " << col;
+            for (int d : {0, 7, 29})
+                EXPECT_EQ(off.model()->index(d, col).data(), on.model()->index(d, col).data()) << "column " << col;
+        }
+        QTableView* frozenOn = frozenPart(on);
+        QTableView* frozenOff = frozenPart(off);
+        ASSERT_EQ(frozenOn == nullptr, frozenOff == nullptr);
+        if (frozenOn) {
+            EXPECT_EQ(frozenOff->width(), frozenOn->width());
+            for (int col = 0; col < 6; ++col) {
+                EXPECT_EQ(frozenOff->isColumnHidden(col), frozenOn->isColumnHidden(col)) << "frozen column " << col;
+                EXPECT_EQ(frozenOff->columnWidth(col), frozenOn->columnWidth(col)) << "frozen column " << col;
+            }
+        }
+        EXPECT_EQ(off.viewport()->x(), on.viewport()->x());
+    }
+}
+
 TEST(FlexGridShape, RowHidingAndCursor)
 {
     FlexGrid g;
