@@ -29,6 +29,20 @@ bool isUpdatedAt(const QString& name)
     return name.compare(u"UPDATED_AT", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedAt", Qt::CaseInsensitive) == 0;
 }
 
+// The current row's status and values (chapters aside); empty off the rows.
+QVariantList currentRowState(ado::Recordset& rs)
+{
+    QVariantList state;
+    if (rs.BOF() || rs.Eof())
+        return state;
+    state << rs.Status();
+    ado::Fields& fields = rs.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (ado::Field& f = fields.Item(i); f.Type() != ado::adChapter)
+            state << f.Value();
+    return state;
+}
+
 void saveFailed(const QString& description)
 {
     modPublic::ShowMessage(QStringLiteral("Unable to save the record.") + CrLf2 + description, MessageRoutine::Critical);
@@ -332,6 +346,7 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
 {
     // The row is shown once, when the move to it below completes, not also
     // when the resync itself reports the move.
+    const QVariantList before = currentRowState(*m_rs);
     m_quietMoves = true;
     try {
         m_rs->Resync(AffectRecords, ResyncValues);
@@ -343,6 +358,13 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
     // Moving to the same row shows the refreshed values.
     if (m_rs->BOF() || m_rs->Eof()) {
         onMoveComplete(ado::adRsnResynch);
+        return {};
+    }
+    // The row as it was: no move to it again. The entries show it already
+    // in view mode; while editing, those that differ from it are set again.
+    if (!before.isEmpty() && currentRowState(*m_rs) == before) {
+        m_passStore = nullptr;
+        emit RecordMove(m_editMode == ZqDataViewOnly || DisplayRecord(true));
         return {};
     }
     try {

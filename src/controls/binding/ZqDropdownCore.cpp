@@ -624,7 +624,23 @@ bool ZqDropdownCore::findBoundRow(const QString& key, const QVariant& value)
     }
     if (m_rsBound->RecordCount() == 0)
         return false;
-    const int type = m_rsBound->Fields(key).Type();
+    ado::Field& field = m_rsBound->Fields(key);
+    const int type = field.Type();
+    // A whole-number key is found from its field's index, without criteria text.
+    const int col = m_rsBound->Fields().indexOf(key);
+    const int id = value.typeId();
+    const bool whole = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
+                       || id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
+    if (whole && ado::RecordsetInternals::store(*m_rsBound).columns[size_t(col)].kind() == ado::CellKind::Int) {
+        if (!field.Properties(QStringLiteral("Optimize")).toBool())
+            field.setProperties(QStringLiteral("Optimize"), true);
+        bool found = false;
+        if (m_rsBound->FindIndexed(col, value, found)) {
+            if (!found)
+                moveBeforeFirst(*m_rsBound);
+            return found;
+        }
+    }
     m_rsBound->MoveFirst();
     m_rsBound->Find(key + u'=' + CriterionLiteral(value, IsStringFieldType(type)));
     if (m_rsBound->Eof()) {

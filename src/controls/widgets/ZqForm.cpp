@@ -82,7 +82,8 @@ int ZqForm::MsgBoxZq(QString& Prompt, int Buttons, const QString& Title, int Err
     const QString t = title(Title);
     Prompt += ErrorSuffix(ErrNo, ErrDesc);
     trace(QStringLiteral("MsgBox\t\"%1\"\t\"%2\"").arg(t, QString(Prompt).replace(QLatin1String("\r\n"), QLatin1String("::"))));
-    if (m_host)
+    // The active window is in front already.
+    if (m_host && !(m_host->isWindow() && m_host->isActiveWindow()))
         m_host->raise();
     return MessageRoutine::show({Prompt, Buttons, t, m_host});
 }

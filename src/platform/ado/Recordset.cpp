@@ -989,7 +989,8 @@ void Recordset::Delete(int affectRecords)
     // The deleted row stays current until the next move; the row after it takes its place.
     const qsizetype pos = m_pos;
     m_view.erase(m_view.begin() + pos);
-    m_viewEdited = true;
+    // A new view leaves the row out too, unless its filter shows deleted rows.
+    m_viewEdited = m_viewEdited || belongs(row);
     if (m_posValid) {
         m_posOf[row] = -1;
         for (size_t i = size_t(pos); i < m_view.size(); ++i)

@@ -280,8 +280,8 @@ private:
     void refreshView() const;
     // The store rows of the view (brought up to date first) when a new view
     // with the same filter and sort would have the same; null while an
-    // AddNew or a Delete through this view has changed a filtered or sorted
-    // view in place.
+    // AddNew through this view, or a Delete under a filter that shows
+    // deleted rows, has changed a filtered or sorted view in place.
     const std::vector<uint32_t>* orderedViewRows() const;
 
     void requireOpen(const char* member) const;

@@ -423,6 +423,29 @@ TEST_P(Editing, ResyncShowsOtherUsersValuesAndDeleteSendsAtOnce)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+TEST_P(Editing, ResyncOfAnUnchangedRowReportsOneMove)
+{
+    bind();
+    std::vector<bool> moves;
+    int recordsetMoves = 0;
+    QObject::connect(dbs, &DataBindingSource::RecordMove, [&moves](bool valid) { moves.push_back(valid); });
+    QObject::connect(rs.get(), &ado::Recordset::MoveComplete, [&recordsetMoves](int) { ++recordsetMoves; });
+    // Nobody changed the row: the resync's own report is the only move.
+    dbs->Resync(ado::adAffectCurrent, ado::adResyncAllValues);
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(recordsetMoves, 1);
+    EXPECT_EQ(note->text(), "first");
+    // While editing, an entry that differs from the unchanged row shows the row again.
+    dbs->Edit();
+    note->setText("typed");
+    moves.clear();
+    dbs->Resync(ado::adAffectCurrent, ado::adResyncAllValues);
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(note->text(), "first");
+    dbs->Cancel();
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
 TEST_P(Editing, MoveQuietlyShowsOnlyTheRowTheStepsEndOn)
 {
     bind();

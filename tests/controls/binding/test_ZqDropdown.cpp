@@ -174,6 +174,42 @@ TEST_F(DropdownFixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
     EXPECT_EQ(clicks.count(), 0);
 }
 
+TEST_F(DropdownFixture, WholeNumberValueIsFoundFirstInTheSortedFilteredRows)
+{
+    struct Case {
+        const char* sort;
+        QVariant value;
+        const char* name; // empty: not found, the choice before stays
+    };
+    const Case cases[] = {
+        {"Name", 4, "Alpha"},        // two rows hold 4: the first in the sort
+        {"Name Desc", 4, "Gamma"},
+        {"Name", 1, "Delta"},
+        {"Name", "1", "Delta"},      // the number's text
+        {"Name", 2, ""},             // filtered out
+        {"Name", 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " " + c.value.toString().toStdString());
+        ZqDropdown box;
+        box.setRowSource(customers({{"A1", "Alpha", "Leeds", 4}, {"B2", "Beta", "York", 2}, {"C3", "Gamma", "Hull", 4},
+                                    {"D4", "Delta", "Leeds", 1}}));
+        box.setBoundColumn("Qty");
+        box.setFilter("Qty <> 2");
+        box.setSort(QString::fromLatin1(c.sort));
+        box.setBoundValue(1);
+        ASSERT_EQ(box.ColValue("Name").toString(), "Delta");
+        const QString source = errorSource([&] { box.setBoundValue(c.value); });
+        if (*c.name) {
+            EXPECT_EQ(source, "<no error>");
+            EXPECT_EQ(box.ColValue("Name").toString(), QLatin1String(c.name));
+        } else {
+            EXPECT_EQ(source, "ZqControls2.ZqDropdown.SetGridFromValue");
+            EXPECT_EQ(box.ColValue("Name").toString(), "Delta");
+        }
+    }
+}
+
 TEST_F(DropdownFixture, NullClearsSelectionWithEvents)
 {
     dd.setRowSource(sample());
