@@ -287,29 +287,38 @@ void BM_GroupsSaveButton(benchmark::State& state, bool pg)
         [](GroupsWindow&) {});
 }
 
-void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    const int last = highestGroupId();
-    const QString lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
-    const QString highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
-    const QString insert = sql(c, QStringLiteral(
-        "INSERT INTO KVN.Product_Groups (Company, Product_Group_Id, Product_Group_Name, Service, Prices_Inc_VAT, Status, "
-        "Revenue_Account, Cost_Centre, VAT_Code_Internal, VAT_Code_Intra_EC, VAT_Code_Non_EC, Stock_Accounts_Id) "
-        "VALUES (?, ?, ?, 0, 0, 1, '4000000', NULL, '01', '03', '04', NULL)"));
-    const QString detail = sql(c, QStringLiteral(
-        "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)"));
-    QSqlDatabase db = c.cn->database();
-    // Prepared once, as the window keeps its prepared statements.
-    QSqlQuery q(db), ins(db), det(db);
-    ins.prepare(insert);
-    det.prepare(detail);
-    for (auto _ : state) {
+// The raw lock, highest id, the two INSERTs and commit through QSqlQuery,
+// prepared once as the window keeps its prepared statements.
+struct RawGroupSave {
+    ldxbench::GeneratedCompany& c;
+    bool pg;
+    QSqlDatabase db;
+    QSqlQuery q, ins, det;
+    QString lock, highest;
+    RawGroupSave(ldxbench::GeneratedCompany& c_, bool pg_)
+        : c(c_), pg(pg_), db(c_.cn->database()), q(db), ins(db), det(db)
+    {
+        lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
+        highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
+        ins.prepare(sql(c, QStringLiteral(
+            "INSERT INTO KVN.Product_Groups (Company, Product_Group_Id, Product_Group_Name, Service, Prices_Inc_VAT, Status, "
+            "Revenue_Account, Cost_Centre, VAT_Code_Internal, VAT_Code_Intra_EC, VAT_Code_Non_EC, Stock_Accounts_Id) "
+            "VALUES (?, ?, ?, 0, 0, 1, '4000000', NULL, '01', '03', '04', NULL)")));
+        det.prepare(sql(c, QStringLiteral(
+            "INSERT INTO KVN.Pick_Groups_Detail (PRODUCT_GROUP_ID, PICK_GROUP_ID, UPDATED_BY, UPDATED_AT) VALUES (?, ?, ?, ?)")));
+    }
+    ~RawGroupSave()
+    {
+        ins.finish();
+        det.finish();
+    }
+    // An empty text when saved, else the error.
+    QString save()
+    {
         ldxbench::beginWriteTransaction(db);
         if (pg && !q.exec(lock)) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
             db.rollback();
-            break;
+            return q.lastError().text();
         }
         q.exec(highest);
         q.next();
@@ -323,14 +332,51 @@ void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
         det.addBindValue(1);
         det.addBindValue(c.cn->bindValue(QDateTime::currentDateTime()));
         if (!ins.exec() || !det.exec()) {
-            state.SkipWithError((ins.lastError().text() + det.lastError().text()).toStdString().c_str());
             db.rollback();
-            break;
+            return ins.lastError().text() + det.lastError().text();
         }
         db.commit();
+        return QString();
     }
-    ins.finish();
-    det.finish();
+};
+
+// The bare side of the ratio: the raw statements timed at the point of the
+// window's own save, right after the same untimed step (Add with the new
+// group typed) and followed by the Add dropped, so that both sides meet the
+// process in the same state. The window's work between two saves leaves
+// the caches cold, which makes the same statements slower than in a tight
+// loop (BM_GroupsSaveRawLoop).
+void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
+{
+    RawGroupSave raw(company(pg), pg);
+    QString error;
+    saveNewGroups(
+        state, pg,
+        [&](GroupsWindow&) {
+            error = raw.save();
+            return error.isEmpty();
+        },
+        [](GroupsWindow& w) { w.cmdCancel_Click(); });
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+}
+
+// The same raw statements in a tight loop (no ratio: the figure beside
+// BM_GroupsSaveRaw shows what the warm caches give).
+void BM_GroupsSaveRawLoop(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
+    {
+        RawGroupSave raw(c, pg);
+        for (auto _ : state) {
+            const QString error = raw.save();
+            if (!error.isEmpty()) {
+                state.SkipWithError(error.toStdString().c_str());
+                break;
+            }
+        }
+    }
     dropAddedGroups(c, last);
 }
 
@@ -593,6 +639,7 @@ BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveButton, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -607,6 +654,7 @@ BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveButton, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
