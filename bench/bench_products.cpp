@@ -332,7 +332,7 @@ bool warmUpSave(benchmark::State& state, std::unique_ptr<frmProductsPopup> w)
 }
 
 int benchCodes = 0;
-constexpr int SaveIterations = 40;
+constexpr int SaveIterations = 100;
 
 // An editor in Add mode with a new code, a name and a group.
 std::unique_ptr<frmProductsPopup> newProductEditor()

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +193,56 @@ TEST_P(StockAccountsTest, DeletingTheLastRowLeavesTheListEmpty)
     EXPECT_EQ(grid().rows(), grid().fixedRows());
     EXPECT_FALSE(f.cmdEdit->isEnabled());
     EXPECT_FALSE(f.cmdDelete->isEnabled());
+}
+
+// Another user takes the current row away while the confirmation is open
+// (its type changed, or the row deleted): the delete matches nothing, is
+// reported and undone, and the list is read again, so it shows what is stored.
+TEST_P(StockAccountsTest, ADeleteOfARowChangedMeanwhileIsReportedAndTheListReadAgain)
+{
+    const struct {
+        const char* name;
+        const char* change;
+        bool kept;
+    } cases[] = {
+        {"type changed", "UPDATE %1 SET Adjustment_Type_Id = 50 WHERE Product_Group_Id = 1 AND Adjustment_Type_Id = 40", true},
+        {"deleted", "DELETE FROM %1 WHERE Product_Group_Id = 1 AND Adjustment_Type_Id = 40", false},
+    };
+    const QString accounts = table("Product_Group_Stk_Accs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE Product_Group_Id = 1 AND Adjustment_Type_Id IN (40, 50)").arg(accounts));
+        db().exec(QStringLiteral("INSERT INTO %1 (Company, Product_Group_Id, Adjustment_Type_Id, Stock_Account) "
+                                 "VALUES (1, 1, 40, '3100000')").arg(accounts));
+        const qlonglong before = rows(1);
+        frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+        ado::RecordsetPtr rs = f.dbsData->Recordset();
+        for (rs->MoveFirst(); !rs->Eof() && rs->Fields(QStringLiteral("Adjustment_Type_Id")).Value().toInt() != 40;)
+            rs->MoveNext();
+        ASSERT_FALSE(rs->Eof());
+        answers.asked.clear();
+        answers.answers = {Answer::Yes};
+        // The other user's change lands while the confirmation is open.
+        answers.onAsk = [&](const MessageRoutine::Request&) {
+            if (answers.asked.size() == 1)
+                db().exec(QString::fromLatin1(c.change).arg(accounts));
+        };
+        f.cmdDelete_Click();
+        answers.onAsk = nullptr;
+        ASSERT_EQ(answers.asked.size(), 2u) << lastPrompt().toStdString();
+        EXPECT_TRUE(lastPrompt().contains(QStringLiteral("Unable to delete item."))) << lastPrompt().toStdString();
+        EXPECT_EQ(rows(1), c.kept ? before : before - 1);
+        // The list is what is stored: type 40 gone, type 50 there when the row was changed to it.
+        std::vector<int> listed;
+        const ado::RecordsetPtr stored = f.dbsData->Recordset()->Clone();
+        for (stored->MoveFirst(); !stored->Eof(); stored->MoveNext())
+            listed.push_back(stored->Fields(QStringLiteral("Adjustment_Type_Id")).Value().toInt());
+        EXPECT_EQ(qlonglong(listed.size()), rows(1));
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), 40), 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), 50), c.kept ? 1 : 0);
+        EXPECT_EQ(grid().rows() - grid().fixedRows(), int(listed.size()));
+        delete w.data();
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(StockAccountsTest);

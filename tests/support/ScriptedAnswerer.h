@@ -3,6 +3,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace ldxtest {
@@ -16,6 +17,8 @@ public:
     {
         MessageRoutine::setAnswerer([this](const MessageRoutine::Request& r) {
             asked.push_back(r);
+            if (onAsk)
+                onAsk(r);
             if (answers.empty())
                 return int(MessageRoutine::OK);
             const int a = answers.front();
@@ -29,6 +32,9 @@ public:
 
     std::deque<int> answers;
     std::vector<MessageRoutine::Request> asked;
+    // Run at each question before it is answered (another user's change
+    // landing while a box is open).
+    std::function<void(const MessageRoutine::Request&)> onAsk;
 };
 
 } // namespace ldxtest
