@@ -332,6 +332,7 @@ bool warmUpSave(benchmark::State& state, std::unique_ptr<frmProductsPopup> w)
 }
 
 int benchCodes = 0;
+// The ratios further down name these runs by their count.
 constexpr int SaveIterations = 100;
 
 // An editor in Add mode with a new code, a name and a group.
@@ -699,10 +700,10 @@ LDX_HEADLINE("products.price_grid_load_postgresql", "ratio", [](const ldxbench::
     return r.seconds("BM_PriceGridLoad/postgresql/min_time:1.000") / r.seconds("BM_PriceGridBare/postgresql/min_time:1.000");
 });
 LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/sqlite/iterations:40") / r.seconds("BM_RawPriceSave/sqlite/iterations:40");
+    return r.seconds("BM_PriceSave/sqlite/iterations:100") / r.seconds("BM_RawPriceSave/sqlite/iterations:100");
 });
 LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/postgresql/iterations:40") / r.seconds("BM_RawPriceSave/postgresql/iterations:40");
+    return r.seconds("BM_PriceSave/postgresql/iterations:100") / r.seconds("BM_RawPriceSave/postgresql/iterations:100");
 });
 
 LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -712,10 +713,10 @@ LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Resu
     return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
 });
 LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/sqlite/iterations:40") / r.seconds("BM_RawSave/insert_sqlite/iterations:40");
+    return r.seconds("BM_EditorSaveNew/sqlite/iterations:100") / r.seconds("BM_RawSave/insert_sqlite/iterations:100");
 });
 LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/postgresql/iterations:40") / r.seconds("BM_RawSave/insert_postgresql/iterations:40");
+    return r.seconds("BM_EditorSaveNew/postgresql/iterations:100") / r.seconds("BM_RawSave/insert_postgresql/iterations:100");
 });
 LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_EditorSaveChanged/sqlite/min_time:1.000") / r.seconds("BM_RawSave/update_sqlite/min_time:1.000");
