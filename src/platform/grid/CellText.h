@@ -36,7 +36,7 @@ public:
     int keptFonts() const { return int(m_fonts.size()); }
 
     // Kept layouts of one font at most, and fonts at most.
-    static constexpr int MaxTexts = 1024, MaxFonts = 8;
+    static constexpr int MaxTexts = 512, MaxFonts = 8;
 
 private:
     struct Laid;
