@@ -106,6 +106,14 @@ void CellText::draw(QPainter* p, const QRect& rect, int flags, const QString& te
     Font& font = fontOf(p);
     std::shared_ptr<Laid> laid = font.texts.value(text);
     if (!laid) {
+        const size_t hash = qHash(text);
+        if (!font.seen.contains(hash)) {
+            if (font.seen.size() >= MaxTexts)
+                font.seen.clear();
+            font.seen.insert(hash);
+            p->drawText(rect, flags, text);
+            return;
+        }
         if (font.texts.size() >= MaxTexts)
             font.texts.clear();
         laid = std::make_shared<Laid>(text, p->font(), p->layoutDirection());

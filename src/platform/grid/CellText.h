@@ -2,7 +2,8 @@
 
 // One-line cell texts drawn from layouts kept by the grid, so that a text
 // drawn again in the same font (the same code name down a column, a page
-// painted again) is not shaped again. The drawing is that of
+// painted again) is not shaped again. A text is kept from its second
+// drawing on (texts seen once are remembered by their hash only). The drawing is that of
 // QPainter::drawText(rect, flags, text): the same layout placed the same way.
 // Texts it does not keep (wrapping, several lines, controls, right-to-left
 // scripts, decorated fonts, painters other than the raster one, flags other
@@ -10,6 +11,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -35,7 +37,7 @@ public:
     int keptTexts() const;
     int keptFonts() const { return int(m_fonts.size()); }
 
-    // Kept layouts of one font at most, and fonts at most.
+    // Kept layouts (and texts seen once) of one font at most, and fonts at most.
     static constexpr int MaxTexts = 512, MaxFonts = 8;
 
 private:
@@ -45,6 +47,7 @@ private:
         int dpiX = 0, dpiY = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QHash<QString, std::shared_ptr<Laid>> texts;
+        QSet<size_t> seen;
     };
     Font& fontOf(const QPainter* p);
     std::vector<std::unique_ptr<Font>> m_fonts;

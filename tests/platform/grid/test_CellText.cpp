@@ -49,8 +49,8 @@ struct Placement {
 } // namespace
 
 // Every text, font, alignment, rectangle and painter of the table is drawn
-// exactly as drawText draws it, the first time (laid out) and the next
-// (from the kept layout).
+// exactly as drawText draws it: the first time (by drawText), the second
+// (laid out and kept) and the third (from the kept layout).
 TEST(CellText, DrawsTheSamePixelsAsDrawText)
 {
     const QString texts[] = {QStringLiteral("Group 17"),
@@ -95,7 +95,8 @@ TEST(CellText, DrawsTheSamePixelsAsDrawText)
                     };
                     const QImage expected = paint(setUp, [&](QPainter& p) { p.drawText(at.rect, flags, text); });
                     const QImage first = paint(setUp, [&](QPainter& p) { cells.draw(&p, at.rect, flags, text); });
-                    const QImage again = paint(setUp, [&](QPainter& p) { cells.draw(&p, at.rect, flags, text); });
+                    const QImage laid = paint(setUp, [&](QPainter& p) { cells.draw(&p, at.rect, flags, text); });
+                    const QImage kept = paint(setUp, [&](QPainter& p) { cells.draw(&p, at.rect, flags, text); });
                     const auto what = [&] {
                         return QStringLiteral("%1, %2pt%3%4, flags %5, \"%6\"")
                             .arg(QLatin1String(at.name))
@@ -107,8 +108,10 @@ TEST(CellText, DrawsTheSamePixelsAsDrawText)
                             .toStdString();
                     };
                     ASSERT_TRUE(CellText::keeps(&probe, flags, text)) << what();
+                    ASSERT_EQ(cells.keptTexts(), 1) << what();
                     ASSERT_EQ(first, expected) << what();
-                    ASSERT_EQ(again, expected) << what();
+                    ASSERT_EQ(laid, expected) << what();
+                    ASSERT_EQ(kept, expected) << what();
                 }
     }
 }
@@ -137,9 +140,11 @@ TEST(CellText, KeptLayoutsBelongToTheirFontAndResolution)
         auto setUp = [&](QPainter& p) { p.setFont(c.font); };
         const QImage expected =
             paint(setUp, [&](QPainter& p) { p.drawText(rect, flags, text); }, c.dotsPerMeter);
-        const QImage drawn =
-            paint(setUp, [&](QPainter& p) { cells.draw(&p, rect, flags, text); }, c.dotsPerMeter);
-        EXPECT_EQ(drawn, expected) << c.name;
+        for (int time = 1; time <= 2; ++time) {
+            const QImage drawn =
+                paint(setUp, [&](QPainter& p) { cells.draw(&p, rect, flags, text); }, c.dotsPerMeter);
+            EXPECT_EQ(drawn, expected) << c.name << ", drawing " << time;
+        }
     }
     EXPECT_EQ(cells.keptFonts(), 4);
     EXPECT_EQ(cells.keptTexts(), 4);
@@ -187,12 +192,14 @@ TEST(CellText, KeepsABoundedNumberOfLayouts)
     QPainter p(&image);
     p.setFont(font(9));
     for (int i = 0; i < CellText::MaxTexts + 10; ++i)
-        cells.draw(&p, QRect(0, 0, 100, 20), Qt::AlignLeft, QString::number(i));
+        for (int time = 0; time < 2; ++time)
+            cells.draw(&p, QRect(0, 0, 100, 20), Qt::AlignLeft, QString::number(i));
     EXPECT_LE(cells.keptTexts(), CellText::MaxTexts);
     EXPECT_GT(cells.keptTexts(), 0);
     for (int i = 0; i < CellText::MaxFonts + 2; ++i) {
         p.setFont(font(8 + i));
-        cells.draw(&p, QRect(0, 0, 100, 20), Qt::AlignLeft, QStringLiteral("x"));
+        for (int time = 0; time < 2; ++time)
+            cells.draw(&p, QRect(0, 0, 100, 20), Qt::AlignLeft, QStringLiteral("x"));
     }
     EXPECT_LE(cells.keptFonts(), CellText::MaxFonts);
 }
