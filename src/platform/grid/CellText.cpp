@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr int Alignments = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom

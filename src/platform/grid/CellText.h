@@ -2,12 +2,13 @@
 
 // One-line cell texts drawn from layouts kept by the grid, so that a text
 // drawn again in the same font (the same code name down a column, a page
-// painted again) is not shaped again. A text is kept from its second
-// drawing on (texts seen once are remembered by their hash only). The drawing is that of
-// QPainter::drawText(rect, flags, text): the same layout placed the same way.
-// Texts it does not keep (wrapping, several lines, controls, right-to-left
-// scripts, decorated fonts, painters other than the raster one, flags other
-// than the alignments) go to drawText itself. GUI thread only.
+// painted again) is not shaped again. A text is kept from its second drawing
+// on; a text seen once is remembered by its hash only. The drawing is that
+// of QPainter::drawText(rect, flags, text): the same layout placed the same
+// way. Texts it does not keep (wrapping, several lines, controls,
+// right-to-left scripts, decorated fonts, painters other than the raster
+// one, flags other than the alignments) go to drawText itself. GUI thread
+// only.
 
 #include <QFont>
 #include <QHash>
