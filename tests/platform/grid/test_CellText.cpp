@@ -80,6 +80,8 @@ TEST(CellText, DrawsTheSamePixelsAsDrawText)
             {"odd width and height", [](QPainter&) {}, QRect(4, 3, 117, line + 4)},
             {"lower than the text", [](QPainter&) {}, QRect(2, 5, 90, line - 3)},
             {"narrower than the text", [](QPainter&) {}, QRect(6, 1, 21, line + 2)},
+            {"left to right (as on a widget)", [](QPainter& p) { p.setLayoutDirection(Qt::LeftToRight); },
+             QRect(2, 2, 111, line + 3)},
             {"translated", [](QPainter& p) { p.translate(5, 7); }, QRect(1, 1, 101, line + 3)},
             {"half pixels", [](QPainter& p) { p.translate(0.5, 0.5); }, QRect(1, 1, 100, line + 3)},
             {"scaled", [](QPainter& p) { p.scale(1.25, 1.5); }, QRect(1, 0, 99, line + 1)},
@@ -116,8 +118,7 @@ TEST(CellText, DrawsTheSamePixelsAsDrawText)
     }
 }
 
-// A text kept in one font or resolution is drawn afresh in another; texts
-// it does not keep are drawn by drawText.
+// A text kept in one font or resolution is laid out afresh in another.
 TEST(CellText, KeptLayoutsBelongToTheirFontAndResolution)
 {
     CellText cells;
