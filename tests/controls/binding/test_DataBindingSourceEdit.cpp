@@ -3,6 +3,11 @@
 // deleted elsewhere, refused saves, rollback and retry.
 #include "BindingFixture.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
+#include <functional>
+
 using namespace bindingtest;
 
 namespace {
@@ -502,6 +507,111 @@ TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
     dbs->Cancel(); // the controls show the row again
     EXPECT_EQ(note->text(), "kept");
     EXPECT_EQ(pendingRows(), 1);
+}
+
+
+// A number field shown in a text box is read in the default locale as it
+// is at each save, also after the locale changed between two saves.
+TEST_P(Editing, NumberTypedAsTextIsReadInTheLocaleOfEachSave)
+{
+    price->setDataField(QString());
+    QLineEdit* priceText = addText("txtPrice", "PRICE");
+    bind();
+    rs->MoveFirst();
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    struct Case {
+        const char* what;
+        QLocale locale;
+        const char* text;
+        const char* stored; // nullptr: no value
+    };
+    const Case cases[] = {
+        {"German marks", QLocale(QLocale::German, QLocale::Germany), "1.234,5", "1234.5"},
+        {"English marks", QLocale(QLocale::English, QLocale::UnitedStates), "5,678.25", "5678.25"},
+        {"German again", QLocale(QLocale::German, QLocale::Germany), "2,75", "2.75"},
+        {"blank", QLocale(QLocale::English, QLocale::UnitedStates), "", nullptr},
+        {"after no value", QLocale(QLocale::German, QLocale::Germany), "3,5", "3.5"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        dbs->Edit();
+        priceText->setText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        const QVariant stored = value("Select PRICE From KVN.ORDERS Where ORDER_ID = 1");
+        if (!c.stored)
+            EXPECT_TRUE(modDatabase::IsNull(stored)) << c.what;
+        else
+            EXPECT_EQ(Money::fromVariant(stored), Money::fromString(QString::fromLatin1(c.stored))) << c.what;
+    }
+}
+
+// Values put back as they were shown (a Null field left blank included)
+// are no change: the save sends nothing and the row stays unchanged.
+TEST_P(Editing, ControlsPutBackToTheirShownValueSaveNothing)
+{
+    bind();
+    rs->MoveLast(); // NOTE and PRICE hold no value
+    struct Case {
+        const char* what;
+        std::function<void()> typeThenPutBack;
+    };
+    const Case cases[] = {
+        {"text", [this] { code->setText("Q9"); code->setText("B2"); }},
+        {"blank text of a Null field", [this] { note->setText("x"); note->setText(""); }},
+        {"number of a Null field", [this] {
+             price->setValue(QVariant::fromValue(Money::fromInt(3)));
+             price->setValue(modDatabase::Null());
+         }},
+        {"check box", [this] { done->setValue(1); done->setValue(0); }},
+    };
+    QStringList* sent = record();
+    for (const Case& c : cases) {
+        dbs->Edit();
+        c.typeThenPutBack();
+        EXPECT_FALSE(dbs->DataChanged()) << c.what;
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        EXPECT_TRUE(sent->isEmpty()) << c.what << ": " << sent->join("\n").toStdString();
+        EXPECT_EQ(pendingRows(), 0) << c.what;
+        EXPECT_TRUE(modDatabase::IsNull(rs->Fields("NOTE").Value())) << c.what;
+        EXPECT_TRUE(modDatabase::IsNull(rs->Fields("PRICE").Value())) << c.what;
+        EXPECT_EQ(code->text(), "B2") << c.what;
+        EXPECT_EQ(note->text(), "") << c.what;
+        EXPECT_TRUE(price->ValueIsNull()) << c.what;
+        EXPECT_EQ(done->Value(), 0) << c.what;
+    }
+}
+
+// A control the window sets by code while the save runs (after the save
+// read it) shows the row's value again afterwards, as does one set by code
+// before the save.
+TEST_P(Editing, AControlSetByCodeDuringTheSaveShowsTheSavedValue)
+{
+    bind();
+    rs->MoveFirst();
+    // QTY comes after NOTE and CODE: its handler runs once both were read.
+    const auto handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                          [this](const QString& field, QVariant&, bool&) {
+                                              if (field.compare("QTY", Qt::CaseInsensitive) == 0) {
+                                                  note->setText("set by code");
+                                                  code->setText("C0");
+                                              }
+                                          });
+    dbs->Edit();
+    note->setText("typed");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "typed");
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A1");
+    EXPECT_EQ(note->text(), "typed");
+    EXPECT_EQ(code->text(), "A1");
+
+    // Set by code before the save: saved as shown.
+    QObject::disconnect(handler);
+    dbs->Edit();
+    note->setText("before");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "before");
+    EXPECT_EQ(note->text(), "before");
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
