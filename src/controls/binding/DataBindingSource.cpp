@@ -369,6 +369,9 @@ void DataBindingSource::onMoveComplete(int)
 
 bool DataBindingSource::DisplayRecord(bool changedOnly)
 {
+    // A full display sets the controls: the save's readings no longer hold.
+    if (!changedOnly)
+        m_readingsValid = false;
     if (!CurrentRecordValid())
         return false;
     try {
@@ -418,7 +421,10 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
-        const auto setShown = [&](M member, const QVariant& shown) { bc::Set(c, kind, member, shown); };
+        const auto setShown = [&](M member, const QVariant& shown) {
+            bc::Set(c, kind, member, shown);
+            ForgetReadingsOf(c);
+        };
         switch (kind) {
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
@@ -427,7 +433,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && modDatabase::IsShortStringFieldType(type))
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || bc::Get(c, kind, M::Text).toString() != text)
+            if (!changedOnly || ShownValue(i, c, kind, M::Text).toString() != text)
                 setShown(M::Text, text);
             break;
         }
@@ -435,16 +441,16 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::CheckBox: {
             const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || bc::Get(c, kind, M::Value).toInt() != shown)
+            if (!changedOnly || ShownValue(i, c, kind, M::Value).toInt() != shown)
                 setShown(M::Value, shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundText), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText), value))
                 setShown(M::BoundText, value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundValue), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue), value))
                 setShown(M::BoundValue, value);
             break;
         case Kind::ZqNumber:
@@ -478,7 +484,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::Value), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value), value))
                 setShown(M::Value, value);
             break;
         }
@@ -494,6 +500,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 
 void DataBindingSource::ClearControls()
 {
+    m_readingsValid = false;
     try {
         if (m_bound.empty())
             EnumerateBoundControls();
@@ -548,7 +555,7 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(bc::Get(c, kind, M::Text).toString());
+            const QString text = trimRight(ReadControl(i, c, kind, M::Text).toString());
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = modDatabase::Null();
@@ -558,7 +565,7 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox:
-            value = bc::Get(c, kind, M::Value);
+            value = ReadControl(i, c, kind, M::Value);
             // A check box on a yes/no field saves yes or no, so that an
             // untouched box compares equal to the stored value.
             if (type == ado::adBoolean)
@@ -566,17 +573,17 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
             break;
         case Kind::TDBNumber:
         case Kind::TDBDate:
-            value = bc::Get(c, kind, M::Value);
+            value = ReadControl(i, c, kind, M::Value);
             break;
         case Kind::ZqNumber:
-            value = modDatabase::IsShortStringFieldType(type) ? bc::Get(c, kind, M::DisplayText)
-                                                                  : bc::Get(c, kind, M::Value);
+            value = modDatabase::IsShortStringFieldType(type) ? ReadControl(i, c, kind, M::DisplayText)
+                                                                  : ReadControl(i, c, kind, M::Value);
             break;
         case Kind::TDBCombo:
-            value = bc::Get(c, kind, M::BoundText);
+            value = ReadControl(i, c, kind, M::BoundText);
             break;
         case Kind::ZqDropdown:
-            value = bc::Get(c, kind, M::BoundValue);
+            value = ReadControl(i, c, kind, M::BoundValue);
             break;
         case Kind::None:
             break;
@@ -593,6 +600,34 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
     emit DataSaveToSource(name, value, cancel);
     return Translate(value, type, true);
 }
+
+QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)
+{
+    QVariant value = bc::Get(control, kind, member);
+    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size())
+        m_readings[size_t(i)] = {true, member, value};
+    return value;
+}
+
+QVariant DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member)
+{
+    if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
+        const Reading& r = m_readings[size_t(i)];
+        if (r.valid && r.member == member)
+            return r.value;
+    }
+    return bc::Get(control, kind, member);
+}
+
+void DataBindingSource::ForgetReadingsOf(const QObject* control)
+{
+    if (!m_readingsValid)
+        return;
+    for (size_t i = 0; i < m_readings.size(); ++i)
+        if (m_readings[i].valid && ControlOfField(int(i)) == control)
+            m_readings[i].valid = false;
+}
+
 
 // ---- editability and change detection --------------------------------------
 

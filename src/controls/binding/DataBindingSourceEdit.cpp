@@ -207,8 +207,17 @@ bool DataBindingSource::Save()
         if (holdsTranslation)
             m_passTranslates = -1;
     });
-    if (!PopulateRSFromControls())
+    // The controls as read here hold until the redisplay below, unless a
+    // display or clearing in between sets them.
+    m_readings.assign(size_t(m_rs ? m_rs->Fields().Count() : 0), Reading());
+    m_readingsValid = false;
+    const auto dropReadings = qScopeGuard([this] { m_takeReadings = m_readingsValid = false; });
+    m_takeReadings = true;
+    const bool populated = PopulateRSFromControls();
+    m_takeReadings = false;
+    if (!populated)
         return false;
+    m_readingsValid = true;
     if (m_rs->EditMode() != ado::adEditNone) {
         if (m_autoSetUpdated)
             StampUpdated();

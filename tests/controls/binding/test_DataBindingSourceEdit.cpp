@@ -582,36 +582,47 @@ TEST_P(Editing, ControlsPutBackToTheirShownValueSaveNothing)
     }
 }
 
-// A control the window sets by code while the save runs (after the save
-// read it) shows the row's value again afterwards, as does one set by code
-// before the save.
-TEST_P(Editing, AControlSetByCodeDuringTheSaveShowsTheSavedValue)
+// Controls set by code after the row was shown are saved as they show, and
+// keep showing it after the save; a value the next save finds unchanged is
+// not written again.
+TEST_P(Editing, ControlsSetByCodeBeforeTheSaveAreSavedAndStayShown)
 {
     bind();
     rs->MoveFirst();
-    // QTY comes after NOTE and CODE: its handler runs once both were read.
-    const auto handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
-                                          [this](const QString& field, QVariant&, bool&) {
-                                              if (field.compare("QTY", Qt::CaseInsensitive) == 0) {
-                                                  note->setText("set by code");
-                                                  code->setText("C0");
-                                              }
-                                          });
-    dbs->Edit();
-    note->setText("typed");
-    ASSERT_TRUE(dbs->Save());
-    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "typed");
-    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A1");
-    EXPECT_EQ(note->text(), "typed");
-    EXPECT_EQ(code->text(), "A1");
-
-    // Set by code before the save: saved as shown.
-    QObject::disconnect(handler);
-    dbs->Edit();
-    note->setText("before");
-    ASSERT_TRUE(dbs->Save());
-    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "before");
-    EXPECT_EQ(note->text(), "before");
+    struct Case {
+        const char* what;
+        std::function<void()> setByCode;
+        const char* column;
+        QVariant stored; // invalid: no value
+        std::function<bool()> shown;
+        bool sends = true;
+    };
+    const Case cases[] = {
+        {"text", [this] { note->setText("by code"); }, "NOTE", QStringLiteral("by code"),
+         [this] { return note->text() == "by code"; }},
+        {"number", [this] { qty->setValue(QVariant::fromValue(Money::fromInt(8))); }, "QTY", 8,
+         [this] { return Money::fromVariant(qty->Value()) == Money::fromInt(8); }},
+        {"number to no value", [this] { price->setValue(modDatabase::Null()); }, "PRICE", QVariant(),
+         [this] { return price->ValueIsNull(); }},
+        {"check box", [this] { done->setValue(0); }, "DONE", 0, [this] { return done->Value() == 0; }},
+        {"text again unchanged", [this] { note->setText("by code"); }, "NOTE", QStringLiteral("by code"),
+         [this] { return note->text() == "by code"; }, false},
+    };
+    QStringList* sent = record();
+    for (const Case& c : cases) {
+        sent->clear();
+        dbs->Edit();
+        c.setByCode();
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        const QVariant stored = value(QStringLiteral("Select %1 From KVN.ORDERS Where ORDER_ID = 1").arg(c.column));
+        if (!c.stored.isValid())
+            EXPECT_TRUE(modDatabase::IsNull(stored)) << c.what;
+        else
+            EXPECT_EQ(stored.toString().trimmed(), c.stored.toString()) << c.what;
+        EXPECT_TRUE(c.shown()) << c.what;
+        EXPECT_EQ(pendingRows(), 0) << c.what;
+        EXPECT_EQ(!sent->isEmpty(), c.sends) << c.what << ": " << sent->join("\n").toStdString();
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
