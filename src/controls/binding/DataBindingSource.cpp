@@ -661,11 +661,21 @@ bool DataBindingSource::BoundControlEditable(int16_t RsFieldIndex, int16_t CtlIn
 
 bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVariant& stored) const
 {
+    const bool bothText =
+        fromControl.metaType().id() == QMetaType::QString && stored.metaType().id() == QMetaType::QString;
     // Text boxes show a value without its trailing blanks (fixed-width
     // columns come padded), so those blanks are no change of the user's.
-    if (bc::IsTextLike(kindOf(KindOfField(i)))
-        && fromControl.metaType().id() == QMetaType::QString && stored.metaType().id() == QMetaType::QString) {
+    if (bothText && bc::IsTextLike(kindOf(KindOfField(i))))
         return fromControl.toString() == trimRight(stored.toString());
+    // Two values of one type: the comparison ValuesMatch makes, without
+    // copying them.
+    if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        if (noValue || noStored)
+            return noValue && noStored;
+        if (bothText)
+            return *static_cast<const QString*>(fromControl.constData()) == *static_cast<const QString*>(stored.constData());
+        return fromControl == stored;
     }
     return modDatabase::ValuesMatch(fromControl, stored, true);
 }

@@ -625,6 +625,63 @@ TEST_P(Editing, ControlsSetByCodeBeforeTheSaveAreSavedAndStayShown)
     }
 }
 
+// A list's value against the row's: equal values of one type, or of two
+// types with the same text, are no change; another value, a difference of
+// case, or a value against none is.
+TEST_P(Editing, ListValuesAgainstTheRowCountAsChangedByTypeAndValue)
+{
+    code->setProperty("DataField", QString());
+    qty->setDataField(QString());
+    price->setDataField(QString());
+    auto addList = [this](const char* name, const char* field) {
+        auto* list = new editstand::ZqDropdown(form.get());
+        list->setObjectName(name);
+        list->DataField = field;
+        return list;
+    };
+    editstand::ZqDropdown* codeList = addList("ddCode", "CODE");
+    editstand::ZqDropdown* qtyList = addList("ddQty", "QTY");
+    editstand::ZqDropdown* priceList = addList("ddPrice", "PRICE");
+    bind();
+    rs->MoveFirst();
+    // No value, in the type the row holds the quantity in.
+    const QVariant noQty(rs->Fields("QTY").Value().metaType());
+    ASSERT_TRUE(noQty.isNull());
+    struct Case {
+        const char* what;
+        bool firstRow; // the second holds no price
+        editstand::ZqDropdown* list;
+        const char* field;
+        QVariant shown;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"same text", true, codeList, "CODE", QStringLiteral("A1"), false},
+        {"other case", true, codeList, "CODE", QStringLiteral("a1"), true},
+        {"other text", true, codeList, "CODE", QStringLiteral("A2"), true},
+        {"empty text", true, codeList, "CODE", QString(), true},
+        {"no text", true, codeList, "CODE", modDatabase::Null(), true},
+        {"same number", true, qtyList, "QTY", 5, false},
+        {"wider number", true, qtyList, "QTY", qlonglong(5), false},
+        {"other number", true, qtyList, "QTY", 6, true},
+        {"no number", true, qtyList, "QTY", modDatabase::Null(), true},
+        {"no number of the row's type", true, qtyList, "QTY", noQty, true},
+        {"same amount", true, priceList, "PRICE", QVariant::fromValue(Money::fromString(u"1.5")), false},
+        {"other amount", true, priceList, "PRICE", QVariant::fromValue(Money::fromString(u"1.25")), true},
+        {"no amount for none", false, priceList, "PRICE", modDatabase::Null(), false},
+        {"an amount for none", false, priceList, "PRICE", QVariant::fromValue(Money::fromInt(0)), true},
+    };
+    for (const Case& c : cases) {
+        if (c.firstRow)
+            rs->MoveFirst();
+        else
+            rs->MoveLast();
+        c.list->setBoundValue(c.shown);
+        EXPECT_EQ(dbs->DataFieldChanged(c.field), c.changed) << c.what;
+        EXPECT_EQ(dbs->DataChanged(), c.changed) << c.what;
+    }
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
 
 #include "test_DataBindingSourceEdit.moc"
