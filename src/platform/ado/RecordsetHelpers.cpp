@@ -26,8 +26,12 @@ bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
     if (isEmpty(a) || isEmpty(b))
         return isEmpty(a) && isEmpty(b);
     if (a.metaType() == b.metaType()) {
-        if (a.metaType().id() == QMetaType::QString)
-            return a.toString().compare(b.toString(), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        if (a.metaType().id() == QMetaType::QString) {
+            // The texts in place, without copies.
+            const QString& x = *static_cast<const QString*>(a.constData());
+            const QString& y = *static_cast<const QString*>(b.constData());
+            return x.compare(y, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        }
         return a == b;
     }
     return textOf(a) == textOf(b);

@@ -19,12 +19,15 @@
 namespace ado {
 
 struct RowStore;
+struct ChapterRows;
 
 // A chapter field: the rows of a child store whose column matches the parent's.
 struct ChapterRelation {
     std::shared_ptr<RowStore> child;
     int parentCol = -1;
     int childCol = -1;
+    // The child rows of the key last looked up (see chapterOf).
+    mutable std::shared_ptr<ChapterRows> found;
 };
 
 // How a column keeps its values.
@@ -379,6 +382,14 @@ private:
     const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
     mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
     QHash<FoldedName, int> m_byName;
+};
+
+// The child rows of one key, kept while the child rows stay as they are.
+struct ChapterRows {
+    QString key;
+    RowStore::Version version;
+    bool indexed = false;
+    std::vector<uint32_t> rows;
 };
 
 } // namespace ado
