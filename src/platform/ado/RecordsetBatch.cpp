@@ -243,11 +243,11 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
     if (!r.edit)
         return ValuesEqual(s.value(row, c), s.original(row, c));
     const RowEdit& e = *r.edit;
-    const QVariant& current = e.current[size_t(c)];
+    const QVariant& current = e.current.at(c);
     if (e.originalIsCurrent)
         return ValuesEqual(current, current);
     if (e.hasOriginal)
-        return ValuesEqual(current, e.original[size_t(c)]);
+        return ValuesEqual(current, e.original.at(c));
     return ValuesEqual(current, s.original(row, c));
 }
 

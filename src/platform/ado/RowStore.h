@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QList>
 #include <QVariant>
 
 #include <cstdint>
@@ -142,9 +143,11 @@ enum : uint32_t {
     RecAdding = 0x40000000u,
 };
 
+// The values are shared between copies of an edit (a snapshot, the
+// originals taken from the current values) until either is written to.
 struct RowEdit {
-    std::vector<QVariant> current;
-    std::vector<QVariant> original;  // used when hasOriginal
+    QList<QVariant> current;
+    QList<QVariant> original;        // used when hasOriginal
     std::vector<uint8_t> assigned;   // fields given a value (new rows)
     bool hasOriginal = false;
     // The originals equal the current values (an accepted row, until its next edit).

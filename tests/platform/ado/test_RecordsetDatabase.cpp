@@ -424,6 +424,51 @@ TEST_P(RecordsetDb, UpdateBatchSetsOnlyColumnsThatDifferFromTheirOriginals)
     }
 }
 
+// The values of a row before an edit, kept for a cancel or a rollback, stay
+// as they were whatever the row goes through after them (a row sent before,
+// edited, cancelled, edited again, sent in a transaction rolled back, sent).
+TEST_P(RecordsetDb, ValuesKeptForACancelOrARollbackStayAsTheyWere)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    RecordsetPtr other = rs->Clone();
+    rs->MoveFirst();
+    other->MoveFirst();
+    // QTY, its original, NOTE and the status of the first row, through both views.
+    const auto state = [&](const RecordsetPtr& view) {
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(view->Fields("QTY").Value().toString(), view->Fields("QTY").OriginalValue().toString(),
+                 view->Fields("NOTE").Value().toString())
+            .arg(view->Status());
+    };
+    const QString unmodified = QString::number(adRecUnmodified), modified = QString::number(adRecModified);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString expected;
+    };
+    const std::vector<Step> steps = {
+        {"sent", [&] { rs->Fields("QTY").setValue(6); rs->Update(); rs->UpdateBatch(); }, "6/6/first/" + unmodified},
+        {"edited", [&] { rs->Fields("QTY").setValue(7); rs->Fields("NOTE").setValue("x"); }, "7/6/x/" + modified},
+        {"cancelled", [&] { rs->CancelUpdate(); }, "6/6/first/" + unmodified},
+        {"edited again", [&] { rs->Fields("QTY").setValue(8); rs->Update(); }, "8/6/first/" + modified},
+        {"sent in a transaction", [&] { conn->BeginTrans(); rs->UpdateBatch(); }, "8/8/first/" + unmodified},
+        {"rolled back", [&] { conn->RollbackTrans(); }, "8/6/first/" + modified},
+        {"another edit", [&] { rs->Fields("NOTE").setValue("y"); rs->Update(); }, "8/6/y/" + modified},
+        {"sent", [&] { rs->UpdateBatch(); }, "8/8/y/" + unmodified},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(state(rs), step.expected);
+        EXPECT_EQ(state(other), step.expected);
+    }
+    auto check = open();
+    QSqlQuery q = check->run("SELECT QTY, NOTE FROM KVN.ITEMS WHERE ITEM_ID = 1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 8);
+    EXPECT_EQ(q.value(1).toString(), "y");
+}
+
 TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
 {
     // Rows 1 and 3 hold a note, row 2 none: one column set, two conditions.
