@@ -236,6 +236,21 @@ bool matchesAsNull(const QVariant& orig)
     return orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty());
 }
 
+// ValuesEqual of a cell's value and its original, read in place.
+bool holdsOriginal(const RowStore& s, uint32_t row, int c)
+{
+    const Row& r = s.rows[row];
+    if (!r.edit)
+        return ValuesEqual(s.value(row, c), s.original(row, c));
+    const RowEdit& e = *r.edit;
+    const QVariant& current = e.current.at(c);
+    if (e.originalIsCurrent)
+        return ValuesEqual(current, current);
+    if (e.hasOriginal)
+        return ValuesEqual(current, e.original.at(c));
+    return ValuesEqual(current, s.original(row, c));
+}
+
 // " Where k = ? And c = ?" over the original values (Null as Is Null).
 QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
 {
@@ -262,6 +277,7 @@ const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_
                                const std::vector<int>& match, QVariantList& values)
 {
     std::vector<bool> nulls(match.size());
+    values.reserve(values.size() + qsizetype(changed.size() + match.size()));
     for (int c : changed)
         values << s.value(row, c);
     for (size_t k = 0; k < match.size(); ++k) {
@@ -390,7 +406,7 @@ void Recordset::UpdateBatch(int affectRecords)
             QVariantList values;
             std::vector<int> match = t.keys;
             for (int c : t.writable)
-                if (!contains(match, c) && !ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (!contains(match, c) && !holdsOriginal(s, row, c))
                     match.push_back(c);
             const QString sql = QStringLiteral("Delete From ") + t.table + whereClause(s, row, match, values);
             (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
@@ -402,7 +418,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 continue;
             std::vector<int> changed;
             for (int c : t.writable)
-                if (!ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (!holdsOriginal(s, row, c))
                     changed.push_back(c);
             if (changed.empty()) {
                 accepted.push_back(row);
@@ -671,7 +687,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
             // Underlying values only: pending changes stay; unchanged fields follow the database.
             const uint32_t keep = r.status;
             for (int c = 0; c < s.fieldCount(); ++c)
-                if (ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (holdsOriginal(s, row, c))
                     s.setValue(row, c, fresh[size_t(c)]);
             s.setOriginal(row, fresh);
             s.setStatus(row, keep);
