@@ -87,14 +87,16 @@ bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& val
 
 bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value)
 {
-    ado::Field& field = rs.Fields(column);
-    if (!field.Properties(QStringLiteral("Optimize")).toBool())
+    // The column found by its name once; an unknown one raises as Fields does.
+    const int col = rs.Fields().indexOf(column);
+    ado::Field& field = col < 0 ? rs.Fields(column) : rs.Fields(col);
+    if (!ado::RecordsetInternals::store(rs).isIndexed(col))
         field.setProperties(QStringLiteral("Optimize"), true);
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
     bool found = false;
-    if (rs.FindIndexed(rs.Fields().indexOf(column), value, found))
+    if (rs.FindIndexed(col, value, found))
         return found;
     rs.Find(Criterion(column, value));
     return !rs.Eof();

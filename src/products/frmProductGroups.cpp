@@ -597,7 +597,7 @@ void frmProductGroups::NewRowDefault(const QString& field, QVariant& value)
 
 void frmProductGroups::SaveToSource(const QString& field, QVariant& value, bool&)
 {
-    if (field.compare(u"Product_Group_Id", Qt::CaseInsensitive) != 0 || !SavingRow())
+    if (!IsField(field, u"Product_Group_Id") || !SavingRow())
         return;
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (!rs || rs->EditMode() != ado::adEditAdd)

@@ -42,6 +42,53 @@ TEST(CacheLookupCriterion, FilterEqualsFindsAMoneyValue)
     EXPECT_FALSE(modCacheLookup::FilterEquals(rs, QStringLiteral("Rate"), QVariant::fromValue(Money::fromString(u"1"))));
 }
 
+// FindEquals indexes the column at its first use and lands on the first row
+// of the value, as a search from the first row does; an unknown column
+// raises the collection's error, an empty set finds nothing.
+TEST(CacheLookupFindEquals, TheFirstRowOfTheValueThroughTheColumnsIndex)
+{
+    ado::Recordset rs;
+    rs.Fields().Append(QStringLiteral("Code"), ado::adVarChar, 10, ado::adFldIsNullable);
+    rs.Fields().Append(QStringLiteral("Line"), ado::adInteger, 0, 0);
+    rs.Open();
+    EXPECT_FALSE(modCacheLookup::FindEquals(rs, QStringLiteral("code"), QStringLiteral("A")));
+    EXPECT_TRUE(rs.Fields(QStringLiteral("Code")).Properties(QStringLiteral("Optimize")).toBool());
+    const char* codes[] = {"B", "A", "c", "A", "C"};
+    for (int i = 0; i < 5; ++i) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("Code")).setValue(QString::fromLatin1(codes[i]));
+        rs.Fields(QStringLiteral("Line")).setValue(i + 1);
+        rs.Update();
+    }
+    EXPECT_FALSE(rs.Fields(QStringLiteral("Line")).Properties(QStringLiteral("Optimize")).toBool());
+    const struct {
+        const char* column;
+        QVariant value;
+        int line; // 0: not found
+    } cases[] = {
+        {"Code", QStringLiteral("A"), 2}, {"CODE", QStringLiteral("a"), 2}, {"Code", QStringLiteral("C"), 3},
+        {"Code", QStringLiteral("D"), 0}, {"Line", 4, 4},   {"line", QStringLiteral("5"), 5},
+        {"Line", 9, 0},
+    };
+    for (const auto& c : cases) {
+        const QString column = QLatin1String(c.column);
+        rs.MoveLast();
+        EXPECT_EQ(modCacheLookup::FindEquals(rs, column, c.value), c.line != 0) << c.column << " " << c.value.toString().toStdString();
+        if (c.line != 0)
+            EXPECT_EQ(rs.Fields(QStringLiteral("Line")).Value().toInt(), c.line) << c.column;
+        else
+            EXPECT_TRUE(rs.Eof()) << c.column;
+        EXPECT_TRUE(rs.Fields(column).Properties(QStringLiteral("Optimize")).toBool()) << c.column;
+    }
+    try {
+        modCacheLookup::FindEquals(rs, QStringLiteral("No_Column"), 1);
+        ADD_FAILURE() << "no error for an unknown column";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), ado::errors::adErrItemNotFound);
+        EXPECT_EQ(e.source(), u"Fields.Item");
+    }
+}
+
 TEST(CacheLookupReadYesNo, NumbersTextsAndRefusals)
 {
     const struct {
