@@ -1,6 +1,7 @@
 #include "CoreDatabase.h"
 
 #include "core/modCacheLookup.h"
+#include "core/modGetRS.h"
 
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
@@ -156,6 +157,41 @@ TEST_P(CacheLookupSavedRows, OnlySavedRowsOfTheValueCount)
     }
     rows->CancelBatch();
     EXPECT_TRUE(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+}
+
+// A key whose shape relates to other keys' rows has them loaded first, in
+// any spelling of its name; other keys load alone.
+TEST_P(CacheLookupSavedRows, TheChaptersOfAKeyLoadBeforeIt)
+{
+    const struct {
+        const char* key;
+        QStringList loaded; // in order, as the trace names them
+    } cases[] = {
+        {"Application", {QStringLiteral("Application")}},
+        {"COUNTRIES", {QStringLiteral("Control"), QStringLiteral("COUNTRIES")}},
+        {"countries", {QStringLiteral("Control"), QStringLiteral("countries")}},
+        {"Po_Buyers", {QStringLiteral("QLA_Users"), QStringLiteral("Users"), QStringLiteral("Po_Buyers")}},
+        {"Control", {QStringLiteral("Control")}},
+    };
+    const QString tag = QStringLiteral("GetRS (DBAccess)    - ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        coretest::CoreDatabase s(GetParam());
+        modCacheLookup::LookupRows(QLatin1String(c.key));
+        QStringList loaded;
+        for (const QString& line : s.traceLines())
+            if (const qsizetype at = line.indexOf(tag); at >= 0)
+                loaded << line.mid(at + tag.size()).section(u'\t', 0, 0).trimmed();
+        EXPECT_EQ(loaded, c.loaded);
+    }
+    // A letter that upper-cases to plain ASCII names the same key.
+    coretest::CoreDatabase s(GetParam());
+    try {
+        modCacheLookup::LookupRows(QString::fromUtf8("Countr\u0131es"));
+    } catch (const LdxError&) {
+        // The key's own statement may not take the name; its chapter is what counts.
+    }
+    EXPECT_TRUE(modGetRS::IsCached(QStringLiteral("Control")));
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CacheLookupSavedRows);
