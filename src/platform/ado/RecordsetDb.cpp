@@ -192,17 +192,18 @@ PgWay pgWay(int oid)
 }
 
 // One value from its text form; false when the driver has to convert it
-// (other types, fractions of seconds, special values).
+// (other types, fractions of seconds, special values). A Null has no bytes,
+// so only an empty value asks whether it is one.
 bool appendPgValue(Column& col, const PGresult* res, int row, int i, PgWay way)
 {
     if (way == PgWay::Driver)
         return false;
-    if (PQgetisnull(res, row, i)) {
+    const int bytes = PQgetlength(res, row, i);
+    if (bytes == 0 && PQgetisnull(res, row, i)) {
         col.appendNull();
         return true;
     }
     const char* text = PQgetvalue(res, row, i);
-    const int bytes = PQgetlength(res, row, i);
     if (way == PgWay::Whole) {
         int64_t v = 0;
         const auto [end, ec] = std::from_chars(text, text + bytes, v);

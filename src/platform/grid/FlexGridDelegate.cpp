@@ -88,7 +88,7 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
         const QString shown = (flags & Qt::TextWordWrap) || fits
                                   ? text
                                   : p->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-        p->drawText(textRect, flags, shown);
+        g->m_delegate->m_texts.draw(p, textRect, flags, shown);
     }
     // One-pixel lines along the right and bottom edges, filled as rectangles
     // (the same pixels as a line, without stroking one).

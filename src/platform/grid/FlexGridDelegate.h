@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/CellText.h"
+
 #include <QStyledItemDelegate>
 
 class FlexGrid;
@@ -30,4 +32,6 @@ public:
 
 private:
     FlexGrid* m_grid;
+    // The layouts of the texts drawn, for drawing them again.
+    mutable CellText m_texts;
 };
