@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -65,6 +66,14 @@ TEST_F(DigitsBox, ShowsWhatAPlainBoxShowsUnshapedOnlyForDigits)
         EXPECT_FALSE(prefersNoShaping(*plain));
         EXPECT_TRUE(sameAsPlain());
     }
+    // Typed: the box is shaped again from the first letter on.
+    show(QString());
+    for (QLineEdit* box : {digits, plain})
+        QTest::keyClicks(box, QStringLiteral("42 Office"));
+    QApplication::processEvents();
+    EXPECT_EQ(digits->text(), QStringLiteral("42 Office"));
+    EXPECT_FALSE(prefersNoShaping(*digits));
+    EXPECT_TRUE(sameAsPlain());
 }
 
 TEST_F(DigitsBox, FollowsANewFontAndKeepsItsOtherAttributes)
