@@ -12,6 +12,7 @@
 #include "platform/base/Money.h"
 
 #include <QEventLoop>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -848,6 +849,41 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
             EXPECT_EQ(count("CODE = '" + code + "'"), 1);
         }
     }
+}
+
+// SQLite rolling a transaction back by itself (a trigger's RAISE(ROLLBACK))
+// makes the rows sent in it pending again at once, though the connection
+// still takes the transaction for open; reading them before changes nothing.
+TEST_P(RecordsetDb, RowsSentBeforeSQLiteRollsBackByItselfArePendingAgain)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "a trigger's RAISE(ROLLBACK) is SQLite's";
+    QSqlQuery ddl(conn->database());
+    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.CODE = 'boom' "
+                                        "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END")
+                             .arg(db->tableName("KVN.ITEMS"))))
+        << ddl.lastError().text().toStdString();
+    auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
+    rs->AddNew();
+    rs->Fields("CODE").setValue("R1");
+    rs->Update();
+    conn->BeginTrans();
+    rs->UpdateBatch();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rs->Status(), adRecUnmodified);
+    EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (50, 'boom')"), LdxError);
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(rs->Status(), adRecNew);
+    EXPECT_EQ(count("CODE = 'R1'"), 0);
+    try {
+        conn->CommitTrans();
+    } catch (const LdxError&) {
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rs->Status(), adRecNew);
+    rs->UpdateBatch();
+    EXPECT_EQ(count("CODE = 'R1'"), 1);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
 }
 
 // New rows on SQLite go through a statement the connection keeps: it still
