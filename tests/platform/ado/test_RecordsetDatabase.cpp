@@ -808,12 +808,24 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         const char* name;
         bool failStatement; // a statement fails after the send
         bool close;         // the connection closes instead of committing
+        bool selfRollback;  // SQLite rolls back by itself (a trigger's RAISE(ROLLBACK)) before the commit
     };
-    const Case cases[] = {{"commit", false, false}, {"commit after a failed statement", true, false},
-                          {"close", false, true}};
+    const Case cases[] = {{"commit", false, false, false},
+                          {"commit after a failed statement", true, false, false},
+                          {"close", false, true, false},
+                          {"rolled back by SQLite itself", false, false, true}};
+    if (sqlite()) {
+        QSqlQuery ddl(conn->database());
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.CODE = 'boom' "
+                                            "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END")
+                                 .arg(db->tableName("KVN.ITEMS"))))
+            << ddl.lastError().text().toStdString();
+    }
     int next = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.selfRollback && !sqlite())
+            continue;
         const QString code = QStringLiteral("J%1").arg(++next);
         auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
         rs->AddNew();
@@ -824,7 +836,14 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         EXPECT_EQ(rs->Status(), adRecUnmodified);
         if (c.failStatement)
             EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (1, 'twice')"), LdxError);
-        if (c.close) {
+        if (c.selfRollback) {
+            EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (50, 'boom')"), LdxError);
+            // The connection still takes the transaction for open; the row is pending again at once.
+            EXPECT_TRUE(conn->inTransaction());
+            EXPECT_EQ(rs->Status(), adRecNew);
+            EXPECT_THROW(conn->CommitTrans(), LdxError);
+            EXPECT_FALSE(conn->inTransaction());
+        } else if (c.close) {
             conn->Close();
             conn->Open();
         } else if (c.failStatement && !sqlite()) {
@@ -840,7 +859,7 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
             conn->CommitTrans();
         }
         // SQLite goes on after a failed statement; PostgreSQL rolls back.
-        const bool kept = !c.close && (!c.failStatement || sqlite());
+        const bool kept = !c.close && !c.selfRollback && (!c.failStatement || sqlite());
         EXPECT_EQ(count("CODE = '" + code + "'"), kept ? 1 : 0);
         EXPECT_EQ(rs->Status(), kept ? adRecUnmodified : adRecNew);
         if (!kept) {
@@ -849,41 +868,6 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
             EXPECT_EQ(count("CODE = '" + code + "'"), 1);
         }
     }
-}
-
-// SQLite rolling a transaction back by itself (a trigger's RAISE(ROLLBACK))
-// makes the rows sent in it pending again at once, though the connection
-// still takes the transaction for open; reading them before changes nothing.
-TEST_P(RecordsetDb, RowsSentBeforeSQLiteRollsBackByItselfArePendingAgain)
-{
-    if (!sqlite())
-        GTEST_SKIP() << "a trigger's RAISE(ROLLBACK) is SQLite's";
-    QSqlQuery ddl(conn->database());
-    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.CODE = 'boom' "
-                                        "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END")
-                             .arg(db->tableName("KVN.ITEMS"))))
-        << ddl.lastError().text().toStdString();
-    auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
-    rs->AddNew();
-    rs->Fields("CODE").setValue("R1");
-    rs->Update();
-    conn->BeginTrans();
-    rs->UpdateBatch();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(rs->Status(), adRecUnmodified);
-    EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (50, 'boom')"), LdxError);
-    EXPECT_TRUE(conn->inTransaction());
-    EXPECT_EQ(rs->Status(), adRecNew);
-    EXPECT_EQ(count("CODE = 'R1'"), 0);
-    try {
-        conn->CommitTrans();
-    } catch (const LdxError&) {
-    }
-    EXPECT_FALSE(conn->inTransaction());
-    EXPECT_EQ(rs->Status(), adRecNew);
-    rs->UpdateBatch();
-    EXPECT_EQ(count("CODE = 'R1'"), 1);
-    EXPECT_EQ(rs->Status(), adRecUnmodified);
 }
 
 // New rows on SQLite go through a statement the connection keeps: it still
