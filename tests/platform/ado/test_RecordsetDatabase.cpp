@@ -329,6 +329,12 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->Update();
     rs->MoveNext();
     rs->Delete();
+    // Changed before its delete: the changes' originals join the match, a Null one as Is Null.
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(7);
+    rs->Fields("NOTE").setValue("changed");
+    rs->Update();
+    rs->Delete();
     for (const char* code : {"N1", "N2"}) {
         rs->AddNew();
         rs->Fields("CODE").setValue(code);
@@ -339,6 +345,7 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->UpdateBatch();
     const QStringList expected = {
         "Delete From KVN.ITEMS Where ITEM_ID = ?",
+        "Delete From KVN.ITEMS Where ITEM_ID = ? And QTY Is Null And NOTE = ?",
         "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
         // SQLite: one prepared single-row statement for both rows.
         sqlite() ? "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?) Returning ITEM_ID"
@@ -347,12 +354,11 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     QStringList sent;
     for (const QString& s : *sql)
         if (!s.startsWith("BEGIN", Qt::CaseInsensitive) && !s.startsWith("COMMIT", Qt::CaseInsensitive))
-            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE");
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE").replace("note", "NOTE");
     EXPECT_EQ(sent, expected);
     const QMap<int, QString> rows = table();
-    EXPECT_EQ(rows.value(1), "A/6");
-    EXPECT_FALSE(rows.contains(2));
-    EXPECT_EQ(rows.size(), 4);
+    // (SQLite may give the new rows the deleted rows' keys.)
+    EXPECT_EQ(rows.values(), (QList<QString>{"A/6", "N1/1", "N2/1"}));
     // Keys the database gave are in the rows, which are clean now.
     rs->MoveLast();
     const int last = rs->Fields("ITEM_ID").Value().toInt();
