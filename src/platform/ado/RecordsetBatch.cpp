@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <initializer_list>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -251,20 +253,34 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
     return ValuesEqual(current, s.original(row, c));
 }
 
-// " Where k = ? And c = ?" over the original values (Null as Is Null).
-QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
+// The statement's head and " Where k = ? And c = ?" over the original
+// values (Null as Is Null), written into one string.
+QString withWhere(std::initializer_list<QStringView> head, const RowStore& s, uint32_t row, const std::vector<int>& cols,
+                  QVariantList& values)
 {
-    QString sql = QStringLiteral(" Where ");
+    static constexpr QStringView where = u" Where ", conjunction = u" And ", isNull = u" Is Null", equals = u" = ?";
+    qsizetype length = where.size();
+    for (QStringView part : head)
+        length += part.size();
+    for (int c : cols)
+        length += s.fields[size_t(c)].name.size() + conjunction.size() + isNull.size();
+    QString sql;
+    sql.reserve(length);
+    for (QStringView part : head)
+        sql += part;
+    sql += where;
+    values.reserve(values.size() + qsizetype(cols.size()));
     bool first = true;
     for (int c : cols) {
         if (!first)
-            sql += QStringLiteral(" And ");
+            sql += conjunction;
         first = false;
         const QVariant orig = s.original(row, c);
+        sql += s.fields[size_t(c)].name;
         if (matchesAsNull(orig)) {
-            sql += s.fields[size_t(c)].name + QStringLiteral(" Is Null");
+            sql += isNull;
         } else {
-            sql += s.fields[size_t(c)].name + QStringLiteral(" = ?");
+            sql += equals;
             values << orig;
         }
     }
@@ -408,7 +424,7 @@ void Recordset::UpdateBatch(int affectRecords)
             for (int c : t.writable)
                 if (!contains(match, c) && !holdsOriginal(s, row, c))
                     match.push_back(c);
-            const QString sql = QStringLiteral("Delete From ") + t.table + whereClause(s, row, match, values);
+            const QString sql = withWhere({u"Delete From ", t.table}, s, row, match, values);
             (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
@@ -654,9 +670,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         if (s.rows[row].status & (RecNew | RecGone))
             continue;
         QVariantList values;
-        QString sql = select;
-        const QString where = whereClause(s, row, t.keys, values);
-        QSqlQuery q = conn.run(sql + where, values);
+        QSqlQuery q = conn.run(withWhere({select}, s, row, t.keys, values), values);
         Row& r = s.rows[row];
         s.setStatus(row, r.status & ~RecConcurrencyViolation);
         if (!q.next()) {

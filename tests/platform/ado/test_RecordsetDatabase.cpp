@@ -12,6 +12,7 @@
 #include "platform/base/Money.h"
 
 #include <QEventLoop>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -337,6 +338,12 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->Update();
     rs->MoveNext();
     rs->Delete();
+    // Changed before its delete: the changes' originals join the match, a Null one as Is Null.
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(7);
+    rs->Fields("NOTE").setValue("changed");
+    rs->Update();
+    rs->Delete();
     for (const char* code : {"N1", "N2"}) {
         rs->AddNew();
         rs->Fields("CODE").setValue(code);
@@ -347,6 +354,7 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->UpdateBatch();
     const QStringList expected = {
         "Delete From KVN.ITEMS Where ITEM_ID = ?",
+        "Delete From KVN.ITEMS Where ITEM_ID = ? And QTY Is Null And NOTE = ?",
         "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
         // SQLite: one prepared single-row statement for both rows.
         sqlite() ? "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?) Returning ITEM_ID"
@@ -355,12 +363,11 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     QStringList sent;
     for (const QString& s : *sql)
         if (!s.startsWith("BEGIN", Qt::CaseInsensitive) && !s.startsWith("COMMIT", Qt::CaseInsensitive))
-            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE");
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE").replace("note", "NOTE");
     EXPECT_EQ(sent, expected);
     const QMap<int, QString> rows = table();
-    EXPECT_EQ(rows.value(1), "A/6");
-    EXPECT_FALSE(rows.contains(2));
-    EXPECT_EQ(rows.size(), 4);
+    // (SQLite may give the new rows the deleted rows' keys.)
+    EXPECT_EQ(rows.values(), (QList<QString>{"A/6", "N1/1", "N2/1"}));
     // Keys the database gave are in the rows, which are clean now.
     rs->MoveLast();
     const int last = rs->Fields("ITEM_ID").Value().toInt();
@@ -910,12 +917,24 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         const char* name;
         bool failStatement; // a statement fails after the send
         bool close;         // the connection closes instead of committing
+        bool selfRollback;  // SQLite rolls back by itself (a trigger's RAISE(ROLLBACK)) before the commit
     };
-    const Case cases[] = {{"commit", false, false}, {"commit after a failed statement", true, false},
-                          {"close", false, true}};
+    const Case cases[] = {{"commit", false, false, false},
+                          {"commit after a failed statement", true, false, false},
+                          {"close", false, true, false},
+                          {"rolled back by SQLite itself", false, false, true}};
+    if (sqlite()) {
+        QSqlQuery ddl(conn->database());
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.CODE = 'boom' "
+                                            "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END")
+                                 .arg(db->tableName("KVN.ITEMS"))))
+            << ddl.lastError().text().toStdString();
+    }
     int next = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.selfRollback && !sqlite())
+            continue;
         const QString code = QStringLiteral("J%1").arg(++next);
         auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
         rs->AddNew();
@@ -926,7 +945,14 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         EXPECT_EQ(rs->Status(), adRecUnmodified);
         if (c.failStatement)
             EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (1, 'twice')"), LdxError);
-        if (c.close) {
+        if (c.selfRollback) {
+            EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (50, 'boom')"), LdxError);
+            // The connection still takes the transaction for open; the row is pending again at once.
+            EXPECT_TRUE(conn->inTransaction());
+            EXPECT_EQ(rs->Status(), adRecNew);
+            EXPECT_THROW(conn->CommitTrans(), LdxError);
+            EXPECT_FALSE(conn->inTransaction());
+        } else if (c.close) {
             conn->Close();
             conn->Open();
         } else if (c.failStatement && !sqlite()) {
@@ -942,7 +968,7 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
             conn->CommitTrans();
         }
         // SQLite goes on after a failed statement; PostgreSQL rolls back.
-        const bool kept = !c.close && (!c.failStatement || sqlite());
+        const bool kept = !c.close && !c.selfRollback && (!c.failStatement || sqlite());
         EXPECT_EQ(count("CODE = '" + code + "'"), kept ? 1 : 0);
         EXPECT_EQ(rs->Status(), kept ? adRecUnmodified : adRecNew);
         if (!kept) {
