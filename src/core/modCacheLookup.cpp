@@ -14,32 +14,42 @@ namespace modCacheLookup {
 
 namespace {
 
-// The keys whose chapters a key's shape relates to, in loading order.
-QStringList chaptersOf(const QString& upper)
+// The keys whose shape relates to chapters of other keys, with those keys in loading order.
+struct KeyChapters {
+    const char* key; // upper case
+    const char* chapters[2];
+};
+constexpr KeyChapters keyChapters[] = {
+    {"PO_BUYERS", {"QLA_Users", "Users"}},        {"USERS", {"QLA_Users", nullptr}},
+    {"PRODUCTS", {"Product_Groups", nullptr}},    {"PICK_GROUPS_DETAIL", {"Product_Groups", nullptr}},
+    {"PRODUCT_GROUP_STK_ACCS", {"Stock_Adjustment_Types", nullptr}}, {"COUNTRIES", {"Control", nullptr}},
+};
+
+// The key's entry, null for most keys: plain ASCII compared in any case,
+// any other text upper-cased as the cache does.
+const KeyChapters* chaptersOf(const QString& key)
 {
-    if (upper == u"PO_BUYERS")
-        return {QStringLiteral("QLA_Users"), QStringLiteral("Users")};
-    if (upper == u"USERS")
-        return {QStringLiteral("QLA_Users")};
-    if (upper == u"PRODUCTS" || upper == u"PICK_GROUPS_DETAIL")
-        return {QStringLiteral("Product_Groups")};
-    if (upper == u"PRODUCT_GROUP_STK_ACCS")
-        return {QStringLiteral("Stock_Adjustment_Types")};
-    if (upper == u"COUNTRIES")
-        return {QStringLiteral("Control")};
-    return {};
+    bool ascii = true;
+    for (const QChar ch : key)
+        ascii = ascii && ch.unicode() < 0x80;
+    const QString upper = ascii ? QString() : key.toUpper();
+    for (const KeyChapters& k : keyChapters) {
+        const QLatin1StringView name(k.key);
+        if (ascii ? key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0 : upper == name)
+            return &k;
+    }
+    return nullptr;
 }
-
-} // namespace
-
-namespace {
 
 void loadChapters(const QString& key)
 {
-    if (!modGetRS::IsCached(key))
-        for (const QString& chapter : chaptersOf(key.toUpper()))
-            if (!modGetRS::IsCached(chapter))
-                modGetRS::GetRS(chapter);
+    // The cache is asked only for a key with chapters.
+    const KeyChapters* k = chaptersOf(key);
+    if (!k || modGetRS::IsCached(key))
+        return;
+    for (const char* chapter : k->chapters)
+        if (chapter && !modGetRS::IsCached(QLatin1String(chapter)))
+            modGetRS::GetRS(QLatin1String(chapter));
 }
 
 } // namespace
@@ -87,14 +97,16 @@ bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& val
 
 bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value)
 {
-    ado::Field& field = rs.Fields(column);
-    if (!field.Properties(QStringLiteral("Optimize")).toBool())
+    // The column found by its name once; an unknown one raises as Fields does.
+    const int col = rs.Fields().indexOf(column);
+    ado::Field& field = col < 0 ? rs.Fields(column) : rs.Fields(col);
+    if (!ado::RecordsetInternals::store(rs).isIndexed(col))
         field.setProperties(QStringLiteral("Optimize"), true);
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
     bool found = false;
-    if (rs.FindIndexed(rs.Fields().indexOf(column), value, found))
+    if (rs.FindIndexed(col, value, found))
         return found;
     rs.Find(Criterion(column, value));
     return !rs.Eof();

@@ -42,6 +42,27 @@ Cache& cache()
     return c;
 }
 
+// The key as the cache holds it: upper case as QString::toUpper gives it,
+// plain ASCII (every key) folded here without the Unicode tables.
+QString upperKey(const QString& key)
+{
+    const qsizetype n = key.size();
+    const char16_t* text = reinterpret_cast<const char16_t*>(key.utf16());
+    bool lower = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] >= 0x80)
+            return key.toUpper();
+        lower = lower || (text[i] >= u'a' && text[i] <= u'z');
+    }
+    if (!lower)
+        return key;
+    QString upper(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = text[i] >= u'a' && text[i] <= u'z' ? char16_t(text[i] - 32) : text[i];
+    return upper;
+}
+
 QString g_company;
 bool g_forceSynchronous = false;
 
@@ -267,10 +288,10 @@ bool isBusy(const ado::Recordset& rs)
 // The key's entry, loaded (or waited for) first, so that it is open and idle.
 clsDBTable* idleEntry(const QString& key)
 {
-    clsDBTable* entry = cache().byKey.value(key.toUpper());
+    clsDBTable* entry = cache().byKey.value(upperKey(key));
     if (!entry || isBusy(*entry->rs) || cache().connection != modDatabase::GetSharedConnection()) {
         GetRS(key, false, false).reset();
-        entry = cache().byKey.value(key.toUpper());
+        entry = cache().byKey.value(upperKey(key));
     }
     return entry;
 }
@@ -301,7 +322,7 @@ void readStaleRows(const QString& key, const QString& upper)
 
 QString StatementForKey(const QString& key, const QString& sharedCompany)
 {
-    const QString upper = key.toUpper();
+    const QString upper = upperKey(key);
     const QString shared = sharedCompany.isEmpty() ? g_company : sharedCompany;
     return baseStatement(key, upper) + filterFor(upper, shared);
 }
@@ -309,7 +330,7 @@ QString StatementForKey(const QString& key, const QString& sharedCompany)
 QString ShapeCommandForKey(const QString& key, const QString& sharedCompany)
 {
     return QStringLiteral("SHAPE {") + modDatabase::ConvertSQL(StatementForKey(key, sharedCompany))
-           + QStringLiteral("} as chap") + key + shapeClause(key.toUpper());
+           + QStringLiteral("} as chap") + key + shapeClause(upperKey(key));
 }
 
 ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado::LockTypeEnum lockType,
@@ -324,7 +345,7 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
         ClearRecordsetCache();
     c.connection = cn;
 
-    const QString upper = key.toUpper();
+    const QString upper = upperKey(key);
     const bool synchronous = !asynchronous || g_forceSynchronous;
     clsDBTable* entry = c.byKey.value(upper);
     if (entry && synchronous) {
@@ -394,7 +415,7 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
 ado::Recordset& LookupRS(const QString& key, const QString& sharedCompany)
 {
     Cache& c = cache();
-    const QString upper = key.toUpper();
+    const QString upper = upperKey(key);
     clsDBTable* entry = c.byKey.value(upper);
     // The kept clone shares the entry's rows (a requery refills them in place);
     // a busy, closed or foreign entry goes through GetRS, which waits or reloads.
@@ -446,7 +467,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
         cols.push_back(c);
     }
     // The key's own statement narrowed to the values, shaped as the key is.
-    const QString upper = key.toUpper();
+    const QString upper = upperKey(key);
     QString statement = StatementForKey(key);
     QStringList conditions;
     for (const QString& column : columns)
@@ -511,7 +532,7 @@ void RefreshRowsOnRead(const QString& key, const QStringList& columns, const QVa
     if (columns.size() != values.size() || columns.isEmpty())
         throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRowsOnRead"),
                        QStringLiteral("One value is needed for each column"));
-    const QString upper = key.toUpper();
+    const QString upper = upperKey(key);
     Cache& c = cache();
     // A key not loaded reads every row at its first read.
     if (!c.byKey.contains(upper))
@@ -560,7 +581,7 @@ bool ForceSynchronous()
 
 bool IsCached(const QString& key)
 {
-    return cache().byKey.contains(key.toUpper());
+    return cache().byKey.contains(upperKey(key));
 }
 
 } // namespace modGetRS

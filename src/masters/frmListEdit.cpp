@@ -477,14 +477,14 @@ bool frmListEdit::SaveRecord()
 
 void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
 {
-    if (field.compare(u"Company", Qt::CaseInsensitive) == 0) {
+    if (IsField(field, u"Company")) {
         value = modSession::SessionCompany();
         return;
     }
     // The window may supply the new key before it is captured.
     SaveToSource(field, value, cancel);
     const ado::RecordsetPtr rs = dbsData->Recordset();
-    if (rs && field.compare(KeyField(), Qt::CaseInsensitive) == 0 && rs->EditMode() == ado::adEditAdd)
+    if (rs && IsField(field, KeyField()) && rs->EditMode() == ado::adEditAdd)
         m_newKey = modDatabase::NullToString(value);
 }
 

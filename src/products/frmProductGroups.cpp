@@ -597,7 +597,7 @@ void frmProductGroups::NewRowDefault(const QString& field, QVariant& value)
 
 void frmProductGroups::SaveToSource(const QString& field, QVariant& value, bool&)
 {
-    if (field.compare(u"Product_Group_Id", Qt::CaseInsensitive) != 0 || !SavingRow())
+    if (!IsField(field, u"Product_Group_Id") || !SavingRow())
         return;
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (!rs || rs->EditMode() != ado::adEditAdd)
@@ -641,15 +641,13 @@ bool frmProductGroups::CheckRecord(QString& message, QWidget*& focus)
         message = RequiredMessage(CaptionOf(lblCC));
         return false;
     }
-    const bool ec = HomeCountryIsEC();
+    // The intra-EC code only in an EC home country, which is looked up when that code is empty.
     for (int i = 0; i < 3; ++i) {
-        if (i == 1 && !ec)
+        if (!zqddVATType[size_t(i)]->Text().trimmed().isEmpty() || (i == 1 && !HomeCountryIsEC()))
             continue;
-        if (zqddVATType[size_t(i)]->Text().trimmed().isEmpty()) {
-            focus = zqddVATType[size_t(i)];
-            message = RequiredMessage(CaptionOf(lblVATType[size_t(i)]));
-            return false;
-        }
+        focus = zqddVATType[size_t(i)];
+        message = RequiredMessage(CaptionOf(lblVATType[size_t(i)]));
+        return false;
     }
     const ado::RecordsetPtr rs = dbsData->Recordset();
     const bool adding = mode() == AddingMode;

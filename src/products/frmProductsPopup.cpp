@@ -53,11 +53,25 @@ constexpr int CodeLeft = 1200, CodeWidth = 1500;
 
 QString ownTable(const char* name) { return modDatabase::OwnSchema() + u'.' + QLatin1String(name); }
 
-// Names of another length are told apart without comparing their letters.
+// Names of another length are told apart without comparing their letters;
+// plain ASCII letters compare as their lower case (the names here are ASCII),
+// anything else as the platform folds it.
 template <size_t N>
 bool isField(const QString& field, const char (&name)[N])
 {
-    return field.size() == qsizetype(N - 1) && field.compare(QLatin1StringView(name, qsizetype(N - 1)), Qt::CaseInsensitive) == 0;
+    constexpr qsizetype n = qsizetype(N - 1);
+    if (field.size() != n)
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const QChar* text = field.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return field.compare(QLatin1StringView(name, n), Qt::CaseInsensitive) == 0;
+        if (lower(c) != lower(char16_t(uchar(name[i]))))
+            return false;
+    }
+    return true;
 }
 
 bool isBlank(const QVariant& v)
@@ -974,10 +988,10 @@ QString frmProductsPopup::WithdrawalStatement(WithdrawalQuery query)
            + QStringLiteral(" And L.Product_Code = ?");
 }
 
-bool frmProductsPopup::CheckWithdrawal()
+bool frmProductsPopup::CheckWithdrawal(bool newRecord)
 {
     const ado::RecordsetPtr rs = dbsData->Recordset();
-    if (!rs || IsNewRecord())
+    if (!rs || newRecord)
         return true;
     const int storedStatus = modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).OriginalValue());
     const int storedForSale = modDatabase::NullToLong(rs->Fields(QStringLiteral("For_Sale")).OriginalValue());
@@ -1078,11 +1092,12 @@ bool frmProductsPopup::SaveProduct()
                    nullptr);
             return false;
         }
-        // 5. Withdrawal from sale.
-        if (!CheckWithdrawal())
+        // 5. Withdrawal from sale (only an existing row asks, and it stays one).
+        const bool newRecord = IsNewRecord();
+        if (!CheckWithdrawal(newRecord))
             return false;
         // 6. Duplicate code.
-        if (IsNewRecord() && ProductExists()) {
+        if (newRecord && ProductExists()) {
             Refuse(lgs(QStringLiteral("Prod0022"), QStringLiteral("Product already exists.")), ldxProdCode);
             return false;
         }

@@ -213,8 +213,9 @@ private:
     // Runs the validation handler of the control that has the focus; false
     // when it refused.
     bool ValidateFocusedControl();
-    // The withdrawal checks of the save: false when refused or declined.
-    bool CheckWithdrawal();
+    // The withdrawal checks of the save (none for a new row): false when
+    // refused or declined.
+    bool CheckWithdrawal(bool newRecord);
     bool WriteProduct();
     void Refuse(const QString& prompt, QWidget* focus);
     void RefuseRequired(const QLabel* label, QWidget* focus);
@@ -292,6 +293,8 @@ private:
     ado::RecordsetCopy m_priceCopy;
     // The state of the price rows when they last passed ValidatePriceRows.
     std::optional<ado::RowStore::Version> m_priceRowsChecked;
+    // The state of the price rows when PriceRowsChanged last found no change.
+    mutable std::optional<ado::RowStore::Version> m_priceRowsUnchanged;
     // A save gave the rows a code other than the one they were read by.
     bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];

@@ -236,6 +236,7 @@ void frmProductsPopup::LoadPrices()
     modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
     m_prices = std::make_shared<ado::Recordset>();
     m_pricesRecoded = false;
+    m_priceRowsUnchanged.reset();
     ado::Command prices(modDatabase::GetSharedConnection(), shape);
     for (const QString& value : {company, m_code})
         prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
@@ -993,7 +994,16 @@ bool frmProductsPopup::PriceRowsChanged() const
 {
     if (!m_prices || !m_pricesEditable || !(m_prices->State() & ado::adStateOpen))
         return false;
-    return modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true);
+    // Rows found unchanged stay so until they change (a batch of a
+    // transaction not ended yet may still be undone: those are looked at).
+    const ado::RowStore& store = ado::RecordsetInternals::store(*m_prices);
+    if (m_priceRowsUnchanged && store.journals.empty() && *m_priceRowsUnchanged == store.version())
+        return false;
+    const bool changed = modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true);
+    m_priceRowsUnchanged.reset();
+    if (!changed && store.journals.empty())
+        m_priceRowsUnchanged = store.version();
+    return changed;
 }
 
 void frmProductsPopup::StorePriceRows()
@@ -1011,6 +1021,7 @@ void frmProductsPopup::RestorePriceRows()
     fgData->setDataSource(nullptr);
     modDatabase::RestoreRecordsetFromCopy(m_prices.get(), m_priceCopy);
     m_priceCopy = {};
+    m_priceRowsUnchanged.reset();
     RebindPriceGrid();
 }
 

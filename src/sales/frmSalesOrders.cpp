@@ -16,6 +16,7 @@
 #include "controls/widgets/ZqLine.h"
 #include "controls/widgets/ZqNumber.h"
 #include "controls/widgets/ZqText.h"
+#include "controls/widgets/modTextShaping.h"
 #include "core/modAppPublic.h"
 #include "core/modGetRS.h"
 #include "core/modRegFunctions.h"
@@ -104,9 +105,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& dataField, 
 void lockBox(QLineEdit* box)
 {
     box->setReadOnly(true);
-    QFont font = box->font();
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    box->setFont(font);
+    modTextShaping::LayOutWithoutShaping(box);
 }
 
 ZqDropdown* dropdown(QWidget* parent, const char* name, const QString& dataField, int x, int y, int w)

@@ -1,6 +1,7 @@
 #include "CoreDatabase.h"
 
 #include "core/modCacheLookup.h"
+#include "core/modGetRS.h"
 
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
@@ -40,6 +41,53 @@ TEST(CacheLookupCriterion, FilterEqualsFindsAMoneyValue)
     EXPECT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(Money::fromVariant(rs.Fields(QStringLiteral("Rate")).Value()), Money::fromString(u"17.5"));
     EXPECT_FALSE(modCacheLookup::FilterEquals(rs, QStringLiteral("Rate"), QVariant::fromValue(Money::fromString(u"1"))));
+}
+
+// FindEquals indexes the column at its first use and lands on the first row
+// of the value, as a search from the first row does; an unknown column
+// raises the collection's error, an empty set finds nothing.
+TEST(CacheLookupFindEquals, TheFirstRowOfTheValueThroughTheColumnsIndex)
+{
+    ado::Recordset rs;
+    rs.Fields().Append(QStringLiteral("Code"), ado::adVarChar, 10, ado::adFldIsNullable);
+    rs.Fields().Append(QStringLiteral("Line"), ado::adInteger, 0, 0);
+    rs.Open();
+    EXPECT_FALSE(modCacheLookup::FindEquals(rs, QStringLiteral("code"), QStringLiteral("A")));
+    EXPECT_TRUE(rs.Fields(QStringLiteral("Code")).Properties(QStringLiteral("Optimize")).toBool());
+    const char* codes[] = {"B", "A", "c", "A", "C"};
+    for (int i = 0; i < 5; ++i) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("Code")).setValue(QString::fromLatin1(codes[i]));
+        rs.Fields(QStringLiteral("Line")).setValue(i + 1);
+        rs.Update();
+    }
+    EXPECT_FALSE(rs.Fields(QStringLiteral("Line")).Properties(QStringLiteral("Optimize")).toBool());
+    const struct {
+        const char* column;
+        QVariant value;
+        int line; // 0: not found
+    } cases[] = {
+        {"Code", QStringLiteral("A"), 2}, {"CODE", QStringLiteral("a"), 2}, {"Code", QStringLiteral("C"), 3},
+        {"Code", QStringLiteral("D"), 0}, {"Line", 4, 4},   {"line", QStringLiteral("5"), 5},
+        {"Line", 9, 0},
+    };
+    for (const auto& c : cases) {
+        const QString column = QLatin1String(c.column);
+        rs.MoveLast();
+        EXPECT_EQ(modCacheLookup::FindEquals(rs, column, c.value), c.line != 0) << c.column << " " << c.value.toString().toStdString();
+        if (c.line != 0)
+            EXPECT_EQ(rs.Fields(QStringLiteral("Line")).Value().toInt(), c.line) << c.column;
+        else
+            EXPECT_TRUE(rs.Eof()) << c.column;
+        EXPECT_TRUE(rs.Fields(column).Properties(QStringLiteral("Optimize")).toBool()) << c.column;
+    }
+    try {
+        modCacheLookup::FindEquals(rs, QStringLiteral("No_Column"), 1);
+        ADD_FAILURE() << "no error for an unknown column";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), ado::errors::adErrItemNotFound);
+        EXPECT_EQ(e.source(), u"Fields.Item");
+    }
 }
 
 TEST(CacheLookupReadYesNo, NumbersTextsAndRefusals)
@@ -109,6 +157,41 @@ TEST_P(CacheLookupSavedRows, OnlySavedRowsOfTheValueCount)
     }
     rows->CancelBatch();
     EXPECT_TRUE(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+}
+
+// A key whose shape relates to other keys' rows has them loaded first, in
+// any spelling of its name; other keys load alone.
+TEST_P(CacheLookupSavedRows, TheChaptersOfAKeyLoadBeforeIt)
+{
+    const struct {
+        const char* key;
+        QStringList loaded; // in order, as the trace names them
+    } cases[] = {
+        {"Application", {QStringLiteral("Application")}},
+        {"COUNTRIES", {QStringLiteral("Control"), QStringLiteral("COUNTRIES")}},
+        {"countries", {QStringLiteral("Control"), QStringLiteral("countries")}},
+        {"Po_Buyers", {QStringLiteral("QLA_Users"), QStringLiteral("Users"), QStringLiteral("Po_Buyers")}},
+        {"Control", {QStringLiteral("Control")}},
+    };
+    const QString tag = QStringLiteral("GetRS (DBAccess)    - ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        coretest::CoreDatabase s(GetParam());
+        modCacheLookup::LookupRows(QLatin1String(c.key));
+        QStringList loaded;
+        for (const QString& line : s.traceLines())
+            if (const qsizetype at = line.indexOf(tag); at >= 0)
+                loaded << line.mid(at + tag.size()).section(u'\t', 0, 0).trimmed();
+        EXPECT_EQ(loaded, c.loaded);
+    }
+    // A letter that upper-cases to plain ASCII names the same key.
+    coretest::CoreDatabase s(GetParam());
+    try {
+        modCacheLookup::LookupRows(QString::fromUtf8("Countr\u0131es"));
+    } catch (const LdxError&) {
+        // The key's own statement may not take the name; its chapter is what counts.
+    }
+    EXPECT_TRUE(modGetRS::IsCached(QStringLiteral("Control")));
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CacheLookupSavedRows);

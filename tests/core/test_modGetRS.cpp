@@ -154,6 +154,33 @@ TEST_P(CoreRecordsetCache, TheLookupViewIsKeptWithTheEntryAndFollowsItsRows)
     EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (DBAccess)    - Control")).size(), 2);
 }
 
+// A key names one entry in any letter case, as QString::toUpper folds it
+// (a dotless i folds to I); other spellings are other keys.
+TEST_P(CoreRecordsetCache, AKeyInAnyCaseNamesOneEntry)
+{
+    CoreDatabase s(GetParam());
+    ado::Recordset& view = modGetRS::LookupRS(QStringLiteral("Application"));
+    const struct {
+        QString key;
+        bool same;
+    } cases[] = {
+        {QStringLiteral("Application"), true},       {QStringLiteral("application"), true},
+        {QStringLiteral("APPLICATION"), true},       {QStringLiteral("aPPLICATIOn"), true},
+        {QString::fromUtf8("Appl\u0131cat\u0131on"), true}, {QString::fromUtf8("Appl\u00efcation"), false},
+        {QStringLiteral("Application "), false},     {QStringLiteral("Applicatio"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(modGetRS::IsCached(c.key), c.same) << c.key.toStdString();
+        if (!c.same)
+            continue;
+        EXPECT_EQ(&modGetRS::LookupRS(c.key), &view) << c.key.toStdString();
+        ado::RecordsetPtr clone = modGetRS::GetRS(c.key);
+        ASSERT_TRUE(clone) << c.key.toStdString();
+        EXPECT_EQ(ado::RecordsetInternals::sharedStore(*clone), ado::RecordsetInternals::sharedStore(view)) << c.key.toStdString();
+    }
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (DBAccess)    - Appl")).size(), 1);
+}
+
 // An update that returns its rows refreshes only what it returned; one that
 // matched no cached row is followed by a requery.
 TEST_P(CoreRecordsetCache, ResyncFromTakesReturnedRowsAndRequeriesWhenNoneMatched)

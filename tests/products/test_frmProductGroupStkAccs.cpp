@@ -245,6 +245,15 @@ TEST_P(StockAccountsTest, ADeleteOfARowChangedMeanwhileIsReportedAndTheListReadA
     }
 }
 
+TEST_P(StockAccountsTest, StockAccountsScreenshot)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+    EXPECT_EQ(f.txtName->text(), QStringLiteral("Stock - Office Supplies"));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("product-group-stock-accounts.png")), QString());
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(StockAccountsTest);
 
 } // namespace

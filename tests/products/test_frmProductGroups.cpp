@@ -414,6 +414,47 @@ TEST_P(ProductGroupsTest, CostCentreAndIntraEcCodeAreOptionalWhereTheRulesSaySo)
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
 }
 
+// The home country as it is at the save decides whether the intra-EC code is
+// required: a change after the window opened counts, and a given intra-EC
+// code passes in either country.
+TEST_P(ProductGroupsTest, TheIntraEcCodeIsRequiredByTheHomeCountryAtTheSave)
+{
+    setSwitch("Picking Enabled", 0);
+    frmProductGroups& f = open();
+    const struct {
+        const char* country;
+        bool intraGiven, nonEcGiven;
+        int refused; // the tax box named, -1: saved
+        const char* prompt;
+    } cases[] = {
+        {"CH", false, false, 2, "VAT Non-EC is required"}, {"DE", false, false, 1, "VAT EC is required"},
+        {"CH", true, false, 2, "VAT Non-EC is required"},  {"DE", true, false, 2, "VAT Non-EC is required"},
+        {"CH", false, true, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.country) + (c.intraGiven ? " intra-EC" : "") + (c.nonEcGiven ? " non-EC" : ""));
+        db().exec(QStringLiteral("UPDATE %1 SET Country_Code = '%2' WHERE Company = '001'").arg(table("Control"), QLatin1String(c.country)));
+        modGetRS::GetRS(QStringLiteral("Control"), true);
+        typeNew(QStringLiteral("Country check"));
+        if (!c.intraGiven)
+            f.zqddVATType[1]->setBoundValue(QVariant());
+        if (!c.nonEcGiven)
+            f.zqddVATType[2]->setBoundValue(QVariant());
+        answers.asked.clear();
+        if (c.refused < 0) {
+            EXPECT_TRUE(f.SaveProductGroup());
+            EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+            break;
+        }
+        EXPECT_FALSE(f.SaveProductGroup());
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_TRUE(lastPrompt().startsWith(QLatin1String(c.prompt))) << lastPrompt().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), f.zqddVATType[size_t(c.refused)]);
+        f.cmdCancel_Click();
+    }
+    EXPECT_EQ(rows("Product_Groups"), 13);
+}
+
 TEST_P(ProductGroupsTest, SettingInactiveIsRefusedWithActiveProductsAndAskedOtherwise)
 {
     addGroup(20, QStringLiteral("Closing Down"), 1);

@@ -1090,6 +1090,41 @@ TEST_P(ProductPricesTest, OKWithoutAChangeInsertsNothing)
     EXPECT_EQ(host->refreshes, 0);
 }
 
+// The price rows' change test, asked after each step: an answer of no change
+// holds only until the rows change again.
+TEST_P(ProductPricesTest, PriceRowsChangedFollowsEveryStep)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("C"), 2027);
+    const QString stored = grid().textMatrix(future, col("Price"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changed;
+    };
+    const std::vector<Step> steps = {
+        {"as loaded", [] {}, false},
+        {"asked again", [] {}, false},
+        {"a future price typed", [&] { grid().setTextMatrix(future, col("Price"), QStringLiteral("10.00")); }, true},
+        {"its stored price typed back", [&] { grid().setTextMatrix(future, col("Price"), stored); }, false},
+        {"asked again", [] {}, false},
+        {"a price entered", [&] { enterPrice(QStringLiteral("B"), QDateTime(QDate(2027, 3, 1), QTime(0, 0, 1)), QStringLiteral("8.25")); },
+         true},
+        {"a save whose price batch fails",
+         [&] {
+             w->SetPriceBatchHook([](int) { throw LdxError(-2147217864, QStringLiteral("test"), QStringLiteral("row changed")); });
+             EXPECT_FALSE(w->SaveProduct());
+             w->SetPriceBatchHook({});
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(w->PriceRowsChanged(), step.changed);
+    }
+}
+
 TEST_P(ProductPricesTest, DeleteEmptiesAFuturePriceAndLeavesAStartedOne)
 {
     ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);

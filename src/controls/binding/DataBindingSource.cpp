@@ -19,7 +19,10 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <optional>
+
 using modBoundControls::Kind;
+using M = modBoundControls::Member;
 namespace bc = modBoundControls;
 
 namespace {
@@ -71,6 +74,27 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
 }
 
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
+
+// The default locale's decimal point and group separator (none: a null
+// character), read again only for another default locale.
+struct NumberMarks {
+    QChar decimal;
+    QChar group;
+};
+
+const NumberMarks& numberMarks()
+{
+    thread_local std::optional<QLocale> known;
+    thread_local NumberMarks marks;
+    const QLocale loc;
+    if (!known || !(*known == loc)) {
+        known = loc;
+        marks.decimal = loc.decimalPoint().at(0);
+        const QString group = loc.groupSeparator();
+        marks.group = group.isEmpty() ? QChar() : group.at(0);
+    }
+    return marks;
+}
 
 // Regional number text with the default two digits.
 QString regionalNumber(const QVariant& v)
@@ -153,27 +177,9 @@ QString DataBindingSource::errorSource(const char* operation) const
     return LibraryTitle + QStringLiteral(".DataBindingSource.") + QLatin1String(operation);
 }
 
-QObject* DataBindingSource::BoundControl(int index) const
+const ado::FieldInfo& DataBindingSource::Info(int i) const
 {
-    if (index < 1 || index > int(m_bound.size()))
-        return nullptr;
-    return m_bound[size_t(index - 1)].control;
-}
-
-int DataBindingSource::ControlIndexOfField(int i) const
-{
-    if (i < 0 || i >= int(m_fieldMap.size()))
-        return 0;
-    const int k = m_fieldMap[size_t(i)];
-    return k < 0 ? -k : k;
-}
-
-QObject* DataBindingSource::ControlOfField(int i) const { return BoundControl(ControlIndexOfField(i)); }
-
-int DataBindingSource::KindOfField(int i) const
-{
-    const int k = ControlIndexOfField(i);
-    return k > 0 ? m_bound[size_t(k - 1)].kind : int(Kind::None);
+    return ado::RecordsetInternals::store(*m_rs).fields[size_t(i)];
 }
 
 // ---- setting the recordset and finding the controls ------------------------
@@ -308,16 +314,16 @@ bool DataBindingSource::TranslationActive() const
 }
 
 DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
-    : m_source(source), m_outer(source.m_passTranslates < 0)
+    : m_source(source), m_outer(source.m_passDepth++ == 0), m_translation(source.m_passTranslates < 0)
 {
-    if (!m_outer)
+    if (m_translation)
+        m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+    if (!m_outer || !m_source.m_rs)
         return;
-    m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+    // Without a current row the fields are read (and raise) one by one.
     try {
-        if (m_source.CurrentRecordValid()) {
-            m_source.m_passRow = ado::RecordsetInternals::currentRow(*m_source.m_rs);
-            m_source.m_passStore = &ado::RecordsetInternals::store(*m_source.m_rs);
-        }
+        m_source.m_passRow = ado::RecordsetInternals::currentRow(*m_source.m_rs);
+        m_source.m_passStore = &ado::RecordsetInternals::store(*m_source.m_rs);
     } catch (const LdxError&) {
         m_source.m_passStore = nullptr;
     }
@@ -325,18 +331,18 @@ DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
 
 DataBindingSource::FieldPass::~FieldPass()
 {
-    if (!m_outer)
-        return;
-    m_source.m_passTranslates = -1;
-    m_source.m_passStore = nullptr;
+    --m_source.m_passDepth;
+    if (m_translation)
+        m_source.m_passTranslates = -1;
+    if (m_outer)
+        m_source.m_passStore = nullptr;
 }
 
 QVariant DataBindingSource::FieldValue(int i) const
 {
-    ado::Field& f = m_rs->Fields(i);
-    if (!m_passStore || f.Type() == ado::adChapter)
-        return f.Value();
-    return m_passStore->value(m_passRow, i);
+    if (m_passStore && m_passStore->fields[size_t(i)].type != ado::adChapter)
+        return m_passStore->value(m_passRow, i);
+    return m_rs->Fields(i).Value();
 }
 
 QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
@@ -404,17 +410,18 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 {
     QString fieldName;
     try {
-        ado::Field& f = m_rs->Fields(i);
-        fieldName = f.Name();
+        const ado::FieldInfo& info = Info(i);
+        const int type = info.type;
+        fieldName = info.name;
         QVariant value = FieldValue(i);
-        if (f.Type() != ado::adChapter)
-            value = Translate(value, f.Type(), false);
+        if (type != ado::adChapter)
+            value = Translate(value, type, false);
         emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
         QObject* c = ControlOfField(i);
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
-        const auto setShown = [&](const char* member, const QVariant& shown) {
+        const auto setShown = [&](M member, const QVariant& shown) {
             bc::Set(c, kind, member, shown);
             ForgetReadingsOf(c);
         };
@@ -422,37 +429,37 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            if (kind == Kind::TextBox && bc::Get(c, kind, "MaxLength").toInt() == 0
-                && modDatabase::IsShortStringFieldType(f.Type()))
-                bc::Set(c, kind, "MaxLength", f.DefinedSize());
+            if (kind == Kind::TextBox && bc::Get(c, kind, M::MaxLength).toInt() == 0
+                && modDatabase::IsShortStringFieldType(type))
+                bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || ShownValue(i, c, int(kind), "Text").toString() != text)
-                setShown("Text", text);
+            if (!changedOnly || ShownValue(i, c, kind, M::Text).toString() != text)
+                setShown(M::Text, text);
             break;
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox: {
-            const int shown = f.Type() == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
+            const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || ShownValue(i, c, int(kind), "Value").toInt() != shown)
-                setShown("Value", shown);
+            if (!changedOnly || ShownValue(i, c, kind, M::Value).toInt() != shown)
+                setShown(M::Value, shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "BoundText"), value))
-                setShown("BoundText", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText), value))
+                setShown(M::BoundText, value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "BoundValue"), value))
-                setShown("BoundValue", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue), value))
+                setShown(M::BoundValue, value);
             break;
         case Kind::ZqNumber:
         case Kind::TDBNumber:
         case Kind::TDBDate: {
             const bool date = kind == Kind::TDBDate;
             if (!isEmptyOrNull(value)) {
-                const QVariant lo = bc::Get(c, kind, date ? "MinDate" : "MinValue");
-                const QVariant hi = bc::Get(c, kind, date ? "MaxDate" : "MaxValue");
+                const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
+                const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
                 QVariant fixed;
                 if (date) {
                     const QDateTime v = value.toDateTime();
@@ -477,8 +484,8 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, int(kind), "Value"), value))
-                setShown("Value", value);
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value), value))
+                setShown(M::Value, value);
             break;
         }
         case Kind::None:
@@ -506,22 +513,22 @@ void DataBindingSource::ClearControls()
             case Kind::LDXProdCode:
             case Kind::KVNProdCode:
             case Kind::TextBox:
-                bc::Set(c, kind, "Text", QString());
+                bc::Set(c, kind, M::Text, QString());
                 break;
             case Kind::TDBCombo:
-                bc::Set(c, kind, "BoundText", QString());
+                bc::Set(c, kind, M::BoundText, QString());
                 break;
             case Kind::ZqDropdown:
-                bc::Set(c, kind, "BoundValue", modDatabase::Null());
+                bc::Set(c, kind, M::BoundValue, modDatabase::Null());
                 break;
             case Kind::ZqNumber:
             case Kind::TDBNumber:
             case Kind::TDBDate:
-                bc::Set(c, kind, "Value", modDatabase::Null());
+                bc::Set(c, kind, M::Value, modDatabase::Null());
                 break;
             case Kind::ZqCheckBox:
             case Kind::CheckBox:
-                bc::Set(c, kind, "Value", 0);
+                bc::Set(c, kind, M::Value, 0);
                 break;
             case Kind::None:
                 break;
@@ -537,7 +544,10 @@ void DataBindingSource::ClearControls()
 
 QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
 {
-    ado::Field& f = m_rs->Fields(i);
+    const ado::FieldInfo& info = Info(i);
+    const QString name = info.name;
+    const int type = info.type;
+    const int attributes = info.attributes;
     QVariant value;
     if (QObject* c = ControlOfField(i)) {
         const Kind kind = kindOf(KindOfField(i));
@@ -545,9 +555,9 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(ReadControl(i, c, int(kind), "Text").toString());
+            const QString text = trimRight(ReadControl(i, c, kind, M::Text).toString());
             // A number field cannot hold empty text: blank is no value.
-            if (text.isEmpty() && ((f.Attributes() & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(f.Type())))
+            if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = modDatabase::Null();
             else
                 value = text;
@@ -555,60 +565,58 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox:
-            value = ReadControl(i, c, int(kind), "Value");
+            value = ReadControl(i, c, kind, M::Value);
             // A check box on a yes/no field saves yes or no, so that an
             // untouched box compares equal to the stored value.
-            if (f.Type() == ado::adBoolean)
+            if (type == ado::adBoolean)
                 value = value.toInt() != 0;
             break;
         case Kind::TDBNumber:
         case Kind::TDBDate:
-            value = ReadControl(i, c, int(kind), "Value");
+            value = ReadControl(i, c, kind, M::Value);
             break;
         case Kind::ZqNumber:
-            value = modDatabase::IsShortStringFieldType(f.Type()) ? ReadControl(i, c, int(kind), "DisplayText")
-                                                                  : ReadControl(i, c, int(kind), "Value");
+            value = modDatabase::IsShortStringFieldType(type) ? ReadControl(i, c, kind, M::DisplayText)
+                                                                  : ReadControl(i, c, kind, M::Value);
             break;
         case Kind::TDBCombo:
-            value = ReadControl(i, c, int(kind), "BoundText");
+            value = ReadControl(i, c, kind, M::BoundText);
             break;
         case Kind::ZqDropdown:
-            value = ReadControl(i, c, int(kind), "BoundValue");
+            value = ReadControl(i, c, kind, M::BoundValue);
             break;
         case Kind::None:
             break;
         }
-        if (!isEmptyOrNull(value) && modDatabase::IsNumericFieldType(f.Type())
+        if (!isEmptyOrNull(value) && modDatabase::IsNumericFieldType(type)
             && value.metaType().id() == QMetaType::QString)
         {
-            const QLocale loc;
-            const QString group = loc.groupSeparator();
-            value = QVariant::fromValue(Money::fromString(value.toString(), loc.decimalPoint().at(0),
-                                                          group.isEmpty() ? QChar() : group.at(0)));
+            const NumberMarks& marks = numberMarks();
+            value = QVariant::fromValue(Money::fromString(value.toString(), marks.decimal, marks.group));
         }
     } else {
-        value = Translate(FieldValue(i), f.Type(), false);
+        value = Translate(FieldValue(i), type, false);
     }
-    emit DataSaveToSource(f.Name(), value, cancel);
-    return Translate(value, f.Type(), true);
+    emit DataSaveToSource(name, value, cancel);
+    return Translate(value, type, true);
 }
 
-QVariant DataBindingSource::ReadControl(int i, QObject* control, int kind, const char* member)
+QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)
 {
-    QVariant value = bc::Get(control, kindOf(kind), member);
+    QVariant value = bc::Get(control, kind, member);
     if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size())
-        m_readings[size_t(i)] = {member, value};
+        m_readings[size_t(i)] = {true, member, value};
     return value;
 }
 
-QVariant DataBindingSource::ShownValue(int i, QObject* control, int kind, const char* member)
+QVariant DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member)
 {
     if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
         const Reading& r = m_readings[size_t(i)];
-        if (r.member && qstrcmp(r.member, member) == 0)
+        if (r.valid && r.member == member)
             return r.value;
     }
-    return bc::Get(control, kindOf(kind), member);
+    return bc::Get(control, kind, member);
 }
 
 void DataBindingSource::ForgetReadingsOf(const QObject* control)
@@ -616,8 +624,8 @@ void DataBindingSource::ForgetReadingsOf(const QObject* control)
     if (!m_readingsValid)
         return;
     for (size_t i = 0; i < m_readings.size(); ++i)
-        if (m_readings[i].member && ControlOfField(int(i)) == control)
-            m_readings[i].member = nullptr;
+        if (m_readings[i].valid && ControlOfField(int(i)) == control)
+            m_readings[i].valid = false;
 }
 
 
@@ -633,19 +641,19 @@ bool DataBindingSource::BoundControlEditable(int16_t RsFieldIndex, int16_t CtlIn
     if (!c)
         return false;
     const Kind kind = kindOf(m_bound[size_t(index - 1)].kind);
-    if (!bc::Get(c, kind, "Enabled").toBool())
+    if (!bc::Get(c, kind, M::Enabled).toBool())
         return false;
     switch (kind) {
     case Kind::LDXProdCode:
     case Kind::KVNProdCode:
     case Kind::TextBox:
     case Kind::TDBCombo:
-        return !bc::Get(c, kind, "Locked").toBool();
+        return !bc::Get(c, kind, M::Locked).toBool();
     case Kind::ZqDropdown:
     case Kind::ZqNumber:
     case Kind::TDBDate:
     case Kind::TDBNumber:
-        return !bc::Get(c, kind, "ReadOnly").toBool();
+        return !bc::Get(c, kind, M::ReadOnly).toBool();
     default:
         return true;
     }
@@ -653,11 +661,21 @@ bool DataBindingSource::BoundControlEditable(int16_t RsFieldIndex, int16_t CtlIn
 
 bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVariant& stored) const
 {
+    const bool bothText =
+        fromControl.metaType().id() == QMetaType::QString && stored.metaType().id() == QMetaType::QString;
     // Text boxes show a value without its trailing blanks (fixed-width
     // columns come padded), so those blanks are no change of the user's.
-    if (bc::IsTextLike(kindOf(KindOfField(i)))
-        && fromControl.metaType().id() == QMetaType::QString && stored.metaType().id() == QMetaType::QString) {
+    if (bothText && bc::IsTextLike(kindOf(KindOfField(i))))
         return fromControl.toString() == trimRight(stored.toString());
+    // Two values of one type: the comparison ValuesMatch makes, without
+    // copying them.
+    if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        if (noValue || noStored)
+            return noValue && noStored;
+        if (bothText)
+            return *static_cast<const QString*>(fromControl.constData()) == *static_cast<const QString*>(stored.constData());
+        return fromControl == stored;
     }
     return modDatabase::ValuesMatch(fromControl, stored, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/binding/modBoundControls.h"
 #include "platform/ado/Recordset.h"
 
 #include <QObject>
@@ -14,6 +15,9 @@
 #include <vector>
 
 class QWidget;
+namespace ado {
+struct FieldInfo;
+}
 
 enum ZqDataEditModes : int32_t { ZqDataViewOnly = 0, ZqDataEditing = 1, ZqDataAdding = 2 };
 enum EnumRetrieveDataReasons : int { RDR_DisplayData = 0, RDR_AddNewData = 1 };
@@ -118,9 +122,9 @@ private:
     // Whether values are translated at all, asked once per pass over the
     // fields while a FieldPass is alive.
     bool TranslationActive() const;
-    // One pass over the fields: the translation check is asked once, and the
-    // current row is found once and its values read from the row store
-    // (until a move of the recordset).
+    // One pass over the fields: the translation check is asked once (unless
+    // an enclosing save holds it), and the current row is found once and its
+    // values read from the row store (until a move of the recordset).
     struct FieldPass {
         explicit FieldPass(const DataBindingSource& source);
         ~FieldPass();
@@ -130,12 +134,25 @@ private:
     private:
         const DataBindingSource& m_source;
         bool m_outer;
+        bool m_translation;
     };
     // The value of a field of the current row.
     QVariant FieldValue(int i) const;
-    int ControlIndexOfField(int i) const;
+    int ControlIndexOfField(int i) const
+    {
+        if (i < 0 || i >= int(m_fieldMap.size()))
+            return 0;
+        const int k = m_fieldMap[size_t(i)];
+        return k < 0 ? -k : k;
+    }
     // The kind (modBoundControls::Kind) of the control serving a field.
-    int KindOfField(int i) const;
+    int KindOfField(int i) const
+    {
+        const int k = ControlIndexOfField(i);
+        return k > 0 ? m_bound[size_t(k - 1)].kind : int(modBoundControls::Kind::None);
+    }
+    // The name, type, size and attributes of a field of the recordset.
+    const ado::FieldInfo& Info(int i) const;
     void onMoveComplete(int reason);
     void releaseBound();
     QString errorSource(const char* operation) const;
@@ -165,6 +182,8 @@ private:
     bool m_autoOverwriteChanges = true;
     // -1 outside a pass; otherwise whether the pass translates.
     mutable int m_passTranslates = -1;
+    // Passes begun and not yet ended.
+    mutable int m_passDepth = 0;
     // The current row of the pass (null: read through the field).
     mutable const ado::RowStore* m_passStore = nullptr;
     mutable uint32_t m_passRow = 0;
@@ -182,7 +201,8 @@ private:
     // used by that save's redisplay only, and dropped by any other display
     // or clearing (which sets the controls).
     struct Reading {
-        const char* member = nullptr;
+        bool valid = false;
+        modBoundControls::Member member = modBoundControls::Member::Text;
         QVariant value;
     };
     std::vector<Reading> m_readings;
@@ -190,9 +210,18 @@ private:
     bool m_readingsValid = false;
     // A member of the control serving field i, read (and noted while
     // readings are taken).
-    QVariant ReadControl(int i, QObject* control, int kind, const char* member);
+    QVariant ReadControl(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
     // The member as the control shows it: the save's reading when valid.
-    QVariant ShownValue(int i, QObject* control, int kind, const char* member);
+    QVariant ShownValue(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
     // The control changed: readings of fields it also serves are dropped.
     void ForgetReadingsOf(const QObject* control);
 };
+
+inline QObject* DataBindingSource::BoundControl(int index) const
+{
+    if (index < 1 || index > int(m_bound.size()))
+        return nullptr;
+    return m_bound[size_t(index - 1)].control;
+}
+
+inline QObject* DataBindingSource::ControlOfField(int i) const { return BoundControl(ControlIndexOfField(i)); }

@@ -81,10 +81,11 @@ bool DataBindingSource::PopulateRSFromControls()
     std::vector<QVariant> fresh(static_cast<size_t>(n));
     std::vector<bool> writable(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
-        if (!(m_rs->Fields(i).Attributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)))
+        const ado::FieldInfo& info = Info(i);
+        if (!(info.attributes & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)))
             continue;
         // A shaped row's chapter is no value of the row.
-        if (m_rs->Fields(i).Type() == ado::adChapter)
+        if (info.type == ado::adChapter)
             continue;
         writable[size_t(i)] = true;
         bool cancel = false;
@@ -96,15 +97,15 @@ bool DataBindingSource::PopulateRSFromControls()
     for (int i = 0; i < n; ++i) {
         if (!writable[size_t(i)])
             continue;
-        ado::Field& f = m_rs->Fields(i);
         if (SameValue(i, fresh[size_t(i)], FieldValue(i)))
             continue;
         changed.push_back(i);
         const QVariant& v = fresh[size_t(i)];
-        if (m_autoSetUpdated && !(f.Attributes() & ado::adFldIsNullable)
-            && (modDatabase::IsNull(v) || modDatabase::IsEmpty(v)) && !isUpdatedBy(f.Name()) && !isUpdatedAt(f.Name()))
+        const ado::FieldInfo& info = Info(i);
+        if (m_autoSetUpdated && !(info.attributes & ado::adFldIsNullable)
+            && (modDatabase::IsNull(v) || modDatabase::IsEmpty(v)) && !isUpdatedBy(info.name) && !isUpdatedAt(info.name))
             throw LdxError(LdxError::GeneralError, errorSource(source),
-                           QStringLiteral("Database field ") + quoted(f.Name()) + QStringLiteral(" is required."));
+                           QStringLiteral("Database field ") + quoted(info.name) + QStringLiteral(" is required."));
     }
     std::vector<std::pair<int, QVariant>> written;
     for (int i : changed) {
@@ -198,6 +199,14 @@ bool DataBindingSource::Save()
 {
     if (!ValidateParentForm())
         return false;
+    // Whether values are translated is asked once for the whole save.
+    const bool holdsTranslation = m_passTranslates < 0;
+    if (holdsTranslation)
+        m_passTranslates = TranslationActive() ? 1 : 0;
+    const auto releaseTranslation = qScopeGuard([this, holdsTranslation] {
+        if (holdsTranslation)
+            m_passTranslates = -1;
+    });
     // The controls as read here hold until the redisplay below, unless a
     // display or clearing in between sets them.
     m_readings.assign(size_t(m_rs ? m_rs->Fields().Count() : 0), Reading());

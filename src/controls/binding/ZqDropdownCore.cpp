@@ -554,14 +554,17 @@ QVariant ZqDropdownCore::colValueAt(int c) const
         m_fieldAt.resize(size_t(c) + 1);
     FieldAt& at = m_fieldAt[size_t(c)];
     // The field of the same key in rows with the same field names.
-    if (at.index < 0 || at.key.constData() != key.constData() || at.index >= fields.Count()
-        || fields.Item(at.index).Name().constData() != at.name.constData()) {
+    ado::Field* field = at.index >= 0 && at.key.constData() == key.constData() && at.index < fields.Count()
+                            ? &fields.Item(at.index)
+                            : nullptr;
+    if (!field || field->Name().constData() != at.name.constData()) {
         const int index = fields.indexOf(key);
         if (index < 0)
             return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
-        at = {key, fields.Item(index).Name(), index};
+        field = &fields.Item(index);
+        at = {key, field->Name(), index};
     }
-    return translateValue(fields.Item(at.index).Value(), false);
+    return translateValue(field->Value(), false);
 }
 
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -26,9 +27,13 @@ namespace {
 
 constexpr int NoSuchMember = 438;
 
-[[noreturn]] void noMember(const QObject* control, const char* member)
+const char* const MemberNames[MemberCount] = {"Text",     "MaxLength", "Locked",  "ReadOnly",  "Enabled",
+                                              "Value",    "DisplayText", "MinValue", "MaxValue", "MinDate",
+                                              "MaxDate",  "BoundText", "BoundValue"};
+
+[[noreturn]] void noMember(const QObject* control, Member member)
 {
-    throw LdxError(NoSuchMember, modPublic::TypeName(control) + u'.' + QLatin1String(member),
+    throw LdxError(NoSuchMember, modPublic::TypeName(control) + u'.' + QLatin1String(MemberName(member)),
                    QStringLiteral("Object doesn't support this property or method"));
 }
 
@@ -41,63 +46,72 @@ bool ownEnabled(const QObject* control)
 
 // The index of a member among a class's properties, looked up once per
 // class and member (-1 when the class has none of that name).
-int propertyIndex(const QMetaObject* type, const char* member)
+int propertyIndex(const QMetaObject* type, Member member)
 {
     struct Entry {
         const QMetaObject* type;
-        const char* member;
-        int index;
+        std::array<int, MemberCount> index; // -2: not looked up yet
     };
     thread_local std::vector<Entry> known;
-    for (const Entry& e : known)
-        if (e.type == type && (e.member == member || qstrcmp(e.member, member) == 0))
-            return e.index;
-    const int index = type->indexOfProperty(member);
-    // The names are the callers' literals; a class's members are few.
-    if (known.size() < 512)
-        known.push_back({type, member, index});
+    Entry* entry = nullptr;
+    for (Entry& e : known)
+        if (e.type == type) {
+            entry = &e;
+            break;
+        }
+    if (!entry) {
+        // A window's control classes are few.
+        if (known.size() >= 64)
+            return type->indexOfProperty(MemberName(member));
+        known.push_back({type, {}});
+        entry = &known.back();
+        entry->index.fill(-2);
+    }
+    int& index = entry->index[size_t(member)];
+    if (index == -2)
+        index = type->indexOfProperty(MemberName(member));
     return index;
 }
 
-QVariant readProperty(const QObject* control, const char* member)
+QVariant readProperty(const QObject* control, Member member)
 {
     const QMetaObject* type = control->metaObject();
     const int i = propertyIndex(type, member);
     if (i >= 0)
         return type->property(i).read(control);
-    if (control->dynamicPropertyNames().contains(member))
-        return control->property(member);
+    const char* name = MemberName(member);
+    if (control->dynamicPropertyNames().contains(name))
+        return control->property(name);
     noMember(control, member);
 }
 
-void writeProperty(QObject* control, const char* member, const QVariant& value)
+void writeProperty(QObject* control, Member member, const QVariant& value)
 {
     const QMetaObject* type = control->metaObject();
     const int i = propertyIndex(type, member);
     if (i >= 0) {
         if (!type->property(i).write(control, value))
-            throw LdxError(LdxError::TypeMismatch, modPublic::TypeName(control) + u'.' + QLatin1String(member),
+            throw LdxError(LdxError::TypeMismatch, modPublic::TypeName(control) + u'.' + QLatin1String(MemberName(member)),
                            QStringLiteral("Invalid property value"));
         return;
     }
-    if (control->dynamicPropertyNames().contains(member)) {
-        control->setProperty(member, value);
+    const char* name = MemberName(member);
+    if (control->dynamicPropertyNames().contains(name)) {
+        control->setProperty(name, value);
         return;
     }
     noMember(control, member);
 }
 
-bool is(const char* a, const char* b) { return qstrcmp(a, b) == 0; }
-
-// One of the members of an exact class, through its reader.
+// One of the members of an exact class (not a subclass), through its reader.
 template <class Control, class Value>
-bool readMember(const QObject* control, const char* member, QVariant& value,
-                std::initializer_list<std::pair<const char*, Value (Control::*)() const>> readers)
+bool readMember(const QObject* control, Member member, QVariant& value,
+                std::initializer_list<std::pair<Member, Value (Control::*)() const>> readers)
 {
     if (control->metaObject() != &Control::staticMetaObject)
         return false;
     for (const auto& [name, reader] : readers)
-        if (is(member, name)) {
+        if (member == name) {
             value = (static_cast<const Control*>(control)->*reader)();
             return true;
         }
@@ -107,22 +121,22 @@ bool readMember(const QObject* control, const char* member, QVariant& value,
 // The values a binding reads at every save and display, read straight from
 // this library's own control classes (the readers their properties use);
 // false for another class, a subclass or another member.
-bool readOwnControl(const QObject* control, Kind kind, const char* member, QVariant& value)
+bool readOwnControl(const QObject* control, Kind kind, Member member, QVariant& value)
 {
     switch (kind) {
     case Kind::ZqDropdown:
-        return readMember<ZqDropdown, QVariant>(control, member, value, {{"BoundValue", &ZqDropdown::BoundValue}});
+        return readMember<ZqDropdown, QVariant>(control, member, value, {{Member::BoundValue, &ZqDropdown::BoundValue}});
     case Kind::ZqNumber:
-        return readMember<ZqNumber, QVariant>(control, member, value, {{"Value", &ZqNumber::Value},
-                                                                       {"MinValue", &ZqNumber::MinValue},
-                                                                       {"MaxValue", &ZqNumber::MaxValue}})
-               || readMember<ZqNumber, QString>(control, member, value, {{"DisplayText", &ZqNumber::DisplayText}});
+        return readMember<ZqNumber, QVariant>(control, member, value, {{Member::Value, &ZqNumber::Value},
+                                                                       {Member::MinValue, &ZqNumber::MinValue},
+                                                                       {Member::MaxValue, &ZqNumber::MaxValue}})
+               || readMember<ZqNumber, QString>(control, member, value, {{Member::DisplayText, &ZqNumber::DisplayText}});
     case Kind::TDBDate:
-        return readMember<TDBDate, QVariant>(control, member, value, {{"Value", &TDBDate::Value},
-                                                                      {"MinDate", &TDBDate::MinDate},
-                                                                      {"MaxDate", &TDBDate::MaxDate}});
+        return readMember<TDBDate, QVariant>(control, member, value, {{Member::Value, &TDBDate::Value},
+                                                                      {Member::MinDate, &TDBDate::MinDate},
+                                                                      {Member::MaxDate, &TDBDate::MaxDate}});
     case Kind::ZqCheckBox:
-        return readMember<ZqCheckBox, int>(control, member, value, {{"Value", &ZqCheckBox::Value}});
+        return readMember<ZqCheckBox, int>(control, member, value, {{Member::Value, &ZqCheckBox::Value}});
     default:
         return false;
     }
@@ -160,33 +174,34 @@ QString DataField(const QObject* control)
 
 QString Name(const QObject* control) { return control->objectName(); }
 
-QVariant Get(QObject* control, Kind kind, const char* member)
+const char* MemberName(Member member) { return MemberNames[size_t(member)]; }
+
+QVariant Get(QObject* control, Kind kind, Member member)
 {
-    if (is(member, "Enabled") && (kind == Kind::TextBox || kind == Kind::CheckBox
-                                  || propertyIndex(control->metaObject(), "Enabled") < 0))
+    if (member == Member::Enabled && (kind == Kind::TextBox || kind == Kind::CheckBox
+                                      || propertyIndex(control->metaObject(), Member::Enabled) < 0))
         return ownEnabled(control);
     if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
         // The multi-line text box: no length limit.
-        if (is(member, "Text"))
-            return lines->toPlainText();
-        if (is(member, "Locked"))
-            return lines->isReadOnly();
-        if (is(member, "MaxLength"))
-            return 0;
-        noMember(control, member);
+        switch (member) {
+        case Member::Text: return lines->toPlainText();
+        case Member::Locked: return lines->isReadOnly();
+        case Member::MaxLength: return 0;
+        default: noMember(control, member);
+        }
     }
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
-        if (is(member, "Text"))
-            return box->text();
-        if (is(member, "Locked"))
-            return box->isReadOnly();
-        if (is(member, "MaxLength")) // Qt's default length means "no limit"
+        switch (member) {
+        case Member::Text: return box->text();
+        case Member::Locked: return box->isReadOnly();
+        case Member::MaxLength: // Qt's default length means "no limit"
             return box->maxLength() == 32767 ? 0 : box->maxLength();
-        noMember(control, member);
+        default: noMember(control, member);
+        }
     }
     if (kind == Kind::CheckBox) {
-        if (is(member, "Value")) {
+        if (member == Member::Value) {
             const Qt::CheckState s = static_cast<QCheckBox*>(control)->checkState();
             return s == Qt::Checked ? 1 : (s == Qt::PartiallyChecked ? 2 : 0);
         }
@@ -195,36 +210,36 @@ QVariant Get(QObject* control, Kind kind, const char* member)
     QVariant v;
     if (!readOwnControl(control, kind, member, v))
         v = readProperty(control, member);
-    if (!v.isValid() && (is(member, "Value") || is(member, "BoundValue")))
+    if (!v.isValid() && (member == Member::Value || member == Member::BoundValue))
         return modDatabase::Null();
     return v;
 }
 
-void Set(QObject* control, Kind kind, const char* member, const QVariant& value)
+void Set(QObject* control, Kind kind, Member member, const QVariant& value)
 {
     if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
-        if (is(member, "Text"))
+        if (member == Member::Text)
             lines->setPlainText(value.toString());
-        else if (!is(member, "MaxLength"))
+        else if (member != Member::MaxLength)
             noMember(control, member);
         return;
     }
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
-        if (is(member, "Text")) {
+        if (member == Member::Text) {
             // The same text again would only be laid out again.
             const QString text = value.toString();
             if (box->text() != text)
                 box->setText(text);
-        }
-        else if (is(member, "MaxLength"))
+        } else if (member == Member::MaxLength) {
             box->setMaxLength(value.toInt() > 0 ? value.toInt() : 32767);
-        else
+        } else {
             noMember(control, member);
+        }
         return;
     }
     if (kind == Kind::CheckBox) {
-        if (!is(member, "Value"))
+        if (member != Member::Value)
             noMember(control, member);
         const int v = value.toInt();
         auto* box = static_cast<QCheckBox*>(control);

@@ -35,12 +35,31 @@ bool IsTextLike(Kind kind);
 QString DataField(const QObject* control);
 QString Name(const QObject* control);
 
-// A member by name: Text, MaxLength, Locked, ReadOnly, Enabled, Value,
-// DisplayText, MinValue, MaxValue, MinDate, MaxDate, BoundText, BoundValue.
-// A control without the member raises error 438. Values that the control
-// reports as "no value" (an invalid variant) read as Null.
-QVariant Get(QObject* control, Kind kind, const char* member);
-void Set(QObject* control, Kind kind, const char* member, const QVariant& value);
+// The members a binding reads and writes.
+enum class Member {
+    Text,
+    MaxLength,
+    Locked,
+    ReadOnly,
+    Enabled,
+    Value,
+    DisplayText,
+    MinValue,
+    MaxValue,
+    MinDate,
+    MaxDate,
+    BoundText,
+    BoundValue,
+};
+constexpr int MemberCount = int(Member::BoundValue) + 1;
+// The member's property name.
+const char* MemberName(Member member);
+
+// A control's member. A control without the member raises error 438.
+// Values that the control reports as "no value" (an invalid variant) read
+// as Null.
+QVariant Get(QObject* control, Kind kind, Member member);
+void Set(QObject* control, Kind kind, Member member, const QVariant& value);
 
 // The controls of a window in its order (depth first, in creation order),
 // not entering other windows or the inside of a recognised control.

@@ -151,6 +151,7 @@ std::unordered_map<const Connection*, TransactionEnds> transactionEnds;
 
 void noteTransactionBegun(const Connection* c, quint64 serial)
 {
+    noteTransactionEvent();
     QMutexLocker lock(&endsMutex);
     TransactionEnds& t = transactionEnds[c];
     if (t.ends.empty())
@@ -164,6 +165,7 @@ void noteTransactionBegun(const Connection* c, quint64 serial)
 
 void noteTransactionEnd(const Connection* c, quint64 serial, uint8_t how)
 {
+    noteTransactionEvent();
     QMutexLocker lock(&endsMutex);
     TransactionEnds& t = transactionEnds[c];
     if (serial >= t.first && serial - t.first < t.ends.size())
@@ -380,6 +382,7 @@ Connection::~Connection()
         Close();
     } catch (...) {
     }
+    noteTransactionEvent();
     QMutexLocker lock(&endsMutex);
     transactionEnds.erase(this);
 }

@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <initializer_list>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -236,20 +238,49 @@ bool matchesAsNull(const QVariant& orig)
     return orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty());
 }
 
-// " Where k = ? And c = ?" over the original values (Null as Is Null).
-QString whereClause(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
+// ValuesEqual of a cell's value and its original, read in place.
+bool holdsOriginal(const RowStore& s, uint32_t row, int c)
 {
-    QString sql = QStringLiteral(" Where ");
+    const Row& r = s.rows[row];
+    if (!r.edit)
+        return ValuesEqual(s.value(row, c), s.original(row, c));
+    const RowEdit& e = *r.edit;
+    const QVariant& current = e.current.at(c);
+    if (e.originalIsCurrent)
+        return ValuesEqual(current, current);
+    if (e.hasOriginal)
+        return ValuesEqual(current, e.original.at(c));
+    return ValuesEqual(current, s.original(row, c));
+}
+
+// The statement's head and " Where k = ? And c = ?" over the original
+// values (Null as Is Null), written into one string.
+QString withWhere(std::initializer_list<QStringView> head, const RowStore& s, uint32_t row, const std::vector<int>& cols,
+                  QVariantList& values)
+{
+    static constexpr QStringView where = u" Where ", conjunction = u" And ", isNull = u" Is Null", equals = u" = ?";
+    qsizetype length = where.size();
+    for (QStringView part : head)
+        length += part.size();
+    for (int c : cols)
+        length += s.fields[size_t(c)].name.size() + conjunction.size() + isNull.size();
+    QString sql;
+    sql.reserve(length);
+    for (QStringView part : head)
+        sql += part;
+    sql += where;
+    values.reserve(values.size() + qsizetype(cols.size()));
     bool first = true;
     for (int c : cols) {
         if (!first)
-            sql += QStringLiteral(" And ");
+            sql += conjunction;
         first = false;
         const QVariant orig = s.original(row, c);
+        sql += s.fields[size_t(c)].name;
         if (matchesAsNull(orig)) {
-            sql += s.fields[size_t(c)].name + QStringLiteral(" Is Null");
+            sql += isNull;
         } else {
-            sql += s.fields[size_t(c)].name + QStringLiteral(" = ?");
+            sql += equals;
             values << orig;
         }
     }
@@ -262,6 +293,7 @@ const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_
                                const std::vector<int>& match, QVariantList& values)
 {
     std::vector<bool> nulls(match.size());
+    values.reserve(values.size() + qsizetype(changed.size() + match.size()));
     for (int c : changed)
         values << s.value(row, c);
     for (size_t k = 0; k < match.size(); ++k) {
@@ -390,9 +422,9 @@ void Recordset::UpdateBatch(int affectRecords)
             QVariantList values;
             std::vector<int> match = t.keys;
             for (int c : t.writable)
-                if (!contains(match, c) && !ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (!contains(match, c) && !holdsOriginal(s, row, c))
                     match.push_back(c);
-            const QString sql = QStringLiteral("Delete From ") + t.table + whereClause(s, row, match, values);
+            const QString sql = withWhere({u"Delete From ", t.table}, s, row, match, values);
             (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
@@ -402,7 +434,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 continue;
             std::vector<int> changed;
             for (int c : t.writable)
-                if (!ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (!holdsOriginal(s, row, c))
                     changed.push_back(c);
             if (changed.empty()) {
                 accepted.push_back(row);
@@ -638,9 +670,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         if (s.rows[row].status & (RecNew | RecGone))
             continue;
         QVariantList values;
-        QString sql = select;
-        const QString where = whereClause(s, row, t.keys, values);
-        QSqlQuery q = conn.run(sql + where, values);
+        QSqlQuery q = conn.run(withWhere({select}, s, row, t.keys, values), values);
         Row& r = s.rows[row];
         s.setStatus(row, r.status & ~RecConcurrencyViolation);
         if (!q.next()) {
@@ -671,7 +701,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
             // Underlying values only: pending changes stay; unchanged fields follow the database.
             const uint32_t keep = r.status;
             for (int c = 0; c < s.fieldCount(); ++c)
-                if (ValuesEqual(s.value(row, c), s.original(row, c)))
+                if (holdsOriginal(s, row, c))
                     s.setValue(row, c, fresh[size_t(c)]);
             s.setOriginal(row, fresh);
             s.setStatus(row, keep);

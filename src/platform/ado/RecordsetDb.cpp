@@ -774,19 +774,19 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
             replaced[at] = 1;
             out.base = fresh.rows[at].base;
             auto e = std::make_unique<RowEdit>();
-            e->current.resize(size_t(n));
-            e->original.resize(size_t(n));
+            e->current.resize(n);
+            e->original.resize(n);
             e->assigned.assign(size_t(n), 0);
             e->hasOriginal = true;
             for (int c = 0; c < n; ++c) {
                 const QVariant value = old.value(row, c), original = old.original(row, c);
                 const bool assigned = r.edit && r.edit->assigned[size_t(c)];
                 if (fresh.fields[size_t(c)].type != adChapter && (assigned || !ValuesEqual(value, original))) {
-                    e->current[size_t(c)] = value;
-                    e->original[size_t(c)] = original;
+                    e->current[c] = value;
+                    e->original[c] = original;
                     e->assigned[size_t(c)] = 1;
                 } else {
-                    e->current[size_t(c)] = e->original[size_t(c)] = fresh.value(at, c);
+                    e->current[c] = e->original[c] = fresh.value(at, c);
                 }
             }
             out.edit = std::move(e);

@@ -531,7 +531,7 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
         return out;
     }
     const QVariant read = r.edit ? QVariant() : store.value(row, col);
-    const QVariant& v = r.edit ? r.edit->current[size_t(col)] : read;
+    const QVariant& v = r.edit ? r.edit->current.at(col) : read;
     if (v.isNull())
         return out;
     out.null = false;
@@ -765,7 +765,7 @@ void readKey(const RowStore& store, uint32_t row, int col, CellKind kind, KeyVal
             out.text = column.textAt(r.base);
         return;
     }
-    const QVariant& v = r.edit->current[size_t(col)];
+    const QVariant& v = r.edit->current.at(col);
     out.null = v.isNull();
     if (out.null)
         return;

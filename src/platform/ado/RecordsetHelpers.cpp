@@ -4,6 +4,8 @@
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 
+#include <optional>
+
 namespace ado {
 
 namespace {
@@ -21,13 +23,18 @@ QString textOf(const QVariant& v)
 
 bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
 {
-    if (isNullValue(a) || isNullValue(b))
-        return isNullValue(a) && isNullValue(b);
+    const bool nullA = isNullValue(a), nullB = isNullValue(b);
+    if (nullA || nullB)
+        return nullA && nullB;
     if (isEmpty(a) || isEmpty(b))
         return isEmpty(a) && isEmpty(b);
     if (a.metaType() == b.metaType()) {
-        if (a.metaType().id() == QMetaType::QString)
-            return a.toString().compare(b.toString(), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        if (a.metaType().id() == QMetaType::QString) {
+            // The texts in place, without copies.
+            const QString& x = *static_cast<const QString*>(a.constData());
+            const QString& y = *static_cast<const QString*>(b.constData());
+            return x.compare(y, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        }
         return a == b;
     }
     return textOf(a) == textOf(b);
@@ -63,12 +70,52 @@ Money NullToCurrency(const QVariant& value)
     return Money::fromVariant(value);
 }
 
+namespace {
+
+// A whole number within range as NullToLong reads it, without going through
+// a double: whole-number types, and texts of up to 9 digits with an optional
+// minus (blanks around them); nothing for anything else.
+std::optional<int32_t> plainWholeNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::LongLong: {
+        const qlonglong v = value.toLongLong();
+        if (v >= -2147483648LL && v <= 2147483647LL)
+            return int32_t(v);
+        return std::nullopt;
+    }
+    case QMetaType::QString: {
+        const QStringView text = QStringView(*static_cast<const QString*>(value.constData())).trimmed();
+        qsizetype i = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+        const qsizetype digits = text.size() - i;
+        if (digits < 1 || digits > 9)
+            return std::nullopt;
+        int32_t n = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            n = n * 10 + int32_t(c - u'0');
+        }
+        return text[0] == u'-' ? -n : n;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 int32_t NullToLong(const QVariant& value)
 {
     if (value.isNull())
         return 0;
     if (value.metaType().id() == qMetaTypeId<Money>())
         return int32_t(value.value<Money>().round(0).raw() / Money::Scale);
+    if (const std::optional<int32_t> whole = plainWholeNumber(value))
+        return *whole;
     bool ok = false;
     const double d = value.metaType().id() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                                  : value.toDouble(&ok);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
 #include <deque>
 
 #include <sqlite3.h>
@@ -12,6 +13,8 @@
 namespace ado {
 
 namespace {
+
+std::atomic<uint64_t> eventCount{1};
 
 // Commit and rollback events of one SQLite handle, in order.
 // Only the recent events are kept: a journal older than them was resolved long
@@ -22,6 +25,7 @@ struct HookState {
     int64_t count() const { return first + int64_t(events.size()); }
     void add(uint8_t e)
     {
+        noteTransactionEvent();
         events.push_back(e);
         if (events.size() > 65536) {
             events.pop_front();
@@ -50,6 +54,7 @@ HookState* hooksFor(sqlite3* db)
     // Setting the hook again tells whether this handle has it (a closed
     // connection's address may come back for a new one).
     if (sqlite3_commit_hook(db, onCommit, st) != st) {
+        noteTransactionEvent();
         *st = HookState{};
         sqlite3_rollback_hook(db, onRollback, st);
     }
@@ -57,6 +62,10 @@ HookState* hooksFor(sqlite3* db)
 }
 
 } // namespace
+
+uint64_t transactionEvents() { return eventCount.load(); }
+
+void noteTransactionEvent() { eventCount.fetch_add(1); }
 
 int64_t transactionToken(Connection& connection)
 {
@@ -102,11 +111,20 @@ TransactionOutcome transactionOutcome(Connection& connection, const BatchJournal
 bool resolveJournals(RowStore& store, bool cheapOnly)
 {
     bool restored = false;
+    // Read before the outcomes: an event meanwhile makes the next call look again.
+    const uint64_t now = transactionEvents();
     for (size_t i = store.journals.size(); i-- > 0;) {
         BatchJournal& j = *store.journals[i];
         TransactionOutcome outcome = TransactionOutcome::RolledBack;
-        if (j.connection)
+        if (j.connection) {
+            // On SQLite the outcome follows the events alone.
+            const bool sqlite = j.connection->backend() == Backend::SQLite;
+            if (sqlite && j.openAt == now)
+                continue;
             outcome = transactionOutcome(*j.connection, j, cheapOnly);
+            if (sqlite && outcome == TransactionOutcome::Open)
+                j.openAt = now;
+        }
         if (outcome == TransactionOutcome::Open)
             continue;
         if (outcome == TransactionOutcome::RolledBack) {

@@ -25,6 +25,7 @@ struct BatchJournal {
     int64_t token = 0;
     uint64_t serial = 0; // the connection's transaction serial at the send
     std::vector<RowSnapshot> rows;
+    uint64_t openAt = 0; // SQLite: transactionEvents() when last found still open
 };
 
 enum class TransactionOutcome { Open, Committed, RolledBack };
@@ -36,6 +37,12 @@ int transactionEnd(const Connection& connection, quint64 serial);
 // The open transaction has failed and can only roll back (PostgreSQL: a
 // statement of the connection failed in it; known without a round trip).
 bool transactionAborted(const Connection& connection);
+
+// Counts what can change how a transaction reads as ended (a transaction
+// begun or ended, a commit or rollback SQLite reports, a connection gone);
+// while it stands still, a batch found in an open transaction still is.
+uint64_t transactionEvents();
+void noteTransactionEvent();
 
 // A token of the connection's current transaction (call inside it).
 int64_t transactionToken(Connection& connection);

@@ -307,7 +307,7 @@ void Recordset::OpenStream(const QByteArray& stream)
         }
         if (status & (RecNew | RecModified)) {
             RowEdit& e = store->editOf(row);
-            e.current = cur;
+            e.current = QList<QVariant>(cur.begin(), cur.end());
             e.assigned = assigned;
         }
         store->setStatus(row, status);

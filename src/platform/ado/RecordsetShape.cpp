@@ -578,7 +578,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
         auto child = namedChapter(conn, it.chapter);
         if (!child)
             shapeError(spec.chapterName, QStringLiteral("no chapter named %1 is open on the connection").arg(it.chapter));
-        ChapterRelation rel{child, s.fieldIndex(it.parentCol), child->fieldIndex(it.childCol)};
+        ChapterRelation rel{child, s.fieldIndex(it.parentCol), child->fieldIndex(it.childCol), nullptr};
         if (rel.parentCol < 0 || rel.childCol < 0)
             shapeError(spec.chapterName, QStringLiteral("unknown column in %1 RELATE %2 TO %3")
                                              .arg(it.chapter, it.parentCol, it.childCol));
@@ -729,15 +729,26 @@ RecordsetPtr chapterOf(Recordset& rs, int col)
     if (it == s.chapters.constEnd())
         return nullptr;
     const ChapterRelation& rel = it.value();
-    const QString key = RowStore::indexKey(s.value(ado::RecordsetInternals::currentRow(rs), rel.parentCol));
+    QString key = RowStore::indexKey(s.value(ado::RecordsetInternals::currentRow(rs), rel.parentCol));
+    const RowStore& from = *rel.child;
+    const RowStore::Version version = from.version();
+    const bool indexed = from.isIndexed(rel.childCol);
+    // The same key over the same child rows (a row shown again) finds the same rows.
     std::vector<uint32_t> rows;
-    if (const auto* hits = rel.child->indexLookup(rel.childCol, key)) {
-        rows = *hits;
-        std::sort(rows.begin(), rows.end());
+    if (const ChapterRows* f = rel.found.get(); f && f->version == version && f->indexed == indexed && f->key == key) {
+        rows = f->rows;
     } else {
-        for (uint32_t r = 0; r < rel.child->rows.size(); ++r)
-            if (!rel.child->isGone(r) && RowStore::indexKey(rel.child->value(r, rel.childCol)) == key)
-                rows.push_back(r);
+        if (const auto* hits = from.indexLookup(rel.childCol, key)) {
+            rows = *hits;
+            std::sort(rows.begin(), rows.end());
+        } else {
+            for (uint32_t r = 0; r < from.rows.size(); ++r)
+                if (!from.isGone(r) && RowStore::indexKey(from.value(r, rel.childCol)) == key)
+                    rows.push_back(r);
+        }
+        if (!rel.found)
+            rel.found = std::make_shared<ChapterRows>();
+        *rel.found = ChapterRows{std::move(key), version, indexed, rows};
     }
     auto child = std::make_shared<Recordset>();
     child->setLockType(rs.LockType());

@@ -728,10 +728,10 @@ RowEdit& RowStore::editOf(uint32_t row)
     if (!r.edit) {
         r.edit = std::make_unique<RowEdit>();
         const size_t n = fields.size();
-        r.edit->current.resize(n);
+        r.edit->current.resize(qsizetype(n));
         r.edit->assigned.assign(n, 0);
         for (size_t c = 0; c < n; ++c)
-            r.edit->current[c] = columns[c].get(r.base, fields[c].type);
+            r.edit->current[qsizetype(c)] = columns[c].get(r.base, fields[c].type);
     }
     return *r.edit;
 }
@@ -740,7 +740,7 @@ QVariant RowStore::value(uint32_t row, int col) const
 {
     const Row& r = rows[row];
     if (r.edit)
-        return r.edit->current[size_t(col)];
+        return r.edit->current.at(col);
     return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
 }
 
@@ -757,7 +757,7 @@ bool RowStore::isNull(uint32_t row, int col) const
 {
     const Row& r = rows[row];
     if (r.edit)
-        return r.edit->current[size_t(col)].isNull();
+        return r.edit->current.at(col).isNull();
     return columns[size_t(col)].isNull(r.base);
 }
 
@@ -765,9 +765,9 @@ QVariant RowStore::original(uint32_t row, int col) const
 {
     const Row& r = rows[row];
     if (r.edit && r.edit->originalIsCurrent)
-        return r.edit->current[size_t(col)];
+        return r.edit->current.at(col);
     if (r.edit && r.edit->hasOriginal)
-        return r.edit->original[size_t(col)];
+        return r.edit->original.at(col);
     if (r.status & RecNew && !(r.edit && r.edit->hasOriginal))
         return nullVariant();
     return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
@@ -780,10 +780,11 @@ void RowStore::setValue(uint32_t row, int col, const QVariant& value)
         indexRemove(col, row);
     RowEdit& e = editOf(row);
     if (e.originalIsCurrent) {
+        // Shared until the write below parts them.
         e.original = e.current;
         e.originalIsCurrent = false;
     }
-    e.current[size_t(col)] = value;
+    e.current[col] = value;
     e.assigned[size_t(col)] = 1;
     Row& r = rows[row];
     const uint32_t before = r.status;
@@ -798,8 +799,8 @@ void RowStore::setValue(uint32_t row, int col, const QVariant& value)
 void RowStore::setOriginal(uint32_t row, const std::vector<QVariant>& values)
 {
     RowEdit& e = editOf(row);
-    e.original = values;
-    e.original.resize(fields.size());
+    e.original = QList<QVariant>(values.begin(), values.end());
+    e.original.resize(qsizetype(fields.size()));
     e.hasOriginal = true;
     e.originalIsCurrent = false;
 }
@@ -1224,7 +1225,7 @@ size_t RowStore::bytes() const
         total += c.bytes();
     for (const Row& r : rows)
         if (r.edit)
-            total += sizeof(RowEdit) + (r.edit->current.capacity() + r.edit->original.capacity()) * sizeof(QVariant);
+            total += sizeof(RowEdit) + size_t(r.edit->current.capacity() + r.edit->original.capacity()) * sizeof(QVariant);
     return total;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QList>
 #include <QVariant>
 
 #include <cstdint>
@@ -19,12 +20,15 @@
 namespace ado {
 
 struct RowStore;
+struct ChapterRows;
 
 // A chapter field: the rows of a child store whose column matches the parent's.
 struct ChapterRelation {
     std::shared_ptr<RowStore> child;
     int parentCol = -1;
     int childCol = -1;
+    // The child rows of the key last looked up (see chapterOf).
+    mutable std::shared_ptr<ChapterRows> found;
 };
 
 // How a column keeps its values.
@@ -139,9 +143,11 @@ enum : uint32_t {
     RecAdding = 0x40000000u,
 };
 
+// The values are shared between copies of an edit (a snapshot, the
+// originals taken from the current values) until either is written to.
 struct RowEdit {
-    std::vector<QVariant> current;
-    std::vector<QVariant> original;  // used when hasOriginal
+    QList<QVariant> current;
+    QList<QVariant> original;        // used when hasOriginal
     std::vector<uint8_t> assigned;   // fields given a value (new rows)
     bool hasOriginal = false;
     // The originals equal the current values (an accepted row, until its next edit).
@@ -379,6 +385,14 @@ private:
     const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
     mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
     QHash<FoldedName, int> m_byName;
+};
+
+// The child rows of one key, kept while the child rows stay as they are.
+struct ChapterRows {
+    QString key;
+    RowStore::Version version;
+    bool indexed = false;
+    std::vector<uint32_t> rows;
 };
 
 } // namespace ado

@@ -2114,6 +2114,13 @@ void FlexGrid::setEditSelLength(int length)
         line->setSelection(line->cursorPosition(), length);
 }
 
+QItemSelectionModel::SelectionFlags FlexGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (m_removingRecords)
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
+}
+
 bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (!index.isValid() || (trigger != AllEditTriggers && !(trigger & editTriggers())) || m_editor)
@@ -2324,7 +2331,11 @@ void FlexGrid::sourceRecordsRemoved(int first, int count)
     // selection goes, as after a reset.
     const int r = row(), c = col();
     m_moving = true;
+    // The view still moves the cursor off the removed rows; what it would
+    // select there goes right after anyway.
+    m_removingRecords = true;
     m_model->beginRemoveRows({}, first, first + count - 1);
+    m_removingRecords = false;
     m_model->endRemoveRows();
     selectionModel()->clearSelection();
     if (r >= m_fixedRows && r < rows() && cols() > 0) {

@@ -353,6 +353,8 @@ protected:
     QModelIndex indexAt(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -450,6 +452,7 @@ private:
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     bool m_moving = false, m_keepEditor = false;
+    bool m_removingRecords = false; // the view moves the cursor off removed records without selecting
     QString m_scrollTipText, m_tag, m_search;
     QElapsedTimer m_searchClock;
     QColor m_backColor{Qt::white}, m_foreColor{Qt::black}, m_backColorFixed, m_backColorAlternate,

@@ -3,6 +3,11 @@
 // deleted elsewhere, refused saves, rollback and retry.
 #include "BindingFixture.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
+#include <functional>
+
 using namespace bindingtest;
 
 namespace {
@@ -502,6 +507,179 @@ TEST_P(Editing, CancelWithoutAutoBatchKeepsOtherPendingRows)
     dbs->Cancel(); // the controls show the row again
     EXPECT_EQ(note->text(), "kept");
     EXPECT_EQ(pendingRows(), 1);
+}
+
+
+// A number field shown in a text box is read in the default locale as it
+// is at each save, also after the locale changed between two saves.
+TEST_P(Editing, NumberTypedAsTextIsReadInTheLocaleOfEachSave)
+{
+    price->setDataField(QString());
+    QLineEdit* priceText = addText("txtPrice", "PRICE");
+    bind();
+    rs->MoveFirst();
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    struct Case {
+        const char* what;
+        QLocale locale;
+        const char* text;
+        const char* stored; // nullptr: no value
+    };
+    const Case cases[] = {
+        {"German marks", QLocale(QLocale::German, QLocale::Germany), "1.234,5", "1234.5"},
+        {"English marks", QLocale(QLocale::English, QLocale::UnitedStates), "5,678.25", "5678.25"},
+        {"German again", QLocale(QLocale::German, QLocale::Germany), "2,75", "2.75"},
+        {"blank", QLocale(QLocale::English, QLocale::UnitedStates), "", nullptr},
+        {"after no value", QLocale(QLocale::German, QLocale::Germany), "3,5", "3.5"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        dbs->Edit();
+        priceText->setText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        const QVariant stored = value("Select PRICE From KVN.ORDERS Where ORDER_ID = 1");
+        if (!c.stored)
+            EXPECT_TRUE(modDatabase::IsNull(stored)) << c.what;
+        else
+            EXPECT_EQ(Money::fromVariant(stored), Money::fromString(QString::fromLatin1(c.stored))) << c.what;
+    }
+}
+
+// Values put back as they were shown (a Null field left blank included)
+// are no change: the save sends nothing and the row stays unchanged.
+TEST_P(Editing, ControlsPutBackToTheirShownValueSaveNothing)
+{
+    bind();
+    rs->MoveLast(); // NOTE and PRICE hold no value
+    struct Case {
+        const char* what;
+        std::function<void()> typeThenPutBack;
+    };
+    const Case cases[] = {
+        {"text", [this] { code->setText("Q9"); code->setText("B2"); }},
+        {"blank text of a Null field", [this] { note->setText("x"); note->setText(""); }},
+        {"number of a Null field", [this] {
+             price->setValue(QVariant::fromValue(Money::fromInt(3)));
+             price->setValue(modDatabase::Null());
+         }},
+        {"check box", [this] { done->setValue(1); done->setValue(0); }},
+    };
+    QStringList* sent = record();
+    for (const Case& c : cases) {
+        dbs->Edit();
+        c.typeThenPutBack();
+        EXPECT_FALSE(dbs->DataChanged()) << c.what;
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        EXPECT_TRUE(sent->isEmpty()) << c.what << ": " << sent->join("\n").toStdString();
+        EXPECT_EQ(pendingRows(), 0) << c.what;
+        EXPECT_TRUE(modDatabase::IsNull(rs->Fields("NOTE").Value())) << c.what;
+        EXPECT_TRUE(modDatabase::IsNull(rs->Fields("PRICE").Value())) << c.what;
+        EXPECT_EQ(code->text(), "B2") << c.what;
+        EXPECT_EQ(note->text(), "") << c.what;
+        EXPECT_TRUE(price->ValueIsNull()) << c.what;
+        EXPECT_EQ(done->Value(), 0) << c.what;
+    }
+}
+
+// Controls set by code after the row was shown are saved as they show, and
+// keep showing it after the save; a value the next save finds unchanged is
+// not written again.
+TEST_P(Editing, ControlsSetByCodeBeforeTheSaveAreSavedAndStayShown)
+{
+    bind();
+    rs->MoveFirst();
+    struct Case {
+        const char* what;
+        std::function<void()> setByCode;
+        const char* column;
+        QVariant stored; // invalid: no value
+        std::function<bool()> shown;
+        bool sends = true;
+    };
+    const Case cases[] = {
+        {"text", [this] { note->setText("by code"); }, "NOTE", QStringLiteral("by code"),
+         [this] { return note->text() == "by code"; }},
+        {"number", [this] { qty->setValue(QVariant::fromValue(Money::fromInt(8))); }, "QTY", 8,
+         [this] { return Money::fromVariant(qty->Value()) == Money::fromInt(8); }},
+        {"number to no value", [this] { price->setValue(modDatabase::Null()); }, "PRICE", QVariant(),
+         [this] { return price->ValueIsNull(); }},
+        {"check box", [this] { done->setValue(0); }, "DONE", 0, [this] { return done->Value() == 0; }},
+        {"text again unchanged", [this] { note->setText("by code"); }, "NOTE", QStringLiteral("by code"),
+         [this] { return note->text() == "by code"; }, false},
+    };
+    QStringList* sent = record();
+    for (const Case& c : cases) {
+        sent->clear();
+        dbs->Edit();
+        c.setByCode();
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        const QVariant stored = value(QStringLiteral("Select %1 From KVN.ORDERS Where ORDER_ID = 1").arg(c.column));
+        if (!c.stored.isValid())
+            EXPECT_TRUE(modDatabase::IsNull(stored)) << c.what;
+        else
+            EXPECT_EQ(stored.toString().trimmed(), c.stored.toString()) << c.what;
+        EXPECT_TRUE(c.shown()) << c.what;
+        EXPECT_EQ(pendingRows(), 0) << c.what;
+        EXPECT_EQ(!sent->isEmpty(), c.sends) << c.what << ": " << sent->join("\n").toStdString();
+    }
+}
+
+// A list's value against the row's: equal values of one type, or of two
+// types with the same text, are no change; another value, a difference of
+// case, or a value against none is.
+TEST_P(Editing, ListValuesAgainstTheRowCountAsChangedByTypeAndValue)
+{
+    code->setProperty("DataField", QString());
+    qty->setDataField(QString());
+    price->setDataField(QString());
+    auto addList = [this](const char* name, const char* field) {
+        auto* list = new editstand::ZqDropdown(form.get());
+        list->setObjectName(name);
+        list->DataField = field;
+        return list;
+    };
+    editstand::ZqDropdown* codeList = addList("ddCode", "CODE");
+    editstand::ZqDropdown* qtyList = addList("ddQty", "QTY");
+    editstand::ZqDropdown* priceList = addList("ddPrice", "PRICE");
+    bind();
+    rs->MoveFirst();
+    // No value, in the type the row holds the quantity in.
+    const QVariant noQty(rs->Fields("QTY").Value().metaType());
+    ASSERT_TRUE(noQty.isNull());
+    struct Case {
+        const char* what;
+        bool firstRow; // the second holds no price
+        editstand::ZqDropdown* list;
+        const char* field;
+        QVariant shown;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"same text", true, codeList, "CODE", QStringLiteral("A1"), false},
+        {"other case", true, codeList, "CODE", QStringLiteral("a1"), true},
+        {"other text", true, codeList, "CODE", QStringLiteral("A2"), true},
+        {"empty text", true, codeList, "CODE", QString(), true},
+        {"no text", true, codeList, "CODE", modDatabase::Null(), true},
+        {"same number", true, qtyList, "QTY", 5, false},
+        {"wider number", true, qtyList, "QTY", qlonglong(5), false},
+        {"other number", true, qtyList, "QTY", 6, true},
+        {"no number", true, qtyList, "QTY", modDatabase::Null(), true},
+        {"no number of the row's type", true, qtyList, "QTY", noQty, true},
+        {"same amount", true, priceList, "PRICE", QVariant::fromValue(Money::fromString(u"1.5")), false},
+        {"other amount", true, priceList, "PRICE", QVariant::fromValue(Money::fromString(u"1.25")), true},
+        {"no amount for none", false, priceList, "PRICE", modDatabase::Null(), false},
+        {"an amount for none", false, priceList, "PRICE", QVariant::fromValue(Money::fromInt(0)), true},
+    };
+    for (const Case& c : cases) {
+        if (c.firstRow)
+            rs->MoveFirst();
+        else
+            rs->MoveLast();
+        c.list->setBoundValue(c.shown);
+        EXPECT_EQ(dbs->DataFieldChanged(c.field), c.changed) << c.what;
+        EXPECT_EQ(dbs->DataChanged(), c.changed) << c.what;
+    }
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(Editing);

@@ -12,11 +12,13 @@
 #include "platform/base/Money.h"
 
 #include <QEventLoop>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
 
 using namespace ado;
@@ -57,6 +59,14 @@ protected:
     {
         QSqlQuery q = conn->run("SELECT COUNT(*) FROM KVN.ITEMS WHERE " + where);
         return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // Makes the row whose id field holds the id current.
+    static void findId(Recordset& rs, const char* field, int id)
+    {
+        rs.MoveFirst();
+        rs.Find(QLatin1String(field) + QStringLiteral(" = ") + QString::number(id));
+        EXPECT_FALSE(rs.Eof()) << field << " " << id;
     }
 
     // Waits until an asynchronous open or requery has delivered its rows.
@@ -328,6 +338,12 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->Update();
     rs->MoveNext();
     rs->Delete();
+    // Changed before its delete: the changes' originals join the match, a Null one as Is Null.
+    rs->MoveNext();
+    rs->Fields("QTY").setValue(7);
+    rs->Fields("NOTE").setValue("changed");
+    rs->Update();
+    rs->Delete();
     for (const char* code : {"N1", "N2"}) {
         rs->AddNew();
         rs->Fields("CODE").setValue(code);
@@ -338,6 +354,7 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     rs->UpdateBatch();
     const QStringList expected = {
         "Delete From KVN.ITEMS Where ITEM_ID = ?",
+        "Delete From KVN.ITEMS Where ITEM_ID = ? And QTY Is Null And NOTE = ?",
         "Update KVN.ITEMS Set QTY = ? Where ITEM_ID = ? And QTY = ?",
         // SQLite: one prepared single-row statement for both rows.
         sqlite() ? "Insert Into KVN.ITEMS (CODE, QTY) Values (?, ?) Returning ITEM_ID"
@@ -346,12 +363,11 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     QStringList sent;
     for (const QString& s : *sql)
         if (!s.startsWith("BEGIN", Qt::CaseInsensitive) && !s.startsWith("COMMIT", Qt::CaseInsensitive))
-            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE");
+            sent << QString(s).replace("item_id", "ITEM_ID").replace("qty", "QTY").replace("code", "CODE").replace("note", "NOTE");
     EXPECT_EQ(sent, expected);
     const QMap<int, QString> rows = table();
-    EXPECT_EQ(rows.value(1), "A/6");
-    EXPECT_FALSE(rows.contains(2));
-    EXPECT_EQ(rows.size(), 4);
+    // (SQLite may give the new rows the deleted rows' keys.)
+    EXPECT_EQ(rows.values(), (QList<QString>{"A/6", "N1/1", "N2/1"}));
     // Keys the database gave are in the rows, which are clean now.
     rs->MoveLast();
     const int last = rs->Fields("ITEM_ID").Value().toInt();
@@ -364,6 +380,100 @@ TEST_P(RecordsetDb, UpdateBatchSendsDeletesUpdatesInsertsAndReadsKeysBack)
     sql->clear();
     rs->UpdateBatch();
     EXPECT_TRUE(sql->isEmpty());
+}
+
+// A batch sets the columns whose value differs from its original, texts told
+// apart by case, and sends nothing for a row whose values all came back.
+TEST_P(RecordsetDb, UpdateBatchSetsOnlyColumnsThatDifferFromTheirOriginals)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    const auto at = [&rs](int id) { findId(*rs, "ITEM_ID", id); };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList set; // the columns of each Update sent, in lower case
+        QString stored;  // "CODE/QTY/NOTE" of the row afterwards
+        int id;
+    };
+    const std::vector<Case> cases = {
+        {"a value set and set back", [&] { at(1); rs->Fields("QTY").setValue(6); rs->Fields("QTY").setValue(5); }, {}, "A/5/first", 1},
+        {"a text in another case", [&] { at(3); rs->Fields("NOTE").setValue("THIRD"); }, {"note"}, "C/-/THIRD", 3},
+        {"Null given to a Null", [&] { at(2); rs->Fields("NOTE").setValue(nullVariant()); }, {}, "B/0/-", 2},
+        {"two columns of a row sent before", [&] { at(3); rs->Fields("CODE").setValue("c"); rs->Fields("QTY").setValue(4); },
+         {"code, qty"}, "c/4/THIRD", 3},
+        {"the values it now holds given again", [&] { at(3); rs->Fields("CODE").setValue("c"); rs->Fields("QTY").setValue(4); },
+         {}, "c/4/THIRD", 3},
+        {"one column back to its value of the first read", [&] { at(3); rs->Fields("QTY").setValue(nullVariant()); },
+         {"qty"}, "c/-/THIRD", 3},
+    };
+    QStringList* sql = recordStatements();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        rs->Update();
+        sql->clear();
+        rs->UpdateBatch();
+        QStringList set;
+        for (const QString& text : *sql)
+            if (text.startsWith(QLatin1String("Update"), Qt::CaseInsensitive)) {
+                const qsizetype from = text.indexOf(QLatin1String(" Set "), 0, Qt::CaseInsensitive) + 5;
+                const qsizetype to = text.indexOf(QLatin1String(" Where "), 0, Qt::CaseInsensitive);
+                set << text.mid(from, to - from).toLower().remove(QLatin1String(" = ?"));
+            }
+        EXPECT_EQ(set, c.set);
+        at(c.id);
+        EXPECT_EQ(rs->Status(), adRecUnmodified);
+        auto other = open();
+        QSqlQuery q = other->run("SELECT CODE, QTY, NOTE FROM KVN.ITEMS WHERE ITEM_ID = " + QString::number(c.id));
+        ASSERT_TRUE(q.next());
+        const auto text = [&q](int i) { return q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString(); };
+        EXPECT_EQ(text(0) + u'/' + text(1) + u'/' + text(2), c.stored);
+    }
+}
+
+// The values of a row before an edit, kept for a cancel or a rollback, stay
+// as they were whatever the row goes through after them (a row sent before,
+// edited, cancelled, edited again, sent in a transaction rolled back, sent).
+TEST_P(RecordsetDb, ValuesKeptForACancelOrARollbackStayAsTheyWere)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    RecordsetPtr other = rs->Clone();
+    rs->MoveFirst();
+    other->MoveFirst();
+    // QTY, its original, NOTE and the status of the first row, through both views.
+    const auto state = [&](const RecordsetPtr& view) {
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(view->Fields("QTY").Value().toString(), view->Fields("QTY").OriginalValue().toString(),
+                 view->Fields("NOTE").Value().toString())
+            .arg(view->Status());
+    };
+    const QString unmodified = QString::number(adRecUnmodified), modified = QString::number(adRecModified);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString expected;
+    };
+    const std::vector<Step> steps = {
+        {"sent", [&] { rs->Fields("QTY").setValue(6); rs->Update(); rs->UpdateBatch(); }, "6/6/first/" + unmodified},
+        {"edited", [&] { rs->Fields("QTY").setValue(7); rs->Fields("NOTE").setValue("x"); }, "7/6/x/" + modified},
+        {"cancelled", [&] { rs->CancelUpdate(); }, "6/6/first/" + unmodified},
+        {"edited again", [&] { rs->Fields("QTY").setValue(8); rs->Update(); }, "8/6/first/" + modified},
+        {"sent in a transaction", [&] { conn->BeginTrans(); rs->UpdateBatch(); }, "8/8/first/" + unmodified},
+        {"rolled back", [&] { conn->RollbackTrans(); }, "8/6/first/" + modified},
+        {"another edit", [&] { rs->Fields("NOTE").setValue("y"); rs->Update(); }, "8/6/y/" + modified},
+        {"sent", [&] { rs->UpdateBatch(); }, "8/8/y/" + unmodified},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(state(rs), step.expected);
+        EXPECT_EQ(state(other), step.expected);
+    }
+    auto check = open();
+    QSqlQuery q = check->run("SELECT QTY, NOTE FROM KVN.ITEMS WHERE ITEM_ID = 1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 8);
+    EXPECT_EQ(q.value(1).toString(), "y");
 }
 
 TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
@@ -807,12 +917,24 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         const char* name;
         bool failStatement; // a statement fails after the send
         bool close;         // the connection closes instead of committing
+        bool selfRollback;  // SQLite rolls back by itself (a trigger's RAISE(ROLLBACK)) before the commit
     };
-    const Case cases[] = {{"commit", false, false}, {"commit after a failed statement", true, false},
-                          {"close", false, true}};
+    const Case cases[] = {{"commit", false, false, false},
+                          {"commit after a failed statement", true, false, false},
+                          {"close", false, true, false},
+                          {"rolled back by SQLite itself", false, false, true}};
+    if (sqlite()) {
+        QSqlQuery ddl(conn->database());
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.CODE = 'boom' "
+                                            "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END")
+                                 .arg(db->tableName("KVN.ITEMS"))))
+            << ddl.lastError().text().toStdString();
+    }
     int next = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.selfRollback && !sqlite())
+            continue;
         const QString code = QStringLiteral("J%1").arg(++next);
         auto rs = openRs("Select * From KVN.ITEMS Where 1=2");
         rs->AddNew();
@@ -823,7 +945,14 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
         EXPECT_EQ(rs->Status(), adRecUnmodified);
         if (c.failStatement)
             EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (1, 'twice')"), LdxError);
-        if (c.close) {
+        if (c.selfRollback) {
+            EXPECT_THROW(exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (50, 'boom')"), LdxError);
+            // The connection still takes the transaction for open; the row is pending again at once.
+            EXPECT_TRUE(conn->inTransaction());
+            EXPECT_EQ(rs->Status(), adRecNew);
+            EXPECT_THROW(conn->CommitTrans(), LdxError);
+            EXPECT_FALSE(conn->inTransaction());
+        } else if (c.close) {
             conn->Close();
             conn->Open();
         } else if (c.failStatement && !sqlite()) {
@@ -839,7 +968,7 @@ TEST_P(RecordsetDb, RowsSentInATransactionFollowHowItEnded)
             conn->CommitTrans();
         }
         // SQLite goes on after a failed statement; PostgreSQL rolls back.
-        const bool kept = !c.close && (!c.failStatement || sqlite());
+        const bool kept = !c.close && !c.selfRollback && (!c.failStatement || sqlite());
         EXPECT_EQ(count("CODE = '" + code + "'"), kept ? 1 : 0);
         EXPECT_EQ(rs->Status(), kept ? adRecUnmodified : adRecNew);
         if (!kept) {
@@ -1246,6 +1375,83 @@ TEST_P(RecordsetDb, ShapeAppendsRelatedCalculatedAndChapterFields)
     EXPECT_THROW(bad.Open("SHAPE {Select * From KVN.PRODS} as chapX APPEND ANY(Z.A) as A, (chapNone RELATE A TO A) as Z",
                           conn.get(), adOpenStatic, adLockReadOnly),
                  LdxError);
+}
+
+// A chapter read again for the same parent row follows every change of the
+// child rows since (a key changed into or out of it, a row added, a row
+// deleted, a batch rolled back, the changes cancelled), with and without an
+// index on the child's column, and a move to another parent and back.
+TEST_P(RecordsetDb, ChapterRowsFollowTheChildRows)
+{
+    exec("CREATE TABLE KVN.GROUPS (GROUP_ID INTEGER PRIMARY KEY, OWNER INTEGER, GROUP_NAME VARCHAR(30))");
+    exec("CREATE TABLE KVN.PRODS (CODE VARCHAR(10) PRIMARY KEY, OWNER INTEGER)");
+    exec("INSERT INTO KVN.GROUPS VALUES (1, 1, 'a')");
+    exec("INSERT INTO KVN.GROUPS VALUES (2, 1, 'b')");
+    exec("INSERT INTO KVN.GROUPS VALUES (3, 2, 'c')");
+    exec("INSERT INTO KVN.PRODS VALUES ('P1', 1)");
+    exec("INSERT INTO KVN.PRODS VALUES ('P2', 2)");
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "scanned");
+        auto groups = openRs("SHAPE {Select * From KVN.GROUPS Order By GROUP_ID} as chapOwned");
+        if (indexed)
+            groups->Fields("OWNER").setProperties(QStringLiteral("Optimize"), true);
+        auto prods = openRs("SHAPE {Select * From KVN.PRODS Order By CODE} as chapOwners APPEND "
+                            "(chapOwned RELATE Owner TO Owner) as G");
+        prods->MoveFirst();
+        // The names of the first product's groups, in the child's row order.
+        const auto names = [&] {
+            QStringList got;
+            RecordsetPtr child = prods->Fields("G").chapter();
+            if (child->RecordCount() > 0)
+                for (child->MoveFirst(); !child->Eof(); child->MoveNext())
+                    got << child->Fields("GROUP_NAME").Value().toString();
+            return got.join(u',');
+        };
+        const auto find = [&](int id) { findId(*groups, "GROUP_ID", id); };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            const char* expected;
+        };
+        const std::vector<Step> steps = {
+            {"as read", [] {}, "a,b"},
+            {"read again", [] {}, "a,b"},
+            {"a key into it", [&] { find(3); groups->Fields("OWNER").setValue(1); groups->Update(); }, "a,b,c"},
+            {"a key out of it", [&] { find(1); groups->Fields("OWNER").setValue(2); groups->Update(); }, "b,c"},
+            {"a row added", [&] {
+                 groups->AddNew();
+                 groups->Fields("GROUP_ID").setValue(4);
+                 groups->Fields("OWNER").setValue(1);
+                 groups->Fields("GROUP_NAME").setValue("d");
+                 groups->Update();
+             }, "b,c,d"},
+            {"a row deleted", [&] { find(2); groups->Delete(); }, "c,d"},
+            {"another parent and back", [&] {
+                 prods->MoveNext();
+                 EXPECT_EQ(prods->Fields("G").chapter()->RecordCount(), 1);
+                 prods->MoveFirst();
+             }, "c,d"},
+            {"a batch rolled back", [&] {
+                 find(1);
+                 groups->Fields("OWNER").setValue(1);
+                 groups->Update();
+                 conn->BeginTrans();
+                 groups->UpdateBatch();
+                 EXPECT_EQ(names(), "a,c,d");
+                 conn->RollbackTrans();
+                 // The rows are pending again as they are next read.
+                 groups->MoveFirst();
+                 EXPECT_EQ(groups->Status(), adRecModified);
+             }, "a,c,d"},
+            {"the changes cancelled", [&] { groups->CancelBatch(); }, "a,b"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            EXPECT_EQ(names(), step.expected);
+        }
+        groups->CancelBatch();
+    }
 }
 
 // A shape's copies on an open: a CALC of a bare column keeps its type and

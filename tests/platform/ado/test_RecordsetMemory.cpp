@@ -733,6 +733,58 @@ TEST(RecordsetHelpers, ValueComparisonsAndConverters)
     EXPECT_FALSE(IsNumericFieldType(7));
 }
 
+// Whole numbers as texts and of every width read the same whichever way they
+// are taken apart: halves to even, blanks around, signs, exponents, 10
+// digits; past the range an overflow, no number a type mismatch.
+TEST(RecordsetHelpers, NullToLongReadsEveryFormOfANumber)
+{
+    struct Case {
+        QVariant value;
+        int32_t expected;
+        int32_t error; // 0: none
+    };
+    const Case cases[] = {
+        {QStringLiteral("42"), 42, 0},
+        {QStringLiteral(" \t42\n"), 42, 0},
+        {QStringLiteral("-7"), -7, 0},
+        {QStringLiteral("-0"), 0, 0},
+        {QStringLiteral("007"), 7, 0},
+        {QStringLiteral("+5"), 5, 0},
+        {QStringLiteral("123456789"), 123456789, 0},
+        {QStringLiteral("-999999999"), -999999999, 0},
+        {QStringLiteral("2147483647"), 2147483647, 0},
+        {QStringLiteral("-2147483648"), -2147483647 - 1, 0},
+        {QStringLiteral("2147483648"), 0, LdxError::Overflow},
+        {QStringLiteral("1e3"), 1000, 0},
+        {QStringLiteral("2.5"), 2, 0},
+        {QStringLiteral("-3.5"), -4, 0},
+        {QStringLiteral("1 2"), 0, LdxError::TypeMismatch},
+        {QStringLiteral("12-"), 0, LdxError::TypeMismatch},
+        {QStringLiteral("-"), 0, LdxError::TypeMismatch},
+        {QStringLiteral(""), 0, LdxError::TypeMismatch},
+        {QStringLiteral("  "), 0, LdxError::TypeMismatch},
+        {QVariant(int(-3)), -3, 0},
+        {QVariant(qlonglong(2147483647)), 2147483647, 0},
+        {QVariant(qlonglong(-2147483649LL)), 0, LdxError::Overflow},
+        {QVariant(qlonglong(3000000000LL)), 0, LdxError::Overflow},
+        {QVariant(true), 1, 0},
+        {QVariant(4.5), 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString() + " " + c.value.metaType().name());
+        if (c.error) {
+            try {
+                NullToLong(c.value);
+                ADD_FAILURE() << "no error";
+            } catch (const LdxError& e) {
+                EXPECT_EQ(e.number(), c.error);
+            }
+        } else {
+            EXPECT_EQ(NullToLong(c.value), c.expected);
+        }
+    }
+}
+
 TEST(RecordsetHelpers, RecordsetHasChanges)
 {
     auto rs = sample();

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -246,6 +250,92 @@ TEST(FlexGridRecordset, DeletedRecordsLeaveTheRowsShownAndTheOthersKeepTheirStyl
                 added = r;
         ASSERT_GE(added, g.fixedRows());
         EXPECT_NE(g.cell(FlexGrid::CellBackColor, added, 0).value<QColor>(), QColor(Qt::yellow));
+    }
+}
+
+// A deleted record's row goes from a grid on the screen: the cursor passes
+// over the rows as the views move it, ends on the row number it had (or on
+// none after the last row), nothing stays selected, the frozen part follows,
+// the view scrolls to the row the cursor passed to, and the window hears of
+// no row change.
+TEST(FlexGridRecordset, ADeletedRowOnTheScreenMovesTheCursorAsTheViewsDo)
+{
+    struct Case {
+        const char* name;
+        int selection;     // FlexGrid::SelectionSetting
+        int frozen;        // frozen columns
+        int deleted;       // grid row of the deleted record, the cursor on it
+        int hidden;        // grid row hidden before the delete, or -1
+        bool scrolledAway; // the list scrolled to its top, the cursor out of sight
+        const char* trail; // the rows the cursor passes to during the delete
+        int rowAfter;
+        int rowFocused; // after the focus comes back
+    };
+    const Case cases[] = {
+        {"by row, middle", FlexGrid::SelectionByRow, 0, 5, -1, false, "6", 5, 5},
+        {"by row, first", FlexGrid::SelectionByRow, 0, 1, -1, false, "2", 1, 1},
+        {"by row, last", FlexGrid::SelectionByRow, 0, 16, -1, false, "15 -1", -1, -1},
+        {"by row, next row hidden", FlexGrid::SelectionByRow, 0, 5, 6, false, "7 5", 5, 5},
+        {"by row, last but one, last hidden", FlexGrid::SelectionByRow, 0, 15, 16, false, "14 15", 15, 15},
+        {"by row, frozen columns", FlexGrid::SelectionByRow, 2, 5, -1, false, "6", 5, 5},
+        {"by row, out of sight", FlexGrid::SelectionByRow, 1, 14, -1, true, "15", 14, 14},
+        {"free, middle", FlexGrid::SelectionFree, 0, 5, -1, false, "4 5", 5, 5},
+        // No view took the cursor over: the focus puts it on the first row.
+        {"free, last, frozen columns", FlexGrid::SelectionFree, 2, 16, -1, false, "15 -1", -1, 1},
+        {"list box, middle", FlexGrid::SelectionListBox, 1, 5, -1, false, "4 5", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsetPtr rs = products();
+        for (int i = 5; i <= 16; ++i)
+            addProduct(*rs, QByteArray("P" + QByteArray::number(i)).constData(), 1);
+        FlexGrid g;
+        g.setSelectionSetting(c.selection);
+        g.setDataSource(rs);
+        g.setFrozenCols(c.frozen);
+        g.resize(320, 120);
+        g.show();
+        ASSERT_EQ(g.rows(), 17);
+        if (c.hidden >= 0)
+            g.setRowHidden(c.hidden, true);
+        g.setRow(c.deleted);
+        g.setCol(2);
+        QApplication::processEvents();
+        if (c.scrolledAway)
+            g.verticalScrollBar()->setValue(0);
+        const QString code = g.textMatrix(c.deleted, 0);
+        ASSERT_EQ(rs->Fields("Product_Code").Value().toString(), code);
+        QStringList trail;
+        int changes = 0;
+        QObject::connect(g.selectionModel(), &QItemSelectionModel::currentChanged, &g,
+                         [&](const QModelIndex& now) { trail << QString::number(now.isValid() ? now.row() + 1 : -1); });
+        QObject::connect(&g, &FlexGrid::afterRowColChange, &g, [&] { ++changes; });
+
+        rs->Delete();
+
+        EXPECT_EQ(trail.join(u' '), QLatin1String(c.trail));
+        EXPECT_EQ(g.row(), c.rowAfter);
+        if (c.rowAfter >= 0) {
+            EXPECT_EQ(g.col(), 2);
+            EXPECT_EQ(g.textMatrix(c.rowAfter, 0), "P" + QString::number(c.rowAfter + 1));
+        }
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(g.selectionModel()->hasSelection());
+        EXPECT_EQ(g.rows(), 16);
+        for (QTableView* v : g.findChildren<QTableView*>()) {
+            EXPECT_EQ(v->selectionModel(), g.selectionModel());
+            EXPECT_EQ(v->model()->rowCount(), 15);
+        }
+        // The view brought the row the cursor passed to into sight.
+        if (c.scrolledAway)
+            EXPECT_GT(g.verticalScrollBar()->value(), 0);
+        QApplication::processEvents();
+        // The focus coming back leaves the cursor where the delete left it, unless
+        // no row is current and no view ever took the cursor over.
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&g, &in);
+        EXPECT_EQ(g.row(), c.rowFocused);
+        EXPECT_EQ(changes, c.rowFocused == c.rowAfter ? 0 : 1);
     }
 }
 
