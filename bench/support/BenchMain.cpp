@@ -52,7 +52,9 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
             Results::Run& r = m_results.runs[run.benchmark_name()];
-            r.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            r.repetitions.push_back(run.GetAdjustedRealTime()
+                                    / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            r.seconds = median(r.repetitions);
             for (const auto& [key, c] : run.counters)
                 r.counters[key] = c.value;
         }

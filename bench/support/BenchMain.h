@@ -22,7 +22,8 @@ namespace ldxbench {
 class Results {
 public:
     // Real time per iteration, in seconds, of the benchmark run with that name
-    // (the full name, e.g. "BM_Open/100000"); 0 when it did not run.
+    // (the full name, e.g. "BM_Open/100000"); 0 when it did not run. With
+    // --benchmark_repetitions=N it is the median of the repetitions.
     double seconds(const std::string& name) const;
     // The time of run a over that of run b; 0 when b did not run.
     double ratio(const std::string& a, const std::string& b) const;
@@ -32,6 +33,7 @@ public:
 
     struct Run {
         double seconds = 0;
+        std::vector<double> repetitions;
         std::map<std::string, double> counters;
     };
     std::map<std::string, Run> runs;
