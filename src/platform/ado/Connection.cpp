@@ -18,6 +18,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -388,6 +389,8 @@ struct Connection::Caches {
     std::unordered_map<StatementKey, Prepared, StatementKeyHash> prepared;
     QHash<QString, std::shared_ptr<const StatementFields>> fields;
     RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
+    // The query the transaction statements run on through Qt's driver.
+    std::optional<QSqlQuery> control;
     void clearFields()
     {
         fields.clear();
@@ -554,6 +557,7 @@ void Connection::Close()
     }
     m_caches->prepared.clear();
     m_caches->clearFields();
+    m_caches->control.reset();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -902,7 +906,10 @@ void Connection::execControl(const QString& sql, const char* member)
             throw LdxError(e.number(), QString::fromLatin1(member), e.description());
         }
     }
-    QSqlQuery q(database());
+    std::optional<QSqlQuery>& control = m_caches->control;
+    if (!control)
+        control.emplace(database());
+    QSqlQuery& q = *control;
     if (!q.exec(sql)) {
         const LdxError e = providerError(q.lastError(), sql);
         notifyExecuteComplete(-1, m_errors.Item(0), sql);

@@ -629,6 +629,44 @@ TEST_P(ConnectionTest, KeptStatementsOfBlocksAndConnectionsRunWithTheirOwnValues
     EXPECT_EQ(row(*cn, 2), u"n2/20");
 }
 
+// A transaction begun outside the layer: SQLite refuses the layer's BEGIN
+// inside it, PostgreSQL takes the layer's into it; either way the layer's
+// own transactions that follow begin, roll back and commit as before.
+TEST_P(ConnectionTest, TransactionBegunOutsideTheLayerLeavesTheNextOnesWhole)
+{
+    createTables();
+    const QString insert = QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)");
+    auto other = adotest::openConnection(*db);
+    {
+        QSqlQuery raw(cn->database());
+        ASSERT_TRUE(raw.exec(QStringLiteral("BEGIN")));
+        cn->run(insert, {1, QStringLiteral("outside")});
+        if (postgres()) {
+            cn->BeginTrans();
+            cn->run(insert, {2, QStringLiteral("inside")});
+            cn->CommitTrans();
+        } else {
+            errorOf([&] { cn->BeginTrans(); });
+            EXPECT_FALSE(cn->inTransaction());
+            EXPECT_EQ(count(*other, "KVN.ITEMS"), 0);
+            ASSERT_TRUE(raw.exec(QStringLiteral("COMMIT")));
+        }
+    }
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), postgres() ? 2 : 1);
+    for (int round = 0; round < 2; ++round) {
+        cn->BeginTrans();
+        cn->run(insert, {10 + round, QStringLiteral("rolled back")});
+        cn->RollbackTrans();
+        cn->BeginTrans();
+        cn->run(insert, {20 + round, QStringLiteral("kept")});
+        EXPECT_TRUE(cn->inTransaction());
+        cn->CommitTrans();
+        EXPECT_FALSE(cn->inTransaction());
+    }
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), postgres() ? 4 : 3);
+    EXPECT_EQ(count(*other, "KVN.ITEMS WHERE NAME = 'rolled back'"), 0);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);
 
 } // namespace
