@@ -18,6 +18,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -48,12 +49,30 @@ bool isDdl(const QString& sql)
            || head.startsWith(u"ALTER", Qt::CaseInsensitive);
 }
 
+// A statement as sent to the back end with its hash, worked out once when
+// its rewrite is kept: the caches of prepared statements do not hash the
+// text again.
+struct StatementKey {
+    QString text;
+    size_t hash = 0;
+    friend bool operator==(const StatementKey& a, const StatementKey& b) noexcept
+    {
+        return a.hash == b.hash && a.text.size() == b.text.size()
+               && (a.text.constData() == b.text.constData() || a.text == b.text);
+    }
+};
+struct StatementKeyHash {
+    size_t operator()(const StatementKey& key) const noexcept { return key.hash; }
+};
+
+size_t statementHash(const QString& sql) { return qHash(sql); }
+
 // Queries that return rows, per connection: those idle (prepared, finished)
 // by statement, and those out with a caller (by their driver result).
 // Connections may live on worker threads, hence the lock.
 struct RowQueries {
-    std::unordered_map<QString, QSqlQuery> idle;
-    QHash<const QSqlResult*, QString> out;
+    std::unordered_map<StatementKey, QSqlQuery, StatementKeyHash> idle;
+    QHash<const QSqlResult*, StatementKey> out;
 };
 constexpr size_t MaxIdleQueries = 256;
 constexpr qsizetype MaxOutQueries = 1024;
@@ -173,7 +192,7 @@ void noteTransactionEnd(const Connection* c, quint64 serial, uint8_t how)
 }
 
 // Moves an idle query of the statement into `q`; false when there is none.
-bool takeRowQuery(const Connection* c, const QString& sql, QSqlQuery& q)
+bool takeRowQuery(const Connection* c, const StatementKey& sql, QSqlQuery& q)
 {
     QMutexLocker lock(&rowQueriesMutex);
     auto conn = rowQueries.find(c);
@@ -188,7 +207,7 @@ bool takeRowQuery(const Connection* c, const QString& sql, QSqlQuery& q)
 }
 
 // Notes who holds the query; a statement that is not kept is forgotten.
-void handOut(const Connection* c, const QSqlQuery& q, const QString* sql)
+void handOut(const Connection* c, const QSqlQuery& q, const StatementKey* sql)
 {
     QMutexLocker lock(&rowQueriesMutex);
     RowQueries& rq = rowQueries[c];
@@ -312,7 +331,7 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
     auto out = rq.out.find(q.result());
     if (out == rq.out.end())
         return;
-    const QString sql = out.value();
+    const StatementKey sql = out.value();
     rq.out.erase(out);
     if (rq.idle.count(sql))
         return;
@@ -354,16 +373,24 @@ private:
     size_t m_next = 0;
 };
 
+struct Connection::CachedRewrite {
+    RewrittenSql sql;
+    std::vector<size_t> hashes; // per statement, as the caches of prepared statements key it
+    std::vector<bool> ddl;      // per statement: it changes the schema
+};
+
 struct Connection::Caches {
     struct Prepared {
         QSqlQuery query;
         bool ready = false; // false while the query is in use
     };
-    QHash<QString, RewrittenSql> rewrite;
-    RecentTexts<const RewrittenSql*> recentRewrites;
-    std::unordered_map<QString, Prepared> prepared;
+    QHash<QString, CachedRewrite> rewrite;
+    RecentTexts<const CachedRewrite*> recentRewrites;
+    std::unordered_map<StatementKey, Prepared, StatementKeyHash> prepared;
     QHash<QString, std::shared_ptr<const StatementFields>> fields;
     RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
+    // The query the transaction statements run on through Qt's driver.
+    std::optional<QSqlQuery> control;
     void clearFields()
     {
         fields.clear();
@@ -530,6 +557,7 @@ void Connection::Close()
     }
     m_caches->prepared.clear();
     m_caches->clearFields();
+    m_caches->control.reset();
     forgetRowQueries(this);
     {
         QSqlDatabase db = database();
@@ -564,18 +592,28 @@ sqlite3* Connection::sqliteHandle() const
 
 const RewrittenSql& Connection::rewrite(const QString& oracleSql)
 {
+    return cachedRewrite(oracleSql).sql;
+}
+
+const Connection::CachedRewrite& Connection::cachedRewrite(const QString& oracleSql)
+{
     requireOpen("Connection.Execute");
-    if (const RewrittenSql* const* recent = m_caches->recentRewrites.find(oracleSql))
+    if (const CachedRewrite* const* recent = m_caches->recentRewrites.find(oracleSql))
         return **recent;
     auto it = m_caches->rewrite.constFind(oracleSql);
     if (it == m_caches->rewrite.constEnd()) {
         // Statements with literal values rarely repeat: keep the cache bounded.
         if (m_caches->rewrite.size() >= 4096)
             m_caches->rewrite.clear();
-        RewrittenSql rewritten = rewriteOracleSql(oracleSql, m_provider->dialect());
+        CachedRewrite kept;
+        kept.sql = rewriteOracleSql(oracleSql, m_provider->dialect());
+        for (const QString& statement : kept.sql.statements) {
+            kept.hashes.push_back(statementHash(statement));
+            kept.ddl.push_back(isDdl(statement));
+        }
         // Adding may move the entries the recent texts point to.
         m_caches->recentRewrites.forget();
-        it = m_caches->rewrite.insert(oracleSql, std::move(rewritten));
+        it = m_caches->rewrite.insert(oracleSql, std::move(kept));
     }
     m_caches->recentRewrites.remember(oracleSql, &*it);
     return *it;
@@ -617,13 +655,14 @@ void Connection::raise(const Error& error, const QString& commandText, bool noti
     throw error.toLdxError();
 }
 
-QSqlQuery Connection::runOne(const QString& sql, const QString& original, const QVariantList& values, bool notify,
-                             qint64* affected)
+QSqlQuery Connection::runOne(const QString& sql, size_t hash, const QString& original, const QVariantList& values,
+                             bool notify, qint64* affected)
 {
     // Statements with values are prepared and kept; on SQLite (no round
     // trips to prepare) those without values too. Literal texts that never
     // repeat only fill the bounded caches.
     const bool keep = !values.isEmpty() || m_backend == Backend::SQLite;
+    const StatementKey key{keep ? sql : QString(), hash};
     QSqlQuery query;
     bool reused = false;
     auto fail = [&](const QSqlQuery& q) {
@@ -655,13 +694,13 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
         // A kept statement is taken out of its cache while in use: one that
         // returns no rows goes back at once, a query's rows belong to the
         // caller (recycleQuery gives it back).
-        auto it = m_caches->prepared.find(sql);
+        auto it = m_caches->prepared.find(key);
         if (it != m_caches->prepared.end() && it->second.ready) {
             query = std::move(it->second.query);
             it->second.ready = false;
             reused = true;
         } else {
-            reused = takeRowQuery(this, sql, query);
+            reused = takeRowQuery(this, key, query);
         }
         if (!reused)
             prepareNew();
@@ -680,7 +719,7 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
         // A query read in one piece that is not kept must not pass for a kept
         // one that had its result's place before.
         if (keep || !query.isForwardOnly())
-            handOut(this, query, keep ? &sql : nullptr);
+            handOut(this, query, keep ? &key : nullptr);
         return query;
     }
     *affected = query.numRowsAffected();
@@ -688,7 +727,7 @@ QSqlQuery Connection::runOne(const QString& sql, const QString& original, const 
     if (keep) {
         if (m_caches->prepared.size() >= 512)
             m_caches->prepared.clear();
-        Caches::Prepared& slot = m_caches->prepared[sql];
+        Caches::Prepared& slot = m_caches->prepared[key];
         slot.query = std::move(query);
         slot.ready = true;
     }
@@ -792,14 +831,15 @@ sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList
 QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, bool notify)
 {
     requireOpen("Connection.Execute");
-    const RewrittenSql* rw = nullptr;
+    const CachedRewrite* kept = nullptr;
     try {
-        rw = &rewrite(oracleSql);
+        kept = &cachedRewrite(oracleSql);
     } catch (const LdxError& e) {
         m_errors.Clear();
         m_errors.append(Error::fromLdxError(e));
         raise(m_errors.Item(0), oracleSql, notify);
     }
+    const RewrittenSql* rw = &kept->sql;
     if (values.size() != rw->parameterNames.size()) {
         m_errors.Clear();
         m_errors.append(Error{errors::adErrParameterMissing,
@@ -818,13 +858,14 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         const int count = rw->parameterCounts.value(i);
         qint64 affected = 0;
         const bool all = used == 0 && count == values.size();
-        last = runOne(rw->statements[i], oracleSql, all ? values : values.mid(used, count), notify, &affected);
+        last = runOne(rw->statements[i], kept->hashes[size_t(i)], oracleSql, all ? values : values.mid(used, count), notify,
+                      &affected);
         used += count;
         if (affected >= 0) {
             total += affected;
             any = true;
         }
-        if (isDdl(rw->statements[i])) {
+        if (kept->ddl[size_t(i)]) {
             m_caches->prepared.clear();
             m_caches->clearFields();
             forgetRowQueries(this);
@@ -865,7 +906,10 @@ void Connection::execControl(const QString& sql, const char* member)
             throw LdxError(e.number(), QString::fromLatin1(member), e.description());
         }
     }
-    QSqlQuery q(database());
+    std::optional<QSqlQuery>& control = m_caches->control;
+    if (!control)
+        control.emplace(database());
+    QSqlQuery& q = *control;
     if (!q.exec(sql)) {
         const LdxError e = providerError(q.lastError(), sql);
         notifyExecuteComplete(-1, m_errors.Item(0), sql);

@@ -157,9 +157,12 @@ signals:
 private:
     // The rewrites and prepared statements kept between runs.
     struct Caches;
+    // A rewrite as kept, with what each of its statements needs at every run.
+    struct CachedRewrite;
+    const CachedRewrite& cachedRewrite(const QString& oracleSql);
     void requireOpen(const char* member) const;
     [[noreturn]] void raise(const Error& error, const QString& commandText, bool notify);
-    QSqlQuery runOne(const QString& sql, const QString& original, const QVariantList& values,
+    QSqlQuery runOne(const QString& sql, size_t hash, const QString& original, const QVariantList& values,
                      bool notify, qint64* affected);
     void execControl(const QString& sql, const char* member);
 

@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -253,38 +254,50 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
     return ValuesEqual(current, s.original(row, c));
 }
 
-// The statement's head and " Where k = ? And c = ?" over the original
-// values (Null as Is Null), written into one string.
-QString withWhere(std::initializer_list<QStringView> head, const RowStore& s, uint32_t row, const std::vector<int>& cols,
-                  QVariantList& values)
+// The original values of the columns a " Where c = ?" binds (a Null one
+// is matched with Is Null and binds nothing), into values; their Null pattern.
+std::vector<bool> whereValues(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
 {
+    std::vector<bool> nulls(cols.size());
+    values.reserve(values.size() + qsizetype(cols.size()));
+    for (size_t k = 0; k < cols.size(); ++k) {
+        QVariant orig = s.original(row, cols[k]);
+        nulls[k] = matchesAsNull(orig);
+        if (!nulls[k])
+            values << std::move(orig);
+    }
+    return nulls;
+}
+
+// The statement's head and " Where k = ? And c Is Null" over the columns
+// with their Null pattern, built once per set of columns and pattern.
+template <class Head>
+const QString& whereStatement(std::vector<BatchColumns::WhereText>& kept, Head makeHead, const RowStore& s,
+                              const std::vector<int>& cols, std::vector<bool>&& nulls)
+{
+    for (const BatchColumns::WhereText& w : kept)
+        if (w.cols == cols && w.nulls == nulls)
+            return w.sql;
+    const QString head = makeHead();
     static constexpr QStringView where = u" Where ", conjunction = u" And ", isNull = u" Is Null", equals = u" = ?";
-    qsizetype length = where.size();
-    for (QStringView part : head)
-        length += part.size();
+    qsizetype length = head.size() + where.size();
     for (int c : cols)
         length += s.fields[size_t(c)].name.size() + conjunction.size() + isNull.size();
     QString sql;
     sql.reserve(length);
-    for (QStringView part : head)
-        sql += part;
+    sql += head;
     sql += where;
-    values.reserve(values.size() + qsizetype(cols.size()));
-    bool first = true;
-    for (int c : cols) {
-        if (!first)
+    for (size_t k = 0; k < cols.size(); ++k) {
+        if (k)
             sql += conjunction;
-        first = false;
-        const QVariant orig = s.original(row, c);
-        sql += s.fields[size_t(c)].name;
-        if (matchesAsNull(orig)) {
-            sql += isNull;
-        } else {
-            sql += equals;
-            values << orig;
-        }
+        sql += s.fields[size_t(cols[k])].name;
+        sql += nulls[k] ? isNull : equals;
     }
-    return sql;
+    // Rows of many shapes (a grid's batch) keep only the latest texts.
+    if (kept.size() >= 32)
+        kept.clear();
+    kept.push_back({cols, std::move(nulls), std::move(sql)});
+    return kept.back().sql;
 }
 
 // "Update T Set a = ? Where k = ? And a = ?" for a row: the values go into
@@ -361,6 +374,29 @@ QString insertStatement(const RowStore& s, const QString& table, const std::vect
     return sql;
 }
 
+// The first row a statement returns, each column coerced to the store's
+// field of cols, into out; false when it returns none. On SQLite the row is
+// read from the statement kept on the handle, past Qt's driver; elsewhere
+// the query is kept for the next run.
+bool readRow(Connection& conn, const QString& sql, const QVariantList& values, const RowStore& s,
+             const std::vector<int>& cols, std::vector<QVariant>& out)
+{
+    QString sent;
+    bool have = false;
+    if (sqlite3_stmt* stmt = conn.runSqlite(sql, values, &sent, &have)) {
+        auto giveBack = qScopeGuard([&] { giveBackSqliteStatement(conn, sent, stmt, true); });
+        for (size_t i = 0; have && i < cols.size(); ++i)
+            out[i] = coerceToField(sqliteValue(stmt, int(i)), s.fields[size_t(cols[i])]);
+        return have;
+    }
+    QSqlQuery q = conn.run(sql, values);
+    have = q.next();
+    for (size_t i = 0; have && i < cols.size(); ++i)
+        out[i] = coerceToField(q.value(int(i)), s.fields[size_t(cols[i])]);
+    recycleQuery(conn, std::move(q));
+    return have;
+}
+
 } // namespace
 
 void Recordset::UpdateBatch(int affectRecords)
@@ -424,7 +460,9 @@ void Recordset::UpdateBatch(int affectRecords)
             for (int c : t.writable)
                 if (!contains(match, c) && !holdsOriginal(s, row, c))
                     match.push_back(c);
-            const QString sql = withWhere({u"Delete From ", t.table}, s, row, match, values);
+            std::vector<bool> nulls = whereValues(s, row, match, values);
+            const QString& sql = whereStatement(
+                t.deletes, [&] { return QStringLiteral("Delete From ") + t.table; }, s, match, std::move(nulls));
             (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
@@ -662,19 +700,23 @@ void Recordset::Resync(int affectRecords, int resyncValues)
     Connection& conn = requireConnection(m_connection, "Resync");
     const std::shared_ptr<const BatchColumns> target = targetOf(s, conn, "Resync");
     const BatchColumns& t = *target;
-    QString select = QStringLiteral("Select ");
-    for (size_t i = 0; i < t.writable.size(); ++i)
-        select += (i ? QStringLiteral(", ") : QString()) + s.fields[size_t(t.writable[i])].name;
-    select += QStringLiteral(" From ") + t.table;
+    auto select = [&] {
+        QString head = QStringLiteral("Select ");
+        for (size_t i = 0; i < t.writable.size(); ++i)
+            head += (i ? QStringLiteral(", ") : QString()) + s.fields[size_t(t.writable[i])].name;
+        return head + QStringLiteral(" From ") + t.table;
+    };
+    std::vector<QVariant> stored(t.writable.size());
     for (uint32_t row : affectedRows(affectRecords)) {
         if (s.rows[row].status & (RecNew | RecGone))
             continue;
         QVariantList values;
-        QSqlQuery q = conn.run(withWhere({select}, s, row, t.keys, values), values);
+        std::vector<bool> nulls = whereValues(s, row, t.keys, values);
+        const bool found = readRow(conn, whereStatement(t.rereads, select, s, t.keys, std::move(nulls)), values, s,
+                                   t.writable, stored);
         Row& r = s.rows[row];
         s.setStatus(row, r.status & ~RecConcurrencyViolation);
-        if (!q.next()) {
-            recycleQuery(conn, std::move(q));
+        if (!found) {
             s.setStatus(row, r.status | RecDBDeleted);
             continue;
         }
@@ -682,12 +724,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         std::vector<QVariant> fresh(size_t(s.fieldCount()));
         for (int c = 0; c < s.fieldCount(); ++c)
             fresh[size_t(c)] = s.original(row, c);
-        for (size_t i = 0; i < t.writable.size(); ++i) {
-            const int c = t.writable[i];
-            fresh[size_t(c)] = coerceToField(q.value(int(i)), s.fields[size_t(c)]);
-        }
-        // The statement is kept for the next row or the next resync.
-        recycleQuery(conn, std::move(q));
+        for (size_t i = 0; i < t.writable.size(); ++i)
+            fresh[size_t(t.writable[i])] = std::move(stored[i]);
         if (resyncValues == adResyncAllValues) {
             for (int c = 0; c < s.fieldCount(); ++c)
                 s.setValue(row, c, fresh[size_t(c)]);

@@ -386,9 +386,6 @@ bool sameDescription(const QSqlQuery* q, sqlite3_stmt* stmt, Backend backend,
 
 } // namespace
 
-namespace {
-
-// A value of the row a statement stands on, as Qt's driver gives it.
 QVariant sqliteValue(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -406,6 +403,8 @@ QVariant sqliteValue(sqlite3_stmt* stmt, int i)
     }
     }
 }
+
+namespace {
 
 // What a load reads of a result before its rows: the columns and the first
 // row, through Qt's driver (query) or from SQLite's statement alone.

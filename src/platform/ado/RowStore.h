@@ -205,6 +205,14 @@ struct BatchColumns {
         QString sql;
     };
     mutable std::vector<UpdateText> updates;
+    // DELETE and re-read texts already built, by the columns matched and
+    // their Null pattern.
+    struct WhereText {
+        std::vector<int> cols;
+        std::vector<bool> nulls;
+        QString sql;
+    };
+    mutable std::vector<WhereText> deletes, rereads;
 };
 
 // A field name folded to lower case with its hash, worked out as it is

@@ -36,6 +36,9 @@ void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3
 // Returns SQLite's result code.
 int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept);
 
+// SQLite: a value of the row a statement stands on, as Qt's driver gives it.
+QVariant sqliteValue(sqlite3_stmt* stmt, int column);
+
 // The fields (no rows) of a query of plain columns of one table whose
 // condition is never true ("Select * From T Where 1=2", how an empty
 // recordset to add rows to is opened), kept per connection like its

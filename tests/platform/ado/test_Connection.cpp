@@ -591,6 +591,82 @@ TEST_P(ConnectionTest, StatementCacheSurvivesAFailedStatementInATransaction)
     EXPECT_EQ(count(*cn, "KVN.ITEMS"), 2);
 }
 
+// Each statement of a block keeps its own prepared statement, run with its
+// own share of the values every time; two connections keep theirs apart,
+// and a query given back to the connection that did not run it is dropped.
+TEST_P(ConnectionTest, KeptStatementsOfBlocksAndConnectionsRunWithTheirOwnValues)
+{
+    createTables();
+    const QString block = QStringLiteral("Begin INSERT INTO KVN.ITEMS (ID, NAME) VALUES (:id, :name); "
+                                         "UPDATE KVN.ITEMS SET FLAG = :flag WHERE ID = :id2; End;");
+    const QString select = QStringLiteral("SELECT NAME, FLAG FROM KVN.ITEMS WHERE ID = ?");
+    auto row = [&](ado::Connection& c, int id) {
+        QSqlQuery q = c.run(select, {id});
+        const QString text = q.next() ? q.value(0).toString() + u'/' + q.value(1).toString() : QStringLiteral("-");
+        ado::recycleQuery(c, std::move(q));
+        return text;
+    };
+    for (int id = 1; id <= 3; ++id)
+        cn->run(block, {id, QStringLiteral("n%1").arg(id), id * 10, id});
+    // The same text reused with other values reads each row.
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(row(*cn, id), QStringLiteral("n%1/%2").arg(id).arg(id * 10));
+
+    auto second = adotest::openConnection(*db);
+    EXPECT_EQ(row(*second, 2), u"n2/20");
+    cn->run(block, {4, QStringLiteral("n4"), 40, 4});
+    EXPECT_EQ(row(*second, 4), u"n4/40");
+    EXPECT_EQ(row(*cn, 4), u"n4/40");
+
+    QSqlQuery mine = cn->run(select, {1});
+    const QSqlResult* minePrepared = mine.result();
+    ado::recycleQuery(*second, std::move(mine));
+    QSqlQuery theirs = second->run(select, {3});
+    EXPECT_NE(theirs.result(), minePrepared);
+    ASSERT_TRUE(theirs.next());
+    EXPECT_EQ(theirs.value(0).toString(), u"n3");
+    ado::recycleQuery(*second, std::move(theirs));
+    EXPECT_EQ(row(*cn, 2), u"n2/20");
+}
+
+// A transaction begun outside the layer: SQLite refuses the layer's BEGIN
+// inside it, PostgreSQL takes the layer's into it; either way the layer's
+// own transactions that follow begin, roll back and commit as before.
+TEST_P(ConnectionTest, TransactionBegunOutsideTheLayerLeavesTheNextOnesWhole)
+{
+    createTables();
+    const QString insert = QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)");
+    auto other = adotest::openConnection(*db);
+    {
+        QSqlQuery raw(cn->database());
+        ASSERT_TRUE(raw.exec(QStringLiteral("BEGIN")));
+        cn->run(insert, {1, QStringLiteral("outside")});
+        if (postgres()) {
+            cn->BeginTrans();
+            cn->run(insert, {2, QStringLiteral("inside")});
+            cn->CommitTrans();
+        } else {
+            errorOf([&] { cn->BeginTrans(); });
+            EXPECT_FALSE(cn->inTransaction());
+            EXPECT_EQ(count(*other, "KVN.ITEMS"), 0);
+            ASSERT_TRUE(raw.exec(QStringLiteral("COMMIT")));
+        }
+    }
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), postgres() ? 2 : 1);
+    for (int round = 0; round < 2; ++round) {
+        cn->BeginTrans();
+        cn->run(insert, {10 + round, QStringLiteral("rolled back")});
+        cn->RollbackTrans();
+        cn->BeginTrans();
+        cn->run(insert, {20 + round, QStringLiteral("kept")});
+        EXPECT_TRUE(cn->inTransaction());
+        cn->CommitTrans();
+        EXPECT_FALSE(cn->inTransaction());
+    }
+    EXPECT_EQ(count(*other, "KVN.ITEMS"), postgres() ? 4 : 3);
+    EXPECT_EQ(count(*other, "KVN.ITEMS WHERE NAME = 'rolled back'"), 0);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);
 
 } // namespace

@@ -522,6 +522,63 @@ TEST_P(RecordsetDb, UpdatesOfOneShapeMatchEachRowsOwnOriginals)
     EXPECT_EQ(rs->Fields("ITEM_ID").Value().toInt(), 2);
 }
 
+// Re-reads and deletes match each row on its own values: the key, and for a
+// delete the columns changed since the read, a Null one as Is Null,
+// whichever text a row of another pattern left built before it.
+TEST_P(RecordsetDb, RereadsAndDeletesMatchEachRowsOwnValuesAndNulls)
+{
+    auto items = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    QStringList* sql = recordStatements();
+    auto sent = [sql](const char* head) {
+        QStringList out;
+        for (const QString& s : *sql)
+            if (s.startsWith(QLatin1String(head), Qt::CaseInsensitive))
+                out << s.toUpper();
+        sql->clear();
+        return out;
+    };
+    // Pending quantities give way to the stored ones, row by row.
+    for (items->MoveFirst(); !items->Eof(); items->MoveNext())
+        items->Fields("QTY").setValue(99);
+    items->Update();
+    items->Resync(adAffectAll, adResyncAllValues);
+    const QString reread = "SELECT ITEM_ID, CODE, QTY, PRICE, NOTE, UPDATED_AT FROM KVN.ITEMS WHERE ITEM_ID = ?";
+    EXPECT_EQ(sent("Select"), QStringList({reread, reread, reread}));
+    QStringList read;
+    for (items->MoveFirst(); !items->Eof(); items->MoveNext()) {
+        EXPECT_EQ(items->Status(), adRecUnmodified);
+        read << items->Fields("CODE").Value().toString() + items->Fields("QTY").Value().toString();
+    }
+    EXPECT_EQ(read, QStringList({"A5", "B0", "C"}));
+
+    // Notes changed on rows 1 (a note) and 2 (none), row 3 as read; row 1's
+    // note changed meanwhile by another user.
+    for (int id : {1, 2, 3}) {
+        findId(*items, "ITEM_ID", id);
+        if (id != 3)
+            items->Fields("NOTE").setValue("gone");
+        items->Delete();
+    }
+    open()->Execute("UPDATE KVN.ITEMS SET NOTE = 'theirs' WHERE ITEM_ID = 1");
+    try {
+        items->UpdateBatch();
+        ADD_FAILURE() << "no conflict raised";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.number(), errors::adErrRowConflict);
+    }
+    EXPECT_EQ(sent("Delete"), QStringList({"DELETE FROM KVN.ITEMS WHERE ITEM_ID = ? AND NOTE = ?",
+                                           "DELETE FROM KVN.ITEMS WHERE ITEM_ID = ? AND NOTE IS NULL",
+                                           "DELETE FROM KVN.ITEMS WHERE ITEM_ID = ?"}));
+    EXPECT_EQ(table(), (QMap<int, QString>{{1, "A/5"}}));
+    // The conflicting row, re-read, is deleted on the note it now has.
+    items->setFilter(adFilterConflictingRecords);
+    ASSERT_EQ(items->RecordCount(), 1);
+    items->Resync(adAffectCurrent, adResyncUnderlyingValues);
+    items->UpdateBatch();
+    EXPECT_EQ(sent("Delete"), QStringList({"DELETE FROM KVN.ITEMS WHERE ITEM_ID = ? AND NOTE = ?"}));
+    EXPECT_TRUE(table().isEmpty());
+}
+
 // An update the database refuses raises its integrity error; the batch's own
 // transaction is rolled back, so the rows before it stay pending, and the
 // batch goes through once the row is mended.
