@@ -55,6 +55,48 @@ bool isWholeNumber(const QVariant& v)
     }
 }
 
+// Two values of one type, neither without a value: the common types compared
+// directly, the others through the variant.
+bool equalOfOneType(const QVariant& a, const QVariant& b)
+{
+    switch (a.metaType().id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    default:
+        return a == b;
+    }
+}
+
+// Text against a stored text without its trailing blanks.
+bool sameTrimmedText(const QString& text, const QString& stored)
+{
+    qsizetype end = stored.size();
+    while (end > 0 && stored.at(end - 1) == u' ')
+        --end;
+    return QStringView(text) == QStringView(stored).first(end);
+}
+
+// A control's text, read as a variant.
+QString textOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    return v.toString();
+}
+
+// No value, as a text box or an empty list saves it.
+const QVariant& noValue()
+{
+    static const QVariant null = modDatabase::Null();
+    return null;
+}
+
 // A control's value that needs no redisplay: both without a value, the
 // same value of the same type, or the same whole number (a list's key
 // column may hold it as text or in an integer of another width).
@@ -65,7 +107,7 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
-        return shown == value;
+        return equalOfOneType(shown, value);
     if (!isWholeNumber(value))
         return false;
     if (isWholeNumber(shown))
@@ -345,14 +387,15 @@ QVariant DataBindingSource::FieldValue(int i) const
     return m_rs->Fields(i).Value();
 }
 
-QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
+void DataBindingSource::Translate(QVariant& value, int fieldType, bool savingToDB) const
 {
     if (modDatabase::IsNumericFieldType(fieldType) || !TranslationActive())
-        return value;
-    if (translator())
-        return translator()(value, savingToDB);
-    const clsCharTranslation* translation = GetSharedCharTranslation();
-    return translation ? translation->CharTranslateVar(value, savingToDB) : value;
+        return;
+    if (translator()) {
+        value = translator()(value, savingToDB);
+    } else if (const clsCharTranslation* translation = GetSharedCharTranslation()) {
+        value = translation->CharTranslateVar(value, savingToDB);
+    }
 }
 
 void DataBindingSource::onMoveComplete(int)
@@ -415,12 +458,13 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         fieldName = info.name;
         QVariant value = FieldValue(i);
         if (type != ado::adChapter)
-            value = Translate(value, type, false);
+            Translate(value, type, false);
         emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
         QObject* c = ControlOfField(i);
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
+        QVariant scratch;
         const auto setShown = [&](M member, const QVariant& shown) {
             bc::Set(c, kind, member, shown);
             ForgetReadingsOf(c);
@@ -429,11 +473,11 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            if (kind == Kind::TextBox && bc::Get(c, kind, M::MaxLength).toInt() == 0
-                && modDatabase::IsShortStringFieldType(type))
+            if (kind == Kind::TextBox && modDatabase::IsShortStringFieldType(type)
+                && bc::Get(c, kind, M::MaxLength).toInt() == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || ShownValue(i, c, kind, M::Text).toString() != text)
+            if (!changedOnly || textOf(ShownValue(i, c, kind, M::Text, scratch)) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -441,16 +485,16 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::CheckBox: {
             const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || ShownValue(i, c, kind, M::Value).toInt() != shown)
+            if (!changedOnly || ShownValue(i, c, kind, M::Value, scratch).toInt() != shown)
                 setShown(M::Value, shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText, scratch), value))
                 setShown(M::BoundText, value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue, scratch), value))
                 setShown(M::BoundValue, value);
             break;
         case Kind::ZqNumber:
@@ -484,7 +528,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value), value))
+            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value, scratch), value))
                 setShown(M::Value, value);
             break;
         }
@@ -555,10 +599,10 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(ReadControl(i, c, kind, M::Text).toString());
+            const QString text = trimRight(textOf(ReadControl(i, c, kind, M::Text)));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
-                value = modDatabase::Null();
+                value = noValue();
             else
                 value = text;
             break;
@@ -588,35 +632,42 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
         case Kind::None:
             break;
         }
-        if (!isEmptyOrNull(value) && modDatabase::IsNumericFieldType(type)
-            && value.metaType().id() == QMetaType::QString)
+        if (value.metaType().id() == QMetaType::QString && modDatabase::IsNumericFieldType(type)
+            && !isEmptyOrNull(value))
         {
             const NumberMarks& marks = numberMarks();
             value = QVariant::fromValue(Money::fromString(value.toString(), marks.decimal, marks.group));
         }
     } else {
-        value = Translate(FieldValue(i), type, false);
+        value = FieldValue(i);
+        Translate(value, type, false);
     }
     emit DataSaveToSource(name, value, cancel);
-    return Translate(value, type, true);
+    Translate(value, type, true);
+    return value;
 }
 
 QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)
 {
     QVariant value = bc::Get(control, kind, member);
-    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size())
-        m_readings[size_t(i)] = {true, member, value};
+    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size()) {
+        Reading& r = m_readings[size_t(i)];
+        r.valid = true;
+        r.member = member;
+        r.value = value;
+    }
     return value;
 }
 
-QVariant DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member)
+const QVariant& DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member, QVariant& scratch)
 {
     if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
         const Reading& r = m_readings[size_t(i)];
         if (r.valid && r.member == member)
             return r.value;
     }
-    return bc::Get(control, kind, member);
+    scratch = bc::Get(control, kind, member);
+    return scratch;
 }
 
 void DataBindingSource::ForgetReadingsOf(const QObject* control)
@@ -666,16 +717,15 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     // Text boxes show a value without its trailing blanks (fixed-width
     // columns come padded), so those blanks are no change of the user's.
     if (bothText && bc::IsTextLike(kindOf(KindOfField(i))))
-        return fromControl.toString() == trimRight(stored.toString());
+        return sameTrimmedText(*static_cast<const QString*>(fromControl.constData()),
+                               *static_cast<const QString*>(stored.constData()));
     // Two values of one type: the comparison ValuesMatch makes, without
     // copying them.
     if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
         const bool noValue = fromControl.isNull(), noStored = stored.isNull();
         if (noValue || noStored)
             return noValue && noStored;
-        if (bothText)
-            return *static_cast<const QString*>(fromControl.constData()) == *static_cast<const QString*>(stored.constData());
-        return fromControl == stored;
+        return equalOfOneType(fromControl, stored);
     }
     return modDatabase::ValuesMatch(fromControl, stored, true);
 }
@@ -717,7 +767,7 @@ bool DataBindingSource::DataChanged()
         QVariant initial = f.OriginalValue();
         if (modDatabase::IsEmpty(initial))
             initial = modDatabase::Null();
-        initial = Translate(initial, f.Type(), false);
+        Translate(initial, f.Type(), false);
         emit DataReadFromSource(f.Name(), initial, RDR_AddNewData);
         const Kind kind = kindOf(KindOfField(i));
         if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
@@ -727,7 +777,7 @@ bool DataBindingSource::DataChanged()
             initial = UncheckedValue(f.Type());
         bool ignored = false;
         emit DataSaveToSource(f.Name(), initial, ignored);
-        initial = Translate(initial, f.Type(), true);
+        Translate(initial, f.Type(), true);
         if (!SameValue(i, current, initial))
             return true;
     }

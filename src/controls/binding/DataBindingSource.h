@@ -118,7 +118,9 @@ private:
     void ClearControls();
     bool CurrentRecordValid() const;
     QVariant GetValueToSave(int i, bool& cancel);
-    QVariant Translate(const QVariant& value, int fieldType, bool savingToDB) const;
+    // Translates the value in place (numbers and values of a connection
+    // without translation stay as they are).
+    void Translate(QVariant& value, int fieldType, bool savingToDB) const;
     // Whether values are translated at all, asked once per pass over the
     // fields while a FieldPass is alive.
     bool TranslationActive() const;
@@ -211,8 +213,10 @@ private:
     // A member of the control serving field i, read (and noted while
     // readings are taken).
     QVariant ReadControl(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
-    // The member as the control shows it: the save's reading when valid.
-    QVariant ShownValue(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
+    // The member as the control shows it: the save's reading when valid,
+    // otherwise read into scratch.
+    const QVariant& ShownValue(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member,
+                               QVariant& scratch);
     // The control changed: readings of fields it also serves are dropped.
     void ForgetReadingsOf(const QObject* control);
 };

@@ -209,7 +209,9 @@ bool DataBindingSource::Save()
     });
     // The controls as read here hold until the redisplay below, unless a
     // display or clearing in between sets them.
-    m_readings.assign(size_t(m_rs ? m_rs->Fields().Count() : 0), Reading());
+    m_readings.resize(size_t(m_rs ? m_rs->Fields().Count() : 0));
+    for (Reading& r : m_readings)
+        r.valid = false;
     m_readingsValid = false;
     const auto dropReadings = qScopeGuard([this] { m_takeReadings = m_readingsValid = false; });
     m_takeReadings = true;
