@@ -69,6 +69,8 @@ bool equalOfOneType(const QVariant& a, const QVariant& b)
     case QMetaType::Bool:
         return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
     default:
+        if (a.metaType() == QMetaType::fromType<Money>())
+            return *static_cast<const Money*>(a.constData()) == *static_cast<const Money*>(b.constData());
         return a == b;
     }
 }
@@ -97,6 +99,21 @@ const QVariant& noValue()
     return null;
 }
 
+// Whether the text is the whole number as QString::number writes it.
+bool isNumberText(const QString& text, qlonglong n)
+{
+    char16_t digits[24];
+    int at = 24;
+    qulonglong rest = n < 0 ? 0 - qulonglong(n) : qulonglong(n);
+    do {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n < 0)
+        digits[--at] = u'-';
+    return QStringView(text) == QStringView(digits + at, 24 - at);
+}
+
 // A control's value that needs no redisplay: both without a value, the
 // same value of the same type, or the same whole number (a list's key
 // column may hold it as text or in an integer of another width).
@@ -112,7 +129,8 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
         return false;
     if (isWholeNumber(shown))
         return shown.toLongLong() == value.toLongLong();
-    return shown.metaType().id() == QMetaType::QString && shown.toString() == QString::number(value.toLongLong());
+    return shown.metaType().id() == QMetaType::QString
+           && isNumberText(*static_cast<const QString*>(shown.constData()), value.toLongLong());
 }
 
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
@@ -387,7 +405,7 @@ QVariant DataBindingSource::FieldValue(int i) const
     return m_rs->Fields(i).Value();
 }
 
-void DataBindingSource::Translate(QVariant& value, int fieldType, bool savingToDB) const
+void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savingToDB) const
 {
     if (modDatabase::IsNumericFieldType(fieldType) || !TranslationActive())
         return;
@@ -586,13 +604,12 @@ void DataBindingSource::ClearControls()
 
 // ---- reading the controls --------------------------------------------------
 
-QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
+void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
 {
     const ado::FieldInfo& info = Info(i);
     const QString name = info.name;
     const int type = info.type;
     const int attributes = info.attributes;
-    QVariant value;
     if (QObject* c = ControlOfField(i)) {
         const Kind kind = kindOf(KindOfField(i));
         switch (kind) {
@@ -644,7 +661,6 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
     }
     emit DataSaveToSource(name, value, cancel);
     Translate(value, type, true);
-    return value;
 }
 
 QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)

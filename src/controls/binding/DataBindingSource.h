@@ -117,10 +117,23 @@ private:
     void DisplayField(int i, bool changedOnly = false);
     void ClearControls();
     bool CurrentRecordValid() const;
-    QVariant GetValueToSave(int i, bool& cancel);
+    QVariant GetValueToSave(int i, bool& cancel)
+    {
+        QVariant value;
+        ReadValueToSave(i, cancel, value);
+        return value;
+    }
+    // The same into value, which holds nothing when called.
+    void ReadValueToSave(int i, bool& cancel, QVariant& value);
     // Translates the value in place (numbers and values of a connection
     // without translation stay as they are).
-    void Translate(QVariant& value, int fieldType, bool savingToDB) const;
+    void Translate(QVariant& value, int fieldType, bool savingToDB) const
+    {
+        // A pass known not to translate leaves every value alone.
+        if (m_passTranslates != 0)
+            TranslateField(value, fieldType, savingToDB);
+    }
+    void TranslateField(QVariant& value, int fieldType, bool savingToDB) const;
     // Whether values are translated at all, asked once per pass over the
     // fields while a FieldPass is alive.
     bool TranslationActive() const;

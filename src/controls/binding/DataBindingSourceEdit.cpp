@@ -89,7 +89,7 @@ bool DataBindingSource::PopulateRSFromControls()
             continue;
         writable[size_t(i)] = true;
         bool cancel = false;
-        fresh[size_t(i)] = GetValueToSave(i, cancel);
+        ReadValueToSave(i, cancel, fresh[size_t(i)]);
         if (cancel)
             return false;
     }

@@ -242,6 +242,44 @@ TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
     }
 }
 
+// A list key held as text counts as the row's number only when it is the
+// number's own text: sign and every digit.
+TEST_P(Editing, AfterASaveAListShowingANumberAsTextIsSetAgainOnlyForOtherText)
+{
+    conn->Execute("UPDATE KVN.ORDERS SET QTY = -120 WHERE ORDER_ID = 1");
+    qty->setDataField(QString());
+    auto* list = new editstand::ZqDropdown(form.get());
+    list->setObjectName("ddQty");
+    list->DataField = "QTY";
+    bind();
+    rs->MoveFirst();
+    struct Case {
+        const char* shown;
+        int writes;
+    };
+    const Case cases[] = {{"-120", 0}, {"120", 1}, {"-12", 1}, {"-1200", 1}, {"-121", 1}, {"-0120", 1}};
+    int i = 0;
+    for (const Case& c : cases) {
+        list->setBoundValue(QString::fromLatin1(c.shown));
+        list->writes = 0;
+        dbs->Edit();
+        note->setText(QStringLiteral("note %1").arg(++i));
+        // The text of another number is a change of the quantity: the window
+        // keeps the stored one, so that only the note is saved.
+        const auto keep = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                           [this](const QString& field, QVariant& value, bool&) {
+                                               if (field.compare("QTY", Qt::CaseInsensitive) == 0)
+                                                   value = rs->Fields("QTY").OriginalValue();
+                                           });
+        ASSERT_TRUE(dbs->Save()) << c.shown;
+        QObject::disconnect(keep);
+        EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), -120) << c.shown;
+        EXPECT_EQ(list->writes, c.writes) << c.shown;
+        EXPECT_EQ(list->BoundValue().toString(), c.writes ? QStringLiteral("-120") : QString::fromLatin1(c.shown))
+            << c.shown;
+    }
+}
+
 // The stamp fields are found again for a recordset of other fields.
 TEST_P(Editing, StampsFollowTheFieldsOfEachRecordset)
 {
