@@ -10,10 +10,6 @@
 
 using namespace bindingtest;
 
-namespace {
-class Editing : public BindingTest {};
-} // namespace
-
 namespace editstand {
 // A dropdown stand-in that counts the values written to it.
 class ZqDropdown : public QWidget {
@@ -37,6 +33,20 @@ private:
     QVariant m_value;
 };
 } // namespace editstand
+
+namespace {
+class Editing : public BindingTest {
+protected:
+    // A list stand-in bound to the field.
+    editstand::ZqDropdown* addList(const char* name, const char* field)
+    {
+        auto* list = new editstand::ZqDropdown(form.get());
+        list->setObjectName(name);
+        list->DataField = field;
+        return list;
+    }
+};
+} // namespace
 
 TEST_P(Editing, EditModeTransitions)
 {
@@ -210,9 +220,7 @@ TEST_P(Editing, AfterASaveAControlWhoseValueTheWindowKeptShowsTheStoredValue)
 TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
 {
     done->setDataField(QString());
-    auto* list = new editstand::ZqDropdown(form.get());
-    list->setObjectName("ddDone");
-    list->DataField = "DONE";
+    editstand::ZqDropdown* list = addList("ddDone", "DONE");
     bind();
     rs->MoveFirst();
     struct Case {
@@ -248,9 +256,7 @@ TEST_P(Editing, AfterASaveAListShowingANumberAsTextIsSetAgainOnlyForOtherText)
 {
     conn->Execute("UPDATE KVN.ORDERS SET QTY = -120 WHERE ORDER_ID = 1");
     qty->setDataField(QString());
-    auto* list = new editstand::ZqDropdown(form.get());
-    list->setObjectName("ddQty");
-    list->DataField = "QTY";
+    editstand::ZqDropdown* list = addList("ddQty", "QTY");
     bind();
     rs->MoveFirst();
     struct Case {
@@ -671,12 +677,6 @@ TEST_P(Editing, ListValuesAgainstTheRowCountAsChangedByTypeAndValue)
     code->setProperty("DataField", QString());
     qty->setDataField(QString());
     price->setDataField(QString());
-    auto addList = [this](const char* name, const char* field) {
-        auto* list = new editstand::ZqDropdown(form.get());
-        list->setObjectName(name);
-        list->DataField = field;
-        return list;
-    };
     editstand::ZqDropdown* codeList = addList("ddCode", "CODE");
     editstand::ZqDropdown* qtyList = addList("ddQty", "QTY");
     editstand::ZqDropdown* priceList = addList("ddPrice", "PRICE");
