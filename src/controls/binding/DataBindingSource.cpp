@@ -743,6 +743,21 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
             return noValue && noStored;
         return equalOfOneType(fromControl, stored);
     }
+    // An amount against a whole number (an amount box on an integer column):
+    // ValuesMatch compares their texts, which agree exactly when the amount
+    // is that number.
+    const int storedType = stored.metaType().id();
+    if ((storedType == QMetaType::Int || storedType == QMetaType::LongLong)
+        && fromControl.metaType() == QMetaType::fromType<Money>())
+    {
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        if (noValue || noStored)
+            return noValue && noStored;
+        const int64_t raw = static_cast<const Money*>(fromControl.constData())->raw();
+        const qlonglong whole = storedType == QMetaType::Int ? *static_cast<const int*>(stored.constData())
+                                                             : *static_cast<const qlonglong*>(stored.constData());
+        return raw % Money::Scale == 0 && raw / Money::Scale == whole;
+    }
     return modDatabase::ValuesMatch(fromControl, stored, true);
 }
 

@@ -286,6 +286,34 @@ TEST_P(Editing, AfterASaveAListShowingANumberAsTextIsSetAgainOnlyForOtherText)
     }
 }
 
+// An amount box on a whole-number column: only the same whole amount is no
+// change, whatever the sign or size.
+TEST_P(Editing, AmountAgainstAWholeNumberCountsAsChangedUnlessTheSameNumber)
+{
+    struct Case {
+        int stored;
+        const char* shown;
+        bool changed;
+    };
+    const Case cases[] = {
+        {5, "5", false},       {5, "5.0001", true},   {5, "4.9999", true}, {5, "50", true},
+        {5, "-5", true},       {-5, "-5", false},     {0, "0", false},     {0, "0.5", true},
+        {0, "-0.0001", true},  {-120, "-120", false}, {-120, "-12", true}, {1000000, "1000000", false},
+        {1000000, "100000", true},
+    };
+    for (const Case& c : cases) {
+        conn->Execute(QStringLiteral("UPDATE KVN.ORDERS SET QTY = %1 WHERE ORDER_ID = 1").arg(c.stored));
+        bind();
+        rs->MoveFirst();
+        qty->setValue(QVariant::fromValue(Money::fromString(QString::fromLatin1(c.shown))));
+        EXPECT_EQ(dbs->DataFieldChanged("QTY"), c.changed) << c.stored << " / " << c.shown;
+        EXPECT_EQ(dbs->DataChanged(), c.changed) << c.stored << " / " << c.shown;
+    }
+    // No amount against a number.
+    qty->setValue(modDatabase::Null());
+    EXPECT_TRUE(dbs->DataFieldChanged("QTY"));
+}
+
 // The stamp fields are found again for a recordset of other fields.
 TEST_P(Editing, StampsFollowTheFieldsOfEachRecordset)
 {
