@@ -430,9 +430,6 @@ void DataBindingSource::onMoveComplete(int)
 
 bool DataBindingSource::DisplayRecord(bool changedOnly)
 {
-    // A full display sets the controls: the save's readings no longer hold.
-    if (!changedOnly)
-        m_readingsValid = false;
     if (!CurrentRecordValid())
         return false;
     try {
@@ -482,11 +479,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
-        QVariant scratch;
-        const auto setShown = [&](M member, const QVariant& shown) {
-            bc::Set(c, kind, member, shown);
-            ForgetReadingsOf(c);
-        };
+        const auto setShown = [&](M member, const QVariant& shown) { bc::Set(c, kind, member, shown); };
         switch (kind) {
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
@@ -495,7 +488,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && bc::Get(c, kind, M::MaxLength).toInt() == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || textOf(ShownValue(i, c, kind, M::Text, scratch)) != text)
+            if (!changedOnly || textOf(bc::Get(c, kind, M::Text)) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -503,16 +496,16 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::CheckBox: {
             const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || ShownValue(i, c, kind, M::Value, scratch).toInt() != shown)
+            if (!changedOnly || bc::Get(c, kind, M::Value).toInt() != shown)
                 setShown(M::Value, shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText, scratch), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundText), value))
                 setShown(M::BoundText, value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue, scratch), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundValue), value))
                 setShown(M::BoundValue, value);
             break;
         case Kind::ZqNumber:
@@ -546,7 +539,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value, scratch), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::Value), value))
                 setShown(M::Value, value);
             break;
         }
@@ -562,7 +555,6 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 
 void DataBindingSource::ClearControls()
 {
-    m_readingsValid = false;
     try {
         if (m_bound.empty())
             EnumerateBoundControls();
@@ -616,7 +608,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(textOf(ReadControl(i, c, kind, M::Text)));
+            const QString text = trimRight(textOf(bc::Get(c, kind, M::Text)));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = noValue();
@@ -626,7 +618,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox:
-            value = ReadControl(i, c, kind, M::Value);
+            value = bc::Get(c, kind, M::Value);
             // A check box on a yes/no field saves yes or no, so that an
             // untouched box compares equal to the stored value.
             if (type == ado::adBoolean)
@@ -634,17 +626,17 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
             break;
         case Kind::TDBNumber:
         case Kind::TDBDate:
-            value = ReadControl(i, c, kind, M::Value);
+            value = bc::Get(c, kind, M::Value);
             break;
         case Kind::ZqNumber:
-            value = modDatabase::IsShortStringFieldType(type) ? ReadControl(i, c, kind, M::DisplayText)
-                                                                  : ReadControl(i, c, kind, M::Value);
+            value = modDatabase::IsShortStringFieldType(type) ? bc::Get(c, kind, M::DisplayText)
+                                                                  : bc::Get(c, kind, M::Value);
             break;
         case Kind::TDBCombo:
-            value = ReadControl(i, c, kind, M::BoundText);
+            value = bc::Get(c, kind, M::BoundText);
             break;
         case Kind::ZqDropdown:
-            value = ReadControl(i, c, kind, M::BoundValue);
+            value = bc::Get(c, kind, M::BoundValue);
             break;
         case Kind::None:
             break;
@@ -662,39 +654,6 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
     emit DataSaveToSource(name, value, cancel);
     Translate(value, type, true);
 }
-
-QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)
-{
-    QVariant value = bc::Get(control, kind, member);
-    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size()) {
-        Reading& r = m_readings[size_t(i)];
-        r.valid = true;
-        r.member = member;
-        r.value = value;
-    }
-    return value;
-}
-
-const QVariant& DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member, QVariant& scratch)
-{
-    if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
-        const Reading& r = m_readings[size_t(i)];
-        if (r.valid && r.member == member)
-            return r.value;
-    }
-    scratch = bc::Get(control, kind, member);
-    return scratch;
-}
-
-void DataBindingSource::ForgetReadingsOf(const QObject* control)
-{
-    if (!m_readingsValid)
-        return;
-    for (size_t i = 0; i < m_readings.size(); ++i)
-        if (m_readings[i].valid && ControlOfField(int(i)) == control)
-            m_readings[i].valid = false;
-}
-
 
 // ---- editability and change detection --------------------------------------
 

@@ -250,6 +250,66 @@ TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
     }
 }
 
+// Controls the window changes while the save runs (a save handler, or a
+// handler of a control the redisplay sets) show the row after the save.
+TEST_P(Editing, ControlsChangedByTheWindowDuringTheSaveShowTheRowAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> hook; // connects the window's handler
+    };
+    QMetaObject::Connection handler;
+    const Case cases[] = {
+        {"save handler of a later field sets an earlier control",
+         [&] {
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& f, QVariant&, bool&) {
+                 if (f.compare("QTY", Qt::CaseInsensitive) == 0)
+                     note->setText("by handler");
+             });
+         }},
+        {"save handler of a later field sets an earlier box to no value",
+         [&] {
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& f, QVariant&, bool&) {
+                 if (f.compare("DONE", Qt::CaseInsensitive) == 0)
+                     price->setValue(modDatabase::Null());
+             });
+         }},
+        {"redisplayed control's handler sets a later control",
+         [&] {
+             // The save writes the code in capitals, so the redisplay sets the code box.
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [](const QString& f, QVariant& v, bool&) {
+                 if (f.compare("CODE", Qt::CaseInsensitive) == 0)
+                     v = v.toString().toUpper();
+             });
+             QObject::connect(code, &QLineEdit::textChanged, note, [this](const QString& text) {
+                 if (text == "Z9")
+                     note->setText("by code box");
+             });
+         }},
+    };
+    const auto priceShown = [this] {
+        return price->ValueIsNull() ? QStringLiteral("none") : Money::fromVariant(price->Value()).toPlainString();
+    };
+    for (const Case& c : cases) {
+        // Every case starts from the stored row shown afresh.
+        conn->Execute("UPDATE KVN.ORDERS SET CODE = 'A1', NOTE = 'first   ', PRICE = 1.5 WHERE ORDER_ID = 1");
+        bind();
+        rs->MoveFirst();
+        ASSERT_EQ(note->text(), "first") << c.what;
+        ASSERT_EQ(priceShown(), "1.5") << c.what;
+        c.hook();
+        dbs->Edit();
+        code->setText("z9");
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        QObject::disconnect(handler);
+        code->disconnect(note);
+        EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString().toUpper(), "Z9") << c.what;
+        EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "first") << c.what;
+        EXPECT_EQ(note->text(), "first") << c.what;
+        EXPECT_EQ(priceShown(), "1.5") << c.what;
+    }
+}
+
 // A list key held as text counts as the row's number only when it is the
 // number's own text: sign and every digit.
 TEST_P(Editing, AfterASaveAListShowingANumberAsTextIsSetAgainOnlyForOtherText)
