@@ -55,6 +55,65 @@ bool isWholeNumber(const QVariant& v)
     }
 }
 
+// Two values of one type, neither without a value: the common types compared
+// directly, the others through the variant.
+bool equalOfOneType(const QVariant& a, const QVariant& b)
+{
+    switch (a.metaType().id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    default:
+        if (a.metaType() == QMetaType::fromType<Money>())
+            return *static_cast<const Money*>(a.constData()) == *static_cast<const Money*>(b.constData());
+        return a == b;
+    }
+}
+
+// Text against a stored text without its trailing blanks.
+bool sameTrimmedText(const QString& text, const QString& stored)
+{
+    qsizetype end = stored.size();
+    while (end > 0 && stored.at(end - 1) == u' ')
+        --end;
+    return QStringView(text) == QStringView(stored).first(end);
+}
+
+// A control's text, read as a variant.
+QString textOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    return v.toString();
+}
+
+// No value, as a text box or an empty list saves it.
+const QVariant& noValue()
+{
+    static const QVariant null = modDatabase::Null();
+    return null;
+}
+
+// Whether the text is the whole number as QString::number writes it.
+bool isNumberText(const QString& text, qlonglong n)
+{
+    char16_t digits[24];
+    int at = 24;
+    qulonglong rest = n < 0 ? 0 - qulonglong(n) : qulonglong(n);
+    do {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n < 0)
+        digits[--at] = u'-';
+    return QStringView(text) == QStringView(digits + at, 24 - at);
+}
+
 // A control's value that needs no redisplay: both without a value, the
 // same value of the same type, or the same whole number (a list's key
 // column may hold it as text or in an integer of another width).
@@ -65,12 +124,13 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
-        return shown == value;
+        return equalOfOneType(shown, value);
     if (!isWholeNumber(value))
         return false;
     if (isWholeNumber(shown))
         return shown.toLongLong() == value.toLongLong();
-    return shown.metaType().id() == QMetaType::QString && shown.toString() == QString::number(value.toLongLong());
+    return shown.metaType().id() == QMetaType::QString
+           && isNumberText(*static_cast<const QString*>(shown.constData()), value.toLongLong());
 }
 
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
@@ -345,14 +405,15 @@ QVariant DataBindingSource::FieldValue(int i) const
     return m_rs->Fields(i).Value();
 }
 
-QVariant DataBindingSource::Translate(const QVariant& value, int fieldType, bool savingToDB) const
+void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savingToDB) const
 {
     if (modDatabase::IsNumericFieldType(fieldType) || !TranslationActive())
-        return value;
-    if (translator())
-        return translator()(value, savingToDB);
-    const clsCharTranslation* translation = GetSharedCharTranslation();
-    return translation ? translation->CharTranslateVar(value, savingToDB) : value;
+        return;
+    if (translator()) {
+        value = translator()(value, savingToDB);
+    } else if (const clsCharTranslation* translation = GetSharedCharTranslation()) {
+        value = translation->CharTranslateVar(value, savingToDB);
+    }
 }
 
 void DataBindingSource::onMoveComplete(int)
@@ -369,9 +430,6 @@ void DataBindingSource::onMoveComplete(int)
 
 bool DataBindingSource::DisplayRecord(bool changedOnly)
 {
-    // A full display sets the controls: the save's readings no longer hold.
-    if (!changedOnly)
-        m_readingsValid = false;
     if (!CurrentRecordValid())
         return false;
     try {
@@ -415,25 +473,22 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         fieldName = info.name;
         QVariant value = FieldValue(i);
         if (type != ado::adChapter)
-            value = Translate(value, type, false);
+            Translate(value, type, false);
         emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
         QObject* c = ControlOfField(i);
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
-        const auto setShown = [&](M member, const QVariant& shown) {
-            bc::Set(c, kind, member, shown);
-            ForgetReadingsOf(c);
-        };
+        const auto setShown = [&](M member, const QVariant& shown) { bc::Set(c, kind, member, shown); };
         switch (kind) {
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            if (kind == Kind::TextBox && bc::Get(c, kind, M::MaxLength).toInt() == 0
-                && modDatabase::IsShortStringFieldType(type))
+            if (kind == Kind::TextBox && modDatabase::IsShortStringFieldType(type)
+                && bc::Get(c, kind, M::MaxLength).toInt() == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || ShownValue(i, c, kind, M::Text).toString() != text)
+            if (!changedOnly || textOf(bc::Get(c, kind, M::Text)) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -441,16 +496,16 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::CheckBox: {
             const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || ShownValue(i, c, kind, M::Value).toInt() != shown)
+            if (!changedOnly || bc::Get(c, kind, M::Value).toInt() != shown)
                 setShown(M::Value, shown);
             break;
         }
         case Kind::TDBCombo:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundText), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundText), value))
                 setShown(M::BoundText, value);
             break;
         case Kind::ZqDropdown:
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::BoundValue), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::BoundValue), value))
                 setShown(M::BoundValue, value);
             break;
         case Kind::ZqNumber:
@@ -484,7 +539,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(ShownValue(i, c, kind, M::Value), value))
+            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::Value), value))
                 setShown(M::Value, value);
             break;
         }
@@ -500,7 +555,6 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 
 void DataBindingSource::ClearControls()
 {
-    m_readingsValid = false;
     try {
         if (m_bound.empty())
             EnumerateBoundControls();
@@ -542,30 +596,29 @@ void DataBindingSource::ClearControls()
 
 // ---- reading the controls --------------------------------------------------
 
-QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
+void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
 {
     const ado::FieldInfo& info = Info(i);
     const QString name = info.name;
     const int type = info.type;
     const int attributes = info.attributes;
-    QVariant value;
     if (QObject* c = ControlOfField(i)) {
         const Kind kind = kindOf(KindOfField(i));
         switch (kind) {
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(ReadControl(i, c, kind, M::Text).toString());
+            const QString text = trimRight(textOf(bc::Get(c, kind, M::Text)));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
-                value = modDatabase::Null();
+                value = noValue();
             else
                 value = text;
             break;
         }
         case Kind::ZqCheckBox:
         case Kind::CheckBox:
-            value = ReadControl(i, c, kind, M::Value);
+            value = bc::Get(c, kind, M::Value);
             // A check box on a yes/no field saves yes or no, so that an
             // untouched box compares equal to the stored value.
             if (type == ado::adBoolean)
@@ -573,61 +626,34 @@ QVariant DataBindingSource::GetValueToSave(int i, bool& cancel)
             break;
         case Kind::TDBNumber:
         case Kind::TDBDate:
-            value = ReadControl(i, c, kind, M::Value);
+            value = bc::Get(c, kind, M::Value);
             break;
         case Kind::ZqNumber:
-            value = modDatabase::IsShortStringFieldType(type) ? ReadControl(i, c, kind, M::DisplayText)
-                                                                  : ReadControl(i, c, kind, M::Value);
+            value = modDatabase::IsShortStringFieldType(type) ? bc::Get(c, kind, M::DisplayText)
+                                                                  : bc::Get(c, kind, M::Value);
             break;
         case Kind::TDBCombo:
-            value = ReadControl(i, c, kind, M::BoundText);
+            value = bc::Get(c, kind, M::BoundText);
             break;
         case Kind::ZqDropdown:
-            value = ReadControl(i, c, kind, M::BoundValue);
+            value = bc::Get(c, kind, M::BoundValue);
             break;
         case Kind::None:
             break;
         }
-        if (!isEmptyOrNull(value) && modDatabase::IsNumericFieldType(type)
-            && value.metaType().id() == QMetaType::QString)
+        if (value.metaType().id() == QMetaType::QString && modDatabase::IsNumericFieldType(type)
+            && !isEmptyOrNull(value))
         {
             const NumberMarks& marks = numberMarks();
             value = QVariant::fromValue(Money::fromString(value.toString(), marks.decimal, marks.group));
         }
     } else {
-        value = Translate(FieldValue(i), type, false);
+        value = FieldValue(i);
+        Translate(value, type, false);
     }
     emit DataSaveToSource(name, value, cancel);
-    return Translate(value, type, true);
+    Translate(value, type, true);
 }
-
-QVariant DataBindingSource::ReadControl(int i, QObject* control, Kind kind, M member)
-{
-    QVariant value = bc::Get(control, kind, member);
-    if (m_takeReadings && i >= 0 && size_t(i) < m_readings.size())
-        m_readings[size_t(i)] = {true, member, value};
-    return value;
-}
-
-QVariant DataBindingSource::ShownValue(int i, QObject* control, Kind kind, M member)
-{
-    if (m_readingsValid && i >= 0 && size_t(i) < m_readings.size()) {
-        const Reading& r = m_readings[size_t(i)];
-        if (r.valid && r.member == member)
-            return r.value;
-    }
-    return bc::Get(control, kind, member);
-}
-
-void DataBindingSource::ForgetReadingsOf(const QObject* control)
-{
-    if (!m_readingsValid)
-        return;
-    for (size_t i = 0; i < m_readings.size(); ++i)
-        if (m_readings[i].valid && ControlOfField(int(i)) == control)
-            m_readings[i].valid = false;
-}
-
 
 // ---- editability and change detection --------------------------------------
 
@@ -666,16 +692,30 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     // Text boxes show a value without its trailing blanks (fixed-width
     // columns come padded), so those blanks are no change of the user's.
     if (bothText && bc::IsTextLike(kindOf(KindOfField(i))))
-        return fromControl.toString() == trimRight(stored.toString());
+        return sameTrimmedText(*static_cast<const QString*>(fromControl.constData()),
+                               *static_cast<const QString*>(stored.constData()));
     // Two values of one type: the comparison ValuesMatch makes, without
     // copying them.
     if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
         const bool noValue = fromControl.isNull(), noStored = stored.isNull();
         if (noValue || noStored)
             return noValue && noStored;
-        if (bothText)
-            return *static_cast<const QString*>(fromControl.constData()) == *static_cast<const QString*>(stored.constData());
-        return fromControl == stored;
+        return equalOfOneType(fromControl, stored);
+    }
+    // An amount against a whole number (an amount box on an integer column):
+    // ValuesMatch compares their texts, which agree exactly when the amount
+    // is that number.
+    const int storedType = stored.metaType().id();
+    if ((storedType == QMetaType::Int || storedType == QMetaType::LongLong)
+        && fromControl.metaType() == QMetaType::fromType<Money>())
+    {
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        if (noValue || noStored)
+            return noValue && noStored;
+        const int64_t raw = static_cast<const Money*>(fromControl.constData())->raw();
+        const qlonglong whole = storedType == QMetaType::Int ? *static_cast<const int*>(stored.constData())
+                                                             : *static_cast<const qlonglong*>(stored.constData());
+        return raw % Money::Scale == 0 && raw / Money::Scale == whole;
     }
     return modDatabase::ValuesMatch(fromControl, stored, true);
 }
@@ -717,7 +757,7 @@ bool DataBindingSource::DataChanged()
         QVariant initial = f.OriginalValue();
         if (modDatabase::IsEmpty(initial))
             initial = modDatabase::Null();
-        initial = Translate(initial, f.Type(), false);
+        Translate(initial, f.Type(), false);
         emit DataReadFromSource(f.Name(), initial, RDR_AddNewData);
         const Kind kind = kindOf(KindOfField(i));
         if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
@@ -727,7 +767,7 @@ bool DataBindingSource::DataChanged()
             initial = UncheckedValue(f.Type());
         bool ignored = false;
         emit DataSaveToSource(f.Name(), initial, ignored);
-        initial = Translate(initial, f.Type(), true);
+        Translate(initial, f.Type(), true);
         if (!SameValue(i, current, initial))
             return true;
     }

@@ -112,13 +112,29 @@ private:
     void EnumerateBoundControls();
     QString ResolveFieldName(const QString& name) const;
     // With changedOnly a control already showing the row's value is left as
-    // it is (the redisplay after a save).
+    // it is (the redisplay after a save reads every control again: the
+    // window may have changed any of them while the save ran).
     bool DisplayRecord(bool changedOnly = false);
     void DisplayField(int i, bool changedOnly = false);
     void ClearControls();
     bool CurrentRecordValid() const;
-    QVariant GetValueToSave(int i, bool& cancel);
-    QVariant Translate(const QVariant& value, int fieldType, bool savingToDB) const;
+    QVariant GetValueToSave(int i, bool& cancel)
+    {
+        QVariant value;
+        ReadValueToSave(i, cancel, value);
+        return value;
+    }
+    // The same into value, which holds nothing when called.
+    void ReadValueToSave(int i, bool& cancel, QVariant& value);
+    // Translates the value in place (numbers and values of a connection
+    // without translation stay as they are).
+    void Translate(QVariant& value, int fieldType, bool savingToDB) const
+    {
+        // A pass known not to translate leaves every value alone.
+        if (m_passTranslates != 0)
+            TranslateField(value, fieldType, savingToDB);
+    }
+    void TranslateField(QVariant& value, int fieldType, bool savingToDB) const;
     // Whether values are translated at all, asked once per pass over the
     // fields while a FieldPass is alive.
     bool TranslationActive() const;
@@ -195,26 +211,6 @@ private:
     // The window's ValidateControls() as last looked up.
     const QMetaObject* m_validateClass = nullptr;
     int m_validateIndex = -1;
-    // The controls' members as the save read them, by field: the redisplay
-    // after the save compares the row with them instead of reading every
-    // control again. Taken while a save copies the controls into the row,
-    // used by that save's redisplay only, and dropped by any other display
-    // or clearing (which sets the controls).
-    struct Reading {
-        bool valid = false;
-        modBoundControls::Member member = modBoundControls::Member::Text;
-        QVariant value;
-    };
-    std::vector<Reading> m_readings;
-    bool m_takeReadings = false;
-    bool m_readingsValid = false;
-    // A member of the control serving field i, read (and noted while
-    // readings are taken).
-    QVariant ReadControl(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
-    // The member as the control shows it: the save's reading when valid.
-    QVariant ShownValue(int i, QObject* control, modBoundControls::Kind kind, modBoundControls::Member member);
-    // The control changed: readings of fields it also serves are dropped.
-    void ForgetReadingsOf(const QObject* control);
 };
 
 inline QObject* DataBindingSource::BoundControl(int index) const

@@ -89,7 +89,7 @@ bool DataBindingSource::PopulateRSFromControls()
             continue;
         writable[size_t(i)] = true;
         bool cancel = false;
-        fresh[size_t(i)] = GetValueToSave(i, cancel);
+        ReadValueToSave(i, cancel, fresh[size_t(i)]);
         if (cancel)
             return false;
     }
@@ -207,17 +207,8 @@ bool DataBindingSource::Save()
         if (holdsTranslation)
             m_passTranslates = -1;
     });
-    // The controls as read here hold until the redisplay below, unless a
-    // display or clearing in between sets them.
-    m_readings.assign(size_t(m_rs ? m_rs->Fields().Count() : 0), Reading());
-    m_readingsValid = false;
-    const auto dropReadings = qScopeGuard([this] { m_takeReadings = m_readingsValid = false; });
-    m_takeReadings = true;
-    const bool populated = PopulateRSFromControls();
-    m_takeReadings = false;
-    if (!populated)
+    if (!PopulateRSFromControls())
         return false;
-    m_readingsValid = true;
     if (m_rs->EditMode() != ado::adEditNone) {
         if (m_autoSetUpdated)
             StampUpdated();
@@ -231,8 +222,8 @@ bool DataBindingSource::Save()
     const bool result = m_autoSaveBatch ? SaveBatch() : true;
     if (result) {
         m_editMode = ZqDataViewOnly;
-        // The controls hold what was saved: only values the save changed
-        // (stamps, keys, values the window adjusted) are shown again.
+        // Only controls not showing the row's value are set again (stamps,
+        // keys, values the window adjusted or a control it changed).
         if (m_autoSaveBatch)
             DisplayRecord(true);
     }

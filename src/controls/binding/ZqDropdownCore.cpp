@@ -176,10 +176,11 @@ void ZqDropdownCore::failInvalidValue(const QString& member) const
     throw LdxError(380, source(member), QStringLiteral("Invalid property value"));
 }
 
-QVariant ZqDropdownCore::translateValue(const QVariant& value, bool savingToDb) const
+QVariant ZqDropdownCore::translateValue(QVariant value, bool savingToDb) const
 {
-    clsCharTranslation* ct = translates() ? GetSharedCharTranslation() : nullptr;
-    return ct ? ct->CharTranslateVar(value, savingToDb) : value;
+    if (clsCharTranslation* ct = translates() ? GetSharedCharTranslation() : nullptr)
+        return ct->CharTranslateVar(value, savingToDb);
+    return value;
 }
 
 // --- row source ----------------------------------------------------------------
@@ -553,18 +554,21 @@ QVariant ZqDropdownCore::colValueAt(int c) const
     if (size_t(c) >= m_fieldAt.size())
         m_fieldAt.resize(size_t(c) + 1);
     FieldAt& at = m_fieldAt[size_t(c)];
-    // The field of the same key in rows with the same field names.
-    ado::Field* field = at.index >= 0 && at.key.constData() == key.constData() && at.index < fields.Count()
-                            ? &fields.Item(at.index)
-                            : nullptr;
-    if (!field || field->Name().constData() != at.name.constData()) {
-        const int index = fields.indexOf(key);
+    // The field of the same key in rows with the same field names, read
+    // from the row store (a chapter through its field).
+    const ado::RowStore& store = ado::RecordsetInternals::store(*m_rsBound);
+    int index = at.index;
+    if (index < 0 || at.key.constData() != key.constData() || index >= fields.Count()
+        || store.fields[size_t(index)].name.constData() != at.name.constData())
+    {
+        index = fields.indexOf(key);
         if (index < 0)
             return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
-        field = &fields.Item(index);
-        at = {key, field->Name(), index};
+        at = {key, store.fields[size_t(index)].name, index};
     }
-    return translateValue(field->Value(), false);
+    if (store.fields[size_t(index)].type == ado::adChapter)
+        return translateValue(fields.Item(index).Value(), false);
+    return translateValue(store.value(ado::RecordsetInternals::currentRow(*m_rsBound), index), false);
 }
 
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)

@@ -131,7 +131,7 @@ protected:
     [[noreturn]] void fail(const QString& member, const QString& message) const;
     [[noreturn]] void failInvalidValue(const QString& member) const;
     QString source(const QString& member) const;
-    QVariant translateValue(const QVariant& value, bool savingToDb) const;
+    QVariant translateValue(QVariant value, bool savingToDb) const;
     bool translates() const { return m_mode == ddrsDataBound; }
 
     virtual void rebindList();

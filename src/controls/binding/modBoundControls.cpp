@@ -103,6 +103,14 @@ void writeProperty(QObject* control, Member member, const QVariant& value)
     noMember(control, member);
 }
 
+// A text box that is the multi-line one (a plain line box is asked first).
+QPlainTextEdit* multiLine(QObject* textBox)
+{
+    if (textBox->metaObject() == &QLineEdit::staticMetaObject)
+        return nullptr;
+    return qobject_cast<QPlainTextEdit*>(textBox);
+}
+
 // One of the members of an exact class (not a subclass), through its reader.
 template <class Control, class Value>
 bool readMember(const QObject* control, Member member, QVariant& value,
@@ -181,7 +189,7 @@ QVariant Get(QObject* control, Kind kind, Member member)
     if (member == Member::Enabled && (kind == Kind::TextBox || kind == Kind::CheckBox
                                       || propertyIndex(control->metaObject(), Member::Enabled) < 0))
         return ownEnabled(control);
-    if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
+    if (auto* lines = kind == Kind::TextBox ? multiLine(control) : nullptr) {
         // The multi-line text box: no length limit.
         switch (member) {
         case Member::Text: return lines->toPlainText();
@@ -211,13 +219,13 @@ QVariant Get(QObject* control, Kind kind, Member member)
     if (!readOwnControl(control, kind, member, v))
         v = readProperty(control, member);
     if (!v.isValid() && (member == Member::Value || member == Member::BoundValue))
-        return modDatabase::Null();
+        v = modDatabase::Null();
     return v;
 }
 
 void Set(QObject* control, Kind kind, Member member, const QVariant& value)
 {
-    if (auto* lines = kind == Kind::TextBox ? qobject_cast<QPlainTextEdit*>(control) : nullptr) {
+    if (auto* lines = kind == Kind::TextBox ? multiLine(control) : nullptr) {
         if (member == Member::Text)
             lines->setPlainText(value.toString());
         else if (member != Member::MaxLength)

@@ -10,10 +10,6 @@
 
 using namespace bindingtest;
 
-namespace {
-class Editing : public BindingTest {};
-} // namespace
-
 namespace editstand {
 // A dropdown stand-in that counts the values written to it.
 class ZqDropdown : public QWidget {
@@ -37,6 +33,20 @@ private:
     QVariant m_value;
 };
 } // namespace editstand
+
+namespace {
+class Editing : public BindingTest {
+protected:
+    // A list stand-in bound to the field.
+    editstand::ZqDropdown* addList(const char* name, const char* field)
+    {
+        auto* list = new editstand::ZqDropdown(form.get());
+        list->setObjectName(name);
+        list->DataField = field;
+        return list;
+    }
+};
+} // namespace
 
 TEST_P(Editing, EditModeTransitions)
 {
@@ -210,9 +220,7 @@ TEST_P(Editing, AfterASaveAControlWhoseValueTheWindowKeptShowsTheStoredValue)
 TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
 {
     done->setDataField(QString());
-    auto* list = new editstand::ZqDropdown(form.get());
-    list->setObjectName("ddDone");
-    list->DataField = "DONE";
+    editstand::ZqDropdown* list = addList("ddDone", "DONE");
     bind();
     rs->MoveFirst();
     struct Case {
@@ -240,6 +248,130 @@ TEST_P(Editing, AfterASaveAListShowingTheSavedWholeNumberIsNotSetAgain)
         if (c.writes)
             EXPECT_EQ(list->BoundValue().toInt(), 1) << c.what;
     }
+}
+
+// Controls the window changes while the save runs (a save handler, or a
+// handler of a control the redisplay sets) show the row after the save.
+TEST_P(Editing, ControlsChangedByTheWindowDuringTheSaveShowTheRowAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> hook; // connects the window's handler
+    };
+    QMetaObject::Connection handler;
+    const Case cases[] = {
+        {"save handler of a later field sets an earlier control",
+         [&] {
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& f, QVariant&, bool&) {
+                 if (f.compare("QTY", Qt::CaseInsensitive) == 0)
+                     note->setText("by handler");
+             });
+         }},
+        {"save handler of a later field sets an earlier box to no value",
+         [&] {
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& f, QVariant&, bool&) {
+                 if (f.compare("DONE", Qt::CaseInsensitive) == 0)
+                     price->setValue(modDatabase::Null());
+             });
+         }},
+        {"redisplayed control's handler sets a later control",
+         [&] {
+             // The save writes the code in capitals, so the redisplay sets the code box.
+             handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [](const QString& f, QVariant& v, bool&) {
+                 if (f.compare("CODE", Qt::CaseInsensitive) == 0)
+                     v = v.toString().toUpper();
+             });
+             QObject::connect(code, &QLineEdit::textChanged, note, [this](const QString& text) {
+                 if (text == "Z9")
+                     note->setText("by code box");
+             });
+         }},
+    };
+    const auto priceShown = [this] {
+        return price->ValueIsNull() ? QStringLiteral("none") : Money::fromVariant(price->Value()).toPlainString();
+    };
+    for (const Case& c : cases) {
+        // Every case starts from the stored row shown afresh.
+        conn->Execute("UPDATE KVN.ORDERS SET CODE = 'A1', NOTE = 'first   ', PRICE = 1.5 WHERE ORDER_ID = 1");
+        bind();
+        rs->MoveFirst();
+        ASSERT_EQ(note->text(), "first") << c.what;
+        ASSERT_EQ(priceShown(), "1.5") << c.what;
+        c.hook();
+        dbs->Edit();
+        code->setText("z9");
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        QObject::disconnect(handler);
+        code->disconnect(note);
+        EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString().toUpper(), "Z9") << c.what;
+        EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "first") << c.what;
+        EXPECT_EQ(note->text(), "first") << c.what;
+        EXPECT_EQ(priceShown(), "1.5") << c.what;
+    }
+}
+
+// A list key held as text counts as the row's number only when it is the
+// number's own text: sign and every digit.
+TEST_P(Editing, AfterASaveAListShowingANumberAsTextIsSetAgainOnlyForOtherText)
+{
+    conn->Execute("UPDATE KVN.ORDERS SET QTY = -120 WHERE ORDER_ID = 1");
+    qty->setDataField(QString());
+    editstand::ZqDropdown* list = addList("ddQty", "QTY");
+    bind();
+    rs->MoveFirst();
+    struct Case {
+        const char* shown;
+        int writes;
+    };
+    const Case cases[] = {{"-120", 0}, {"120", 1}, {"-12", 1}, {"-1200", 1}, {"-121", 1}, {"-0120", 1}};
+    int i = 0;
+    for (const Case& c : cases) {
+        list->setBoundValue(QString::fromLatin1(c.shown));
+        list->writes = 0;
+        dbs->Edit();
+        note->setText(QStringLiteral("note %1").arg(++i));
+        // The text of another number is a change of the quantity: the window
+        // keeps the stored one, so that only the note is saved.
+        const auto keep = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                           [this](const QString& field, QVariant& value, bool&) {
+                                               if (field.compare("QTY", Qt::CaseInsensitive) == 0)
+                                                   value = rs->Fields("QTY").OriginalValue();
+                                           });
+        ASSERT_TRUE(dbs->Save()) << c.shown;
+        QObject::disconnect(keep);
+        EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), -120) << c.shown;
+        EXPECT_EQ(list->writes, c.writes) << c.shown;
+        EXPECT_EQ(list->BoundValue().toString(), c.writes ? QStringLiteral("-120") : QString::fromLatin1(c.shown))
+            << c.shown;
+    }
+}
+
+// An amount box on a whole-number column: only the same whole amount is no
+// change, whatever the sign or size.
+TEST_P(Editing, AmountAgainstAWholeNumberCountsAsChangedUnlessTheSameNumber)
+{
+    struct Case {
+        int stored;
+        const char* shown;
+        bool changed;
+    };
+    const Case cases[] = {
+        {5, "5", false},       {5, "5.0001", true},   {5, "4.9999", true}, {5, "50", true},
+        {5, "-5", true},       {-5, "-5", false},     {0, "0", false},     {0, "0.5", true},
+        {0, "-0.0001", true},  {-120, "-120", false}, {-120, "-12", true}, {1000000, "1000000", false},
+        {1000000, "100000", true},
+    };
+    for (const Case& c : cases) {
+        conn->Execute(QStringLiteral("UPDATE KVN.ORDERS SET QTY = %1 WHERE ORDER_ID = 1").arg(c.stored));
+        bind();
+        rs->MoveFirst();
+        qty->setValue(QVariant::fromValue(Money::fromString(QString::fromLatin1(c.shown))));
+        EXPECT_EQ(dbs->DataFieldChanged("QTY"), c.changed) << c.stored << " / " << c.shown;
+        EXPECT_EQ(dbs->DataChanged(), c.changed) << c.stored << " / " << c.shown;
+    }
+    // No amount against a number.
+    qty->setValue(modDatabase::Null());
+    EXPECT_TRUE(dbs->DataFieldChanged("QTY"));
 }
 
 // The stamp fields are found again for a recordset of other fields.
@@ -633,12 +765,6 @@ TEST_P(Editing, ListValuesAgainstTheRowCountAsChangedByTypeAndValue)
     code->setProperty("DataField", QString());
     qty->setDataField(QString());
     price->setDataField(QString());
-    auto addList = [this](const char* name, const char* field) {
-        auto* list = new editstand::ZqDropdown(form.get());
-        list->setObjectName(name);
-        list->DataField = field;
-        return list;
-    };
     editstand::ZqDropdown* codeList = addList("ddCode", "CODE");
     editstand::ZqDropdown* qtyList = addList("ddQty", "QTY");
     editstand::ZqDropdown* priceList = addList("ddPrice", "PRICE");
