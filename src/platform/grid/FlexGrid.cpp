@@ -2374,6 +2374,18 @@ void FlexGrid::sourceValuesChanged()
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
 }
 
+void FlexGrid::sourceRecordsChanged(const std::vector<int>& records)
+{
+    // Rows of the grid's own are laid out anew, and an open editor takes
+    // every value again, as after any change of values.
+    if (!m_map.empty() || m_source->fieldCount() != cols() || m_editor) {
+        sourceValuesChanged();
+        return;
+    }
+    for (int record : records)
+        sourceRecordChanged(record);
+}
+
 void FlexGrid::sourceCurrentChanged(int record)
 {
     if (m_moving)

@@ -419,6 +419,7 @@ private:
     void sourceRecordsRemoved(int first, int count) override;
     void shiftRecordAttrs(int first, int delta);
     void sourceValuesChanged() override;
+    void sourceRecordsChanged(const std::vector<int>& records) override;
     void sourceCurrentChanged(int record) override;
 
     FlexGridModel* m_model = nullptr;

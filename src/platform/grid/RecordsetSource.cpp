@@ -56,6 +56,32 @@ void RecordsetSource::rebuild()
         m_count = 0;
     }
     m_signature = m_rs->State() & ado::adStateOpen ? signature() : Signature{};
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    m_logEpoch = s.logEpoch;
+    m_logPos = s.changeLog.size();
+}
+
+bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const
+{
+    // Past a few records one change of every value costs no more.
+    constexpr size_t MaxRecords = 16;
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    if (epoch != s.logEpoch || from > s.changeLog.size() || s.changeLog.size() - from > 4 * MaxRecords)
+        return false;
+    std::vector<uint32_t> rows(s.changeLog.begin() + qsizetype(from), s.changeLog.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    records.clear();
+    if (m_identity) {
+        for (uint32_t row : rows)
+            if (row < uint32_t(m_count))
+                records.push_back(int(row));
+    } else if (!rows.empty()) {
+        for (int i = 0; i < m_count; ++i)
+            if (std::binary_search(rows.begin(), rows.end(), m_rows[size_t(i)]))
+                records.push_back(i);
+    }
+    return records.size() <= MaxRecords;
 }
 
 void RecordsetSource::moved(int)
@@ -75,6 +101,8 @@ void RecordsetSource::moved(int)
         const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
         const bool wasIdentity = m_identity;
         const int oldCount = m_count;
+        const uint64_t logEpoch = m_logEpoch;
+        const size_t logPos = m_logPos;
         rebuild();
         const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
         const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
@@ -92,6 +120,8 @@ void RecordsetSource::moved(int)
             notifyRecordsInserted(at, added);
         else if (added < 0)
             notifyRecordsRemoved(at, -added);
+        else if (std::vector<int> changed; loggedRecords(logEpoch, logPos, changed))
+            notifyRecordsChanged(changed); // the rows a batch sent or a clone wrote, not every row
         else
             notifyValuesChanged();
         return;
