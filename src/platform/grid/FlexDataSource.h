@@ -24,8 +24,8 @@ public:
         virtual void sourceRecordsRemoved(int first, int count) = 0;
         // Any record's values may have changed; the records and their order did not.
         virtual void sourceValuesChanged() = 0;
-        // The values of these records changed (none: no record shown
-        // changed); the records and their order did not.
+        // The values of these records changed (none: no record changed);
+        // the records and their order did not.
         virtual void sourceRecordsChanged(const std::vector<int>& records)
         {
             (void)records;

@@ -2376,14 +2376,14 @@ void FlexGrid::sourceValuesChanged()
 
 void FlexGrid::sourceRecordsChanged(const std::vector<int>& records)
 {
-    // Rows of the grid's own are laid out anew, and an open editor takes
-    // every value again, as after any change of values.
-    if (!m_map.empty() || m_source->fieldCount() != cols() || m_editor) {
-        sourceValuesChanged();
+    // No row shown changed: nothing to repaint, unless rows of the grid's
+    // own are laid out anew or an open editor takes its value again, as
+    // after any change of values. Otherwise every row is repainted at once:
+    // the cursor's and the selection's updates that follow cost the view
+    // less in a wholly dirty viewport than row updates would save.
+    if (records.empty() && m_map.empty() && m_source->fieldCount() == cols() && !m_editor)
         return;
-    }
-    for (int record : records)
-        sourceRecordChanged(record);
+    sourceValuesChanged();
 }
 
 void FlexGrid::sourceCurrentChanged(int record)

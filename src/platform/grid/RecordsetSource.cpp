@@ -3,6 +3,7 @@
 #include "platform/ado/RowStore.h"
 
 #include <algorithm>
+#include <array>
 
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
@@ -63,25 +64,36 @@ void RecordsetSource::rebuild()
 
 bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const
 {
-    // Past a few records one change of every value costs no more.
-    constexpr size_t MaxRecords = 16;
+    // A longer log is not worth reading: the grid is told that any value may have changed.
+    constexpr size_t MaxRows = 64, MaxEntries = 1024;
     const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (epoch != s.logEpoch || from > s.changeLog.size() || s.changeLog.size() - from > 4 * MaxRecords)
+    if (epoch != s.logEpoch || from > s.changeLog.size() || s.changeLog.size() - from > MaxEntries)
         return false;
-    std::vector<uint32_t> rows(s.changeLog.begin() + qsizetype(from), s.changeLog.end());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // The rows logged, each once (a row is logged once per value written).
+    std::array<uint32_t, MaxRows> rows;
+    const auto first = rows.begin();
+    auto last = first;
+    for (size_t i = from; i < s.changeLog.size(); ++i) {
+        if (std::find(first, last, s.changeLog[i]) != last)
+            continue;
+        if (last == rows.end())
+            return false;
+        *last++ = s.changeLog[i];
+    }
+    const size_t logged = size_t(last - first);
     records.clear();
     if (m_identity) {
-        for (uint32_t row : rows)
-            if (row < uint32_t(m_count))
-                records.push_back(int(row));
-    } else if (!rows.empty()) {
-        for (int i = 0; i < m_count; ++i)
-            if (std::binary_search(rows.begin(), rows.end(), m_rows[size_t(i)]))
+        for (auto it = first; it != last; ++it)
+            if (*it < uint32_t(m_count))
+                records.push_back(int(*it));
+        std::sort(records.begin(), records.end());
+    } else {
+        // A row is at one position at most.
+        for (int i = 0; i < m_count && records.size() < logged; ++i)
+            if (std::find(first, last, m_rows[size_t(i)]) != last)
                 records.push_back(i);
     }
-    return records.size() <= MaxRecords;
+    return true;
 }
 
 void RecordsetSource::moved(int)
@@ -121,7 +133,7 @@ void RecordsetSource::moved(int)
         else if (added < 0)
             notifyRecordsRemoved(at, -added);
         else if (std::vector<int> changed; loggedRecords(logEpoch, logPos, changed))
-            notifyRecordsChanged(changed); // the rows a batch sent or a clone wrote, not every row
+            notifyRecordsChanged(changed); // the rows a batch sent or a clone wrote, if any
         else
             notifyValuesChanged();
         return;

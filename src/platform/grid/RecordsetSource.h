@@ -41,8 +41,8 @@ private:
     void rebuild();
     void moved(int reason);
     // The records whose rows the store logged as changed from the log
-    // position given on; false when the log no longer tells (a new epoch,
-    // or too many to name one by one).
+    // position given on; false when the log no longer tells (a new epoch)
+    // or is too long to read.
     bool loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const;
 
     ado::RecordsetPtr m_rs;

@@ -136,9 +136,9 @@ TEST_P(GridSharedRows, AReReadOfTheGridsOwnCloneShowsTheRowsRead)
 }
 
 // A batch sent and the recordset moved: every row whose texts changed since
-// the grid last painted is repainted (or the rows laid out anew), and only
-// those while the grid lays out no rows of its own and edits no cell; with
-// the cell editor open it takes the cell's value again.
+// the grid last painted is repainted (or the rows laid out anew); when none
+// did, none is, while the grid lays out no rows of its own and edits no
+// cell; with the cell editor open it takes the cell's value again.
 TEST_P(GridSharedRows, ASentBatchRepaintsTheRowsThatShowOtherValues)
 {
     struct Case {
@@ -147,16 +147,16 @@ TEST_P(GridSharedRows, ASentBatchRepaintsTheRowsThatShowOtherValues)
         const char* deleted; // deleted through the grid's view before the grid paints
         const char* written; // its NAME written through another view after the grid painted
         bool gridSort = false, editing = false;
-        QStringList repainted; // "*": every row
+        bool repainted; // every row, or none
     };
     const std::vector<Case> cases = {
-        {"a row another view wrote", "", "", "P4", false, false, {"P4"}},
-        {"a row another view wrote, sorted", "CODE DESC", "", "P4", false, false, {"P4"}},
-        {"a delete", "", "P2", "", false, false, {}},
-        {"a delete, sorted", "NAME", "P2", "", false, false, {}},
-        {"a delete and a row another view wrote", "", "P2", "P5", false, false, {"P5"}},
-        {"rows sorted by the grid", "", "P2", "P5", true, false, {"*"}},
-        {"a cell being edited", "", "", "P5", false, true, {"*"}},
+        {"a row another view wrote", "", "", "P4", false, false, true},
+        {"a row another view wrote, sorted", "CODE DESC", "", "P4", false, false, true},
+        {"a delete", "", "P2", "", false, false, false},
+        {"a delete, sorted", "NAME", "P2", "", false, false, false},
+        {"a delete and a row another view wrote", "", "P2", "P5", false, false, true},
+        {"a delete, rows sorted by the grid", "", "P2", "", true, false, true},
+        {"a delete, a cell being edited", "", "P2", "", false, true, true},
     };
     const auto seek = [](Recordset& rs, const char* code) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
@@ -218,21 +218,21 @@ TEST_P(GridSharedRows, ASentBatchRepaintsTheRowsThatShowOtherValues)
             SCOPED_TRACE(code.toStdString());
             const auto was = before.find(code);
             ASSERT_NE(was, before.end());
-            if (was->second != QStringList{g.textMatrix(r, 1), g.textMatrix(r, 2)})
+            if (was->second != QStringList{g.textMatrix(r, 1), g.textMatrix(r, 2)}) {
                 EXPECT_TRUE(all || repainted.count(code));
+            }
         }
-        if (c.repainted == QStringList{"*"}) {
-            EXPECT_TRUE(all);
-        } else {
-            EXPECT_FALSE(all);
-            EXPECT_EQ(QStringList(repainted.begin(), repainted.end()), c.repainted);
+        EXPECT_EQ(all, c.repainted);
+        if (!c.repainted) {
+            EXPECT_TRUE(repainted.empty());
         }
         if (*c.written) {
             RecordsetPtr stored = openRs(QStringLiteral("SELECT NAME FROM KVN.GOODS WHERE CODE = '%1'").arg(QLatin1String(c.written)));
             EXPECT_EQ(stored->Fields("NAME").Value().toString(), QStringLiteral("Written"));
         }
-        if (c.editing)
+        if (c.editing) {
             EXPECT_EQ(g.editText(), QStringLiteral("Bolt"));
+        }
         g.setDataSource(nullptr);
     }
 }
