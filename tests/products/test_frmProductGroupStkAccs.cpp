@@ -11,6 +11,7 @@
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modGetRS.h"
+#include "core/modLDXAccounts.h"
 #include "core/modLDXRights.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
@@ -241,6 +242,56 @@ TEST_P(StockAccountsTest, ADeleteOfARowChangedMeanwhileIsReportedAndTheListReadA
         EXPECT_EQ(std::count(listed.begin(), listed.end(), 40), 0);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), 50), c.kept ? 1 : 0);
         EXPECT_EQ(grid().rows() - grid().fixedRows(), int(listed.size()));
+        delete w.data();
+    }
+}
+
+// The delete's confirmation shows the row as stored: unchanged since it was
+// listed, its entries are not set again; changed by another user meanwhile,
+// the entries and the list show the stored account and its name. Answered
+// No, the row stays.
+TEST_P(StockAccountsTest, TheDeleteConfirmationShowsTheRowAsStored)
+{
+    const struct {
+        const char* name;
+        const char* stored; // the 900 row's account when Delete is clicked
+    } cases[] = {
+        {"unchanged", "3100000"},
+        {"account changed by another user", "3110000"},
+    };
+    const QString accounts = table("Product_Group_Stk_Accs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE %1 SET Stock_Account = '3100000' WHERE Product_Group_Id = 1 AND Adjustment_Type_Id = 900")
+                      .arg(accounts));
+        frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
+        ASSERT_EQ(f.txtAccount->text(), QStringLiteral("3100000"));
+        db().exec(QStringLiteral("UPDATE %1 SET Stock_Account = '%2' WHERE Product_Group_Id = 1 AND Adjustment_Type_Id = 900")
+                      .arg(accounts, QLatin1String(c.stored)));
+        const qlonglong before = rows(1);
+        int accountSets = 0;
+        QObject::connect(f.txtAccount, &QLineEdit::textChanged, [&] { ++accountSets; });
+        QString shownAccount, shownName, listed;
+        int setsAtQuestion = -1;
+        answers.asked.clear();
+        answers.answers = {Answer::No};
+        answers.onAsk = [&](const MessageRoutine::Request&) {
+            shownAccount = f.txtAccount->text();
+            shownName = f.txtName->text();
+            listed = grid().textDisplay(grid().row(), grid().colIndex(QStringLiteral("Stock_Account")));
+            setsAtQuestion = accountSets;
+        };
+        f.cmdDelete_Click();
+        answers.onAsk = nullptr;
+        ASSERT_EQ(answers.asked.size(), 1u) << lastPrompt().toStdString();
+        const QString stored = QString::fromLatin1(c.stored);
+        EXPECT_EQ(shownAccount, stored);
+        EXPECT_EQ(shownName, modLDX::GetAccountName(stored, true));
+        EXPECT_FALSE(shownName.isEmpty());
+        EXPECT_EQ(listed, stored.left(1) + u'.' + stored.mid(1));
+        EXPECT_EQ(setsAtQuestion, stored == QLatin1String("3100000") ? 0 : 1);
+        EXPECT_EQ(rows(1), before);
+        EXPECT_EQ(f.txtAccount->text(), stored);
         delete w.data();
     }
 }

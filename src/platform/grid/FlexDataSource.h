@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // What a grid needs of a recordset it is bound to: records by position (in
 // the recordset's own filter and sort), field names and types, the current
 // record, and notifications when the records change. The recordset layer
@@ -22,6 +24,13 @@ public:
         virtual void sourceRecordsRemoved(int first, int count) = 0;
         // Any record's values may have changed; the records and their order did not.
         virtual void sourceValuesChanged() = 0;
+        // The values of these records changed (none: no record changed);
+        // the records and their order did not.
+        virtual void sourceRecordsChanged(const std::vector<int>& records)
+        {
+            (void)records;
+            sourceValuesChanged();
+        }
         // The current record moved (by the recordset itself).
         virtual void sourceCurrentChanged(int record) = 0;
     };
@@ -77,6 +86,11 @@ protected:
     {
         if (m_listener)
             m_listener->sourceValuesChanged();
+    }
+    void notifyRecordsChanged(const std::vector<int>& records) const
+    {
+        if (m_listener)
+            m_listener->sourceRecordsChanged(records);
     }
     void notifyCurrentChanged(int record) const
     {

@@ -391,6 +391,7 @@ void FlexGrid::setCols(int n)
     if (m_source || n == cols())
         return;
     m_cols.resize(size_t(n));
+    m_colIndexCache.clear();
     for (auto* rowsOf : {&m_rows, &m_virtual})
         for (Row& row : *rowsOf)
             if (row.cells.size() > n)
@@ -806,14 +807,24 @@ void FlexGrid::setColKey(int c, const QString& key)
     if (c < 0 || c >= cols())
         outOfRange("ColKey");
     m_cols[size_t(c)].key = key;
+    m_colIndexCache.clear();
 }
 
 int FlexGrid::colIndex(const QString& key) const
 {
+    if (const auto it = m_colIndexCache.constFind(key); it != m_colIndexCache.cend())
+        return *it;
+    int found = -1;
     for (size_t c = 0; c < m_cols.size(); ++c)
-        if (m_cols[c].key.compare(key, Qt::CaseInsensitive) == 0)
-            return int(c);
-    return -1;
+        if (m_cols[c].key.compare(key, Qt::CaseInsensitive) == 0) {
+            found = int(c);
+            break;
+        }
+    // Names built at run time could grow it without end.
+    if (m_colIndexCache.size() >= 256)
+        m_colIndexCache.clear();
+    m_colIndexCache.insert(key, found);
+    return found;
 }
 
 void FlexGrid::setColPosition(int c, int position)
@@ -844,6 +855,7 @@ void FlexGrid::setColPosition(int c, int position)
         a.styles = moved;
     };
     move(m_cols);
+    m_colIndexCache.clear();
     for (auto* rowsOf : {&m_rows, &m_virtual})
         for (Row& row : *rowsOf) {
             while (row.cells.size() < cols())
@@ -2195,6 +2207,7 @@ void FlexGrid::rebuildColumns()
 {
     const int n = m_source->fieldCount();
     m_cols.assign(size_t(n), Column());
+    m_colIndexCache.clear();
     for (int f = 0; f < n; ++f) {
         Column& c = m_cols[size_t(f)];
         c.key = m_source->fieldName(f);
@@ -2359,6 +2372,18 @@ void FlexGrid::sourceValuesChanged()
     }
     if (dataRows() > 0 && cols() > 0)
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
+}
+
+void FlexGrid::sourceRecordsChanged(const std::vector<int>& records)
+{
+    // No row shown changed: nothing to repaint, unless rows of the grid's
+    // own are laid out anew or an open editor takes its value again, as
+    // after any change of values. Otherwise every row is repainted at once:
+    // the cursor's and the selection's updates that follow cost the view
+    // less in a wholly dirty viewport than row updates would save.
+    if (records.empty() && m_map.empty() && m_source->fieldCount() == cols() && !m_editor)
+        return;
+    sourceValuesChanged();
 }
 
 void FlexGrid::sourceCurrentChanged(int record)

@@ -419,6 +419,7 @@ private:
     void sourceRecordsRemoved(int first, int count) override;
     void shiftRecordAttrs(int first, int delta);
     void sourceValuesChanged() override;
+    void sourceRecordsChanged(const std::vector<int>& records) override;
     void sourceCurrentChanged(int record) override;
 
     FlexGridModel* m_model = nullptr;
@@ -429,6 +430,8 @@ private:
 
     std::vector<Row> m_rows;       // every row unbound; the fixed rows when bound
     std::vector<Column> m_cols;
+    // colIndex's answers by the name asked, until a key or the columns change.
+    mutable QHash<QString, int> m_colIndexCache;
     FlexDataSource* m_source = nullptr;
     std::unique_ptr<FlexDataSource> m_ownedSource; // a recordset's adapter
     std::vector<int> m_map;        // bound: data row -> record, or -(virtual + 1); empty = identity

@@ -3,6 +3,7 @@
 #include "platform/ado/RowStore.h"
 
 #include <algorithm>
+#include <array>
 
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
@@ -56,6 +57,43 @@ void RecordsetSource::rebuild()
         m_count = 0;
     }
     m_signature = m_rs->State() & ado::adStateOpen ? signature() : Signature{};
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    m_logEpoch = s.logEpoch;
+    m_logPos = s.changeLog.size();
+}
+
+bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const
+{
+    // A longer log is not worth reading: the grid is told that any value may have changed.
+    constexpr size_t MaxRows = 64, MaxEntries = 1024;
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    if (epoch != s.logEpoch || from > s.changeLog.size() || s.changeLog.size() - from > MaxEntries)
+        return false;
+    // The rows logged, each once (a row is logged once per value written).
+    std::array<uint32_t, MaxRows> rows;
+    const auto first = rows.begin();
+    auto last = first;
+    for (size_t i = from; i < s.changeLog.size(); ++i) {
+        if (std::find(first, last, s.changeLog[i]) != last)
+            continue;
+        if (last == rows.end())
+            return false;
+        *last++ = s.changeLog[i];
+    }
+    const size_t logged = size_t(last - first);
+    records.clear();
+    if (m_identity) {
+        for (auto it = first; it != last; ++it)
+            if (*it < uint32_t(m_count))
+                records.push_back(int(*it));
+        std::sort(records.begin(), records.end());
+    } else {
+        // A row is at one position at most.
+        for (int i = 0; i < m_count && records.size() < logged; ++i)
+            if (std::find(first, last, m_rows[size_t(i)]) != last)
+                records.push_back(i);
+    }
+    return true;
 }
 
 void RecordsetSource::moved(int)
@@ -75,6 +113,8 @@ void RecordsetSource::moved(int)
         const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
         const bool wasIdentity = m_identity;
         const int oldCount = m_count;
+        const uint64_t logEpoch = m_logEpoch;
+        const size_t logPos = m_logPos;
         rebuild();
         const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
         const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
@@ -92,6 +132,8 @@ void RecordsetSource::moved(int)
             notifyRecordsInserted(at, added);
         else if (added < 0)
             notifyRecordsRemoved(at, -added);
+        else if (std::vector<int> changed; loggedRecords(logEpoch, logPos, changed))
+            notifyRecordsChanged(changed); // the rows a batch sent or a clone wrote, if any
         else
             notifyValuesChanged();
         return;

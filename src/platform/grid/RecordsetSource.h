@@ -40,11 +40,19 @@ private:
     Signature signature() const;
     void rebuild();
     void moved(int reason);
+    // The records whose rows the store logged as changed from the log
+    // position given on; false when the log no longer tells (a new epoch)
+    // or is too long to read.
+    bool loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const;
 
     ado::RecordsetPtr m_rs;
     std::vector<uint32_t> m_rows; // store row of each position of the view
     bool m_identity = false;      // positions are store rows (no filter, sort or removed rows)
     int m_count = 0;
     Signature m_signature;
+    // The store's change log when the records were last laid out: the rows
+    // logged after it are the ones that may show other values since.
+    uint64_t m_logEpoch = 0;
+    size_t m_logPos = 0;
     bool m_moving = false;
 };

@@ -35,6 +35,15 @@ void fill(FlexGrid& g, int dataRows, int cols)
     }
 }
 
+// The same with the columns keyed Code, Name, Price and Status.
+void fillKeyed(FlexGrid& g, int dataRows)
+{
+    const QStringList keys{"Code", "Name", "Price", "Status"};
+    fill(g, dataRows, int(keys.size()));
+    for (int c = 0; c < keys.size(); ++c)
+        g.setColKey(c, keys[c]);
+}
+
 QStringList column(const FlexGrid& g, int c, bool display = false)
 {
     QStringList out;
@@ -107,10 +116,7 @@ TEST(FlexGridShape, AWholeRowWrittenAtOnce)
 TEST(FlexGridShape, KeysPositionsAndHiddenColumns)
 {
     FlexGrid g;
-    fill(g, 2, 4);
-    const QStringList keys{"Code", "Name", "Price", "Status"};
-    for (int c = 0; c < 4; ++c)
-        g.setColKey(c, keys[c]);
+    fillKeyed(g, 2);
     g.setCell(FlexGrid::CellBackColor, 1, 2, 1, 2, QColor(Qt::yellow));
     EXPECT_EQ(g.colIndex("price"), 2);
     EXPECT_EQ(g.colIndex("Missing"), -1);
@@ -741,6 +747,44 @@ TEST(FlexGridBinding, FollowsTheRecordsetAndMovesItsRecord)
 
     g.setDataSource(nullptr);
     EXPECT_EQ(g.rows(), 1);
+}
+
+// A name looked up once is found where its column is after every change of
+// the keys or the columns: each step asks every name first, then changes
+// the grid, then asks again.
+TEST(FlexGridShape, ColIndexFollowsEveryChangeOfKeysAndColumns)
+{
+    FlexGrid g;
+    fillKeyed(g, 1);
+    auto src = products(2);
+    auto other = std::make_unique<MemorySource>(QStringList{"Price", "Product_Code"}, std::vector<int>{5, 8});
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, int>> found;
+    } steps[] = {
+        {"moved to the front", [&] { g.setColPosition(2, 0); }, {{"price", 0}, {"Code", 1}, {"NAME", 2}, {"Status", 3}}},
+        {"moved to the end", [&] { g.setColPosition(0, 3); }, {{"Price", 3}, {"code", 0}, {"Status", 2}}},
+        {"renamed", [&] { g.setColKey(0, "Sku"); }, {{"Code", -1}, {"sku", 0}}},
+        {"a later column named alike", [&] { g.setColKey(2, "PRICE"); }, {{"price", 2}, {"Status", -1}}},
+        {"the first of two renamed", [&] { g.setColKey(2, "Cost"); }, {{"price", 3}, {"COST", 2}}},
+        {"fewer columns", [&] { g.setCols(2); }, {{"Price", -1}, {"Cost", -1}, {"Sku", 0}, {"Name", 1}}},
+        {"more columns, without keys", [&] { g.setCols(4); }, {{"", 2}, {"Name", 1}}},
+        {"bound", [&] { g.setDataSource(src.get()); }, {{"Sku", -1}, {"", -1}, {"PRODUCT_NAME", 1}, {"price", 2}}},
+        {"bound to other fields", [&] { g.setDataSource(other.get()); }, {{"Product_Name", -1}, {"price", 0}, {"product_code", 1}}},
+    };
+    std::vector<const char*> asked{"Code", "Name", "Price", "Status", "Sku", "Cost", "", "Product_Name", "Product_Code"};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const char* name : asked)
+            (void)g.colIndex(QString::fromLatin1(name));
+        for (const auto& [name, at] : step.found)
+            (void)g.colIndex(QString::fromLatin1(name));
+        step.change();
+        for (const auto& [name, at] : step.found)
+            EXPECT_EQ(g.colIndex(QString::fromLatin1(name)), at) << name;
+    }
+    g.setDataSource(nullptr);
 }
 
 TEST(FlexGridBinding, EveryValuePassesTheDataFilter)
