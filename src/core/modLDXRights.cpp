@@ -115,19 +115,21 @@ UserRights::UserRights(std::initializer_list<int32_t> numbers)
         } else if (!isFlagRight(number)) {
             a.has = userType == 1;
         } else {
-            try {
-                if (!user && !userError) {
-                    try {
-                        user = &sessionUser();
-                    } catch (...) {
-                        userError = std::current_exception();
-                    }
+            if (!user && !userError) {
+                try {
+                    user = &sessionUser();
+                } catch (...) {
+                    userError = std::current_exception();
                 }
-                if (userError)
-                    std::rethrow_exception(userError);
-                a.has = readFlag(*user, number);
-            } catch (...) {
-                a.error = std::current_exception();
+            }
+            if (userError) {
+                a.error = userError;
+            } else {
+                try {
+                    a.has = readFlag(*user, number);
+                } catch (...) {
+                    a.error = std::current_exception();
+                }
             }
         }
     }
