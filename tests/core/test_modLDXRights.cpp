@@ -96,6 +96,8 @@ TEST_P(CoreRights, UserRightsAnswerAsUserHasRightEach)
     const Case cases[] = {
         {"no session", [] { modSession::ClearSession(); },
          {"error 91", "error 91", "error 91", "error 91", "error 91", "error 91"}},
+        {"a type without a user row", [] { setSessionUser(2, 1); modSession::SetSessionUserRow(nullptr); },
+         {"error 91", "error 91", "error 91", "yes", "yes", "error 91"}},
         {"user 2 type 2", [] { setSessionUser(2, 2); }, {"yes", "no", "yes", "no", "no", "no"}},
         {"user 2 type 1", [] { setSessionUser(2, 1); }, {"yes", "no", "yes", "yes", "yes", "no"}},
         {"a Null flag", [&] { setSessionUser(2, 2); nullFlag(); }, {"error 94", "no", "yes", "no", "no", "no"}},
