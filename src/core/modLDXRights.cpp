@@ -10,6 +10,7 @@
 #include "services/modSharedInstances.h"
 
 #include <array>
+#include <exception>
 
 namespace modLDX {
 
@@ -67,20 +68,82 @@ QString cachedText(const QString& key, const QString& column, const QVariant& va
     return modDatabase::NullToString(rs.Fields(wanted).Value());
 }
 
+int32_t sessionUserType()
+{
+    ado::Recordset& type = sessionRow(modSession::SessionUserTypeRow(), "UserHasRight");
+    return modDatabase::NullToLong(type.Fields(QStringLiteral("User_Type_Id")).Value());
+}
+
+bool isFlagRight(int32_t number) { return number >= 1 && number <= 20; }
+
+ado::Recordset& sessionUser() { return sessionRow(modSession::SessionUserRow(), "UserHasRight"); }
+
+bool readFlag(ado::Recordset& user, int32_t number)
+{
+    return modCacheLookup::ReadYesNo(user.Fields(rightColumn(number)).Value(), QStringLiteral("UserHasRight"));
+}
+
 } // namespace
 
 bool UserHasRight(int32_t number)
 {
-    ado::Recordset& type = sessionRow(modSession::SessionUserTypeRow(), "UserHasRight");
-    const int32_t userType = modDatabase::NullToLong(type.Fields(QStringLiteral("User_Type_Id")).Value());
+    const int32_t userType = sessionUserType();
     if (userType == 3)
         return false;
-    if (number >= 1 && number <= 20) {
-        ado::Recordset& user = sessionRow(modSession::SessionUserRow(), "UserHasRight");
-        return modCacheLookup::ReadYesNo(user.Fields(rightColumn(number)).Value(),
-                                         QStringLiteral("UserHasRight"));
-    }
+    if (isFlagRight(number))
+        return readFlag(sessionUser(), number);
     return userType == 1;
+}
+
+UserRights::UserRights(std::initializer_list<int32_t> numbers)
+{
+    std::exception_ptr typeError, userError;
+    int32_t userType = 0;
+    try {
+        userType = sessionUserType();
+    } catch (...) {
+        typeError = std::current_exception();
+    }
+    ado::Recordset* user = nullptr;
+    for (const int32_t number : numbers) {
+        Answer& a = m_answers.emplace_back();
+        a.number = number;
+        if (typeError) {
+            a.error = typeError;
+        } else if (userType == 3) {
+            a.has = false;
+        } else if (!isFlagRight(number)) {
+            a.has = userType == 1;
+        } else {
+            if (!user && !userError) {
+                try {
+                    user = &sessionUser();
+                } catch (...) {
+                    userError = std::current_exception();
+                }
+            }
+            if (userError) {
+                a.error = userError;
+            } else {
+                try {
+                    a.has = readFlag(*user, number);
+                } catch (...) {
+                    a.error = std::current_exception();
+                }
+            }
+        }
+    }
+}
+
+bool UserRights::Has(int32_t number) const
+{
+    for (const Answer& a : m_answers)
+        if (a.number == number) {
+            if (a.error)
+                std::rethrow_exception(a.error);
+            return a.has;
+        }
+    return UserHasRight(number);
 }
 
 bool IsPOBuyer()

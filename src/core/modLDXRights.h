@@ -8,8 +8,11 @@
 #include "platform/base/Money.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <cstdint>
+#include <exception>
+#include <initializer_list>
 
 class ZqForm;
 
@@ -18,6 +21,22 @@ namespace modLDX {
 // 1-20 the MAINTAIN_ flags of the session user row, any other number the
 // administration right (user type 1); user type 3 holds no right at all.
 bool UserHasRight(int32_t number);
+// Several rights read in one look at the session rows: each answer, or the
+// error UserHasRight would have raised for it then, given by Has (a right
+// not asked for is read when Has asks).
+class UserRights {
+public:
+    explicit UserRights(std::initializer_list<int32_t> numbers);
+    bool Has(int32_t number) const;
+
+private:
+    struct Answer {
+        int32_t number = 0;
+        bool has = false;
+        std::exception_ptr error;
+    };
+    QVarLengthArray<Answer, 4> m_answers;
+};
 // An active (Status 1) PO_Buyers row of the session user.
 bool IsPOBuyer();
 // The PO_Limit of the user's first PO_Buyers row, whatever its status; an

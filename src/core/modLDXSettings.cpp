@@ -35,12 +35,12 @@ bool toBoolean(const QVariant& value)
 // A column of the company's control row, read in the cache's lookup view
 // (it shares the cached rows, so a requery or a saved change shows at once;
 // no clone of the cached rows at every read).
-QVariant controlValue(const char* column)
+QVariant controlValue(const QString& column)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
     if (!(rs.BOF() && rs.Eof()) && rs.AbsolutePosition() != 1)
         rs.MoveFirst();
-    return rs.Fields(QLatin1String(column)).Value();
+    return rs.Fields(column).Value();
 }
 
 } // namespace
@@ -74,12 +74,12 @@ bool GetApplicationSetting(const QString& property)
 
 int32_t GetProductCodeType()
 {
-    return modDatabase::NullToLong(controlValue("Product_Code_Type"));
+    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Type")));
 }
 
 int32_t GetProductCodeMax()
 {
-    return modDatabase::NullToLong(controlValue("Product_Code_Max"));
+    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Max")));
 }
 
 int32_t GetProductCodeWidth(const QFont& font)

@@ -988,7 +988,7 @@ QString frmProductsPopup::WithdrawalStatement(WithdrawalQuery query)
            + QStringLiteral(" And L.Product_Code = ?");
 }
 
-bool frmProductsPopup::CheckWithdrawal(bool newRecord)
+bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
 {
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (!rs || newRecord)
@@ -1007,7 +1007,8 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord)
                nullptr);
         return false;
     }
-    auto ask = [this](const QString& prompt, int defaultButton) {
+    auto ask = [this, &questioned](const QString& prompt, int defaultButton) {
+        questioned = true;
         QString p = prompt;
         return LDXForm->MsgBoxZq(p, MessageRoutine::Exclamation | MessageRoutine::YesNo | defaultButton);
     };
@@ -1045,8 +1046,14 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord)
 
 bool frmProductsPopup::SaveProduct()
 {
+    // The rights of the save read at once: nothing before the write changes
+    // them unless a question lets other events run.
+    std::optional<modLDX::UserRights> rights;
+    bool questioned = false;
     try {
-        if (m_mode == ViewMode || !modLDX::UserHasRight(11)) {
+        if (m_mode != ViewMode)
+            rights.emplace(std::initializer_list<int32_t>{11, 12, 13});
+        if (m_mode == ViewMode || !rights->Has(11)) {
             LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, windowTitle(), QString(), 0,
                                  lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
             return false;
@@ -1094,7 +1101,7 @@ bool frmProductsPopup::SaveProduct()
         }
         // 5. Withdrawal from sale (only an existing row asks, and it stays one).
         const bool newRecord = IsNewRecord();
-        if (!CheckWithdrawal(newRecord))
+        if (!CheckWithdrawal(newRecord, questioned))
             return false;
         // 6. Duplicate code.
         if (newRecord && ProductExists()) {
@@ -1116,18 +1123,20 @@ bool frmProductsPopup::SaveProduct()
         return false;
     }
     // 9. One transaction.
-    return WriteProduct();
+    if (questioned)
+        rights.emplace(std::initializer_list<int32_t>{12, 13});
+    return WriteProduct(*rights);
 }
 
-bool frmProductsPopup::WriteProduct()
+bool frmProductsPopup::WriteProduct(const modLDX::UserRights& rights)
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
-    const bool prices = modLDX::UserHasRight(12);
+    const bool prices = rights.Has(12);
     bool pricesKept = false;
     const auto forgetRight = qScopeGuard([this] { m_poRight.reset(); });
     try {
         // Right 13 is read once for the two purchase fields of the row.
-        m_poRight = modLDX::UserHasRight(13);
+        m_poRight = rights.Has(13);
         clsTransactionGuard transaction(*cn, m_transactionHook);
         dbsData->RSCurrentStateStore();
         if (m_beforeSave)

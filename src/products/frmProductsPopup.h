@@ -18,6 +18,7 @@
 // PopupHidden(NewRowId) (called at unload with the code of a product added
 // here, else empty).
 
+#include "core/modLDXRights.h"
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RowStore.h"
@@ -214,9 +215,9 @@ private:
     // when it refused.
     bool ValidateFocusedControl();
     // The withdrawal checks of the save (none for a new row): false when
-    // refused or declined.
-    bool CheckWithdrawal(bool newRecord);
-    bool WriteProduct();
+    // refused or declined; questioned tells whether a question was asked.
+    bool CheckWithdrawal(bool newRecord, bool& questioned);
+    bool WriteProduct(const modLDX::UserRights& rights);
     void Refuse(const QString& prompt, QWidget* focus);
     void RefuseRequired(const QLabel* label, QWidget* focus);
     void ReportFailure(int style, const QString& source, int number, const QString& description);
@@ -236,8 +237,10 @@ private:
     void SetPriceValue(int row, const char* field, const QVariant& value);
     // The bookmarks of the rows a filter of the price rows picks (every row
     // for an empty one) in grid order, and when asked the rows as the rules
-    // see them (no price).
-    void ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows = nullptr) const;
+    // see them (no price). With unstampedOnly false (the rows left part
+    // read) at the first row with a stamp.
+    bool ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows = nullptr,
+                       bool unstampedOnly = false) const;
     // The filter of the rows without a stamp; empty (every row) when the
     // stamp is no number, as a blank text counts as none.
     QString UnstampedPriceFilter() const;

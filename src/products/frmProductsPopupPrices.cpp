@@ -403,7 +403,8 @@ QString frmProductsPopup::UnstampedPriceFilter() const
     }
 }
 
-void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows) const
+bool frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant>& bookmarks, std::vector<PriceRow>* rows,
+                                     bool unstampedOnly) const
 {
     bookmarks.clear();
     if (rows)
@@ -412,12 +413,15 @@ void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant
     if (!filter.isEmpty())
         picked->setFilter(filter);
     if (picked->RecordCount() <= 0)
-        return;
+        return true;
     ado::Field& band = picked->Fields(m_priceFields.band);
     ado::Field& start = picked->Fields(m_priceFields.start);
     ado::Field& updatedBy = picked->Fields(m_priceFields.updatedBy);
     bookmarks.reserve(size_t(picked->RecordCount()));
     for (picked->MoveFirst(); !picked->Eof(); picked->MoveNext()) {
+        // Null as the filter of the rows without a stamp reads it.
+        if (unstampedOnly && !updatedBy.Value().isNull())
+            return false;
         bookmarks.push_back(picked->Bookmark());
         if (!rows)
             continue;
@@ -428,6 +432,7 @@ void frmProductsPopup::ReadPriceRows(const QString& filter, std::vector<QVariant
         r.saved = stamped(updatedBy.Value());
         rows->push_back(std::move(r));
     }
+    return true;
 }
 
 int frmProductsPopup::PriceGridRow(const QVariant& bookmark) const
@@ -835,9 +840,11 @@ bool frmProductsPopup::ValidatePriceRows()
     const QString unstamped = UnstampedPriceFilter();
     std::vector<PriceRow> checked;
     std::vector<QVariant> bookmarks;
+    // Rows none of which has a stamp (a new product's) are all that the
+    // filters pick: those are read without one.
     if (unstamped.isEmpty()) {
         ReadPriceRows(QString(), bookmarks, &checked);
-    } else {
+    } else if (!ReadPriceRows(QString(), bookmarks, &checked, true)) {
         // New rows start on the load day or later as a rule: with them the
         // saved rows from then on.
         ReadPriceRows(unstamped + QStringLiteral(" Or Start_Date >= ") + dateLiteral(m_priceLoadTime.date()), bookmarks, &checked);

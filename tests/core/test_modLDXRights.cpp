@@ -10,6 +10,10 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +69,59 @@ TEST_P(CoreRights, UserHasRightRaisesForANullFlagAndWithoutASession)
     // Type 3 answers before the flag is read.
     setSessionUser(2, 3);
     EXPECT_FALSE(modLDX::UserHasRight(2));
+}
+
+// Rights read together answer as each read alone, an error included: it
+// belongs to its right and is raised when that right is asked for.
+TEST_P(CoreRights, UserRightsAnswerAsUserHasRightEach)
+{
+    CoreDatabase s(GetParam());
+    SessionGuard guard;
+    const auto outcome = [](const std::function<bool()>& read) {
+        try {
+            return std::string(read() ? "yes" : "no");
+        } catch (const LdxError& e) {
+            return "error " + std::to_string(e.number());
+        }
+    };
+    const std::initializer_list<int32_t> asked{2, 5, 12, 21, 0};
+    const auto nullFlag = [] {
+        modSession::SessionUserRow()->Fields(QStringLiteral("MAINTAIN_RETURNS")).setValue(QVariant(QMetaType(QMetaType::Int)));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> session;
+        std::vector<std::string> expected; // for 2, 5, 12, 21, 0 and 7 (not asked for)
+    };
+    const Case cases[] = {
+        {"no session", [] { modSession::ClearSession(); },
+         {"error 91", "error 91", "error 91", "error 91", "error 91", "error 91"}},
+        {"a type without a user row", [] { setSessionUser(2, 1); modSession::SetSessionUserRow(nullptr); },
+         {"error 91", "error 91", "error 91", "yes", "yes", "error 91"}},
+        {"user 2 type 2", [] { setSessionUser(2, 2); }, {"yes", "no", "yes", "no", "no", "no"}},
+        {"user 2 type 1", [] { setSessionUser(2, 1); }, {"yes", "no", "yes", "yes", "yes", "no"}},
+        {"a Null flag", [&] { setSessionUser(2, 2); nullFlag(); }, {"error 94", "no", "yes", "no", "no", "no"}},
+        {"type 3 with a Null flag", [&] { setSessionUser(2, 2); nullFlag(); setSessionUser(2, 3); },
+         {"no", "no", "no", "no", "no", "no"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.session();
+        const modLDX::UserRights rights(asked);
+        std::vector<std::string> together, alone;
+        for (const int32_t n : {2, 5, 12, 21, 0, 7}) {
+            together.push_back(outcome([&] { return rights.Has(n); }));
+            alone.push_back(outcome([&] { return modLDX::UserHasRight(n); }));
+        }
+        EXPECT_EQ(together, c.expected);
+        EXPECT_EQ(alone, c.expected);
+    }
+    // Answers are those of the moment they were read.
+    setSessionUser(2, 2);
+    const modLDX::UserRights before({5, 12});
+    setSessionUser(1, 2);
+    EXPECT_FALSE(before.Has(5));
+    EXPECT_TRUE(modLDX::UserHasRight(5));
 }
 
 TEST_P(CoreRights, BuyersAndTheirLimits)

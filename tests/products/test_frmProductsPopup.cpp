@@ -628,6 +628,50 @@ TEST_P(ProductEditorTest, WithoutRight13ThePurchaseFieldsKeepTheirStoredValues)
     EXPECT_EQ(column(QStringLiteral("PO-1"), "PO_Currency").toString().trimmed(), QStringLiteral("EUR"));
 }
 
+// The rights are read once a save, and again when a question let other
+// events run before the write: a right revoked between two saves or while
+// the withdrawal question is open is honoured by the write.
+TEST_P(ProductEditorTest, ARightRevokedBeforeTheWriteIsHonoured)
+{
+    struct Case {
+        const char* name;
+        bool duringQuestion;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"between two saves", false}, Case{"while the question is open", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("RV-%1").arg(++n);
+        addProduct(code);
+        putInStock(code, 3);
+        setRight("MAINTAIN_PO_PRICES", 1);
+        answers.asked.clear();
+        answers.onAsk = {};
+        ASSERT_NE(open(code), nullptr);
+        if (!c.duringQuestion) {
+            w->zqnoPurchasePrice->setValue(7);
+            ASSERT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+            EXPECT_EQ(column(code, "PO_Unit_Price").toDouble(), 7.0);
+            setRight("MAINTAIN_PO_PRICES", 0);
+        } else {
+            // Withdrawn from sale: the stock question comes before the write.
+            w->zqchkForSale->setValue(0);
+            answers.answers = {Answer::Yes};
+            answers.onAsk = [this](const MessageRoutine::Request&) { setRight("MAINTAIN_PO_PRICES", 0); };
+        }
+        const double stored = column(code, "PO_Unit_Price").toDouble();
+        w->zqnoPurchasePrice->setValue(9);
+        w->txtShortDesc->setText(QStringLiteral("Renamed ") + code);
+        EXPECT_TRUE(w->SaveProduct()) << lastPrompt().toStdString();
+        EXPECT_EQ(answers.asked.size(), c.duringQuestion ? 1u : 0u);
+        EXPECT_EQ(column(code, "Product_Name").toString(), QStringLiteral("Renamed ") + code);
+        EXPECT_EQ(column(code, "PO_Unit_Price").toDouble(), stored) << "written without the right";
+        EXPECT_EQ(column(code, "For_Sale").toInt(), c.duringQuestion ? 0 : 1);
+        answers.onAsk = {};
+        delete w.data();
+        flush();
+    }
+}
+
 TEST_P(ProductEditorTest, AForcedSaveWithoutRight11IsRefused)
 {
     addProduct(QStringLiteral("R11-1"));
@@ -1418,6 +1462,82 @@ TEST_P(ProductPricesTest, TheRowCheckFindsTheRowAtFault)
         EXPECT_EQ(lastPrompt(), c.prompt);
         if (!c.prompt.isEmpty()) {
             EXPECT_EQ(grid().row(), atFault);
+            EXPECT_EQ(grid().col(), col("Start_Date"));
+        }
+        answers.answers = {Answer::Yes};
+        w->cmdCancel_Click();
+        flush();
+        ASSERT_TRUE(w.isNull());
+    }
+}
+
+// The row check where no row has a stamp (a new product's rows, rows read
+// without one) and where rows without a stamp come before stamped ones.
+TEST_P(ProductPricesTest, TheRowCheckOfRowsWithoutAStamp)
+{
+    const QString required = QStringLiteral("Effective From is required");
+    const QString duplicate = QStringLiteral("Price Band effective from this date already exists.");
+    const QDateTime day(QDate(2027, 6, 1), QTime(0, 0, 1));
+    const auto unstampedPrice = [this](const QString& code, const QString& band, const QDateTime& start) {
+        db().insertRow(QStringLiteral("KVN.Product_Prices"),
+                       {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("Product_Code"), code},
+                        {QStringLiteral("Price_Band"), band}, {QStringLiteral("Start_Date"), start},
+                        {QStringLiteral("Price"), 2.0}});
+    };
+    struct Case {
+        const char* name;
+        QString code; // empty: a new product
+        std::function<void()> before;
+        std::function<void()> enter;
+        QString prompt; // empty: the rows pass; else at the last row entered
+    };
+    const Case cases[] = {
+        {"new: two prices of a band on one day", {}, {},
+         [&] {
+             enterPrice(QStringLiteral("B"), day, QStringLiteral("8"));
+             enterPrice(QStringLiteral("b"), day.addSecs(60), QStringLiteral("9"));
+         },
+         duplicate},
+        {"new: a band without a start", {}, {},
+         [&] {
+             enterPrice(QStringLiteral("A"), day, QStringLiteral("8"));
+             grid().setTextMatrix(lastRow(), col("Price_Band"), QStringLiteral("C"));
+             w->RefreshPriceRowMarks();
+         },
+         required},
+        {"new: two bands on one day", {}, {},
+         [&] {
+             enterPrice(QStringLiteral("A"), day, QStringLiteral("8"));
+             enterPrice(QStringLiteral("B"), day, QStringLiteral("9"));
+         },
+         QString()},
+        {"read without stamps: two of a band on a past day", QStringLiteral("NS-1"),
+         [&] {
+             unstampedPrice(QStringLiteral("NS-1"), QStringLiteral("C"), QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+             unstampedPrice(QStringLiteral("NS-1"), QStringLiteral("C"), QDateTime(QDate(2025, 6, 1), QTime(0, 0, 1)));
+         },
+         [] {}, duplicate},
+        {"a row without a stamp before stamped ones", QStringLiteral("NS-2"),
+         [&] {
+             unstampedPrice(QStringLiteral("NS-2"), QStringLiteral("A"), QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+             addPrice(QStringLiteral("NS-2"), QStringLiteral("B"), day, 4.0);
+         },
+         [&] { enterPrice(QStringLiteral("B"), day.addSecs(3600), QStringLiteral("9")); },
+         duplicate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.code.isEmpty())
+            addProduct(c.code);
+        if (c.before)
+            c.before();
+        ASSERT_NE(open(c.code), nullptr);
+        c.enter();
+        answers.asked.clear();
+        EXPECT_EQ(w->ValidatePriceRows(), c.prompt.isEmpty());
+        EXPECT_EQ(lastPrompt(), c.prompt);
+        if (!c.prompt.isEmpty()) {
+            EXPECT_EQ(grid().row(), lastRow() - 1);
             EXPECT_EQ(grid().col(), col("Start_Date"));
         }
         answers.answers = {Answer::Yes};
