@@ -22,13 +22,19 @@ QFont fontShaped(QFont font, bool shaped)
 
 bool isUnshaped(const QFont& font) { return font.styleStrategy() & QFont::PreferNoShaping; }
 
-QList<QGlyphRun> glyphs(const QString& text, const QFont& font)
+// The text's glyphs in one line and the line's width.
+struct Line {
+    QList<QGlyphRun> runs;
+    qreal width = 0;
+};
+
+Line laidOut(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
-    layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
-    return layout.glyphRuns();
+    return {layout.glyphRuns(), line.naturalTextWidth()};
 }
 
 bool digitsOnly(const QString& text)
@@ -39,15 +45,16 @@ bool digitsOnly(const QString& text)
     return true;
 }
 
-// Whether the text comes out with the same glyphs at the same places with
-// and without shaping in the font.
+// Whether the text comes out with the same glyphs at the same places (and
+// as wide) with and without shaping in the font.
 bool sameGlyphs(const QString& text, const QFont& font)
 {
-    const QList<QGlyphRun> with = glyphs(text, fontShaped(font, true)), without = glyphs(text, fontShaped(font, false));
-    if (with.size() != without.size())
+    const Line with = laidOut(text, fontShaped(font, true)), without = laidOut(text, fontShaped(font, false));
+    if (with.runs.size() != without.runs.size() || with.width != without.width)
         return false;
-    for (qsizetype i = 0; i < with.size(); ++i)
-        if (with.at(i).glyphIndexes() != without.at(i).glyphIndexes() || with.at(i).positions() != without.at(i).positions())
+    for (qsizetype i = 0; i < with.runs.size(); ++i)
+        if (with.runs.at(i).glyphIndexes() != without.runs.at(i).glyphIndexes()
+            || with.runs.at(i).positions() != without.runs.at(i).positions())
             return false;
     return true;
 }
