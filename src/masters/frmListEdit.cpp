@@ -483,8 +483,10 @@ void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool
     }
     // The window may supply the new key before it is captured.
     SaveToSource(field, value, cancel);
+    if (!IsField(field, KeyField()))
+        return;
     const ado::RecordsetPtr rs = dbsData->Recordset();
-    if (rs && IsField(field, KeyField()) && rs->EditMode() == ado::adEditAdd)
+    if (rs && rs->EditMode() == ado::adEditAdd)
         m_newKey = modDatabase::NullToString(value);
 }
 

@@ -255,10 +255,10 @@ protected:
     // True while the binding source writes the row inside the save's transaction.
     bool SavingRow() const { return m_savingRow; }
     // Whether the binding source's field is the named one, in any case (the
-    // lengths first: the save asks this for every field).
+    // lengths first, then the exact spelling: the save asks this for every field).
     static bool IsField(const QString& field, QStringView name)
     {
-        return field.size() == name.size() && field.compare(name, Qt::CaseInsensitive) == 0;
+        return field.size() == name.size() && (QStringView(field) == name || field.compare(name, Qt::CaseInsensitive) == 0);
     }
 
     // Builds the window's size: fixed (no maximise or minimise button), or

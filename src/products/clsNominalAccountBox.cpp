@@ -19,6 +19,8 @@ clsNominalAccountBox::clsNominalAccountBox(QLineEdit* account, QLineEdit* name, 
     m_account->installEventFilter(this);
     // Its digits are set anew with each row shown.
     modTextShaping::LayOutDigitsWithoutShaping(m_account);
+    // The name box shows the few names of the accounts again and again.
+    modTextShaping::LayOutWithoutShapingWhereAlike(m_name);
     connect(m_account, &QLineEdit::textChanged, this, [this] {
         // While locked the binding source shows another row: the name follows.
         if (m_account->isReadOnly())

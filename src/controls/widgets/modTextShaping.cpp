@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace modTextShaping {
 
 namespace {
@@ -20,13 +22,19 @@ QFont fontShaped(QFont font, bool shaped)
 
 bool isUnshaped(const QFont& font) { return font.styleStrategy() & QFont::PreferNoShaping; }
 
-QList<QGlyphRun> glyphs(const QString& text, const QFont& font)
+// The text's glyphs in one line and the line's width.
+struct Line {
+    QList<QGlyphRun> runs;
+    qreal width = 0;
+};
+
+Line laidOut(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
-    layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
-    return layout.glyphRuns();
+    return {layout.glyphRuns(), line.naturalTextWidth()};
 }
 
 bool digitsOnly(const QString& text)
@@ -37,17 +45,38 @@ bool digitsOnly(const QString& text)
     return true;
 }
 
-// Keeps a box of digits unshaped while that shows the same.
-class DigitsFollower : public QObject {
+// Whether the text comes out with the same glyphs at the same places (and
+// as wide) with and without shaping in the font.
+bool sameGlyphs(const QString& text, const QFont& font)
+{
+    const Line with = laidOut(text, fontShaped(font, true)), without = laidOut(text, fontShaped(font, false));
+    if (with.runs.size() != without.runs.size() || with.width != without.width)
+        return false;
+    for (qsizetype i = 0; i < with.runs.size(); ++i)
+        if (with.runs.at(i).glyphIndexes() != without.runs.at(i).glyphIndexes()
+            || with.runs.at(i).positions() != without.runs.at(i).positions())
+            return false;
+    return true;
+}
+
+// Keeps a box unshaped while its text shows the same that way; the answers
+// hold for the box's font in either of its forms and are worked out again
+// for another font.
+class Follower : public QObject {
 public:
-    explicit DigitsFollower(QLineEdit* box) : QObject(box), m_box(box)
+    explicit Follower(QLineEdit* box) : QObject(box), m_box(box)
     {
-        connect(box, &QLineEdit::textChanged, this, &DigitsFollower::follow);
+        connect(box, &QLineEdit::textChanged, this, &Follower::follow);
         box->installEventFilter(this);
-        follow();
     }
 
 protected:
+    // Whether the text shows the same unshaped in the font (its forms are
+    // the ones in hand); an empty answer keeps the box as it is.
+    virtual std::optional<bool> unshapedAlike(const QString& text, const QFont& font) = 0;
+    // A font that is neither form of the last one: the answers known start afresh.
+    virtual void fontChanged() {}
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_box && event->type() == QEvent::FontChange)
@@ -55,29 +84,72 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
     void follow()
     {
         const QFont font = m_box->font();
-        const bool unshaped = digitsOnly(m_box->text()) && digitsAlike(font);
-        if (unshaped != isUnshaped(font))
-            m_box->setFont(fontShaped(font, !unshaped));
-    }
-    // The font's answer, kept for both of its forms.
-    bool digitsAlike(const QFont& font)
-    {
-        if (!m_checked || (font != m_forms[0] && font != m_forms[1])) {
-            m_alike = DigitsLayOutAlike(font);
+        if (!m_haveForms || (font != m_forms[0] && font != m_forms[1])) {
             m_forms[0] = fontShaped(font, true);
             m_forms[1] = fontShaped(font, false);
+            m_haveForms = true;
+            fontChanged();
+        }
+        const std::optional<bool> unshaped = unshapedAlike(m_box->text(), font);
+        if (unshaped && *unshaped != isUnshaped(font))
+            m_box->setFont(fontShaped(font, !*unshaped));
+    }
+
+private:
+    QLineEdit* m_box;
+    QFont m_forms[2];
+    bool m_haveForms = false;
+};
+
+// A box of digits: unshaped while it holds digits only and the font sets
+// every pair of digits alike.
+class DigitsFollower : public Follower {
+public:
+    explicit DigitsFollower(QLineEdit* box) : Follower(box) { follow(); }
+
+protected:
+    std::optional<bool> unshapedAlike(const QString& text, const QFont& font) override
+    {
+        if (!digitsOnly(text))
+            return false;
+        if (!m_checked) {
+            m_alike = DigitsLayOutAlike(font);
             m_checked = true;
         }
         return m_alike;
     }
+    void fontChanged() override { m_checked = false; }
 
-    QLineEdit* m_box;
-    QFont m_forms[2];
+private:
     bool m_checked = false, m_alike = false;
+};
+
+// A box of any text: unshaped while the text shows the same that way, the
+// answer kept per text (a box the program fills shows few texts again and
+// again). An empty box shows nothing either way and stays as it is.
+class TextFollower : public Follower {
+public:
+    explicit TextFollower(QLineEdit* box) : Follower(box) { follow(); }
+
+protected:
+    std::optional<bool> unshapedAlike(const QString& text, const QFont& font) override
+    {
+        if (text.isEmpty())
+            return std::nullopt;
+        if (const auto it = m_known.constFind(text); it != m_known.constEnd())
+            return *it;
+        if (m_known.size() >= KeptTexts)
+            m_known.clear();
+        return *m_known.insert(text, sameGlyphs(text, font));
+    }
+    void fontChanged() override { m_known.clear(); }
+
+private:
+    static constexpr qsizetype KeptTexts = 512;
+    QHash<QString, bool> m_known;
 };
 
 } // namespace
@@ -85,6 +157,8 @@ private:
 void LayOutWithoutShaping(QLineEdit* box) { box->setFont(fontShaped(box->font(), false)); }
 
 void LayOutDigitsWithoutShaping(QLineEdit* box) { new DigitsFollower(box); }
+
+void LayOutWithoutShapingWhereAlike(QLineEdit* box) { new TextFollower(box); }
 
 bool DigitsLayOutAlike(const QFont& font)
 {
@@ -98,10 +172,7 @@ bool DigitsLayOutAlike(const QFont& font)
     for (char16_t a = u'0'; a <= u'9'; ++a)
         for (char16_t b = u'0'; b <= u'9'; ++b)
             sample.append(QChar(a)).append(QChar(b));
-    const QList<QGlyphRun> with = glyphs(sample, shaped), without = glyphs(sample, fontShaped(font, false));
-    bool alike = with.size() == without.size();
-    for (qsizetype i = 0; alike && i < with.size(); ++i)
-        alike = with.at(i).glyphIndexes() == without.at(i).glyphIndexes() && with.at(i).positions() == without.at(i).positions();
+    const bool alike = sameGlyphs(sample, font);
     known.insert(key, alike);
     return alike;
 }
