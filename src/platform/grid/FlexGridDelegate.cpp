@@ -14,6 +14,13 @@
 
 FlexGridDelegate::FlexGridDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+CellText& FlexGridDelegate::texts()
+{
+    // Never destroyed: its fonts would go after the application's fonts.
+    static CellText* const shared = new CellText;
+    return *shared;
+}
+
 namespace {
 
 Qt::Alignment qtAlignment(int code)
@@ -88,7 +95,7 @@ void FlexGridDelegate::paintCell(const FlexGrid* g, QPainter* p, const QRect& re
         const QString shown = (flags & Qt::TextWordWrap) || fits
                                   ? text
                                   : p->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-        g->m_delegate->m_texts.draw(p, textRect, flags, shown);
+        texts().draw(p, textRect, flags, shown);
     }
     // One-pixel lines along the right and bottom edges, filled as rectangles
     // (the same pixels as a line, without stroking one).

@@ -30,8 +30,11 @@ public:
     // The check-box picture of a check-box column, centred in the cell.
     static void paintCheckBox(QPainter* p, const QRect& rect, bool ticked);
 
+    // The layouts of the texts the grids drew, for drawing them again: one
+    // store for all grids, so that a window opened again, or another grid
+    // with the same texts, does not shape them again. GUI thread only.
+    static CellText& texts();
+
 private:
     FlexGrid* m_grid;
-    // The layouts of the texts drawn, for drawing them again.
-    mutable CellText m_texts;
 };

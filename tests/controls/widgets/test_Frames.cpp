@@ -11,8 +11,13 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <qdrawutil.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +42,96 @@ TEST(ZqFrame, ScaleSizesPerBorderStyle)
     f.setBorderStyle(bsSunkLikeAPictureBox); // one border kind only
     EXPECT_EQ(f.contentsMargins().left(), 2);
     EXPECT_EQ(f.WriteProperties().value("BorderStyle").toInt(), 1001);
+}
+
+// The border drawn as Qt's window panel and plain rectangle draw it.
+void drawBorderWithQt(QPainter& p, const QRect& r, int style)
+{
+    const QPalette& pal = QApplication::palette();
+    if (style == bsRaisedLikeAButton) {
+        qDrawWinPanel(&p, r, pal, false);
+        p.setPen(pal.color(QPalette::Button));
+        p.drawRect(r.adjusted(2, 2, -3, -3));
+    } else if (style == bsFlat) {
+        qDrawPlainRect(&p, r, pal.color(QPalette::Dark), 1);
+    } else if (style == bsSunkLikeAPictureBox) {
+        qDrawWinPanel(&p, r, pal, true);
+    }
+}
+
+TEST(ZqFrame, BorderPixelsAsQtDrawsThem)
+{
+    // Each border on a patterned image, through plain and shifted painters
+    // and through painters that smooth, blend, scale or fill.
+    struct Setup {
+        const char* name;
+        std::function<void(QPainter&)> apply;
+        qreal ratio = 1;
+    };
+    const Setup setups[] = {
+        {"plain", [](QPainter&) {}},
+        {"shifted", [](QPainter& p) { p.translate(3, 5); }},
+        {"half pixel", [](QPainter& p) { p.translate(0.5, 0.5); }},
+        {"smoothed", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"half opacity", [](QPainter& p) { p.setOpacity(0.5); }},
+        {"xor", [](QPainter& p) { p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }},
+        {"brush", [](QPainter& p) { p.setBrush(QColor(10, 200, 30)); }},
+        {"scaled", [](QPainter& p) { p.scale(2, 2); }},
+        {"two pixels a point", [](QPainter&) {}, 2},
+    };
+    const QSize sizes[] = {{0, 0}, {1, 1}, {2, 2}, {3, 9}, {4, 4}, {5, 5}, {7, 12}, {8, 8}, {9, 8}, {12, 30}, {200, 101}};
+    for (const Setup& setup : setups)
+        for (const int style : {int(bsNone), int(bsRaisedLikeAButton), int(bsFlat), int(bsSunkLikeAPictureBox)})
+            for (const QSize& size : sizes) {
+                QImage expected(240, 140, QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x)
+                        expected.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+                expected.setDevicePixelRatio(setup.ratio);
+                QImage drawn = expected;
+                const QRect r(QPoint(4, 6), size);
+                QPen penAfterQt, penAfter;
+                {
+                    QPainter p(&expected);
+                    setup.apply(p);
+                    drawBorderWithQt(p, r, style);
+                    penAfterQt = p.pen();
+                }
+                {
+                    QPainter p(&drawn);
+                    setup.apply(p);
+                    ZqFrame::drawBorder(p, r, style);
+                    penAfter = p.pen();
+                }
+                EXPECT_TRUE(drawn == expected) << setup.name << " style " << style << " " << size.width() << "x"
+                                               << size.height();
+                EXPECT_EQ(penAfter, penAfterQt) << setup.name << " style " << style;
+            }
+}
+
+TEST(ZqFrame, TransparentFrameShowsWhatLiesUnder)
+{
+    QWidget parent;
+    parent.resize(120, 80);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(200, 0, 0));
+    parent.setPalette(pal);
+    parent.setAutoFillBackground(true);
+    auto* frame = new ZqFrame(&parent);
+    frame->setGeometry(10, 10, 60, 40);
+    frame->setBackColor(RGB(0, 128, 0));
+    parent.show();
+    struct Case {
+        int backStyle;
+        QColor inside;
+    };
+    const Case cases[] = {{0, QColor(200, 0, 0)}, {1, QColor(0, 128, 0)}, {0, QColor(200, 0, 0)}};
+    for (const Case& c : cases) {
+        frame->setBackStyle(c.backStyle);
+        const QImage img = parent.grab().toImage();
+        EXPECT_EQ(img.pixelColor(40, 30), c.inside) << c.backStyle;
+        EXPECT_EQ(img.pixelColor(100, 70), QColor(200, 0, 0)) << c.backStyle;
+    }
 }
 
 TEST(ZqLine, LayoutPerStyle)

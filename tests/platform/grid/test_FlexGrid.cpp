@@ -1,7 +1,9 @@
 #include "MemorySource.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/grid/CellText.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridDelegate.h"
 #include "platform/grid/TextWidths.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <QToolTip>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace {
@@ -350,6 +353,40 @@ TEST(FlexGridShape, GridLinesOnePixelOnTheRightAndBottomEdges)
         EXPECT_NE(QColor(image.pixel(1, h - 2)), c.expected) << "one pixel high";
         EXPECT_NE(QColor(image.pixel(0, 0)), c.expected) << "none on the left or top";
     }
+}
+
+TEST(FlexGridPaint, GridsShareTheLayoutsOfTheTextsTheyDraw)
+{
+    // Three grids of the same texts, opened one after another: the second
+    // lays out what the first drew, the third draws from those layouts; all
+    // three show the same pixels.
+    CellText& texts = FlexGridDelegate::texts();
+    auto grid = [](int n) {
+        auto g = std::make_unique<FlexGrid>();
+        g->setCols(2);
+        g->setRows(1 + n);
+        g->setColWidth(0, 140);
+        g->setColWidth(1, 140);
+        for (int r = 1; r <= n; ++r) {
+            g->setTextMatrix(r, 0, QStringLiteral("Shared layout %1").arg(r));
+            g->setTextMatrix(r, 1, QStringLiteral("Shared value %1").arg(r % 3));
+        }
+        g->resize(300, 200);
+        g->show();
+        return g;
+    };
+    const int rows = 5;
+    const int before = texts.keptTexts();
+    const QImage first = grid(rows)->grab().toImage();
+    // Values 1 and 2 come twice in a grid; each name once.
+    EXPECT_EQ(texts.keptTexts(), before + 2) << "a text drawn once is only remembered";
+    const QImage second = grid(rows)->grab().toImage();
+    const int kept = texts.keptTexts();
+    EXPECT_EQ(kept, before + rows + 3) << "the second grid lays out the texts the first drew";
+    const QImage third = grid(rows)->grab().toImage();
+    EXPECT_EQ(texts.keptTexts(), kept);
+    EXPECT_TRUE(second == first);
+    EXPECT_TRUE(third == first);
 }
 
 TEST(FlexGridMerge, MergedDataCellsDrawAsOneCell)
