@@ -293,13 +293,14 @@ struct RawGroupSave {
     ldxbench::GeneratedCompany& c;
     bool pg;
     QSqlDatabase db;
-    QSqlQuery q, ins, det;
-    QString lock, highest;
+    QSqlQuery q, highest, ins, det;
+    QString lock;
     RawGroupSave(ldxbench::GeneratedCompany& c_, bool pg_)
-        : c(c_), pg(pg_), db(c_.cn->database()), q(db), ins(db), det(db)
+        : c(c_), pg(pg_), db(c_.cn->database()), q(db), highest(db), ins(db), det(db)
     {
+        // LOCK cannot be a prepared statement on PostgreSQL; it goes as text.
         lock = sql(c, QStringLiteral("LOCK TABLE KVN.Product_Groups IN SHARE ROW EXCLUSIVE MODE"));
-        highest = sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups"));
+        highest.prepare(sql(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")));
         ins.prepare(sql(c, QStringLiteral(
             "INSERT INTO KVN.Product_Groups (Company, Product_Group_Id, Product_Group_Name, Service, Prices_Inc_VAT, Status, "
             "Revenue_Account, Cost_Centre, VAT_Code_Internal, VAT_Code_Intra_EC, VAT_Code_Non_EC, Stock_Accounts_Id) "
@@ -309,6 +310,7 @@ struct RawGroupSave {
     }
     ~RawGroupSave()
     {
+        highest.finish();
         ins.finish();
         det.finish();
     }
@@ -320,10 +322,12 @@ struct RawGroupSave {
             db.rollback();
             return q.lastError().text();
         }
-        q.exec(highest);
-        q.next();
-        const int id = q.value(0).toInt() + 1;
-        q.finish();
+        if (!highest.exec() || !highest.next()) {
+            db.rollback();
+            return highest.lastError().text();
+        }
+        const int id = highest.value(0).toInt() + 1;
+        highest.finish();
         ins.addBindValue(c.company);
         ins.addBindValue(id);
         ins.addBindValue(QStringLiteral("Raw group %1").arg(++newGroups));
