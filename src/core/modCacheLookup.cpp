@@ -12,57 +12,13 @@
 
 namespace modCacheLookup {
 
-namespace {
-
-// The keys whose shape relates to chapters of other keys, with those keys in loading order.
-struct KeyChapters {
-    const char* key; // upper case
-    const char* chapters[2];
-};
-constexpr KeyChapters keyChapters[] = {
-    {"PO_BUYERS", {"QLA_Users", "Users"}},        {"USERS", {"QLA_Users", nullptr}},
-    {"PRODUCTS", {"Product_Groups", nullptr}},    {"PICK_GROUPS_DETAIL", {"Product_Groups", nullptr}},
-    {"PRODUCT_GROUP_STK_ACCS", {"Stock_Adjustment_Types", nullptr}}, {"COUNTRIES", {"Control", nullptr}},
-};
-
-// The key's entry, null for most keys: plain ASCII compared in any case,
-// any other text upper-cased as the cache does.
-const KeyChapters* chaptersOf(const QString& key)
-{
-    bool ascii = true;
-    for (const QChar ch : key)
-        ascii = ascii && ch.unicode() < 0x80;
-    const QString upper = ascii ? QString() : key.toUpper();
-    for (const KeyChapters& k : keyChapters) {
-        const QLatin1StringView name(k.key);
-        if (ascii ? key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0 : upper == name)
-            return &k;
-    }
-    return nullptr;
-}
-
-void loadChapters(const QString& key)
-{
-    // The cache is asked only for a key with chapters.
-    const KeyChapters* k = chaptersOf(key);
-    if (!k || modGetRS::IsCached(key))
-        return;
-    for (const char* chapter : k->chapters)
-        if (chapter && !modGetRS::IsCached(QLatin1String(chapter)))
-            modGetRS::GetRS(QLatin1String(chapter));
-}
-
-} // namespace
-
 ado::RecordsetPtr Rows(const QString& key, bool requery, const QString& sharedCompany)
 {
-    loadChapters(key);
     return modGetRS::GetRS(key, requery, false, ado::adLockBatchOptimistic, sharedCompany);
 }
 
 ado::Recordset& LookupRows(const QString& key)
 {
-    loadChapters(key);
     return modGetRS::LookupRS(key);
 }
 

@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace modGetRS {
@@ -229,6 +230,25 @@ QString filterFor(const QString& upper, const QString& sharedCompany)
     return QString();
 }
 
+// The keys whose shape relates to chapters of other keys, with those keys in loading order.
+struct KeyChapters {
+    const char* key; // upper case
+    std::array<const char*, 2> chapters;
+};
+constexpr KeyChapters keyChapters[] = {
+    {"PO_BUYERS", {"QLA_Users", "Users"}},        {"USERS", {"QLA_Users", nullptr}},
+    {"PRODUCTS", {"Product_Groups", nullptr}},    {"PICK_GROUPS_DETAIL", {"Pick_Groups", "Product_Groups"}},
+    {"PRODUCT_GROUP_STK_ACCS", {"Stock_Adjustment_Types", nullptr}}, {"COUNTRIES", {"Control", nullptr}},
+};
+
+std::array<const char*, 2> chaptersOf(const QString& upper)
+{
+    for (const KeyChapters& k : keyChapters)
+        if (upper == QLatin1StringView(k.key))
+            return k.chapters;
+    return {nullptr, nullptr};
+}
+
 QString shapeClause(const QString& upper)
 {
     if (upper == u"PICK_GROUPS_DETAIL")
@@ -358,11 +378,10 @@ ado::RecordsetPtr GetRS(const QString& key, bool requery, bool asynchronous, ado
     }
 
     if (!entry) {
-        if (upper == u"PICK_GROUPS_DETAIL") {
-            // The chapters its shape relates to.
-            GetRS(QStringLiteral("Pick_Groups"), false, false, ado::adLockBatchOptimistic);
-            GetRS(QStringLiteral("Product_Groups"), false, false, ado::adLockBatchOptimistic);
-        }
+        // The chapters its shape relates to, whoever asks first.
+        for (const char* chapter : chaptersOf(upper))
+            if (chapter && !c.byKey.contains(upperKey(QLatin1String(chapter))))
+                GetRS(QLatin1String(chapter));
         auto table = std::make_unique<clsDBTable>();
         table->Name = key;
         table->rs = std::make_shared<ado::Recordset>();

@@ -12,6 +12,7 @@
 #include <QFont>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,41 @@ TEST_P(CoreRecordsetCache, EveryKeyOpensWithTheColumnsItsUsersRead)
     countries->setFilter(QStringLiteral("Sort = 1"));
     ASSERT_EQ(countries->RecordCount(), 1);
     EXPECT_EQ(modDatabase::NullToString(countries->Fields(QStringLiteral("Code")).Value()).trimmed(), QStringLiteral("DE"));
+}
+
+// A key whose shape relates to other keys opens first on an empty cache too:
+// its chapters are loaded before it, whoever asks.
+TEST_P(CoreRecordsetCache, AShapedKeyReadFirstLoadsItsChapters)
+{
+    const struct {
+        const char* key;
+        const char* column; // read through the chapter
+        std::vector<const char*> chapters;
+    } cases[] = {
+        {"Products", "PRODUCT_GROUP_NAME", {"Product_Groups"}},
+        {"Product_Group_Stk_Accs", "Adjustment_Type", {"Stock_Adjustment_Types"}},
+        {"Users", "QLA_User_Name", {"QLA_Users"}},
+        {"PO_Buyers", "QLA_User_Name", {"QLA_Users", "Users"}},
+        {"countries", "Home_Country", {"Control"}},
+        {"Pick_Groups_Detail", "PRODUCT_GROUP_NAME", {"Pick_Groups", "Product_Groups"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CoreDatabase s(GetParam());
+        modGetRS::ClearRecordsetCache();
+        ado::RecordsetPtr rs;
+        try {
+            rs = modGetRS::GetRS(QLatin1String(c.key));
+        } catch (const LdxError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(rs);
+        ASSERT_GT(rs->RecordCount(), 0);
+        EXPECT_GE(rs->Fields().indexOf(QLatin1String(c.column)), 0);
+        for (const char* chapter : c.chapters)
+            EXPECT_TRUE(modGetRS::IsCached(QLatin1String(chapter))) << chapter;
+    }
 }
 
 TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
