@@ -188,8 +188,10 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
     LDXForm = new ZqForm(this);
     dbsData = new DataBindingSource(this);
     dbsData->setObjectName(QStringLiteral("dbsData"));
-    connect(dbsData, &DataBindingSource::DataSaveToSource, this, &frmProductsPopup::onDataSaveToSource);
-    connect(dbsData, &DataBindingSource::DataReadFromSource, this, &frmProductsPopup::onDataReadFromSource);
+    // Called directly for every field of every display and save.
+    dbsData->setFieldHandlers(
+        [this](const QString& field, QVariant& value, int reason) { onDataReadFromSource(field, value, reason); },
+        [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); });
     BuildControls();
     setFixedSize(px(FormWidth), px(FormHeight));
     // The window takes the main window's icon.
@@ -221,6 +223,8 @@ frmProductsPopup::~frmProductsPopup()
         }
         notifyOpener();
     }
+    // The controls outlive this part of the window.
+    dbsData->setFieldHandlers({}, {});
 }
 
 void frmProductsPopup::BuildControls()

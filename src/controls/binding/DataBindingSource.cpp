@@ -17,6 +17,7 @@
 #include "platform/base/MessageText.h"
 
 #include <QLocale>
+#include <QMetaMethod>
 #include <QWidget>
 
 #include <optional>
@@ -360,6 +361,38 @@ DataBindingSource::CharTranslator& translator()
 
 void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
 
+void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save)
+{
+    m_readHandler = std::move(read);
+    m_saveHandler = std::move(save);
+}
+
+void DataBindingSource::connectNotify(const QMetaMethod& signal)
+{
+    static const QMetaMethod read = QMetaMethod::fromSignal(&DataBindingSource::DataReadFromSource);
+    static const QMetaMethod save = QMetaMethod::fromSignal(&DataBindingSource::DataSaveToSource);
+    if (signal == read)
+        m_readReceivers = true;
+    else if (signal == save)
+        m_saveReceivers = true;
+}
+
+void DataBindingSource::NotifyRead(const QString& field, QVariant& value, int reason)
+{
+    if (m_readHandler)
+        m_readHandler(field, value, reason);
+    if (m_readReceivers)
+        emit DataReadFromSource(field, value, reason);
+}
+
+void DataBindingSource::NotifySave(const QString& field, QVariant& value, bool& cancel)
+{
+    if (m_saveHandler)
+        m_saveHandler(field, value, cancel);
+    if (m_saveReceivers)
+        emit DataSaveToSource(field, value, cancel);
+}
+
 bool DataBindingSource::TranslationActive() const
 {
     if (m_passTranslates >= 0)
@@ -474,7 +507,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         QVariant value = FieldValue(i);
         if (type != ado::adChapter)
             Translate(value, type, false);
-        emit DataReadFromSource(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
+        NotifyRead(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
         QObject* c = ControlOfField(i);
         if (!c)
             return;
@@ -651,7 +684,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         value = FieldValue(i);
         Translate(value, type, false);
     }
-    emit DataSaveToSource(name, value, cancel);
+    NotifySave(name, value, cancel);
     Translate(value, type, true);
 }
 
@@ -758,7 +791,7 @@ bool DataBindingSource::DataChanged()
         if (modDatabase::IsEmpty(initial))
             initial = modDatabase::Null();
         Translate(initial, f.Type(), false);
-        emit DataReadFromSource(f.Name(), initial, RDR_AddNewData);
+        NotifyRead(f.Name(), initial, RDR_AddNewData);
         const Kind kind = kindOf(KindOfField(i));
         if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
             && !modDatabase::IsNumericFieldType(f.Type()))
@@ -766,7 +799,7 @@ bool DataBindingSource::DataChanged()
         if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
             initial = UncheckedValue(f.Type());
         bool ignored = false;
-        emit DataSaveToSource(f.Name(), initial, ignored);
+        NotifySave(f.Name(), initial, ignored);
         Translate(initial, f.Type(), true);
         if (!SameValue(i, current, initial))
             return true;

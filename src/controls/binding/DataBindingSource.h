@@ -87,6 +87,13 @@ public:
     using CharTranslator = std::function<QVariant(const QVariant& value, bool savingToDB)>;
     static void setCharTranslator(CharTranslator translator);
 
+    // The owning window's handlers of DataReadFromSource and DataSaveToSource,
+    // called directly for every field before the signals' receivers (which
+    // get the value as the handler left it); empty functions remove them.
+    using ReadHandler = std::function<void(const QString& DataField, QVariant& Value, int RetrieveDataReason)>;
+    using SaveHandler = std::function<void(const QString& DataField, QVariant& Value, bool& Cancel)>;
+    void setFieldHandlers(ReadHandler read, SaveHandler save);
+
     // --- state, for hosts and tests ------------------------------------------
     QWidget* ParentForm() const { return m_parentForm; }
     int BoundCount() const { return int(m_bound.size()); }
@@ -177,6 +184,11 @@ private:
     QVariant ComparisonValue(int i) const;
     // Change test of a value read from the controls against a row value.
     bool SameValue(int i, const QVariant& fromControl, const QVariant& stored) const;
+    // The per-field events: the handler, then the signal once it has had a
+    // receiver (a signal never connected is not sent).
+    void connectNotify(const QMetaMethod& signal) override;
+    void NotifyRead(const QString& field, QVariant& value, int reason);
+    void NotifySave(const QString& field, QVariant& value, bool& cancel);
     // Edit side (DataBindingSourceEdit.cpp).
     bool PopulateRSFromControls();
     bool ValidateParentForm();
@@ -208,6 +220,10 @@ private:
     int m_stampFieldCount = -1;
     int m_updatedByField = -1;
     int m_updatedAtField = -1;
+    ReadHandler m_readHandler;
+    SaveHandler m_saveHandler;
+    bool m_readReceivers = false;
+    bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.
     const QMetaObject* m_validateClass = nullptr;
     int m_validateIndex = -1;

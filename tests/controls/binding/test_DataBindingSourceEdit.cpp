@@ -808,6 +808,103 @@ TEST_P(Editing, ListValuesAgainstTheRowCountAsChangedByTypeAndValue)
     }
 }
 
+// The window's own handlers run for every field, alone or before the
+// signals' receivers (which see the value as the handler left it); the save
+// stores the handlers' values and a handler's cancel refuses it.
+TEST_P(Editing, FieldHandlersRunAloneOrBeforeTheReceiversOfEveryField)
+{
+    QStringList log;
+    bool decorate = true;
+    const auto upper = [](const QString& f) { return f.toUpper(); };
+    dbs->setFieldHandlers(
+        [&](const QString& f, QVariant& v, int reason) {
+            log << QStringLiteral("h read %1 %2").arg(upper(f)).arg(reason);
+            if (decorate && upper(f) == "CODE" && reason == RDR_DisplayData)
+                v = QStringLiteral("<%1>").arg(v.toString());
+        },
+        [&](const QString& f, QVariant& v, bool& cancel) {
+            log << QStringLiteral("h save %1").arg(upper(f));
+            if (upper(f) == "NOTE")
+                v = v.toString().toUpper();
+            if (upper(f) == "QTY" && v.metaType() == QMetaType::fromType<Money>() && v.value<Money>() == Money::fromInt(13))
+                cancel = true;
+        });
+    // No receiver has ever been connected: the handlers alone.
+    bind();
+    rs->MoveFirst();
+    EXPECT_EQ(code->text(), "<A1>");
+    EXPECT_TRUE(log.contains(QStringLiteral("h read NOTE %1").arg(RDR_DisplayData)));
+    decorate = false;
+    code->setText("A1");
+    dbs->Edit();
+    note->setText("alone");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "ALONE");
+    EXPECT_EQ(note->text(), "ALONE");
+    dbs->Edit();
+    qty->setValue(QVariant::fromValue(Money::fromInt(13)));
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 5);
+    qty->setValue(QVariant::fromValue(Money::fromInt(5)));
+    ASSERT_TRUE(dbs->Save());
+
+    // With receivers: each field's handler, then its receiver with the handler's value.
+    const auto readReceiver = QObject::connect(dbs, &DataBindingSource::DataReadFromSource,
+                                               [&](const QString& f, QVariant& v, int reason) {
+                                                   log << QStringLiteral("s read %1 %2 %3").arg(upper(f)).arg(reason).arg(v.toString());
+                                               });
+    const auto saveReceiver = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                               [&](const QString& f, QVariant& v, bool&) {
+                                                   log << QStringLiteral("s save %1 %2").arg(upper(f), v.toString());
+                                               });
+    decorate = true;
+    log.clear();
+    rs->MoveLast();
+    rs->MoveFirst();
+    EXPECT_EQ(code->text(), "<A1>");
+    ASSERT_GE(log.lastIndexOf("h read CODE 0"), 0) << log.join('\n').toStdString();
+    EXPECT_EQ(log.at(log.lastIndexOf("h read CODE 0") + 1), "s read CODE 0 <A1>");
+    EXPECT_EQ(log.filter("h read ").size(), log.filter("s read ").size());
+    decorate = false;
+    code->setText("A1");
+    log.clear();
+    dbs->Edit();
+    note->setText("typed");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(log.at(log.indexOf("h save NOTE") + 1), "s save NOTE TYPED");
+    EXPECT_EQ(log.filter("h save ").size(), log.filter("s save ").size());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "TYPED");
+
+    // Receivers gone again: the handler's cancel still refuses the save.
+    QObject::disconnect(readReceiver);
+    QObject::disconnect(saveReceiver);
+    log.clear();
+    dbs->Edit();
+    qty->setValue(QVariant::fromValue(Money::fromInt(13)));
+    EXPECT_FALSE(dbs->Save());
+    EXPECT_TRUE(log.contains("h save QTY"));
+    EXPECT_TRUE(log.filter("s ").isEmpty());
+    qty->setValue(QVariant::fromValue(Money::fromInt(6)));
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 6);
+
+    // A new row's change test asks both handlers with the add reason.
+    dbs->Add();
+    log.clear();
+    dbs->DataChanged();
+    EXPECT_TRUE(log.contains(QStringLiteral("h read QTY %1").arg(RDR_AddNewData)));
+    EXPECT_TRUE(log.contains("h save QTY"));
+    dbs->Cancel();
+
+    // Removed handlers are called no more.
+    dbs->setFieldHandlers({}, {});
+    log.clear();
+    rs->MoveLast();
+    rs->MoveFirst();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(code->text(), "A1");
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
 
 #include "test_DataBindingSourceEdit.moc"
