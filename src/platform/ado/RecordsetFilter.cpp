@@ -784,8 +784,8 @@ int compareKeys(const KeyValue& a, const KeyValue& b, bool numeric)
         return int(b.null) - int(a.null);
     if (numeric)
         return a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
-    const int cmp = a.text.compare(b.text, Qt::CaseInsensitive);
-    return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+    // The order of a compare ignoring case, ASCII folded in place.
+    return compareFolded(a.text, b.text);
 }
 
 } // namespace

@@ -498,3 +498,31 @@ TEST(RecordsetViews, ASortOnTheLastKeysOfAnotherGivesItsStart)
             EXPECT_EQ(rowsOf(*view(*rs, {0, c.then})), expectedSorted(*rs, c.keys, fields));
         }
 }
+
+// A row put into a sorted view in place stands where a compare ignoring
+// case puts it: ASCII marks between the capitals and the small letters,
+// letters that fold into ASCII (Kelvin sign, long s), sharp s, accented
+// letters and letters beyond the BMP; rows still being edited and rows
+// read back as stored.
+TEST(RecordsetViews, RowsPutInPlaceFollowACompareIgnoringCase)
+{
+    const QStringList texts = {"_a", "Za", "[", "a`", "^", "K",  "k",  "\u212A", "s", "\u017F", "\u00DF", "ss",
+                               "SS", "e", "\u00E9", "\u00C9", "E", "\U00010400", "\U00010428", "Ab", "aB", "A", "a",
+                               "zz", "Z"};
+    for (bool stored : {false, true}) {
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("Code", adVarWChar, 10);
+        rs->Open();
+        auto sorted = rs->Clone();
+        sorted->setSort("Code");
+        for (const QString& text : texts) {
+            rs->AddNew();
+            rs->Fields("Code").setValue(text);
+            rs->Update();
+            if (stored)
+                ado::RecordsetInternals::store(*rs).acceptRow(uint32_t(ado::RecordsetInternals::store(*rs).rows.size() - 1));
+            ASSERT_EQ(rowsOf(*sorted), expectedSorted(*rs, {{"Code", false}}, {"Code"}))
+                << (stored ? "stored, " : "edited, ") << "after " << text.toStdString();
+        }
+    }
+}
