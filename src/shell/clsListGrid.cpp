@@ -23,6 +23,20 @@
 
 namespace {
 
+// Whether the text is a whole number as QString::number writes it (at
+// most 18 digits, so that it cannot overflow).
+bool isPlainWholeNumber(QStringView text)
+{
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    if (digits < 1 || digits > 18 || (text.at(sign) == u'0' && (digits > 1 || sign == 1)))
+        return false;
+    for (qsizetype i = sign; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    return true;
+}
+
 using Twips::TwipsPerPixel;
 
 } // namespace
@@ -53,6 +67,9 @@ QString clsListGrid::Normalised(const QString& key) const
         const std::optional<Money> amount = Money::tryFromString(key.trimmed(), u'.', u',');
         return amount ? amount->toPlainString() : MissingKey();
     }
+    // A key in the form QString::number writes is its own form.
+    if (isPlainWholeNumber(key))
+        return key;
     bool ok = false;
     const qlonglong n = key.trimmed().toLongLong(&ok);
     return ok ? QString::number(n) : MissingKey();

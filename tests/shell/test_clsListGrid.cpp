@@ -186,6 +186,25 @@ TEST(ListGridPosition, TextKeysMatchExactlyNumericKeysByNumber)
     EXPECT_EQ(num.list.Normalised(QStringLiteral("x")), QStringLiteral("0"));
 }
 
+TEST(ListGridPosition, NumericKeysTakeTheFormOfTheirNumber)
+{
+    KeyedGrid num({QStringLiteral("1")}, clsListGrid::NumericKey);
+    const struct {
+        const char* key;
+        const char* normalised;
+    } cases[] = {
+        {"7", "7"},           {"70", "70"},          {"0", "0"},
+        {"-7", "-7"},         {"-0", "0"},           {"007", "7"},
+        {"-007", "-7"},       {" 7 ", "7"},          {"+7", "7"},
+        {"00", "0"},          {"", "0"},             {"-", "0"},
+        {"7a", "0"},          {"1.5", "0"},          {"123456789012345678", "123456789012345678"},
+        {"1234567890123456789", "1234567890123456789"}, {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775808", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(num.list.Normalised(QString::fromLatin1(c.key)), QString::fromLatin1(c.normalised)) << c.key;
+}
+
 TEST(ListGridRules, HeaderClicksToggleTheOrderAndCancelTheGridSort)
 {
     KeyedGrid k({QStringLiteral("B"), QStringLiteral("A")});

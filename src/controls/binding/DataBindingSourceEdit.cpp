@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 constexpr int InvalidPropertyValue = 380;
@@ -29,18 +31,50 @@ bool isUpdatedAt(const QString& name)
     return name.compare(u"UPDATED_AT", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedAt", Qt::CaseInsensitive) == 0;
 }
 
+// Calls f with each value of the current row (chapters aside), read from
+// the row store as the fields read it; false when f answers false.
+template <class F>
+bool forEachRowValue(ado::Recordset& rs, F&& f)
+{
+    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
+    std::optional<uint32_t> row;
+    for (int i = 0; i < store.fieldCount(); ++i) {
+        if (store.fields[size_t(i)].type == ado::adChapter)
+            continue;
+        if (!row)
+            row = ado::RecordsetInternals::currentRow(rs); // raises as a field's value does
+        if (!f(store.value(*row, i)))
+            return false;
+    }
+    return true;
+}
+
 // The current row's status and values (chapters aside); empty off the rows.
 QVariantList currentRowState(ado::Recordset& rs)
 {
     QVariantList state;
     if (rs.BOF() || rs.Eof())
         return state;
+    state.reserve(ado::RecordsetInternals::store(rs).fieldCount() + 1);
     state << rs.Status();
-    ado::Fields& fields = rs.Fields();
-    for (int i = 0; i < fields.Count(); ++i)
-        if (ado::Field& f = fields.Item(i); f.Type() != ado::adChapter)
-            state << f.Value();
+    forEachRowValue(rs, [&state](const QVariant& v) {
+        state << v;
+        return true;
+    });
     return state;
+}
+
+// Whether the current row's state is the one kept, compared as the lists
+// of currentRowState compare, without a second list.
+bool sameRowState(ado::Recordset& rs, const QVariantList& state)
+{
+    if (rs.BOF() || rs.Eof())
+        return state.isEmpty();
+    if (state.isEmpty() || state.front() != QVariant(rs.Status()))
+        return false;
+    qsizetype at = 1;
+    return forEachRowValue(rs, [&](const QVariant& v) { return at < state.size() && state.at(at++) == v; })
+           && at == state.size();
 }
 
 void saveFailed(const QString& description)
@@ -362,7 +396,7 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
     }
     // The row as it was: no move to it again. The entries show it already
     // in view mode; while editing, those that differ from it are set again.
-    if (!before.isEmpty() && currentRowState(*m_rs) == before) {
+    if (!before.isEmpty() && sameRowState(*m_rs, before)) {
         m_passStore = nullptr;
         emit RecordMove(m_editMode == ZqDataViewOnly || DisplayRecord(true));
         return {};

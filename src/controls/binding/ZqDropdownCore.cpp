@@ -631,10 +631,12 @@ bool ZqDropdownCore::findBoundRow(const QString& key, const QVariant& value)
     }
     if (m_rsBound->RecordCount() == 0)
         return false;
-    ado::Field& field = m_rsBound->Fields(key);
+    // The field looked up by name once (an unknown name raises as Fields does).
+    ado::Fields& fields = m_rsBound->Fields();
+    const int col = fields.indexOf(key);
+    ado::Field& field = col >= 0 ? fields.Item(col) : m_rsBound->Fields(key);
     const int type = field.Type();
     // A whole-number key is found from its field's index, without criteria text.
-    const int col = m_rsBound->Fields().indexOf(key);
     const int id = value.typeId();
     const bool whole = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
                        || id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;

@@ -583,6 +583,37 @@ TEST_P(Editing, ResyncOfAnUnchangedRowReportsOneMove)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+TEST_P(Editing, ResyncOfARowChangedInAnyOneColumnMovesToItAgain)
+{
+    // Another user changes one column, the first, a middle or the last one:
+    // the resync does not take the row for unchanged, moves to it again and
+    // shows the new value.
+    struct Case {
+        const char* set;
+        std::function<bool()> shown;
+    } cases[] = {
+        {"CODE = 'C3'", [this] { return code->text() == "C3"; }},
+        {"QTY = 9", [this] { return qty->Value().value<Money>() == Money::fromInt(9); }},
+        {"DONE = 0", [this] { return done->Value() == 0; }},
+    };
+    auto other = adotest::openConnection(*db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        bind();
+        other->Execute(QStringLiteral("UPDATE KVN.ORDERS SET %1 WHERE ORDER_ID = 1").arg(QLatin1String(c.set)));
+        int moves = 0, recordsetMoves = 0;
+        const auto m1 = QObject::connect(dbs, &DataBindingSource::RecordMove, [&moves](bool) { ++moves; });
+        const auto m2 = QObject::connect(rs.get(), &ado::Recordset::MoveComplete, [&recordsetMoves](int) { ++recordsetMoves; });
+        dbs->Resync(ado::adAffectCurrent, ado::adResyncAllValues);
+        QObject::disconnect(m1);
+        QObject::disconnect(m2);
+        EXPECT_TRUE(c.shown());
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(recordsetMoves, 2) << "the resync's report and the move to the changed row";
+    }
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
 TEST_P(Editing, MoveQuietlyShowsOnlyTheRowTheStepsEndOn)
 {
     bind();
