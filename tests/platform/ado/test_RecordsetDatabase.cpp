@@ -1830,6 +1830,53 @@ TEST_P(RecordsetDb, EveryRowReadsItsValuesAsTheFirstDoes)
     }
 }
 
+// Texts of different rows read in one piece keep each its own value: plain
+// ASCII, texts beyond it (more UTF-8 bytes than UTF-16 units), empty texts
+// as sent, Nulls and padded fixed-length texts.
+TEST_P(RecordsetDb, TextsOfManyRowsReadEachAsStored)
+{
+    exec("CREATE TABLE KVN.TEXTS (ID INTEGER PRIMARY KEY, T VARCHAR(40), C CHAR(4))");
+    struct Case {
+        const char* t;     // the text stored (nullptr: Null)
+        const char* shown; // as read
+        const char* c;
+    };
+    const Case cases[] = {
+        {"Bolt", "QString:Bolt", "'AB'"},
+        {"Grüße € 5", "QString:Grüße € 5", "'ÄÖ'"},
+        {nullptr, "<null>", "NULL"},
+        {"", "QString:", "'ABCD'"},
+        {"\U0001F600 x", "QString:\U0001F600 x", "'X'"},
+        {"0123456789012345678901234567890123456789", "QString:0123456789012345678901234567890123456789", "'1'"},
+        {"z", "QString:z", "NULL"},
+    };
+    const int rows = 3 * int(std::size(cases));
+    for (int id = 0; id < rows; ++id) {
+        const Case& c = cases[size_t(id) % std::size(cases)];
+        const QString t = c.t ? u'\'' + QString::fromUtf8(c.t) + u'\'' : QStringLiteral("NULL");
+        exec(QStringLiteral("INSERT INTO KVN.TEXTS (ID, T, C) VALUES (%1, %2, %3)").arg(id).arg(t, QString::fromUtf8(c.c)));
+    }
+    Command cmd(conn.get(), "Select * From KVN.TEXTS Where ID >= ? Order By ID");
+    cmd.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput, 0, 0));
+    auto bound = std::make_shared<Recordset>();
+    bound->Open(cmd);
+    for (const RecordsetPtr& rs : {openRs("Select * From KVN.TEXTS Order By ID", adLockReadOnly), bound}) {
+        ASSERT_EQ(rs->RecordCount(), rows);
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const int id = rs->Fields("ID").Value().toInt();
+            const Case& c = cases[size_t(id) % std::size(cases)];
+            const QString expected = QString::fromUtf8(c.shown);
+            EXPECT_EQ(shown(rs->Fields("T").Value()), expected) << "row " << id;
+            const QVariant fixed = rs->Fields("C").Value();
+            const QString stored = QString::fromUtf8(c.c);
+            if (stored == u"NULL")
+                EXPECT_TRUE(fixed.isNull()) << "row " << id;
+            else
+                EXPECT_EQ(fixed.toString().trimmed(), stored.mid(1, stored.size() - 2)) << "row " << id;
+        }
+    }
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(RecordsetDb);
 
 // The fields of a statement opened again are those of its result each time:
