@@ -23,7 +23,6 @@
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
-#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
@@ -631,9 +630,7 @@ void BM_StockAccountsReread(benchmark::State& state, bool pg)
 {
     company(pg);
     for (auto _ : state) {
-        // Through the lookup, which loads the related chapter first (the
-        // benchmarks before may have left the cache empty).
-        ado::RecordsetPtr rs = modCacheLookup::Rows(QStringLiteral("Product_Group_Stk_Accs"), true);
+        ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Product_Group_Stk_Accs"), true);
         if (!rs || rs->RecordCount() < Groups * 9 - 1) {
             state.SkipWithError("the key did not give every row");
             break;

@@ -223,7 +223,7 @@ frmProductsPopup::~frmProductsPopup()
         }
         notifyOpener();
     }
-    // The controls outlive this part of the window.
+    // The binding source is deleted after this body: its handlers must not reach the window then.
     dbsData->setFieldHandlers({}, {});
 }
 
