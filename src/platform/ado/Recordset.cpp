@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ado {
 
@@ -398,9 +399,29 @@ void Recordset::ensurePositions() const
         for (size_t i = 0; i < m_view.size(); ++i)
             m_posOf[m_view[i]] = int32_t(i);
         m_posValid = true;
+        m_posFrom = SIZE_MAX;
     } else if (m_posOf.size() < m_store->rows.size()) {
         m_posOf.resize(m_store->rows.size(), -1);
     }
+}
+
+namespace {
+// The kept index of a row put into a view past rows that moved.
+constexpr int32_t StalePosition = std::numeric_limits<int32_t>::max();
+} // namespace
+
+int Recordset::stalePosition(uint32_t row) const
+{
+    const size_t n = m_view.size();
+    const size_t p = m_sortKeys.empty() ? size_t(std::lower_bound(m_view.begin(), m_view.end(), row) - m_view.begin())
+                                        : sortedPosition(m_view, m_sortKeys, *m_store, row);
+    if (p < n && m_view[p] == row)
+        return int(p);
+    // Out of the view's order (its own AddNew, a changed key): number afresh.
+    for (size_t i = m_posFrom; i < n; ++i)
+        m_posOf[m_view[i]] = int32_t(i);
+    m_posFrom = SIZE_MAX;
+    return m_posOf[row];
 }
 
 bool Recordset::catchUp() const
@@ -420,10 +441,15 @@ bool Recordset::catchUp() const
     const qsizetype n = qsizetype(m_view.size());
     // A changed row stays where it is when it still belongs there between
     // unchanged neighbours; the others are taken out and put in again.
+    // Every index first: marking a row below would be undone by a renumbering.
+    std::vector<qsizetype> was(changed.size());
+    for (size_t i = 0; i < changed.size(); ++i)
+        was[i] = positionOf(changed[i]);
     std::vector<uint32_t> in;
     qsizetype first = n;
-    for (uint32_t row : changed) {
-        const qsizetype p = row < m_posOf.size() ? m_posOf[row] : -1;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const uint32_t row = changed[i];
+        const qsizetype p = was[i];
         const bool member = belongs(row);
         if (p >= 0 && member) {
             const bool leftOk = p == 0 || (!isChanged(m_view[size_t(p - 1)]) && before(m_view[size_t(p - 1)], row));
@@ -467,8 +493,12 @@ bool Recordset::catchUp() const
             src = at[j];
         }
     }
-    for (size_t i = size_t(std::max<qsizetype>(first, 0)); i < m_view.size(); ++i)
-        m_posOf[m_view[i]] = int32_t(i);
+    // The rows from the first change on keep their old indexes, found again when asked for.
+    if (first < qsizetype(m_view.size())) {
+        m_posFrom = std::min(m_posFrom, size_t(std::max<qsizetype>(first, 0)));
+        for (uint32_t row : in)
+            m_posOf[row] = StalePosition;
+    }
     m_logPos = s.changeLog.size();
     return true;
 }
@@ -557,7 +587,10 @@ int Recordset::positionOf(uint32_t row) const
     ensurePositions();
     if (row >= m_posOf.size())
         return -1;
-    return m_posOf[row];
+    const int32_t p = m_posOf[row];
+    if (p < 0 || size_t(p) < m_posFrom || (size_t(p) < m_view.size() && m_view[size_t(p)] == row))
+        return p;
+    return stalePosition(row);
 }
 
 void Recordset::attachStore(std::shared_ptr<RowStore> store, std::vector<uint32_t> rows, bool fixedRows)
@@ -993,8 +1026,7 @@ void Recordset::Delete(int affectRecords)
     m_viewEdited = m_viewEdited || belongs(row);
     if (m_posValid) {
         m_posOf[row] = -1;
-        for (size_t i = size_t(pos); i < m_view.size(); ++i)
-            m_posOf[m_view[i]] = int32_t(i);
+        m_posFrom = std::min(m_posFrom, size_t(pos));
     }
     m_viewGeneration = m_store->generation;
     m_pos = pos;

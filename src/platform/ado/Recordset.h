@@ -295,8 +295,11 @@ private:
     bool belongs(uint32_t row) const;
     // The view's order: whether row a comes before row b.
     bool before(uint32_t a, uint32_t b) const;
-    // Makes m_posOf valid for every row of the store.
+    // Makes m_posOf cover every row of the store.
     void ensurePositions() const;
+    // The index of a view row whose kept index is stale; the view's order
+    // finds a row that is in its place, else the stale indexes are renumbered.
+    int stalePosition(uint32_t row) const;
     // The rows a batch over the given rows needs to look at: those of
     // affectedRows that can be pending or in conflict.
     std::vector<uint32_t> flaggedAffectedRows(int affect) const;
@@ -334,9 +337,13 @@ private:
     // The view.
     mutable std::vector<uint32_t> m_view;
     mutable uint64_t m_viewGeneration = 0;
-    mutable std::vector<int32_t> m_posOf; // row -> index in m_view, -1 when absent
+    // row -> index in m_view, -1 when absent. An index at or past m_posFrom
+    // may be stale (rows before it moved): the row is in the view at or past
+    // m_posFrom; indexes before it are exact.
+    mutable std::vector<int32_t> m_posOf;
     mutable bool m_viewEdited = false;    // changed in place by its AddNew or Delete
     mutable bool m_posValid = false;
+    mutable size_t m_posFrom = SIZE_MAX;
     // The store's change log as far as the view has taken it in (epoch 0: rebuild).
     mutable uint64_t m_logEpoch = 0;
     mutable size_t m_logPos = 0;

@@ -155,8 +155,10 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                     EXPECT_EQ(seen.Bookmark(), current[v]);
                 }
                 ASSERT_EQ(rowsOf(seen), expected) << "seed " << seed << " step " << step << " view " << v;
-                // Every row's bookmark leads to its position.
-                for (size_t i = 0; i < expected.size(); i += 7) {
+                // Every row's bookmark leads to its position, asked for from
+                // the last row backwards now and then (rows past a change first).
+                for (size_t k = 0; k < expected.size(); k += 7) {
+                    const size_t i = step % 2 ? expected.size() - 1 - k : k;
                     seen.setBookmark(expected[i]);
                     ASSERT_EQ(seen.AbsolutePosition(), int(i) + 1) << "seed " << seed << " step " << step << " view " << v;
                 }
