@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ado {
 
@@ -405,14 +404,16 @@ void Recordset::ensurePositions() const
     }
 }
 
-namespace {
-// The kept index of a row put into a view past rows that moved.
-constexpr int32_t StalePosition = std::numeric_limits<int32_t>::max();
-} // namespace
-
 int Recordset::stalePosition(uint32_t row) const
 {
     const size_t n = m_view.size();
+    // Near its kept index: a row moves by the few rows put in or taken out before it.
+    const size_t kept = std::min(size_t(m_posOf[row]), n);
+    constexpr size_t Near = 16;
+    for (size_t i = kept > Near ? kept - Near : 0, end = std::min(n, kept + Near); i < end; ++i)
+        if (m_view[i] == row)
+            return int(i);
+    // Where the view's order puts it, unless its key changed since.
     const size_t p = m_sortKeys.empty() ? size_t(std::lower_bound(m_view.begin(), m_view.end(), row) - m_view.begin())
                                         : sortedPosition(m_view, m_sortKeys, *m_store, row);
     if (p < n && m_view[p] == row)
@@ -446,7 +447,7 @@ bool Recordset::catchUp() const
     for (size_t i = 0; i < changed.size(); ++i)
         was[i] = positionOf(changed[i]);
     std::vector<uint32_t> in;
-    qsizetype first = n;
+    std::vector<size_t> out; // indexes of the rows taken out
     for (size_t i = 0; i < changed.size(); ++i) {
         const uint32_t row = changed[i];
         const qsizetype p = was[i];
@@ -457,22 +458,39 @@ bool Recordset::catchUp() const
             if (leftOk && rightOk)
                 continue;
         }
-        if (p >= 0) {
-            m_posOf[row] = -2;
-            first = std::min(first, p);
-        }
+        if (p >= 0)
+            out.push_back(size_t(p));
         if (member)
             in.push_back(row);
     }
-    if (first < n) {
-        m_view.erase(std::remove_if(m_view.begin() + first, m_view.end(),
-                                    [this](uint32_t row) {
-                                        if (m_posOf[row] != -2)
-                                            return false;
-                                        m_posOf[row] = -1;
-                                        return true;
-                                    }),
-                     m_view.end());
+    qsizetype first = n;
+    if (out.size() == 1 && in.size() == 1 && m_view[out[0]] == in[0]) {
+        // One row moving: only the rows between its old and new place shift.
+        const size_t p = out[0];
+        const uint32_t row = in[0];
+        const size_t q = sortedPosition(m_view, m_sortKeys, *m_store, row, p);
+        if (q >= p)
+            std::copy(m_view.begin() + qsizetype(p + 1), m_view.begin() + qsizetype(q + 1), m_view.begin() + qsizetype(p));
+        else
+            std::copy_backward(m_view.begin() + qsizetype(q), m_view.begin() + qsizetype(p), m_view.begin() + qsizetype(p + 1));
+        m_view[q] = row;
+        m_posOf[row] = int32_t(q);
+        m_posFrom = std::min(m_posFrom, std::min(p, q));
+        m_logPos = s.changeLog.size();
+        return true;
+    }
+    if (!out.empty()) {
+        // The rows between those taken out move up, a stretch at a time.
+        std::sort(out.begin(), out.end());
+        first = qsizetype(out[0]);
+        size_t dst = out[0];
+        for (size_t k = 0; k < out.size(); ++k) {
+            m_posOf[m_view[out[k]]] = -1;
+            const size_t from = out[k] + 1, to = k + 1 < out.size() ? out[k + 1] : size_t(n);
+            std::copy(m_view.begin() + qsizetype(from), m_view.begin() + qsizetype(to), m_view.begin() + qsizetype(dst));
+            dst += to - from;
+        }
+        m_view.resize(dst);
     }
     if (!in.empty()) {
         std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
@@ -490,15 +508,13 @@ bool Recordset::catchUp() const
                                m_view.begin() + qsizetype(dst));
             dst -= src - at[j];
             m_view[--dst] = in[j];
+            m_posOf[in[j]] = int32_t(dst);
             src = at[j];
         }
     }
     // The rows from the first change on keep their old indexes, found again when asked for.
-    if (first < qsizetype(m_view.size())) {
+    if (first < qsizetype(m_view.size()))
         m_posFrom = std::min(m_posFrom, size_t(std::max<qsizetype>(first, 0)));
-        for (uint32_t row : in)
-            m_posOf[row] = StalePosition;
-    }
     m_logPos = s.changeLog.size();
     return true;
 }

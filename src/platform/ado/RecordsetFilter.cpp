@@ -806,7 +806,7 @@ bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32
 }
 
 size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store,
-                      uint32_t row)
+                      uint32_t row, size_t skip)
 {
     // The row's keys are read once for the whole search.
     std::vector<KeyValue> probe(keys.size());
@@ -825,7 +825,18 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
         }
         return other < row;
     };
-    return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
+    if (skip >= rows.size())
+        return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
+    // Indexes of the rows less the skipped one.
+    size_t lo = 0, hi = rows.size() - 1;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (before(rows[mid < skip ? mid : mid + 1], row))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 } // namespace ado
