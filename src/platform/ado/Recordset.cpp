@@ -414,8 +414,7 @@ int Recordset::stalePosition(uint32_t row) const
         if (m_view[i] == row)
             return int(i);
     // Where the view's order puts it, unless its key changed since.
-    const size_t p = m_sortKeys.empty() ? size_t(std::lower_bound(m_view.begin(), m_view.end(), row) - m_view.begin())
-                                        : sortedPosition(m_view, m_sortKeys, *m_store, row);
+    const size_t p = sortedPosition(m_view, m_sortKeys, *m_store, row);
     if (p < n && m_view[p] == row)
         return int(p);
     // Out of the view's order (its own AddNew, a changed key): number afresh.
@@ -496,8 +495,7 @@ bool Recordset::catchUp() const
         std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
         std::vector<size_t> at(in.size());
         for (size_t i = 0; i < in.size(); ++i)
-            at[i] = m_sortKeys.empty() ? size_t(std::lower_bound(m_view.begin(), m_view.end(), in[i]) - m_view.begin())
-                                       : sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
+            at[i] = sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
         first = std::min(first, qsizetype(at[0]));
         // Merged in place from the end: only the rows after the first insertion move.
         size_t src = m_view.size();

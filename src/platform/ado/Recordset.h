@@ -297,8 +297,9 @@ private:
     bool before(uint32_t a, uint32_t b) const;
     // Makes m_posOf cover every row of the store.
     void ensurePositions() const;
-    // The index of a view row whose kept index is stale; the view's order
-    // finds a row that is in its place, else the stale indexes are renumbered.
+    // The index of a view row whose kept index is stale: looked for near
+    // it, then where the view's order puts the row, else the stale indexes
+    // are renumbered.
     int stalePosition(uint32_t row) const;
     // The rows a batch over the given rows needs to look at: those of
     // affectedRows that can be pending or in conflict.
