@@ -7,8 +7,9 @@
 //   QSqlQueryModel of the cache's SQL with every row fetched;
 // - saving a new group with its pick group (SaveProductGroup: the checks and
 //   the transaction with the pick group) against the raw lock, highest id,
-//   the two INSERTs and commit through QSqlQuery; the whole Save button (the
-//   save and the list after it: view mode, the position) in ms;
+//   the two INSERTs and commit through QSqlQuery, timed in turns in one
+//   run; the whole Save button (the save and the list after it: view mode,
+//   the position) in ms;
 // - saving and deleting one stock account row (the save's checks,
 //   transaction and row; the delete's re-read of the row, confirmation and
 //   transaction) against the raw INSERT / DELETE and commit (the delete
@@ -269,12 +270,6 @@ void saveNewGroups(benchmark::State& state, bool pg, Timed timed, After after)
     dropAddedGroups(c, last);
 }
 
-// SaveProductGroup timed; the Save button's steps after it run outside the clock.
-void BM_GroupsSaveNew(benchmark::State& state, bool pg)
-{
-    saveNewGroups(state, pg, [](GroupsWindow& w) { return w.SaveProductGroup(); }, [](GroupsWindow& w) { w.AfterSave(); });
-}
-
 // The whole Save button: the save and the list after it.
 void BM_GroupsSaveButton(benchmark::State& state, bool pg)
 {
@@ -344,29 +339,49 @@ struct RawGroupSave {
     }
 };
 
-// The bare side of the ratio: the raw statements timed at the point of the
-// window's own save, right after the same untimed step (Add with the new
-// group typed) and followed by the Add dropped, so that both sides meet the
+// SaveProductGroup (way 0) against the raw statements (way 1), timed in
+// turns in one run, each right after the same untimed step (Add with the
+// new group typed): after the window's save the Save button's steps after
+// it, after the raw statements the Add dropped, so that both ways meet the
 // process in the same state. The window's work between two saves leaves
 // the caches cold, which makes the same statements slower than in a tight
 // loop (BM_GroupsSaveRawLoop).
-void BM_GroupsSaveRaw(benchmark::State& state, bool pg)
+void BM_GroupsSaveNewPaired(benchmark::State& state, bool pg)
 {
-    RawGroupSave raw(company(pg), pg);
-    QString error;
-    saveNewGroups(
-        state, pg,
-        [&](GroupsWindow&) {
-            error = raw.save();
-            return error.isEmpty();
-        },
-        [](GroupsWindow& w) { w.cmdCancel_Click(); });
-    if (!error.isEmpty())
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    ldxbench::GeneratedCompany& c = company(pg);
+    const int last = highestGroupId();
+    if (auto w = openGroups(state)) {
+        RawGroupSave raw(c, pg);
+        QString error;
+        ldxbench::Paired paired;
+        for (auto _ : state) {
+            const bool ok = paired.iteration(state, [&](int way) {
+                typeNewGroup(*w, ++newGroups);
+                if (way == 1) {
+                    const bool saved = paired.time(1, [&] {
+                        error = raw.save();
+                        return error.isEmpty();
+                    });
+                    w->cmdCancel_Click();
+                    return saved;
+                }
+                const bool saved = paired.time(0, [&] { return w->SaveProductGroup(); });
+                if (saved)
+                    w->AfterSave();
+                return saved;
+            });
+            if (!ok) {
+                state.SkipWithError(error.isEmpty() ? "the save failed" : error.toStdString().c_str());
+                break;
+            }
+        }
+        paired.finish(state);
+    }
+    dropAddedGroups(c, last);
 }
 
 // The same raw statements in a tight loop (no ratio: the figure beside
-// BM_GroupsSaveRaw shows what the warm caches give).
+// the paired run shows what the warm caches give).
 void BM_GroupsSaveRawLoop(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
@@ -641,8 +656,7 @@ void BM_StockAccountsReread(benchmark::State& state, bool pg)
 // SQLite first, then PostgreSQL: each back end's company is generated once.
 BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveRaw, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNewPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
 BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveButton, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -656,8 +670,7 @@ BENCHMARK_CAPTURE(BM_StockAccountRawLoop, delete_sqlite, false, false)->Unit(ben
 BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveRaw, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GroupsSaveNewPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2000);
 BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_GroupsSaveButton, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -676,11 +689,12 @@ LDX_HEADLINE("product_groups.open_sqlite", "ratio", [](const ldxbench::Results& 
 LDX_HEADLINE("product_groups.open_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_GroupsOpen/postgresql/min_time:2.000", "BM_GroupsOpenBare/postgresql/min_time:2.000");
 });
+// Median over median of the paired runs (the counters give the means' ratio too).
 LDX_HEADLINE("product_groups.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_GroupsSaveNew/sqlite/min_time:1.000", "BM_GroupsSaveRaw/sqlite/min_time:1.000");
+    return r.counter("BM_GroupsSaveNewPaired/sqlite/iterations:3000/manual_time", "ratio");
 });
 LDX_HEADLINE("product_groups.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_GroupsSaveNew/postgresql/min_time:1.000", "BM_GroupsSaveRaw/postgresql/min_time:1.000");
+    return r.counter("BM_GroupsSaveNewPaired/postgresql/iterations:2000/manual_time", "ratio");
 });
 LDX_HEADLINE("product_groups.save_button_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_GroupsSaveButton/sqlite/min_time:1.000") * 1000.0;

@@ -347,58 +347,6 @@ std::unique_ptr<frmProductsPopup> newProductEditor()
     return w;
 }
 
-void BM_EditorSaveNew(benchmark::State& state, bool pg)
-{
-    company(pg);
-    if (!warmUpSave(state, newProductEditor()))
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = newProductEditor();
-        if (!w) {
-            state.SkipWithError("the editor did not open");
-            break;
-        }
-        if (!timedSave(state, *w))
-            break;
-        w.reset();
-        state.ResumeTiming();
-    }
-}
-// Each iteration opens an editor (untimed): a fixed number keeps the run short.
-BENCHMARK_CAPTURE(BM_EditorSaveNew, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-BENCHMARK_CAPTURE(BM_EditorSaveNew, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-
-// One editor for all iterations: a saved change leaves it on its row, ready
-// for the next change.
-void BM_EditorSaveChanged(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    auto w = openEditor(QStringLiteral("P0000007"));
-    if (!w) {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->txtShortDesc->setText(QStringLiteral("Renamed %1").arg(++i));
-        if (!timedSave(state, *w))
-            break;
-        state.ResumeTiming();
-    }
-    // Every save reached the database.
-    QSqlQuery q(c.cn->database());
-    q.prepare(c.cn->rewrite(QStringLiteral("SELECT Product_Name FROM KVN.Products WHERE Company = ? AND Product_Code = ?"))
-                  .statements.first());
-    q.addBindValue(c.company);
-    q.addBindValue(QStringLiteral("P0000007"));
-    if (i > 0 && (!q.exec() || !q.next() || q.value(0).toString() != QStringLiteral("Renamed %1").arg(i)))
-        state.SkipWithError("the last change is not stored");
-}
-BENCHMARK_CAPTURE(BM_EditorSaveChanged, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_EditorSaveChanged, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 // A transaction begun as the program begins its own: BEGIN IMMEDIATE on
 // SQLite (the write lock at once), BEGIN on PostgreSQL.
 void rawBegin(ldxbench::GeneratedCompany& c, bool pg)
@@ -411,79 +359,125 @@ void rawEnd(ldxbench::GeneratedCompany& c, bool commit)
     QSqlQuery(c.cn->database()).exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
-// The raw statement of each save and its commit, between the same untimed
-// steps of the window as its save (a new product's editor opened and typed
-// before, released after; the changed product's editor kept and typed in),
-// so that the statements start from the state the window's save starts from.
-void BM_RawSave(benchmark::State& state, bool pg, bool insert)
+// The raw statement of each save and its commit through QSqlQuery, prepared
+// once as the program keeps its statements from one save to the next.
+struct RawProductSave {
+    ldxbench::GeneratedCompany& c;
+    bool pg;
+    QSqlQuery insert, update;
+    int codes = 0;
+    RawProductSave(ldxbench::GeneratedCompany& c_, bool pg_) : c(c_), pg(pg_), insert(c_.cn->database()), update(c_.cn->database())
+    {
+        insert.prepare(c.cn->rewrite(
+            QStringLiteral("INSERT INTO KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id, Language_Id, Status, "
+                           "Issue_Unit_Id, Unit_Weight, For_Sale, For_Purchase, Project, Webshop_Product, Available_Date, "
+                           "Allow_Order_Price) VALUES (?, ?, ?, 1, 1, 1, 1, 0, 1, 1, 'PRJ1', 0, ?, 0)")).statements.first());
+        // The window's update also matches the changed column's stored value
+        // (the "Last one wins" check of its batch).
+        update.prepare(c.cn->rewrite(
+            QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ? AND Product_Name = ?"))
+                           .statements.first());
+    }
+    bool run(QSqlQuery& q, bool oneRow)
+    {
+        rawBegin(c, pg);
+        const bool ok = q.exec() && (!oneRow || q.numRowsAffected() == 1);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", q.lastError().text().toLocal8Bit().constData());
+        rawEnd(c, ok);
+        return ok;
+    }
+    // A new product of a code no run has used.
+    bool add()
+    {
+        insert.bindValue(0, c.company);
+        insert.bindValue(1, QStringLiteral("R%1").arg(++codes + 1000000 * int(pg), 7, 10, QLatin1Char('0')));
+        insert.bindValue(2, QStringLiteral("Raw product"));
+        insert.bindValue(3, c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        return run(insert, false);
+    }
+    bool rename(const QString& code, const QString& stored, const QString& name)
+    {
+        update.bindValue(0, name);
+        update.bindValue(1, c.company);
+        update.bindValue(2, code);
+        update.bindValue(3, stored);
+        return run(update, true);
+    }
+};
+
+// SaveProduct (way 0) against the raw statement and commit (way 1), timed
+// in turns in one run, each between the same untimed steps of the window:
+// a new product's editor opened and typed before, released after; the
+// changed product's editor kept and typed in (a second editor on another
+// product for the raw way).
+void BM_SaveNewPaired(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
-    const QString insertSql = c.cn->rewrite(
-        QStringLiteral("INSERT INTO KVN.Products (Company, Product_Code, Product_Name, Product_Group_Id, Language_Id, Status, "
-                       "Issue_Unit_Id, Unit_Weight, For_Sale, For_Purchase, Project, Webshop_Product, Available_Date, "
-                       "Allow_Order_Price) VALUES (?, ?, ?, 1, 1, 1, 1, 0, 1, 1, 'PRJ1', 0, ?, 0)")).statements.first();
-    // The window's update also matches the changed column's stored value
-    // (the "Last one wins" check of its batch).
-    const QString updateSql = c.cn->rewrite(
-        QStringLiteral("UPDATE KVN.Products SET Product_Name = ? WHERE Company = ? AND Product_Code = ? AND Product_Name = ?"))
-                                  .statements.first();
-    // Codes not used by an earlier run of the function.
-    static int i = 0;
-    // Prepared once, as the program keeps its statements from one save to the next.
-    QSqlQuery q(c.cn->database());
-    q.prepare(insert ? insertSql : updateSql);
-    std::unique_ptr<frmProductsPopup> changed;
-    if (!insert && !(changed = openEditor(QStringLiteral("P0000008")))) {
+    if (!warmUpSave(state, newProductEditor()))
+        return;
+    RawProductSave raw(c, pg);
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            auto w = newProductEditor();
+            if (!w)
+                return false;
+            chooseProject(*w);
+            return paired.time(way, [&] { return way == 0 ? w->SaveProduct() : raw.add(); });
+        });
+        if (!ok) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+// Each way opens an editor (untimed): a fixed number keeps the run short.
+BENCHMARK_CAPTURE(BM_SaveNewPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK_CAPTURE(BM_SaveNewPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+
+void BM_SaveChangedPaired(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString code[2] = {QStringLiteral("P0000007"), QStringLiteral("P0000008")};
+    std::unique_ptr<frmProductsPopup> w[2] = {openEditor(code[0]), openEditor(code[1])};
+    if (!w[0] || !w[1]) {
         state.SkipWithError("the editor did not open");
         return;
     }
-    // The stored name, as the editor shows it.
-    QString stored = changed ? changed->txtShortDesc->text() : QString();
+    RawProductSave raw(c, pg);
+    // The stored name of the raw way's product, as its editor shows it.
+    QString stored = w[1]->txtShortDesc->text();
+    ldxbench::Paired paired;
+    int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<frmProductsPopup> added;
-        QString name;
-        if (insert) {
-            if (!(added = newProductEditor())) {
-                state.SkipWithError("the editor did not open");
-                break;
+        const bool ok = paired.iteration(state, [&](int way) {
+            const QString name = QStringLiteral("Renamed %1").arg(++n);
+            w[way]->txtShortDesc->setText(name);
+            if (way == 0) {
+                chooseProject(*w[0]);
+                return paired.time(0, [&] { return w[0]->SaveProduct(); });
             }
-            chooseProject(*added);
-        } else {
-            name = QStringLiteral("Raw %1").arg(++i);
-            changed->txtShortDesc->setText(name);
-        }
-        state.ResumeTiming();
-        rawBegin(c, pg);
-        if (insert) {
-            q.bindValue(0, c.company);
-            q.bindValue(1, QStringLiteral("R%1").arg(++i + 1000000 * int(pg), 7, 10, QLatin1Char('0')));
-            q.bindValue(2, QStringLiteral("Raw product"));
-            q.bindValue(3, c.cn->bindValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
-        } else {
-            q.bindValue(0, name);
-            q.bindValue(1, c.company);
-            q.bindValue(2, QStringLiteral("P0000008"));
-            q.bindValue(3, stored);
-        }
-        if (!q.exec() || (!insert && q.numRowsAffected() != 1)) {
-            state.SkipWithError(q.lastError().isValid() ? q.lastError().text().toStdString().c_str()
-                                                        : "the stored name did not match");
-            rawEnd(c, false);
+            const bool renamed = paired.time(1, [&] { return raw.rename(code[1], stored, name); });
+            stored = name;
+            return renamed;
+        });
+        if (!ok) {
+            state.SkipWithError("a save failed");
             break;
         }
-        rawEnd(c, true);
-        stored = name;
-        state.PauseTiming();
-        added.reset();
-        state.ResumeTiming();
     }
+    paired.finish(state);
+    // Every save of the window reached the database.
+    if (n > 0 && modDatabase::NullToString(modDatabase::DBGetField(
+                     QStringLiteral("SELECT Product_Name FROM KVN.Products WHERE Company = ? AND Product_Code = ?"),
+                     {c.company, code[0]}))
+                     != w[0]->txtShortDesc->text())
+        state.SkipWithError("the last change is not stored");
 }
-// Each iteration opens an editor (untimed), as the window's new-product save does.
-BENCHMARK_CAPTURE(BM_RawSave, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-BENCHMARK_CAPTURE(BM_RawSave, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-BENCHMARK_CAPTURE(BM_RawSave, update_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_RawSave, update_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_SaveChangedPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5000);
+BENCHMARK_CAPTURE(BM_SaveChangedPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
 
 // Queries A to C of the withdrawal check on a company of 1,000,000 ledger
 // rows and 100,000 order lines (SQLite; generated once).
@@ -712,17 +706,18 @@ LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results&
 LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
 });
+// Median over median of the paired runs (the counters give the means' ratio too).
 LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/sqlite/iterations:100") / r.seconds("BM_RawSave/insert_sqlite/iterations:100");
+    return r.counter("BM_SaveNewPaired/sqlite/iterations:300/manual_time", "ratio");
 });
 LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveNew/postgresql/iterations:100") / r.seconds("BM_RawSave/insert_postgresql/iterations:100");
+    return r.counter("BM_SaveNewPaired/postgresql/iterations:300/manual_time", "ratio");
 });
 LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveChanged/sqlite/min_time:1.000") / r.seconds("BM_RawSave/update_sqlite/min_time:1.000");
+    return r.counter("BM_SaveChangedPaired/sqlite/iterations:5000/manual_time", "ratio");
 });
 LDX_HEADLINE("products.save_changed_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorSaveChanged/postgresql/min_time:1.000") / r.seconds("BM_RawSave/update_postgresql/min_time:1.000");
+    return r.counter("BM_SaveChangedPaired/postgresql/iterations:3000/manual_time", "ratio");
 });
 LDX_HEADLINE("products.withdrawal_queries_ms", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_WithdrawalQueries/min_time:1.000") * 1000.0;

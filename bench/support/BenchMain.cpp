@@ -55,8 +55,10 @@ public:
             r.repetitions.push_back(run.GetAdjustedRealTime()
                                     / benchmark::GetTimeUnitMultiplier(run.time_unit));
             r.seconds = median(r.repetitions);
-            for (const auto& [key, c] : run.counters)
-                r.counters[key] = c.value;
+            for (const auto& [key, c] : run.counters) {
+                r.counterRepetitions[key].push_back(c.value);
+                r.counters[key] = median(r.counterRepetitions[key]);
+            }
         }
     }
 
@@ -114,6 +116,31 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Paired::finish(benchmark::State& state) const
+{
+    if (m_times[0].empty() || m_times[0].size() != m_times[1].size())
+        return;
+    double sum[2] = {0, 0};
+    for (int way = 0; way < 2; ++way)
+        for (double t : m_times[way])
+            sum[way] += t;
+    const double mid[2] = {median(m_times[0]), median(m_times[1])};
+    state.counters["ms_0"] = mid[0] * 1000.0;
+    state.counters["ms_1"] = mid[1] * 1000.0;
+    state.counters["ratio"] = mid[1] > 0 ? mid[0] / mid[1] : 0;
+    state.counters["mean_ratio"] = sum[1] > 0 ? sum[0] / sum[1] : 0;
+    // LDX_BENCH_PERCENTILES=1: the spread of each way on the error output.
+    if (std::getenv("LDX_BENCH_PERCENTILES")) {
+        for (int way = 0; way < 2; ++way) {
+            std::vector<double> t = m_times[way];
+            std::sort(t.begin(), t.end());
+            auto at = [&](double q) { return t[std::min(t.size() - 1, size_t(q * double(t.size())))] * 1e6; };
+            std::fprintf(stderr, "way %d us: p10 %.1f p50 %.1f p90 %.1f p99 %.1f max %.1f\n", way, at(0.1), at(0.5), at(0.9),
+                         at(0.99), t.back() * 1e6);
+        }
+    }
 }
 
 void atExit(std::function<void()> f) { exitHooks().push_back(std::move(f)); }

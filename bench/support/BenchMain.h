@@ -12,6 +12,7 @@
 
 #include <QSqlDatabase>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,7 +28,7 @@ public:
     double seconds(const std::string& name) const;
     // The time of run a over that of run b; 0 when b did not run.
     double ratio(const std::string& a, const std::string& b) const;
-    // A user counter of that run; 0 when missing.
+    // A user counter of that run (the median of the repetitions); 0 when missing.
     double counter(const std::string& name, const std::string& counter) const;
     bool has(const std::string& name) const;
 
@@ -35,6 +36,7 @@ public:
         double seconds = 0;
         std::vector<double> repetitions;
         std::map<std::string, double> counters;
+        std::map<std::string, std::vector<double>> counterRepetitions;
     };
     std::map<std::string, Run> runs;
 };
@@ -65,6 +67,43 @@ bool beginWriteTransaction(QSqlDatabase& db);
 
 // The middle of the values (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
+
+// Two ways of doing one step (a window's save and the bare statements of
+// it), timed in turns within one run, so that both meet the process in the
+// same state and drift of the machine falls on both alike: every iteration
+// runs each way once, the one that goes first alternating. Register the
+// benchmark with UseManualTime(): an iteration's time is that of way 0.
+// finish() sets the counters "ms_0" and "ms_1" (the median of each way),
+// "ratio" (median 0 over median 1) and "mean_ratio" (mean over mean).
+class Paired {
+public:
+    // One iteration: step(way) for both ways, each of which times its part
+    // with time(); false from a step ends the iteration with false.
+    template <class Step>
+    bool iteration(benchmark::State& state, Step&& step)
+    {
+        const int first = int(m_times[0].size() % 2);
+        for (int k = 0; k < 2; ++k)
+            if (!step((first + k) % 2))
+                return false;
+        state.SetIterationTime(m_times[0].back());
+        return true;
+    }
+    // Runs f on a steady clock as the timed part of that way; f's answer.
+    template <class F>
+    bool time(int way, F&& f)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = f();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        m_times[way].push_back(took.count());
+        return ok;
+    }
+    void finish(benchmark::State& state) const;
+
+private:
+    std::vector<double> m_times[2];
+};
 
 } // namespace ldxbench
 
