@@ -5,6 +5,7 @@
 #include "controls/binding/modBoundControls.h"
 
 #include "controls/widgets/ZqControlBase.h"
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -53,26 +54,6 @@ bool isWholeNumber(const QVariant& v)
         return true;
     default:
         return false;
-    }
-}
-
-// Two values of one type, neither without a value: the common types compared
-// directly, the others through the variant.
-bool equalOfOneType(const QVariant& a, const QVariant& b)
-{
-    switch (a.metaType().id()) {
-    case QMetaType::QString:
-        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
-    case QMetaType::Int:
-        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
-    case QMetaType::LongLong:
-        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
-    case QMetaType::Bool:
-        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
-    default:
-        if (a.metaType() == QMetaType::fromType<Money>())
-            return *static_cast<const Money*>(a.constData()) == *static_cast<const Money*>(b.constData());
-        return a == b;
     }
 }
 
@@ -125,7 +106,7 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
-        return equalOfOneType(shown, value);
+        return ado::EqualOfOneType(shown, value);
     if (!isWholeNumber(value))
         return false;
     if (isWholeNumber(shown))
@@ -733,7 +714,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
         const bool noValue = fromControl.isNull(), noStored = stored.isNull();
         if (noValue || noStored)
             return noValue && noStored;
-        return equalOfOneType(fromControl, stored);
+        return ado::EqualOfOneType(fromControl, stored);
     }
     // An amount against a whole number (an amount box on an integer column):
     // ValuesMatch compares their texts, which agree exactly when the amount

@@ -125,6 +125,8 @@ Money Money::fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         throw LdxError(94, QStringLiteral("Money"), QStringLiteral("Invalid use of Null"));
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return *static_cast<const Money*>(value.constData());
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:
