@@ -108,7 +108,7 @@ int ZqDropdownCore::listCols() const
     return m_grid ? m_grid->cols() : int(m_layout.size());
 }
 
-QString ZqDropdownCore::listColKey(int c) const
+const QString& ZqDropdownCore::listColKey(int c) const
 {
     if (m_grid)
         return m_grid->colKey(c);
@@ -547,9 +547,9 @@ QVariant ZqDropdownCore::colValueAt(int c) const
 {
     if (c >= listCols())
         return ColValue(QString::number(c));
-    if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
+    if (!m_rsBound || m_rsBound->BOFOrEOF())
         return nullVariant();
-    const QString key = listColKey(c);
+    const QString& key = listColKey(c);
     ado::Fields& fields = m_rsBound->Fields();
     if (size_t(c) >= m_fieldAt.size())
         m_fieldAt.resize(size_t(c) + 1);

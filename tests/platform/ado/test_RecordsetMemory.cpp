@@ -577,6 +577,39 @@ TEST(RecordsetMemory, PositionAndMoveComplete)
     EXPECT_EQ(empty->RecordCount(), 0);
 }
 
+// BOFOrEOF answers as BOF() || Eof() in every place, a deleted current row
+// (neither) and a closed recordset (an error) included.
+TEST(RecordsetMemory, BOFOrEOFIsEitherEnd)
+{
+    struct Case {
+        const char* what;
+        std::function<RecordsetPtr()> place;
+    };
+    const Case cases[] = {
+        {"first row", [] { return sample(); }},
+        {"before the first", [] { auto rs = sample(); rs->MovePrevious(); return rs; }},
+        {"last row", [] { auto rs = sample(); rs->MoveLast(); return rs; }},
+        {"past the last", [] { auto rs = sample(); rs->MoveLast(); rs->MoveNext(); return rs; }},
+        {"deleted current row", [] { auto rs = sample(); rs->Delete(); return rs; }},
+        {"deleted last row", [] { auto rs = sample(); rs->MoveLast(); rs->Delete(); return rs; }},
+        {"empty", [] { return products({}); }},
+        {"every row filtered out", [] { auto rs = sample(); rs->setFilter("Qty > 100"); return rs; }},
+        {"another view deleted the row", [] {
+             auto rs = sample();
+             rs->Clone()->Delete();
+             return rs;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordsetPtr rs = c.place();
+        const bool ends = rs->BOF() || rs->Eof();
+        EXPECT_EQ(rs->BOFOrEOF(), ends);
+    }
+    Recordset closed;
+    EXPECT_THROW(closed.BOFOrEOF(), LdxError);
+}
+
 TEST(RecordsetMemory, EditingModesAndCancel)
 {
     auto rs = sample();
