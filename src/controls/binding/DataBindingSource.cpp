@@ -66,14 +66,6 @@ bool sameTrimmedText(const QString& text, const QString& stored)
     return QStringView(text) == QStringView(stored).first(end);
 }
 
-// A control's text, read as a variant.
-QString textOf(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QString)
-        return *static_cast<const QString*>(v.constData());
-    return v.toString();
-}
-
 // No value, as a text box or an empty list saves it.
 const QVariant& noValue()
 {
@@ -387,11 +379,17 @@ bool DataBindingSource::TranslationActive() const
     }
 }
 
+bool DataBindingSource::PassTranslates() const
+{
+    // Without a translator nor a shared translation no value changes.
+    return TranslationActive() && (translator() || GetSharedCharTranslation());
+}
+
 DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
     : m_source(source), m_outer(source.m_passDepth++ == 0), m_translation(source.m_passTranslates < 0)
 {
     if (m_translation)
-        m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+        m_source.m_passTranslates = m_source.PassTranslates() ? 1 : 0;
     if (!m_outer || !m_source.m_rs)
         return;
     // Without a current row the fields are read (and raise) one by one.
@@ -502,7 +500,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && bc::Get(c, kind, M::MaxLength).toInt() == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || textOf(bc::Get(c, kind, M::Text)) != text)
+            if (!changedOnly || bc::Text(c, kind) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -622,7 +620,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(textOf(bc::Get(c, kind, M::Text)));
+            const QString text = trimRight(bc::Text(c, kind));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = noValue();
