@@ -9,6 +9,7 @@
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
+#include "platform/base/VariantNull.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsDatabase.h"
@@ -93,8 +94,8 @@ bool isNumberText(const QString& text, qlonglong n)
 // column may hold it as text or in an integer of another width).
 bool sameShownValue(const QVariant& shown, const QVariant& value)
 {
-    const bool noShown = shown.isNull() || !shown.isValid();
-    const bool noValue = value.isNull() || !value.isValid();
+    const bool noShown = VariantIsNull(shown);
+    const bool noValue = VariantIsNull(value);
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
@@ -316,7 +317,7 @@ QString DataBindingSource::ResolveFieldName(const QString& name) const
 bool DataBindingSource::CurrentRecordValid() const
 {
     try {
-        if (!m_rs || !(m_rs->State() & ado::adStateOpen) || m_rs->BOF() || m_rs->Eof())
+        if (!m_rs || !(m_rs->State() & ado::adStateOpen) || m_rs->BOFOrEOF())
             return false;
         return !(m_rs->Status() & (ado::adRecDeleted | ado::adRecDBDeleted));
     } catch (const LdxError&) {
@@ -709,7 +710,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     // Two values of one type: the comparison ValuesMatch makes, without
     // copying them.
     if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
-        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
         if (noValue || noStored)
             return noValue && noStored;
         return ado::EqualOfOneType(fromControl, stored);
@@ -721,7 +722,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     if ((storedType == QMetaType::Int || storedType == QMetaType::LongLong)
         && fromControl.metaType() == QMetaType::fromType<Money>())
     {
-        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
         if (noValue || noStored)
             return noValue && noStored;
         const int64_t raw = static_cast<const Money*>(fromControl.constData())->raw();

@@ -6,6 +6,7 @@
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/VariantNull.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -29,7 +30,7 @@ struct BusyPointer {
     ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-bool isNullOrEmpty(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullOrEmpty(const QVariant& v) { return VariantIsNull(v); }
 
 bool filterIsNone(const QVariant& v)
 {

@@ -3,6 +3,7 @@
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/VariantNull.h"
 
 #include <optional>
 
@@ -26,7 +27,7 @@ bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
     // Two values of one type: Null each asked once.
     const QMetaType type = a.metaType();
     if (type.isValid() && type == b.metaType()) {
-        const bool nullA = a.isNull(), nullB = b.isNull();
+        const bool nullA = VariantIsNull(a), nullB = VariantIsNull(b);
         if (nullA || nullB)
             return nullA && nullB;
         if (!caseSensitive && type.id() == QMetaType::QString)
@@ -132,7 +133,7 @@ std::optional<int32_t> plainWholeNumber(const QVariant& value)
 
 int32_t NullToLong(const QVariant& value)
 {
-    if (value.isNull())
+    if (VariantIsNull(value))
         return 0;
     if (value.metaType().id() == QMetaType::Int)
         return *static_cast<const int*>(value.constData());
@@ -153,7 +154,7 @@ int32_t NullToLong(const QVariant& value)
 
 QString NullToString(const QVariant& value)
 {
-    if (value.isNull())
+    if (VariantIsNull(value))
         return QString();
     return textOf(value);
 }
