@@ -5,12 +5,14 @@
 #include "core/modSession.h"
 
 #include "controls/widgets/ZqForm.h"
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
 #include <array>
 #include <exception>
+#include <vector>
 
 namespace modLDX {
 
@@ -38,6 +40,19 @@ const QString& rightColumn(int32_t number)
         return made;
     }();
     return names[size_t(number - 1)];
+}
+
+// The field of right 1..20 in the user row, found by name once.
+ado::Field& rightField(ado::Recordset& user, int32_t number)
+{
+    thread_local std::vector<ado::FieldByName> fields = [] {
+        std::vector<ado::FieldByName> made;
+        made.reserve(20);
+        for (int32_t n = 1; n <= 20; ++n)
+            made.emplace_back(rightColumn(n));
+        return made;
+    }();
+    return fields[size_t(number - 1)].in(user);
 }
 
 // The current row of a session row, or the missing-object error.
@@ -71,7 +86,8 @@ QString cachedText(const QString& key, const QString& column, const QVariant& va
 int32_t sessionUserType()
 {
     ado::Recordset& type = sessionRow(modSession::SessionUserTypeRow(), "UserHasRight");
-    return modDatabase::NullToLong(type.Fields(QStringLiteral("User_Type_Id")).Value());
+    thread_local ado::FieldByName typeField(QStringLiteral("User_Type_Id"));
+    return modDatabase::NullToLong(typeField.in(type).Value());
 }
 
 bool isFlagRight(int32_t number) { return number >= 1 && number <= 20; }
@@ -80,7 +96,7 @@ ado::Recordset& sessionUser() { return sessionRow(modSession::SessionUserRow(), 
 
 bool readFlag(ado::Recordset& user, int32_t number)
 {
-    return modCacheLookup::ReadYesNo(user.Fields(rightColumn(number)).Value(), QStringLiteral("UserHasRight"));
+    return modCacheLookup::ReadYesNo(rightField(user, number).Value(), QStringLiteral("UserHasRight"));
 }
 
 } // namespace

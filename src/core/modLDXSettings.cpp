@@ -5,6 +5,7 @@
 #include "core/modGetRS.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -35,12 +36,12 @@ bool toBoolean(const QVariant& value)
 // A column of the company's control row, read in the cache's lookup view
 // (it shares the cached rows, so a requery or a saved change shows at once;
 // no clone of the cached rows at every read).
-QVariant controlValue(const QString& column)
+QVariant controlValue(ado::FieldByName& column)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
     if (!(rs.BOF() && rs.Eof()) && rs.AbsolutePosition() != 1)
         rs.MoveFirst();
-    return rs.Fields(column).Value();
+    return column.in(rs).Value();
 }
 
 } // namespace
@@ -74,12 +75,14 @@ bool GetApplicationSetting(const QString& property)
 
 int32_t GetProductCodeType()
 {
-    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Type")));
+    thread_local ado::FieldByName column(QStringLiteral("Product_Code_Type"));
+    return modDatabase::NullToLong(controlValue(column));
 }
 
 int32_t GetProductCodeMax()
 {
-    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Max")));
+    thread_local ado::FieldByName column(QStringLiteral("Product_Code_Max"));
+    return modDatabase::NullToLong(controlValue(column));
 }
 
 int32_t GetProductCodeWidth(const QFont& font)

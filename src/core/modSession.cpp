@@ -1,5 +1,7 @@
 #include "core/modSession.h"
 
+#include "platform/ado/RecordsetHelpers.h"
+
 namespace modSession {
 namespace {
 struct State {
@@ -36,7 +38,8 @@ QString SessionCompany()
     const auto& row = state().userRow;
     if (!row || row->Eof() || row->BOF())
         return QString();
-    return row->Fields(QStringLiteral("Company")).Value().toString();
+    thread_local ado::FieldByName company(QStringLiteral("Company"));
+    return company.in(*row).Value().toString();
 }
 
 void ClearSession() { state() = State(); }

@@ -18,6 +18,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -742,7 +743,7 @@ void frmProductsPopup::keyPressEvent(QKeyEvent* event)
 bool frmProductsPopup::IsNewRecord() const
 {
     const ado::RecordsetPtr rs = dbsData->Recordset();
-    if (!rs || !(rs->State() & ado::adStateOpen) || rs->BOF() || rs->Eof())
+    if (!rs || !(rs->State() & ado::adStateOpen) || rs->BOFOrEOF())
         return false;
     return rs->EditMode() == ado::adEditAdd || (rs->Status() & ado::adRecNew);
 }
@@ -766,32 +767,63 @@ void frmProductsPopup::onDataReadFromSource(const QString& field, QVariant& valu
     }
 }
 
+frmProductsPopup::SavedField frmProductsPopup::SavedFieldOf(const QString& field)
+{
+    if (m_nextSavedField < m_savedFields.size() && m_savedFields[m_nextSavedField].first == field)
+        return m_savedFields[m_nextSavedField++].second;
+    for (size_t k = 0; k < m_savedFields.size(); ++k)
+        if (m_savedFields[k].first == field) {
+            m_nextSavedField = k + 1;
+            return m_savedFields[k].second;
+        }
+    SavedField kind = SavedField::Other;
+    if (isField(field, "Company"))
+        kind = SavedField::Company;
+    else if (isField(field, "Unit_Weight"))
+        kind = SavedField::UnitWeight;
+    else if (isField(field, "Product_Code"))
+        kind = SavedField::ProductCode;
+    else if (isField(field, "PO_Currency"))
+        kind = SavedField::PurchaseCurrency;
+    else if (isField(field, "PO_Unit_Price"))
+        kind = SavedField::PurchasePrice;
+    else if (isField(field, "Available_Date"))
+        kind = SavedField::AvailableDate;
+    // Names of other recordsets start the list again.
+    if (m_savedFields.size() >= 64)
+        m_savedFields.clear();
+    m_savedFields.emplace_back(field, kind);
+    m_nextSavedField = m_savedFields.size();
+    return kind;
+}
+
 void frmProductsPopup::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
 {
     (void)cancel;
-    if (isField(field, "Company")) {
+    const SavedField kind = SavedFieldOf(field);
+    if (kind == SavedField::Company) {
         value = modSession::SessionCompany();
-    } else if (isField(field, "Unit_Weight")) {
+    } else if (kind == SavedField::UnitWeight) {
         if (m_weightEnabled && modDatabase::NullToLong(GroupValue("Service")) == 0)
             value = QVariant::fromValue(modDatabase::NullToCurrency(value));
-    } else if (isField(field, "Product_Code")) {
+    } else if (kind == SavedField::ProductCode) {
         if (IsNewRecord())
             m_newCode = modDatabase::NullToString(value).trimmed();
-    } else if (isField(field, "PO_Currency") || isField(field, "PO_Unit_Price")) {
+    } else if (kind == SavedField::PurchaseCurrency || kind == SavedField::PurchasePrice) {
         if (!(m_poRight ? *m_poRight : modLDX::UserHasRight(13))) {
             // Without the right the stored values stay, whatever the boxes hold.
             const ado::RecordsetPtr rs = dbsData->Recordset();
             value = rs && !IsNewRecord() ? rs->Fields(field).OriginalValue() : modDatabase::Null();
             return;
         }
-        if (isField(field, "PO_Currency")) {
+        if (kind == SavedField::PurchaseCurrency) {
             const bool priceEmpty = zqnoPurchasePrice->ValueIsNull();
             if (isBlank(value) && !priceEmpty)
                 value = CompanyCurrency();
             else if (!isBlank(value) && priceEmpty)
                 value = modDatabase::Null();
         }
-    } else if (isField(field, "Available_Date")) {
+    } else if (kind == SavedField::AvailableDate) {
         if (isBlank(value))
             value = QDateTime(modDatabase::GetServerDateTime().date(), QTime(0, 0));
     }
@@ -997,8 +1029,9 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (!rs || newRecord)
         return true;
-    const int storedStatus = modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).OriginalValue());
-    const int storedForSale = modDatabase::NullToLong(rs->Fields(QStringLiteral("For_Sale")).OriginalValue());
+    thread_local ado::FieldByName status(QStringLiteral("Status")), forSale(QStringLiteral("For_Sale"));
+    const int storedStatus = modDatabase::NullToLong(status.in(*rs).OriginalValue());
+    const int storedForSale = modDatabase::NullToLong(forSale.in(*rs).OriginalValue());
     const bool toInactive = storedStatus == 1 && modDatabase::NullToLong(zqddStatus->BoundValue()) == 2;
     const bool offSale = storedForSale == 1 && zqchkForSale->Value() == 0;
     if (!toInactive && !offSale)

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class DataBindingSource;
 class FlexGrid;
@@ -263,6 +265,12 @@ private:
 
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
+    // The fields onDataSaveToSource treats apart, known by name once: the
+    // names come in the same order at every save, the next one looked at first.
+    enum class SavedField { Other, Company, UnitWeight, ProductCode, PurchaseCurrency, PurchasePrice, AvailableDate };
+    SavedField SavedFieldOf(const QString& field);
+    std::vector<std::pair<QString, SavedField>> m_savedFields;
+    size_t m_nextSavedField = 0;
 
     QPointer<QObject> m_parentForm;
     bool m_enquiry = false;

@@ -5,9 +5,11 @@
 #include "controls/binding/modBoundControls.h"
 
 #include "controls/widgets/ZqControlBase.h"
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
+#include "platform/base/VariantNull.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsDatabase.h"
@@ -56,26 +58,6 @@ bool isWholeNumber(const QVariant& v)
     }
 }
 
-// Two values of one type, neither without a value: the common types compared
-// directly, the others through the variant.
-bool equalOfOneType(const QVariant& a, const QVariant& b)
-{
-    switch (a.metaType().id()) {
-    case QMetaType::QString:
-        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
-    case QMetaType::Int:
-        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
-    case QMetaType::LongLong:
-        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
-    case QMetaType::Bool:
-        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
-    default:
-        if (a.metaType() == QMetaType::fromType<Money>())
-            return *static_cast<const Money*>(a.constData()) == *static_cast<const Money*>(b.constData());
-        return a == b;
-    }
-}
-
 // Text against a stored text without its trailing blanks.
 bool sameTrimmedText(const QString& text, const QString& stored)
 {
@@ -83,14 +65,6 @@ bool sameTrimmedText(const QString& text, const QString& stored)
     while (end > 0 && stored.at(end - 1) == u' ')
         --end;
     return QStringView(text) == QStringView(stored).first(end);
-}
-
-// A control's text, read as a variant.
-QString textOf(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QString)
-        return *static_cast<const QString*>(v.constData());
-    return v.toString();
 }
 
 // No value, as a text box or an empty list saves it.
@@ -120,12 +94,12 @@ bool isNumberText(const QString& text, qlonglong n)
 // column may hold it as text or in an integer of another width).
 bool sameShownValue(const QVariant& shown, const QVariant& value)
 {
-    const bool noShown = shown.isNull() || !shown.isValid();
-    const bool noValue = value.isNull() || !value.isValid();
+    const bool noShown = VariantIsNull(shown);
+    const bool noValue = VariantIsNull(value);
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
-        return equalOfOneType(shown, value);
+        return ado::EqualOfOneType(shown, value);
     if (!isWholeNumber(value))
         return false;
     if (isWholeNumber(shown))
@@ -343,7 +317,7 @@ QString DataBindingSource::ResolveFieldName(const QString& name) const
 bool DataBindingSource::CurrentRecordValid() const
 {
     try {
-        if (!m_rs || !(m_rs->State() & ado::adStateOpen) || m_rs->BOF() || m_rs->Eof())
+        if (!m_rs || !(m_rs->State() & ado::adStateOpen) || m_rs->BOFOrEOF())
             return false;
         return !(m_rs->Status() & (ado::adRecDeleted | ado::adRecDBDeleted));
     } catch (const LdxError&) {
@@ -406,11 +380,17 @@ bool DataBindingSource::TranslationActive() const
     }
 }
 
+bool DataBindingSource::PassTranslates() const
+{
+    // Without a translator nor a shared translation no value changes.
+    return TranslationActive() && (translator() || GetSharedCharTranslation());
+}
+
 DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
     : m_source(source), m_outer(source.m_passDepth++ == 0), m_translation(source.m_passTranslates < 0)
 {
     if (m_translation)
-        m_source.m_passTranslates = m_source.TranslationActive() ? 1 : 0;
+        m_source.m_passTranslates = m_source.PassTranslates() ? 1 : 0;
     if (!m_outer || !m_source.m_rs)
         return;
     // Without a current row the fields are read (and raise) one by one.
@@ -521,7 +501,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && bc::Get(c, kind, M::MaxLength).toInt() == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || textOf(bc::Get(c, kind, M::Text)) != text)
+            if (!changedOnly || bc::Text(c, kind) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -641,7 +621,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(textOf(bc::Get(c, kind, M::Text)));
+            const QString text = trimRight(bc::Text(c, kind));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = noValue();
@@ -730,10 +710,10 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     // Two values of one type: the comparison ValuesMatch makes, without
     // copying them.
     if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
-        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
         if (noValue || noStored)
             return noValue && noStored;
-        return equalOfOneType(fromControl, stored);
+        return ado::EqualOfOneType(fromControl, stored);
     }
     // An amount against a whole number (an amount box on an integer column):
     // ValuesMatch compares their texts, which agree exactly when the amount
@@ -742,7 +722,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     if ((storedType == QMetaType::Int || storedType == QMetaType::LongLong)
         && fromControl.metaType() == QMetaType::fromType<Money>())
     {
-        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
+        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
         if (noValue || noStored)
             return noValue && noStored;
         const int64_t raw = static_cast<const Money*>(fromControl.constData())->raw();

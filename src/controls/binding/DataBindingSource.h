@@ -145,6 +145,8 @@ private:
     // Whether values are translated at all, asked once per pass over the
     // fields while a FieldPass is alive.
     bool TranslationActive() const;
+    // The same, and some translation is there to do it: what a pass holds.
+    bool PassTranslates() const;
     // One pass over the fields: the translation check is asked once (unless
     // an enclosing save holds it), and the current row is found once and its
     // values read from the row store (until a move of the recordset).

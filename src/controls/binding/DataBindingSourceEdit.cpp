@@ -236,7 +236,7 @@ bool DataBindingSource::Save()
     // Whether values are translated is asked once for the whole save.
     const bool holdsTranslation = m_passTranslates < 0;
     if (holdsTranslation)
-        m_passTranslates = TranslationActive() ? 1 : 0;
+        m_passTranslates = PassTranslates() ? 1 : 0;
     const auto releaseTranslation = qScopeGuard([this, holdsTranslation] {
         if (holdsTranslation)
             m_passTranslates = -1;

@@ -6,6 +6,7 @@
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/VariantNull.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -29,7 +30,7 @@ struct BusyPointer {
     ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-bool isNullOrEmpty(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullOrEmpty(const QVariant& v) { return VariantIsNull(v); }
 
 bool filterIsNone(const QVariant& v)
 {
@@ -108,7 +109,7 @@ int ZqDropdownCore::listCols() const
     return m_grid ? m_grid->cols() : int(m_layout.size());
 }
 
-QString ZqDropdownCore::listColKey(int c) const
+const QString& ZqDropdownCore::listColKey(int c) const
 {
     if (m_grid)
         return m_grid->colKey(c);
@@ -547,9 +548,9 @@ QVariant ZqDropdownCore::colValueAt(int c) const
 {
     if (c >= listCols())
         return ColValue(QString::number(c));
-    if (!m_rsBound || m_rsBound->BOF() || m_rsBound->Eof())
+    if (!m_rsBound || m_rsBound->BOFOrEOF())
         return nullVariant();
-    const QString key = listColKey(c);
+    const QString& key = listColKey(c);
     ado::Fields& fields = m_rsBound->Fields();
     if (size_t(c) >= m_fieldAt.size())
         m_fieldAt.resize(size_t(c) + 1);

@@ -161,7 +161,7 @@ protected:
     // The list's columns and highlighted row: the grid's, or the layout kept
     // while there is no grid.
     int listCols() const;
-    QString listColKey(int c) const;
+    const QString& listColKey(int c) const;
     // The current row's value of list column c (ColValue of its number).
     QVariant colValueAt(int c) const;
     int listColIndex(const QString& key) const;

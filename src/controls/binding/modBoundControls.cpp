@@ -223,6 +223,19 @@ QVariant Get(QObject* control, Kind kind, Member member)
     return v;
 }
 
+QString Text(QObject* control, Kind kind)
+{
+    if (kind == Kind::TextBox) {
+        if (QPlainTextEdit* lines = multiLine(control))
+            return lines->toPlainText();
+        return static_cast<QLineEdit*>(control)->text();
+    }
+    const QVariant v = Get(control, kind, Member::Text);
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    return v.toString();
+}
+
 void Set(QObject* control, Kind kind, Member member, const QVariant& value)
 {
     if (auto* lines = kind == Kind::TextBox ? multiLine(control) : nullptr) {

@@ -60,6 +60,8 @@ const char* MemberName(Member member);
 // as Null.
 QVariant Get(QObject* control, Kind kind, Member member);
 void Set(QObject* control, Kind kind, Member member, const QVariant& value);
+// Get of the Text of a text-like control, as text.
+QString Text(QObject* control, Kind kind);
 
 // The controls of a window in its order (depth first, in creation order),
 // not entering other windows or the inside of a recognised control.

@@ -2,13 +2,15 @@
 
 // Constants of the data-access layer, with the numbers callers compare with.
 
+#include "platform/base/VariantNull.h"
+
 #include <QVariant>
 
 namespace ado {
 
 // Null as the layer hands it out (a typed null); an invalid QVariant is Empty.
 inline QVariant nullVariant() { return QVariant::fromValue(nullptr); }
-inline bool isNullValue(const QVariant& v) { return v.isValid() && v.isNull(); }
+inline bool isNullValue(const QVariant& v) { return v.isValid() && VariantIsNull(v); }
 
 enum DataTypeEnum {
     adEmpty = 0,

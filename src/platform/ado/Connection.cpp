@@ -891,16 +891,14 @@ void Connection::execControl(const QString& sql, const char* member)
     if (m_backend == Backend::SQLite) {
         if (sqlite3_stmt* statement = takeSqliteStatement(*this, sql)) {
             const int rc = sqlite3_step(statement);
-            const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-            QSqlError error;
-            if (!ok) {
-                sqlite3* db = sqlite3_db_handle(statement);
-                error = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
-                                  QString::number(sqlite3_extended_errcode(db)));
-            }
-            giveBackSqliteStatement(*this, sql, statement, ok);
-            if (ok)
+            if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+                giveBackSqliteStatement(*this, sql, statement, true);
                 return;
+            }
+            sqlite3* db = sqlite3_db_handle(statement);
+            const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                                  QString::number(sqlite3_extended_errcode(db)));
+            giveBackSqliteStatement(*this, sql, statement, false);
             const LdxError e = providerError(error, sql);
             notifyExecuteComplete(-1, m_errors.Item(0), sql);
             throw LdxError(e.number(), QString::fromLatin1(member), e.description());

@@ -630,6 +630,13 @@ bool Recordset::Eof() const
     return m_view.empty() || (m_pos >= qsizetype(m_view.size()) && !m_currentDeleted);
 }
 
+bool Recordset::BOFOrEOF() const
+{
+    requireOpen("BOF");
+    refreshView();
+    return m_view.empty() || ((m_pos < 0 || m_pos >= qsizetype(m_view.size())) && !m_currentDeleted);
+}
+
 void Recordset::implicitUpdate()
 {
     if (m_editMode != adEditNone)

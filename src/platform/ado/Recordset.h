@@ -204,6 +204,8 @@ public:
     // --- position ------------------------------------------------------------
     bool BOF() const;
     bool Eof() const;
+    // BOF() || Eof(), the view brought up to date once.
+    bool BOFOrEOF() const;
     void MoveFirst();
     void MoveLast();
     void MoveNext();

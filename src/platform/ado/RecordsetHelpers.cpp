@@ -3,6 +3,7 @@
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/VariantNull.h"
 
 #include <optional>
 
@@ -23,20 +24,24 @@ QString textOf(const QVariant& v)
 
 bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
 {
+    // Two values of one type: Null each asked once.
+    const QMetaType type = a.metaType();
+    if (type.isValid() && type == b.metaType()) {
+        const bool nullA = VariantIsNull(a), nullB = VariantIsNull(b);
+        if (nullA || nullB)
+            return nullA && nullB;
+        if (!caseSensitive && type.id() == QMetaType::QString)
+            return static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()),
+                                                                     Qt::CaseInsensitive)
+                   == 0;
+        return EqualOfOneType(a, b);
+    }
+    // Values of two types (or none).
     const bool nullA = isNullValue(a), nullB = isNullValue(b);
     if (nullA || nullB)
         return nullA && nullB;
     if (isEmpty(a) || isEmpty(b))
         return isEmpty(a) && isEmpty(b);
-    if (a.metaType() == b.metaType()) {
-        if (a.metaType().id() == QMetaType::QString) {
-            // The texts in place, without copies.
-            const QString& x = *static_cast<const QString*>(a.constData());
-            const QString& y = *static_cast<const QString*>(b.constData());
-            return x.compare(y, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
-        }
-        return a == b;
-    }
     return textOf(a) == textOf(b);
 }
 
@@ -50,6 +55,24 @@ bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
 
 bool ValuesEqual(const QVariant& a, const QVariant& b) { return compareValues(a, b, true); }
 bool ValuesMatch(const QVariant& a, const QVariant& b, bool caseSensitive) { return compareValues(a, b, caseSensitive); }
+
+bool EqualOfOneType(const QVariant& a, const QVariant& b)
+{
+    switch (a.metaType().id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    default:
+        if (a.metaType() == QMetaType::fromType<Money>())
+            return *static_cast<const Money*>(a.constData()) == *static_cast<const Money*>(b.constData());
+        return a == b;
+    }
+}
 
 bool IsStringFieldType(int t)
 {
@@ -110,8 +133,10 @@ std::optional<int32_t> plainWholeNumber(const QVariant& value)
 
 int32_t NullToLong(const QVariant& value)
 {
-    if (value.isNull())
+    if (VariantIsNull(value))
         return 0;
+    if (value.metaType().id() == QMetaType::Int)
+        return *static_cast<const int*>(value.constData());
     if (value.metaType().id() == qMetaTypeId<Money>())
         return int32_t(value.value<Money>().round(0).raw() / Money::Scale);
     if (const std::optional<int32_t> whole = plainWholeNumber(value))
@@ -129,7 +154,7 @@ int32_t NullToLong(const QVariant& value)
 
 QString NullToString(const QVariant& value)
 {
-    if (value.isNull())
+    if (VariantIsNull(value))
         return QString();
     return textOf(value);
 }
@@ -211,6 +236,21 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
         }
     }
     return false;
+}
+
+Field& FieldByName::in(Recordset& rs)
+{
+    // A recordset with fields has a store.
+    if (m_index < 0 || m_index >= rs.Fields().Count()
+        || RecordsetInternals::store(rs).fields[size_t(m_index)].name.constData() != m_found.constData())
+    {
+        const int i = rs.Fields().indexOf(m_name);
+        if (i < 0)
+            return rs.Fields(m_name);
+        m_index = i;
+        m_found = RecordsetInternals::store(rs).fields[size_t(i)].name;
+    }
+    return rs.Fields(m_index);
 }
 
 RecordsetPtr CloneRecordsetView(const Recordset& source)

@@ -21,6 +21,9 @@ namespace ado {
 bool ValuesEqual(const QVariant& a, const QVariant& b);
 // As ValuesEqual, but two texts compare ignoring case unless caseSensitive.
 bool ValuesMatch(const QVariant& a, const QVariant& b, bool caseSensitive);
+// ValuesEqual of two values of one type, neither Null: the common types
+// compared in place.
+bool EqualOfOneType(const QVariant& a, const QVariant& b);
 
 bool IsStringFieldType(int type);       // 8, 129, 130, 200-203
 bool IsShortStringFieldType(int type);  // 8, 129, 130, 200, 202
@@ -44,5 +47,20 @@ QString SQLTimestamp(const QDateTime& date);
 bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast);
 // A clone with the source's lock type, filter and sort; the source stays put.
 RecordsetPtr CloneRecordsetView(const Recordset& source);
+
+// A field named once and found by that name in the recordsets asked, looked
+// up again only for other fields: the store's own name of the field found is
+// held, so the same text in the same place is the same field.
+class FieldByName {
+public:
+    explicit FieldByName(QString name) : m_name(std::move(name)) {}
+    // rs.Fields(name), raising as it does.
+    Field& in(Recordset& rs);
+
+private:
+    QString m_name;
+    QString m_found;
+    int m_index = -1;
+};
 
 } // namespace ado

@@ -1,6 +1,7 @@
 #include "platform/base/Money.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/base/VariantNull.h"
 
 #include <cmath>
 #include <limits>
@@ -123,8 +124,10 @@ Money Money::fromString(QStringView text, QChar decimalSeparator, QChar groupSep
 
 Money Money::fromVariant(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
+    if (VariantIsNull(value))
         throw LdxError(94, QStringLiteral("Money"), QStringLiteral("Invalid use of Null"));
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return *static_cast<const Money*>(value.constData());
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:

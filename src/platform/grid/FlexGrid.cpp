@@ -795,7 +795,7 @@ void FlexGrid::setSelectionSetting(int mode)
 
 // --- columns ---------------------------------------------------------------------
 
-QString FlexGrid::colKey(int c) const
+const QString& FlexGrid::colKey(int c) const
 {
     if (c < 0 || c >= cols())
         outOfRange("ColKey");

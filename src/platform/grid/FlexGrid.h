@@ -136,7 +136,7 @@ public:
     void setSelectionSetting(int mode);
 
     // --- columns ----------------------------------------------------------
-    QString colKey(int col) const;
+    const QString& colKey(int col) const;
     void setColKey(int col, const QString& key);
     int colIndex(const QString& key) const; // case-insensitive; -1 when none
     // Moves column `col` to `position` (its cells, key and settings go with it).

@@ -112,6 +112,43 @@ TEST(RecordsetMemory, FieldsAreFoundByNameInAnyLetterCase)
     }
 }
 
+// A field named once is found by its name in each recordset it is asked
+// for, wherever that recordset holds it; a recordset without it raises as
+// its collection does.
+TEST(RecordsetMemory, AFieldByNameIsTheNamedFieldOfEachRecordset)
+{
+    const auto fabricated = [](std::initializer_list<const char*> names) {
+        auto rs = std::make_shared<Recordset>();
+        for (const char* name : names)
+            rs->Fields().Append(QString::fromLatin1(name), adInteger);
+        rs->Open();
+        rs->AddNew();
+        int i = 0;
+        for (const char* name : names)
+            rs->Fields(QString::fromLatin1(name)).setValue(++i);
+        rs->Update();
+        return rs;
+    };
+    FieldByName qty(QStringLiteral("QTY"));
+    RecordsetPtr first = sample(); // Qty second
+    RecordsetPtr later = fabricated({"Code", "Price", "Qty"});
+    RecordsetPtr shifted = fabricated({"Qty", "Code"});
+    RecordsetPtr without = fabricated({"Code", "Qtys"});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(&qty.in(*first), &first->Fields(1));
+        EXPECT_EQ(qty.in(*first).Value().toInt(), 5);
+        EXPECT_EQ(&qty.in(*later), &later->Fields(2));
+        EXPECT_EQ(&qty.in(*shifted), &shifted->Fields(0));
+        EXPECT_THROW(qty.in(*without), LdxError);
+        // A clone shares the fields of its source.
+        RecordsetPtr clone = first->Clone();
+        EXPECT_EQ(&qty.in(*clone), &clone->Fields(1));
+    }
+    Recordset closed;
+    EXPECT_THROW(qty.in(closed), LdxError);
+}
+
 // A field object taken from the collection stays the one the collection
 // gives for its field, whatever is asked for after it, in any order.
 TEST(RecordsetMemory, FieldObjectsStayTheSameWhileOthersAreAskedFor)
@@ -540,6 +577,39 @@ TEST(RecordsetMemory, PositionAndMoveComplete)
     EXPECT_EQ(empty->RecordCount(), 0);
 }
 
+// BOFOrEOF answers as BOF() || Eof() in every place, a deleted current row
+// (neither) and a closed recordset (an error) included.
+TEST(RecordsetMemory, BOFOrEOFIsEitherEnd)
+{
+    struct Case {
+        const char* what;
+        std::function<RecordsetPtr()> place;
+    };
+    const Case cases[] = {
+        {"first row", [] { return sample(); }},
+        {"before the first", [] { auto rs = sample(); rs->MovePrevious(); return rs; }},
+        {"last row", [] { auto rs = sample(); rs->MoveLast(); return rs; }},
+        {"past the last", [] { auto rs = sample(); rs->MoveLast(); rs->MoveNext(); return rs; }},
+        {"deleted current row", [] { auto rs = sample(); rs->Delete(); return rs; }},
+        {"deleted last row", [] { auto rs = sample(); rs->MoveLast(); rs->Delete(); return rs; }},
+        {"empty", [] { return products({}); }},
+        {"every row filtered out", [] { auto rs = sample(); rs->setFilter("Qty > 100"); return rs; }},
+        {"another view deleted the row", [] {
+             auto rs = sample();
+             rs->Clone()->Delete();
+             return rs;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordsetPtr rs = c.place();
+        const bool ends = rs->BOF() || rs->Eof();
+        EXPECT_EQ(rs->BOFOrEOF(), ends);
+    }
+    Recordset closed;
+    EXPECT_THROW(closed.BOFOrEOF(), LdxError);
+}
+
 TEST(RecordsetMemory, EditingModesAndCancel)
 {
     auto rs = sample();
@@ -703,6 +773,26 @@ TEST(RecordsetHelpers, ValueComparisonsAndConverters)
         {"abc", "ABC", false, true},
         {QVariant::fromValue(Money::fromString(u"1.5")), "1.5", true, true},
         {2.5, 2.5, true, true},
+        // Two values of one type.
+        {"abc", "abc", true, true},
+        {"abc", "abd", false, false},
+        {QString(), QString(""), true, true},
+        {7, 7, true, true},
+        {7, -7, false, false},
+        {qlonglong(1) << 40, qlonglong(1) << 40, true, true},
+        {qlonglong(1) << 40, (qlonglong(1) << 40) + 1, false, false},
+        {true, true, true, true},
+        {true, false, false, false},
+        {QVariant::fromValue(Money::fromString(u"1.5")), QVariant::fromValue(Money::fromString(u"1.5")), true, true},
+        {QVariant::fromValue(Money::fromString(u"1.5")), QVariant::fromValue(Money::fromString(u"1.5001")), false, false},
+        {QDate(2024, 1, 10), QDate(2024, 1, 10), true, true},
+        {QDate(2024, 1, 10), QDate(2024, 1, 11), false, false},
+        // A database Null of a typed column is Null, of its own type or not.
+        {QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<int>()), true, true},
+        {QVariant(QMetaType::fromType<int>()), 0, false, false},
+        {0, QVariant(QMetaType::fromType<int>()), false, false},
+        {QVariant(QMetaType::fromType<QString>()), QString(), false, false},
+        {QVariant(QMetaType::fromType<int>()), null, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ValuesEqual(c.a, c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
