@@ -5,10 +5,12 @@
 #include "core/modGetRS.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QSqlDatabase>
 
 namespace modLDX {
@@ -25,6 +27,24 @@ ado::Recordset* applicationRow(const QString& property)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
     return modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property) ? &rs : nullptr;
+}
+
+// The switches read, kept while the rows they were read from stay as they
+// were (the store's version changes with any row that appears, leaves or
+// changes, and a new store starts a log epoch of its own).
+struct SwitchAnswer {
+    bool found = false, value = false;
+    QString info;
+};
+struct SwitchAnswers {
+    const ado::RowStore* store = nullptr;
+    ado::RowStore::Version version;
+    QHash<QString, SwitchAnswer> answers;
+};
+SwitchAnswers& switchAnswers()
+{
+    static SwitchAnswers kept;
+    return kept;
 }
 
 bool toBoolean(const QVariant& value)
@@ -58,12 +78,30 @@ int32_t GetSystemType()
 
 bool GetApplicationSetting(const QString& property, QString& info)
 {
-    ado::Recordset* rs = applicationRow(property);
-    if (!rs)
-        return false;
-    const bool value = toBoolean(rs->Fields(QStringLiteral("Value")).Value());
-    info = modDatabase::NullToString(rs->Fields(QStringLiteral("Info")).Value());
-    return value;
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
+    // A batch rolled back is pending again before the rows' state is compared.
+    ado::RecordsetInternals::refreshView(rs);
+    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
+    SwitchAnswers& kept = switchAnswers();
+    if (kept.store != &store || kept.version != store.version()) {
+        kept.answers.clear();
+        kept.store = &store;
+        kept.version = store.version();
+    }
+    if (const auto it = kept.answers.constFind(property); it != kept.answers.constEnd()) {
+        if (it->found)
+            info = it->info;
+        return it->value;
+    }
+    SwitchAnswer answer;
+    if (modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property)) {
+        answer.found = true;
+        answer.value = toBoolean(rs.Fields(QStringLiteral("Value")).Value());
+        answer.info = modDatabase::NullToString(rs.Fields(QStringLiteral("Info")).Value());
+        info = answer.info;
+    }
+    kept.answers.insert(property, answer);
+    return answer.value;
 }
 
 bool GetApplicationSetting(const QString& property)
