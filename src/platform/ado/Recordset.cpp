@@ -9,6 +9,8 @@
 
 #include "platform/base/LdxError.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -433,7 +435,8 @@ bool Recordset::catchUp() const
     // Past a share of the view a rebuild costs no more.
     if (count > 64 + m_view.size() / 8)
         return false;
-    std::vector<uint32_t> changed(s.changeLog.begin() + qsizetype(m_logPos), s.changeLog.end());
+    // The few rows of a catch-up are gathered on the stack.
+    QVarLengthArray<uint32_t, 32> changed(s.changeLog.begin() + qsizetype(m_logPos), s.changeLog.end());
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     ensurePositions();
@@ -442,12 +445,12 @@ bool Recordset::catchUp() const
     // A changed row stays where it is when it still belongs there between
     // unchanged neighbours; the others are taken out and put in again.
     // Every index first: marking a row below would be undone by a renumbering.
-    std::vector<qsizetype> was(changed.size());
-    for (size_t i = 0; i < changed.size(); ++i)
+    QVarLengthArray<qsizetype, 32> was(changed.size());
+    for (qsizetype i = 0; i < changed.size(); ++i)
         was[i] = positionOf(changed[i]);
-    std::vector<uint32_t> in;
-    std::vector<size_t> out; // indexes of the rows taken out
-    for (size_t i = 0; i < changed.size(); ++i) {
+    QVarLengthArray<uint32_t, 32> in;
+    QVarLengthArray<size_t, 32> out; // indexes of the rows taken out
+    for (qsizetype i = 0; i < changed.size(); ++i) {
         const uint32_t row = changed[i];
         const qsizetype p = was[i];
         const bool member = belongs(row);
@@ -483,7 +486,7 @@ bool Recordset::catchUp() const
         std::sort(out.begin(), out.end());
         first = qsizetype(out[0]);
         size_t dst = out[0];
-        for (size_t k = 0; k < out.size(); ++k) {
+        for (qsizetype k = 0; k < out.size(); ++k) {
             m_posOf[m_view[out[k]]] = -1;
             const size_t from = out[k] + 1, to = k + 1 < out.size() ? out[k + 1] : size_t(n);
             std::copy(m_view.begin() + qsizetype(from), m_view.begin() + qsizetype(to), m_view.begin() + qsizetype(dst));
@@ -493,15 +496,15 @@ bool Recordset::catchUp() const
     }
     if (!in.empty()) {
         std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
-        std::vector<size_t> at(in.size());
-        for (size_t i = 0; i < in.size(); ++i)
+        QVarLengthArray<size_t, 32> at(in.size());
+        for (qsizetype i = 0; i < in.size(); ++i)
             at[i] = sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
         first = std::min(first, qsizetype(at[0]));
         // Merged in place from the end: only the rows after the first insertion move.
         size_t src = m_view.size();
-        m_view.resize(src + in.size());
+        m_view.resize(src + size_t(in.size()));
         size_t dst = m_view.size();
-        for (size_t j = in.size(); j-- > 0;) {
+        for (qsizetype j = in.size(); j-- > 0;) {
             std::move_backward(m_view.begin() + qsizetype(at[j]), m_view.begin() + qsizetype(src),
                                m_view.begin() + qsizetype(dst));
             dst -= src - at[j];

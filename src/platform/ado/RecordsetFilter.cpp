@@ -4,6 +4,7 @@
 #include "platform/base/Money.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -584,7 +585,9 @@ char16_t foldedUnit(QStringView text, qsizetype i)
 int compareFolded(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    // Units that are the same in both texts fold the same: folding starts where they first differ.
+    const char16_t* const pa = a.utf16();
+    for (qsizetype i = std::mismatch(pa, pa + n, b.utf16()).first - pa; i < n; ++i) {
         const char16_t x = foldedUnit(a, i), y = foldedUnit(b, i);
         if (x != y)
             return x < y ? -1 : 1;
@@ -809,8 +812,8 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
                       uint32_t row, size_t skip)
 {
     // The row's keys are read once for the whole search.
-    std::vector<KeyValue> probe(keys.size());
-    std::vector<CellKind> kinds(keys.size());
+    QVarLengthArray<KeyValue, 4> probe(qsizetype(keys.size()));
+    QVarLengthArray<CellKind, 4> kinds(qsizetype(keys.size()));
     for (size_t k = 0; k < keys.size(); ++k) {
         kinds[k] = store.columns[size_t(keys[k].col)].kind();
         readKey(store, row, keys[k].col, kinds[k], probe[k]);
