@@ -429,14 +429,14 @@ int Recordset::stalePosition(uint32_t row) const
 bool Recordset::catchUp() const
 {
     const RowStore& s = *m_store;
-    if (m_fixedRows || m_logEpoch != s.logEpoch || m_logPos > s.changeLog.size())
+    if (m_fixedRows || m_logEpoch != s.logEpoch || !s.logHolds(m_logPos))
         return false;
-    const size_t count = s.changeLog.size() - m_logPos;
+    const size_t count = s.logEnd() - m_logPos;
     // Past a share of the view a rebuild costs no more.
     if (count > 64 + m_view.size() / 8)
         return false;
     // The few rows of a catch-up are gathered on the stack.
-    QVarLengthArray<uint32_t, 32> changed(s.changeLog.begin() + qsizetype(m_logPos), s.changeLog.end());
+    QVarLengthArray<uint32_t, 32> changed(s.changeLog.begin() + qsizetype(m_logPos - s.logStart), s.changeLog.end());
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     ensurePositions();
@@ -478,7 +478,7 @@ bool Recordset::catchUp() const
         m_view[q] = row;
         m_posOf[row] = int32_t(q);
         m_posFrom = std::min(m_posFrom, std::min(p, q));
-        m_logPos = s.changeLog.size();
+        m_logPos = s.logEnd();
         return true;
     }
     if (!out.empty()) {
@@ -516,7 +516,7 @@ bool Recordset::catchUp() const
     // The rows from the first change on keep their old indexes, found again when asked for.
     if (first < qsizetype(m_view.size()))
         m_posFrom = std::min(m_posFrom, size_t(std::max<qsizetype>(first, 0)));
-    m_logPos = s.changeLog.size();
+    m_logPos = s.logEnd();
     return true;
 }
 
@@ -580,7 +580,7 @@ void Recordset::rebuildView(bool keepPosition) const
         }
         m_posValid = false;
         m_logEpoch = s.logEpoch;
-        m_logPos = s.changeLog.size();
+        m_logPos = s.logEnd();
     }
     m_viewGeneration = s.generation;
     m_viewEdited = false;

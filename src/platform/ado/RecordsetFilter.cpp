@@ -710,7 +710,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     auto& kept = store.sortedOrders;
     const auto current = [&store](const RowStore::SortedOrder& o) {
         return o.generation == store.generation && o.logEpoch == store.logEpoch
-               && o.logSize == store.changeLog.size() && o.rows.size() == store.rows.size();
+               && o.logSize == store.logEnd() && o.rows.size() == store.rows.size();
     };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
     for (const RowStore::SortedOrder& o : kept)
@@ -723,7 +723,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
         if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
             && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
             tail = &o;
-    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
+    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.logEnd(), {}};
     if (tail) {
         o.rows = tail->rows;
         sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);

@@ -586,7 +586,15 @@ uint64_t newLogEpoch()
 void RowStore::resetLog()
 {
     changeLog.clear();
+    logStart = 0;
     logEpoch = newLogEpoch();
+}
+
+void RowStore::dropOldLogEntries()
+{
+    const size_t dropped = changeLog.size() / 2;
+    changeLog.erase(changeLog.begin(), changeLog.begin() + std::ptrdiff_t(dropped));
+    logStart += dropped;
 }
 
 void RowStore::setStatus(uint32_t row, uint32_t status)
