@@ -125,6 +125,13 @@ QVariant coerceToField(const QVariant& value, const FieldInfo& field)
     const int id = value.metaType().id();
     switch (cellKindForType(field.type)) {
     case CellKind::Int: {
+        // A whole number as it is, without going through a double.
+        if (id == QMetaType::Int)
+            return isIntType(field.type) ? value : QVariant(qlonglong(*static_cast<const int*>(value.constData())));
+        if (id == QMetaType::LongLong) {
+            const qlonglong v = *static_cast<const qlonglong*>(value.constData());
+            return isIntType(field.type) ? QVariant(int(v)) : value;
+        }
         if (id == QMetaType::QString) {
             bool ok = false;
             const qlonglong v = value.toString().trimmed().toLongLong(&ok);
