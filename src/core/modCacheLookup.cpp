@@ -80,7 +80,7 @@ bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant&
     const std::vector<uint32_t>* hits = nullptr;
     if (s.isIndexed(col) && kind != ado::CellKind::Variant && kind != ado::CellKind::Chapter) {
         try {
-            hits = s.indexLookup(col, ado::RowStore::indexKey(ado::coerceToField(value, s.fields[size_t(col)])));
+            hits = s.indexLookupValue(col, ado::coerceToField(value, s.fields[size_t(col)]));
         } catch (const LdxError&) {
             // The criteria's own reading decides.
         }

@@ -880,7 +880,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
             key = c->number;
         if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
             key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
-        moveTo(indexedPosition(c->col, RowStore::indexKey(key), from, forward), adRsnMove);
+        moveTo(indexedPosition(*m_store->indexLookup(c->col, RowStore::indexKey(key)), from, forward), adRsnMove);
         return;
     }
     if (forward) {
@@ -900,11 +900,11 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     }
 }
 
-qsizetype Recordset::indexedPosition(int col, const QString& key, qsizetype from, bool forward) const
+qsizetype Recordset::indexedPosition(const std::vector<uint32_t>& hits, qsizetype from, bool forward) const
 {
     const qsizetype n = qsizetype(m_view.size());
     qsizetype best = forward ? n : -1;
-    for (uint32_t row : *m_store->indexLookup(col, key)) {
+    for (uint32_t row : hits) {
         const int p = positionOf(row);
         if (p < 0)
             continue;
@@ -932,7 +932,7 @@ bool Recordset::FindIndexed(int field, const QVariant& value, bool& found)
     }
     implicitUpdate();
     refreshView();
-    const qsizetype p = indexedPosition(field, RowStore::indexKey(key), 0, true);
+    const qsizetype p = indexedPosition(*m_store->indexLookupValue(field, key), 0, true);
     moveTo(p, adRsnMove);
     found = p < qsizetype(m_view.size());
     return true;

@@ -1043,11 +1043,17 @@ namespace {
 // double apart.
 constexpr double ExactWhole = 9007199254740992.0; // 2^53
 
+// The key of a whole number written into text; its length.
+qsizetype writeWholeKey(qint64 n, char (&text)[24])
+{
+    text[0] = '#';
+    return std::to_chars(text + 1, text + sizeof text, n).ptr - text;
+}
+
 QString wholeKey(qint64 n)
 {
-    char text[24] = {'#'};
-    const auto end = std::to_chars(text + 1, text + sizeof text, n).ptr;
-    return QString::fromLatin1(text, end - text);
+    char text[24];
+    return QString::fromLatin1(text, writeWholeKey(n, text));
 }
 
 QString numberKey(double d)
@@ -1231,6 +1237,26 @@ const std::vector<uint32_t>* RowStore::indexLookupText(int col, QStringView text
         key[i + 1] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
     return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key.constData()), key.size()));
+}
+
+const std::vector<uint32_t>* RowStore::indexLookupValue(int col, const QVariant& value) const
+{
+    if (!value.isNull()) {
+        const int type = value.metaType().id();
+        if (type == QMetaType::QString)
+            return indexLookupText(col, *static_cast<const QString*>(value.constData()));
+        const qint64 n = type == QMetaType::Int        ? *static_cast<const int*>(value.constData())
+                         : type == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData())
+                                                       : 0;
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && n >= -qint64(ExactWhole) && n <= qint64(ExactWhole)) {
+            char text[24];
+            const qsizetype length = writeWholeKey(n, text);
+            char16_t key[24];
+            std::copy(text, text + length, key);
+            return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key), length));
+        }
+    }
+    return indexLookup(col, indexKey(value));
 }
 
 size_t RowStore::bytes() const

@@ -370,6 +370,9 @@ struct RowStore {
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
     // The same for the key of a text value (indexKey of the text).
     const std::vector<uint32_t>* indexLookupText(int col, QStringView text) const;
+    // The same for a value of the field's kind (coerceToField gives it); the
+    // key of a text or a whole number is made on the stack.
+    const std::vector<uint32_t>* indexLookupValue(int col, const QVariant& value) const;
     static QString indexKey(const QVariant& value);
 
     size_t bytes() const;
