@@ -5,7 +5,6 @@
 #include "core/modGetRS.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordsetInternals.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -29,16 +28,13 @@ ado::Recordset* applicationRow(const QString& property)
     return modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property) ? &rs : nullptr;
 }
 
-// The switches read, kept while the rows they were read from stay as they
-// were (the store's version changes with any row that appears, leaves or
-// changes, and a new store starts a log epoch of its own).
+// The switches read, kept while the rows they were read from stay as they were.
 struct SwitchAnswer {
     bool found = false, value = false;
     QString info;
 };
 struct SwitchAnswers {
-    const ado::RowStore* store = nullptr;
-    ado::RowStore::Version version;
+    modCacheLookup::RowsSeen rows;
     QHash<QString, SwitchAnswer> answers;
 };
 SwitchAnswers& switchAnswers()
@@ -79,15 +75,9 @@ int32_t GetSystemType()
 bool GetApplicationSetting(const QString& property, QString& info)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
-    // A batch rolled back is pending again before the rows' state is compared.
-    ado::RecordsetInternals::refreshView(rs);
-    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
     SwitchAnswers& kept = switchAnswers();
-    if (kept.store != &store || kept.version != store.version()) {
+    if (!modCacheLookup::SameRowsAsSeen(rs, kept.rows))
         kept.answers.clear();
-        kept.store = &store;
-        kept.version = store.version();
-    }
     if (const auto it = kept.answers.constFind(property); it != kept.answers.constEnd()) {
         if (it->found)
             info = it->info;
