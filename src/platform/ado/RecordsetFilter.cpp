@@ -536,6 +536,15 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
     if (v.isNull())
         return out;
     out.null = false;
+    // An edited whole number or real as it is held (the field's kind is what it was coerced to).
+    const int held = v.metaType().id();
+    if ((kind == CellKind::Int || kind == CellKind::Real)
+        && (held == QMetaType::Int || held == QMetaType::LongLong || held == QMetaType::Double)) {
+        out.num = held == QMetaType::Int        ? double(*static_cast<const int*>(v.constData()))
+                  : held == QMetaType::LongLong ? double(*static_cast<const qlonglong*>(v.constData()))
+                                                : *static_cast<const double*>(v.constData());
+        return out;
+    }
     if (!sortsAsNumber(kind))
         out.text = v.toString();
     else if (kind == CellKind::Money)
