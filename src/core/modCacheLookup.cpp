@@ -68,6 +68,16 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
     return !rs.Eof();
 }
 
+bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen)
+{
+    ado::RecordsetInternals::refreshView(rs);
+    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
+    // A new store starts a log epoch of its own: its version is never an older store's.
+    const bool same = seen.store == &store && seen.version == store.version();
+    seen = {&store, store.version()};
+    return same;
+}
+
 bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value)
 {
     ado::Field& field = rs.Fields(column); // raises for an unknown column
@@ -80,7 +90,7 @@ bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant&
     const std::vector<uint32_t>* hits = nullptr;
     if (s.isIndexed(col) && kind != ado::CellKind::Variant && kind != ado::CellKind::Chapter) {
         try {
-            hits = s.indexLookup(col, ado::RowStore::indexKey(ado::coerceToField(value, s.fields[size_t(col)])));
+            hits = s.indexLookupValue(col, ado::coerceToField(value, s.fields[size_t(col)]));
         } catch (const LdxError&) {
             // The criteria's own reading decides.
         }

@@ -5,6 +5,7 @@
 // equality filters with quoted literals, and the readings of cached values.
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RowStore.h"
 
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,16 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
 // column equals the value and that is not a new row still to be saved: read
 // from the column's index (built as FindEquals builds it), without a view.
 bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value);
+
+// The rows a lookup view showed when answers were last read from them.
+struct RowsSeen {
+    const ado::RowStore* store = nullptr;
+    ado::RowStore::Version version;
+};
+// Whether the view's rows are still the ones last seen (any row that
+// appears, leaves or changes, or other rows read, makes them others); seen
+// then names them as they are. A batch rolled back is pending again first.
+bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen);
 
 // A yes/no column: numbers other than 0 and "True" are yes; Null raises
 // "Invalid use of Null" (94), other values a type mismatch, with the source.

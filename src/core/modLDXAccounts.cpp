@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <optional>
+
 namespace modLDX {
 
 namespace {
@@ -119,20 +121,33 @@ ado::RecordsetPtr GetCompany()
 
 QString GetAccountName(const QString& account, bool nominalOnly)
 {
+    // The names found in each key's rows (none: no row), kept while its rows stay as they were.
+    struct KeptNames {
+        modCacheLookup::RowsSeen rows;
+        QHash<QString, std::optional<QString>> names;
+    };
+    static KeptNames kept[3];
+    static const QString keys[3] = {QStringLiteral("Customers"), QStringLiteral("Suppliers"),
+                                    QStringLiteral("QLA_NOMINAL_NAMES")};
+    constexpr qsizetype MaxKept = 1024;
     QString name;
     bool found = false;
-    QStringList keys;
-    if (!nominalOnly)
-        keys << QStringLiteral("Customers") << QStringLiteral("Suppliers");
-    keys << QStringLiteral("QLA_NOMINAL_NAMES");
-    for (const QString& key : keys) {
+    for (int k = nominalOnly ? 2 : 0; k < 3 && !found; ++k) {
         // The kept lookup view: the row found is read at once.
-        ado::Recordset& rs = modCacheLookup::LookupRows(key);
+        ado::Recordset& rs = modCacheLookup::LookupRows(keys[k]);
+        KeptNames& known = kept[k];
+        if (!modCacheLookup::SameRowsAsSeen(rs, known.rows) || known.names.size() >= MaxKept)
+            known.names.clear();
+        if (const auto it = known.names.constFind(account); it != known.names.constEnd()) {
+            found = it->has_value();
+            name = it->value_or(QString());
+            continue;
+        }
         if (FindEquals(rs, QStringLiteral("Account"), account)) {
             name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
             found = true;
-            break;
         }
+        known.names.insert(account, found ? std::optional<QString>(name) : std::nullopt);
     }
     if (found && !name.trimmed().isEmpty())
         name = modCacheLookup::ReadTranslated(name);

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QSqlDatabase>
 
 namespace modLDX {
@@ -26,6 +27,21 @@ ado::Recordset* applicationRow(const QString& property)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
     return modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property) ? &rs : nullptr;
+}
+
+// The switches read, kept while the rows they were read from stay as they were.
+struct SwitchAnswer {
+    bool found = false, value = false;
+    QString info;
+};
+struct SwitchAnswers {
+    modCacheLookup::RowsSeen rows;
+    QHash<QString, SwitchAnswer> answers;
+};
+SwitchAnswers& switchAnswers()
+{
+    static SwitchAnswers kept;
+    return kept;
 }
 
 bool toBoolean(const QVariant& value)
@@ -59,12 +75,24 @@ int32_t GetSystemType()
 
 bool GetApplicationSetting(const QString& property, QString& info)
 {
-    ado::Recordset* rs = applicationRow(property);
-    if (!rs)
-        return false;
-    const bool value = toBoolean(rs->Fields(QStringLiteral("Value")).Value());
-    info = modDatabase::NullToString(rs->Fields(QStringLiteral("Info")).Value());
-    return value;
+    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
+    SwitchAnswers& kept = switchAnswers();
+    if (!modCacheLookup::SameRowsAsSeen(rs, kept.rows))
+        kept.answers.clear();
+    if (const auto it = kept.answers.constFind(property); it != kept.answers.constEnd()) {
+        if (it->found)
+            info = it->info;
+        return it->value;
+    }
+    SwitchAnswer answer;
+    if (modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property)) {
+        answer.found = true;
+        answer.value = toBoolean(rs.Fields(QStringLiteral("Value")).Value());
+        answer.info = modDatabase::NullToString(rs.Fields(QStringLiteral("Info")).Value());
+        info = answer.info;
+    }
+    kept.answers.insert(property, answer);
+    return answer.value;
 }
 
 bool GetApplicationSetting(const QString& property)

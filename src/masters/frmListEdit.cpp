@@ -79,8 +79,10 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
 
     dbsData = new DataBindingSource(this);
     dbsData->setObjectName(QStringLiteral("dbsData"));
-    connect(dbsData, &DataBindingSource::DataSaveToSource, this, &frmListEdit::onDataSaveToSource);
-    connect(dbsData, &DataBindingSource::DataReadFromSource, this, &frmListEdit::onDataReadFromSource);
+    // The window's defaults and fields, called for every field without a signal.
+    dbsData->setFieldHandlers(
+        [this](const QString& field, QVariant& value, int reason) { onDataReadFromSource(field, value, reason); },
+        [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); });
 
     ListGrid = new clsListGrid(fgData, this);
     connect(ListGrid, &clsListGrid::SortRequested, this, [this] { guarded("Sort", [this] { RefreshList(true, false); }); });
@@ -100,6 +102,8 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
 
 frmListEdit::~frmListEdit()
 {
+    // The binding source outlives this body as a child: it must not call into the window then.
+    dbsData->setFieldHandlers({}, {});
     // Unload: a pop-up tells its opener.
     if (modPopups::ParentOf(this))
         modPopups::PopupClosed(this);

@@ -479,6 +479,60 @@ TEST_P(CoreRecordsetCache, SwitchesAndProductCodeRules)
     EXPECT_FALSE(modLDX::ZugferdSupported()) << "a missing version table answers false";
 }
 
+// A switch read once is answered again without a lookup only while its rows
+// stay as they were: each change of the rows gives the new answer at once.
+TEST_P(CoreRecordsetCache, SwitchesFollowEveryChangeOfTheirRows)
+{
+    struct Case {
+        const char* change;
+        std::function<void(CoreDatabase&)> apply;
+        bool value;
+        QString info;
+    };
+    const auto cloneRow = [] {
+        ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Application"));
+        rs->setFilter(QStringLiteral("Property = 'Stock Limit Warning'"));
+        return rs;
+    };
+    const std::vector<Case> cases = {
+        {"requeried after an update",
+         [](CoreDatabase& s) {
+             s.cn().Execute(QStringLiteral("Update KVN.Application Set Value = 0, Info = '7' Where Property = 'Stock Limit Warning'"));
+             modGetRS::GetRS(QStringLiteral("Application"), true);
+         },
+         false, QStringLiteral("7")},
+        {"read again after the cache was cleared",
+         [](CoreDatabase& s) {
+             s.cn().Execute(QStringLiteral("Update KVN.Application Set Info = '8' Where Property = 'Stock Limit Warning'"));
+             modGetRS::ClearRecordsetCache();
+         },
+         true, QStringLiteral("8")},
+        {"changed through a clone, not yet saved",
+         [&](CoreDatabase&) {
+             ado::RecordsetPtr rs = cloneRow();
+             rs->Fields(QStringLiteral("Value")).setValue(0);
+             rs->Fields(QStringLiteral("Info")).setValue(QStringLiteral("9"));
+         },
+         false, QStringLiteral("9")},
+        {"deleted through a clone, not yet saved",
+         [&](CoreDatabase&) { cloneRow()->Delete(); },
+         false, QStringLiteral("unread")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CoreDatabase s(GetParam());
+        QString info;
+        ASSERT_TRUE(modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info));
+        ASSERT_EQ(info, QStringLiteral("5"));
+        ASSERT_TRUE(modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info)) << "asked again unchanged";
+        c.apply(s);
+        info = QStringLiteral("unread");
+        EXPECT_EQ(modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info), c.value);
+        EXPECT_EQ(info, c.info);
+        EXPECT_TRUE(modLDX::GetApplicationSetting(QStringLiteral("Picking Enabled"))) << "the other switches keep theirs";
+    }
+}
+
 // A cache hit is a clone of the kept rows, not a query: rows written since
 // the load are not in it until a requery. (What a hit costs against a load
 // is measured by the core benchmark, core.cache_hit_share_of_load.)

@@ -3,11 +3,16 @@
 #include "SessionRows.h"
 
 #include "core/modAppPublicQLA.h"
+#include "core/modGetRS.h"
 #include "core/modLDXAccounts.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
+#include "platform/ado/Recordset.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,60 @@ TEST_P(CoreAccounts, AccountNamesPreferCustomersAndSuppliersOverNominals)
     };
     for (const Case& c : cases)
         EXPECT_EQ(modLDX::GetAccountName(QLatin1String(c.account), c.nominalOnly), QString::fromUtf8(c.name)) << c.account;
+}
+
+// A name read once is answered again without a lookup only while the rows
+// it came from stay as they were: each change of them gives the new answer at once.
+TEST_P(CoreAccounts, AccountNamesFollowEveryChangeOfTheirRows)
+{
+    struct Case {
+        const char* change;
+        const char* account;
+        std::function<void(CoreDatabase&)> apply;
+        const char* before;
+        const char* after;
+    };
+    const auto renameInTheDatabase = [](CoreDatabase& s) {
+        s.cn().Execute(QStringLiteral("Update VOLMAR.KRTG01N Set Account_Name = 'Sales renamed' Where G01_DBKey = '001400000000'"));
+    };
+    const std::vector<Case> cases = {
+        {"renamed and read again", "4000000",
+         [&](CoreDatabase& s) {
+             renameInTheDatabase(s);
+             modGetRS::GetRS(QStringLiteral("QLA_NOMINAL_NAMES"), true);
+         },
+         "Sales - Paper and Mailing", "Sales renamed"},
+        {"renamed and the cache cleared", "4000000",
+         [&](CoreDatabase& s) {
+             renameInTheDatabase(s);
+             modGetRS::ClearRecordsetCache();
+         },
+         "Sales - Paper and Mailing", "Sales renamed"},
+        {"renamed through a clone, not yet saved", "4000000",
+         [](CoreDatabase&) {
+             ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("QLA_NOMINAL_NAMES"));
+             rs->setFilter(QStringLiteral("Account = '4000000'"));
+             rs->Fields(QStringLiteral("Account_Name")).setValue(QStringLiteral("Sales edited"));
+         },
+         "Sales - Paper and Mailing", "Sales edited"},
+        {"a new account read again", "4999999",
+         [](CoreDatabase& s) {
+             s.cn().Execute(QStringLiteral("Insert Into VOLMAR.KRTG01N (G01_DBKey, Account_Name, Analysis_Rule) Values ('001499999900', 'Late Account', ' ')"));
+             modGetRS::GetRS(QStringLiteral("QLA_NOMINAL_NAMES"), true);
+         },
+         "", "Late Account"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CoreDatabase s(GetParam());
+        const QString account = QLatin1String(c.account);
+        ASSERT_EQ(modLDX::GetAccountName(account, true), QString::fromUtf8(c.before));
+        ASSERT_EQ(modLDX::GetAccountName(account, true), QString::fromUtf8(c.before)) << "asked again unchanged";
+        c.apply(s);
+        EXPECT_EQ(modLDX::GetAccountName(account, true), QString::fromUtf8(c.after));
+        EXPECT_EQ(modLDX::GetAccountName(QStringLiteral("1000100"), false), QStringLiteral("Hansa Kanzleibedarf KG"))
+            << "the customers' names are their own";
+    }
 }
 
 TEST_P(CoreAccounts, SubledgerListsFollowTheControlRowAtEveryCall)

@@ -9,6 +9,8 @@
 
 #include "platform/base/LdxError.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -427,13 +429,14 @@ int Recordset::stalePosition(uint32_t row) const
 bool Recordset::catchUp() const
 {
     const RowStore& s = *m_store;
-    if (m_fixedRows || m_logEpoch != s.logEpoch || m_logPos > s.changeLog.size())
+    if (m_fixedRows || m_logEpoch != s.logEpoch || !s.logHolds(m_logPos))
         return false;
-    const size_t count = s.changeLog.size() - m_logPos;
+    const size_t count = s.logEnd() - m_logPos;
     // Past a share of the view a rebuild costs no more.
     if (count > 64 + m_view.size() / 8)
         return false;
-    std::vector<uint32_t> changed(s.changeLog.begin() + qsizetype(m_logPos), s.changeLog.end());
+    // The few rows of a catch-up are gathered on the stack.
+    QVarLengthArray<uint32_t, 32> changed(s.changeLog.begin() + qsizetype(m_logPos - s.logStart), s.changeLog.end());
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     ensurePositions();
@@ -442,12 +445,12 @@ bool Recordset::catchUp() const
     // A changed row stays where it is when it still belongs there between
     // unchanged neighbours; the others are taken out and put in again.
     // Every index first: marking a row below would be undone by a renumbering.
-    std::vector<qsizetype> was(changed.size());
-    for (size_t i = 0; i < changed.size(); ++i)
+    QVarLengthArray<qsizetype, 32> was(changed.size());
+    for (qsizetype i = 0; i < changed.size(); ++i)
         was[i] = positionOf(changed[i]);
-    std::vector<uint32_t> in;
-    std::vector<size_t> out; // indexes of the rows taken out
-    for (size_t i = 0; i < changed.size(); ++i) {
+    QVarLengthArray<uint32_t, 32> in;
+    QVarLengthArray<size_t, 32> out; // indexes of the rows taken out
+    for (qsizetype i = 0; i < changed.size(); ++i) {
         const uint32_t row = changed[i];
         const qsizetype p = was[i];
         const bool member = belongs(row);
@@ -475,7 +478,7 @@ bool Recordset::catchUp() const
         m_view[q] = row;
         m_posOf[row] = int32_t(q);
         m_posFrom = std::min(m_posFrom, std::min(p, q));
-        m_logPos = s.changeLog.size();
+        m_logPos = s.logEnd();
         return true;
     }
     if (!out.empty()) {
@@ -483,7 +486,7 @@ bool Recordset::catchUp() const
         std::sort(out.begin(), out.end());
         first = qsizetype(out[0]);
         size_t dst = out[0];
-        for (size_t k = 0; k < out.size(); ++k) {
+        for (qsizetype k = 0; k < out.size(); ++k) {
             m_posOf[m_view[out[k]]] = -1;
             const size_t from = out[k] + 1, to = k + 1 < out.size() ? out[k + 1] : size_t(n);
             std::copy(m_view.begin() + qsizetype(from), m_view.begin() + qsizetype(to), m_view.begin() + qsizetype(dst));
@@ -493,15 +496,15 @@ bool Recordset::catchUp() const
     }
     if (!in.empty()) {
         std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
-        std::vector<size_t> at(in.size());
-        for (size_t i = 0; i < in.size(); ++i)
+        QVarLengthArray<size_t, 32> at(in.size());
+        for (qsizetype i = 0; i < in.size(); ++i)
             at[i] = sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
         first = std::min(first, qsizetype(at[0]));
         // Merged in place from the end: only the rows after the first insertion move.
         size_t src = m_view.size();
-        m_view.resize(src + in.size());
+        m_view.resize(src + size_t(in.size()));
         size_t dst = m_view.size();
-        for (size_t j = in.size(); j-- > 0;) {
+        for (qsizetype j = in.size(); j-- > 0;) {
             std::move_backward(m_view.begin() + qsizetype(at[j]), m_view.begin() + qsizetype(src),
                                m_view.begin() + qsizetype(dst));
             dst -= src - at[j];
@@ -513,7 +516,7 @@ bool Recordset::catchUp() const
     // The rows from the first change on keep their old indexes, found again when asked for.
     if (first < qsizetype(m_view.size()))
         m_posFrom = std::min(m_posFrom, size_t(std::max<qsizetype>(first, 0)));
-    m_logPos = s.changeLog.size();
+    m_logPos = s.logEnd();
     return true;
 }
 
@@ -577,7 +580,7 @@ void Recordset::rebuildView(bool keepPosition) const
         }
         m_posValid = false;
         m_logEpoch = s.logEpoch;
-        m_logPos = s.changeLog.size();
+        m_logPos = s.logEnd();
     }
     m_viewGeneration = s.generation;
     m_viewEdited = false;
@@ -884,7 +887,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
             key = c->number;
         if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
             key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
-        moveTo(indexedPosition(c->col, RowStore::indexKey(key), from, forward), adRsnMove);
+        moveTo(indexedPosition(*m_store->indexLookup(c->col, RowStore::indexKey(key)), from, forward), adRsnMove);
         return;
     }
     if (forward) {
@@ -904,11 +907,11 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     }
 }
 
-qsizetype Recordset::indexedPosition(int col, const QString& key, qsizetype from, bool forward) const
+qsizetype Recordset::indexedPosition(const std::vector<uint32_t>& hits, qsizetype from, bool forward) const
 {
     const qsizetype n = qsizetype(m_view.size());
     qsizetype best = forward ? n : -1;
-    for (uint32_t row : *m_store->indexLookup(col, key)) {
+    for (uint32_t row : hits) {
         const int p = positionOf(row);
         if (p < 0)
             continue;
@@ -936,7 +939,7 @@ bool Recordset::FindIndexed(int field, const QVariant& value, bool& found)
     }
     implicitUpdate();
     refreshView();
-    const qsizetype p = indexedPosition(field, RowStore::indexKey(key), 0, true);
+    const qsizetype p = indexedPosition(*m_store->indexLookupValue(field, key), 0, true);
     moveTo(p, adRsnMove);
     found = p < qsizetype(m_view.size());
     return true;

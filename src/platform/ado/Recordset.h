@@ -315,8 +315,8 @@ private:
     // equality on an indexed whole-number field), else null.
     const Criterion* indexedFilter() const;
     // The first position from `from` on (or the last up to it) of the rows
-    // whose index key is key; the view's end (or -1) when none.
-    qsizetype indexedPosition(int col, const QString& key, qsizetype from, bool forward) const;
+    // an index lookup gave; the view's end (or -1) when none.
+    qsizetype indexedPosition(const std::vector<uint32_t>& hits, qsizetype from, bool forward) const;
     // The row a bookmark names; false when it names none (any more).
     bool bookmarkRow(const QVariant& bookmark, uint32_t* row) const;
     // The position of a bookmark's row in the view, -1 when not there.

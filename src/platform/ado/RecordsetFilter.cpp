@@ -4,6 +4,7 @@
 #include "platform/base/Money.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -535,6 +536,15 @@ SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
     if (v.isNull())
         return out;
     out.null = false;
+    // An edited whole number or real as it is held (the field's kind is what it was coerced to).
+    const int held = v.metaType().id();
+    if ((kind == CellKind::Int || kind == CellKind::Real)
+        && (held == QMetaType::Int || held == QMetaType::LongLong || held == QMetaType::Double)) {
+        out.num = held == QMetaType::Int        ? double(*static_cast<const int*>(v.constData()))
+                  : held == QMetaType::LongLong ? double(*static_cast<const qlonglong*>(v.constData()))
+                                                : *static_cast<const double*>(v.constData());
+        return out;
+    }
     if (!sortsAsNumber(kind))
         out.text = v.toString();
     else if (kind == CellKind::Money)
@@ -584,7 +594,9 @@ char16_t foldedUnit(QStringView text, qsizetype i)
 int compareFolded(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    // Units that are the same in both texts fold the same: folding starts where they first differ.
+    const char16_t* const pa = a.utf16();
+    for (qsizetype i = std::mismatch(pa, pa + n, b.utf16()).first - pa; i < n; ++i) {
         const char16_t x = foldedUnit(a, i), y = foldedUnit(b, i);
         if (x != y)
             return x < y ? -1 : 1;
@@ -707,7 +719,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     auto& kept = store.sortedOrders;
     const auto current = [&store](const RowStore::SortedOrder& o) {
         return o.generation == store.generation && o.logEpoch == store.logEpoch
-               && o.logSize == store.changeLog.size() && o.rows.size() == store.rows.size();
+               && o.logSize == store.logEnd() && o.rows.size() == store.rows.size();
     };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
     for (const RowStore::SortedOrder& o : kept)
@@ -720,7 +732,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
         if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
             && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
             tail = &o;
-    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.changeLog.size(), {}};
+    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.logEnd(), {}};
     if (tail) {
         o.rows = tail->rows;
         sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
@@ -809,8 +821,8 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
                       uint32_t row, size_t skip)
 {
     // The row's keys are read once for the whole search.
-    std::vector<KeyValue> probe(keys.size());
-    std::vector<CellKind> kinds(keys.size());
+    QVarLengthArray<KeyValue, 4> probe(qsizetype(keys.size()));
+    QVarLengthArray<CellKind, 4> kinds(qsizetype(keys.size()));
     for (size_t k = 0; k < keys.size(); ++k) {
         kinds[k] = store.columns[size_t(keys[k].col)].kind();
         readKey(store, row, keys[k].col, kinds[k], probe[k]);

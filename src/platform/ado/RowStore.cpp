@@ -125,6 +125,13 @@ QVariant coerceToField(const QVariant& value, const FieldInfo& field)
     const int id = value.metaType().id();
     switch (cellKindForType(field.type)) {
     case CellKind::Int: {
+        // A whole number as it is, without going through a double.
+        if (id == QMetaType::Int)
+            return isIntType(field.type) ? value : QVariant(qlonglong(*static_cast<const int*>(value.constData())));
+        if (id == QMetaType::LongLong) {
+            const qlonglong v = *static_cast<const qlonglong*>(value.constData());
+            return isIntType(field.type) ? QVariant(int(v)) : value;
+        }
         if (id == QMetaType::QString) {
             bool ok = false;
             const qlonglong v = value.toString().trimmed().toLongLong(&ok);
@@ -586,7 +593,15 @@ uint64_t newLogEpoch()
 void RowStore::resetLog()
 {
     changeLog.clear();
+    logStart = 0;
     logEpoch = newLogEpoch();
+}
+
+void RowStore::dropOldLogEntries()
+{
+    const size_t dropped = changeLog.size() / 2;
+    changeLog.erase(changeLog.begin(), changeLog.begin() + std::ptrdiff_t(dropped));
+    logStart += dropped;
 }
 
 void RowStore::setStatus(uint32_t row, uint32_t status)
@@ -1028,11 +1043,17 @@ namespace {
 // double apart.
 constexpr double ExactWhole = 9007199254740992.0; // 2^53
 
+// The key of a whole number written into text; its length.
+qsizetype writeWholeKey(qint64 n, char (&text)[24])
+{
+    text[0] = '#';
+    return std::to_chars(text + 1, text + sizeof text, n).ptr - text;
+}
+
 QString wholeKey(qint64 n)
 {
-    char text[24] = {'#'};
-    const auto end = std::to_chars(text + 1, text + sizeof text, n).ptr;
-    return QString::fromLatin1(text, end - text);
+    char text[24];
+    return QString::fromLatin1(text, writeWholeKey(n, text));
 }
 
 QString numberKey(double d)
@@ -1216,6 +1237,26 @@ const std::vector<uint32_t>* RowStore::indexLookupText(int col, QStringView text
         key[i + 1] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
     return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key.constData()), key.size()));
+}
+
+const std::vector<uint32_t>* RowStore::indexLookupValue(int col, const QVariant& value) const
+{
+    if (!value.isNull()) {
+        const int type = value.metaType().id();
+        if (type == QMetaType::QString)
+            return indexLookupText(col, *static_cast<const QString*>(value.constData()));
+        const qint64 n = type == QMetaType::Int        ? *static_cast<const int*>(value.constData())
+                         : type == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData())
+                                                       : 0;
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && n >= -qint64(ExactWhole) && n <= qint64(ExactWhole)) {
+            char text[24];
+            const qsizetype length = writeWholeKey(n, text);
+            char16_t key[24];
+            std::copy(text, text + length, key);
+            return indexLookup(col, QString::fromRawData(reinterpret_cast<const QChar*>(key), length));
+        }
+    }
+    return indexLookup(col, indexKey(value));
 }
 
 size_t RowStore::bytes() const

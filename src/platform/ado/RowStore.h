@@ -234,12 +234,16 @@ struct RowStore {
     // Bumped when rows appear or leave, so that every view brings itself up to date.
     uint64_t generation = 1;
     // The rows whose values or status changed, in order (a row may repeat):
-    // a view built at entry k of the log catches up on the rows after it
-    // instead of rebuilding. A change the log cannot describe (rows or fields
-    // added to the columns, a long log) starts a new epoch, and views of an
-    // older epoch rebuild.
+    // a view that has read the log up to position k catches up on the rows
+    // after it instead of rebuilding. Positions count from the start of the
+    // epoch: a long log drops its oldest entries (logStart moves on), and
+    // only a view that had not read them rebuilds. A change the log cannot
+    // describe (rows or fields added to the columns) starts a new epoch, and
+    // views of an older epoch rebuild.
     std::vector<uint32_t> changeLog;
     uint64_t logEpoch = newLogEpoch();
+    // The position of changeLog's first entry in the epoch.
+    size_t logStart = 0;
     // Entries in every column.
     uint32_t baseRows = 0;
     QString uniqueTable;
@@ -270,7 +274,14 @@ struct RowStore {
         size_t logSize = 0, rows = 0;
         bool operator==(const Version&) const = default;
     };
-    Version version() const { return {generation, logEpoch, changeLog.size(), rows.size()}; }
+    Version version() const { return {generation, logEpoch, logEnd(), rows.size()}; }
+
+    // The position after the log's last entry.
+    size_t logEnd() const { return logStart + changeLog.size(); }
+    // Whether the log still holds every entry from the position on (its end included).
+    bool logHolds(size_t from) const { return from >= logStart && from <= logEnd(); }
+    // The entry at a position the log holds.
+    uint32_t logEntry(size_t at) const { return changeLog[at - logStart]; }
 
     int fieldCount() const { return int(fields.size()); }
     // Case-insensitive; -1 when there is no such field.
@@ -307,8 +318,9 @@ struct RowStore {
     {
         changeLog.push_back(row);
         if (changeLog.size() > MaxLogEntries && changeLog.size() > rows.size())
-            resetLog();
+            dropOldLogEntries();
     }
+    // A new epoch with an empty log.
     void resetLog();
     // The rows that are pending or carry the concurrency-violation bit, in
     // row order (what a batch over all rows looks at).
@@ -358,6 +370,9 @@ struct RowStore {
     const std::vector<uint32_t>* indexLookup(int col, const QString& key) const;
     // The same for the key of a text value (indexKey of the text).
     const std::vector<uint32_t>* indexLookupText(int col, QStringView text) const;
+    // The same for a value of the field's kind (coerceToField gives it); the
+    // key of a text or a whole number is made on the stack.
+    const std::vector<uint32_t>* indexLookupValue(int col, const QVariant& value) const;
     static QString indexKey(const QVariant& value);
 
     size_t bytes() const;
@@ -366,6 +381,8 @@ struct RowStore {
 
 private:
     static constexpr size_t MaxLogEntries = 4096;
+    // The older half of the log goes; its positions stay those of the epoch.
+    void dropOldLogEntries();
     static bool isFlagged(uint32_t status)
     {
         return !(status & RecGone) && (status & (RecNew | RecModified | RecDeleted | RecConcurrencyViolation));

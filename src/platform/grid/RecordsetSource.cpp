@@ -59,7 +59,7 @@ void RecordsetSource::rebuild()
     m_signature = m_rs->State() & ado::adStateOpen ? signature() : Signature{};
     const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
     m_logEpoch = s.logEpoch;
-    m_logPos = s.changeLog.size();
+    m_logPos = s.logEnd();
 }
 
 bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const
@@ -67,18 +67,19 @@ bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int
     // A longer log is not worth reading: the grid is told that any value may have changed.
     constexpr size_t MaxRows = 64, MaxEntries = 1024;
     const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (epoch != s.logEpoch || from > s.changeLog.size() || s.changeLog.size() - from > MaxEntries)
+    if (epoch != s.logEpoch || !s.logHolds(from) || s.logEnd() - from > MaxEntries)
         return false;
     // The rows logged, each once (a row is logged once per value written).
     std::array<uint32_t, MaxRows> rows;
     const auto first = rows.begin();
     auto last = first;
-    for (size_t i = from; i < s.changeLog.size(); ++i) {
-        if (std::find(first, last, s.changeLog[i]) != last)
+    for (size_t i = from; i < s.logEnd(); ++i) {
+        const uint32_t row = s.logEntry(i);
+        if (std::find(first, last, row) != last)
             continue;
         if (last == rows.end())
             return false;
-        *last++ = s.changeLog[i];
+        *last++ = row;
     }
     const size_t logged = size_t(last - first);
     records.clear();

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 
 using namespace ado;
@@ -378,6 +380,10 @@ TEST(RecordsetMemory, IndexedLookupFindsWhatTheCriteriaFind)
         {"Code", QStringLiteral("zz"), "Code = 'zz'", true, nullptr, "text not there"},
         {"Qty", 7, "Qty = 7", true, "C3", "integer"},
         {"Qty", QStringLiteral("7"), "Qty = 7", true, "C3", "integer given as text"},
+        {"Qty", qlonglong(7), "Qty = 7", true, "C3", "integer given as a long long"},
+        {"Qty", 7.0, "Qty = 7", true, "C3", "integer given as a real"},
+        {"Qty", -3, "Qty = -3", true, "O'Neil", "negative integer"},
+        {"Qty", 8, "Qty = 8", true, nullptr, "integer not there"},
         {"Qty", QVariant(), "Qty = Null", true, "a10", "null"},
         {"Price", oneAndAHalf, "Price = 1.5", true, "A1", "money, the first of two"},
         {"Price", 20, "Price = 20", true, "b2", "money given as an integer"},
@@ -968,6 +974,58 @@ TEST(RowStoreText, TextsAsReadAndTheVersionOfTheRows)
     EXPECT_NE(edited, before);
     s.appendBaseRow({QStringLiteral("new"), 1});
     EXPECT_NE(s.version(), edited);
+}
+
+// A whole-number field takes every form of a number as the number of its
+// own size: integers as they are, reals rounded, texts and amounts read.
+TEST(RecordsetMemory, WholeNumberFieldsTakeNumbersOfTheirSize)
+{
+    const struct {
+        const char* what;
+        int type;
+        QVariant given;
+        int expectedType;
+        qlonglong expected;
+    } cases[] = {
+        {"int into integer", adInteger, 42, QMetaType::Int, 42},
+        {"int into big integer", adBigInt, -7, QMetaType::LongLong, -7},
+        {"long long into integer", adInteger, qlonglong(123), QMetaType::Int, 123},
+        {"long long into big integer", adBigInt, qlonglong(-9000000000LL), QMetaType::LongLong, -9000000000LL},
+        {"long long past an integer", adInteger, qlonglong(0x100000005LL), QMetaType::Int, 5},
+        {"real into integer", adInteger, 2.5, QMetaType::Int, 3},
+        {"text into big integer", adBigInt, QStringLiteral(" 77 "), QMetaType::LongLong, 77},
+        {"amount into integer", adSmallInt, QVariant::fromValue(Money::fromString(u"4.6")), QMetaType::Int, 5},
+        {"unsigned into integer", adInteger, 9u, QMetaType::Int, 9},
+    };
+    for (const auto& c : cases) {
+        auto rs = std::make_shared<Recordset>();
+        rs->Fields().Append("N", c.type);
+        rs->Open();
+        rs->AddNew();
+        rs->Fields("N").setValue(c.given);
+        const QVariant v = rs->Fields("N").Value();
+        EXPECT_EQ(v.metaType().id(), c.expectedType) << c.what;
+        EXPECT_EQ(v.toLongLong(), c.expected) << c.what;
+    }
+}
+
+// The version of the rows changes with every write, also when the change
+// log drops its oldest entries.
+TEST(RowStoreText, TheVersionChangesWithEveryWritePastTheLogsLength)
+{
+    RowStore s;
+    s.addField({QStringLiteral("Qty"), adInteger});
+    s.appendBaseRow({1});
+    std::vector<RowStore::Version> seen{s.version()};
+    for (int i = 0; i < 10000; ++i) {
+        s.setValue(0, 0, i);
+        seen.push_back(s.version());
+    }
+    EXPECT_GT(s.logStart, 0u) << "the log dropped entries";
+    std::sort(seen.begin(), seen.end(), [](const RowStore::Version& a, const RowStore::Version& b) {
+        return std::tie(a.generation, a.logEpoch, a.logSize, a.rows) < std::tie(b.generation, b.logEpoch, b.logSize, b.rows);
+    });
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "no two writes leave the same version";
 }
 
 // Fields set at once find their names as fields added one by one would,

@@ -99,16 +99,31 @@ void bump(Recordset& rs)
 
 } // namespace
 
+// The long runs on a few rows log more changes than the store keeps: its
+// oldest entries go again and again, the views that read the log since
+// catch up across that, and the views looked at only now and then (lagging)
+// have missed entries that are gone and rebuild.
 TEST(RecordsetViews, CatchingUpMatchesARebuild)
 {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    struct Run {
+        unsigned seed;
+        int rows, steps;
+        int lagEvery; // 0: no lagging views
+    };
+    const Run runs[] = {{1, 300, 120, 0}, {2, 300, 120, 0}, {3, 300, 120, 0}, {4, 300, 120, 0},
+                        {5, 40, 1500, 37}, {6, 40, 1500, 53}};
+    for (const Run& run : runs) {
+        const unsigned seed = run.seed;
         std::mt19937 random(seed);
-        RecordsetPtr rs = store(300, random);
-        std::vector<RecordsetPtr> views;
-        for (const ViewSpec& spec : Views)
+        RecordsetPtr rs = store(run.rows, random);
+        std::vector<RecordsetPtr> views, lagging;
+        for (const ViewSpec& spec : Views) {
             views.push_back(view(*rs, spec));
+            if (run.lagEvery)
+                lagging.push_back(view(*rs, spec));
+        }
         auto writer = rs->Clone();
-        for (int step = 0; step < 120; ++step) {
+        for (int step = 0; step < run.steps; ++step) {
             Recordset& through = random() % 2 ? *writer : *views[random() % views.size()];
             const unsigned op = random() % 10;
             // Edits of a few rows, now and then of many (past the share a view catches up on).
@@ -163,6 +178,15 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                     ASSERT_EQ(seen.AbsolutePosition(), int(i) + 1) << "seed " << seed << " step " << step << " view " << v;
                 }
             }
+            if (run.lagEvery && step % run.lagEvery == run.lagEvery - 1) {
+                for (size_t v = 0; v < lagging.size(); ++v) {
+                    ASSERT_EQ(rowsOf(*lagging[v]), rowsOf(*view(*rs, Views[v])))
+                        << "seed " << seed << " step " << step << " lagging view " << v;
+                }
+            }
+        }
+        if (run.lagEvery) {
+            EXPECT_GT(ado::RecordsetInternals::store(*rs).logStart, 0u) << "seed " << seed << ": the log dropped entries";
         }
     }
 }
