@@ -1,6 +1,7 @@
 #include "controls/binding/modBoundControls.h"
 
 #include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/NumberEdit.h"
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "controls/widgets/ZqNumber.h"
@@ -234,6 +235,33 @@ QString Text(QObject* control, Kind kind)
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
     return v.toString();
+}
+
+bool AmountLimits(QObject* control, Kind kind, Money& low, Money& high)
+{
+    if (kind != Kind::ZqNumber || control->metaObject() != &ZqNumber::staticMetaObject)
+        return false;
+    const NumberEdit* box = static_cast<const ZqNumber*>(control)->c1Number();
+    low = box->minValue();
+    high = box->maxValue();
+    return true;
+}
+
+int IntValue(QObject* control, Kind kind, Member member)
+{
+    if (kind == Kind::TextBox && member == Member::MaxLength) {
+        if (multiLine(control))
+            return 0;
+        const int length = static_cast<QLineEdit*>(control)->maxLength();
+        return length == 32767 ? 0 : length;
+    }
+    if (kind == Kind::CheckBox && member == Member::Value) {
+        const Qt::CheckState s = static_cast<QCheckBox*>(control)->checkState();
+        return s == Qt::Checked ? 1 : (s == Qt::PartiallyChecked ? 2 : 0);
+    }
+    if (kind == Kind::ZqCheckBox && member == Member::Value && control->metaObject() == &ZqCheckBox::staticMetaObject)
+        return static_cast<const ZqCheckBox*>(control)->Value();
+    return Get(control, kind, member).toInt();
 }
 
 void Set(QObject* control, Kind kind, Member member, const QVariant& value)
