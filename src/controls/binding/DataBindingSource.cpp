@@ -498,7 +498,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::KVNProdCode:
         case Kind::TextBox: {
             if (kind == Kind::TextBox && modDatabase::IsShortStringFieldType(type)
-                && bc::Get(c, kind, M::MaxLength).toInt() == 0)
+                && bc::IntValue(c, kind, M::MaxLength) == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
             if (!changedOnly || bc::Text(c, kind) != text)
@@ -509,7 +509,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::CheckBox: {
             const int shown = type == ado::adBoolean ? int(modDatabase::NullToBoolean(value))
                                                          : int(modDatabase::NullToLong(value));
-            if (!changedOnly || bc::Get(c, kind, M::Value).toInt() != shown)
+            if (!changedOnly || bc::IntValue(c, kind, M::Value) != shown)
                 setShown(M::Value, shown);
             break;
         }
@@ -526,21 +526,30 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         case Kind::TDBDate: {
             const bool date = kind == Kind::TDBDate;
             if (!isEmptyOrNull(value)) {
-                const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
-                const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
                 QVariant fixed;
-                if (date) {
-                    const QDateTime v = value.toDateTime();
-                    if (!isEmptyOrNull(lo) && v < lo.toDateTime())
-                        fixed = lo;
-                    else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
-                        fixed = hi;
-                } else {
+                Money low, high;
+                if (!date && bc::AmountLimits(c, kind, low, high)) {
                     const Money v = Money::fromVariant(value);
-                    if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
-                        fixed = lo;
-                    else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
-                        fixed = hi;
+                    if (v < low)
+                        fixed = QVariant::fromValue(low);
+                    else if (v > high)
+                        fixed = QVariant::fromValue(high);
+                } else {
+                    const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
+                    const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
+                    if (date) {
+                        const QDateTime v = value.toDateTime();
+                        if (!isEmptyOrNull(lo) && v < lo.toDateTime())
+                            fixed = lo;
+                        else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
+                            fixed = hi;
+                    } else {
+                        const Money v = Money::fromVariant(value);
+                        if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
+                            fixed = lo;
+                        else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
+                            fixed = hi;
+                    }
                 }
                 if (fixed.isValid()) {
                     auto fmt = date ? generalDate : regionalNumber;

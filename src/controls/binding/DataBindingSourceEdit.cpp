@@ -13,6 +13,7 @@
 
 #include <QMetaMethod>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <optional>
@@ -112,8 +113,10 @@ bool DataBindingSource::PopulateRSFromControls()
     const FieldPass pass(*this);
     const int modeAtStart = m_rs->EditMode();
     const int n = m_rs->Fields().Count();
-    std::vector<QVariant> fresh(static_cast<size_t>(n));
-    std::vector<bool> writable(static_cast<size_t>(n), false);
+    // A window's row has a few dozen fields: kept on the stack.
+    QVarLengthArray<QVariant, 64> fresh(n);
+    QVarLengthArray<bool, 64> writable(n);
+    std::fill(writable.begin(), writable.end(), false);
     for (int i = 0; i < n; ++i) {
         const ado::FieldInfo& info = Info(i);
         if (!(info.attributes & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)))
@@ -121,32 +124,32 @@ bool DataBindingSource::PopulateRSFromControls()
         // A shaped row's chapter is no value of the row.
         if (info.type == ado::adChapter)
             continue;
-        writable[size_t(i)] = true;
+        writable[i] = true;
         bool cancel = false;
-        ReadValueToSave(i, cancel, fresh[size_t(i)]);
+        ReadValueToSave(i, cancel, fresh[i]);
         if (cancel)
             return false;
     }
-    std::vector<int> changed;
+    QVarLengthArray<int, 16> changed;
     for (int i = 0; i < n; ++i) {
-        if (!writable[size_t(i)])
+        if (!writable[i])
             continue;
-        if (SameValue(i, fresh[size_t(i)], FieldValue(i)))
+        if (SameValue(i, fresh[i], FieldValue(i)))
             continue;
         changed.push_back(i);
-        const QVariant& v = fresh[size_t(i)];
+        const QVariant& v = fresh[i];
         const ado::FieldInfo& info = Info(i);
         if (m_autoSetUpdated && !(info.attributes & ado::adFldIsNullable)
             && (modDatabase::IsNull(v) || modDatabase::IsEmpty(v)) && !isUpdatedBy(info.name) && !isUpdatedAt(info.name))
             throw LdxError(LdxError::GeneralError, errorSource(source),
                            QStringLiteral("Database field ") + quoted(info.name) + QStringLiteral(" is required."));
     }
-    std::vector<std::pair<int, QVariant>> written;
+    QVarLengthArray<std::pair<int, QVariant>, 16> written;
     for (int i : changed) {
         ado::Field& f = m_rs->Fields(i);
         const QVariant before = FieldValue(i);
         try {
-            f.setValue(fresh[size_t(i)]);
+            f.setValue(fresh[i]);
         } catch (const LdxError& e) {
             if (modeAtStart != ado::adEditNone) {
                 for (auto it = written.rbegin(); it != written.rend(); ++it)

@@ -559,7 +559,7 @@ QVariant ZqDropdownCore::colValueAt(int c) const
     // from the row store (a chapter through its field).
     const ado::RowStore& store = ado::RecordsetInternals::store(*m_rsBound);
     int index = at.index;
-    if (index < 0 || at.key.constData() != key.constData() || index >= fields.Count()
+    if (index < 0 || at.key.constData() != key.constData() || index >= store.fieldCount()
         || store.fields[size_t(index)].name.constData() != at.name.constData())
     {
         index = fields.indexOf(key);

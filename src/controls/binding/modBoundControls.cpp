@@ -1,6 +1,7 @@
 #include "controls/binding/modBoundControls.h"
 
 #include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/NumberEdit.h"
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "controls/widgets/ZqNumber.h"
@@ -44,13 +45,18 @@ bool ownEnabled(const QObject* control)
     return w ? !w->testAttribute(Qt::WA_ForceDisabled) : true;
 }
 
-// The index of a member among a class's properties, looked up once per
-// class and member (-1 when the class has none of that name).
-int propertyIndex(const QMetaObject* type, Member member)
+// A member among a class's properties, looked up once per class and member
+// (index -1 when the class has none of that name).
+struct KnownProperty {
+    int index = -2; // not looked up yet
+    QMetaProperty property;
+};
+
+const KnownProperty& knownProperty(const QMetaObject* type, Member member)
 {
     struct Entry {
         const QMetaObject* type;
-        std::array<int, MemberCount> index; // -2: not looked up yet
+        std::array<KnownProperty, MemberCount> members;
     };
     thread_local std::vector<Entry> known;
     Entry* entry = nullptr;
@@ -61,24 +67,32 @@ int propertyIndex(const QMetaObject* type, Member member)
         }
     if (!entry) {
         // A window's control classes are few.
-        if (known.size() >= 64)
-            return type->indexOfProperty(MemberName(member));
+        if (known.size() >= 64) {
+            thread_local KnownProperty other;
+            other.index = type->indexOfProperty(MemberName(member));
+            other.property = other.index >= 0 ? type->property(other.index) : QMetaProperty();
+            return other;
+        }
         known.push_back({type, {}});
         entry = &known.back();
-        entry->index.fill(-2);
     }
-    int& index = entry->index[size_t(member)];
-    if (index == -2)
-        index = type->indexOfProperty(MemberName(member));
-    return index;
+    KnownProperty& p = entry->members[size_t(member)];
+    if (p.index == -2) {
+        p.index = type->indexOfProperty(MemberName(member));
+        if (p.index >= 0)
+            p.property = type->property(p.index);
+    }
+    return p;
 }
+
+int propertyIndex(const QMetaObject* type, Member member) { return knownProperty(type, member).index; }
 
 QVariant readProperty(const QObject* control, Member member)
 {
-    const QMetaObject* type = control->metaObject();
-    const int i = propertyIndex(type, member);
-    if (i >= 0)
-        return type->property(i).read(control);
+    // A copy: the getter may look up other classes' members meanwhile.
+    const KnownProperty p = knownProperty(control->metaObject(), member);
+    if (p.index >= 0)
+        return p.property.read(control);
     const char* name = MemberName(member);
     if (control->dynamicPropertyNames().contains(name))
         return control->property(name);
@@ -87,10 +101,9 @@ QVariant readProperty(const QObject* control, Member member)
 
 void writeProperty(QObject* control, Member member, const QVariant& value)
 {
-    const QMetaObject* type = control->metaObject();
-    const int i = propertyIndex(type, member);
-    if (i >= 0) {
-        if (!type->property(i).write(control, value))
+    const KnownProperty p = knownProperty(control->metaObject(), member);
+    if (p.index >= 0) {
+        if (!p.property.write(control, value))
             throw LdxError(LdxError::TypeMismatch, modPublic::TypeName(control) + u'.' + QLatin1String(MemberName(member)),
                            QStringLiteral("Invalid property value"));
         return;
@@ -234,6 +247,33 @@ QString Text(QObject* control, Kind kind)
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
     return v.toString();
+}
+
+bool AmountLimits(QObject* control, Kind kind, Money& low, Money& high)
+{
+    if (kind != Kind::ZqNumber || control->metaObject() != &ZqNumber::staticMetaObject)
+        return false;
+    const NumberEdit* box = static_cast<const ZqNumber*>(control)->c1Number();
+    low = box->minValue();
+    high = box->maxValue();
+    return true;
+}
+
+int IntValue(QObject* control, Kind kind, Member member)
+{
+    if (kind == Kind::TextBox && member == Member::MaxLength) {
+        if (multiLine(control))
+            return 0;
+        const int length = static_cast<QLineEdit*>(control)->maxLength();
+        return length == 32767 ? 0 : length;
+    }
+    if (kind == Kind::CheckBox && member == Member::Value) {
+        const Qt::CheckState s = static_cast<QCheckBox*>(control)->checkState();
+        return s == Qt::Checked ? 1 : (s == Qt::PartiallyChecked ? 2 : 0);
+    }
+    if (kind == Kind::ZqCheckBox && member == Member::Value && control->metaObject() == &ZqCheckBox::staticMetaObject)
+        return static_cast<const ZqCheckBox*>(control)->Value();
+    return Get(control, kind, member).toInt();
 }
 
 void Set(QObject* control, Kind kind, Member member, const QVariant& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Money.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -62,6 +64,12 @@ QVariant Get(QObject* control, Kind kind, Member member);
 void Set(QObject* control, Kind kind, Member member, const QVariant& value);
 // Get of the Text of a text-like control, as text.
 QString Text(QObject* control, Kind kind);
+// The MinValue and MaxValue of this library's amount box, as amounts;
+// false for any other control (Get reads its limits).
+bool AmountLimits(QObject* control, Kind kind, Money& low, Money& high);
+// Get of a member that holds a whole number (a check box's Value, a text
+// box's MaxLength), as that number.
+int IntValue(QObject* control, Kind kind, Member member);
 
 // The controls of a window in its order (depth first, in creation order),
 // not entering other windows or the inside of a recognised control.

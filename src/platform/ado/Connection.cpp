@@ -449,8 +449,10 @@ QString Connection::Provider() const
 
 QString Connection::Properties(const QString& name) const
 {
+    // Names equal but for case are of one length (case folding keeps a
+    // character in its plane); the same spelling needs no folding.
     for (const auto& kv : m_properties)
-        if (kv.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (kv.first.size() == name.size() && (kv.first == name || kv.first.compare(name, Qt::CaseInsensitive) == 0))
             return kv.second;
     return {};
 }

@@ -5,6 +5,7 @@
 #include "platform/base/LdxError.h"
 #include "platform/base/VariantNull.h"
 
+#include <cstring>
 #include <optional>
 
 namespace ado {
@@ -22,8 +23,29 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
+// Two variants holding the same bits, of a type whose equal bits are an
+// equal value (a copy of a text shares its data): copies of one value.
+bool copiesOfOneValue(const QVariant& a, const QVariant& b)
+{
+    const QVariant::Private& x = a.data_ptr();
+    if (std::memcmp(&x, &b.data_ptr(), sizeof x) != 0)
+        return false;
+    switch (x.type().id()) {
+    case QMetaType::QString: case QMetaType::QByteArray:
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+    case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
+    case QMetaType::Nullptr:
+        return true;
+    default:
+        return x.type() == QMetaType::fromType<Money>();
+    }
+}
+
 bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
 {
+    if (copiesOfOneValue(a, b))
+        return true;
     // Two values of one type: Null each asked once.
     const QMetaType type = a.metaType();
     if (type.isValid() && type == b.metaType()) {

@@ -33,6 +33,18 @@ public:
     bool ReadOnly = false;
 };
 
+class TDBNumber : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QVariant Value MEMBER Value)
+    Q_PROPERTY(QVariant MinValue MEMBER MinValue)
+    Q_PROPERTY(QVariant MaxValue MEMBER MaxValue)
+    Q_PROPERTY(QString DataField MEMBER DataField)
+public:
+    using QWidget::QWidget;
+    QVariant Value, MinValue, MaxValue;
+    QString DataField;
+};
+
 class Binding : public BindingTest {};
 
 } // namespace
@@ -115,18 +127,47 @@ TEST_P(Binding, FieldNamesWithAliasOrTableResolve)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+// A number outside its box's range is shown as the nearer limit, with a
+// message; this library's amount box and a box known by its type name alike.
 TEST_P(Binding, NumberOutsideItsRangeIsShownCorrectedAndTheFieldKeepsItsValue)
 {
-    qty->setMaxValue(QVariant::fromValue(Money::fromInt(3)));
-    bind();
-    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(3));
-    ASSERT_EQ(answerer.asked.size(), 1u);
-    EXPECT_TRUE(answerer.asked[0].prompt.startsWith("The field \"QTY\" contained an invalid value of \"5",
-                                                    Qt::CaseInsensitive))
-        << answerer.asked[0].prompt.toStdString();
-    EXPECT_TRUE(answerer.asked[0].prompt.contains("It has been changed to \"3"));
-    EXPECT_EQ(answerer.asked[0].style, 64);
-    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 5);
+    auto* other = new TDBNumber(form.get());
+    other->setObjectName("numOther");
+    const auto amount = [](int n) { return QVariant::fromValue(Money::fromInt(n)); };
+    struct Case {
+        const char* what;
+        bool own;
+        int low, high, shown;
+    };
+    const Case cases[] = {
+        {"own box, above", true, 0, 3, 3},     {"own box, below", true, 6, 9, 6},
+        {"own box, inside", true, 0, 9, 5},    {"own box, at both limits", true, 5, 5, 5},
+        {"other box, above", false, 0, 3, 3},  {"other box, below", false, 6, 9, 6},
+        {"other box, inside", false, 0, 9, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qty->setDataField(c.own ? QStringLiteral("QTY") : QString());
+        other->DataField = c.own ? QString() : QStringLiteral("QTY");
+        qty->setMinValue(amount(c.low));
+        qty->setMaxValue(amount(c.high));
+        other->MinValue = amount(c.low);
+        other->MaxValue = amount(c.high);
+        answerer.asked.clear();
+        bind(); // the first row: 5
+        EXPECT_EQ(Money::fromVariant(c.own ? qty->Value() : other->Value), Money::fromInt(c.shown));
+        EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 5);
+        if (c.shown == 5) {
+            EXPECT_TRUE(answerer.asked.empty());
+            continue;
+        }
+        ASSERT_EQ(answerer.asked.size(), 1u);
+        EXPECT_TRUE(answerer.asked[0].prompt.startsWith("The field \"QTY\" contained an invalid value of \"5",
+                                                        Qt::CaseInsensitive))
+            << answerer.asked[0].prompt.toStdString();
+        EXPECT_TRUE(answerer.asked[0].prompt.contains(QStringLiteral("It has been changed to \"%1").arg(c.shown)));
+        EXPECT_EQ(answerer.asked[0].style, 64);
+    }
 }
 
 TEST_P(Binding, KindsByTypeNameAndTheirEditability)

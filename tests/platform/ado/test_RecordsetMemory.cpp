@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -804,6 +805,22 @@ TEST(RecordsetHelpers, ValueComparisonsAndConverters)
         EXPECT_EQ(ValuesEqual(c.a, c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
         EXPECT_EQ(ValuesMatch(c.a, c.b, true), c.equal);
         EXPECT_EQ(ValuesMatch(c.a, c.b, false), c.matchNoCase);
+    }
+    // A value and a copy of it: equal, but for a real that is no number.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        QVariant value;
+        bool equal;
+    } copies[] = {
+        {"abc", true}, {QString(), true}, {QVariant(QMetaType::fromType<QString>()), true}, {7, true},
+        {qlonglong(1) << 40, true}, {false, true}, {QVariant::fromValue(Money::fromString(u"1.5")), true},
+        {QDateTime(QDate(2024, 1, 10), QTime(9, 0)), true}, {QDate(), true}, {null, true}, {empty, true},
+        {2.5, true}, {nan, false},
+    };
+    for (const auto& c : copies) {
+        const QVariant copy = c.value;
+        EXPECT_EQ(ValuesEqual(c.value, copy), c.equal) << c.value.typeName();
+        EXPECT_EQ(ValuesMatch(c.value, copy, false), c.equal) << c.value.typeName();
     }
     EXPECT_EQ(NullToCurrency(null), Money());
     EXPECT_EQ(NullToCurrency("12.34"), Money::fromString(u"12.34"));
