@@ -20,6 +20,8 @@
 
 #include <QLocale>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <optional>
@@ -282,7 +284,10 @@ void DataBindingSource::EnumerateBoundControls()
             if (!dataField.startsWith(prefix, Qt::CaseInsensitive))
                 continue;
         }
-        m_bound.push_back({c, int(bc::KindOf(c))});
+        const Kind kind = bc::KindOf(c);
+        m_bound.push_back({c, int(kind), nullptr});
+        if (kind == Kind::TextBox && qobject_cast<QPlainTextEdit*>(c))
+            m_bound.back().kept = std::make_unique<KeptText>();
         const int16_t k = int16_t(m_bound.size());
         const QString name = ResolveFieldName(m_sourceCount >= 2 ? dataField.mid(prefix.size()) : dataField);
         auto& fields = m_rs->Fields();
@@ -501,7 +506,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && bc::IntValue(c, kind, M::MaxLength) == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || bc::Text(c, kind) != text)
+            if (!changedOnly || ShownText(i, c, kind) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -618,6 +623,30 @@ void DataBindingSource::ClearControls()
 
 // ---- reading the controls --------------------------------------------------
 
+const QString& DataBindingSource::KeptText::read(QPlainTextEdit& box)
+{
+    QTextDocument* doc = box.document();
+    if (doc != document) {
+        QObject::disconnect(watch);
+        document = doc;
+        watch = QObject::connect(doc, &QTextDocument::contentsChanged, [this] { ++changes; });
+        readAt = ~uint64_t(0);
+    }
+    if (readAt != changes) {
+        text = box.toPlainText();
+        readAt = changes;
+    }
+    return text;
+}
+
+QString DataBindingSource::ShownText(int i, QObject* c, Kind kind)
+{
+    const int k = ControlIndexOfField(i);
+    if (KeptText* kept = k > 0 ? m_bound[size_t(k - 1)].kept.get() : nullptr)
+        return kept->read(*static_cast<QPlainTextEdit*>(c));
+    return bc::Text(c, kind);
+}
+
 void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
 {
     const ado::FieldInfo& info = Info(i);
@@ -630,7 +659,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(bc::Text(c, kind));
+            const QString text = trimRight(ShownText(i, c, kind));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = noValue();

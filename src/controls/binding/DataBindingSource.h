@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QPlainTextEdit;
+class QTextDocument;
 class QWidget;
 namespace ado {
 struct FieldInfo;
@@ -111,9 +113,27 @@ signals:
     void RecordMove(bool RecordIsValid);
 
 private:
+    // A multi-line box's text as last read, kept while its document reports
+    // no change (the document's signals, which the box itself relies on,
+    // not the box's own).
+    struct KeptText {
+        KeptText() = default;
+        KeptText(const KeptText&) = delete;
+        KeptText& operator=(const KeptText&) = delete;
+        ~KeptText() { QObject::disconnect(watch); }
+        const QString& read(QPlainTextEdit& box);
+
+    private:
+        QPointer<QTextDocument> document;
+        QMetaObject::Connection watch;
+        uint64_t changes = 0;
+        uint64_t readAt = ~uint64_t(0);
+        QString text;
+    };
     struct Bound {
         QPointer<QObject> control;
         int kind = 0;
+        std::unique_ptr<KeptText> kept; // multi-line boxes
     };
     // Display side (DataBindingSource.cpp).
     void EnumerateBoundControls();
@@ -133,6 +153,8 @@ private:
     }
     // The same into value, which holds nothing when called.
     void ReadValueToSave(int i, bool& cancel, QVariant& value);
+    // The text a text-like control serving field i shows.
+    QString ShownText(int i, QObject* c, modBoundControls::Kind kind);
     // Translates the value in place (numbers and values of a connection
     // without translation stay as they are).
     void Translate(QVariant& value, int fieldType, bool savingToDB) const

@@ -4,7 +4,10 @@
 #include "BindingFixture.h"
 
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTextDocument>
 
 #include <functional>
 
@@ -308,6 +311,77 @@ TEST_P(Editing, ControlsChangedByTheWindowDuringTheSaveShowTheRowAfterIt)
         EXPECT_EQ(note->text(), "first") << c.what;
         EXPECT_EQ(priceShown(), "1.5") << c.what;
     }
+}
+
+// A multi-line box's text is read again once its document has changed, by
+// whatever means: typed, set by a handler of a later field (the box's own
+// signals blocked or not), or another document put in the box; a box left
+// alone is not set again by the redisplay.
+TEST_P(Editing, AMultiLineBoxIsReadAgainOnceItsDocumentChanged)
+{
+    note->setProperty("DataField", QString());
+    auto* lines = new QPlainTextEdit(form.get());
+    lines->setObjectName("txtLines");
+    lines->setProperty("DataField", "NOTE");
+    // Documents of the window's: one put in the box's place leaves the other in being.
+    const auto plainDocument = [this](const QString& text) {
+        auto* document = new QTextDocument(text, form.get());
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        return document;
+    };
+    lines->setDocument(plainDocument(QString()));
+    QTextDocument* const first = lines->document();
+    int shown = 0;
+    QObject::connect(lines, &QPlainTextEdit::textChanged, [&shown] { ++shown; });
+    struct Case {
+        const char* what;
+        std::function<void()> beforeSave; // what the user does
+        std::function<void()> onQty;      // the save handler of QTY, a field after NOTE
+        const char* stored;
+        const char* after;
+        bool setAgain; // by the redisplay
+    };
+    const Case cases[] = {
+        {"typed", [lines] { lines->setPlainText("typed\nlines"); }, {}, "typed\nlines", "typed\nlines", false},
+        {"left alone", {}, {}, "first", "first", false},
+        {"set by a later handler", {}, [lines] { lines->setPlainText("by handler"); }, "first", "first", true},
+        {"set by a later handler, signals blocked", {},
+         [lines] {
+             const QSignalBlocker quiet(lines);
+             lines->setPlainText("quietly");
+         },
+         "first", "first", true},
+        {"another document put in", {},
+         [lines, &plainDocument] { lines->setDocument(plainDocument(QStringLiteral("other"))); }, "first", "first",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn->Execute("UPDATE KVN.ORDERS SET NOTE = 'first   ' WHERE ORDER_ID = 1");
+        dbs->setFieldHandlers({}, {});
+        lines->setDocument(first);
+        bind();
+        rs->MoveFirst();
+        ASSERT_EQ(lines->document(), first);
+        ASSERT_EQ(lines->toPlainText(), "first");
+        // The box is read for the change test before the save, as a window does.
+        EXPECT_FALSE(dbs->DataChanged());
+        if (c.beforeSave)
+            c.beforeSave();
+        if (c.onQty)
+            dbs->setFieldHandlers({}, [&c](const QString& field, QVariant&, bool&) {
+                if (field.compare("QTY", Qt::CaseInsensitive) == 0)
+                    c.onQty();
+            });
+        dbs->Edit();
+        code->setText("C9");
+        shown = 0;
+        ASSERT_TRUE(dbs->Save());
+        EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), c.stored);
+        EXPECT_EQ(lines->toPlainText(), c.after);
+        EXPECT_EQ(shown > 0, c.setAgain) << "the redisplay sets only a box not showing the row";
+    }
+    dbs->setFieldHandlers({}, {});
 }
 
 // A list key held as text counts as the row's number only when it is the
