@@ -828,10 +828,27 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
         readKey(store, row, keys[k].col, kinds[k], probe[k]);
     }
     const auto before = [&](uint32_t other, uint32_t) {
+        const Row& r = store.rows[other];
         for (size_t k = 0; k < keys.size(); ++k) {
-            KeyValue v;
-            readKey(store, other, keys[k].col, kinds[k], v);
-            const int cmp = compareKeys(v, probe[k], sortsAsNumber(kinds[k]));
+            const KeyValue& p = probe[k];
+            const Column& column = store.columns[size_t(keys[k].col)];
+            int cmp;
+            if (!r.edit && (kinds[k] == CellKind::Text || column.plainNumber())) {
+                // A read cell straight from its column.
+                const bool null = column.isNull(r.base);
+                if (null || p.null)
+                    cmp = int(p.null) - int(null);
+                else if (kinds[k] == CellKind::Text)
+                    cmp = compareFolded(column.textAt(r.base), p.text);
+                else if (const double n = column.numberAt(r.base, store.fields[size_t(keys[k].col)].type); n < p.num)
+                    cmp = -1;
+                else
+                    cmp = n > p.num ? 1 : 0;
+            } else {
+                KeyValue v;
+                readKey(store, other, keys[k].col, kinds[k], v);
+                cmp = compareKeys(v, p, sortsAsNumber(kinds[k]));
+            }
             if (cmp != 0)
                 return keys[k].descending ? cmp > 0 : cmp < 0;
         }

@@ -33,23 +33,34 @@ const std::vector<ViewSpec> Views = {
 // Letter case and letters beyond ASCII (folded by the sort), one beyond the BMP.
 const QStringList Codes = {"a1", "A1", "b", "B2", "c", "a", "d9", "O'N", "Äb", "äB", "ß", "Ωz", "ωZ", "\U00010400", "\U00010428x"};
 
-// Code (text), Qty (integer, Null now and then), Price (money).
-RecordsetPtr store(int rows, std::mt19937& random)
+// Code (text), Qty (integer, Null now and then), Price (money): rows added
+// and accepted, or read (their cells kept as a load keeps them) when loaded.
+RecordsetPtr store(int rows, std::mt19937& random, bool loaded = false)
 {
     auto rs = std::make_shared<Recordset>();
     rs->Fields().Append("Code", adVarChar, 10);
     rs->Fields().Append("Qty", adInteger);
     rs->Fields().Append("Price", adNumeric);
     rs->Open();
+    RowStore& s = ado::RecordsetInternals::store(*rs);
     for (int i = 0; i < rows; ++i) {
+        const QString code = Codes[int(random() % Codes.size())];
+        const QVariant qty = random() % 7 == 0 ? QVariant() : QVariant(int(random() % 10));
+        const QVariant price = QVariant::fromValue(Money::fromInt(int(random() % 5)));
+        if (loaded) {
+            s.appendBaseRow({code, qty, price});
+            continue;
+        }
         rs->AddNew();
-        rs->Fields("Code").setValue(Codes[int(random() % Codes.size())]);
-        rs->Fields("Qty").setValue(random() % 7 == 0 ? QVariant() : QVariant(int(random() % 10)));
-        rs->Fields("Price").setValue(QVariant::fromValue(Money::fromInt(int(random() % 5))));
+        rs->Fields("Code").setValue(code);
+        rs->Fields("Qty").setValue(qty);
+        rs->Fields("Price").setValue(price);
         rs->Update();
     }
-    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
-        ado::RecordsetInternals::store(*rs).acceptRow(r);
+    for (uint32_t r = 0; r < s.rows.size(); ++r)
+        s.acceptRow(r);
+    // The views see the rows read.
+    ++s.generation;
     return rs;
 }
 
@@ -109,13 +120,15 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
         unsigned seed;
         int rows, steps;
         int lagEvery; // 0: no lagging views
+        bool loaded;  // rows read as a load keeps them (the edits come on top)
     };
-    const Run runs[] = {{1, 300, 120, 0}, {2, 300, 120, 0}, {3, 300, 120, 0}, {4, 300, 120, 0},
-                        {5, 40, 1500, 37}, {6, 40, 1500, 53}};
+    const Run runs[] = {{1, 300, 120, 0, false}, {2, 300, 120, 0, false}, {3, 300, 120, 0, false},
+                        {4, 300, 120, 0, false}, {5, 40, 1500, 37, false}, {6, 40, 1500, 53, false},
+                        {7, 300, 120, 0, true},  {8, 300, 120, 0, true},   {9, 40, 1500, 41, true}};
     for (const Run& run : runs) {
         const unsigned seed = run.seed;
         std::mt19937 random(seed);
-        RecordsetPtr rs = store(run.rows, random);
+        RecordsetPtr rs = store(run.rows, random, run.loaded);
         std::vector<RecordsetPtr> views, lagging;
         for (const ViewSpec& spec : Views) {
             views.push_back(view(*rs, spec));
