@@ -20,6 +20,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <sqlite3.h>
@@ -391,6 +392,8 @@ struct Connection::Caches {
     RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
     // The query the transaction statements run on through Qt's driver.
     std::optional<QSqlQuery> control;
+    // PostgreSQL: hashes of the selects without values run once, unprepared.
+    std::unordered_set<size_t> selectsSeen;
     void clearFields()
     {
         fields.clear();
@@ -657,13 +660,35 @@ void Connection::raise(const Error& error, const QString& commandText, bool noti
     throw error.toLdxError();
 }
 
+namespace {
+
+// PostgreSQL: whether a select without values ran before (and is worth a
+// prepared statement: the server plans it only once). One that holds a
+// placeholder sign, even in a literal, is always sent as it stands.
+bool repeatedSelect(std::unordered_set<size_t>& seen, const QString& sql, size_t hash)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    if (!text.startsWith(u"select", Qt::CaseInsensitive) || text.contains(u'?') || text.contains(u'$'))
+        return false;
+    if (seen.count(hash))
+        return true;
+    // Texts with literal values rarely repeat: the set stays bounded.
+    if (seen.size() >= 4096)
+        seen.clear();
+    seen.insert(hash);
+    return false;
+}
+
+} // namespace
+
 QSqlQuery Connection::runOne(const QString& sql, size_t hash, const QString& original, const QVariantList& values,
                              bool notify, qint64* affected)
 {
     // Statements with values are prepared and kept; on SQLite (no round
     // trips to prepare) those without values too. Literal texts that never
     // repeat only fill the bounded caches.
-    const bool keep = !values.isEmpty() || m_backend == Backend::SQLite;
+    const bool keep = !values.isEmpty() || m_backend == Backend::SQLite
+                      || (m_backend == Backend::PostgreSQL && repeatedSelect(m_caches->selectsSeen, sql, hash));
     const StatementKey key{keep ? sql : QString(), hash};
     QSqlQuery query;
     bool reused = false;

@@ -591,6 +591,37 @@ TEST_P(ConnectionTest, StatementCacheSurvivesAFailedStatementInATransaction)
     EXPECT_EQ(count(*cn, "KVN.ITEMS"), 2);
 }
 
+// PostgreSQL plans a select without values once more only when it has run
+// before: from its second run on it is a prepared statement. A one-off
+// stays unprepared, one with a placeholder sign in a literal is always sent
+// as it stands, and every run reads the rows as they are then.
+TEST_P(ConnectionTest, SelectsWithoutValuesArePreparedFromTheirSecondRun)
+{
+    createTables();
+    cn->run(QStringLiteral("INSERT INTO KVN.ITEMS (ID, NAME) VALUES (?, ?)"), {1, QStringLiteral("what?")});
+    const QString plain = QStringLiteral("SELECT NAME FROM KVN.ITEMS WHERE ID = 1");
+    const QString marked = QStringLiteral("SELECT ID FROM KVN.ITEMS WHERE NAME = 'what?'");
+    const QString once = QStringLiteral("SELECT ID FROM KVN.ITEMS WHERE ID < 99");
+    const auto prepared = [&](const QString& text) {
+        return adotest::firstValue(*cn, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE ?"),
+                                   {u'%' + text.mid(7) + u'%'})
+            .toInt();
+    };
+    EXPECT_EQ(readAndRecycle(*cn, cn->run(once)), QStringList({QStringLiteral("1")}));
+    for (int run = 1; run <= 3; ++run) {
+        const QString name = QStringLiteral("run %1").arg(run);
+        EXPECT_EQ(readAndRecycle(*cn, cn->run(plain)), QStringList({run == 1 ? QStringLiteral("what?") : QStringLiteral("run %1").arg(run - 1)}));
+        EXPECT_EQ(readAndRecycle(*cn, cn->run(marked)), run == 1 ? QStringList({QStringLiteral("1")}) : QStringList());
+        if (postgres()) {
+            EXPECT_EQ(prepared(plain), run == 1 ? 0 : 1) << "run " << run;
+            EXPECT_EQ(prepared(marked), 0);
+        }
+        cn->run(QStringLiteral("UPDATE KVN.ITEMS SET NAME = ? WHERE ID = 1"), {name});
+    }
+    if (postgres())
+        EXPECT_EQ(prepared(once), 0);
+}
+
 // Each statement of a block keeps its own prepared statement, run with its
 // own share of the values every time; two connections keep theirs apart,
 // and a query given back to the connection that did not run it is dropped.
