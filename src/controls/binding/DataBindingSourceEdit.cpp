@@ -22,15 +22,18 @@ namespace {
 
 constexpr int InvalidPropertyValue = 380;
 
-bool isUpdatedBy(const QString& name)
+// The two spellings of a stamp field (names of other lengths are passed
+// over without a comparison).
+bool isStampField(const QString& name, QStringView withUnderscore, QStringView without)
 {
-    return name.compare(u"UPDATED_BY", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedBy", Qt::CaseInsensitive) == 0;
+    const qsizetype n = name.size();
+    return (n == withUnderscore.size() && name.compare(withUnderscore, Qt::CaseInsensitive) == 0)
+           || (n == without.size() && name.compare(without, Qt::CaseInsensitive) == 0);
 }
 
-bool isUpdatedAt(const QString& name)
-{
-    return name.compare(u"UPDATED_AT", Qt::CaseInsensitive) == 0 || name.compare(u"UpdatedAt", Qt::CaseInsensitive) == 0;
-}
+bool isUpdatedBy(const QString& name) { return isStampField(name, u"UPDATED_BY", u"UpdatedBy"); }
+
+bool isUpdatedAt(const QString& name) { return isStampField(name, u"UPDATED_AT", u"UpdatedAt"); }
 
 // Calls f with each value of the current row (chapters aside), read from
 // the row store as the fields read it; false when f answers false.

@@ -152,6 +152,40 @@ TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
     EXPECT_TRUE(modDatabase::IsNull(rs->Fields("UPDATED_BY").Value()));
 }
 
+// The stamp fields are found under either spelling in any case; a field
+// whose name only starts like one is written as the control shows it.
+TEST_P(Editing, StampFieldsOfEitherSpellingAreWritten)
+{
+    struct Case {
+        const char* table;
+        const char* by;
+        const char* at;
+    } cases[] = {
+        {"KVN.STAMPS_A", "UpdatedBy", "UpdatedAt"},
+        {"KVN.STAMPS_B", "updated_by", "Updated_At"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        conn->Execute(QStringLiteral("CREATE TABLE %1 (ORDER_ID INTEGER PRIMARY KEY, CODE VARCHAR(20) NOT NULL, "
+                                     "NOTE VARCHAR(50), QTY INTEGER NOT NULL, PRICE NUMERIC(19,4), DONE SMALLINT, "
+                                     "UPDATED_BYTE INTEGER, %2 INTEGER, %3 DATE)")
+                          .arg(table, QLatin1String(c.by), QLatin1String(c.at)));
+        conn->Execute(QStringLiteral("INSERT INTO %1 (ORDER_ID, CODE, NOTE, QTY, UPDATED_BYTE) VALUES (1, 'A1', 'old', 5, 7)").arg(table));
+        rs = openRs(QStringLiteral("Select * From %1").arg(table));
+        dbs->setRecordset(rs);
+        dbs->Edit();
+        note->setText("new");
+        const QDateTime before = modDatabase::GetServerDateTime().addSecs(-1);
+        ASSERT_TRUE(dbs->Save());
+        const QString select = QStringLiteral("Select %2 From %1 Where ORDER_ID = 1").arg(table);
+        EXPECT_EQ(value(select.arg(QStringLiteral("NOTE"))).toString(), "new");
+        EXPECT_EQ(value(select.arg(QLatin1String(c.by))).toInt(), 42);
+        EXPECT_GE(value(select.arg(QLatin1String(c.at))).toDateTime(), before);
+        EXPECT_EQ(value(select.arg(QStringLiteral("UPDATED_BYTE"))).toInt(), 7);
+    }
+}
+
 TEST_P(Editing, AfterASaveOnlyControlsShowingAnotherValueAreSetAgain)
 {
     bind();
