@@ -4,6 +4,7 @@
 #include "controls/widgets/NumberEdit.h"
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqCheckBox.h"
+#include "controls/widgets/ZqControlBase.h"
 #include "controls/widgets/ZqNumber.h"
 
 #include "services/modDatabase.h"
@@ -139,12 +140,27 @@ bool readMember(const QObject* control, Member member, QVariant& value,
     return false;
 }
 
+// The Text of a product code box that offers it without its property.
+bool ownText(const QObject* control, QString& text)
+{
+    const auto* own = qobject_cast<const ZqControlBase*>(control);
+    return own && own->ReadText(text);
+}
+
 // The values a binding reads at every save and display, read straight from
 // this library's own control classes (the readers their properties use);
 // false for another class, a subclass or another member.
 bool readOwnControl(const QObject* control, Kind kind, Member member, QVariant& value)
 {
     switch (kind) {
+    case Kind::LDXProdCode:
+    case Kind::KVNProdCode: {
+        QString text;
+        if (member != Member::Text || !ownText(control, text))
+            return false;
+        value = std::move(text);
+        return true;
+    }
     case Kind::ZqDropdown:
         return readMember<ZqDropdown, QVariant>(control, member, value, {{Member::BoundValue, &ZqDropdown::BoundValue}});
     case Kind::ZqNumber:
@@ -243,6 +259,8 @@ QString Text(QObject* control, Kind kind)
             return lines->toPlainText();
         return static_cast<QLineEdit*>(control)->text();
     }
+    if (QString text; IsTextLike(kind) && ownText(control, text))
+        return text;
     const QVariant v = Get(control, kind, Member::Text);
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
