@@ -498,7 +498,8 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         QVariant value = FieldValue(i);
         if (type != ado::adChapter)
             Translate(value, type, false);
-        NotifyRead(fieldName, value, reason);
+        if (ReadNotified(reason))
+            NotifyRead(fieldName, value, reason);
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));
