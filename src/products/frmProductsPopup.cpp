@@ -189,10 +189,12 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
     LDXForm = new ZqForm(this);
     dbsData = new DataBindingSource(this);
     dbsData->setObjectName(QStringLiteral("dbsData"));
-    // Called directly for every field of every display and save.
+    // Called directly for every field of every save, and of every display of
+    // a new row (the read handler fills in only new rows' defaults).
     dbsData->setFieldHandlers(
         [this](const QString& field, QVariant& value, int reason) { onDataReadFromSource(field, value, reason); },
-        [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); });
+        [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); },
+        DataBindingSource::ReadsRows::NewOnly);
     BuildControls();
     setFixedSize(px(FormWidth), px(FormHeight));
     // The window takes the main window's icon.

@@ -22,6 +22,16 @@ using coretest::CoreDatabase;
 using coretest::SessionGuard;
 using coretest::setSessionUser;
 
+// A right's answer as text: yes, no or the error raised.
+std::string outcome(const std::function<bool()>& read)
+{
+    try {
+        return std::string(read() ? "yes" : "no");
+    } catch (const LdxError& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
+
 class CoreRights : public ::testing::TestWithParam<ldxtest::Backend> {
 protected:
     void setCount(CoreDatabase& s, const QString& status, const QString& warehouse)
@@ -77,13 +87,6 @@ TEST_P(CoreRights, UserRightsAnswerAsUserHasRightEach)
 {
     CoreDatabase s(GetParam());
     SessionGuard guard;
-    const auto outcome = [](const std::function<bool()>& read) {
-        try {
-            return std::string(read() ? "yes" : "no");
-        } catch (const LdxError& e) {
-            return "error " + std::to_string(e.number());
-        }
-    };
     const std::initializer_list<int32_t> asked{2, 5, 12, 21, 0};
     const auto nullFlag = [] {
         modSession::SessionUserRow()->Fields(QStringLiteral("MAINTAIN_RETURNS")).setValue(QVariant(QMetaType(QMetaType::Int)));
@@ -122,6 +125,56 @@ TEST_P(CoreRights, UserRightsAnswerAsUserHasRightEach)
     setSessionUser(1, 2);
     EXPECT_FALSE(before.Has(5));
     EXPECT_TRUE(modLDX::UserHasRight(5));
+}
+
+// Rights read again answer for the session rows as they are now: a flag
+// changed through the session row or another recordset on the same rows,
+// the type row moved to another type, another user, the user row moved to
+// another user, a flag become Null.
+TEST_P(CoreRights, UserRightsReadAgainFollowTheSessionRows)
+{
+    CoreDatabase s(GetParam());
+    SessionGuard guard;
+    const auto userFlag = [](const char* column, const QVariant& value) {
+        modSession::SessionUserRow()->Fields(QLatin1String(column)).setValue(value);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> expected; // for 5, 12 and 21
+    };
+    const Step steps[] = {
+        {"user 2 type 2", [] { setSessionUser(2, 2); }, {"no", "yes", "no"}},
+        {"read again", [] {}, {"no", "yes", "no"}},
+        {"a flag set in the session row", [&] { userFlag("MAINTAIN_PURCHASES", 1); }, {"yes", "yes", "no"}},
+        {"a flag cleared through other rows",
+         [] {
+             ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"));
+             users->setFilter(QStringLiteral("User_Id = 2"));
+             users->Fields(QStringLiteral("MAINTAIN_SO_PRICES")).setValue(0);
+         },
+         {"yes", "no", "no"}},
+        {"the type row on another type",
+         [] { modSession::SessionUserTypeRow()->setFilter(QStringLiteral("User_Type_Id = 1")); }, {"yes", "no", "yes"}},
+        {"another user", [] { setSessionUser(1, 2); }, {"yes", "yes", "no"}},
+        {"the session row on another user",
+         [] { modSession::SessionUserRow()->setFilter(QStringLiteral("User_Id = 5")); }, {"no", "no", "no"}},
+        {"a Null flag", [&] { userFlag("MAINTAIN_PURCHASES", QVariant(QMetaType(QMetaType::Int))); },
+         {"error 94", "no", "no"}},
+        {"the flag set again", [&] { userFlag("MAINTAIN_PURCHASES", 1); }, {"yes", "no", "no"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const modLDX::UserRights rights({5, 12, 21});
+        std::vector<std::string> together, alone;
+        for (const int32_t n : {5, 12, 21}) {
+            together.push_back(outcome([&] { return rights.Has(n); }));
+            alone.push_back(outcome([&] { return modLDX::UserHasRight(n); }));
+        }
+        EXPECT_EQ(together, step.expected);
+        EXPECT_EQ(alone, step.expected);
+    }
 }
 
 TEST_P(CoreRights, BuyersAndTheirLimits)

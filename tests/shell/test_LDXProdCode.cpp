@@ -3,6 +3,7 @@
 #include "ScriptedAnswerer.h"
 #include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"
+#include "controls/binding/modBoundControls.h"
 
 #include <gtest/gtest.h>
 
@@ -201,3 +202,47 @@ TEST(LDXProdCode, CoreEnablingTreatsItAsATextBox)
 }
 
 } // namespace
+
+namespace {
+
+// A subclass with a Text property of its own.
+class UpperProdCode : public LDXProdCode {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ upper)
+public:
+    QString upper() const { return LDXProdCode::Text().toUpper(); }
+};
+
+} // namespace
+
+// A binding reads the text the box shows, however it got there (typed, set,
+// put into the inner box with its signals blocked), and a subclass's Text
+// through its own property.
+TEST(LDXProdCode, BindingReadsTheTextShownOrASubclasssOwnText)
+{
+    Company company(1, 10);
+    using modBoundControls::Kind;
+    using modBoundControls::Member;
+    LDXProdCode box;
+    const auto read = [&box] {
+        const QString text = modBoundControls::Text(&box, Kind::LDXProdCode);
+        EXPECT_EQ(modBoundControls::Get(&box, Kind::LDXProdCode, Member::Text).toString(), text);
+        return text;
+    };
+    box.setText("AB1");
+    EXPECT_EQ(read(), "AB1");
+    QTest::keyClicks(box.box(), "X");
+    EXPECT_EQ(read(), box.box()->text());
+    EXPECT_TRUE(read().contains(u'X'));
+    box.box()->blockSignals(true);
+    box.box()->setText("CD2");
+    box.box()->blockSignals(false);
+    EXPECT_EQ(read(), "CD2");
+
+    UpperProdCode sub;
+    sub.setText("ab1");
+    EXPECT_EQ(modBoundControls::Text(&sub, Kind::LDXProdCode), "AB1");
+    EXPECT_EQ(modBoundControls::Get(&sub, Kind::LDXProdCode, Member::Text).toString(), "AB1");
+}
+
+#include "test_LDXProdCode.moc"

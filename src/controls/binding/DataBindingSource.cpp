@@ -340,10 +340,11 @@ DataBindingSource::CharTranslator& translator()
 
 void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
 
-void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save)
+void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows)
 {
     m_readHandler = std::move(read);
     m_saveHandler = std::move(save);
+    m_readNewRowsOnly = readsRows == ReadsRows::NewOnly;
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)
@@ -358,7 +359,7 @@ void DataBindingSource::connectNotify(const QMetaMethod& signal)
 
 void DataBindingSource::NotifyRead(const QString& field, QVariant& value, int reason)
 {
-    if (m_readHandler)
+    if (m_readHandler && (reason == RDR_AddNewData || !m_readNewRowsOnly))
         m_readHandler(field, value, reason);
     if (m_readReceivers)
         emit DataReadFromSource(field, value, reason);
@@ -488,12 +489,17 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
     try {
         const ado::FieldInfo& info = Info(i);
         const int type = info.type;
+        QObject* c = ControlOfField(i);
+        const int reason = m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData;
+        // A field nobody shows nor hears of is not read (a chapter would be built for nothing).
+        if (!c && !ReadNotified(reason))
+            return;
         fieldName = info.name;
         QVariant value = FieldValue(i);
         if (type != ado::adChapter)
             Translate(value, type, false);
-        NotifyRead(fieldName, value, m_rs->EditMode() == ado::adEditAdd ? RDR_AddNewData : RDR_DisplayData);
-        QObject* c = ControlOfField(i);
+        if (ReadNotified(reason))
+            NotifyRead(fieldName, value, reason);
         if (!c)
             return;
         const Kind kind = kindOf(KindOfField(i));

@@ -92,9 +92,12 @@ public:
     // The owning window's handlers of DataReadFromSource and DataSaveToSource,
     // called directly for every field before the signals' receivers (which
     // get the value as the handler left it); empty functions remove them.
+    // A read handler declared for new rows only is not called while an
+    // existing row is shown (RDR_DisplayData).
     using ReadHandler = std::function<void(const QString& DataField, QVariant& Value, int RetrieveDataReason)>;
     using SaveHandler = std::function<void(const QString& DataField, QVariant& Value, bool& Cancel)>;
-    void setFieldHandlers(ReadHandler read, SaveHandler save);
+    enum class ReadsRows { All, NewOnly };
+    void setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows = ReadsRows::All);
 
     // --- state, for hosts and tests ------------------------------------------
     QWidget* ParentForm() const { return m_parentForm; }
@@ -212,6 +215,11 @@ private:
     // receiver (a signal never connected is not sent).
     void connectNotify(const QMetaMethod& signal) override;
     void NotifyRead(const QString& field, QVariant& value, int reason);
+    // Whether NotifyRead for the reason reaches a handler or a receiver.
+    bool ReadNotified(int reason) const
+    {
+        return m_readReceivers || (m_readHandler && (reason == RDR_AddNewData || !m_readNewRowsOnly));
+    }
     void NotifySave(const QString& field, QVariant& value, bool& cancel);
     // Edit side (DataBindingSourceEdit.cpp).
     bool PopulateRSFromControls();
@@ -246,6 +254,7 @@ private:
     int m_updatedAtField = -1;
     ReadHandler m_readHandler;
     SaveHandler m_saveHandler;
+    bool m_readNewRowsOnly = false;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.

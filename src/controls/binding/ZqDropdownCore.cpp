@@ -544,8 +544,32 @@ QVariant ZqDropdownCore::ColValue(const QString& column) const
     return translateValue(m_rsBound->Fields(ColumnKeyOf(column)).Value(), false);
 }
 
+bool ZqDropdownCore::translationOn() const
+{
+    const clsCharTranslation* ct = translates() ? GetSharedCharTranslation() : nullptr;
+    return ct && ct->Mode() != ctmNoTranslation;
+}
+
+const QVariant* ZqDropdownCore::keptColValue(int c) const
+{
+    if (!m_rsBound || size_t(c) >= m_fieldAt.size())
+        return nullptr;
+    const FieldAt& at = m_fieldAt[size_t(c)];
+    if (!at.store || c >= listCols() || listColKey(c).constData() != at.key.constData())
+        return nullptr;
+    // The row first: it tells that the recordset has its store (the kept
+    // one is compared by address before it is read).
+    const std::optional<uint32_t> row = ado::RecordsetInternals::heldCurrentRow(*m_rsBound);
+    if (!row || *row != at.row || &ado::RecordsetInternals::store(*m_rsBound) != at.store
+        || !(at.store->version() == at.version) || translationOn())
+        return nullptr;
+    return &at.value;
+}
+
 QVariant ZqDropdownCore::colValueAt(int c) const
 {
+    if (const QVariant* kept = keptColValue(c))
+        return *kept;
     if (c >= listCols())
         return ColValue(QString::number(c));
     if (!m_rsBound || m_rsBound->BOFOrEOF())
@@ -567,9 +591,21 @@ QVariant ZqDropdownCore::colValueAt(int c) const
             return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
         at = {key, store.fields[size_t(index)].name, index};
     }
-    if (store.fields[size_t(index)].type == ado::adChapter)
+    if (store.fields[size_t(index)].type == ado::adChapter) {
+        at.store = nullptr;
         return translateValue(fields.Item(index).Value(), false);
-    return translateValue(store.value(ado::RecordsetInternals::currentRow(*m_rsBound), index), false);
+    }
+    const uint32_t row = ado::RecordsetInternals::currentRow(*m_rsBound);
+    QVariant value = translateValue(store.value(row, index), false);
+    if (translationOn()) {
+        at.store = nullptr;
+    } else {
+        at.store = &store;
+        at.version = store.version();
+        at.row = row;
+        at.value = value;
+    }
+    return value;
 }
 
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)

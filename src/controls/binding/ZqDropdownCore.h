@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RowStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -197,10 +198,20 @@ protected:
         int index = -1;
     };
     mutable BoundAt m_boundAt;
+    // With the column's value as last read from the list's current row,
+    // kept while that row, the list's rows and the column's key stay the
+    // same and nothing is translated.
     struct FieldAt {
         QString key, name;
         int index = -1;
+        const ado::RowStore* store = nullptr; // none: no value kept
+        ado::RowStore::Version version;
+        uint32_t row = 0;
+        QVariant value;
     };
+    // The value kept for list column c, or null.
+    const QVariant* keptColValue(int c) const;
+    bool translationOn() const;
     mutable std::vector<FieldAt> m_fieldAt;
     FormUnloadWatch m_unloadWatch{[this] {
         if (m_mode != ddrsUnknown)

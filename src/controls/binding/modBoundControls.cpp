@@ -4,6 +4,7 @@
 #include "controls/widgets/NumberEdit.h"
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqCheckBox.h"
+#include "controls/widgets/ZqControlBase.h"
 #include "controls/widgets/ZqNumber.h"
 
 #include "services/modDatabase.h"
@@ -18,7 +19,6 @@
 #include <QWidget>
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -124,19 +124,18 @@ QPlainTextEdit* multiLine(QObject* textBox)
     return qobject_cast<QPlainTextEdit*>(textBox);
 }
 
-// One of the members of an exact class (not a subclass), through its reader.
-template <class Control, class Value>
-bool readMember(const QObject* control, Member member, QVariant& value,
-                std::initializer_list<std::pair<Member, Value (Control::*)() const>> readers)
+// The control as its exact class (not a subclass), or null.
+template <class Control>
+const Control* exactly(const QObject* control)
 {
-    if (control->metaObject() != &Control::staticMetaObject)
-        return false;
-    for (const auto& [name, reader] : readers)
-        if (member == name) {
-            value = (static_cast<const Control*>(control)->*reader)();
-            return true;
-        }
-    return false;
+    return control->metaObject() == &Control::staticMetaObject ? static_cast<const Control*>(control) : nullptr;
+}
+
+// The Text of a product code box that offers it without its property.
+bool ownText(const QObject* control, QString& text)
+{
+    const auto* own = qobject_cast<const ZqControlBase*>(control);
+    return own && own->ReadText(text);
 }
 
 // The values a binding reads at every save and display, read straight from
@@ -145,19 +144,47 @@ bool readMember(const QObject* control, Member member, QVariant& value,
 bool readOwnControl(const QObject* control, Kind kind, Member member, QVariant& value)
 {
     switch (kind) {
+    case Kind::LDXProdCode:
+    case Kind::KVNProdCode: {
+        QString text;
+        if (member != Member::Text || !ownText(control, text))
+            return false;
+        value = std::move(text);
+        return true;
+    }
     case Kind::ZqDropdown:
-        return readMember<ZqDropdown, QVariant>(control, member, value, {{Member::BoundValue, &ZqDropdown::BoundValue}});
+        if (const auto* list = member == Member::BoundValue ? exactly<ZqDropdown>(control) : nullptr) {
+            value = list->BoundValue();
+            return true;
+        }
+        return false;
     case Kind::ZqNumber:
-        return readMember<ZqNumber, QVariant>(control, member, value, {{Member::Value, &ZqNumber::Value},
-                                                                       {Member::MinValue, &ZqNumber::MinValue},
-                                                                       {Member::MaxValue, &ZqNumber::MaxValue}})
-               || readMember<ZqNumber, QString>(control, member, value, {{Member::DisplayText, &ZqNumber::DisplayText}});
+        if (const auto* number = exactly<ZqNumber>(control)) {
+            switch (member) {
+            case Member::Value: value = number->Value(); return true;
+            case Member::MinValue: value = number->MinValue(); return true;
+            case Member::MaxValue: value = number->MaxValue(); return true;
+            case Member::DisplayText: value = number->DisplayText(); return true;
+            default: break;
+            }
+        }
+        return false;
     case Kind::TDBDate:
-        return readMember<TDBDate, QVariant>(control, member, value, {{Member::Value, &TDBDate::Value},
-                                                                      {Member::MinDate, &TDBDate::MinDate},
-                                                                      {Member::MaxDate, &TDBDate::MaxDate}});
+        if (const auto* date = exactly<TDBDate>(control)) {
+            switch (member) {
+            case Member::Value: value = date->Value(); return true;
+            case Member::MinDate: value = date->MinDate(); return true;
+            case Member::MaxDate: value = date->MaxDate(); return true;
+            default: break;
+            }
+        }
+        return false;
     case Kind::ZqCheckBox:
-        return readMember<ZqCheckBox, int>(control, member, value, {{Member::Value, &ZqCheckBox::Value}});
+        if (const auto* box = member == Member::Value ? exactly<ZqCheckBox>(control) : nullptr) {
+            value = box->Value();
+            return true;
+        }
+        return false;
     default:
         return false;
     }
@@ -197,7 +224,10 @@ QString Name(const QObject* control) { return control->objectName(); }
 
 const char* MemberName(Member member) { return MemberNames[size_t(member)]; }
 
-QVariant Get(QObject* control, Kind kind, Member member)
+namespace {
+
+// Get of a control that is none of this library's own.
+QVariant readOther(QObject* control, Kind kind, Member member)
 {
     if (member == Member::Enabled && (kind == Kind::TextBox || kind == Kind::CheckBox
                                       || propertyIndex(control->metaObject(), Member::Enabled) < 0))
@@ -228,9 +258,17 @@ QVariant Get(QObject* control, Kind kind, Member member)
         }
         noMember(control, member);
     }
+    return readProperty(control, member);
+}
+
+} // namespace
+
+QVariant Get(QObject* control, Kind kind, Member member)
+{
+    // This library's own controls first: they have none of the members readOther answers itself.
     QVariant v;
     if (!readOwnControl(control, kind, member, v))
-        v = readProperty(control, member);
+        v = readOther(control, kind, member);
     if (!v.isValid() && (member == Member::Value || member == Member::BoundValue))
         v = modDatabase::Null();
     return v;
@@ -243,6 +281,8 @@ QString Text(QObject* control, Kind kind)
             return lines->toPlainText();
         return static_cast<QLineEdit*>(control)->text();
     }
+    if (QString text; IsTextLike(kind) && ownText(control, text))
+        return text;
     const QVariant v = Get(control, kind, Member::Text);
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());

@@ -21,6 +21,14 @@ public:
 
     virtual void ReadProperties(const QVariantMap& bag) = 0;
     virtual QVariantMap WriteProperties() const = 0;
+    // The Text of a text-like control, for the bindings that read it at
+    // every save and display without the property system; false when the
+    // control offers none (its Text property is read then).
+    virtual bool ReadText(QString& text) const
+    {
+        (void)text;
+        return false;
+    }
 
 signals:
     void PropertyChanged(const QString& name);

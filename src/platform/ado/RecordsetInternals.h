@@ -7,6 +7,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RowStore.h"
 
+#include <optional>
+
 class QSqlQuery;
 
 namespace ado {
@@ -33,6 +35,19 @@ struct RecordsetInternals {
     static size_t memoryBytes(const Recordset& rs) { return rs.memoryBytes(); }
     // Brings the view up to date with changes made through other views.
     static void refreshView(const Recordset& rs) { rs.refreshView(); }
+    // The store row of the current position as the view holds it, without
+    // bringing the view up to date: nothing off the rows, on a deleted row,
+    // or while the view waits for a rebuild or for a batch's transaction.
+    // It is the current row while the store's version is the one the view
+    // was last brought up to date with.
+    static std::optional<uint32_t> heldCurrentRow(const Recordset& rs)
+    {
+        const RowStore* s = rs.m_store.get();
+        if (!rs.m_open || !s || !s->journals.empty() || rs.m_viewGeneration != s->generation || rs.m_currentDeleted
+            || rs.m_pos < 0 || rs.m_pos >= qsizetype(rs.m_view.size()))
+            return std::nullopt;
+        return rs.m_view[size_t(rs.m_pos)];
+    }
     // The store rows of the view when a new view with the same filter and
     // sort would have the same; null while an AddNew or a Delete through this
     // view has changed it in place.

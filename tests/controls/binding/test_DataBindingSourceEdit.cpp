@@ -1044,6 +1044,53 @@ TEST_P(Editing, FieldHandlersRunAloneOrBeforeTheReceiversOfEveryField)
     EXPECT_EQ(code->text(), "A1");
 }
 
+// A read handler declared for new rows only is left out of the display of
+// existing rows (a field without a control included), still fills in a new
+// row's values, and the signal's receivers keep hearing of every field.
+TEST_P(Editing, ReadHandlerForNewRowsOnlyFillsInNewRows)
+{
+    QStringList handled;
+    dbs->setFieldHandlers(
+        [&](const QString& f, QVariant& v, int reason) {
+            handled << QStringLiteral("%1 %2").arg(f.toUpper()).arg(reason);
+            if (reason == RDR_AddNewData && f.toUpper() == "QTY")
+                v = 3;
+            if (reason == RDR_AddNewData && f.toUpper() == "CODE")
+                v = QStringLiteral("NEW");
+        },
+        {}, DataBindingSource::ReadsRows::NewOnly);
+    bind();
+    rs->MoveLast();
+    rs->MoveFirst();
+    EXPECT_EQ(code->text(), "A1");
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(", ").toStdString();
+
+    QStringList heard;
+    const auto receiver = QObject::connect(dbs, &DataBindingSource::DataReadFromSource,
+                                           [&](const QString& f, QVariant&, int reason) {
+                                               heard << QStringLiteral("%1 %2").arg(f.toUpper()).arg(reason);
+                                           });
+    rs->MoveLast();
+    EXPECT_TRUE(heard.contains(QStringLiteral("UPDATED_BY %1").arg(RDR_DisplayData))) << heard.join(", ").toStdString();
+    EXPECT_TRUE(heard.contains(QStringLiteral("QTY %1").arg(RDR_DisplayData)));
+    EXPECT_TRUE(handled.isEmpty());
+    QObject::disconnect(receiver);
+
+    dbs->Add();
+    EXPECT_TRUE(handled.contains(QStringLiteral("QTY %1").arg(RDR_AddNewData))) << handled.join(", ").toStdString();
+    EXPECT_TRUE(handled.contains(QStringLiteral("UPDATED_BY %1").arg(RDR_AddNewData)));
+    EXPECT_EQ(code->text(), "NEW");
+    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(3));
+    id->setText("3");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select QTY From KVN.ORDERS Where CODE = 'NEW'").toInt(), 3);
+    handled.clear();
+    rs->MoveFirst();
+    EXPECT_EQ(code->text(), "A1");
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(", ").toStdString();
+    dbs->setFieldHandlers({}, {});
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
 
 #include "test_DataBindingSourceEdit.moc"

@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <span>
+
 using namespace ado;
 
 namespace {
@@ -73,6 +75,31 @@ QString errorSource(const std::function<void()>& f, QString* description = nullp
         return e.source();
     }
     return QStringLiteral("<no error>");
+}
+
+// A change to a dropdown and the bound value (invalid: Null) and text it
+// then shows.
+struct BoundStep {
+    const char* name;
+    std::function<void()> change;
+    QVariant bound;
+    QString text;
+};
+
+void checkBoundSteps(ZqDropdown& dd, std::span<const BoundStep> steps)
+{
+    for (const BoundStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        // Read twice: the second answer comes from what the first found.
+        for (int read = 0; read < 2; ++read) {
+            if (step.bound.isValid())
+                EXPECT_EQ(dd.BoundValue(), step.bound);
+            else
+                EXPECT_TRUE(dd.BoundValue().isNull()) << dd.BoundValue().toString().toStdString();
+            EXPECT_EQ(dd.Text(), step.text);
+        }
+    }
 }
 
 struct DropdownFixture : ::testing::Test {
@@ -130,13 +157,7 @@ TEST_F(DropdownFixture, BoundValueFollowsTheBoundColumnAndTheList)
     reordered->Fields("Name").setValue("Ripon Ltd");
     reordered->Update();
     reordered->MoveFirst();
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        QVariant bound;
-        QString text;
-    };
-    const Step steps[] = {
+    const BoundStep steps[] = {
         {"bound by name",
          [&] {
              dd.setRowSource(sample());
@@ -150,14 +171,56 @@ TEST_F(DropdownFixture, BoundValueFollowsTheBoundColumnAndTheList)
         {"a new list of other fields", [&] { dd.setRowSource(reordered); dd.setBoundColumn("Code"); dd.setBoundValue("R1"); },
          "R1", "Ripon Ltd"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.change();
-        EXPECT_EQ(dd.BoundValue(), step.bound);
-        EXPECT_EQ(dd.Text(), step.text);
-        // Read twice: the second answer comes from what the first found.
-        EXPECT_EQ(dd.BoundValue(), step.bound);
-    }
+    checkBoundSteps(dd, steps);
+}
+
+// The bound value and the text read again answer for the list as it is
+// now: after a move of the list, a change of its rows (through the list or
+// another recordset on the same rows), a filter, another bound column and
+// a translation turned on.
+TEST_F(DropdownFixture, BoundValueReadAgainFollowsTheListRowsAndTranslation)
+{
+    clsCharTranslation translation; // the shared one; off until the last step
+    const QString accented = QStringLiteral("Caf\u00E9");
+    const QString stored = translation.CharTranslateStr(accented, true);
+    ASSERT_NE(stored, accented);
+    translation.CharTranslateSetMode(ctmNoTranslation);
+    RecordsetPtr rows = sample();
+    RecordsetPtr other = rows->Clone();
+    dd.setRowSource(rows);
+    dd.setColumnList("Name;Code;Qty");
+    dd.setBoundColumn("Code");
+    dd.setBoundValue("B2");
+    const BoundStep steps[] = {
+        {"read once", [] {}, "B2", "O'Brien & Co"},
+        {"the list moved", [&] { dd.boundRecordset()->MoveNext(); }, "C3", "beta plc"},
+        {"moved by index", [&] { dd.setListIndex(3); }, "D4", "Gamma"},
+        {"its row changed through the list", [&] { dd.boundRecordset()->Fields("Code").setValue("D5"); }, "D5", "Gamma"},
+        {"its row changed elsewhere",
+         [&] {
+             other->MoveLast();
+             other->Fields("Name").setValue(stored);
+             other->Update();
+         },
+         "D5", stored},
+        {"a row added elsewhere",
+         [&] {
+             other->AddNew();
+             other->Fields("Code").setValue("E6");
+             other->Update();
+         },
+         "D5", stored},
+        {"a filter leaving the row (which goes to the first)",
+         [&] { EXPECT_THROW(dd.setFilter("Qty<4"), LdxError); }, "5", "Alpha Ltd"},
+        {"the list before its first row", [&] { dd.setBoundValue(QVariant()); }, QVariant(), QString()},
+        {"the filter gone, a row chosen", [&] { dd.setFilter(QString()); dd.setBoundValue("C3"); }, "C3", "beta plc"},
+        {"another bound column", [&] { dd.setBoundColumn("Qty"); }, 3, "beta plc"},
+        {"bound by number", [&] { dd.setBoundColumn("1"); }, "C3", "beta plc"},
+        {"the columns rearranged", [&] { dd.setColumnList("Name;Qty;Code"); }, 3, "beta plc"},
+        {"the row changed elsewhere chosen", [&] { dd.setBoundValue(4); }, 4, stored},
+        {"translation turned on", [&] { translation.CharTranslateSetMode(ctmANSItoRoman9); }, 4, accented},
+    };
+    checkBoundSteps(dd, steps);
 }
 
 TEST_F(DropdownFixture, QuoteInValueIsFoundAndMissingValueRestoresSelection)
