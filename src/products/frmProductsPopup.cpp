@@ -189,12 +189,14 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
     LDXForm = new ZqForm(this);
     dbsData = new DataBindingSource(this);
     dbsData->setObjectName(QStringLiteral("dbsData"));
-    // Called directly for every field of every save, and of every display of
-    // a new row (the read handler fills in only new rows' defaults).
+    // Called directly for every display of a new row (the read handler fills
+    // in only new rows' defaults) and for the fields the save adjusts.
     dbsData->setFieldHandlers(
         [this](const QString& field, QVariant& value, int reason) { onDataReadFromSource(field, value, reason); },
         [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); },
-        DataBindingSource::ReadsRows::NewOnly);
+        DataBindingSource::ReadsRows::NewOnly,
+        {QStringLiteral("Company"), QStringLiteral("Unit_Weight"), QStringLiteral("Product_Code"),
+         QStringLiteral("PO_Currency"), QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date")});
     BuildControls();
     setFixedSize(px(FormWidth), px(FormHeight));
     // The window takes the main window's icon.

@@ -340,11 +340,35 @@ DataBindingSource::CharTranslator& translator()
 
 void DataBindingSource::setCharTranslator(CharTranslator t) { translator() = std::move(t); }
 
-void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows)
+void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows, QStringList savedFields)
 {
     m_readHandler = std::move(read);
     m_saveHandler = std::move(save);
     m_readNewRowsOnly = readsRows == ReadsRows::NewOnly;
+    m_saveFields = std::move(savedFields);
+    m_saveTakes.clear();
+    m_saveTakesStore.reset();
+    m_saveTakesAt = nullptr;
+}
+
+bool DataBindingSource::SaveHandlerTakes(int i)
+{
+    if (!m_saveHandler)
+        return false;
+    if (m_saveFields.isEmpty())
+        return true;
+    // Looked up again only for another set of fields (the same rows alive
+    // at the same place are the same rows).
+    const ado::RowStore& rows = ado::RecordsetInternals::store(*m_rs);
+    const size_t n = size_t(rows.fieldCount());
+    if (&rows != m_saveTakesAt || m_saveTakesStore.expired() || n != m_saveTakes.size()) {
+        m_saveTakes.assign(n, 0);
+        for (size_t k = 0; k < n; ++k)
+            m_saveTakes[k] = m_saveFields.contains(rows.fields[k].name, Qt::CaseInsensitive);
+        m_saveTakesStore = ado::RecordsetInternals::sharedStore(*m_rs);
+        m_saveTakesAt = &rows;
+    }
+    return i >= 0 && size_t(i) < n && m_saveTakes[size_t(i)];
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)
@@ -365,9 +389,9 @@ void DataBindingSource::NotifyRead(const QString& field, QVariant& value, int re
         emit DataReadFromSource(field, value, reason);
 }
 
-void DataBindingSource::NotifySave(const QString& field, QVariant& value, bool& cancel)
+void DataBindingSource::NotifySave(int i, const QString& field, QVariant& value, bool& cancel)
 {
-    if (m_saveHandler)
+    if (SaveHandlerTakes(i))
         m_saveHandler(field, value, cancel);
     if (m_saveReceivers)
         emit DataSaveToSource(field, value, cancel);
@@ -708,7 +732,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         value = FieldValue(i);
         Translate(value, type, false);
     }
-    NotifySave(name, value, cancel);
+    NotifySave(i, name, value, cancel);
     Translate(value, type, true);
 }
 
@@ -823,7 +847,7 @@ bool DataBindingSource::DataChanged()
         if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
             initial = UncheckedValue(f.Type());
         bool ignored = false;
-        NotifySave(f.Name(), initial, ignored);
+        NotifySave(i, f.Name(), initial, ignored);
         Translate(initial, f.Type(), true);
         if (!SameValue(i, current, initial))
             return true;

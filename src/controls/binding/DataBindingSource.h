@@ -93,11 +93,13 @@ public:
     // called directly for every field before the signals' receivers (which
     // get the value as the handler left it); empty functions remove them.
     // A read handler declared for new rows only is not called while an
-    // existing row is shown (RDR_DisplayData).
+    // existing row is shown (RDR_DisplayData); a save handler given the
+    // fields it handles (names in any case) is called for those alone.
     using ReadHandler = std::function<void(const QString& DataField, QVariant& Value, int RetrieveDataReason)>;
     using SaveHandler = std::function<void(const QString& DataField, QVariant& Value, bool& Cancel)>;
     enum class ReadsRows { All, NewOnly };
-    void setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows = ReadsRows::All);
+    void setFieldHandlers(ReadHandler read, SaveHandler save, ReadsRows readsRows = ReadsRows::All,
+                          QStringList savedFields = {});
 
     // --- state, for hosts and tests ------------------------------------------
     QWidget* ParentForm() const { return m_parentForm; }
@@ -220,7 +222,9 @@ private:
     {
         return m_readReceivers || (m_readHandler && (reason == RDR_AddNewData || !m_readNewRowsOnly));
     }
-    void NotifySave(const QString& field, QVariant& value, bool& cancel);
+    void NotifySave(int fieldIndex, const QString& field, QVariant& value, bool& cancel);
+    // Whether the save handler is called for the field of the current rows.
+    bool SaveHandlerTakes(int fieldIndex);
     // Edit side (DataBindingSourceEdit.cpp).
     bool PopulateRSFromControls();
     bool ValidateParentForm();
@@ -255,6 +259,12 @@ private:
     ReadHandler m_readHandler;
     SaveHandler m_saveHandler;
     bool m_readNewRowsOnly = false;
+    // The fields the save handler takes (empty: all), and per field of the
+    // rows last asked about whether it takes it.
+    QStringList m_saveFields;
+    std::vector<uint8_t> m_saveTakes;
+    std::weak_ptr<ado::RowStore> m_saveTakesStore;
+    const ado::RowStore* m_saveTakesAt = nullptr;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.

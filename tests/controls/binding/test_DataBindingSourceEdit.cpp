@@ -1091,6 +1091,51 @@ TEST_P(Editing, ReadHandlerForNewRowsOnlyFillsInNewRows)
     dbs->setFieldHandlers({}, {});
 }
 
+// A save handler given its fields is called for those alone (names in any
+// case), on every set of fields the source is given; the signal's receivers
+// still hear of every field, with the value as the handler left it.
+TEST_P(Editing, SaveHandlerGivenItsFieldsIsCalledForThoseAlone)
+{
+    QStringList handled, heard;
+    dbs->setFieldHandlers({},
+                          [&](const QString& f, QVariant& v, bool&) {
+                              handled << f.toUpper();
+                              if (f.toUpper() == "NOTE")
+                                  v = v.toString() + QStringLiteral("!");
+                          },
+                          DataBindingSource::ReadsRows::All, {QStringLiteral("note"), QStringLiteral("Qty")});
+    const auto receiver = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                           [&](const QString& f, QVariant& v, bool&) {
+                                               if (f.toUpper() == "NOTE")
+                                                   heard << v.toString();
+                                               else
+                                                   heard << f.toUpper();
+                                           });
+    bind();
+    dbs->Edit();
+    note->setText("kept");
+    ASSERT_TRUE(dbs->Save());
+    handled.sort();
+    EXPECT_EQ(handled, QStringList({"NOTE", "QTY"}));
+    EXPECT_TRUE(heard.contains("kept!")) << heard.join(", ").toStdString();
+    EXPECT_TRUE(heard.contains("CODE"));
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "kept!");
+
+    // Other rows with the fields elsewhere: the names are looked up again.
+    handled.clear();
+    rs = openRs("Select QTY, NOTE, ORDER_ID, CODE From KVN.ORDERS Order By ORDER_ID");
+    dbs->setRecordset(rs);
+    rs->MoveNext();
+    dbs->Edit();
+    note->setText("moved");
+    ASSERT_TRUE(dbs->Save());
+    handled.sort();
+    EXPECT_EQ(handled, QStringList({"NOTE", "QTY"}));
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 2").toString(), "moved!");
+    QObject::disconnect(receiver);
+    dbs->setFieldHandlers({}, {});
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Editing);
 
 #include "test_DataBindingSourceEdit.moc"
