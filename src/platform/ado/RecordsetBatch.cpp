@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
 #include <initializer_list>
 
@@ -65,10 +66,22 @@ public:
         // goes back (its bindings cleared): text and bytes are bound in place.
         m_bound.clear();
         m_bound.reserve(size_t(values.size()));
-        for (int i = 0; i < values.size(); ++i) {
-            m_bound.push_back(m_conn.bindValue(values[i]));
-            if (bindSqliteValue(m_stmt, i + 1, m_bound.back(), true) != SQLITE_OK)
+        size_t textUnits = 0;
+        for (const QVariant& v : values) {
+            m_bound.push_back(m_conn.bindValue(v));
+            if (m_bound.back().metaType().id() == QMetaType::QString)
+                textUnits += size_t(static_cast<const QString*>(m_bound.back().constData())->size());
+        }
+        // Room for every text's ASCII bytes at once: what is bound there stays put.
+        if (size_t(m_ascii.size()) < textUnits)
+            m_ascii.resize(qsizetype(textUnits));
+        char* room = m_ascii.data();
+        for (size_t i = 0; i < m_bound.size(); ++i) {
+            const QVariant& v = m_bound[i];
+            if (bindSqliteValue(m_stmt, int(i) + 1, v, true, room) != SQLITE_OK)
                 fail();
+            if (v.metaType().id() == QMetaType::QString)
+                room += static_cast<const QString*>(v.constData())->size();
         }
         QVariantList out;
         int rc;
@@ -109,6 +122,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_failed = false;
     std::vector<QVariant> m_bound;
+    QVarLengthArray<char, 512> m_ascii;
 };
 
 Connection& requireConnection(Connection* c, const char* member)
