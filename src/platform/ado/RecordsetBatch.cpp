@@ -268,6 +268,14 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
     return ValuesEqual(current, s.original(row, c));
 }
 
+// Whether a column of a row no longer holds its original value: only a
+// column given a value since the row was read or accepted can differ.
+bool changedColumn(const RowStore& s, uint32_t row, int c)
+{
+    const RowEdit* e = s.rows[row].edit.get();
+    return e && e->assigned[size_t(c)] && !holdsOriginal(s, row, c);
+}
+
 // The original values of the columns a " Where c = ?" binds (a Null one
 // is matched with Is Null and binds nothing), into values; their Null pattern.
 std::vector<bool> whereValues(const RowStore& s, uint32_t row, const std::vector<int>& cols, QVariantList& values)
@@ -472,7 +480,7 @@ void Recordset::UpdateBatch(int affectRecords)
             QVariantList values;
             std::vector<int> match = t.keys;
             for (int c : t.writable)
-                if (!contains(match, c) && !holdsOriginal(s, row, c))
+                if (!contains(match, c) && changedColumn(s, row, c))
                     match.push_back(c);
             std::vector<bool> nulls = whereValues(s, row, match, values);
             const QString& sql = whereStatement(
@@ -486,7 +494,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 continue;
             std::vector<int> changed;
             for (int c : t.writable)
-                if (!holdsOriginal(s, row, c))
+                if (changedColumn(s, row, c))
                     changed.push_back(c);
             if (changed.empty()) {
                 accepted.push_back(row);

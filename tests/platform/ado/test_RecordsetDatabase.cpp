@@ -1387,6 +1387,64 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
     EXPECT_EQ(table().value(1), "A/42");
 }
 
+// Rows reopened from a saved recordset, or a clone's kept through a
+// requery, send the columns they changed and those only: a column changed elsewhere
+// meanwhile keeps its value, and a changed column is matched on its original.
+TEST_P(RecordsetDb, PendingRowsReopenedOrRequeriedSendTheirChangedColumnsOnly)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RecordsetPtr&)> carry; // takes the pending rows through
+    };
+    const std::vector<Case> cases = {
+        {"saved and reopened",
+         [this](RecordsetPtr& rs) {
+             QByteArray stream;
+             rs->Save(stream);
+             rs->Close();
+             rs = std::make_shared<Recordset>();
+             rs->OpenStream(stream);
+             rs->setActiveConnection(conn.get());
+         }},
+        {"requeried", [](RecordsetPtr& rs) { rs->Requery(); }},
+        {"kept as they are", [](RecordsetPtr&) {}},
+    };
+    int qty = 10;
+    QStringList* sql = recordStatements();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        // A clone's pending rows are kept through a requery of the recordset.
+        auto editor = rs->Clone();
+        findId(*editor, "ITEM_ID", 1);
+        editor->Fields("QTY").setValue(++qty);
+        editor->Fields("NOTE").setValue(editor->Fields("NOTE").Value());
+        editor->Update();
+        c.carry(rs);
+        auto other = open();
+        other->Execute(QStringLiteral("UPDATE KVN.ITEMS SET NOTE = 'elsewhere %1' WHERE ITEM_ID = 1").arg(qty));
+        sql->clear();
+        rs->UpdateBatch();
+        QStringList updates;
+        for (const QString& text : *sql)
+            if (text.startsWith(QLatin1String("Update"), Qt::CaseInsensitive))
+                updates << text.section(QLatin1String(" Where "), 0, 0, QString::SectionCaseInsensitiveSeps).toLower();
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_TRUE(updates[0].endsWith(QLatin1String("set qty = ?"))) << updates[0].toStdString();
+        EXPECT_EQ(table().value(1), QStringLiteral("A/%1").arg(qty));
+        QSqlQuery q = other->run("SELECT NOTE FROM KVN.ITEMS WHERE ITEM_ID = 1");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("elsewhere %1").arg(qty));
+        // The next change is matched on the value just sent: one made elsewhere conflicts.
+        other->Execute("UPDATE KVN.ITEMS SET QTY = 99 WHERE ITEM_ID = 1");
+        findId(*rs, "ITEM_ID", 1);
+        rs->Fields("QTY").setValue(qty + 100);
+        rs->Update();
+        EXPECT_THROW(rs->UpdateBatch(), LdxError);
+        EXPECT_EQ(table().value(1), "A/99");
+    }
+}
+
 // A copy kept in memory opens as it was taken, as often as asked, whatever
 // the recordset did after (changes, a new row, a written batch with a delete).
 TEST_P(RecordsetDb, AKeptCopyReopensAsTakenAfterLaterChanges)
