@@ -253,7 +253,8 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
 // Empty text is stored as Null (as Oracle does).
 bool matchesAsNull(const QVariant& orig)
 {
-    return orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty());
+    return orig.isNull()
+           || (orig.metaType().id() == QMetaType::QString && static_cast<const QString*>(orig.constData())->isEmpty());
 }
 
 // ValuesEqual of a cell's value and its original, read in place.
