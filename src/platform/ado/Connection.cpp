@@ -780,7 +780,38 @@ void Connection::keepStatementFields(const QString& select, std::shared_ptr<cons
     m_caches->fields.insert(select, std::move(fields));
 }
 
-int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept)
+namespace {
+
+// The text's bytes into out when every character is ASCII; false (out
+// partly written) at the first that is not.
+bool narrowAscii(QStringView text, char* out)
+{
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (p[i] >= 0x80)
+            return false;
+        out[i] = char(p[i]);
+    }
+    return true;
+}
+
+int bindSqliteText(sqlite3_stmt* stmt, int index, const QString& text, bool kept, char* asciiRoom)
+{
+    const int units = int(text.size());
+    if (kept && asciiRoom) {
+        if (narrowAscii(text, asciiRoom))
+            return sqlite3_bind_text(stmt, index, asciiRoom, units, SQLITE_STATIC);
+    } else if (units <= 256) {
+        char bytes[256];
+        if (narrowAscii(text, bytes))
+            return sqlite3_bind_text(stmt, index, bytes, units, SQLITE_TRANSIENT);
+    }
+    return sqlite3_bind_text16(stmt, index, text.constData(), units * 2, kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept, char* asciiRoom)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, index);
@@ -791,10 +822,8 @@ int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool k
         const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
         return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), lifetime);
     }
-    case QMetaType::QString: {
-        const QString& text = *static_cast<const QString*>(value.constData());
-        return sqlite3_bind_text16(stmt, index, text.constData(), int(text.size() * 2), lifetime);
-    }
+    case QMetaType::QString:
+        return bindSqliteText(stmt, index, *static_cast<const QString*>(value.constData()), kept, asciiRoom);
     case QMetaType::Int:
     case QMetaType::Bool:
     case QMetaType::UInt:
@@ -812,7 +841,7 @@ int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool k
         text = value.toTime().toString(u"hh:mm:ss.zzz");
     else
         text = value.toString();
-    return sqlite3_bind_text16(stmt, index, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
+    return bindSqliteText(stmt, index, text, false, nullptr);
 }
 
 sqlite3_stmt* Connection::runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow)

@@ -77,7 +77,7 @@ QVariant ProviderBase::commonBindValue(const QVariant& value)
     switch (value.metaType().id()) {
     case QMetaType::QString:
         // Oracle stores empty text as Null.
-        return value.toString().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : value;
+        return static_cast<const QString*>(value.constData())->isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : value;
     case QMetaType::Bool:
         return QVariant(value.toBool() ? 1 : 0);
     case QMetaType::QDate:

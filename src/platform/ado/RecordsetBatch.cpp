@@ -22,8 +22,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <span>
 
 #include <sqlite3.h>
 
@@ -65,10 +69,22 @@ public:
         // goes back (its bindings cleared): text and bytes are bound in place.
         m_bound.clear();
         m_bound.reserve(size_t(values.size()));
-        for (int i = 0; i < values.size(); ++i) {
-            m_bound.push_back(m_conn.bindValue(values[i]));
-            if (bindSqliteValue(m_stmt, i + 1, m_bound.back(), true) != SQLITE_OK)
+        size_t textUnits = 0;
+        for (const QVariant& v : values) {
+            m_bound.push_back(m_conn.bindValue(v));
+            if (m_bound.back().metaType().id() == QMetaType::QString)
+                textUnits += size_t(static_cast<const QString*>(m_bound.back().constData())->size());
+        }
+        // Room for every text's ASCII bytes at once: what is bound there stays put.
+        if (size_t(m_ascii.size()) < textUnits)
+            m_ascii.resize(qsizetype(textUnits));
+        char* room = m_ascii.data();
+        for (size_t i = 0; i < m_bound.size(); ++i) {
+            const QVariant& v = m_bound[i];
+            if (bindSqliteValue(m_stmt, int(i) + 1, v, true, room) != SQLITE_OK)
                 fail();
+            if (v.metaType().id() == QMetaType::QString)
+                room += static_cast<const QString*>(v.constData())->size();
         }
         QVariantList out;
         int rc;
@@ -109,6 +125,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_failed = false;
     std::vector<QVariant> m_bound;
+    QVarLengthArray<char, 512> m_ascii;
 };
 
 Connection& requireConnection(Connection* c, const char* member)
@@ -236,7 +253,8 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
 // Empty text is stored as Null (as Oracle does).
 bool matchesAsNull(const QVariant& orig)
 {
-    return orig.isNull() || (orig.metaType().id() == QMetaType::QString && orig.toString().isEmpty());
+    return orig.isNull()
+           || (orig.metaType().id() == QMetaType::QString && static_cast<const QString*>(orig.constData())->isEmpty());
 }
 
 // ValuesEqual of a cell's value and its original, read in place.
@@ -252,6 +270,14 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
     if (e.hasOriginal)
         return ValuesEqual(current, e.original.at(c));
     return ValuesEqual(current, s.original(row, c));
+}
+
+// Whether a column of a row no longer holds its original value: only a
+// column given a value since the row was read or accepted can differ.
+bool changedColumn(const RowStore& s, uint32_t row, int c)
+{
+    const RowEdit* e = s.rows[row].edit.get();
+    return e && e->assigned[size_t(c)] && !holdsOriginal(s, row, c);
 }
 
 // The original values of the columns a " Where c = ?" binds (a Null one
@@ -302,21 +328,21 @@ const QString& whereStatement(std::vector<BatchColumns::WhereText>& kept, Head m
 
 // "Update T Set a = ? Where k = ? And a = ?" for a row: the values go into
 // values; the text is built once per set of columns and Null pattern.
-const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_t row, const std::vector<int>& changed,
-                               const std::vector<int>& match, QVariantList& values)
+const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_t row, std::span<const int> changed,
+                               std::span<const int> match, QVariantList& values)
 {
-    std::vector<bool> nulls(match.size());
+    QVarLengthArray<bool, 32> nulls(qsizetype(match.size()));
     values.reserve(values.size() + qsizetype(changed.size() + match.size()));
     for (int c : changed)
         values << s.value(row, c);
     for (size_t k = 0; k < match.size(); ++k) {
         QVariant orig = s.original(row, match[k]);
-        nulls[k] = matchesAsNull(orig);
-        if (!nulls[k])
+        nulls[qsizetype(k)] = matchesAsNull(orig);
+        if (!nulls[qsizetype(k)])
             values << std::move(orig);
     }
     for (const BatchColumns::UpdateText& u : t.updates)
-        if (u.changed == changed && u.nulls == nulls)
+        if (std::ranges::equal(u.changed, changed) && std::ranges::equal(u.nulls, nulls))
             return u.sql;
     QString sql = QStringLiteral("Update ") + t.table + QStringLiteral(" Set ");
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -328,16 +354,21 @@ const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_
     for (size_t k = 0; k < match.size(); ++k) {
         if (k)
             sql += QStringLiteral(" And ");
-        sql += s.fields[size_t(match[k])].name + (nulls[k] ? QStringLiteral(" Is Null") : QStringLiteral(" = ?"));
+        sql += s.fields[size_t(match[k])].name + (nulls[qsizetype(k)] ? QStringLiteral(" Is Null") : QStringLiteral(" = ?"));
     }
     // Rows of many shapes (a grid's batch) keep only the latest texts.
     if (t.updates.size() >= 32)
         t.updates.clear();
-    t.updates.push_back({changed, std::move(nulls), std::move(sql)});
+    t.updates.push_back({std::vector<int>(changed.begin(), changed.end()), std::vector<bool>(nulls.begin(), nulls.end()),
+                         std::move(sql)});
     return t.updates.back().sql;
 }
 
-bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+template <class Columns>
+bool contains(const Columns& v, int x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 // "Insert Into T (a, b) Values (?, ?), (?, ?) [Returning k]" for rows rows.
 QString insertStatement(const RowStore& s, const QString& table, const std::vector<int>& cols,
@@ -406,7 +437,7 @@ void Recordset::UpdateBatch(int affectRecords)
         Update();
     RowStore& s = *m_store;
     resolveJournals(s, false);
-    std::vector<uint32_t> rows;
+    QVarLengthArray<uint32_t, 16> rows;
     // A row another view is still adding is not part of this batch (this
     // view's own add has ended above).
     for (uint32_t row : flaggedAffectedRows(affectRecords))
@@ -430,12 +461,12 @@ void Recordset::UpdateBatch(int affectRecords)
     if (ownTransaction)
         conn.BeginTrans();
 
-    std::vector<uint32_t> accepted;
-    std::vector<uint32_t> conflicts;
+    QVarLengthArray<uint32_t, 16> accepted;
+    QVarLengthArray<uint32_t, 16> conflicts;
     const bool sqlite = conn.backend() == Backend::SQLite;
     // A delete or an update; the rows it matched. On SQLite the raw statement
     // is kept from row to row while the text repeats.
-    std::unique_ptr<SqliteStatement> kept;
+    std::optional<SqliteStatement> kept;
     auto execute = [&](const QString& sql, const QVariantList& values) -> qint64 {
         if (!sqlite) {
             QSqlQuery q = conn.run(sql, values);
@@ -443,7 +474,7 @@ void Recordset::UpdateBatch(int affectRecords)
         }
         if (!kept || kept->text() != sql) {
             kept.reset();
-            kept = std::make_unique<SqliteStatement>(conn, sql);
+            kept.emplace(conn, sql);
         }
         kept->run(values);
         const qint64 matched = kept->changes();
@@ -458,7 +489,7 @@ void Recordset::UpdateBatch(int affectRecords)
             QVariantList values;
             std::vector<int> match = t.keys;
             for (int c : t.writable)
-                if (!contains(match, c) && !holdsOriginal(s, row, c))
+                if (!contains(match, c) && changedColumn(s, row, c))
                     match.push_back(c);
             std::vector<bool> nulls = whereValues(s, row, match, values);
             const QString& sql = whereStatement(
@@ -466,19 +497,21 @@ void Recordset::UpdateBatch(int affectRecords)
             (execute(sql, values) == 0 ? conflicts : accepted).push_back(row);
         }
         // Updates.
+        QVarLengthArray<int, 32> changed, match;
         for (uint32_t row : rows) {
             const uint32_t st = s.rows[row].status;
             if (!(st & RecModified) || (st & (RecDeleted | RecNew)))
                 continue;
-            std::vector<int> changed;
+            changed.clear();
             for (int c : t.writable)
-                if (!holdsOriginal(s, row, c))
+                if (changedColumn(s, row, c))
                     changed.push_back(c);
             if (changed.empty()) {
                 accepted.push_back(row);
                 continue;
             }
-            std::vector<int> match = t.keys;
+            match.clear();
+            match.append(t.keys.data(), qsizetype(t.keys.size()));
             for (int c : changed)
                 if (!contains(match, c))
                     match.push_back(c);
@@ -598,6 +631,8 @@ void Recordset::UpdateBatch(int affectRecords)
     if (!ownTransaction) {
         auto journal = std::make_shared<BatchJournal>();
         journal->connection = &conn;
+        // Every statement went through: the transaction is open as of now.
+        journal->openAt = transactionEvents();
         journal->token = transactionToken(conn);
         journal->serial = conn.transactionSerial();
         journal->rows = std::move(before);

@@ -3,6 +3,7 @@
 // rolled-back save and reopen it; SaveCopy and OpenCopy keep it in memory.
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 
 #include "platform/base/LdxError.h"
@@ -309,6 +310,11 @@ void Recordset::OpenStream(const QByteArray& stream)
             RowEdit& e = store->editOf(row);
             e.current = QList<QVariant>(cur.begin(), cur.end());
             e.assigned = assigned;
+            // A value that differs from its original counts as given (what a batch sends).
+            if (!(status & RecNew))
+                for (size_t c = 0; c < e.assigned.size(); ++c)
+                    if (!ValuesEqual(cur[c], store->original(row, int(c))))
+                        e.assigned[c] = 1;
         }
         store->setStatus(row, status);
     }

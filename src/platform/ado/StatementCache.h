@@ -33,8 +33,11 @@ void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3
 // numbers, doubles, bytes, text; anything else as its text). With `kept`,
 // text and bytes are bound in place: the caller keeps `value` unchanged
 // until the statement is reset and its bindings cleared or bound again.
-// Returns SQLite's result code.
-int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept);
+// Text of plain ASCII goes as its bytes (SQLite's own encoding, nothing
+// for it to convert): with `kept` and `asciiRoom` (room for as many bytes
+// as the text has characters, kept as long as `value`) they are written
+// there and bound in place, else copied. Returns SQLite's result code.
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value, bool kept, char* asciiRoom = nullptr);
 
 // SQLite: a value of the row a statement stands on, as Qt's driver gives it.
 QVariant sqliteValue(sqlite3_stmt* stmt, int column);

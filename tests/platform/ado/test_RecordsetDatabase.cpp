@@ -206,6 +206,63 @@ TEST_P(RecordsetDb, BoundValuesOfEachKindSelectTheirRows)
     }
 }
 
+// Texts of every make (plain ASCII, accented, other scripts, pairs of
+// surrogates, long ones of either) go through a batch's update and insert
+// and a bound statement as they are: each is stored, matched as the
+// original of its next change and selected again by its value.
+TEST_P(RecordsetDb, TextsOfEveryMakeAreSentMatchedAndSelectedAsTheyAre)
+{
+    const QString longAscii = QString(300, u'x') + QStringLiteral("end");
+    const QString longWide = QString(300, QChar(0x00e9)) + QStringLiteral("end");
+    const QString texts[] = {QStringLiteral("plain"), QStringLiteral("M\u00fcller & S\u00f6hne"),
+                             QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("a \U0001F600 b"),
+                             QStringLiteral("ends in \u00e9"), longAscii, longWide, QStringLiteral("x")};
+    exec("CREATE TABLE KVN.TEXTS (TEXT_ID INTEGER PRIMARY KEY, BODY VARCHAR(400))");
+    auto rs = openRs("Select * From KVN.TEXTS Order By TEXT_ID");
+    const auto stored = [this](int id) {
+        auto other = open();
+        QSqlQuery q = other->run("SELECT BODY FROM KVN.TEXTS WHERE TEXT_ID = " + QString::number(id));
+        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+    };
+    int id = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        rs->AddNew();
+        rs->Fields("TEXT_ID").setValue(++id);
+        rs->Fields("BODY").setValue(text);
+        rs->Update();
+        rs->UpdateBatch();
+        EXPECT_EQ(stored(id), text);
+        // The stored text is the original the change is matched with.
+        const QString changed = text + QStringLiteral(" \u00e0 2");
+        rs->Fields("BODY").setValue(changed);
+        rs->Update();
+        EXPECT_NO_THROW(rs->UpdateBatch());
+        EXPECT_EQ(rs->Status(), adRecUnmodified);
+        EXPECT_EQ(stored(id), changed);
+        // And the other way round: back to the text, matched on the changed one.
+        rs->Fields("BODY").setValue(text);
+        rs->Update();
+        EXPECT_NO_THROW(rs->UpdateBatch());
+        EXPECT_EQ(stored(id), text);
+        Command cmd(conn.get(), "Select TEXT_ID From KVN.TEXTS Where BODY = ?");
+        cmd.Parameters().Append(Command::CreateParameter({}, adVariant, adParamInput, 0, text));
+        Recordset found;
+        found.Open(cmd, adOpenStatic, adLockReadOnly);
+        ASSERT_EQ(found.RecordCount(), 1);
+        EXPECT_EQ(found.Fields(0).Value().toInt(), id);
+    }
+    // A text changed elsewhere is no longer the original: the change conflicts.
+    auto other = open();
+    other->Execute(QStringLiteral("UPDATE KVN.TEXTS SET BODY = 'M\u00fcller & S\u00f6hnE' WHERE TEXT_ID = 2"));
+    findId(*rs, "TEXT_ID", 2);
+    rs->Fields("BODY").setValue(QStringLiteral("mine"));
+    rs->Update();
+    EXPECT_THROW(rs->UpdateBatch(), LdxError);
+    EXPECT_EQ(rs->Status() & adRecConcurrencyViolation, adRecConcurrencyViolation);
+    EXPECT_EQ(stored(2), QStringLiteral("M\u00fcller & S\u00f6hnE"));
+}
+
 // A statement that fails while its rows are read, at the first row or a
 // later one, raises its error; the failure at the first is reported as the
 // statement's completion. The statement then runs again.
@@ -1328,6 +1385,64 @@ TEST_P(RecordsetDb, SavedRecordsetReopensAndResyncsUnderlyingValues)
     EXPECT_TRUE(RecordsetHasChanges(&back, -1, false));
     back.UpdateBatch();
     EXPECT_EQ(table().value(1), "A/42");
+}
+
+// Rows reopened from a saved recordset, or a clone's kept through a
+// requery, send the columns they changed and those only: a column changed elsewhere
+// meanwhile keeps its value, and a changed column is matched on its original.
+TEST_P(RecordsetDb, PendingRowsReopenedOrRequeriedSendTheirChangedColumnsOnly)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RecordsetPtr&)> carry; // takes the pending rows through
+    };
+    const std::vector<Case> cases = {
+        {"saved and reopened",
+         [this](RecordsetPtr& rs) {
+             QByteArray stream;
+             rs->Save(stream);
+             rs->Close();
+             rs = std::make_shared<Recordset>();
+             rs->OpenStream(stream);
+             rs->setActiveConnection(conn.get());
+         }},
+        {"requeried", [](RecordsetPtr& rs) { rs->Requery(); }},
+        {"kept as they are", [](RecordsetPtr&) {}},
+    };
+    int qty = 10;
+    QStringList* sql = recordStatements();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+        // A clone's pending rows are kept through a requery of the recordset.
+        auto editor = rs->Clone();
+        findId(*editor, "ITEM_ID", 1);
+        editor->Fields("QTY").setValue(++qty);
+        editor->Fields("NOTE").setValue(editor->Fields("NOTE").Value());
+        editor->Update();
+        c.carry(rs);
+        auto other = open();
+        other->Execute(QStringLiteral("UPDATE KVN.ITEMS SET NOTE = 'elsewhere %1' WHERE ITEM_ID = 1").arg(qty));
+        sql->clear();
+        rs->UpdateBatch();
+        QStringList updates;
+        for (const QString& text : *sql)
+            if (text.startsWith(QLatin1String("Update"), Qt::CaseInsensitive))
+                updates << text.section(QLatin1String(" Where "), 0, 0, QString::SectionCaseInsensitiveSeps).toLower();
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_TRUE(updates[0].endsWith(QLatin1String("set qty = ?"))) << updates[0].toStdString();
+        EXPECT_EQ(table().value(1), QStringLiteral("A/%1").arg(qty));
+        QSqlQuery q = other->run("SELECT NOTE FROM KVN.ITEMS WHERE ITEM_ID = 1");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("elsewhere %1").arg(qty));
+        // The next change is matched on the value just sent: one made elsewhere conflicts.
+        other->Execute("UPDATE KVN.ITEMS SET QTY = 99 WHERE ITEM_ID = 1");
+        findId(*rs, "ITEM_ID", 1);
+        rs->Fields("QTY").setValue(qty + 100);
+        rs->Update();
+        EXPECT_THROW(rs->UpdateBatch(), LdxError);
+        EXPECT_EQ(table().value(1), "A/99");
+    }
 }
 
 // A copy kept in memory opens as it was taken, as often as asked, whatever
