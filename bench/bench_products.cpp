@@ -246,56 +246,74 @@ std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
     return w;
 }
 
-void BM_EditorOpen(benchmark::State& state, bool pg)
-{
-    company(pg);
-    // The products' code index exists, as after the first save or code check of the session.
-    modCacheLookup::Rows(QStringLiteral("Products"))->Fields(QStringLiteral("Product_Code")).setProperties(QStringLiteral("Optimize"), true);
-    for (auto _ : state) {
-        auto w = openEditor(QStringLiteral("P0005000"));
-        if (!w) {
-            state.SkipWithError("the editor did not open");
-            break;
-        }
-        benchmark::DoNotOptimize(w->grab());
+// The bare statements of an opening: every value of every row read, as the
+// editor takes them all (on PostgreSQL the driver converts a value only
+// when it is read).
+struct BareEditorOpen {
+    ldxbench::GeneratedCompany& c;
+    QStringList statements;
+    explicit BareEditorOpen(ldxbench::GeneratedCompany& c_) : c(c_)
+    {
+        statements = QStringList{
+            c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Products"))).statements.first(),
+            c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Product_Price_Bands"))).statements.first(),
+            c.cn->rewrite(QStringLiteral("Select * From KVN.Product_Prices Where Company = '") + c.company
+                          + QStringLiteral("' And Product_Code = 'P0005000' Order By Price_Band, Start_Date Desc"))
+                .statements.first(),
+            c.cn->rewrite(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = '")
+                          + c.company + u'\'')
+                .statements.first()};
     }
-}
-BENCHMARK_CAPTURE(BM_EditorOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_EditorOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_EditorOpenBare(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    const QStringList statements{
-        c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Products"))).statements.first(),
-        c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Product_Price_Bands"))).statements.first(),
-        c.cn->rewrite(QStringLiteral("Select * From KVN.Product_Prices Where Company = '") + c.company
-                      + QStringLiteral("' And Product_Code = 'P0005000' Order By Price_Band, Start_Date Desc"))
-            .statements.first(),
-        c.cn->rewrite(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = '")
-                      + c.company + u'\'')
-            .statements.first()};
-    for (auto _ : state) {
-        qint64 rows = 0;
+    // The values read; -1 when a statement failed.
+    qint64 run() const
+    {
+        qint64 values = 0;
         for (const QString& sql : statements) {
             QSqlQuery query(c.cn->database());
             query.setForwardOnly(true);
             if (!query.exec(sql)) {
-                state.SkipWithError(query.lastError().text().toStdString().c_str());
-                return;
+                std::fprintf(stderr, "%s\n", query.lastError().text().toLocal8Bit().constData());
+                return -1;
             }
-            // Every value of every row, as the editor takes them all (on
-            // PostgreSQL the driver converts a value only when it is read).
             const int n = query.record().count();
             while (query.next())
                 for (int i = 0; i < n; ++i)
-                    rows += query.value(i).isValid();
+                    values += query.value(i).isValid();
         }
-        benchmark::DoNotOptimize(rows);
+        return values;
     }
+};
+
+// The editor opened to its first paint (way 0) against the bare statements
+// (way 1), timed in turns in one run; the editor is released off the clock.
+void BM_EditorOpenPaired(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    // The products' code index exists, as after the first save or code check of the session.
+    modCacheLookup::Rows(QStringLiteral("Products"))->Fields(QStringLiteral("Product_Code")).setProperties(QStringLiteral("Optimize"), true);
+    const BareEditorOpen bare(c);
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 1)
+                return paired.time(1, [&] { return bare.run() > 0; });
+            std::unique_ptr<frmProductsPopup> w;
+            return paired.time(0, [&] {
+                w = openEditor(QStringLiteral("P0005000"));
+                if (w)
+                    benchmark::DoNotOptimize(w->grab());
+                return bool(w);
+            });
+        });
+        if (!ok) {
+            state.SkipWithError("the editor did not open or a statement failed");
+            break;
+        }
+    }
+    paired.finish(state);
 }
-BENCHMARK_CAPTURE(BM_EditorOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_EditorOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_EditorOpenPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK_CAPTURE(BM_EditorOpenPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 // A project chosen where the company's rule asks for one.
 void chooseProject(frmProductsPopup& w)
@@ -700,11 +718,12 @@ LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Resul
     return r.seconds("BM_PriceSave/postgresql/iterations:100") / r.seconds("BM_RawPriceSave/postgresql/iterations:100");
 });
 
+// Median over median of the paired runs, as for the saves below.
 LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorOpen/sqlite/min_time:2.000") / r.seconds("BM_EditorOpenBare/sqlite/min_time:2.000");
+    return r.counter("BM_EditorOpenPaired/sqlite/iterations:60/manual_time", "ratio");
 });
 LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_EditorOpen/postgresql/min_time:2.000") / r.seconds("BM_EditorOpenBare/postgresql/min_time:2.000");
+    return r.counter("BM_EditorOpenPaired/postgresql/iterations:60/manual_time", "ratio");
 });
 // Median over median of the paired runs (the counters give the means' ratio too).
 LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
