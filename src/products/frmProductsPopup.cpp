@@ -194,9 +194,12 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
     dbsData->setFieldHandlers(
         [this](const QString& field, QVariant& value, int reason) { onDataReadFromSource(field, value, reason); },
         [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); },
-        DataBindingSource::ReadsRows::NewOnly,
-        {QStringLiteral("Company"), QStringLiteral("Unit_Weight"), QStringLiteral("Product_Code"),
-         QStringLiteral("PO_Currency"), QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date")});
+        DataBindingSource::ReadsRows::NewOnly, [] {
+            QStringList names;
+            for (const auto& field : SavedFields())
+                names << QString(field.first);
+            return names;
+        }());
     BuildControls();
     setFixedSize(px(FormWidth), px(FormHeight));
     // The window takes the main window's icon.
@@ -771,34 +774,25 @@ void frmProductsPopup::onDataReadFromSource(const QString& field, QVariant& valu
     }
 }
 
+std::span<const std::pair<QLatin1StringView, frmProductsPopup::SavedField>> frmProductsPopup::SavedFields()
+{
+    static constexpr std::pair<QLatin1StringView, SavedField> fields[] = {
+        {QLatin1StringView("Company"), SavedField::Company},
+        {QLatin1StringView("Unit_Weight"), SavedField::UnitWeight},
+        {QLatin1StringView("Product_Code"), SavedField::ProductCode},
+        {QLatin1StringView("PO_Currency"), SavedField::PurchaseCurrency},
+        {QLatin1StringView("PO_Unit_Price"), SavedField::PurchasePrice},
+        {QLatin1StringView("Available_Date"), SavedField::AvailableDate},
+    };
+    return fields;
+}
+
 frmProductsPopup::SavedField frmProductsPopup::SavedFieldOf(const QString& field)
 {
-    if (m_nextSavedField < m_savedFields.size() && m_savedFields[m_nextSavedField].first == field)
-        return m_savedFields[m_nextSavedField++].second;
-    for (size_t k = 0; k < m_savedFields.size(); ++k)
-        if (m_savedFields[k].first == field) {
-            m_nextSavedField = k + 1;
-            return m_savedFields[k].second;
-        }
-    SavedField kind = SavedField::Other;
-    if (isField(field, "Company"))
-        kind = SavedField::Company;
-    else if (isField(field, "Unit_Weight"))
-        kind = SavedField::UnitWeight;
-    else if (isField(field, "Product_Code"))
-        kind = SavedField::ProductCode;
-    else if (isField(field, "PO_Currency"))
-        kind = SavedField::PurchaseCurrency;
-    else if (isField(field, "PO_Unit_Price"))
-        kind = SavedField::PurchasePrice;
-    else if (isField(field, "Available_Date"))
-        kind = SavedField::AvailableDate;
-    // Names of other recordsets start the list again.
-    if (m_savedFields.size() >= 64)
-        m_savedFields.clear();
-    m_savedFields.emplace_back(field, kind);
-    m_nextSavedField = m_savedFields.size();
-    return kind;
+    for (const auto& [name, kind] : SavedFields())
+        if (field.size() == name.size() && field.compare(name, Qt::CaseInsensitive) == 0)
+            return kind;
+    return SavedField::Other;
 }
 
 void frmProductsPopup::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -265,12 +266,11 @@ private:
 
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
-    // The fields onDataSaveToSource treats apart, known by name once: the
-    // names come in the same order at every save, the next one looked at first.
+    // The fields onDataSaveToSource treats apart (the binding source calls
+    // it for these alone), by name in any case.
     enum class SavedField { Other, Company, UnitWeight, ProductCode, PurchaseCurrency, PurchasePrice, AvailableDate };
-    SavedField SavedFieldOf(const QString& field);
-    std::vector<std::pair<QString, SavedField>> m_savedFields;
-    size_t m_nextSavedField = 0;
+    static std::span<const std::pair<QLatin1StringView, SavedField>> SavedFields();
+    static SavedField SavedFieldOf(const QString& field);
 
     QPointer<QObject> m_parentForm;
     bool m_enquiry = false;

@@ -347,8 +347,18 @@ void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, Rea
     m_readNewRowsOnly = readsRows == ReadsRows::NewOnly;
     m_saveFields = std::move(savedFields);
     m_saveTakes.clear();
-    m_saveTakesStore.reset();
-    m_saveTakesAt = nullptr;
+    m_saveTakesFields.forget();
+}
+
+bool DataBindingSource::FieldsSeen::sameAs(const ado::Recordset& rs)
+{
+    const ado::RowStore& rows = ado::RecordsetInternals::store(rs);
+    if (&rows == at && rows.fieldCount() == count && !store.expired())
+        return true;
+    store = ado::RecordsetInternals::sharedStore(rs);
+    at = &rows;
+    count = rows.fieldCount();
+    return false;
 }
 
 bool DataBindingSource::SaveHandlerTakes(int i)
@@ -357,18 +367,14 @@ bool DataBindingSource::SaveHandlerTakes(int i)
         return false;
     if (m_saveFields.isEmpty())
         return true;
-    // Looked up again only for another set of fields (the same rows alive
-    // at the same place are the same rows).
-    const ado::RowStore& rows = ado::RecordsetInternals::store(*m_rs);
-    const size_t n = size_t(rows.fieldCount());
-    if (&rows != m_saveTakesAt || m_saveTakesStore.expired() || n != m_saveTakes.size()) {
-        m_saveTakes.assign(n, 0);
-        for (size_t k = 0; k < n; ++k)
+    // Looked up again only for another set of fields.
+    if (!m_saveTakesFields.sameAs(*m_rs)) {
+        const ado::RowStore& rows = ado::RecordsetInternals::store(*m_rs);
+        m_saveTakes.assign(rows.fields.size(), 0);
+        for (size_t k = 0; k < rows.fields.size(); ++k)
             m_saveTakes[k] = m_saveFields.contains(rows.fields[k].name, Qt::CaseInsensitive);
-        m_saveTakesStore = ado::RecordsetInternals::sharedStore(*m_rs);
-        m_saveTakesAt = &rows;
     }
-    return i >= 0 && size_t(i) < n && m_saveTakes[size_t(i)];
+    return i >= 0 && size_t(i) < m_saveTakes.size() && m_saveTakes[size_t(i)];
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)

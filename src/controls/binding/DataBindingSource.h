@@ -135,6 +135,18 @@ private:
         uint64_t readAt = ~uint64_t(0);
         QString text;
     };
+    // The fields of the rows last looked at, told again without a lookup.
+    struct FieldsSeen {
+        // Whether rs has those fields still (the same rows alive at the same
+        // place); they are rs's from then on.
+        bool sameAs(const ado::Recordset& rs);
+        void forget() { *this = {}; }
+
+    private:
+        std::weak_ptr<ado::RowStore> store;
+        const ado::RowStore* at = nullptr;
+        int count = -1;
+    };
     struct Bound {
         QPointer<QObject> control;
         int kind = 0;
@@ -252,8 +264,7 @@ private:
     mutable const ado::RowStore* m_passStore = nullptr;
     mutable uint32_t m_passRow = 0;
     // The updated-by and updated-at fields (-1: none) of the rows last stamped.
-    std::weak_ptr<ado::RowStore> m_stampStore;
-    int m_stampFieldCount = -1;
+    FieldsSeen m_stampFields;
     int m_updatedByField = -1;
     int m_updatedAtField = -1;
     ReadHandler m_readHandler;
@@ -263,8 +274,7 @@ private:
     // rows last asked about whether it takes it.
     QStringList m_saveFields;
     std::vector<uint8_t> m_saveTakes;
-    std::weak_ptr<ado::RowStore> m_saveTakesStore;
-    const ado::RowStore* m_saveTakesAt = nullptr;
+    FieldsSeen m_saveTakesFields;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.

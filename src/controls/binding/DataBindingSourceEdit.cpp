@@ -202,19 +202,15 @@ bool DataBindingSource::ValidateParentForm()
 void DataBindingSource::StampUpdated()
 {
     // The stamp fields are looked up again only for another set of fields.
-    const int n = m_rs->Fields().Count();
-    const std::shared_ptr<ado::RowStore> store = ado::RecordsetInternals::sharedStore(*m_rs);
-    if (store != m_stampStore.lock() || n != m_stampFieldCount) {
+    if (!m_stampFields.sameAs(*m_rs)) {
         m_updatedByField = m_updatedAtField = -1;
-        for (int i = n - 1; i >= 0 && (m_updatedByField < 0 || m_updatedAtField < 0); --i) {
+        for (int i = m_rs->Fields().Count() - 1; i >= 0 && (m_updatedByField < 0 || m_updatedAtField < 0); --i) {
             const QString name = m_rs->Fields(i).Name();
             if (m_updatedByField < 0 && isUpdatedBy(name))
                 m_updatedByField = i;
             else if (m_updatedAtField < 0 && isUpdatedAt(name))
                 m_updatedAtField = i;
         }
-        m_stampStore = store;
-        m_stampFieldCount = n;
     }
     // Written in the order of the walk from the last field to the first.
     const int first = std::max(m_updatedByField, m_updatedAtField), second = std::min(m_updatedByField, m_updatedAtField);

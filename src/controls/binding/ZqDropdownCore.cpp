@@ -589,7 +589,11 @@ QVariant ZqDropdownCore::colValueAt(int c) const
         index = fields.indexOf(key);
         if (index < 0)
             return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
-        at = {key, store.fields[size_t(index)].name, index};
+        // Another field: no value kept for it yet.
+        at = FieldAt{};
+        at.key = key;
+        at.name = store.fields[size_t(index)].name;
+        at.index = index;
     }
     if (store.fields[size_t(index)].type == ado::adChapter) {
         at.store = nullptr;
