@@ -65,8 +65,12 @@ Money Money::fromDouble(double value)
     return fromRaw(std::llround(scaled));
 }
 
-std::optional<Money> Money::tryFromString(QStringView text, QChar decimalSeparator,
-                                          QChar groupSeparator)
+namespace {
+
+enum class TextRead { Number, NotANumber, OutOfRange };
+
+// The amount of a number text, or why there is none.
+TextRead readAmount(QStringView text, QChar decimalSeparator, QChar groupSeparator, int64_t& out)
 {
     text = text.trimmed();
     qsizetype i = 0;
@@ -81,20 +85,23 @@ std::optional<Money> Money::tryFromString(QStringView text, QChar decimalSeparat
     bool inFraction = false;
     bool roundUp = false;    // first dropped decimal was 5 or more
     bool dropped = false;
+    bool tooLarge = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
             digits = true;
             const int d = c.unicode() - u'0';
-            if (inFraction && fraction == Decimals) {
+            if (inFraction && fraction == Money::Decimals) {
                 if (!dropped)
                     roundUp = d >= 5;
                 dropped = true;
                 continue;
             }
+            if (tooLarge)
+                continue;
             raw = raw * 10 + d;
             if (raw > (__int128(1) << 64))
-                raiseOverflow();
+                tooLarge = true;
             if (inFraction)
                 ++fraction;
         } else if (c == decimalSeparator && !inFraction) {
@@ -102,22 +109,47 @@ std::optional<Money> Money::tryFromString(QStringView text, QChar decimalSeparat
         } else if (!groupSeparator.isNull() && c == groupSeparator && !inFraction && digits) {
             continue;
         } else {
-            return std::nullopt;
+            return TextRead::NotANumber;
         }
     }
     if (!digits)
-        return std::nullopt;
-    for (; fraction < Decimals; ++fraction)
+        return TextRead::NotANumber;
+    if (tooLarge)
+        return TextRead::OutOfRange;
+    for (; fraction < Money::Decimals; ++fraction)
         raw *= 10;
     if (roundUp)
         raw += 1;
-    return fromRaw(checked(negative ? -raw : raw));
+    if (negative)
+        raw = -raw;
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        return TextRead::OutOfRange;
+    out = int64_t(raw);
+    return TextRead::Number;
+}
+
+} // namespace
+
+std::optional<Money> Money::tryFromString(QStringView text, QChar decimalSeparator,
+                                          QChar groupSeparator)
+{
+    int64_t raw = 0;
+    if (readAmount(text, decimalSeparator, groupSeparator, raw) != TextRead::Number)
+        return std::nullopt;
+    return fromRaw(raw);
 }
 
 Money Money::fromString(QStringView text, QChar decimalSeparator, QChar groupSeparator)
 {
-    if (auto m = tryFromString(text, decimalSeparator, groupSeparator))
-        return *m;
+    int64_t raw = 0;
+    switch (readAmount(text, decimalSeparator, groupSeparator, raw)) {
+    case TextRead::Number:
+        return fromRaw(raw);
+    case TextRead::OutOfRange:
+        raiseOverflow();
+    case TextRead::NotANumber:
+        break;
+    }
     throw LdxError(LdxError::TypeMismatch, QStringLiteral("Money"),
                    QStringLiteral("Type mismatch: '%1' is not a number").arg(text.toString()));
 }

@@ -27,7 +27,9 @@ public:
     static Money fromDouble(double value);
     // Text such as "-1234.5" or, with separators, "1.234,50". Surrounding blanks
     // are allowed; digits past the fourth decimal round halves away from zero.
-    // Raises LdxError::TypeMismatch for text that is not a number.
+    // Raises LdxError::TypeMismatch for text that is not a number and
+    // LdxError::Overflow for a number out of range; tryFromString gives no
+    // value for either.
     static Money fromString(QStringView text, QChar decimalSeparator = u'.',
                             QChar groupSeparator = QChar());
     static std::optional<Money> tryFromString(QStringView text, QChar decimalSeparator = u'.',

@@ -37,6 +37,13 @@ bool isPlainAscii(const QString& s)
     return true;
 }
 
+// Text a header can carry as it is: plain ASCII that a reader would not take
+// for an encoded word ("=?UTF-8?B?...?=").
+bool isPlainHeaderText(const QString& s)
+{
+    return isPlainAscii(s) && !s.contains(QLatin1String("=?"));
+}
+
 // RFC 2047 encoded words of at most 75 characters, cut between characters.
 QList<QByteArray> encodedWords(const QString& text)
 {
@@ -62,7 +69,7 @@ QList<QByteArray> encodedWords(const QString& text)
 QByteArray headerText(const QString& value, int used)
 {
     const QString v = oneLine(value);
-    if (isPlainAscii(v)) {
+    if (isPlainHeaderText(v)) {
         // Fold at blanks once a line would pass 78 characters.
         QByteArray out;
         int col = used;
@@ -101,7 +108,7 @@ QByteArray quotedString(const QString& s)
 QByteArray mailbox(const QString& recipient, const QString& extraName = QString())
 {
     QString text = oneLine(recipient).trimmed();
-    QString name = extraName;
+    QString name = oneLine(extraName);
     QString addr = text;
     const int lt = text.lastIndexOf(QLatin1Char('<'));
     const int gt = text.lastIndexOf(QLatin1Char('>'));
@@ -116,7 +123,7 @@ QByteArray mailbox(const QString& recipient, const QString& extraName = QString(
     const QByteArray a = addr.toUtf8();
     if (name.isEmpty())
         return a;
-    const QByteArray n = isPlainAscii(name) ? quotedString(name) : encodedWords(name).join(' ');
+    const QByteArray n = isPlainHeaderText(name) ? quotedString(name) : encodedWords(name).join(' ');
     return n + " <" + a + '>';
 }
 

@@ -174,6 +174,22 @@ TEST(Money, OverflowRaisesInsteadOfWrapping)
     EXPECT_EQ(errorNumber([&] { (void)(max - M("1")); }), 0);
 }
 
+// A number box reads its text with tryFromString: a number out of range is no
+// value there, never an error thrown out of a key press.
+TEST(Money, TryFromStringGivesNoValueForANumberOutOfRange)
+{
+    for (const char* text : {"922337203685477.5808", "-922337203685477.5809", "9223372036854775807",
+                             "99999999999999999999999999999999999999.5", "1,000,000,000,000,000"}) {
+        std::optional<Money> m;
+        EXPECT_EQ(errorNumber([&] { m = Money::tryFromString(QString::fromLatin1(text), u'.', u','); }), 0) << text;
+        EXPECT_FALSE(m.has_value()) << text;
+        EXPECT_EQ(errorNumber([&] { (void)Money::fromString(QString::fromLatin1(text), u'.', u','); }),
+                  LdxError::Overflow)
+            << text;
+    }
+    EXPECT_EQ(Money::tryFromString(u"-922337203685477.5808"), Money::fromRaw(std::numeric_limits<int64_t>::min()));
+}
+
 struct ParseCase {
     const char* text;
     QChar decimal;

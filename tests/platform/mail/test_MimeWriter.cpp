@@ -86,6 +86,16 @@ TEST_F(MimeWriterParsed, HeadersBodiesAndAttachmentsRoundTrip)
         m.attachments = {{binPath, QStringLiteral("Rechnung März.pdf")}, {emptyPath, QStringLiteral("empty.txt")}};
         cases.push_back({"alternative and attachments, injected header", m, false});
     }
+    {
+        // ASCII that looks like an encoded word, and a sender name with a line break.
+        MailMessage m;
+        m.fromAddress = QStringLiteral("orders@example.test");
+        m.fromName = QStringLiteral("Sales\r\nOffice =?UTF-8?B?SGk=?=");
+        m.to = {QStringLiteral("a@example.test")};
+        m.subject = QStringLiteral("Order =?UTF-8?B?SGk=?= as typed");
+        m.textBody = QStringLiteral("text");
+        cases.push_back({"text that looks encoded", m, false});
+    }
 
     QStringList files;
     for (const MimeCase& c : cases) {
@@ -113,7 +123,10 @@ TEST_F(MimeWriterParsed, HeadersBodiesAndAttachmentsRoundTrip)
         EXPECT_EQ(h[QStringLiteral("X-Unsent")].toString(), m.draft ? QStringLiteral("1") : QString());
         const QJsonArray parts = o[QStringLiteral("parts")].toArray();
 
-        if (i < 2) {
+        if (i == 3) {
+            EXPECT_EQ(h[QStringLiteral("From")].toString(),
+                      QStringLiteral("Sales Office =?UTF-8?B?SGk=?= <orders@example.test>"));
+        } else if (i < 2) {
             EXPECT_EQ(h[QStringLiteral("From")].toString(),
                       QStringLiteral("\"Sales, \\\"North\\\"\" <orders@example.test>"));
             EXPECT_EQ(h[QStringLiteral("To")].toString(),
