@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (!csv.EOFCSV()) {
             ++records;
             const int32_t count = csv.FieldsCount();
-            fuzz::check(count >= 1, "a record without fields");
+            // An empty line is a record without fields.
+            fuzz::check(count >= 0, "a negative field count");
             fuzz::check(csv.Fields(-1).toStringList().size() == count, "field array and count differ");
             for (int16_t i = 0; i < count && i < 64; ++i)
                 fuzz::check(csv.Fields(i).toString() == csv.Field(i), "Fields and Field differ");

@@ -60,6 +60,10 @@ std::optional<Decimal> parseDecimal(QString text)
     }
     if (!any)
         return std::nullopt;
+    // Beyond the range of a Double the text is no number (and is not
+    // written out digit by digit).
+    if (exponent > 308 - int(d.intDigits.size()) || exponent < -400)
+        return std::nullopt;
     // Shift by the exponent.
     while (exponent > 0) {
         d.intDigits.append(d.fracDigits.isEmpty() ? QChar(u'0') : d.fracDigits[0]);

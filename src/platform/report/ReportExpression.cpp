@@ -236,10 +236,14 @@ private:
     {
         auto n = std::make_unique<Node>();
         switch (m_tok.kind) {
-        case Tok::Number:
-            n->value = QVariant::fromValue(Money::fromString(m_tok.text));
+        case Tok::Number: {
+            const auto number = Money::tryFromString(m_tok.text);
+            if (!number)
+                expressionFail(QStringLiteral("Number out of range at %1 in: %2").arg(m_tok.pos).arg(m_text));
+            n->value = QVariant::fromValue(*number);
             advance();
             return n;
+        }
         case Tok::String:
             n->value = m_tok.text;
             advance();

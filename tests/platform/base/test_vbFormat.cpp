@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, VbFormatTable, ::testing::Values(
     FormatCase{-2.675, "0.00", "-2.68"},
     FormatCase{QString("-0.004"), "0.00", "0.00"},
     FormatCase{1234567, "#,##0", "1,234,567"},
+    // Beyond a Double's range a text is no number and comes back as it is.
+    FormatCase{QString("1e3000"), ".00", "1e3000"},
+    FormatCase{QString("1e999999999"), "#,##0", "1e999999999"},
+    FormatCase{QString("1.5e3"), "#,##0", "1,500"},
     FormatCase{0, "#,##0", "0"},
     FormatCase{0, "#,###", ""},
     FormatCase{999.5, "#,###", "1,000"},

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReportExpressionTable, ::testing::Values(
 
 TEST(ReportExpression, ParseErrorsNameTheText)
 {
-    for (const char* bad : {"1 +", "(1", "{Lines.Qty", "'open", "{NoTable}", "1 $ 2", "IIf(1, 2", "1 2"}) {
+    for (const char* bad : {"1 +", "(1", "{Lines.Qty", "'open", "{NoTable}", "1 $ 2", "IIf(1, 2", "1 2",
+                            "99999999999999999999 + 1"}) {
         try {
             (void)ReportExpression::parse(QString::fromLatin1(bad));
             ADD_FAILURE() << "parsed: " << bad;
