@@ -8,13 +8,16 @@
 #include "controls/widgets/TDBDate.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::widgetApplication();
     QString format, text;
     fuzz::splitFirstLine(fuzz::text(data, size), format, text);
-    if (format.size() > 40)
+    // Formats are the program's own: day, month and year places and separators.
+    static const QRegularExpression formats(QStringLiteral("^[dmy/.\\- ]{0,40}$"));
+    if (!formats.match(format).hasMatch())
         return 0;
     const QDate d = TDBDate::ParseDate(text, format);
     if (d.isNull())

@@ -36,9 +36,10 @@ QList<IniSection> parseIniText(const QString& text, const QString& fileName, con
                            QStringLiteral("%1 line %2: %3").arg(fileName).arg(n + 1).arg(what));
         };
         if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']') || line.size() < 3)
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!line.endsWith(u']') || line.size() < 3 || name.isEmpty())
                 fail(QStringLiteral("a section name must be written as [NAME]."));
-            sections.append(IniSection{line.mid(1, line.size() - 2).trimmed(), {}});
+            sections.append(IniSection{name, {}});
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');

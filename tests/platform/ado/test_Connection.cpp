@@ -102,6 +102,9 @@ TEST(ConnectionsFile, ResolvesAliasesAndReportsBadEntries)
 
     writeFile(file, "driver=sqlite\n", 0644);
     EXPECT_TRUE(errorOf([&] { ado::ConnectionsFile::resolve(QStringLiteral("X"), file); }).description().contains(u"line 1"));
+    // A section with only blanks in its brackets has no name (written out, it would not read back).
+    writeFile(file, "[A]\ndriver=sqlite\npath=a.db\n[ \f ]\n", 0644);
+    EXPECT_TRUE(errorOf([&] { ado::ConnectionsFile::resolve(QStringLiteral("A"), file); }).description().contains(u"line 4"));
 }
 
 TEST(ConnectionsFile, RegisterAliasReplacesItsEntry)
