@@ -30,6 +30,7 @@
 #include "shell/LDXTabControl.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
 
@@ -139,7 +140,7 @@ frmCustomerData::frmCustomerData(QWidget* parent) : QWidget(parent)
     lblAddCust = new ZqLabel(fraAddCust);
     lblAddCust->setObjectName(QStringLiteral("lblAddCust"));
     lblAddCust->setStyle(lsHyperlink);
-    connect(lblAddCust, &ZqLabel::Click, this, [this](int) { guarded("New_Customer", [this] { New_Customer(); }); });
+    connect(lblAddCust, &ZqLabel::Click, this, [this](int) { modActionGuard::Run(*this, "New_Customer", [this] { New_Customer(); }); });
 
     tabCustomers = new LDXTabControl(this);
     tabCustomers->setObjectName(QStringLiteral("tabCustomers"));
@@ -416,12 +417,6 @@ bool frmCustomerData::eventFilter(QObject* watched, QEvent* event)
 
 // --- helpers ----------------------------------------------------------------------------------
 
-template <class F>
-void frmCustomerData::guarded(const char* action, F&& f)
-{
-    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
-}
-
 bool frmCustomerData::CheckRight(int right, int failStyle)
 {
     if (!mblnEnquiry && modLDX::UserHasRight(right))
@@ -549,7 +544,7 @@ bool frmCustomerData::LoadForm()
 
 void frmCustomerData::PopulateCustomers(const QString& Account, bool Refresh)
 {
-    guarded("PopulateCustomers", [&] {
+    modActionGuard::Run(*this, "PopulateCustomers", [&] {
         ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Customers"), Refresh, false, ado::adLockBatchOptimistic);
         if (rs && rs->RecordCount() > 0) {
             zqddCustomers->setRowSource(rs);
@@ -569,7 +564,7 @@ void frmCustomerData::PopulateCustomers(const QString& Account, bool Refresh)
 
 void frmCustomerData::zqddCustomers_Click(int)
 {
-    guarded("zqddCustomers_Click", [this] { ChooseCustomer(); });
+    modActionGuard::Run(*this, "zqddCustomers_Click", [this] { ChooseCustomer(); });
 }
 
 void frmCustomerData::ClearAccountData()
@@ -701,7 +696,7 @@ void frmCustomerData::zqddCC_Click(int reason)
     if (reason != ddcrChangedByUser || mstrCustCC.isEmpty())
         return;
     if (modDatabase::NullToString(zqddCC->BoundValue()).isEmpty())
-        guarded("zqddCC_Click", [this] { zqddCC->setBoundValue(mstrCustCC); });
+        modActionGuard::Run(*this, "zqddCC_Click", [this] { zqddCC->setBoundValue(mstrCustCC); });
 }
 
 // --- editing the account tab --------------------------------------------------------------------
@@ -733,7 +728,7 @@ void frmCustomerData::SetEditMode(bool Editing)
 
 void frmCustomerData::cmdEdit_Click(int Index)
 {
-    guarded("cmdEdit_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdEdit_Click", [this, Index] {
         if (Index == AccountTab) {
             if (mblnEnquiry || !dbsData->Recordset() || !cmdEdit[AccountTab]->isEnabled())
                 return;
@@ -782,7 +777,7 @@ bool frmCustomerData::SaveRecord()
 
 void frmCustomerData::cmdSave_Click()
 {
-    guarded("cmdSave_Click", [this] {
+    modActionGuard::Run(*this, "cmdSave_Click", [this] {
         if (dbsData->Recordset() && dbsData->DataChanged() && !SaveRecord())
             return; // the entries stay for another try or Cancel
         SetEditMode(false);
@@ -791,7 +786,7 @@ void frmCustomerData::cmdSave_Click()
 
 void frmCustomerData::cmdCancel_Click()
 {
-    guarded("cmdCancel_Click", [this] {
+    modActionGuard::Run(*this, "cmdCancel_Click", [this] {
         if (dbsData->Recordset())
             dbsData->Cancel();
         SetEditMode(false);
@@ -889,13 +884,7 @@ void frmCustomerData::cmdRemoveCust_Click()
 
 // --- closing -----------------------------------------------------------------------------------------
 
-void frmCustomerData::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmCustomerData::cmdClose_Click() { modForms::CloseForm(this); }
 
 bool frmCustomerData::queryUnload()
 {
@@ -911,10 +900,10 @@ bool frmCustomerData::queryUnload()
         *this, *LDXForm,
         [this] {
             bool saved = false;
-            guarded("Save", [this, &saved] { saved = SaveRecord(); });
+            modActionGuard::Run(*this, "Save", [this, &saved] { saved = SaveRecord(); });
             return saved;
         },
-        [this] { guarded("Cancel", [this] { dbsData->Cancel(); }); });
+        [this] { modActionGuard::Run(*this, "Cancel", [this] { dbsData->Cancel(); }); });
 }
 
 void frmCustomerData::closeEvent(QCloseEvent* event)
@@ -937,7 +926,7 @@ void frmCustomerData::PopupHidden(const QVariant& Id)
     const int tab = tabCustomers->currentIndex();
     if (tab == AccountTab)
         return;
-    guarded("PopupHidden", [this, tab, &Id] {
+    modActionGuard::Run(*this, "PopupHidden", [this, tab, &Id] {
         const int id = Id.toInt();
         if (id > 0) {
             if (tab == AddressTab)
@@ -959,7 +948,7 @@ void frmCustomerData::tabCustomers_BeforeSwitch(int, int newTab, bool& cancel)
             cancel = true;
             return;
         }
-        guarded("tabCustomers_BeforeSwitch", [this, newTab] {
+        modActionGuard::Run(*this, "tabCustomers_BeforeSwitch", [this, newTab] {
             TakeListRecordsets();
             if (newTab == AddressTab)
                 PopulateDeliveryAddressGrid(0);
@@ -1198,7 +1187,7 @@ void frmCustomerData::fgData_AfterSort(int Index)
 
 void frmCustomerData::cmdAdd_Click(int Index)
 {
-    guarded("cmdAdd_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdAdd_Click", [this, Index] {
         // A row is never stored without a customer account.
         if (mblnEnquiry || m_account.isEmpty() || !cmdAdd[Index]->isEnabled())
             return;
@@ -1273,7 +1262,7 @@ void frmCustomerData::cmdDelete_Click(int Index)
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
     }
     if (refill)
-        guarded("cmdDelete_Click", [this, address] {
+        modActionGuard::Run(*this, "cmdDelete_Click", [this, address] {
             if (address)
                 PopulateDeliveryAddressGrid(-1);
             else
@@ -1283,7 +1272,7 @@ void frmCustomerData::cmdDelete_Click(int Index)
 
 void frmCustomerData::cmdExport_Click(int Index)
 {
-    guarded("cmdExport_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdExport_Click", [this, Index] {
         const QString account = m_account.isEmpty() ? QString() : m_account.left(1) + u'.' + m_account.right(6);
         const QString caption = CaptionText() + QStringLiteral(" - ") + tabCustomers->tabText(Index);
         ListGrid[Index]->Export(caption,

@@ -182,9 +182,6 @@ private:
     bool RemoveCustomer(bool ask);
     int RemovalRefusal(); // 0: none, else 42 or 43
     void ShowRemovalRefusal(int refusal);
-    // Runs a user action: an error is traced and reported.
-    template <class F>
-    void guarded(const char* action, F&& f);
     bool CheckRight(int right, int failStyle);
     bool queryUnload();
     QString CaptionText() const;

@@ -14,13 +14,13 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -327,13 +327,7 @@ void frmPopupEditor::DiscardEdit()
 
 // --- closing ------------------------------------------------------------------------------
 
-void frmPopupEditor::Unload()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmPopupEditor::Unload() { modForms::CloseForm(this); }
 
 void frmPopupEditor::cmdOK_Click()
 {

@@ -18,6 +18,7 @@
 #include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
 
@@ -26,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -85,7 +85,7 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
         [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); });
 
     ListGrid = new clsListGrid(fgData, this);
-    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { guarded("Sort", [this] { RefreshList(true, false); }); });
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { modActionGuard::Run(*this, "Sort", [this] { RefreshList(true, false); }); });
     connect(ListGrid, &clsListGrid::EditRequested, this, [this] {
         if (cmdEdit->isEnabled())
             cmdEdit_Click();
@@ -108,14 +108,6 @@ frmListEdit::~frmListEdit()
     if (modPopups::ParentOf(this))
         modPopups::PopupClosed(this);
 }
-
-template <class F>
-void frmListEdit::guarded(const char* action, F&& f)
-{
-    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
-}
-
-void frmListEdit::Guarded(const char* action, const std::function<void()>& f) { guarded(action, f); }
 
 // --- helpers ------------------------------------------------------------------------
 
@@ -521,7 +513,7 @@ void frmListEdit::AfterDelete() { RefreshList(false, true); }
 
 void frmListEdit::cmdAdd_Click()
 {
-    guarded("Add", [this] {
+    modActionGuard::Run(*this, "Add", [this] {
         RememberPosition();
         m_newKey.clear();
         if (m_kind == PopupEditing) {
@@ -535,7 +527,7 @@ void frmListEdit::cmdAdd_Click()
 
 void frmListEdit::cmdEdit_Click()
 {
-    guarded("Edit", [this] {
+    modActionGuard::Run(*this, "Edit", [this] {
         if (!CheckCurrentRow())
             return;
         if (m_kind == PopupEditing)
@@ -547,7 +539,7 @@ void frmListEdit::cmdEdit_Click()
 
 void frmListEdit::cmdSave_Click()
 {
-    guarded("Save", [this] {
+    modActionGuard::Run(*this, "Save", [this] {
         if (!dbsData->DataChanged() && !m_unsavedRows) {
             cmdCancel_Click();
             return;
@@ -559,7 +551,7 @@ void frmListEdit::cmdSave_Click()
 
 void frmListEdit::cmdCancel_Click()
 {
-    guarded("Cancel", [this] {
+    modActionGuard::Run(*this, "Cancel", [this] {
         dbsData->Cancel();
         m_newKey.clear();
         m_unsavedRows = false;
@@ -585,7 +577,7 @@ bool frmListEdit::DeleteRecord()
 
 void frmListEdit::cmdDelete_Click()
 {
-    guarded("Delete", [this] {
+    modActionGuard::Run(*this, "Delete", [this] {
         if (!DeleteRecord())
             return;
         clsBusyPointer busy;
@@ -612,23 +604,17 @@ void frmListEdit::DeleteCurrentRow()
 
 void frmListEdit::cmdExport_Click()
 {
-    guarded("Export", [this] { ListGrid->Export(CaptionText(), ExportLines()); });
+    modActionGuard::Run(*this, "Export", [this] { ListGrid->Export(CaptionText(), ExportLines()); });
 }
 
-void frmListEdit::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmListEdit::cmdClose_Click() { modForms::CloseForm(this); }
 
 void frmListEdit::PopupHidden(const QVariant& Id)
 {
     m_popupForm = nullptr;
     setEnabled(true);
     // The pop-up's row (its id) becomes current when it names one.
-    guarded("PopupHidden", [this, &Id] {
+    modActionGuard::Run(*this, "PopupHidden", [this, &Id] {
         const QString key = Id.isValid() && !Id.isNull() ? Id.toString() : QString();
         if (!key.isEmpty() && key != clsListGrid::MissingKey())
             ListGrid->SetCurrentRowKey(key);
@@ -652,10 +638,10 @@ bool frmListEdit::queryUnload()
         *this, *LDXForm,
         [this] {
             bool saved = false;
-            guarded("Save", [this, &saved] { saved = SaveRecord(); });
+            modActionGuard::Run(*this, "Save", [this, &saved] { saved = SaveRecord(); });
             return saved;
         },
-        [this] { guarded("Cancel", [this] {
+        [this] { modActionGuard::Run(*this, "Cancel", [this] {
             dbsData->Cancel();
             m_unsavedRows = false;
         }); });

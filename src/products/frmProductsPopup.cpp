@@ -27,6 +27,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/LDXProdCode.h"
 #include "shell/clsBusyPointer.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 
 #include <QApplication>
@@ -36,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -945,13 +945,7 @@ void frmProductsPopup::DiscardEdit()
         rs->CancelBatch(ado::adAffectCurrent);
 }
 
-void frmProductsPopup::Unload()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmProductsPopup::Unload() { modForms::CloseForm(this); }
 
 void frmProductsPopup::notifyOpener()
 {
