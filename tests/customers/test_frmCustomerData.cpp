@@ -736,7 +736,7 @@ TEST_P(CustomerDataTest, CustomersAccountScreenshot)
     f.resize(f.width(), px(7575));
     choose(Lueneburg);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers-account.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/customers-account.png")), QString());
 }
 
 TEST_P(CustomerDataTest, CustomersAddressesScreenshot)
@@ -747,7 +747,7 @@ TEST_P(CustomerDataTest, CustomersAddressesScreenshot)
     ASSERT_TRUE(f.tabCustomers->SwitchTo(frmCustomerData::AddressTab));
     f.fgData[1]->setRow(1);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers-addresses.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/customers-addresses.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CustomerDataTest);

@@ -782,7 +782,7 @@ TEST_P(PickGroupsTest, ScreenshotOfTheWindowAndTheChooser)
     f.fgPickGroups()->setRow(rowOf("Writing and Desk", "PICK_GROUP_NAME"));
     selectRows({"Copy Paper", "Envelopes and Mailing"});
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, "pick-groups.png"), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, "stock/pick-groups.png"), "");
 
     bool ran = false;
     QTimer::singleShot(0, [&ran] {
@@ -791,7 +791,7 @@ TEST_P(PickGroupsTest, ScreenshotOfTheWindowAndTheChooser)
         ran = true;
         d->fgPickGroups()->setRow(d->fgPickGroups()->fixedRows() + 3);
         QApplication::processEvents();
-        EXPECT_EQ(ldxtest::SaveScreenshot(*d, "pick-group-chooser.png"), "");
+        EXPECT_EQ(ldxtest::SaveScreenshot(*d, "stock/pick-group-chooser.png"), "");
         d->cmdCancel()->click();
     });
     f.cmdMove_Click();
