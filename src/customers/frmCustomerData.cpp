@@ -33,6 +33,7 @@
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "masters/modListEdit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -400,9 +401,7 @@ void frmCustomerData::ArrangeControls()
 void frmCustomerData::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isMinimized())
-        return;
-    if (QWidget* top = window(); top && top != this && top->isMinimized())
+    if (modForms::FormMinimized(this))
         return;
     // Minimum height and fixed width are the widget's size limits.
     ArrangeControls();
@@ -737,48 +736,43 @@ void frmCustomerData::cmdEdit_Click(int Index)
         }
         if (!HasCurrentDataRow(Index))
             return;
-        QWidget* popup = modPopups::NewPopup(
-            Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
-        if (!popup)
-            return;
-        popup->setProperty("blnEnquiry", mblnEnquiry);
-        QVariantList args;
-        if (Index == AddressTab) {
-            if (mlngCostCentreRule == 3)
-                popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
-            popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
-            args = {m_account, CurrentCell(Index, "Delivery_Id").toInt()};
-        } else {
-            args = {1, m_account, CurrentCell(Index, "Buyer_Id").toInt()};
-        }
-        if (modPopups::LoadPopup(popup, args))
-            ShowPopup();
+        OpenRowPopup(Index, CurrentCell(Index, Index == AddressTab ? "Delivery_Id" : "Buyer_Id").toInt());
     });
+}
+
+void frmCustomerData::OpenRowPopup(int Index, int Id)
+{
+    QWidget* popup = modPopups::NewPopup(
+        Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
+    if (!popup)
+        return;
+    popup->setProperty("blnEnquiry", mblnEnquiry);
+    QVariantList args;
+    if (Index == AddressTab) {
+        if (mlngCostCentreRule == 3)
+            popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
+        popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
+        args = {m_account};
+    } else {
+        args = {1, m_account};
+    }
+    if (Id != 0)
+        args << Id;
+    if (modPopups::LoadPopup(popup, args))
+        ShowPopup();
 }
 
 bool frmCustomerData::SaveRecord()
 {
     if (!CheckRight(3, ZqMsg_Fail_Update))
         return false;
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    try {
-        clsTransactionGuard transaction(*cn, m_transactionHook);
-        if (!dbsData->Save()) {
-            transaction.Rollback();
-            return false;
-        }
-        transaction.Commit();
-        return true;
-    } catch (const LdxError& e) {
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
-        return false;
-    }
+    return modListEdit::SaveRow(*LDXForm, CaptionText(), {*dbsData, m_transactionHook, m_unsavedRows});
 }
 
 void frmCustomerData::cmdSave_Click()
 {
     modActionGuard::Run(*this, "cmdSave_Click", [this] {
-        if (dbsData->Recordset() && dbsData->DataChanged() && !SaveRecord())
+        if (dbsData->Recordset() && (m_unsavedRows || dbsData->DataChanged()) && !SaveRecord())
             return; // the entries stay for another try or Cancel
         SetEditMode(false);
     });
@@ -789,6 +783,7 @@ void frmCustomerData::cmdCancel_Click()
     modActionGuard::Run(*this, "cmdCancel_Click", [this] {
         if (dbsData->Recordset())
             dbsData->Cancel();
+        m_unsavedRows = false;
         SetEditMode(false);
     });
 }
@@ -888,32 +883,14 @@ void frmCustomerData::cmdClose_Click() { modForms::CloseForm(this); }
 
 bool frmCustomerData::queryUnload()
 {
-    bool changed = false;
-    try {
-        changed = dbsData->Recordset() && mblnEditing && dbsData->DataChanged();
-    } catch (const LdxError&) {
-        changed = false;
-    }
-    if (!changed)
+    // Only the account tab's entries are edited here.
+    if (!mblnEditing)
         return true;
-    return modSaveQuestion::AskOnClose(
-        *this, *LDXForm,
-        [this] {
-            bool saved = false;
-            modActionGuard::Run(*this, "Save", [this, &saved] { saved = SaveRecord(); });
-            return saved;
-        },
-        [this] { modActionGuard::Run(*this, "Cancel", [this] { dbsData->Cancel(); }); });
+    return modListEdit::QueryUnload(*this, *LDXForm, *dbsData, m_unsavedRows, [this] { return SaveRecord(); },
+                                    [this] { m_unsavedRows = false; });
 }
 
-void frmCustomerData::closeEvent(QCloseEvent* event)
-{
-    if (!queryUnload()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
+void frmCustomerData::closeEvent(QCloseEvent* event) { event->setAccepted(queryUnload()); }
 
 // --- pop-ups -------------------------------------------------------------------------------------------
 
@@ -1191,22 +1168,7 @@ void frmCustomerData::cmdAdd_Click(int Index)
         // A row is never stored without a customer account.
         if (mblnEnquiry || m_account.isEmpty() || !cmdAdd[Index]->isEnabled())
             return;
-        QWidget* popup = modPopups::NewPopup(
-            Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
-        if (!popup)
-            return;
-        popup->setProperty("blnEnquiry", mblnEnquiry);
-        QVariantList args;
-        if (Index == AddressTab) {
-            if (mlngCostCentreRule == 3)
-                popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
-            popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
-            args = {m_account};
-        } else {
-            args = {1, m_account};
-        }
-        if (modPopups::LoadPopup(popup, args))
-            ShowPopup();
+        OpenRowPopup(Index, 0);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "masters/modListEdit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -184,9 +185,7 @@ void frmListEdit::SetMinimumSizeTwips(int width, int height) { setMinimumSize(px
 void frmListEdit::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isMinimized())
-        return;
-    if (QWidget* top = window(); top && top != this && top->isMinimized())
+    if (modForms::FormMinimized(this))
         return;
     ArrangeControls();
 }
@@ -443,32 +442,9 @@ bool frmListEdit::SaveRecord()
             ShowWarning(message);
         return false;
     }
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    try {
-        clsTransactionGuard transaction(*cn, m_transactionHook);
-        dbsData->RSCurrentStateStore();
-        m_savingRow = true;
-        const bool saved = dbsData->Save();
-        m_savingRow = false;
-        if (!saved) {
-            transaction.Rollback();
-            dbsData->RSCurrentStateRestore();
-            SaveRolledBack();
-            return false;
-        }
-        // From here a failure leaves the written rows pending for a retry.
-        m_unsavedRows = true;
-        SaveWithinTransaction();
-        transaction.Commit();
-        m_unsavedRows = false;
-        return true;
-    } catch (const LdxError& e) {
-        m_savingRow = false;
-        dbsData->RSCurrentStateRestore();
-        SaveRolledBack();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
-        return false;
-    }
+    return modListEdit::SaveRow(*LDXForm, CaptionText(),
+                                {*dbsData, m_transactionHook, m_unsavedRows, &m_savingRow,
+                                 [this] { SaveWithinTransaction(); }, [this] { SaveRolledBack(); }});
 }
 
 void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
@@ -626,32 +602,8 @@ void frmListEdit::PopupHidden(const QVariant& Id)
 
 bool frmListEdit::queryUnload()
 {
-    bool changed = false;
-    try {
-        changed = dbsData->Recordset() && (dbsData->DataChanged() || m_unsavedRows);
-    } catch (const LdxError&) {
-        changed = false;
-    }
-    if (!changed)
-        return true;
-    return modSaveQuestion::AskOnClose(
-        *this, *LDXForm,
-        [this] {
-            bool saved = false;
-            modActionGuard::Run(*this, "Save", [this, &saved] { saved = SaveRecord(); });
-            return saved;
-        },
-        [this] { modActionGuard::Run(*this, "Cancel", [this] {
-            dbsData->Cancel();
-            m_unsavedRows = false;
-        }); });
+    return modListEdit::QueryUnload(*this, *LDXForm, *dbsData, m_unsavedRows, [this] { return SaveRecord(); },
+                                    [this] { m_unsavedRows = false; });
 }
 
-void frmListEdit::closeEvent(QCloseEvent* event)
-{
-    if (!queryUnload()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
+void frmListEdit::closeEvent(QCloseEvent* event) { event->setAccepted(queryUnload()); }

@@ -80,6 +80,14 @@ bool MainWindowMinimized()
     return main && main->widget() && main->widget()->isMinimized();
 }
 
+bool FormMinimized(const QWidget* form)
+{
+    if (form->isMinimized())
+        return true;
+    const QWidget* top = form->window();
+    return top && top != form && top->isMinimized();
+}
+
 void ClearForms()
 {
     for (const QPointer<QWidget>& form : std::as_const(registry().shared))

@@ -38,6 +38,8 @@ bool CloseForm(QWidget* form);
 QIcon ProgramIcon();
 void SetStatusText(int panel, const QString& text);
 bool MainWindowMinimized();
+// The window, or the top-level window it shows in, is minimised (no layout then).
+bool FormMinimized(const QWidget* form);
 
 // Forgets every registration and deletes the shared windows (tests).
 void ClearForms();

@@ -364,6 +364,34 @@ TEST_P(CustomerDataTest, SaveRefusedWithoutRightOrFailedKeepsEditing)
     EXPECT_EQ(number(f.zqnoInvoices->Value()), 2);
 }
 
+TEST_P(CustomerDataTest, ARetryAfterAFailedCommitWritesTheRow)
+{
+    frmCustomerData& f = open();
+    choose(Lueneburg);
+    f.cmdEdit_Click(0);
+    f.zqnoInvoices->setValue(6);
+    f.SetTransactionHook([](clsTransactionGuard::Step step) {
+        if (step == clsTransactionGuard::BeforeCommit)
+            throw LdxError(LdxError::GeneralError, QStringLiteral("test"), QStringLiteral("commit refused"));
+    });
+    f.cmdSave_Click();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 2);
+    // The close asks: the row is still pending.
+    answers.asked.clear();
+    answers.answers = {Answer::Cancel};
+    EXPECT_FALSE(f.close());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Do you want to save these changes?"));
+    // Save again: the pending row is written once.
+    answers.asked.clear();
+    f.SetTransactionHook({});
+    f.cmdSave_Click();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_FALSE(f.Editing());
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 6);
+}
+
 // Removal: addresses and buyers of any status come before orders of any status.
 TEST_P(CustomerDataTest, RemovalRefusalsInTheirOrder)
 {
