@@ -18,7 +18,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
-#include "shell/frmMDI.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
 
@@ -61,21 +61,6 @@ QString quotedList(const QString& list)
     return u'(' + (items.isEmpty() ? QStringLiteral("'-1'") : items.join(QStringLiteral(", "))) + u')';
 }
 
-// Closes the window, or its MDI frame around it.
-void closeWindow(QWidget* w)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
-}
-
-frmMDI* mainWindow()
-{
-    QMdiArea* area = modAppPublic::MdiArea();
-    return area ? qobject_cast<frmMDI*>(area->window()) : nullptr;
-}
-
 } // namespace
 
 frmAccountsList::frmAccountsList(QWidget* parent) : QWidget(parent)
@@ -83,7 +68,7 @@ frmAccountsList::frmAccountsList(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmAccountsList"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    setWindowIcon(frmMDI::ProgramIcon());
+    setWindowIcon(modForms::ProgramIcon());
     LDXForm = new ZqForm(this);
     fgData = new FlexGrid(this);
     fgData->setObjectName(QStringLiteral("fgData"));
@@ -220,7 +205,7 @@ void frmAccountsList::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (isMinimized())
         return;
-    if (frmMDI* mdi = mainWindow(); mdi && mdi->isMinimized())
+    if (modForms::MainWindowMinimized())
         return;
     // A window that reaches past the bottom of the main window goes to its corner.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
@@ -252,8 +237,7 @@ bool frmAccountsList::event(QEvent* event)
 
 void frmAccountsList::SetStatusText(const QString& text)
 {
-    if (frmMDI* mdi = mainWindow(); mdi && mdi->StatusPanel(0))
-        mdi->StatusPanel(0)->setText(text);
+    modForms::SetStatusText(0, text);
     if (m_progressHook)
         m_progressHook(text);
 }
@@ -364,10 +348,10 @@ void frmAccountsList::Register()
     } else {
         modPopups::CallBack(m_parentForm, "PopulateCustomers", {last, true});
     }
-    closeWindow(this);
+    modForms::CloseForm(this);
 }
 
-void frmAccountsList::cmdCancel_Click() { closeWindow(this); }
+void frmAccountsList::cmdCancel_Click() { modForms::CloseForm(this); }
 
 void frmAccountsList::closeEvent(QCloseEvent* event)
 {

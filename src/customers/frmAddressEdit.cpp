@@ -5,14 +5,13 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
-#include "shell/frmMDI.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
 #include "platform/base/MessageText.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -37,7 +36,7 @@ frmAddressEdit::frmAddressEdit(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmAddressEdit"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(frmMDI::ProgramIcon());
+    setWindowIcon(modForms::ProgramIcon());
     LDXForm = new ZqForm(this);
     txtAddress = new QPlainTextEdit(this);
     txtAddress->setObjectName(QStringLiteral("txtAddress"));
@@ -115,14 +114,6 @@ bool frmAddressEdit::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmAddressEdit::closeWindow()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 void frmAddressEdit::cmdOK_Click()
 {
     if (!IsChanged()) {
@@ -131,7 +122,7 @@ void frmAddressEdit::cmdOK_Click()
     }
     m_fullAddress = trimBlanks(Text());
     mlngChanged = 1;
-    closeWindow();
+    modForms::CloseForm(this);
 }
 
 void frmAddressEdit::cmdCancel_Click()
@@ -139,7 +130,7 @@ void frmAddressEdit::cmdCancel_Click()
     if (IsChanged() && LDXForm->MsgBoxZqStd(ZqMsg_CancelConfirm) == MessageRoutine::No)
         return;
     m_fullAddress.clear();
-    closeWindow();
+    modForms::CloseForm(this);
 }
 
 void frmAddressEdit::closeEvent(QCloseEvent* event)

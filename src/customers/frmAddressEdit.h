@@ -50,7 +50,6 @@ protected:
 
 private:
     void UpdateOK();
-    void closeWindow();
     void notifyOpener();
 
     QString m_fullAddress;

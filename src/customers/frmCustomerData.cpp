@@ -30,8 +30,10 @@
 #include "shell/LDXTabControl.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "masters/modListEdit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -139,7 +141,7 @@ frmCustomerData::frmCustomerData(QWidget* parent) : QWidget(parent)
     lblAddCust = new ZqLabel(fraAddCust);
     lblAddCust->setObjectName(QStringLiteral("lblAddCust"));
     lblAddCust->setStyle(lsHyperlink);
-    connect(lblAddCust, &ZqLabel::Click, this, [this](int) { guarded("New_Customer", [this] { New_Customer(); }); });
+    connect(lblAddCust, &ZqLabel::Click, this, [this](int) { modActionGuard::Run(*this, "New_Customer", [this] { New_Customer(); }); });
 
     tabCustomers = new LDXTabControl(this);
     tabCustomers->setObjectName(QStringLiteral("tabCustomers"));
@@ -399,9 +401,7 @@ void frmCustomerData::ArrangeControls()
 void frmCustomerData::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isMinimized())
-        return;
-    if (QWidget* top = window(); top && top != this && top->isMinimized())
+    if (modForms::FormMinimized(this))
         return;
     // Minimum height and fixed width are the widget's size limits.
     ArrangeControls();
@@ -415,12 +415,6 @@ bool frmCustomerData::eventFilter(QObject* watched, QEvent* event)
 }
 
 // --- helpers ----------------------------------------------------------------------------------
-
-template <class F>
-void frmCustomerData::guarded(const char* action, F&& f)
-{
-    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
-}
 
 bool frmCustomerData::CheckRight(int right, int failStyle)
 {
@@ -549,7 +543,7 @@ bool frmCustomerData::LoadForm()
 
 void frmCustomerData::PopulateCustomers(const QString& Account, bool Refresh)
 {
-    guarded("PopulateCustomers", [&] {
+    modActionGuard::Run(*this, "PopulateCustomers", [&] {
         ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Customers"), Refresh, false, ado::adLockBatchOptimistic);
         if (rs && rs->RecordCount() > 0) {
             zqddCustomers->setRowSource(rs);
@@ -569,7 +563,7 @@ void frmCustomerData::PopulateCustomers(const QString& Account, bool Refresh)
 
 void frmCustomerData::zqddCustomers_Click(int)
 {
-    guarded("zqddCustomers_Click", [this] { ChooseCustomer(); });
+    modActionGuard::Run(*this, "zqddCustomers_Click", [this] { ChooseCustomer(); });
 }
 
 void frmCustomerData::ClearAccountData()
@@ -701,7 +695,7 @@ void frmCustomerData::zqddCC_Click(int reason)
     if (reason != ddcrChangedByUser || mstrCustCC.isEmpty())
         return;
     if (modDatabase::NullToString(zqddCC->BoundValue()).isEmpty())
-        guarded("zqddCC_Click", [this] { zqddCC->setBoundValue(mstrCustCC); });
+        modActionGuard::Run(*this, "zqddCC_Click", [this] { zqddCC->setBoundValue(mstrCustCC); });
 }
 
 // --- editing the account tab --------------------------------------------------------------------
@@ -733,7 +727,7 @@ void frmCustomerData::SetEditMode(bool Editing)
 
 void frmCustomerData::cmdEdit_Click(int Index)
 {
-    guarded("cmdEdit_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdEdit_Click", [this, Index] {
         if (Index == AccountTab) {
             if (mblnEnquiry || !dbsData->Recordset() || !cmdEdit[AccountTab]->isEnabled())
                 return;
@@ -742,48 +736,43 @@ void frmCustomerData::cmdEdit_Click(int Index)
         }
         if (!HasCurrentDataRow(Index))
             return;
-        QWidget* popup = modPopups::NewPopup(
-            Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
-        if (!popup)
-            return;
-        popup->setProperty("blnEnquiry", mblnEnquiry);
-        QVariantList args;
-        if (Index == AddressTab) {
-            if (mlngCostCentreRule == 3)
-                popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
-            popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
-            args = {m_account, CurrentCell(Index, "Delivery_Id").toInt()};
-        } else {
-            args = {1, m_account, CurrentCell(Index, "Buyer_Id").toInt()};
-        }
-        if (modPopups::LoadPopup(popup, args))
-            ShowPopup();
+        OpenRowPopup(Index, CurrentCell(Index, Index == AddressTab ? "Delivery_Id" : "Buyer_Id").toInt());
     });
+}
+
+void frmCustomerData::OpenRowPopup(int Index, int Id)
+{
+    QWidget* popup = modPopups::NewPopup(
+        Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
+    if (!popup)
+        return;
+    popup->setProperty("blnEnquiry", mblnEnquiry);
+    QVariantList args;
+    if (Index == AddressTab) {
+        if (mlngCostCentreRule == 3)
+            popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
+        popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
+        args = {m_account};
+    } else {
+        args = {1, m_account};
+    }
+    if (Id != 0)
+        args << Id;
+    if (modPopups::LoadPopup(popup, args))
+        ShowPopup();
 }
 
 bool frmCustomerData::SaveRecord()
 {
     if (!CheckRight(3, ZqMsg_Fail_Update))
         return false;
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    try {
-        clsTransactionGuard transaction(*cn, m_transactionHook);
-        if (!dbsData->Save()) {
-            transaction.Rollback();
-            return false;
-        }
-        transaction.Commit();
-        return true;
-    } catch (const LdxError& e) {
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
-        return false;
-    }
+    return modListEdit::SaveRow(*LDXForm, CaptionText(), {*dbsData, m_transactionHook, m_unsavedRows});
 }
 
 void frmCustomerData::cmdSave_Click()
 {
-    guarded("cmdSave_Click", [this] {
-        if (dbsData->Recordset() && dbsData->DataChanged() && !SaveRecord())
+    modActionGuard::Run(*this, "cmdSave_Click", [this] {
+        if (dbsData->Recordset() && (m_unsavedRows || dbsData->DataChanged()) && !SaveRecord())
             return; // the entries stay for another try or Cancel
         SetEditMode(false);
     });
@@ -791,9 +780,10 @@ void frmCustomerData::cmdSave_Click()
 
 void frmCustomerData::cmdCancel_Click()
 {
-    guarded("cmdCancel_Click", [this] {
+    modActionGuard::Run(*this, "cmdCancel_Click", [this] {
         if (dbsData->Recordset())
             dbsData->Cancel();
+        m_unsavedRows = false;
         SetEditMode(false);
     });
 }
@@ -889,42 +879,18 @@ void frmCustomerData::cmdRemoveCust_Click()
 
 // --- closing -----------------------------------------------------------------------------------------
 
-void frmCustomerData::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmCustomerData::cmdClose_Click() { modForms::CloseForm(this); }
 
 bool frmCustomerData::queryUnload()
 {
-    bool changed = false;
-    try {
-        changed = dbsData->Recordset() && mblnEditing && dbsData->DataChanged();
-    } catch (const LdxError&) {
-        changed = false;
-    }
-    if (!changed)
+    // Only the account tab's entries are edited here.
+    if (!mblnEditing)
         return true;
-    return modSaveQuestion::AskOnClose(
-        *this, *LDXForm,
-        [this] {
-            bool saved = false;
-            guarded("Save", [this, &saved] { saved = SaveRecord(); });
-            return saved;
-        },
-        [this] { guarded("Cancel", [this] { dbsData->Cancel(); }); });
+    return modListEdit::QueryUnload(*this, *LDXForm, *dbsData, m_unsavedRows, [this] { return SaveRecord(); },
+                                    [this] { m_unsavedRows = false; });
 }
 
-void frmCustomerData::closeEvent(QCloseEvent* event)
-{
-    if (!queryUnload()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
+void frmCustomerData::closeEvent(QCloseEvent* event) { event->setAccepted(queryUnload()); }
 
 // --- pop-ups -------------------------------------------------------------------------------------------
 
@@ -937,7 +903,7 @@ void frmCustomerData::PopupHidden(const QVariant& Id)
     const int tab = tabCustomers->currentIndex();
     if (tab == AccountTab)
         return;
-    guarded("PopupHidden", [this, tab, &Id] {
+    modActionGuard::Run(*this, "PopupHidden", [this, tab, &Id] {
         const int id = Id.toInt();
         if (id > 0) {
             if (tab == AddressTab)
@@ -959,7 +925,7 @@ void frmCustomerData::tabCustomers_BeforeSwitch(int, int newTab, bool& cancel)
             cancel = true;
             return;
         }
-        guarded("tabCustomers_BeforeSwitch", [this, newTab] {
+        modActionGuard::Run(*this, "tabCustomers_BeforeSwitch", [this, newTab] {
             TakeListRecordsets();
             if (newTab == AddressTab)
                 PopulateDeliveryAddressGrid(0);
@@ -1198,26 +1164,11 @@ void frmCustomerData::fgData_AfterSort(int Index)
 
 void frmCustomerData::cmdAdd_Click(int Index)
 {
-    guarded("cmdAdd_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdAdd_Click", [this, Index] {
         // A row is never stored without a customer account.
         if (mblnEnquiry || m_account.isEmpty() || !cmdAdd[Index]->isEnabled())
             return;
-        QWidget* popup = modPopups::NewPopup(
-            Index == AddressTab ? QStringLiteral("frmAddressLines") : QStringLiteral("frmBuyerContact"), this);
-        if (!popup)
-            return;
-        popup->setProperty("blnEnquiry", mblnEnquiry);
-        QVariantList args;
-        if (Index == AddressTab) {
-            if (mlngCostCentreRule == 3)
-                popup->setProperty("mstrCustCC", modDatabase::NullToString(zqddCC->BoundValue()));
-            popup->setProperty("mstrVATRegNo", txtVATRegNo->text());
-            args = {m_account};
-        } else {
-            args = {1, m_account};
-        }
-        if (modPopups::LoadPopup(popup, args))
-            ShowPopup();
+        OpenRowPopup(Index, 0);
     });
 }
 
@@ -1273,7 +1224,7 @@ void frmCustomerData::cmdDelete_Click(int Index)
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
     }
     if (refill)
-        guarded("cmdDelete_Click", [this, address] {
+        modActionGuard::Run(*this, "cmdDelete_Click", [this, address] {
             if (address)
                 PopulateDeliveryAddressGrid(-1);
             else
@@ -1283,7 +1234,7 @@ void frmCustomerData::cmdDelete_Click(int Index)
 
 void frmCustomerData::cmdExport_Click(int Index)
 {
-    guarded("cmdExport_Click", [this, Index] {
+    modActionGuard::Run(*this, "cmdExport_Click", [this, Index] {
         const QString account = m_account.isEmpty() ? QString() : m_account.left(1) + u'.' + m_account.right(6);
         const QString caption = CaptionText() + QStringLiteral(" - ") + tabCustomers->tabText(Index);
         ListGrid[Index]->Export(caption,

@@ -182,10 +182,9 @@ private:
     bool RemoveCustomer(bool ask);
     int RemovalRefusal(); // 0: none, else 42 or 43
     void ShowRemovalRefusal(int refusal);
-    // Runs a user action: an error is traced and reported.
-    template <class F>
-    void guarded(const char* action, F&& f);
     bool CheckRight(int right, int failStyle);
+    // The tab's pop-up for its row Id (0: a new row).
+    void OpenRowPopup(int Index, int Id);
     bool queryUnload();
     QString CaptionText() const;
 
@@ -204,4 +203,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPointer<QPushButton> m_defaultButton;
     clsTransactionGuard::Hook m_transactionHook;
+    bool m_unsavedRows = false; // a failed commit left the row pending
 };

@@ -14,13 +14,13 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -83,21 +83,28 @@ frmPopupEditor::frmPopupEditor(QWidget* parent) : QWidget(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmPopupEditor::cmdCancel_Click);
 }
 
-frmPopupEditor::~frmPopupEditor()
+frmPopupEditor::~frmPopupEditor() { ReleaseUnclosed(); }
+
+void frmPopupEditor::ReleaseUnclosed()
 {
-    // Deleted without a close (the opener or the program going): the
-    // pending change is dropped and the opener told.
-    if (!m_notified) {
-        // The window's own handlers are gone: its controls report nothing more.
-        for (QObject* child : findChildren<QObject*>())
-            if (child != dbsData)
-                child->blockSignals(true);
-        try {
-            DiscardEdit();
-        } catch (const LdxError&) {
-        }
-        notifyOpener();
+    if (m_notified)
+        return;
+    // The window's own handlers are gone: its controls report nothing more.
+    for (QObject* child : findChildren<QObject*>())
+        if (child != dbsData)
+            child->blockSignals(true);
+    try {
+        DiscardEdit();
+    } catch (const LdxError& e) {
+        modTrace::Trace(objectName() + QStringLiteral(": Cancel ") + e.description());
     }
+    notifyOpener();
+}
+
+void frmPopupEditor::DetachFieldSignals()
+{
+    disconnect(dbsData, &DataBindingSource::DataSaveToSource, this, &frmPopupEditor::onDataSaveToSource);
+    disconnect(dbsData, &DataBindingSource::DataReadFromSource, this, &frmPopupEditor::onDataReadFromSource);
 }
 
 void frmPopupEditor::notifyOpener()
@@ -106,7 +113,7 @@ void frmPopupEditor::notifyOpener()
         return;
     m_notified = true;
     if (modPopups::ParentOf(this))
-        modPopups::PopupClosed(this, m_savedId);
+        modPopups::PopupClosed(this, OpenerResult());
 }
 
 void frmPopupEditor::FillStatusList(ZqDropdown* list, bool withClosed)
@@ -226,9 +233,15 @@ void frmPopupEditor::Refuse(const QString& prompt, QWidget* focus)
     LDXForm->MsgBoxZq(p, MessageRoutine::Exclamation);
 }
 
-void frmPopupEditor::RefuseRequired(QLabel* label, QWidget* focus)
+void frmPopupEditor::RefuseRequired(const QLabel* label, QWidget* focus)
 {
     Refuse(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), 0, CaptionOf(label)), focus);
+}
+
+void frmPopupEditor::ReportFailure(int style, const QString& source, int number, const QString& description)
+{
+    modTrace::Trace(objectName() + QStringLiteral(": ") + source + u' ' + description);
+    LDXForm->MsgBoxZqStd(style, CaptionText(), QString(), number, description);
 }
 
 // --- saving ------------------------------------------------------------------------------
@@ -302,7 +315,7 @@ frmPopupEditor::SaveResult frmPopupEditor::SaveRecord()
         if (dbsData->Recordset() && dbsData->Recordset()->EditMode() != ado::adEditNone)
             m_unsavedRows = true;
         dbsData->RSCurrentStateRestore();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("SaveRecord"), int(e.number()), e.description());
         return SaveFailed;
     }
 }
@@ -327,13 +340,7 @@ void frmPopupEditor::DiscardEdit()
 
 // --- closing ------------------------------------------------------------------------------
 
-void frmPopupEditor::Unload()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmPopupEditor::Unload() { modForms::CloseForm(this); }
 
 void frmPopupEditor::cmdOK_Click()
 {
@@ -346,7 +353,7 @@ void frmPopupEditor::cmdOK_Click()
         Unload();
     } catch (const LdxError& e) {
         m_closeDecided = false;
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("OK"), int(e.number()), e.description());
     }
 }
 
@@ -359,13 +366,13 @@ void frmPopupEditor::cmdCancel_Click()
         m_closeDecided = true;
         Unload();
     } catch (const LdxError& e) {
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("Cancel"), int(e.number()), e.description());
     }
 }
 
 bool frmPopupEditor::queryUnload()
 {
-    if (m_closeDecided || !dbsData->Recordset() || !HasChanges())
+    if (m_closeDecided || m_readOnly || !dbsData->Recordset() || !HasChanges())
         return true;
     if (QWidget* frame = parentWidget())
         frame->raise();
@@ -389,7 +396,7 @@ void frmPopupEditor::closeEvent(QCloseEvent* event)
     try {
         accept = queryUnload();
     } catch (const LdxError& e) {
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("QueryUnload"), int(e.number()), e.description());
     }
     m_closeDecided = false;
     if (!accept) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pop-up editor of one row: the base of the delivery address and the
-// buyer and contact editors. A binding source (dbsData) over a clone of a
+// The pop-up editor of one row: the base of the delivery address, the buyer
+// and contact and the product editors. A binding source (dbsData) over a clone of a
 // cached recordset binds the window's controls; OK validates, saves and
 // closes, Cancel (Close when read-only) discards and closes, and every close
 // asks about unsaved changes.
@@ -57,14 +57,15 @@ public:
     // The key of the row committed by this window (0 until a save committed).
     int SavedId() const { return m_savedId; }
     // The user changed a value, or a failed save left the row pending.
-    bool HasChanges();
+    virtual bool HasChanges();
 
     void cmdOK_Click();
     void cmdCancel_Click();
 
     enum SaveResult { NothingSaved, Saved, SaveFailed };
-    // The save of the binding source's row in one transaction (see above).
-    SaveResult SaveRecord();
+    // The save of the binding source's row in one transaction (see above);
+    // a window with more to write replaces it.
+    virtual SaveResult SaveRecord();
 
     // Replaces the hook of the transaction steps (tests make begin or commit fail).
     void SetTransactionHook(clsTransactionGuard::Hook hook) { m_transactionHook = std::move(hook); }
@@ -125,7 +126,10 @@ protected:
     // A warning (exclamation box) with the focus on a control.
     void Refuse(const QString& prompt, QWidget* focus);
     // The "%1 is required" refusal for a label's control.
-    void RefuseRequired(QLabel* label, QWidget* focus);
+    void RefuseRequired(const QLabel* label, QWidget* focus);
+    // A failed step: traced under the window's name and the source, and
+    // reported with the window's caption, the number and the description.
+    void ReportFailure(int style, const QString& source, int number, const QString& description);
     // The window's caption as shown.
     QString CaptionText() const { return windowTitle(); }
     // True when the row shown is a new one.
@@ -135,6 +139,21 @@ protected:
     int DrawNewKey() const;
     // Closes the window (its MDI frame when it has one).
     void Unload();
+    // Drops the pending change of the row and releases the recordset.
+    virtual void DiscardEdit();
+    // What the opener's PopupHidden gets at unload (the committed key, or 0).
+    virtual QVariant OpenerResult() const { return m_savedId; }
+    // A window whose read-only state is its own (not blnEnquiry and the right).
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // A failed save left the row pending (or a save committed it).
+    void SetUnsavedRows(bool unsaved) { m_unsavedRows = unsaved; }
+    const clsTransactionGuard::Hook& TransactionHook() const { return m_transactionHook; }
+    // A window with field handlers of its own on dbsData takes the base's off.
+    void DetachFieldSignals();
+    // Deleted without a close (the opener or the program going): the pending
+    // change is dropped and the opener told. A derived window calls it first
+    // in its destructor, so that its own parts still answer.
+    void ReleaseUnclosed();
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -143,8 +162,6 @@ private:
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
     bool queryUnload();
-    // Drops the pending change of the row and releases the recordset.
-    void DiscardEdit();
     void notifyOpener();
 
     QPointer<QObject> m_parentForm;

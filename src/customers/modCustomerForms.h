@@ -7,5 +7,3 @@ namespace modCustomerForms {
 void RegisterCustomerForms();
 
 } // namespace modCustomerForms
-
-using modCustomerForms::RegisterCustomerForms;

@@ -2,9 +2,9 @@
 
 // Small helpers shared by the document windows' units.
 #include "core/modTrace.h"
+#include "shell/modForms.h"
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QString>
 
 namespace docwin {
@@ -16,11 +16,6 @@ inline void yield() { QApplication::processEvents(); }
 inline bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The frame a form shows in: its MDI sub-window, or the form itself.
-inline QWidget* frameOf(QWidget* form)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        return sub;
-    return form;
-}
+inline QWidget* frameOf(QWidget* form) { return modForms::FrameOf(form); }
 
 } // namespace docwin

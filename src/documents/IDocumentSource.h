@@ -7,6 +7,7 @@
 
 #include "platform/ado/Recordset.h"
 
+#include <QMetaType>
 #include <QString>
 
 class QWidget;
@@ -54,3 +55,6 @@ public:
     // The window itself (the owner of message boxes and waiting windows).
     virtual QWidget* Widget() const { return nullptr; }
 };
+
+// Passed by form name to the document windows (modDocumentForms).
+Q_DECLARE_METATYPE(IDocumentSource*)

@@ -27,6 +27,7 @@
 #include "shell/clsListGrid.h"
 #include "controls/widgets/Twips.h"
 #include "platform/base/MessageText.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,7 +75,7 @@ frmReportDest::frmReportDest(QWidget* parent) : frmListEdit(InPlace, parent)
     connect(cmdDelete, &QPushButton::clicked, this, &frmReportDest::cmdDelete_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmReportDest::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmReportDest::cmdCancel_Click);
-    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { Guarded("Sort", [this] { RefreshData(true, false); }); });
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { modActionGuard::Run(*this, "Sort", [this] { RefreshData(true, false); }); });
     connect(ListGrid, &clsListGrid::EditRequested, this, [this] {
         if (cmdEdit->isEnabled())
             cmdEdit_Click();
@@ -134,7 +135,7 @@ frmReportDest::frmReportDest(QWidget* parent) : frmListEdit(InPlace, parent)
     connect(zqddUser, &ZqDropdown::Changed, this, [this](int, const QVariant&, const QVariant&) {
         if (!mblnActivated)
             return;
-        Guarded("User", [this] {
+        modActionGuard::Run(*this, "User", [this] {
             if (RefreshData(false, true))
                 SetEditMode(false);
         });
@@ -417,7 +418,7 @@ void frmReportDest::LoadReportTypes()
 
 void frmReportDest::ReportTypeChanged()
 {
-    Guarded("ReportType", [this] {
+    modActionGuard::Run(*this, "ReportType", [this] {
         if (RefreshData(false, true))
             SetEditMode(false);
     });
@@ -793,7 +794,7 @@ bool frmReportDest::CreateUserDestinations()
 
 void frmReportDest::cmdAdd_Click()
 {
-    Guarded("Add", [this] {
+    modActionGuard::Run(*this, "Add", [this] {
         if (!IsSelectedUserSet() && !CreateUserDestinations())
             return;
         if (CanUnload())
@@ -807,7 +808,7 @@ void frmReportDest::cmdAdd_Click()
 
 void frmReportDest::cmdEdit_Click()
 {
-    Guarded("Edit", [this] {
+    modActionGuard::Run(*this, "Edit", [this] {
         if (!IsSelectedUserSet() && !CreateUserDestinations())
             return;
         if (CanUnload()) {
@@ -826,7 +827,7 @@ void frmReportDest::cmdEdit_Click()
 
 void frmReportDest::cmdDelete_Click()
 {
-    Guarded("Delete", [this] {
+    modActionGuard::Run(*this, "Delete", [this] {
         const ado::RecordsetPtr rs = dbsData->Recordset();
         if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->BOF())
             return;
@@ -907,7 +908,7 @@ void frmReportDest::DeleteInDatabase()
 
 void frmReportDest::cmdSave_Click()
 {
-    Guarded("Save", [this] {
+    modActionGuard::Run(*this, "Save", [this] {
         if (!mblnDataChanged) {
             cmdCancel_Click();
             return;
@@ -919,7 +920,7 @@ void frmReportDest::cmdSave_Click()
 
 void frmReportDest::cmdCancel_Click()
 {
-    Guarded("Cancel", [this] {
+    modActionGuard::Run(*this, "Cancel", [this] {
         dbsData->Cancel();
         RefreshData(false, false);
     });
@@ -927,7 +928,7 @@ void frmReportDest::cmdCancel_Click()
 
 void frmReportDest::cmdReset_Click()
 {
-    Guarded("Reset", [this] {
+    modActionGuard::Run(*this, "Reset", [this] {
         QString question = lgs(QStringLiteral("Report0010"),
                                QStringLiteral("Are you sure you want this user to revert to the \"All Users\" set of document "
                                               "destinations?"));
@@ -972,7 +973,7 @@ bool frmReportDest::AllPrintersIn(const QList<::Printers::Printer>& installed) c
 
 void frmReportDest::cmdReport_Click()
 {
-    Guarded("Print", [this] {
+    modActionGuard::Run(*this, "Print", [this] {
         mInstalled = ::Printers::List();
         if (!AllPrintersIn(mInstalled)) {
             ShowWarning(lgs(QStringLiteral("Report0007"), QStringLiteral("Unable to print document(s).")));
@@ -1023,10 +1024,10 @@ bool frmReportDest::QueryUnload()
         *this, *LDXForm,
         [this] {
             bool saved = false;
-            Guarded("Save", [this, &saved] { saved = SaveDestination(); });
+            modActionGuard::Run(*this, "Save", [this, &saved] { saved = SaveDestination(); });
             return saved;
         },
-        [this] { Guarded("Cancel", [this] {
+        [this] { modActionGuard::Run(*this, "Cancel", [this] {
             dbsData->Cancel();
             mblnDataChanged = false;
         }); });

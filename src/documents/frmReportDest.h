@@ -15,6 +15,7 @@
 // A user without rows of his own for a type sees the all-users set; his
 // first Add, Edit or Delete copies it to him (CreateUserDestinations).
 
+#include "documents/modDocumentForms.h"
 #include "documents/modLDXReports.h"
 #include "masters/frmListEdit.h"
 #include "platform/printing/Printers.h"
@@ -36,7 +37,7 @@ class ZqDropdown;
 
 class frmReportDest : public frmListEdit {
     Q_OBJECT
-    Q_PROPERTY(bool CanUnload READ CanUnload)
+    Q_PROPERTY(bool CanUnload READ CanUnload NOTIFY CanUnloadChanged)
 public:
     explicit frmReportDest(QWidget* parent = nullptr);
     ~frmReportDest() override;
@@ -83,11 +84,17 @@ public:
     bool FormOpen(IDocumentSource& ParentForm, int ReportId, int AdditionalCopies);
     // The same for a window that implements IDocumentSource.
     Q_INVOKABLE bool FormOpen(QWidget* ParentForm, int ReportId, int AdditionalCopies);
+    // FormOpen as the document route calls it by name.
+    Q_INVOKABLE bool FormOpenSource(IDocumentSource* Source, int ReportId, int AdditionalCopies)
+    {
+        return FormOpen(*Source, ReportId, AdditionalCopies);
+    }
     // The calling protocol of the document windows after a committed save:
-    // the window disabled, a new instance opened and waited for until
-    // CanUnload, unloaded, the window enabled, maximised and raised (also
-    // when an error passes through, which is then raised again).
-    static void PrintAfterSave(IDocumentSource& Source, int ReportId, int AdditionalCopies);
+    // the window disabled, a new instance ("frmReportDest" by form name)
+    // opened and waited for until CanUnload, unloaded, the window enabled,
+    // maximised and raised (also when an error passes through, which is then
+    // raised again).
+    static modDocumentForms::RunResult PrintAfterSave(IDocumentSource& Source, int ReportId, int AdditionalCopies);
 
     // Builds the report of the collected tables and, unless NoPrint, prints
     // it to the rows of the list; false when NoPrint, or after the message

@@ -34,11 +34,11 @@
 #include "platform/base/MessageText.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -400,32 +400,22 @@ bool frmReportDest::EmailDocument(const QString& Recipients)
 
 // ---- the calling protocol ------------------------------------------------------------------------
 
-void frmReportDest::PrintAfterSave(IDocumentSource& Source, int ReportId, int AdditionalCopies)
+modDocumentForms::RunResult frmReportDest::PrintAfterSave(IDocumentSource& Source, int ReportId, int AdditionalCopies)
 {
+    if (!modForms::IsFormAvailable(QStringLiteral("frmReportDest")))
+        return modDocumentForms::RunResult::NotAvailable;
     QPointer<QWidget> window = Source.Widget();
-    if (window)
-        window->setEnabled(false);
-    QPointer<frmReportDest> form = new frmReportDest;
-    const auto finish = [&] {
-        if (form && !modAppPublic::UnloadForm(form) && form)
-            form->deleteLater();
+    const auto restore = qScopeGuard([&] {
         if (window) {
-            window->setEnabled(true);
             QWidget* frame = frameOf(window);
             frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
             frame->raise();
         }
-    };
-    try {
-        if (form->FormOpen(Source, ReportId, AdditionalCopies) && form && !form->CanUnload()) {
-            QEventLoop loop;
-            connect(form.data(), &frmReportDest::CanUnloadChanged, &loop, &QEventLoop::quit);
-            connect(form.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    });
+    return modDocumentForms::RunDocumentWindow(
+        Source, QStringLiteral("frmReportDest"), "CanUnload", [&](QWidget* form, bool& opened) {
+            return QMetaObject::invokeMethod(form, "FormOpenSource", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+                                             Q_ARG(IDocumentSource*, &Source), Q_ARG(int, ReportId),
+                                             Q_ARG(int, AdditionalCopies));
+        });
 }

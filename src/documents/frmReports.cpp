@@ -9,6 +9,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "documents/frmPrint.h"
+#include "documents/modDocumentForms.h"
 #include "documents/modEmail.h"
 #include "documents/modLDXEInvoice.h"
 #include "documents/modLDXPdf.h"
@@ -31,7 +32,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -616,42 +616,18 @@ void frmReports::Unload()
     }
     mRptTables.Release();
     mirptGraphicsRSIndex = 0;
-    QWidget* frame = frameOf(this);
-    frame->close();
+    modForms::CloseForm(this);
 }
 
-void frmReports::ViewDocuments(IDocumentSource& Source)
+bool frmReports::ViewDocuments(IDocumentSource& Source)
 {
-    QWidget* window = Source.Widget();
-    if (window)
-        window->setEnabled(false);
-    auto* viewer = new frmReports;
-    QPointer<frmReports> guard(viewer);
-    const auto finish = [&] {
-        if (window)
-            window->setEnabled(true);
-        if (guard) {
-            guard->Unload();
-            QWidget* frame = frameOf(guard);
-            if (frame != guard.data())
-                frame->deleteLater();
-            else
-                guard->deleteLater();
-        }
-    };
-    try {
-        if (viewer->FormOpen(Source)) {
-            QEventLoop loop;
-            connect(viewer, &frmReports::ReadyToCloseChanged, &loop, &QEventLoop::quit);
-            connect(viewer, &QObject::destroyed, &loop, &QEventLoop::quit);
-            if (!viewer->ReadyToClose())
-                loop.exec();
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    using modDocumentForms::RunResult;
+    const RunResult result = modDocumentForms::RunDocumentWindow(
+        Source, QStringLiteral("frmReports"), "ReadyToClose", [&Source](QWidget* viewer, bool& opened) {
+            return QMetaObject::invokeMethod(viewer, "FormOpenSource", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+                                             Q_ARG(IDocumentSource*, &Source));
+        });
+    return result == RunResult::NotShown || result == RunResult::Shown;
 }
 
 // ---- output ----------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ class ZqFormHeader;
 
 class frmReports : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool ReadyToClose READ ReadyToClose)
+    Q_PROPERTY(bool ReadyToClose READ ReadyToClose NOTIFY ReadyToCloseChanged)
 public:
     explicit frmReports(QWidget* parent = nullptr);
     ~frmReports() override;
@@ -40,10 +40,13 @@ public:
     // The same for a window by name (it implements IDocumentSource; any
     // other window gets an empty viewer).
     Q_INVOKABLE bool FormOpen(QWidget* ParentForm);
+    // FormOpen as the document route calls it by name.
+    Q_INVOKABLE bool FormOpenSource(IDocumentSource* Source) { return FormOpen(*Source); }
     // The view button's protocol: the source window disabled, a new viewer
-    // opened and waited for until ReadyToClose, the window enabled again and
-    // the viewer unloaded (also when an error passes through).
-    static void ViewDocuments(IDocumentSource& Source);
+    // ("frmReports" by form name) opened and waited for until ReadyToClose,
+    // the window enabled again and the viewer unloaded (also when an error
+    // passes through). False when no viewer could be made or opened.
+    static bool ViewDocuments(IDocumentSource& Source);
 
     bool ReadyToClose() const { return m_readyToClose; }
     // Loads and shows the document of a tab; false after the failure message.
@@ -55,7 +58,7 @@ public:
     // Makes the tab current through the hook; false when it was cancelled.
     bool SelectTab(int NewTab);
     // Releases tables and reports and closes the window.
-    void Unload();
+    Q_INVOKABLE void Unload();
 
     // The document name of the tab (".pdf" at the end) and whether the
     // document counts as issued (the print dialog offers Reprint/Original).

@@ -12,13 +12,13 @@
 #include "platform/registry/Registry.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
+#include "shell/modForms.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMdiSubWindow>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -151,9 +151,7 @@ bool PrintFormImage(QWidget* Window, bool AskPrinter)
     }
     QApplication::processEvents();
     // An MDI child's image with its frame and caption.
-    QWidget* target = Window;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(Window->parentWidget()))
-        target = sub;
+    QWidget* target = modForms::FrameOf(Window);
     const QImage image = target->grab().toImage();
     const QSize window(target->width() * 15, target->height() * 15);
 

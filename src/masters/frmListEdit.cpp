@@ -18,15 +18,16 @@
 #include "shell/modSaveQuestion.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "masters/modListEdit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -85,7 +86,7 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
         [this](const QString& field, QVariant& value, bool& cancel) { onDataSaveToSource(field, value, cancel); });
 
     ListGrid = new clsListGrid(fgData, this);
-    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { guarded("Sort", [this] { RefreshList(true, false); }); });
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { modActionGuard::Run(*this, "Sort", [this] { RefreshList(true, false); }); });
     connect(ListGrid, &clsListGrid::EditRequested, this, [this] {
         if (cmdEdit->isEnabled())
             cmdEdit_Click();
@@ -108,14 +109,6 @@ frmListEdit::~frmListEdit()
     if (modPopups::ParentOf(this))
         modPopups::PopupClosed(this);
 }
-
-template <class F>
-void frmListEdit::guarded(const char* action, F&& f)
-{
-    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
-}
-
-void frmListEdit::Guarded(const char* action, const std::function<void()>& f) { guarded(action, f); }
 
 // --- helpers ------------------------------------------------------------------------
 
@@ -192,9 +185,7 @@ void frmListEdit::SetMinimumSizeTwips(int width, int height) { setMinimumSize(px
 void frmListEdit::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isMinimized())
-        return;
-    if (QWidget* top = window(); top && top != this && top->isMinimized())
+    if (modForms::FormMinimized(this))
         return;
     ArrangeControls();
 }
@@ -451,32 +442,9 @@ bool frmListEdit::SaveRecord()
             ShowWarning(message);
         return false;
     }
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    try {
-        clsTransactionGuard transaction(*cn, m_transactionHook);
-        dbsData->RSCurrentStateStore();
-        m_savingRow = true;
-        const bool saved = dbsData->Save();
-        m_savingRow = false;
-        if (!saved) {
-            transaction.Rollback();
-            dbsData->RSCurrentStateRestore();
-            SaveRolledBack();
-            return false;
-        }
-        // From here a failure leaves the written rows pending for a retry.
-        m_unsavedRows = true;
-        SaveWithinTransaction();
-        transaction.Commit();
-        m_unsavedRows = false;
-        return true;
-    } catch (const LdxError& e) {
-        m_savingRow = false;
-        dbsData->RSCurrentStateRestore();
-        SaveRolledBack();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
-        return false;
-    }
+    return modListEdit::SaveRow(*LDXForm, CaptionText(),
+                                {*dbsData, m_transactionHook, m_unsavedRows, &m_savingRow,
+                                 [this] { SaveWithinTransaction(); }, [this] { SaveRolledBack(); }});
 }
 
 void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
@@ -521,7 +489,7 @@ void frmListEdit::AfterDelete() { RefreshList(false, true); }
 
 void frmListEdit::cmdAdd_Click()
 {
-    guarded("Add", [this] {
+    modActionGuard::Run(*this, "Add", [this] {
         RememberPosition();
         m_newKey.clear();
         if (m_kind == PopupEditing) {
@@ -535,7 +503,7 @@ void frmListEdit::cmdAdd_Click()
 
 void frmListEdit::cmdEdit_Click()
 {
-    guarded("Edit", [this] {
+    modActionGuard::Run(*this, "Edit", [this] {
         if (!CheckCurrentRow())
             return;
         if (m_kind == PopupEditing)
@@ -547,7 +515,7 @@ void frmListEdit::cmdEdit_Click()
 
 void frmListEdit::cmdSave_Click()
 {
-    guarded("Save", [this] {
+    modActionGuard::Run(*this, "Save", [this] {
         if (!dbsData->DataChanged() && !m_unsavedRows) {
             cmdCancel_Click();
             return;
@@ -559,7 +527,7 @@ void frmListEdit::cmdSave_Click()
 
 void frmListEdit::cmdCancel_Click()
 {
-    guarded("Cancel", [this] {
+    modActionGuard::Run(*this, "Cancel", [this] {
         dbsData->Cancel();
         m_newKey.clear();
         m_unsavedRows = false;
@@ -585,7 +553,7 @@ bool frmListEdit::DeleteRecord()
 
 void frmListEdit::cmdDelete_Click()
 {
-    guarded("Delete", [this] {
+    modActionGuard::Run(*this, "Delete", [this] {
         if (!DeleteRecord())
             return;
         clsBusyPointer busy;
@@ -612,23 +580,17 @@ void frmListEdit::DeleteCurrentRow()
 
 void frmListEdit::cmdExport_Click()
 {
-    guarded("Export", [this] { ListGrid->Export(CaptionText(), ExportLines()); });
+    modActionGuard::Run(*this, "Export", [this] { ListGrid->Export(CaptionText(), ExportLines()); });
 }
 
-void frmListEdit::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmListEdit::cmdClose_Click() { modForms::CloseForm(this); }
 
 void frmListEdit::PopupHidden(const QVariant& Id)
 {
     m_popupForm = nullptr;
     setEnabled(true);
     // The pop-up's row (its id) becomes current when it names one.
-    guarded("PopupHidden", [this, &Id] {
+    modActionGuard::Run(*this, "PopupHidden", [this, &Id] {
         const QString key = Id.isValid() && !Id.isNull() ? Id.toString() : QString();
         if (!key.isEmpty() && key != clsListGrid::MissingKey())
             ListGrid->SetCurrentRowKey(key);
@@ -640,32 +602,8 @@ void frmListEdit::PopupHidden(const QVariant& Id)
 
 bool frmListEdit::queryUnload()
 {
-    bool changed = false;
-    try {
-        changed = dbsData->Recordset() && (dbsData->DataChanged() || m_unsavedRows);
-    } catch (const LdxError&) {
-        changed = false;
-    }
-    if (!changed)
-        return true;
-    return modSaveQuestion::AskOnClose(
-        *this, *LDXForm,
-        [this] {
-            bool saved = false;
-            guarded("Save", [this, &saved] { saved = SaveRecord(); });
-            return saved;
-        },
-        [this] { guarded("Cancel", [this] {
-            dbsData->Cancel();
-            m_unsavedRows = false;
-        }); });
+    return modListEdit::QueryUnload(*this, *LDXForm, *dbsData, m_unsavedRows, [this] { return SaveRecord(); },
+                                    [this] { m_unsavedRows = false; });
 }
 
-void frmListEdit::closeEvent(QCloseEvent* event)
-{
-    if (!queryUnload()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
+void frmListEdit::closeEvent(QCloseEvent* event) { event->setAccepted(queryUnload()); }

@@ -268,9 +268,6 @@ protected:
     // Places the controls with 120-twip margins in the current size (a
     // window with its own layout replaces it).
     virtual void ArrangeControls();
-    // Runs a user action: an error is traced and reported.
-    void Guarded(const char* action, const std::function<void()>& f);
-
     // The caption of a label without its ":".
     static QString CaptionOf(const QLabel* label);
     // The window's messages (exclamation icon, OK).
@@ -291,8 +288,6 @@ private:
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
     void setDefaultButton(QPushButton* button);
     bool queryUnload();
-    template <class F>
-    void guarded(const char* action, F&& f);
 
     Kind m_kind;
     bool m_readOnly = false;

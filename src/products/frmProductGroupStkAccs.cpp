@@ -22,6 +22,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -80,7 +81,7 @@ frmProductGroupStkAccs::frmProductGroupStkAccs(QWidget* parent) : frmListEdit(In
         [this](const QString& prompt) { ShowWarning(prompt); }, this);
     // The type column sorts by the default order; Cancel reads the list again.
     disconnect(ListGrid, &clsListGrid::SortRequested, this, nullptr);
-    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { Guarded("Sort", [this] { OnSortRequested(); }); });
+    connect(ListGrid, &clsListGrid::SortRequested, this, [this] { modActionGuard::Run(*this, "Sort", [this] { OnSortRequested(); }); });
     disconnect(cmdCancel, &QPushButton::clicked, this, nullptr);
     connect(cmdCancel, &QPushButton::clicked, this, &frmProductGroupStkAccs::cmdCancel_Click);
     setTabOrder(zqddTypes, txtAccount);
@@ -253,7 +254,7 @@ void frmProductGroupStkAccs::AfterSave()
 void frmProductGroupStkAccs::cmdCancel_Click()
 {
     frmListEdit::cmdCancel_Click();
-    Guarded("Cancel", [this] {
+    modActionGuard::Run(*this, "Cancel", [this] {
         RefreshList(false, false);
         RestorePosition();
         if (txtName->text().isEmpty())

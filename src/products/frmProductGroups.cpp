@@ -32,6 +32,7 @@
 #include "shell/clsListGrid.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -372,7 +373,7 @@ void frmProductGroups::ApplyGridCaptions(bool ec)
 bool frmProductGroups::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && dbsData->Recordset())
-        Guarded("Activate", [this] { Form_Activate(); });
+        modActionGuard::Run(*this, "Activate", [this] { Form_Activate(); });
     return frmListEdit::event(event);
 }
 
@@ -380,7 +381,7 @@ void frmProductGroups::showEvent(QShowEvent* event)
 {
     frmListEdit::showEvent(event);
     if (!m_activatedOnce && dbsData->Recordset())
-        Guarded("Activate", [this] { Form_Activate(); });
+        modActionGuard::Run(*this, "Activate", [this] { Form_Activate(); });
     if (m_maximised)
         return;
     m_maximised = true;
@@ -843,7 +844,7 @@ void frmProductGroups::AfterDelete()
 
 void frmProductGroups::cmdAccounts_Click()
 {
-    Guarded("Accounts", [this] {
+    modActionGuard::Run(*this, "Accounts", [this] {
         if (!CheckCurrentRow())
             return;
         QWidget* popup = modPopups::NewPopup(QStringLiteral("frmProductGroupStkAccs"), this);

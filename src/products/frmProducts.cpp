@@ -30,6 +30,7 @@
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -228,7 +229,7 @@ QString frmProducts::SortText() const
 
 void frmProducts::HeaderClick(int col)
 {
-    Guarded("Sort", [this, col] {
+    modActionGuard::Run(*this, "Sort", [this, col] {
         if (col < 0 || col >= fgData->cols() || !dbsData->Recordset())
             return;
         int c = col;
@@ -533,7 +534,7 @@ void frmProducts::PopupHidden(const QVariant& NewRowId)
 {
     setPopupForm(nullptr);
     setEnabled(true);
-    Guarded("PopupHidden", [this, &NewRowId] {
+    modActionGuard::Run(*this, "PopupHidden", [this, &NewRowId] {
         const QString key = NewRowId.isValid() && !NewRowId.isNull() ? NewRowId.toString() : QString();
         if (key.isEmpty())
             return;
@@ -544,7 +545,7 @@ void frmProducts::PopupHidden(const QVariant& NewRowId)
 
 void frmProducts::cmdAdd_Click()
 {
-    Guarded("Add", [this] {
+    modActionGuard::Run(*this, "Add", [this] {
         RememberPosition();
         OpenEditor(true);
     });
@@ -552,7 +553,7 @@ void frmProducts::cmdAdd_Click()
 
 void frmProducts::cmdEdit_Click()
 {
-    Guarded("Edit", [this] {
+    modActionGuard::Run(*this, "Edit", [this] {
         if (fgData->row() >= fgData->fixedRows())
             fgData->showCell(fgData->row(), std::max(fgData->col(), 0));
         RememberPosition();
@@ -586,7 +587,7 @@ QString frmProducts::DeleteRefusal(const QString& code, int status) const
 
 void frmProducts::cmdDelete_Click()
 {
-    Guarded("Delete", [this] {
+    modActionGuard::Run(*this, "Delete", [this] {
         if (!CheckRightToWrite(ZqMsg_Fail_Delete))
             return;
         const int r = fgData->row();
@@ -647,7 +648,7 @@ void frmProducts::cmdDelete_Click()
 
 void frmProducts::cmdExport_Click()
 {
-    Guarded("Export", [this] {
+    modActionGuard::Run(*this, "Export", [this] {
         FlexGrid& g = *fgData;
         g.setRedraw(false);
         // Hidden columns with a top caption go into the workbook too.

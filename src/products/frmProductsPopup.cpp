@@ -27,6 +27,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/LDXProdCode.h"
 #include "shell/clsBusyPointer.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 
 #include <QApplication>
@@ -36,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,7 +46,7 @@
 namespace {
 
 // The design, in twips.
-using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight, Twips::px;
+using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight;
 constexpr int Pitch = 420;
 constexpr int FrameWidth = 12360, FormWidth = FrameWidth + 2 * Margin;
 constexpr int CodeLeft = 1200, CodeWidth = 1500;
@@ -105,7 +105,7 @@ QLabel* addLabel(QWidget* parent, const char* name, int left, int top, int width
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(px(left), px(top + 30), px(width), px(BoxHeight - 30));
+    l->setGeometry(Twips::px(left), Twips::px(top + 30), Twips::px(width), Twips::px(BoxHeight - 30));
     return l;
 }
 
@@ -114,7 +114,7 @@ QLineEdit* addText(QWidget* parent, const char* name, const char* field, int lef
     auto* t = new QLineEdit(parent);
     t->setObjectName(QLatin1String(name));
     t->setProperty("DataField", QLatin1String(field));
-    t->setGeometry(px(left), px(top), px(width), px(BoxHeight));
+    t->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(BoxHeight));
     return t;
 }
 
@@ -123,7 +123,7 @@ ZqDropdown* addList(QWidget* parent, const char* name, const char* field, int le
     auto* d = new ZqDropdown(parent);
     d->setObjectName(QLatin1String(name));
     d->setDataField(QLatin1String(field));
-    d->setGeometry(px(left), px(top), px(width), px(BoxHeight));
+    d->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(BoxHeight));
     return d;
 }
 
@@ -134,7 +134,7 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, const char* field, in
     t->setProperty("DataField", QLatin1String(field));
     t->setTabChangesFocus(true);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    t->setGeometry(px(left), px(top), px(width), px(height));
+    t->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height));
     return t;
 }
 
@@ -147,7 +147,7 @@ ZqNumber* addNumber(QWidget* parent, const char* name, const char* field, int le
     n->setMinValue(0);
     n->setMaxValue(max);
     n->setAllowNullSelection(true);
-    n->setGeometry(px(left), px(top), px(width), px(BoxHeight));
+    n->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(BoxHeight));
     return n;
 }
 
@@ -157,7 +157,7 @@ Box* addCheck(QWidget* parent, const char* name, const char* field, int left, in
     auto* c = new Box(parent);
     c->setObjectName(QLatin1String(name));
     c->setProperty("DataField", QLatin1String(field));
-    c->setGeometry(px(left), px(top), px(width), px(BoxHeight));
+    c->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(BoxHeight));
     return c;
 }
 
@@ -179,16 +179,11 @@ constexpr int FormHeight = Margin + FrameHeight + Margin + ButtonHeight + Margin
 
 // --- construction -----------------------------------------------------------------------
 
-frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
+frmProductsPopup::frmProductsPopup(QWidget* parent) : frmPopupEditor(parent)
 {
     setObjectName(QStringLiteral("frmProductsPopup"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags((windowFlags() & ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint))
-                   | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Product Add / Amend / View"));
-    LDXForm = new ZqForm(this);
-    dbsData = new DataBindingSource(this);
-    dbsData->setObjectName(QStringLiteral("dbsData"));
+    DetachFieldSignals();
     // Called directly for every display of a new row (the read handler fills
     // in only new rows' defaults) and for the fields the save adjusts.
     dbsData->setFieldHandlers(
@@ -201,7 +196,7 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
             return names;
         }());
     BuildControls();
-    setFixedSize(px(FormWidth), px(FormHeight));
+    setFixedSize(Twips::px(FormWidth), Twips::px(FormHeight));
     // The window takes the main window's icon.
     if (QWidget* main = QApplication::activeWindow())
         setWindowIcon(main->windowIcon());
@@ -219,18 +214,8 @@ frmProductsPopup::frmProductsPopup(QWidget* parent) : QWidget(parent)
 
 frmProductsPopup::~frmProductsPopup()
 {
-    if (!m_notified) {
-        // Deleted without a close: the window's handlers are gone, the
-        // pending change leaves the shared rows and the opener is told.
-        for (QObject* child : findChildren<QObject*>())
-            if (child != dbsData)
-                child->blockSignals(true);
-        try {
-            DiscardEdit();
-        } catch (const LdxError&) {
-        }
-        notifyOpener();
-    }
+    // Deleted without a close: told with this window's code.
+    ReleaseUnclosed();
     // The binding source is deleted after this body: its handlers must not reach the window then.
     dbsData->setFieldHandlers({}, {});
 }
@@ -240,7 +225,7 @@ void frmProductsPopup::BuildControls()
     zqfraData = new QFrame(this);
     zqfraData->setObjectName(QStringLiteral("zqfraData"));
     zqfraData->setFrameShape(QFrame::StyledPanel);
-    zqfraData->setGeometry(px(Margin), px(Margin), px(FrameWidth), px(FrameHeight));
+    zqfraData->setGeometry(Twips::px(Margin), Twips::px(Margin), Twips::px(FrameWidth), Twips::px(FrameHeight));
     QWidget* f = zqfraData;
 
     lblProduct = addLabel(f, "lblProduct", 120, Row1, CodeLeft - 180);
@@ -249,7 +234,7 @@ void frmProductsPopup::BuildControls()
     // No saved settings: the company's code length.
     ldxProdCode->ReadProperties({});
     ldxProdCode->setDataField(QStringLiteral("Product_Code"));
-    ldxProdCode->setGeometry(px(CodeLeft), px(Row1), px(CodeWidth), px(BoxHeight));
+    ldxProdCode->setGeometry(Twips::px(CodeLeft), Twips::px(Row1), Twips::px(CodeWidth), Twips::px(BoxHeight));
     lblProductName = addLabel(f, "lblProductName", CodeLeft + CodeWidth + 180, Row1, 1500);
     txtShortDesc = addText(f, "txtShortDesc", "Product_Name", NameLeft, Row1, ListLabel - 180 - NameLeft);
     lblGroup = addLabel(f, "lblGroup", ListLabel, Row1, ListLeft - ListLabel);
@@ -297,7 +282,7 @@ void frmProductsPopup::BuildControls()
         zqlinData[i]->setObjectName(QStringLiteral("zqlinData%1").arg(i));
         zqlinData[i]->setFrameShape(QFrame::HLine);
         zqlinData[i]->setFrameShadow(QFrame::Sunken);
-        zqlinData[i]->setGeometry(px(120), px(i == 0 ? Line1 : Line2), px(FrameWidth - 240), 2);
+        zqlinData[i]->setGeometry(Twips::px(120), Twips::px(i == 0 ? Line1 : Line2), Twips::px(FrameWidth - 240), 2);
     }
     chkWebshopProduct = addCheck<QCheckBox>(f, "chkWebshopProduct", "Webshop_Product", 120, Row4, 2400);
     chkWebshopProduct->setEnabled(false);
@@ -306,7 +291,7 @@ void frmProductsPopup::BuildControls()
     c1dAvailableFrom = new TDBDate(f);
     c1dAvailableFrom->setObjectName(QStringLiteral("c1dAvailableFrom"));
     c1dAvailableFrom->setDataField(QStringLiteral("Available_Date"));
-    c1dAvailableFrom->setGeometry(px(Right1 + RightLabel), px(Row4), px(1500), px(BoxHeight));
+    c1dAvailableFrom->setGeometry(Twips::px(Right1 + RightLabel), Twips::px(Row4), Twips::px(1500), Twips::px(BoxHeight));
 
     chkAllowOrderPrice = addCheck<QCheckBox>(f, "chkAllowOrderPrice", "Allow_Order_Price", 120, Row5, Right2 - 240);
     lblIncVAT = addLabel(f, "lblIncVAT", Right2, Row5, FrameWidth - 120 - Right2);
@@ -314,16 +299,8 @@ void frmProductsPopup::BuildControls()
 
     BuildPriceControls();
 
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
     // Leaving for Cancel validates nothing.
     cmdCancel->setProperty("CausesValidation", false);
-    connect(cmdOK, &QPushButton::clicked, this, &frmProductsPopup::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmProductsPopup::cmdCancel_Click);
 
     connect(zqddGroup, &ZqDropdown::Click, this, &frmProductsPopup::zqddGroup_Click);
     for (QObject* o : std::initializer_list<QObject*>{ldxProdCode->box(), txtFullDesc, txtAddInfo, txtOrigRef, txtCommodity})
@@ -366,35 +343,35 @@ void frmProductsPopup::BuildControls()
 
 void frmProductsPopup::SetCaptions()
 {
-    lblProduct->setText(lgs(QStringLiteral("LitProductCodeShort"), QStringLiteral("Product"), tsColon));
-    lblProductName->setText(lgs(QStringLiteral("LitProductName"), QStringLiteral("Product Name"), tsColon));
-    lblGroup->setText(lgs(QStringLiteral("LitProductGroup"), QStringLiteral("Product Group"), tsColon));
-    lblDescription->setText(lgs(QStringLiteral("LitDescription"), QStringLiteral("Description"), tsColon));
-    lblLanguage->setText(lgs(QStringLiteral("Prod0006"), QStringLiteral("Language"), tsColon));
-    lblStatus->setText(lgs(QStringLiteral("LitStatus"), QStringLiteral("Status"), tsColon));
-    lblAddInfo->setText(lgs(QStringLiteral("Prod0015"), QStringLiteral("Additional Information"), tsColon));
-    lblIssueUnit->setText(lgs(QStringLiteral("LitUnitIssue"), QStringLiteral("Unit of Issue"), tsColon));
-    lblSize->setText(lgs(QStringLiteral("Prod0025"), QStringLiteral("Unit Size"), tsColon));
-    lblUnitWeight->setText(lgs(QStringLiteral("Prod0014"), QStringLiteral("Unit Weight (kg)"), tsColon));
-    lblOriginatorsReference->setText(lgs(QStringLiteral("LitSuppliersCode"), QStringLiteral("Supplier's Code"), tsColon));
-    lblPurchasePrice->setText(lgs(QStringLiteral("LitPricePurchase"), QStringLiteral("Purchase Price"), tsColon));
-    zqchkForSale->setCaption(lgs(QStringLiteral("Prod0033"), QStringLiteral("For Sale")));
-    zqchkForPurchase->setCaption(lgs(QStringLiteral("Prod0034"), QStringLiteral("For Purchase")));
-    lblCommodity->setText(lgs(QStringLiteral("Prod0038"), QStringLiteral("Commodity Code"), tsColon));
-    lblProject->setText(lgs(QStringLiteral("LitProjectNumber"), QStringLiteral("Project Number"), tsColon));
-    zqddProject->setColumnCaptions(lgs(QStringLiteral("LitProject"), QStringLiteral("Project")) + u';'
-                                   + lgs(QStringLiteral("LitNumber"), QStringLiteral("Number")));
-    chkAllowOrderPrice->setText(lgs(QStringLiteral("Prod0013"), QStringLiteral("Allow Price to be specified at time of Order")));
+    lblProduct->setText(::lgs(QStringLiteral("LitProductCodeShort"), QStringLiteral("Product"), tsColon));
+    lblProductName->setText(::lgs(QStringLiteral("LitProductName"), QStringLiteral("Product Name"), tsColon));
+    lblGroup->setText(::lgs(QStringLiteral("LitProductGroup"), QStringLiteral("Product Group"), tsColon));
+    lblDescription->setText(::lgs(QStringLiteral("LitDescription"), QStringLiteral("Description"), tsColon));
+    lblLanguage->setText(::lgs(QStringLiteral("Prod0006"), QStringLiteral("Language"), tsColon));
+    lblStatus->setText(::lgs(QStringLiteral("LitStatus"), QStringLiteral("Status"), tsColon));
+    lblAddInfo->setText(::lgs(QStringLiteral("Prod0015"), QStringLiteral("Additional Information"), tsColon));
+    lblIssueUnit->setText(::lgs(QStringLiteral("LitUnitIssue"), QStringLiteral("Unit of Issue"), tsColon));
+    lblSize->setText(::lgs(QStringLiteral("Prod0025"), QStringLiteral("Unit Size"), tsColon));
+    lblUnitWeight->setText(::lgs(QStringLiteral("Prod0014"), QStringLiteral("Unit Weight (kg)"), tsColon));
+    lblOriginatorsReference->setText(::lgs(QStringLiteral("LitSuppliersCode"), QStringLiteral("Supplier's Code"), tsColon));
+    lblPurchasePrice->setText(::lgs(QStringLiteral("LitPricePurchase"), QStringLiteral("Purchase Price"), tsColon));
+    zqchkForSale->setCaption(::lgs(QStringLiteral("Prod0033"), QStringLiteral("For Sale")));
+    zqchkForPurchase->setCaption(::lgs(QStringLiteral("Prod0034"), QStringLiteral("For Purchase")));
+    lblCommodity->setText(::lgs(QStringLiteral("Prod0038"), QStringLiteral("Commodity Code"), tsColon));
+    lblProject->setText(::lgs(QStringLiteral("LitProjectNumber"), QStringLiteral("Project Number"), tsColon));
+    zqddProject->setColumnCaptions(::lgs(QStringLiteral("LitProject"), QStringLiteral("Project")) + u';'
+                                   + ::lgs(QStringLiteral("LitNumber"), QStringLiteral("Number")));
+    chkAllowOrderPrice->setText(::lgs(QStringLiteral("Prod0013"), QStringLiteral("Allow Price to be specified at time of Order")));
     ado::RecordsetPtr control = modCacheLookup::Rows(QStringLiteral("Control"));
     const QString home = control->RecordCount() > 0
                              ? modDatabase::NullToString(control->Fields(QStringLiteral("Country_Code")).Value()).trimmed()
                              : QString();
-    lblIncVAT->setText(modLDX::IsECCountry(home) ? lgs(QStringLiteral("Prod0023"), QStringLiteral("Sales Price includes V.A.T."))
-                                                 : lgs(QStringLiteral("Prod0021"), QStringLiteral("Sales Price includes Tax")));
-    chkWebshopProduct->setText(lgs(QStringLiteral("Prod0045"), QStringLiteral("Webshop Product"), tsColon));
-    lblAvailableFrom->setText(lgs(QStringLiteral("Prod0008"), QStringLiteral("Available From"), tsColon));
-    cmdAddPrice->setText(lgs(QStringLiteral("ProdCmd0001"), QStringLiteral("&Add Price")));
-    cmdExport->setText(lgs(QStringLiteral("cmdExport"), QStringLiteral("Export")));
+    lblIncVAT->setText(modLDX::IsECCountry(home) ? ::lgs(QStringLiteral("Prod0023"), QStringLiteral("Sales Price includes V.A.T."))
+                                                 : ::lgs(QStringLiteral("Prod0021"), QStringLiteral("Sales Price includes Tax")));
+    chkWebshopProduct->setText(::lgs(QStringLiteral("Prod0045"), QStringLiteral("Webshop Product"), tsColon));
+    lblAvailableFrom->setText(::lgs(QStringLiteral("Prod0008"), QStringLiteral("Available From"), tsColon));
+    cmdAddPrice->setText(::lgs(QStringLiteral("ProdCmd0001"), QStringLiteral("&Add Price")));
+    cmdExport->setText(::lgs(QStringLiteral("cmdExport"), QStringLiteral("Export")));
 }
 
 QString frmProductsPopup::CompanyCurrency() const
@@ -426,8 +403,8 @@ void frmProductsPopup::FillLists()
     zqddStatus->setColKey(0, QStringLiteral("Status_Name"));
     zqddStatus->setColKey(1, QStringLiteral("Status"));
     zqddStatus->setBoundColumn(QStringLiteral("1"));
-    zqddStatus->AddItem(lgs(QStringLiteral("LitStatusActive"), QStringLiteral("Active")) + QStringLiteral(";1"));
-    zqddStatus->AddItem(lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive")) + QStringLiteral(";2"));
+    zqddStatus->AddItem(::lgs(QStringLiteral("LitStatusActive"), QStringLiteral("Active")) + QStringLiteral(";1"));
+    zqddStatus->AddItem(::lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive")) + QStringLiteral(";2"));
     zqddStatus->setColHidden(QStringLiteral("1"), true);
 
     ado::RecordsetPtr units = modCacheLookup::Rows(QStringLiteral("Issue_Units"));
@@ -502,7 +479,7 @@ bool frmProductsPopup::Load(const QString& ProductCode)
             LDXForm->MsgBoxZqStd(ZqMsg_SelectedItemDeletedElsewhere);
             m_products.reset();
             m_busyPointer.reset();
-            modPopups::CallBack(m_parentForm, "RefreshData");
+            modPopups::CallBack(ParentForm(), "RefreshData");
             return false;
         }
         dbsData->setProperty("Tag", QStringLiteral("Products"));
@@ -515,14 +492,15 @@ bool frmProductsPopup::Load(const QString& ProductCode)
             // keep (a rolled-back save shows it again).
             m_products->setFilter(int(ado::adFilterNone));
             dbsData->Add();
-            setWindowTitle(lgs(QStringLiteral("Prod0001"), QStringLiteral("Product - Add")));
+            setWindowTitle(::lgs(QStringLiteral("Prod0001"), QStringLiteral("Product - Add")));
             c1dAvailableFrom->setValue(QDateTime(m_loadTime.date(), QTime(0, 0)));
         } else {
             m_products->MoveFirst();
-            m_mode = m_enquiry ? ViewMode : EditMode;
-            setWindowTitle(m_enquiry ? lgs(QStringLiteral("Prod0003"), QStringLiteral("Product - View"))
-                                     : lgs(QStringLiteral("Prod0002"), QStringLiteral("Product - Edit")));
+            m_mode = blnEnquiry() ? ViewMode : EditMode;
+            setWindowTitle(blnEnquiry() ? ::lgs(QStringLiteral("Prod0003"), QStringLiteral("Product - View"))
+                                     : ::lgs(QStringLiteral("Prod0002"), QStringLiteral("Product - Edit")));
         }
+        SetReadOnly(m_mode == ViewMode);
         LoadPrices();
         zqddGroup_Click(ddcrChangedByCode);
         ArrangeButtons();
@@ -531,7 +509,7 @@ bool frmProductsPopup::Load(const QString& ProductCode)
         return true;
     } catch (const LdxError& e) {
         modTrace::Trace(objectName() + QStringLiteral(": Load ") + e.description());
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, lgs(QStringLiteral("LitProduct"), QStringLiteral("Product")), QString(),
+        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, ::lgs(QStringLiteral("LitProduct"), QStringLiteral("Product")), QString(),
                              int(e.number()), e.description());
         DiscardEdit();
         m_busyPointer.reset();
@@ -543,9 +521,9 @@ void frmProductsPopup::ArrangeButtons()
 {
     const bool view = m_mode == ViewMode;
     cmdOK->setVisible(!view);
-    cmdOK->setText(lgs(QStringLiteral("cmdOK"), QStringLiteral("OK")));
-    cmdCancel->setText(view ? lgs(QStringLiteral("cmdClose"), QStringLiteral("Close"))
-                            : lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
+    cmdOK->setText(::lgs(QStringLiteral("cmdOK"), QStringLiteral("OK")));
+    cmdCancel->setText(view ? ::lgs(QStringLiteral("cmdClose"), QStringLiteral("Close"))
+                            : ::lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
     cmdOK->setDefault(!view);
     cmdCancel->setDefault(view);
     cmdAddPrice->setVisible(!view);
@@ -553,9 +531,9 @@ void frmProductsPopup::ArrangeButtons()
     const int w = Twips::fromPixelsX(width()), h = Twips::fromPixelsY(height());
     const int top = h - Margin - ButtonHeight;
     const int right = Margin + FrameWidth;
-    cmdCancel->setGeometry(px(right - ButtonWidth), px(top), px(ButtonWidth), px(ButtonHeight));
-    cmdOK->setGeometry(px(right - ButtonWidth - Margin - ButtonWidth), px(top), px(ButtonWidth), px(ButtonHeight));
-    zqfraData->setGeometry(px(Margin), px(Margin), px(FrameWidth), std::max(px(top - Margin - Margin), 1));
+    cmdCancel->setGeometry(Twips::px(right - ButtonWidth), Twips::px(top), Twips::px(ButtonWidth), Twips::px(ButtonHeight));
+    cmdOK->setGeometry(Twips::px(right - ButtonWidth - Margin - ButtonWidth), Twips::px(top), Twips::px(ButtonWidth), Twips::px(ButtonHeight));
+    zqfraData->setGeometry(Twips::px(Margin), Twips::px(Margin), Twips::px(FrameWidth), std::max(Twips::px(top - Margin - Margin), 1));
     ArrangePriceControls(PriceTop);
     (void)w;
 }
@@ -693,7 +671,7 @@ bool frmProductsPopup::LDXProdCode_Validate()
             zqddProject->setBoundValue(modDatabase::Null());
         } catch (const LdxError&) {
         }
-        Refuse(lgs(QStringLiteral("Prod0011"), QStringLiteral("There is no QLA Project for this code.")), ldxProdCode);
+        Refuse(::lgs(QStringLiteral("Prod0011"), QStringLiteral("There is no QLA Project for this code.")), ldxProdCode);
         ldxProdCode->box()->selectAll();
         return true;
     }
@@ -729,31 +707,7 @@ bool frmProductsPopup::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmProductsPopup::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cmdCancel->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (QPushButton* b : {cmdOK, cmdCancel})
-            if (b->isDefault() && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return;
-            }
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // --- the binding source's handlers -----------------------------------------------------------
-
-bool frmProductsPopup::IsNewRecord() const
-{
-    const ado::RecordsetPtr rs = dbsData->Recordset();
-    if (!rs || !(rs->State() & ado::adStateOpen) || rs->BOFOrEOF())
-        return false;
-    return rs->EditMode() == ado::adEditAdd || (rs->Status() & ado::adRecNew);
-}
 
 void frmProductsPopup::onDataReadFromSource(const QString& field, QVariant& value, int reason)
 {
@@ -833,150 +787,26 @@ bool frmProductsPopup::HasChanges()
 {
     if (!dbsData->Recordset())
         return false;
-    if (m_unsavedRow || PriceRowsChanged())
-        return true;
-    try {
-        return dbsData->DataChanged();
-    } catch (const LdxError& e) {
-        modTrace::Trace(objectName() + QStringLiteral(": DataChanged ") + e.description());
-        return false;
-    }
+    return PriceRowsChanged() || frmPopupEditor::HasChanges();
 }
 
-void frmProductsPopup::ReportFailure(int style, const QString& source, int number, const QString& description)
+frmPopupEditor::SaveResult frmProductsPopup::SaveRecord()
 {
-    modTrace::Trace(objectName() + QStringLiteral(": ") + source + QStringLiteral(" ") + description);
-    LDXForm->MsgBoxZqStd(style, windowTitle(), QString(), number, description);
-}
-
-void frmProductsPopup::cmdOK_Click()
-{
-    try {
-        if (m_mode == ViewMode)
-            return;
-        if (!HasChanges()) {
-            DiscardEdit();
-            m_closeDecided = true;
-            Unload();
-            return;
-        }
-        if (!SaveProduct())
-            return;
-        modPopups::CallBack(m_parentForm, "RefreshData");
-        m_closeDecided = true;
-        Unload();
-    } catch (const LdxError& e) {
-        m_closeDecided = false;
-        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("OK"), int(e.number()), e.description());
-    }
-}
-
-void frmProductsPopup::cmdCancel_Click()
-{
-    try {
-        if (m_mode != ViewMode && HasChanges() && LDXForm->MsgBoxZqStd(ZqMsg_CancelConfirm) == MessageRoutine::No)
-            return;
-        DiscardEdit();
-        m_closeDecided = true;
-        Unload();
-    } catch (const LdxError& e) {
-        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("Cancel"), int(e.number()), e.description());
-    }
-}
-
-bool frmProductsPopup::queryUnload()
-{
-    if (m_closeDecided || !dbsData->Recordset() || m_mode == ViewMode)
-        return true;
     if (!HasChanges())
-        return true;
-    if (QWidget* frame = parentWidget())
-        frame->raise();
-    raise();
-    switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-    case MessageRoutine::Yes:
-        if (!SaveProduct())
-            return false;
-        modPopups::CallBack(m_parentForm, "RefreshData");
-        return true;
-    case MessageRoutine::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void frmProductsPopup::closeEvent(QCloseEvent* event)
-{
-    bool accept = false;
-    try {
-        accept = queryUnload();
-    } catch (const LdxError& e) {
-        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("QueryUnload"), int(e.number()), e.description());
-    }
-    m_closeDecided = false;
-    if (!accept) {
-        event->ignore();
-        return;
-    }
-    try {
-        DiscardEdit();
-    } catch (const LdxError& e) {
-        modTrace::Trace(objectName() + QStringLiteral(": Cancel ") + e.description());
-    }
-    event->accept();
-    notifyOpener();
+        return NothingSaved;
+    if (!SaveProduct())
+        return SaveFailed;
+    modPopups::CallBack(ParentForm(), "RefreshData");
+    return Saved;
 }
 
 void frmProductsPopup::DiscardEdit()
 {
-    const ado::RecordsetPtr rs = dbsData->Recordset();
     m_busyPointer.reset();
-    if (!rs)
-        return;
-    dbsData->setRecordset(nullptr);
-    m_unsavedRow = false;
-    // Only this window's row: the clone shares its rows with the cache.
-    if (!(rs->State() & ado::adStateOpen) || rs->BOF() || rs->Eof())
-        return;
-    if (rs->EditMode() != ado::adEditNone)
-        rs->CancelUpdate();
-    if (!rs->BOF() && !rs->Eof() && (rs->Status() & (ado::adRecNew | ado::adRecModified | ado::adRecDeleted)))
-        rs->CancelBatch(ado::adAffectCurrent);
-}
-
-void frmProductsPopup::Unload()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-void frmProductsPopup::notifyOpener()
-{
-    if (m_notified)
-        return;
-    m_notified = true;
-    if (modPopups::ParentOf(this))
-        modPopups::PopupClosed(this, m_newCode);
+    frmPopupEditor::DiscardEdit();
 }
 
 // --- saving ----------------------------------------------------------------------------------
-
-void frmProductsPopup::Refuse(const QString& prompt, QWidget* focus)
-{
-    if (focus)
-        focus->setFocus();
-    QString p = prompt;
-    LDXForm->MsgBoxZq(p, MessageRoutine::Exclamation);
-}
-
-void frmProductsPopup::RefuseRequired(const QLabel* label, QWidget* focus)
-{
-    Refuse(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, QString(label->text()).remove(u':')),
-           focus);
-}
 
 bool frmProductsPopup::ValidateFocusedControl()
 {
@@ -1037,7 +867,7 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
     const QString company = modSession::SessionCompany(), code = ldxProdCode->Text();
     // A: lines on open orders (draft, quotation, on hold).
     if (above0(modDatabase::DBGetField(WithdrawalStatement(OpenOrderLines), {company, code}))) {
-        Refuse(lgs(QStringLiteral("Prod0030"), QStringLiteral("Setting a Product to be not \"For Sale\" or to \"Inactive\", "
+        Refuse(::lgs(QStringLiteral("Prod0030"), QStringLiteral("Setting a Product to be not \"For Sale\" or to \"Inactive\", "
                                                               "when it is on an \"Open\" Order, is not allowed.")),
                nullptr);
         return false;
@@ -1051,7 +881,7 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
     // B: lines in picking.
     if (above0(modDatabase::DBGetField(WithdrawalStatement(PickingOrderLines), {company, code}))) {
         asked = true;
-        if (ask(lgs(QStringLiteral("Prod0040"),
+        if (ask(::lgs(QStringLiteral("Prod0040"),
                     QStringLiteral("This Product is on Order(s) that are In Picking.  Are you sure that you want to set it "
                                    "to be not \"For Sale\" or to be \"Inactive\"?")),
                 MessageRoutine::DefaultButton2)
@@ -1062,7 +892,7 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
     if (!asked) {
         if (above0(modDatabase::DBGetField(WithdrawalStatement(StockQuantity), {company, code}))) {
             asked = true;
-            if (ask(lgs(QStringLiteral("Prod0041"), QStringLiteral("This Product is in Stock.  Are you sure that you want to "
+            if (ask(::lgs(QStringLiteral("Prod0041"), QStringLiteral("This Product is in Stock.  Are you sure that you want to "
                                                                    "set it to be not \"For Sale\" or to be \"Inactive\"?")),
                     MessageRoutine::DefaultButton2)
                 == MessageRoutine::No)
@@ -1070,7 +900,7 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
         }
     }
     if (!asked && toInactive
-        && ask(lgs(QStringLiteral("Prod0020"), QStringLiteral("Are you sure that you want to set this Product to \"Inactive\"?")),
+        && ask(::lgs(QStringLiteral("Prod0020"), QStringLiteral("Are you sure that you want to set this Product to \"Inactive\"?")),
                MessageRoutine::DefaultButton1)
                == MessageRoutine::No) {
         zqddStatus->setFocus();
@@ -1090,7 +920,7 @@ bool frmProductsPopup::SaveProduct()
             rights.emplace(std::initializer_list<int32_t>{11, 12, 13});
         if (m_mode == ViewMode || !rights->Has(11)) {
             LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, windowTitle(), QString(), 0,
-                                 lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
+                                 ::lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
             return false;
         }
         // 1. The focused control's own validation.
@@ -1109,11 +939,11 @@ bool frmProductsPopup::SaveProduct()
         }
         if (ldxProdCode->Text().trimmed().length() < ldxProdCode->MinLength()) {
             if (modLDX::GetProductCodeType() == 1)
-                Refuse(lgs(QStringLiteral("Prod0024"), QStringLiteral("Product is required and must contain at least %1 characters."),
+                Refuse(::lgs(QStringLiteral("Prod0024"), QStringLiteral("Product is required and must contain at least %1 characters."),
                            tsNone, QString::number(ldxProdCode->MinLength())),
                        ldxProdCode);
             else
-                Refuse(lgs(QStringLiteral("Prod0019"), QStringLiteral("Product is required and must be %1 digits."), tsNone,
+                Refuse(::lgs(QStringLiteral("Prod0019"), QStringLiteral("Product is required and must be %1 digits."), tsNone,
                            QString::number(modLDX::GetProductCodeMax())),
                        ldxProdCode);
             return false;
@@ -1129,7 +959,7 @@ bool frmProductsPopup::SaveProduct()
         // 4. Commodity code: 8 or 10 digits.
         const int commodity = txtCommodity->text().length();
         if (commodity > 0 && (commodity < 8 || commodity == 9)) {
-            Refuse(lgs(QStringLiteral("Prod0039"), QStringLiteral("Commodity Code must be 8 digits for goods moving within the EC "
+            Refuse(::lgs(QStringLiteral("Prod0039"), QStringLiteral("Commodity Code must be 8 digits for goods moving within the EC "
                                                                   "or 10 digits for importing from outside the EC.")),
                    nullptr);
             return false;
@@ -1140,13 +970,13 @@ bool frmProductsPopup::SaveProduct()
             return false;
         // 6. Duplicate code.
         if (newRecord && ProductExists()) {
-            Refuse(lgs(QStringLiteral("Prod0022"), QStringLiteral("Product already exists.")), ldxProdCode);
+            Refuse(::lgs(QStringLiteral("Prod0022"), QStringLiteral("Product already exists.")), ldxProdCode);
             return false;
         }
         // 7. Available-from date.
         if (c1dAvailableFrom->ValueIsNull()) {
-            Refuse(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone,
-                       lgs(QStringLiteral("Prod0008"), QStringLiteral("Available From"))),
+            Refuse(::lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone,
+                       ::lgs(QStringLiteral("Prod0008"), QStringLiteral("Available From"))),
                    c1dAvailableFrom);
             return false;
         }
@@ -1172,13 +1002,13 @@ bool frmProductsPopup::WriteProduct(const modLDX::UserRights& rights)
     try {
         // Right 13 is read once for the two purchase fields of the row.
         m_poRight = rights.Has(13);
-        clsTransactionGuard transaction(*cn, m_transactionHook);
+        clsTransactionGuard transaction(*cn, TransactionHook());
         dbsData->RSCurrentStateStore();
         if (m_beforeSave)
             m_beforeSave();
         // From here on a failure leaves the row pending for a retry (a
         // rolled-back batch is pending again).
-        m_unsavedRow = true;
+        SetUnsavedRows(true);
         bool saved = dbsData->Save();
         // Price rows without a change (the blank row is none) write nothing.
         if (saved && prices && PriceRowsChanged()) {
@@ -1188,7 +1018,7 @@ bool frmProductsPopup::WriteProduct(const modLDX::UserRights& rights)
         }
         if (saved) {
             transaction.Commit();
-            m_unsavedRow = false;
+            SetUnsavedRows(false);
             m_priceCopy = {};
             return true;
         }

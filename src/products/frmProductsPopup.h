@@ -16,9 +16,11 @@
 //
 // The opener offers RefreshData (called after every committed save) and
 // PopupHidden(NewRowId) (called at unload with the code of a product added
-// here, else empty).
+// here, else empty). Discard, cancel, the close question and the unload are
+// the pop-up editor's (frmPopupEditor).
 
 #include "core/modLDXRights.h"
+#include "customers/frmPopupEditor.h"
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RowStore.h"
@@ -55,27 +57,19 @@ class ZqDropdown;
 class ZqForm;
 class ZqNumber;
 
-class frmProductsPopup : public QWidget {
+class frmProductsPopup : public frmPopupEditor {
     Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
-    Q_PROPERTY(bool blnEnquiry READ blnEnquiry WRITE setBlnEnquiry)
     Q_PROPERTY(int LockType READ LockType WRITE setLockType)
 public:
     explicit frmProductsPopup(QWidget* parent = nullptr);
     ~frmProductsPopup() override;
 
     // --- public variables, set by the opener before Load -----------------------
-    QObject* ParentForm() const { return m_parentForm; }
-    void setParentForm(QObject* form) { m_parentForm = form; }
-    bool blnEnquiry() const { return m_enquiry; }
-    void setBlnEnquiry(bool on) { m_enquiry = on; }
     // The lock type of the price rows: 1 read-only, 4 batch optimistic.
     int LockType() const { return m_lockType; }
     void setLockType(int lockType) { m_lockType = lockType; }
 
     // --- controls ----------------------------------------------------------------
-    ZqForm* LDXForm = nullptr;
-    DataBindingSource* dbsData = nullptr;
     QFrame* zqfraData = nullptr;
     QFrame* zqlinData[2] = {};
     QLabel* lblProduct = nullptr;
@@ -114,8 +108,6 @@ public:
     TDBDate* c1dAvailableFrom = nullptr;
     QCheckBox* chkAllowOrderPrice = nullptr;
     QLabel* lblIncVAT = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
     // The price rows (frmProductsPopupPrices.cpp).
     FlexGrid* fgData = nullptr;
     TDBDate* c1dStartDate = nullptr;
@@ -137,11 +129,11 @@ public:
     QString NewProductCode() const { return m_newCode; }
     int ProjectRule() const { return m_projectRule; }
     // The window counts as changed: the row or the price rows.
-    bool HasChanges();
+    bool HasChanges() override;
+    // OK's save: SaveProduct, then the opener's RefreshData.
+    SaveResult SaveRecord() override;
 
     // --- user actions --------------------------------------------------------------
-    void cmdOK_Click();
-    void cmdCancel_Click();
     // Enables the fields by mode.
     void EnableFields(bool enabled);
     // The group dropdown's Click.
@@ -195,16 +187,22 @@ public:
     // that raises makes that batch fail.
     void SetPriceBatchHook(std::function<void(int)> hook) { m_priceBatchHook = std::move(hook); }
 
-    // Tests: the hook of the transaction steps, and one called before the
-    // binding source's Save (a hook that raises makes the save fail).
-    void SetTransactionHook(clsTransactionGuard::Hook hook) { m_transactionHook = std::move(hook); }
+    // Tests: a hook called before the binding source's Save (a hook that
+    // raises makes the save fail); the transaction's is the base's.
     void SetBeforeSaveHook(std::function<void()> hook) { m_beforeSave = std::move(hook); }
 
 protected:
+    QString TableName() const override { return QStringLiteral("Products"); }
+    QString KeyField() const override { return QStringLiteral("Product_Code"); }
+    int RightNumber() const override { return 11; }
+    // The checks are SaveProduct's own.
+    bool ValidateEntries() override { return true; }
+    // Also lets the busy pointer go.
+    void DiscardEdit() override;
+    QVariant OpenerResult() const override { return m_newCode; }
+
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -221,15 +219,6 @@ private:
     // refused or declined; questioned tells whether a question was asked.
     bool CheckWithdrawal(bool newRecord, bool& questioned);
     bool WriteProduct(const modLDX::UserRights& rights);
-    void Refuse(const QString& prompt, QWidget* focus);
-    void RefuseRequired(const QLabel* label, QWidget* focus);
-    void ReportFailure(int style, const QString& source, int number, const QString& description);
-    bool queryUnload();
-    // Drops this window's pending change of the shared rows and the recordset.
-    void DiscardEdit();
-    void Unload();
-    void notifyOpener();
-    bool IsNewRecord() const;
     QVariant GroupValue(const char* column) const;
     bool GroupSelected() const;
     QString CompanyCurrency() const;
@@ -272,23 +261,17 @@ private:
     static std::span<const std::pair<QLatin1StringView, SavedField>> SavedFields();
     static SavedField SavedFieldOf(const QString& field);
 
-    QPointer<QObject> m_parentForm;
-    bool m_enquiry = false;
     int m_lockType = 4;
     Mode m_mode = AddMode;
     QString m_code, m_newCode;
     int m_projectRule = 0;
     bool m_weightEnabled = false;
     bool m_activated = false;
-    bool m_unsavedRow = false;   // a failed save left the row pending
-    bool m_closeDecided = false; // OK or Cancel settled the close
-    bool m_notified = false;
     bool m_loaded = false;
     std::optional<bool> m_poRight; // right 13 while a save writes the row
     std::unique_ptr<clsBusyPointer> m_busyPointer;
     ado::RecordsetPtr m_products;
     QDateTime m_loadTime;
-    clsTransactionGuard::Hook m_transactionHook;
     std::function<void()> m_beforeSave;
 
     ado::RecordsetPtr m_prices;

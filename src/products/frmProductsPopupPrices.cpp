@@ -49,7 +49,7 @@ QString schemaTable(const char* name) { return modDatabase::OwnSchema() + u'.' +
 
 constexpr int FixedRows = 2;
 constexpr int MarkWidth = 450, BandWidth = 500, BandNameWidth = 2300, StartWidth = 1700, PriceWidth = 1120;
-using Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
+using Twips::ButtonWidth, Twips::ButtonHeight;
 
 // The short date and time of the start dates, as Qt writes it.
 QString startFormat()
@@ -214,10 +214,10 @@ void frmProductsPopup::ArrangePriceControls(int top)
     const int frameHeight = Twips::fromPixelsY(zqfraData->height());
     const int gridWidth = Twips::fromPixelsX(zqfraData->width()) - 120 - 240 - ButtonWidth - 120;
     const int height = std::max(frameHeight - top - 120, 300);
-    fgData->setGeometry(px(120), px(top), px(gridWidth), px(height));
+    fgData->setGeometry(Twips::px(120), Twips::px(top), Twips::px(gridWidth), Twips::px(height));
     const int left = 120 + gridWidth + 240;
-    cmdAddPrice->setGeometry(px(left), px(top), px(ButtonWidth), px(ButtonHeight));
-    cmdExport->setGeometry(px(left), px(top + ButtonHeight + 120), px(ButtonWidth), px(ButtonHeight));
+    cmdAddPrice->setGeometry(Twips::px(left), Twips::px(top), Twips::px(ButtonWidth), Twips::px(ButtonHeight));
+    cmdExport->setGeometry(Twips::px(left), Twips::px(top + ButtonHeight + 120), Twips::px(ButtonWidth), Twips::px(ButtonHeight));
 }
 
 int frmProductsPopup::PriceCol(const char* field) const { return fgData->colIndex(QLatin1String(field)); }
@@ -226,7 +226,7 @@ int frmProductsPopup::PriceCol(const char* field) const { return fgData->colInde
 
 void frmProductsPopup::LoadPrices()
 {
-    m_pricesEditable = modLDX::UserHasRight(12) && !m_enquiry && m_lockType != ado::adLockReadOnly;
+    m_pricesEditable = modLDX::UserHasRight(12) && !blnEnquiry() && m_lockType != ado::adLockReadOnly;
     const QString company = modSession::SessionCompany();
     // 1. The rows of the product; the editable grid's first column holds the row marks.
     const QString shape = QStringLiteral("SHAPE {Select * From ") + schemaTable("Product_Prices")
@@ -327,7 +327,7 @@ void frmProductsPopup::SetPriceGridColumns()
         g.setColHidden(c, true);
     if (m_pricesEditable) {
         g.setFixedCols(1);
-        g.setColWidth(0, px(MarkWidth));
+        g.setColWidth(0, Twips::px(MarkWidth));
         g.setTextMatrix(0, 0, QString());
         g.setTextMatrix(1, 0, QString());
         g.setColAlignment(0, FlexGrid::AlignCenterCenter);
@@ -335,29 +335,29 @@ void frmProductsPopup::SetPriceGridColumns()
         g.setFixedCols(0);
     }
     const bool bands = m_bandCodes.size() >= 2;
-    const QString bandCaption = lgs(QStringLiteral("LitPriceBandSales"), QStringLiteral("Sales Price Band"));
+    const QString bandCaption = ::lgs(QStringLiteral("LitPriceBandSales"), QStringLiteral("Sales Price Band"));
     const int band = PriceCol("Price_Band"), name = PriceCol("Band_Name"), start = PriceCol("Start_Date"),
               price = PriceCol("Price");
     g.setTextMatrix(0, band, bandCaption);
     g.setTextMatrix(0, name, bandCaption);
-    g.setTextMatrix(1, band, lgs(QStringLiteral("LitCode"), QStringLiteral("Code")));
-    g.setTextMatrix(1, name, lgs(QStringLiteral("LitDescription"), QStringLiteral("Description")));
+    g.setTextMatrix(1, band, ::lgs(QStringLiteral("LitCode"), QStringLiteral("Code")));
+    g.setTextMatrix(1, name, ::lgs(QStringLiteral("LitDescription"), QStringLiteral("Description")));
     for (int c : {band, name}) {
         g.setColHidden(c, !bands);
         g.setMergeCol(c, false);
     }
-    g.setColWidth(band, px(BandWidth));
-    g.setColWidth(name, px(BandNameWidth));
-    const QString startCaption = lgs(QStringLiteral("Prod0027"), QStringLiteral("Effective From"));
-    const QString priceCaption = lgs(QStringLiteral("LitPriceSales"), QStringLiteral("Sales Price"));
+    g.setColWidth(band, Twips::px(BandWidth));
+    g.setColWidth(name, Twips::px(BandNameWidth));
+    const QString startCaption = ::lgs(QStringLiteral("Prod0027"), QStringLiteral("Effective From"));
+    const QString priceCaption = ::lgs(QStringLiteral("LitPriceSales"), QStringLiteral("Sales Price"));
     for (int r = 0; r < FixedRows; ++r) {
         g.setTextMatrix(r, start, startCaption);
         g.setTextMatrix(r, price, priceCaption);
     }
     g.setMergeCol(start, true);
     g.setMergeCol(price, true);
-    g.setColWidth(start, px(StartWidth));
-    g.setColWidth(price, px(PriceWidth));
+    g.setColWidth(start, Twips::px(StartWidth));
+    g.setColWidth(price, Twips::px(PriceWidth));
     g.setColAlignment(start, FlexGrid::AlignLeftCenter);
     g.setColAlignment(price, FlexGrid::AlignRightCenter);
     g.setColFormat(price, QStringLiteral("#,0.00"));
@@ -539,7 +539,7 @@ void frmProductsPopup::fgData_AfterRowColChange(int, int, int newRow, int newCol
     if (!m_priceRules)
         return;
     FlexGrid& g = *fgData;
-    const bool editing = !m_enquiry && m_pricesEditable && (newRow != g.rows() - 1 || LastPriceRowHasEntry());
+    const bool editing = !blnEnquiry() && m_pricesEditable && (newRow != g.rows() - 1 || LastPriceRowHasEntry());
     g.setEditable(editing ? 1 : 0);
     // Onto an empty start date of a new row: the load time, then the calendar.
     if (!m_activated || m_calendarRow == -2 || newCol != PriceCol("Start_Date") || !IsPriceCellEditable(newCol, newRow))
@@ -649,11 +649,11 @@ void frmProductsPopup::fgData_ValidateEdit(int row, int col, bool& cancel)
         QVariant value;
         switch (clsPriceRows::CheckPrice(text, value, modAppPublic::RegionalDecimalSeparator())) {
         case clsPriceRows::PriceInvalid:
-            PriceMessage(lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
+            PriceMessage(::lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
             cancel = true;
             return;
         case clsPriceRows::PriceOutOfRange:
-            PriceMessage(lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption));
+            PriceMessage(::lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption));
             cancel = true;
             return;
         case clsPriceRows::PriceValid:
@@ -666,8 +666,8 @@ void frmProductsPopup::fgData_ValidateEdit(int row, int col, bool& cancel)
         bool before = false;
         m_typedStart = m_priceRules->TypedStart(text, typedFormat(), &before);
         if (!m_typedStart.isValid()) {
-            PriceMessage(before ? lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption)
-                                : lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
+            PriceMessage(before ? ::lgs(QStringLiteral("MsgFieldRange"), QStringLiteral("%1 beyond acceptable range."), tsNone, caption)
+                                : ::lgs(QStringLiteral("MsgFieldInvalid"), QStringLiteral("%1 is invalid."), tsNone, caption));
             cancel = true;
         }
     }
@@ -703,7 +703,7 @@ void frmProductsPopup::fgData_FilterData(int row, int col, QString& value, int d
 
 void frmProductsPopup::fgData_KeyDown(int& key, int shift)
 {
-    if (m_enquiry || !m_pricesEditable)
+    if (blnEnquiry() || !m_pricesEditable)
         return;
     const int row = fgData->row(), col = fgData->col();
     if (key == Qt::Key_Delete && shift != 0) {
@@ -728,9 +728,9 @@ void frmProductsPopup::fgData_MouseMove()
     if (m_pricesEditable && col == 0 && row >= FixedRows && row < fgData->rows()) {
         const int mark = fgData->rowData(row).toInt();
         if (mark == clsPriceRows::DeleteMark)
-            tip = lgs(QStringLiteral("Prod0026"), QStringLiteral("Delete Price"));
+            tip = ::lgs(QStringLiteral("Prod0026"), QStringLiteral("Delete Price"));
         else if (mark == clsPriceRows::CurrentMark)
-            tip = lgs(QStringLiteral("LitPriceCurrent"), QStringLiteral("Current Price"));
+            tip = ::lgs(QStringLiteral("LitPriceCurrent"), QStringLiteral("Current Price"));
     }
     fgData->setToolTip(tip);
 }
@@ -801,9 +801,9 @@ void frmProductsPopup::cmdExport_Click()
             g.setColHidden(0, true);
         g.setColFormat(price, QStringLiteral("##,##0.00"));
         ExcelExportOptions options;
-        const QString product = lgs(QStringLiteral("LitProduct"), QStringLiteral("Product")) + QStringLiteral(": ")
+        const QString product = ::lgs(QStringLiteral("LitProduct"), QStringLiteral("Product")) + QStringLiteral(": ")
                                 + ldxProdCode->Text().trimmed();
-        options.Titles = clsListGrid::ExportTitles(lgs(QStringLiteral("LitProductPrices"), QStringLiteral("Product Prices")),
+        options.Titles = clsListGrid::ExportTitles(::lgs(QStringLiteral("LitProductPrices"), QStringLiteral("Product Prices")),
                                                    {product}, modDatabase::GetServerDateTime());
         if (lblIncVAT->isVisibleTo(this)) {
             for (QStringList& line : options.Titles)
@@ -873,9 +873,9 @@ bool frmProductsPopup::ValidatePriceRows()
     }
     const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
-        PriceMessage(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
+        PriceMessage(::lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
     else
-        PriceMessage(lgs(QStringLiteral("Prod0028"), QStringLiteral("Price Band effective from this date already exists.")));
+        PriceMessage(::lgs(QStringLiteral("Prod0028"), QStringLiteral("Price Band effective from this date already exists.")));
     m_calendarRow = -2;
     fgData->select(row, col);
     m_calendarRow = -1;
@@ -889,7 +889,7 @@ bool frmProductsPopup::SaveProductPrices()
     if (!m_prices)
         return true;
     if (!modLDX::UserHasRight(12) || !m_pricesEditable) {
-        PriceMessage(lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
+        PriceMessage(::lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
         return false;
     }
     // 1. The blank row goes. The move to the last row goes through the
@@ -1074,7 +1074,7 @@ bool frmProductsPopup::PriceEventFilter(QObject* watched, QEvent* event)
     const int row = at.row() + FixedRows, col = at.column();
     if (m_pricesEditable && col == 0) {
         // The row mark: a release deletes (the mark decides).
-        if (event->type() == QEvent::MouseButtonRelease && !m_enquiry) {
+        if (event->type() == QEvent::MouseButtonRelease && !blnEnquiry()) {
             m_calendarRow = -2;
             fgData->select(row, 1);
             m_calendarRow = -1;

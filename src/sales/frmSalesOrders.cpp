@@ -30,6 +30,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "shell/modForms.h"
+#include "shell/modActionGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -182,6 +183,9 @@ void frmSalesOrders::buildWindow()
     resize(1100, 700);
     LDXForm = new ZqForm(this);
     LDXForm->setObjectName(QStringLiteral("LDXForm"));
+    // A failed action: the window's own sentence, the pointer back to normal; the window stays usable.
+    modActionGuard::SetFailure(*this, {QStringLiteral("The Sales Order window could not complete the operation."),
+                                       MessageRoutine::Critical, [this] { NormalPointer(); }});
 
     tasksSideBar = new TasksSideBar(this);
     tasksSideBar->setObjectName(QStringLiteral("TasksSideBar"));
@@ -346,9 +350,9 @@ void frmSalesOrders::buildWhoPage()
     optPORefBlank->setObjectName(QStringLiteral("optPORefBlank"));
     optPORefBlank->setGeometry(cx, 250, 200, 18);
     optPOReference->setChecked(true);
-    connect(txtPORef, &QLineEdit::textChanged, this, [this] { guarded(QStringLiteral("txtPORef_Change"), [this] { SetPORefControls(); }); });
-    connect(optPOReference, &QRadioButton::clicked, this, [this] { guarded(QStringLiteral("optPOReference_Click"), [this] { SetPORefControls(); }); });
-    connect(optPORefBlank, &QRadioButton::clicked, this, [this] { guarded(QStringLiteral("optPORefBlank_Click"), [this] { SetPORefControls(); }); });
+    connect(txtPORef, &QLineEdit::textChanged, this, [this] { modActionGuard::Run(*this, "txtPORef_Change", [this] { SetPORefControls(); }); });
+    connect(optPOReference, &QRadioButton::clicked, this, [this] { modActionGuard::Run(*this, "optPOReference_Click", [this] { SetPORefControls(); }); });
+    connect(optPORefBlank, &QRadioButton::clicked, this, [this] { modActionGuard::Run(*this, "optPORefBlank_Click", [this] { SetPORefControls(); }); });
     infoLabel(p, 17, QStringLiteral("LitPODate"), QStringLiteral("P.O. Date"), lx, 278);
     c1PODate = dateBox(p, "c1PODate", QStringLiteral("dbsOrder.PO_Date"), cx, 276);
     infoLabel(p, 18, QStringLiteral("LitOrderMethod"), QStringLiteral("Order Method"), lx, 304);
@@ -449,7 +453,7 @@ void frmSalesOrders::buildStatusPage()
     infoLabel(fraReviewDate, 51, QStringLiteral("LitReviewDate"), QStringLiteral("Review Date"), 0, 4);
     c1dReviewDate = dateBox(fraReviewDate, "c1dReviewDate", QStringLiteral("dbsOrderSub.Hold_Review_Date"), 130, 2);
     fraReviewDate->hide();
-    connect(c1dDespatchDate, &TDBDate::Change, this, [this] { guarded(QStringLiteral("c1dDespatchDate_Change"), [this] { UpdateSummary(); }); });
+    connect(c1dDespatchDate, &TDBDate::Change, this, [this] { modActionGuard::Run(*this, "c1dDespatchDate_Change", [this] { UpdateSummary(); }); });
     for (int i = 0; i < 2; ++i) {
         zqlblOrderStatus[i] = new ZqLabel(p);
         zqlblOrderStatus[i]->setObjectName(QStringLiteral("zqlblOrderStatus(%1)").arg(i));
@@ -480,26 +484,6 @@ QString frmSalesOrders::lgs(const QString& key, const QString& english, int suff
                             const QString& sub2) const
 {
     return GetLanguageString(key, english, suffix, sub1, sub2);
-}
-
-void frmSalesOrders::showError(const QString& where, int number, const QString& description)
-{
-    modTrace::Trace(windowTitle() + QStringLiteral(": ") + where + QStringLiteral(" failed: ") + description);
-    QString prompt = QStringLiteral("The Sales Order window could not complete the operation.") + QStringLiteral("\r\n\r\n") + QString::number(number) + QStringLiteral(": ") + description;
-    LDXForm->MsgBoxZq(prompt, MessageRoutine::Critical);
-}
-
-void frmSalesOrders::guarded(const QString& where, const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const LdxError& e) {
-        NormalPointer();
-        showError(where, e.number(), e.description());
-    } catch (const std::exception& e) {
-        NormalPointer();
-        showError(where, 0, QString::fromLocal8Bit(e.what()));
-    }
 }
 
 QWidget* frmSalesOrders::frameWindow() const
@@ -618,7 +602,7 @@ bool frmSalesOrders::event(QEvent* e)
 
 void frmSalesOrders::Form_Activate()
 {
-    guarded(QStringLiteral("Form_Activate"), [this] {
+    modActionGuard::Run(*this, "Form_Activate", [this] {
         trace(QStringLiteral(": F_A"));
         if (!mblnActivated)
             frameWindow()->showMaximized();
@@ -687,7 +671,7 @@ void frmSalesOrders::closeEvent(QCloseEvent* e)
 
 void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
 {
-    guarded(QStringLiteral("Form_QueryUnload"), [&] {
+    modActionGuard::Run(*this, "Form_QueryUnload", [&] {
         trace(QStringLiteral(": F_QU"));
         if (!dbsOrder->Recordset() || mintEditMode != 0 || UnloadMode == vbFormCode) {
             mblnLinesChanged = false;
@@ -731,7 +715,7 @@ void frmSalesOrders::Form_Unload()
 {
     trace(QStringLiteral(": F_U"));
     m_unloaded = true;
-    guarded(QStringLiteral("Form_Unload"), [this] {
+    modActionGuard::Run(*this, "Form_Unload", [this] {
         modRegFunctions::RegKey key;
         modRegFunctions::OpenOrCreateRegKey(Registry::Root::CurrentUser,
                                             modAppPublic::ProgramKey(modAppPublic::ProgramTitle()),

@@ -461,11 +461,6 @@ private:
     void trace(const QString& tag) const;
     QString lgs(const QString& key, const QString& english, int suffix = 0, const QString& sub1 = {},
                 const QString& sub2 = {}) const;
-    // The window's error form: a fixed sentence, two line breaks, the
-    // number, ": ", the description. The window stays usable.
-    void showError(const QString& where, int number, const QString& description);
-    // Runs a handler or set-up; an error shows the error form.
-    void guarded(const QString& where, const std::function<void()>& body);
     // InitialisePage without its own error handling (errors reach the caller).
     void setUpPage(const QString& Page, bool IsDraft, bool NewDelivery);
     void openEmpty(DataBindingSource* source, const QString& table);

@@ -20,6 +20,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/modSessionCompany.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ QString control(const QString& column)
 void frmSalesOrders::cmdAddToOrder_Click()
 {
     trace(QStringLiteral(": cmdAddToOrder_Click"));
-    guarded(QStringLiteral("cmdAddToOrder_Click"), [this] {
+    modActionGuard::Run(*this, "cmdAddToOrder_Click", [this] {
         const QWidget* focus = QApplication::focusWidget();
         const bool fromSearch = focus && (focus == zqtxtProduct || zqtxtProduct->isAncestorOf(focus));
         const bool fromCatalogue = focus && (focus == fgProductsAvail || fgProductsAvail->isAncestorOf(focus));

@@ -30,6 +30,7 @@
 #include "services/modDatabase.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -140,7 +141,7 @@ void frmSalesOrders::setCustomerCountry(const QString& code)
 
 void frmSalesOrders::PopulateCustomers(const QString& Account, bool Refresh)
 {
-    guarded(QStringLiteral("PopulateCustomers"), [&] {
+    modActionGuard::Run(*this, "PopulateCustomers", [&] {
         trace(QStringLiteral(": PC"));
         zqddCustomer->setColumnList(QStringLiteral("Account_Name;Account;Cost_Centre"));
         ado::RecordsetPtr rs;
@@ -179,7 +180,7 @@ void frmSalesOrders::PopulateCustomers(const QString& Account, bool Refresh)
 
 void frmSalesOrders::zqddCustomer_Click(int Reason)
 {
-    guarded(QStringLiteral("zqddCustomer_Click"), [&] {
+    modActionGuard::Run(*this, "zqddCustomer_Click", [&] {
         trace(QStringLiteral(": zqddCustomer_Click"));
         const QString account = customerAccount();
         if (Reason == ddcrChangedByCode && account.isEmpty())
@@ -286,7 +287,7 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
 
 void frmSalesOrders::zqddCustomer_LostFocus()
 {
-    guarded(QStringLiteral("zqddCustomer_LostFocus"), [this] {
+    modActionGuard::Run(*this, "zqddCustomer_LostFocus", [this] {
         if (!zqddCustomer->ReadOnly())
             IsOnCreditHold(true);
     });
@@ -296,7 +297,7 @@ void frmSalesOrders::zqddCustomer_LostFocus()
 
 void frmSalesOrders::LoadBuyers()
 {
-    guarded(QStringLiteral("LoadBuyers"), [this] {
+    modActionGuard::Run(*this, "LoadBuyers", [this] {
         trace(QStringLiteral(": PB"));
         const QString account = customerAccount();
         // The statement's text is made once per schema.
@@ -350,7 +351,7 @@ void frmSalesOrders::zqddBuyer_Click(int Reason)
 {
     if (Reason == ddcrChangedByUser)
         mstrUnlistedBuyer.clear();
-    guarded(QStringLiteral("zqddBuyer_Click"), [this] {
+    modActionGuard::Run(*this, "zqddBuyer_Click", [this] {
         const QString buyer = zqddBuyer->Text();
         if (txtFAO->text() == strLastBuyer || strLastBuyer.isEmpty() || txtFAO->text().isEmpty())
             txtFAO->setText(buyer);
@@ -382,7 +383,7 @@ void frmSalesOrders::setPopupForm(QObject* form)
 
 void frmSalesOrders::lblCustAdd_Click()
 {
-    guarded(QStringLiteral("lblCustAdd_Click"), [this] {
+    modActionGuard::Run(*this, "lblCustAdd_Click", [this] {
         QWidget* popup = modPopups::NewPopup(AccountsList, this);
         if (!popup)
             return;
@@ -398,7 +399,7 @@ void frmSalesOrders::lblCustAdd_Click()
 
 void frmSalesOrders::lblBuyerAdd_Click()
 {
-    guarded(QStringLiteral("lblBuyerAdd_Click"), [this] {
+    modActionGuard::Run(*this, "lblBuyerAdd_Click", [this] {
         const QString account = customerAccount();
         if (account.isEmpty()) {
             message(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required."), tsNone,
@@ -414,7 +415,7 @@ void frmSalesOrders::lblBuyerAdd_Click()
 
 void frmSalesOrders::lblBuyerEdit_Click()
 {
-    guarded(QStringLiteral("lblBuyerEdit_Click"), [this] {
+    modActionGuard::Run(*this, "lblBuyerEdit_Click", [this] {
         const QVariant buyer = zqddBuyer->BoundValue();
         if (emptyValue(buyer)) {
             message(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required."), tsNone,
@@ -430,7 +431,7 @@ void frmSalesOrders::lblBuyerEdit_Click()
 
 void frmSalesOrders::ShowPopup()
 {
-    guarded(QStringLiteral("ShowPopup"), [this] {
+    modActionGuard::Run(*this, "ShowPopup", [this] {
         trace(QStringLiteral(": SP"));
         auto* popup = qobject_cast<QWidget*>(mfrmPopup.data());
         if (!popup)
@@ -446,7 +447,7 @@ void frmSalesOrders::ShowPopup()
 
 void frmSalesOrders::PopupHidden(const QVariant& Id)
 {
-    guarded(QStringLiteral("PopupHidden"), [&] {
+    modActionGuard::Run(*this, "PopupHidden", [&] {
         trace(QStringLiteral(": PH"));
         setEnabled(true);
         if (!m_unloaded)
@@ -475,19 +476,19 @@ void frmSalesOrders::PopupHidden(const QVariant& Id)
 
 void frmSalesOrders::c1PODate_DropDownOpen(bool&)
 {
-    guarded(QStringLiteral("c1PODate_DropDownOpen"),
+    modActionGuard::Run(*this, "c1PODate_DropDownOpen",
             [this] { c1PODate->setMaxDate(QDateTime(modDatabase::GetServerDateTime().date(), QTime(0, 0))); });
 }
 
 void frmSalesOrders::c1PODate_CalendarDateChosen(const QDate&, bool&)
 {
-    guarded(QStringLiteral("c1PODate_CalendarDateChosen"),
+    modActionGuard::Run(*this, "c1PODate_CalendarDateChosen",
             [this] { c1PODate->setMaxDate(QDateTime(QDate(2099, 12, 31), QTime(0, 0))); });
 }
 
 void frmSalesOrders::c1PODate_Validate(bool& Cancel)
 {
-    guarded(QStringLiteral("c1PODate_Validate"), [&] {
+    modActionGuard::Run(*this, "c1PODate_Validate", [&] {
         if (c1PODate->ReadOnly())
             return;
         // No digits typed: the empty mask, no date.

@@ -18,6 +18,7 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "shell/modPopups.h"
+#include "shell/modActionGuard.h"
 
 #include <QLineEdit>
 
@@ -53,7 +54,7 @@ void frmSalesOrders::wireDeliveryPage()
 
 void frmSalesOrders::LoadDeliveryAddresses()
 {
-    guarded(QStringLiteral("LoadDeliveryAddresses"), [this] {
+    modActionGuard::Run(*this, "LoadDeliveryAddresses", [this] {
         trace(QStringLiteral(": PDA"));
         ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Delivery_Addresses"));
         rs->setFilter(QStringLiteral("Account = ") + modDatabase::SQLQuote(customerAccount())
@@ -101,7 +102,7 @@ void frmSalesOrders::LoadDeliveryAddresses()
 
 void frmSalesOrders::zqddDeliveryAddress_Click(int)
 {
-    guarded(QStringLiteral("zqddDeliveryAddress_Click"), [this] {
+    modActionGuard::Run(*this, "zqddDeliveryAddress_Click", [this] {
         const std::optional<int> id = chosenAddress(zqddDeliveryAddress);
         if (!id) {
             txtDeliveryAddress->clear();
@@ -142,7 +143,7 @@ QString frmSalesOrders::popupCostCentre()
 
 void frmSalesOrders::lblDelivAdd_Click()
 {
-    guarded(QStringLiteral("lblDelivAdd_Click"), [this] {
+    modActionGuard::Run(*this, "lblDelivAdd_Click", [this] {
         QWidget* popup = modPopups::NewPopup(AddressLines, this);
         if (!popup)
             return;
@@ -156,7 +157,7 @@ void frmSalesOrders::lblDelivAdd_Click()
 
 void frmSalesOrders::lblDelivEdit_Click()
 {
-    guarded(QStringLiteral("lblDelivEdit_Click"), [this] {
+    modActionGuard::Run(*this, "lblDelivEdit_Click", [this] {
         const std::optional<int> id = chosenAddress(zqddDeliveryAddress);
         if (!id) {
             message(lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required."), tsNone,
@@ -183,7 +184,7 @@ void frmSalesOrders::lblDelivEdit_Click()
 
 void frmSalesOrders::zqddDeliveryMethod_Click(int Reason)
 {
-    guarded(QStringLiteral("zqddDeliveryMethod_Click"), [&] {
+    modActionGuard::Run(*this, "zqddDeliveryMethod_Click", [&] {
         if (Reason != ddcrChangedByUser || mblnFreightEdited)
             return;
         if (mstrOrderNumber.isEmpty() && modDatabase::NullToLong(zqddDeliveryMethod->BoundValue()) == 1)
@@ -194,10 +195,10 @@ void frmSalesOrders::zqddDeliveryMethod_Click(int Reason)
 
 void frmSalesOrders::zqddWarehouse_Click(int)
 {
-    guarded(QStringLiteral("zqddWarehouse_Click"), [this] { UpdateSummary(); });
+    modActionGuard::Run(*this, "zqddWarehouse_Click", [this] { UpdateSummary(); });
 }
 
 void frmSalesOrders::txtDeliveryAddress_Change()
 {
-    guarded(QStringLiteral("txtDeliveryAddress_Change"), [this] { UpdateSummary(); });
+    modActionGuard::Run(*this, "txtDeliveryAddress_Change", [this] { UpdateSummary(); });
 }

@@ -1,7 +1,7 @@
 // The sales order window's documents: one document type after a save
-// through a new document-destination window, "View Documents" through the
-// document viewer, "View Returns..." through the returns windows (all
-// reached by form name), and what the document windows read of this window.
+// through the document destinations, "View Documents" through the document
+// viewer (both by the document route), "View Returns..." through the returns
+// windows (by form name), and what the document windows read of this window.
 
 #include "sales/frmSalesOrders.h"
 
@@ -12,18 +12,17 @@
 #include "core/modGetRS.h"
 #include "core/modLDXSettings.h"
 #include "core/modTrace.h"
+#include "documents/frmReportDest.h"
+#include "documents/frmReports.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "shell/modForms.h"
+#include "shell/modActionGuard.h"
 
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 
-#include <functional>
 
 namespace {
 
@@ -35,71 +34,16 @@ int controlValue(const char* field)
     return int(modDatabase::NullToLong(control->Fields(QLatin1String(field)).Value()));
 }
 
-// Runs a local event loop until the window's property is true or the
-// window is gone; the property is looked at on each pass of a short timer
-// and at once on the window's change signal, when it has one.
-void waitForProperty(QWidget* form, const char* property, const char* changeSignal)
-{
-    QPointer<QWidget> guard(form);
-    const auto done = [&guard, property] { return !guard || guard->property(property).toBool(); };
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (changeSignal && form->metaObject()->indexOfSignal(changeSignal + 1) >= 0)
-        QObject::connect(form, changeSignal, &loop, SLOT(quit()));
-    poll.start();
-    loop.exec();
-}
-
 // Closes a window made by form name and lets it go (with its MDI frame).
 void release(QPointer<QWidget>& form)
 {
     if (!form)
         return;
-    QWidget* frame = form;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        frame = sub;
-    form->close();
-    if (form)
+    QPointer<QWidget> frame = modForms::FrameOf(form);
+    modForms::CloseForm(form);
+    if (frame)
         frame->deleteLater();
     form = nullptr;
-}
-
-// Disables the window, makes a window of the form and opens it through
-// `open`; when that answers true, waits until the form's property is true.
-// Then, also when an error passes through (it is raised again), the form is
-// closed and released, the window enabled and `restore` run. False when the
-// form could not be made or opened.
-bool runDocumentWindow(QWidget* window, const QString& formName, const std::function<bool(QWidget*, bool&)>& open,
-                       const char* property, const char* changeSignal, const std::function<void()>& restore)
-{
-    QPointer<QWidget> form;
-    const auto finish = [&] {
-        release(form);
-        window->setEnabled(true);
-        restore();
-    };
-    bool called = false;
-    try {
-        window->setEnabled(false);
-        form = modForms::NewForm(formName);
-        bool opened = false;
-        called = form && open(form, opened);
-        if (called && opened)
-            waitForProperty(form, property, changeSignal);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    return called;
 }
 
 } // namespace
@@ -116,25 +60,21 @@ void frmSalesOrders::PrintDocument(int ReportId)
         if (!mailed && controlValue("MERGE_INV_DEL_NOTE") == 1 && txtDeliveryAddress->text() == txtInvoiceAddress->text())
             return;
     }
-    const QString formName = QStringLiteral("frmReportDest");
-    const QString skipped = QStringLiteral(": PD - document type ") + QString::number(ReportId) + QStringLiteral(" not output: ") + formName;
-    if (!modForms::IsFormAvailable(formName)) {
-        trace(skipped + QStringLiteral(" is not available"));
-        return;
-    }
+    const QString skipped = QStringLiteral(": PD - document type ") + QString::number(ReportId)
+                            + QStringLiteral(" not output: frmReportDest");
     int copies = 0;
     if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed && !mrsCustomer->BOF() && !mrsCustomer->Eof())
         copies = int(int16_t(modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Invoice_Copies")).Value())));
-    const auto open = [this, ReportId, copies](QWidget* dest, bool& opened) {
-        return QMetaObject::invokeMethod(dest, "FormOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
-                                         Q_ARG(QWidget*, this), Q_ARG(int, ReportId), Q_ARG(int, copies));
-    };
-    const auto restore = [this] {
-        frameWindow()->showMaximized();
-        frameWindow()->raise();
-    };
-    if (!runDocumentWindow(this, formName, open, "CanUnload", SIGNAL(CanUnloadChanged()), restore))
+    switch (frmReportDest::PrintAfterSave(*this, ReportId, copies)) {
+    case modDocumentForms::RunResult::NotAvailable:
+        trace(skipped + QStringLiteral(" is not available"));
+        break;
+    case modDocumentForms::RunResult::CannotOpen:
         trace(skipped + QStringLiteral(" cannot open it"));
+        break;
+    default:
+        break;
+    }
 }
 
 // --- View Documents -----------------------------------------------------------------------
@@ -144,13 +84,7 @@ void frmSalesOrders::cmdReport_Click()
     trace(QStringLiteral(": cmdReport_Click"));
     if (!ValidateOrder())
         return;
-    guarded(QStringLiteral("cmdReport_Click"), [this] {
-        const auto open = [this](QWidget* viewer, bool& opened) {
-            return QMetaObject::invokeMethod(viewer, "FormOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
-                                             Q_ARG(QWidget*, this));
-        };
-        runDocumentWindow(this, QStringLiteral("frmReports"), open, "ReadyToClose", SIGNAL(ReadyToCloseChanged()), [] {});
-    });
+    modActionGuard::Run(*this, "cmdReport_Click", [this] { frmReports::ViewDocuments(*this); });
 }
 
 // --- View Returns -------------------------------------------------------------------------
@@ -158,7 +92,7 @@ void frmSalesOrders::cmdReport_Click()
 void frmSalesOrders::cmdReturns_Click()
 {
     trace(QStringLiteral(": cmdReturns_Click"));
-    guarded(QStringLiteral("cmdReturns_Click"), [this] {
+    modActionGuard::Run(*this, "cmdReturns_Click", [this] {
         QStringList numbers;
         if (mrsReturns && mrsReturns->State() != ado::adStateClosed) {
             if (mrsReturns->RecordCount() > 0)

@@ -24,6 +24,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "services/clsLanguage.h"
+#include "shell/modActionGuard.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -113,7 +114,7 @@ void frmSalesOrders::addTasks()
 
 void frmSalesOrders::TaskClick(Task* task)
 {
-    guarded(QStringLiteral("TaskClick"), [&] {
+    modActionGuard::Run(*this, "TaskClick", [&] {
         if (!task)
             return;
         const QString key = task->Key();

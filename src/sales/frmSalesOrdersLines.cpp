@@ -19,6 +19,7 @@
 #include "core/modTrace.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -224,13 +225,13 @@ void frmSalesOrders::fgProductsOrdered_StartEdit(int, int Col, bool&)
 
 void frmSalesOrders::fgProductsOrdered_KeyPressEdit(int, int Col, int& KeyAscii)
 {
-    guarded(QStringLiteral("fgProductsOrdered_KeyPressEdit"),
+    modActionGuard::Run(*this, "fgProductsOrdered_KeyPressEdit",
             [&] { KeyAscii = modSalesLines::FilterLineKey(fgProductsOrdered->colKey(Col), KeyAscii); });
 }
 
 void frmSalesOrders::fgProductsOrdered_KeyDownEdit(int Row, int Col, int& KeyCode, int)
 {
-    guarded(QStringLiteral("fgProductsOrdered_KeyDownEdit"), [&] {
+    modActionGuard::Run(*this, "fgProductsOrdered_KeyDownEdit", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         if ((KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) && fg.isAncestorOf(QApplication::focusWidget())
             && Row == fg.row() && Col == fg.col() && mblnAddedFromSearch) {
@@ -257,7 +258,7 @@ bool frmSalesOrders::ValidateLineText(int Col, QString& Text)
 
 void frmSalesOrders::fgProductsOrdered_ValidateEdit(int, int Col, bool& Cancel)
 {
-    guarded(QStringLiteral("fgProductsOrdered_ValidateEdit"), [&] {
+    modActionGuard::Run(*this, "fgProductsOrdered_ValidateEdit", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         QString text = fg.editText();
         const bool ok = ValidateLineText(Col, text);
@@ -269,7 +270,7 @@ void frmSalesOrders::fgProductsOrdered_ValidateEdit(int, int Col, bool& Cancel)
 
 void frmSalesOrders::fgProductsOrdered_AfterEdit(int Row, int Col)
 {
-    guarded(QStringLiteral("fgProductsOrdered_AfterEdit"), [&] {
+    modActionGuard::Run(*this, "fgProductsOrdered_AfterEdit", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         const QString key = fg.colKey(Col);
         mblnLinesChanged = true;
@@ -290,7 +291,7 @@ void frmSalesOrders::fgProductsOrdered_BeforeMouseDown(int Button, int X, int Y,
     Cancel = true;
     if (Button != 1)
         return;
-    guarded(QStringLiteral("fgProductsOrdered_BeforeMouseDown"), [&] {
+    modActionGuard::Run(*this, "fgProductsOrdered_BeforeMouseDown", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         const int d = fg.rowAt(Y), c = fg.columnAt(X);
         if (d < 0 || c < 0)
@@ -350,7 +351,7 @@ void frmSalesOrders::fgProductsOrdered_AfterRowColChange(int OldRow, int, int Ne
 
 void frmSalesOrders::fgProductsOrdered_KeyDown(int& KeyCode, int)
 {
-    guarded(QStringLiteral("fgProductsOrdered_KeyDown"), [&] {
+    modActionGuard::Run(*this, "fgProductsOrdered_KeyDown", [&] {
         if (KeyCode != Qt::Key_Tab)
             return;
         FlexGrid& fg = *fgProductsOrdered;
@@ -379,7 +380,7 @@ void frmSalesOrders::fgProductsOrdered_LostFocus()
     FlexGrid& fg = *fgProductsOrdered;
     if (fg.isAncestorOf(QApplication::focusWidget()) || fg.row() < 1 || fg.row() >= fillerRow())
         return;
-    guarded(QStringLiteral("fgProductsOrdered_LostFocus"), [&] { fg.setCol(fg.colIndex(Qty)); });
+    modActionGuard::Run(*this, "fgProductsOrdered_LostFocus", [&] { fg.setCol(fg.colIndex(Qty)); });
 }
 
 bool frmSalesOrders::eventFilter(QObject* watched, QEvent* event)
@@ -426,7 +427,7 @@ void frmSalesOrders::wireLinesGrid()
         fgProductsOrdered_BeforeRowColChange(oR, oC, nR, nC, cancel);
     });
     connect(fg, &FlexGrid::afterRowColChange, this, [this](int oR, int oC, int nR, int nC) {
-        guarded(QStringLiteral("fgProductsOrdered_AfterRowColChange"), [&] { fgProductsOrdered_AfterRowColChange(oR, oC, nR, nC); });
+        modActionGuard::Run(*this, "fgProductsOrdered_AfterRowColChange", [&] { fgProductsOrdered_AfterRowColChange(oR, oC, nR, nC); });
     });
     connect(fg, &FlexGrid::keyDown, this, [this](int& k, int s) { fgProductsOrdered_KeyDown(k, s); });
     connect(fg, &FlexGrid::mouseMoved, this, [this](int, int, int, int) { modFlexGridUtil::SetFGToolTip(*this, *fgProductsOrdered); });

@@ -33,6 +33,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/modForms.h"
+#include "shell/modActionGuard.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -75,7 +76,7 @@ QWidget* frmSalesOrders::pageFrame(const QString& Page) const
 
 void frmSalesOrders::GoToPage(const QString& Page)
 {
-    guarded(QStringLiteral("GoToPage"), [&] {
+    modActionGuard::Run(*this, "GoToPage", [&] {
         trace(QStringLiteral(": GTOP - ") + Page);
         if (Page == mstrCurrentPage)
             return;
@@ -172,7 +173,7 @@ void frmSalesOrders::openEmpty(DataBindingSource* source, const QString& table)
 
 void frmSalesOrders::InitialisePage(const QString& Page, bool IsDraft, bool NewDelivery)
 {
-    guarded(QStringLiteral("InitialisePage"), [&] { setUpPage(Page, IsDraft, NewDelivery); });
+    modActionGuard::Run(*this, "InitialisePage", [&] { setUpPage(Page, IsDraft, NewDelivery); });
 }
 
 void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelivery)
@@ -363,7 +364,7 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
 bool frmSalesOrders::ValidateOrder()
 {
     bool valid = false;
-    guarded(QStringLiteral("ValidateOrder"), [&] {
+    modActionGuard::Run(*this, "ValidateOrder", [&] {
         trace(QStringLiteral(": VO"));
         for (const QString& page : pageOrder()) {
             setUpPage(page, false, false);
@@ -380,7 +381,7 @@ bool frmSalesOrders::ValidateOrder()
 void frmSalesOrders::cmdNext_Click()
 {
     bool saved = false;
-    guarded(QStringLiteral("cmdNext_Click"), [&] {
+    modActionGuard::Run(*this, "cmdNext_Click", [&] {
         trace(QStringLiteral(": cmdNext_Click"));
         cmdNext->setEnabled(false);
         cmdBack->setEnabled(false);
@@ -401,7 +402,7 @@ void frmSalesOrders::cmdNext_Click()
 
 void frmSalesOrders::cmdBack_Click()
 {
-    guarded(QStringLiteral("cmdBack_Click"), [this] {
+    modActionGuard::Run(*this, "cmdBack_Click", [this] {
         trace(QStringLiteral(": cmdBack_Click"));
         if (mstrCurrentPage == QLatin1String("OrderWhere"))
             GoToPage(QStringLiteral("OrderWho"));
@@ -414,7 +415,7 @@ void frmSalesOrders::cmdBack_Click()
 
 void frmSalesOrders::cmdCancel_Click()
 {
-    guarded(QStringLiteral("cmdCancel_Click"), [this] {
+    modActionGuard::Run(*this, "cmdCancel_Click", [this] {
         trace(QStringLiteral(": cmdCancel_Click"));
         const bool changed = dbsOrder->Recordset()
                              && (dbsOrder->DataChanged() || (dbsOrderSub->Recordset() && dbsOrderSub->DataChanged()));

@@ -24,6 +24,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/modSharedInstances.h"
+#include "shell/modActionGuard.h"
 
 #include <QHash>
 #include <QPushButton>
@@ -572,7 +573,7 @@ void frmSalesOrders::SaveProductsSortBy(const QString& Key)
 
 void frmSalesOrders::fgProductsAvail_AfterSort(int Col)
 {
-    guarded(QStringLiteral("fgProductsAvail_AfterSort"), [&] {
+    modActionGuard::Run(*this, "fgProductsAvail_AfterSort", [&] {
         FlexGrid& fg = *fgProductsAvail;
         const QString key = Col >= 0 && Col < fg.cols() ? fg.colKey(Col) : QString();
         if (key != Code && key != ProductName)
@@ -610,7 +611,7 @@ void frmSalesOrders::fgProductsAvail_RowChange(int OldRow, int NewRow)
 
 void frmSalesOrders::zqtxtProduct_Change()
 {
-    guarded(QStringLiteral("zqtxtProduct_Change"), [this] {
+    modActionGuard::Run(*this, "zqtxtProduct_Change", [this] {
         const QString find = zqtxtProduct->Text();
         if (find.isEmpty())
             return;
@@ -634,7 +635,7 @@ void frmSalesOrders::zqtxtProduct_Change()
 
 void frmSalesOrders::fgProductsAvail_KeyPress(int& KeyAscii)
 {
-    guarded(QStringLiteral("fgProductsAvail_KeyPress"), [&] {
+    modActionGuard::Run(*this, "fgProductsAvail_KeyPress", [&] {
         if (KeyAscii == 13) {
             KeyAscii = 0;
             if (cmdAddToOrder->isVisible() && cmdAddToOrder->isEnabled())
@@ -684,10 +685,10 @@ void frmSalesOrders::wireProductsPage()
         fgProductsAvail_AfterSort(col);
     });
     connect(fg, &FlexGrid::afterRowColChange, this, [this](int oldRow, int, int newRow, int) {
-        guarded(QStringLiteral("fgProductsAvail_RowColChange"), [&] { fgProductsAvail_RowChange(oldRow, newRow); });
+        modActionGuard::Run(*this, "fgProductsAvail_RowColChange", [&] { fgProductsAvail_RowChange(oldRow, newRow); });
     });
     connect(fg, &FlexGrid::keyPress, this, [this](int& k) { fgProductsAvail_KeyPress(k); });
-    connect(fg, &FlexGrid::dblClick, this, [this] { guarded(QStringLiteral("fgProductsAvail_DblClick"), [this] { fgProductsAvail_DblClick(); }); });
+    connect(fg, &FlexGrid::dblClick, this, [this] { modActionGuard::Run(*this, "fgProductsAvail_DblClick", [this] { fgProductsAvail_DblClick(); }); });
     connect(fg, &FlexGrid::mouseMoved, this, [this](int, int, int, int) { modFlexGridUtil::SetFGToolTip(*this, *fgProductsAvail); });
     connect(fg, &FlexGrid::beforeScrollTip, this, [this](int row) { fgProductsAvail_BeforeScrollTip(row); });
     // Texts only change on a server with another character set: without one

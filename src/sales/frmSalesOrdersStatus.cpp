@@ -18,6 +18,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/modSharedInstances.h"
+#include "shell/modActionGuard.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -201,7 +202,7 @@ QDate frmSalesOrders::typedDate(TDBDate* Box, bool& Cancel)
 
 void frmSalesOrders::c1dDespatchDate_Validate(bool& Cancel)
 {
-    guarded(QStringLiteral("c1dDespatchDate_Validate"), [&] {
+    modActionGuard::Run(*this, "c1dDespatchDate_Validate", [&] {
         const QDate date = typedDate(c1dDespatchDate, Cancel);
         if (date.isValid() && date < today() && modLDX::GetSystemType() != 1
             && message(lgs(QStringLiteral("MsgDatePast"), QStringLiteral("Date is in the past.")),
@@ -213,7 +214,7 @@ void frmSalesOrders::c1dDespatchDate_Validate(bool& Cancel)
 
 void frmSalesOrders::c1dReviewDate_DropDownOpen(bool&)
 {
-    guarded(QStringLiteral("c1dReviewDate_DropDownOpen"), [this] {
+    modActionGuard::Run(*this, "c1dReviewDate_DropDownOpen", [this] {
         if (!c1dReviewDate->ReadOnly())
             c1dReviewDate->setMinDate(QDateTime(today(), QTime(0, 0)));
     });
@@ -221,13 +222,13 @@ void frmSalesOrders::c1dReviewDate_DropDownOpen(bool&)
 
 void frmSalesOrders::c1dReviewDate_CalendarDateChosen(const QDate&, bool&)
 {
-    guarded(QStringLiteral("c1dReviewDate_CalendarDateChosen"),
+    modActionGuard::Run(*this, "c1dReviewDate_CalendarDateChosen",
             [this] { c1dReviewDate->setMinDate(QDateTime(QDate(2000, 1, 1), QTime(0, 0))); });
 }
 
 void frmSalesOrders::c1dReviewDate_Validate(bool& Cancel)
 {
-    guarded(QStringLiteral("c1dReviewDate_Validate"), [&] {
+    modActionGuard::Run(*this, "c1dReviewDate_Validate", [&] {
         const QDate date = typedDate(c1dReviewDate, Cancel);
         if (date.isValid() && date < today()) {
             message(lgs(QStringLiteral("MsgDatePastNotAllowed"), QStringLiteral("Date cannot be in the past.")));
@@ -255,7 +256,7 @@ void frmSalesOrders::wireStatusPage()
     fg.setBackColorSel(colour(modGraphics::GetColourPaleHighlight()));
     connect(&fg, &FlexGrid::afterRowColChange, this, [this](int oldRow, int, int newRow, int) {
         if (oldRow != newRow)
-            guarded(QStringLiteral("fgOrderStatus_RowColChange"), [&] { fgOrderStatus_RowChange(oldRow, newRow); });
+            modActionGuard::Run(*this, "fgOrderStatus_RowColChange", [&] { fgOrderStatus_RowChange(oldRow, newRow); });
     });
     // The mark: a right-pointing triangle in place of the symbol font's "4".
     connect(&fg, &FlexGrid::drawCell, this, [this](QPainter* painter, int row, int col, const QRect& rect, bool& done) {

@@ -13,6 +13,7 @@
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/modActionGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -157,14 +158,14 @@ void frmSalesOrders::zqnoFreightCost_KeyDown(int& KeyCode)
 {
     if (KeyCode != 13 && KeyCode != Qt::Key_Return && KeyCode != Qt::Key_Enter)
         return;
-    guarded(QStringLiteral("zqnoFreightCost_KeyDown"), [this] { CalcTotals(); });
+    modActionGuard::Run(*this, "zqnoFreightCost_KeyDown", [this] { CalcTotals(); });
 }
 
 void frmSalesOrders::zqnoFreightCost_Validate()
 {
     if (mintEditMode == 1 || zqnoFreightCost->ReadOnly())
         return;
-    guarded(QStringLiteral("zqnoFreightCost_Validate"), [this] { CalcTotals(); });
+    modActionGuard::Run(*this, "zqnoFreightCost_Validate", [this] { CalcTotals(); });
 }
 
 void frmSalesOrders::wireTotals()

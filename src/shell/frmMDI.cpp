@@ -102,25 +102,7 @@ frmMDI::PrintImageFunction& printImageFunction()
 
 } // namespace
 
-QIcon frmMDI::ProgramIcon()
-{
-    // The splash window's greens: a dark tile with the short name.
-    QPixmap tile(64, 64);
-    tile.fill(Qt::transparent);
-    QPainter p(&tile);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(92, 118, 93));
-    p.setPen(QPen(QColor(0, 73, 0), 2));
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(22);
-    p.setFont(font);
-    p.setPen(QColor(213, 244, 212));
-    p.drawText(tile.rect(), Qt::AlignCenter, QStringLiteral("LDX"));
-    p.end();
-    return QIcon(tile);
-}
+QIcon frmMDI::ProgramIcon() { return MainWindowHost::ProgramIcon(); }
 
 frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent)
 {

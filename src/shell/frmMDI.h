@@ -64,7 +64,7 @@ public:
     static int TagWarehouseId(const QAction* item);
 
     QWidget* StatusArea() const { return picStatus; }
-    QLabel* StatusPanel(int index) const;
+    QLabel* StatusPanel(int index) const override;
     ZqProgress* ProgressBar() const { return zqprgStatus; }
 
     // The list window kept for a menu item ("mfDraft", "mfIntraSales", ...);

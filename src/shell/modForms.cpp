@@ -1,6 +1,10 @@
 #include "shell/modForms.h"
 
+#include "core/MainWindowHost.h"
+
 #include <QHash>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -50,6 +54,38 @@ QWidget* SharedForm(const QString& FormName)
     if (!slot)
         slot = NewForm(FormName);
     return slot.data();
+}
+
+QWidget* FrameOf(QWidget* form)
+{
+    if (auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr)
+        return sub;
+    return form;
+}
+
+bool CloseForm(QWidget* form) { return !form || FrameOf(form)->close(); }
+
+QIcon ProgramIcon() { return MainWindowHost::ProgramIcon(); }
+
+void SetStatusText(int panel, const QString& text)
+{
+    if (MainWindowHost::IMainWindow* main = MainWindowHost::Current())
+        if (QLabel* label = main->StatusPanel(panel))
+            label->setText(text);
+}
+
+bool MainWindowMinimized()
+{
+    MainWindowHost::IMainWindow* main = MainWindowHost::Current();
+    return main && main->widget() && main->widget()->isMinimized();
+}
+
+bool FormMinimized(const QWidget* form)
+{
+    if (form->isMinimized())
+        return true;
+    const QWidget* top = form->window();
+    return top && top != form && top->isMinimized();
 }
 
 void ClearForms()

@@ -4,6 +4,7 @@
 // is made; the main window opens new windows or the one shared instance of a
 // form through here. A form that is not registered is not available.
 
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,21 @@ QWidget* NewForm(const QString& FormName);
 // The form's shared window: made at the first request and kept while it
 // lives; nullptr when not available.
 QWidget* SharedForm(const QString& FormName);
+
+// The frame a window shows in: its MDI sub-window, or the window itself.
+QWidget* FrameOf(QWidget* form);
+// Closes the window: its frame in the main window when it has one, else the
+// window itself. False when the close was refused.
+bool CloseForm(QWidget* form);
+
+// What a screen needs of the main window, without knowing it: the program's
+// icon, the text of a status bar panel (nothing without a main window) and
+// whether the main window is minimised.
+QIcon ProgramIcon();
+void SetStatusText(int panel, const QString& text);
+bool MainWindowMinimized();
+// The window, or the top-level window it shows in, is minimised (no layout then).
+bool FormMinimized(const QWidget* form);
 
 // Forgets every registration and deletes the shared windows (tests).
 void ClearForms();

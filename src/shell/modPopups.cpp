@@ -23,13 +23,6 @@ QString nameOf(const QObject* o)
     return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
 }
 
-QWidget* frameOf(QWidget* w)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        return sub;
-    return w;
-}
-
 void setPopupForm(QWidget* opener, QObject* popup)
 {
     if (opener)
@@ -124,12 +117,12 @@ void ShowPopup(QWidget* popup)
     QWidget* opener = ParentOf(popup);
     QPoint at;
     if (opener) {
-        QWidget* frame = frameOf(opener);
+        QWidget* frame = modForms::FrameOf(opener);
         at = frame->pos() + QPoint(frame->width() - opener->width(), frame->height() - opener->height());
         opener->setEnabled(false);
     }
     QMdiArea* area = modAppPublic::MdiArea();
-    if (area && opener && frameOf(opener) != opener) {
+    if (area && opener && modForms::FrameOf(opener) != opener) {
         QMdiSubWindow* sub = area->addSubWindow(popup);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(at);

@@ -14,6 +14,7 @@
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "masters/clsTransactionGuard.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -47,40 +48,6 @@ QString key(const char* k) { return QString::fromLatin1(k); }
 
 using Twips::px;
 int py(double twips) { return Twips::toPixelsY(twips); }
-
-// One transaction on the shared connection, traced; rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(const QString& what) : m_cn(modDatabase::GetSharedConnection()), m_what(what)
-    {
-        m_cn->BeginTrans();
-        modTrace::Trace(QStringLiteral("BeginTrans - ") + m_what);
-    }
-    ~Transaction()
-    {
-        try {
-            Rollback();
-        } catch (...) {
-        }
-    }
-    void Commit()
-    {
-        m_cn->CommitTrans();
-        modTrace::Trace(QStringLiteral("CommitTrans - ") + m_what);
-    }
-    void Rollback()
-    {
-        if (!m_cn->inTransaction())
-            return;
-        m_cn->RollbackTrans();
-        modTrace::Trace(QStringLiteral("RollbackTrans - ") + m_what);
-    }
-    ado::Connection* cn() const { return m_cn; }
-
-private:
-    ado::Connection* m_cn;
-    QString m_what;
-};
 
 QString describe(const std::exception& e)
 {
@@ -605,12 +572,13 @@ void frmPickGroups::cmdDelete_Click()
 
         QString refusedName;
         {
-            Transaction trans(QStringLiteral("frmPickGroups.cmdDelete"));
+            ado::Connection* cn = modDatabase::GetSharedConnection();
+            clsTransactionGuard trans(*cn);
             // Allocations written meanwhile by anyone refuse the delete.
             const QString count = QStringLiteral("Select Count(*) From ") + modDatabase::OwnSchema()
                                   + QStringLiteral(".PICK_GROUPS_DETAIL Where PICK_GROUP_ID = ?");
             for (int i = 0; i < ids.size() && refusedName.isEmpty(); ++i)
-                if (modDatabase::NullToLong(modDatabase::DBGetField(count, {ids[i]}, trans.cn())) > 0)
+                if (modDatabase::NullToLong(modDatabase::DBGetField(count, {ids[i]}, cn)) > 0)
                     refusedName = names[i];
             if (refusedName.isEmpty()) {
                 groups->setFilter(QVariant());
@@ -647,7 +615,7 @@ void frmPickGroups::cmdMove_Click()
                 MoveDetailRecord(rowText(r, "PRODUCT_GROUP_ID").toInt(), target, false);
         clsBusyPointer busy;
         {
-            Transaction trans(QStringLiteral("frmPickGroups.cmdMove"));
+            clsTransactionGuard trans(*modDatabase::GetSharedConnection());
             m_rsDetail->UpdateBatch(ado::adAffectAll);
             trans.Commit();
         }

@@ -82,7 +82,7 @@ TEST(FlexGridDemo, HeaderFrozenColumnsOutlineAndColoursScreenshot)
     g.horizontalScrollBar()->setValue(1); // the frozen columns stay while the rest scrolls
 
     const QImage shot = g.grab().toImage();
-    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("flexgrid-demo.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("controls/flexgrid-demo.png")).toStdString(), "");
 
     // The outline row of the first group is light green across the frozen part.
     const QRect node = g.visualRect(g.model()->index(0, 5));

@@ -143,7 +143,7 @@ protected:
     }
     void withMainWindow()
     {
-        RegisterCustomerForms();
+        modCustomerForms::RegisterCustomerForms();
         mdi = std::make_unique<frmMDI>();
         mdi->Load();
         mdi->Show();
@@ -160,7 +160,7 @@ protected:
 
 TEST_P(AccountsListTest, OffersTheActiveUnregisteredAccountsOfTheMarkedSubledgersByName)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     ASSERT_TRUE(make());
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("QLA Customers"));
@@ -204,7 +204,7 @@ TEST_P(AccountsListTest, OffersTheActiveUnregisteredAccountsOfTheMarkedSubledger
 
 TEST_P(AccountsListTest, NothingToOfferShowsTheMessageAndLoadAnswersFalse)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     struct Case {
         bool suppliers;
         const char* setup;
@@ -228,7 +228,7 @@ TEST_P(AccountsListTest, NothingToOfferShowsTheMessageAndLoadAnswersFalse)
 
 TEST_P(AccountsListTest, RegistersTheTickedAccountsInBlocksOfTen)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     addAccounts("0011", 3, 13); // 23 on offer
     struct Case {
         int ticked;
@@ -279,7 +279,7 @@ TEST_P(AccountsListTest, RegistersTheTickedAccountsInBlocksOfTen)
 
 TEST_P(AccountsListTest, NothingTickedCommitsAndCallsBackWithNoAccount)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     ASSERT_TRUE(make());
     const QStringList before = insertsTraced();
     w->cmdOK_Click();
@@ -293,7 +293,7 @@ TEST_P(AccountsListTest, NothingTickedCommitsAndCallsBackWithNoAccount)
 
 TEST_P(AccountsListTest, SingleRowModeWritesBandAAndTheSwitchIsTakenAsTyped)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     // The switch says something else, with an apostrophe.
     db().exec(QStringLiteral("UPDATE %1 SET Info = ? WHERE Company = '001' AND Property = 'Default Customer Price Band'")
                   .arg(table("KVN.Application")),
@@ -345,7 +345,7 @@ TEST_P(AccountsListTest, SingleRowModeWritesBandAAndTheSwitchIsTakenAsTyped)
 
 TEST_P(AccountsListTest, SuppliersAreRegisteredAndTheOpenerGetsMinusOne)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     session->SignIn(JBE, 2); // suppliers' registration only
     opener->setObjectName(QStringLiteral("frmSuppliers"));
     ASSERT_TRUE(make(true));
@@ -375,7 +375,7 @@ TEST_P(AccountsListTest, SuppliersAreRegisteredAndTheOpenerGetsMinusOne)
 
 TEST_P(AccountsListTest, AKeyClashWithAnotherConnectionRegistersNothingAndKeepsTheWindow)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     withMainWindow();
     ASSERT_TRUE(make());
     QStringList progress;
@@ -403,7 +403,7 @@ TEST_P(AccountsListTest, AKeyClashWithAnotherConnectionRegistersNothingAndKeepsT
 
 TEST_P(AccountsListTest, ALongListWithoutAMainWindowScrollsInsteadOfGrowingPastTheScreen)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     addAccounts("0011", 300, 13);
     ASSERT_NE(make(), nullptr);
     // The demo's registered customers among the new numbers are not offered.
@@ -417,7 +417,7 @@ TEST_P(AccountsListTest, ALongListWithoutAMainWindowScrollsInsteadOfGrowingPastT
 
 TEST_P(AccountsListTest, WithoutTheRegistrationRightOKRefuses)
 {
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     struct Case {
         int user;
         bool suppliers;
@@ -464,11 +464,11 @@ TEST_P(AccountsListTest, AccountsListScreenshot)
     session.reset();
     session = std::make_unique<shelltest::MainWindowSession>(GetParam());
     session->SignIn(ADM, 1);
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     ASSERT_TRUE(make());
     tick(2);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("accounts-list.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("customers/accounts-list.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(AccountsListTest);

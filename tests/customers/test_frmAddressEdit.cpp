@@ -209,7 +209,7 @@ TEST_F(AddressEditTest, AddressEditScreenshot)
 {
     frmAddressEdit& f = open(Address);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("address-edit.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/address-edit.png")), QString());
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
     {
         session = std::make_unique<shelltest::MainWindowSession>(GetParam());
         session->SignIn(ADM, 1);
-        RegisterCustomerForms();
+        modCustomerForms::RegisterCustomerForms();
     }
     void TearDown() override
     {
@@ -688,7 +688,7 @@ TEST_P(AddressLinesTest, DeliveryAddressScreenshot)
     ASSERT_NE(f, nullptr);
     f->txtDeliveryName->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*f, QStringLiteral("delivery-address.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*f, QStringLiteral("customers/delivery-address.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(AddressLinesTest);

@@ -43,7 +43,7 @@ protected:
     {
         session = std::make_unique<shelltest::MainWindowSession>(GetParam());
         session->SignIn(ADM, 1);
-        RegisterCustomerForms();
+        modCustomerForms::RegisterCustomerForms();
         modAppPublic::SetBeepHandler([this] { ++beeps; });
     }
     void TearDown() override
@@ -386,7 +386,7 @@ TEST_P(BuyerContactTest, BuyerContactScreenshot)
     ASSERT_NE(f, nullptr);
     f->txtName->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*f, QStringLiteral("buyer-contact.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*f, QStringLiteral("customers/buyer-contact.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(BuyerContactTest);

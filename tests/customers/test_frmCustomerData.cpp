@@ -364,6 +364,34 @@ TEST_P(CustomerDataTest, SaveRefusedWithoutRightOrFailedKeepsEditing)
     EXPECT_EQ(number(f.zqnoInvoices->Value()), 2);
 }
 
+TEST_P(CustomerDataTest, ARetryAfterAFailedCommitWritesTheRow)
+{
+    frmCustomerData& f = open();
+    choose(Lueneburg);
+    f.cmdEdit_Click(0);
+    f.zqnoInvoices->setValue(6);
+    f.SetTransactionHook([](clsTransactionGuard::Step step) {
+        if (step == clsTransactionGuard::BeforeCommit)
+            throw LdxError(LdxError::GeneralError, QStringLiteral("test"), QStringLiteral("commit refused"));
+    });
+    f.cmdSave_Click();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 2);
+    // The close asks: the row is still pending.
+    answers.asked.clear();
+    answers.answers = {Answer::Cancel};
+    EXPECT_FALSE(f.close());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Do you want to save these changes?"));
+    // Save again: the pending row is written once.
+    answers.asked.clear();
+    f.SetTransactionHook({});
+    f.cmdSave_Click();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_FALSE(f.Editing());
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 6);
+}
+
 // Removal: addresses and buyers of any status come before orders of any status.
 TEST_P(CustomerDataTest, RemovalRefusalsInTheirOrder)
 {
@@ -736,7 +764,7 @@ TEST_P(CustomerDataTest, CustomersAccountScreenshot)
     f.resize(f.width(), px(7575));
     choose(Lueneburg);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers-account.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/customers-account.png")), QString());
 }
 
 TEST_P(CustomerDataTest, CustomersAddressesScreenshot)
@@ -747,7 +775,7 @@ TEST_P(CustomerDataTest, CustomersAddressesScreenshot)
     ASSERT_TRUE(f.tabCustomers->SwitchTo(frmCustomerData::AddressTab));
     f.fgData[1]->setRow(1);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers-addresses.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/customers-addresses.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CustomerDataTest);

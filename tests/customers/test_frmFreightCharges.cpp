@@ -395,7 +395,7 @@ TEST_P(FreightChargesTest, WithoutRight19TheWindowIsAnEnquiryAndAForcedSaveIsRef
 TEST_P(FreightChargesTest, AdministrationMenuOpensTheWindow)
 {
     modForms::ClearForms();
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
@@ -417,7 +417,7 @@ TEST_P(FreightChargesTest, FreightChargesScreenshot)
     frmFreightCharges& f = open();
     select(QStringLiteral("31.5"));
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("freight-charges.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/freight-charges.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(FreightChargesTest);

@@ -581,7 +581,7 @@ TEST_P(PriceBandsTest, MenuItemOpensOneWindowAndANewOneAfterClosing)
 {
     modForms::ClearForms();
     EXPECT_FALSE(modForms::IsFormAvailable(QStringLiteral("frmProductPriceBands")));
-    RegisterCustomerForms();
+    modCustomerForms::RegisterCustomerForms();
     auto mdi = std::make_unique<frmMDI>();
     mdi->Load();
     mdi->Show();
@@ -612,7 +612,7 @@ TEST_P(PriceBandsTest, PriceBandsScreenshot)
     frmProductPriceBands& f = open();
     select(QStringLiteral("B"));
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("price-bands.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("customers/price-bands.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PriceBandsTest);

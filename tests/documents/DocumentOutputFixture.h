@@ -18,10 +18,12 @@
 #include "core/modSession.h"
 #include "documents/IDocumentSource.h"
 #include "documents/frmReports.h"
+#include "documents/modDocumentForms.h"
 #include "documents/modLDXReports.h"
 #include "platform/base/LdxError.h"
 #include "platform/registry/Registry.h"
 #include "services/mail/clsEmail.h"
+#include "shell/modForms.h"
 
 #include <gtest/gtest.h>
 
@@ -152,10 +154,13 @@ protected:
         main->show();
         modAppPublic::SetMdiArea(area);
         modSession::SetMainWindow(main.get());
+        // The document route makes its windows by form name.
+        modDocumentForms::RegisterDocumentForms();
         QApplication::processEvents();
     }
     void TearDown() override
     {
+        modForms::ClearForms();
         frmReports::SetReportFactory({});
         modAccountingClient::SetQLACApp(nullptr);
         modAppPublic::SetMdiArea(nullptr);

@@ -419,7 +419,7 @@ TEST_F(DialogTest, RePrintDialogScreenshot)
     f.FormOpen(3, 2, true, true, false, true);
     f.show();
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("print-dialog.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("documents/print-dialog.png")), "");
     EXPECT_EQ(f.cboPrinter->currentText(), office.Name());
 }
 

@@ -722,7 +722,7 @@ TEST_P(PrintRunTest, DocumentDestinationsWaitingScreenshot)
     ASSERT_TRUE(form->isVisible());
     QApplication::processEvents();
     EXPECT_TRUE(m_answers.asked.empty()) << prompts().join(u'|').toStdString();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*form, QStringLiteral("document-destinations-waiting.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*form, QStringLiteral("documents/document-destinations-waiting.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PrintRunTest);

@@ -766,7 +766,7 @@ TEST_P(ReportDestTest, DocumentDestinationsScreenshot)
     EXPECT_EQ(f.zqddTray->Text(), QStringLiteral("Tray 1"));
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
     EXPECT_EQ(column("Tray_Id", true), (QStringList{"Tray 2 (Letterhead)", "Tray 1", "UNAVAILABLE"}));
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("document-destinations.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("documents/document-destinations.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ReportDestTest);

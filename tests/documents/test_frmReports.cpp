@@ -698,7 +698,7 @@ TEST_P(ViewerTest, DemoInvoiceScreenshot)
     QApplication::processEvents();
     v.crViewer[0]->Zoom(100);
     QApplication::processEvents();
-    ASSERT_EQ(ldxtest::SaveScreenshot(*frame, QStringLiteral("document-viewer.png")), QString());
+    ASSERT_EQ(ldxtest::SaveScreenshot(*frame, QStringLiteral("documents/document-viewer.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ViewerTest);

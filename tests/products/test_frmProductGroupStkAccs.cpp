@@ -302,7 +302,7 @@ TEST_P(StockAccountsTest, StockAccountsScreenshot)
         GTEST_SKIP() << "one picture";
     frmProductGroupStkAccs& f = open(1, QStringLiteral("Copy Paper"));
     EXPECT_EQ(f.txtName->text(), QStringLiteral("Stock - Office Supplies"));
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("product-group-stock-accounts.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("products/product-group-stock-accounts.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(StockAccountsTest);

@@ -758,7 +758,7 @@ TEST_P(ProductGroupsTest, Screenshot)
     f.resize(1240, 520);
     select(1);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("product-groups.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("products/product-groups.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductGroupsTest);

@@ -737,7 +737,7 @@ TEST_P(ProductsTest, ProductsScreenshot)
     QApplication::processEvents();
     select(QStringLiteral("ENV-C4-250"));
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("products.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("products/products.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductsTest);

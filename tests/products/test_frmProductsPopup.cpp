@@ -925,7 +925,7 @@ TEST_P(ProductEditorTest, ProductEditorScreenshot)
         GTEST_SKIP() << "one picture";
     ASSERT_NE(open(QStringLiteral("PAP-A4-80")), nullptr);
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("product-editor.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("products/product-editor.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductEditorTest);
@@ -1701,7 +1701,7 @@ TEST_P(ProductPricesTest, ProductPricesScreenshot)
     ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
     grid().select(rowOf(QStringLiteral("A"), 2027), col("Price"));
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("product-prices.png")), QString());
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, QStringLiteral("products/product-prices.png")), QString());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductPricesTest);

@@ -154,14 +154,14 @@ TEST(DocumentTemplate, PageImagesScreenshot)
         const QList<QImage> pages = pageImages(*report, dir.path(), caseName(c));
         ASSERT_EQ(pages.size(), 1) << c.name;
         EXPECT_EQ(pages[0].size(), QSize(595, 842)) << c.name << ": A4 at 72 dpi";
-        EXPECT_EQ(ldxtest::SaveScreenshot(pages[0], QStringLiteral("reports/%1-1.png").arg(caseName(c))).toStdString(), "");
+        EXPECT_EQ(ldxtest::SaveScreenshot(pages[0], QStringLiteral("reportlib/reports/%1-1.png").arg(caseName(c))).toStdString(), "");
     }
     auto report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
     DocumentSamples::bind(*report, DocumentSamples::salesOrder(100), 0, QString(), true, false);
     const QList<QImage> pages = pageImages(*report, dir.path(), QStringLiteral("INVOICE-100-lines"));
     ASSERT_EQ(pages.size(), 3);
     for (int i = 0; i < pages.size(); ++i)
-        EXPECT_EQ(ldxtest::SaveScreenshot(pages[i], QStringLiteral("reports/INVOICE-100-lines-%1.png").arg(i + 1)).toStdString(), "");
+        EXPECT_EQ(ldxtest::SaveScreenshot(pages[i], QStringLiteral("reportlib/reports/INVOICE-100-lines-%1.png").arg(i + 1)).toStdString(), "");
 }
 
 } // namespace

@@ -51,19 +51,20 @@ struct DocumentLog {
 };
 
 // Viewer ("frmReports") and document destinations ("frmReportDest") in one:
-// FormOpen with the viewer's or the destination's arguments; ready (and
-// CanUnload) on the next pass of the event loop.
+// FormOpenSource with the viewer's or the destination's arguments, as the
+// document route calls them by name; ready (and CanUnload) on the next pass
+// of the event loop.
 class FakeDocumentWindow : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool ReadyToClose READ ready)
-    Q_PROPERTY(bool CanUnload READ ready)
+    Q_PROPERTY(bool ReadyToClose READ ready NOTIFY ReadyToCloseChanged)
+    Q_PROPERTY(bool CanUnload READ ready NOTIFY ReadyToCloseChanged)
 public:
     explicit FakeDocumentWindow(std::shared_ptr<DocumentLog> log) : m_log(std::move(log)) {}
 
-    Q_INVOKABLE bool FormOpen(QWidget* ParentForm) { return open(ParentForm, 0, -1); }
-    Q_INVOKABLE bool FormOpen(QWidget* ParentForm, int ReportId, int AdditionalCopies)
+    Q_INVOKABLE bool FormOpenSource(IDocumentSource* Source) { return open(Source, 0, -1); }
+    Q_INVOKABLE bool FormOpenSource(IDocumentSource* Source, int ReportId, int AdditionalCopies)
     {
-        return open(ParentForm, ReportId, AdditionalCopies);
+        return open(Source, ReportId, AdditionalCopies);
     }
     bool ready() const { return m_ready; }
 
@@ -71,14 +72,14 @@ signals:
     void ReadyToCloseChanged();
 
 private:
-    bool open(QWidget* parent, int reportId, int copies)
+    bool open(IDocumentSource* source, int reportId, int copies)
     {
+        QWidget* parent = source->Widget();
         DocumentLog::Open o;
         o.form = this;
         o.parent = parent;
         o.parentDisabled = parent && !parent->isEnabled();
-        if (auto* source = dynamic_cast<IDocumentSource*>(parent))
-            o.sourceOrder = source->OrderFormatted();
+        o.sourceOrder = source->OrderFormatted();
         o.reportId = reportId;
         o.copies = copies;
         m_log->opens.push_back(o);

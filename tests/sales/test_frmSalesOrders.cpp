@@ -486,7 +486,7 @@ TEST(SalesOrderScreenshot, NewOrderCustomerPage)
     salestest::pictureWindow(w);
     ASSERT_EQ(w.CurrentPage(), QStringLiteral("OrderWho"));
     salestest::waitForSideBar(w);
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-new.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-new.png")), "");
 }
 
 } // namespace

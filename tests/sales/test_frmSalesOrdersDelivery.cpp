@@ -278,7 +278,7 @@ TEST(SalesOrderScreenshot, CustomerPage)
     w.txtPORef->setText(QStringLiteral("BE-2026-118"));
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-customer.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-customer.png")), "");
 }
 
 TEST(SalesOrderScreenshot, DeliveryPage)
@@ -292,7 +292,7 @@ TEST(SalesOrderScreenshot, DeliveryPage)
     userChooses(w.zqddDeliveryAddress, QStringLiteral("Delivery_Id"), QStringLiteral("1"));
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-delivery.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-delivery.png")), "");
 }
 
 } // namespace

@@ -589,7 +589,7 @@ TEST(SalesOrderScreenshot, CompletedDemoOrderReadOnly)
     EXPECT_GT(lineCount(w), 5);
     salestest::waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-completed.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-completed.png")), "");
 }
 
 } // namespace

@@ -495,7 +495,7 @@ TEST(SalesOrderScreenshot, ProductsPage)
     w.zqtxtProduct->setText(QStringLiteral("pap-a4"));
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-products.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-products.png")), "");
 }
 
 } // namespace

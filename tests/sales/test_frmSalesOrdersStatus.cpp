@@ -462,7 +462,7 @@ TEST(SalesOrderScreenshot, StatusPage)
     choose(w, 20);
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-status.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-status.png")), "");
 }
 
 } // namespace

@@ -264,7 +264,7 @@ TEST(SalesOrderScreenshot, StockCheck)
     const int total = w.c1elProducts->sizes().value(0) + w.c1elProducts->sizes().value(1);
     w.c1elProducts->setSizes({total - 110, 110});
     waitForSideBar(w);
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-stock-check.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-stock-check.png")), "");
 }
 
 } // namespace

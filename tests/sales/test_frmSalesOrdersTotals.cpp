@@ -355,7 +355,7 @@ TEST(SalesOrderScreenshot, LinesPage)
     w.c1elProducts->setSizes({170, 230});
     waitForSideBar(w);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales-order-lines.png")), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("sales/sales-order-lines.png")), "");
 }
 
 } // namespace

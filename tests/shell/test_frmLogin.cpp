@@ -101,5 +101,5 @@ TEST_F(SplashFixture, PaintsTheCaptionsAndWritesTheScreenshot)
     EXPECT_GT(dark, 200);
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0); // outside the rounded corner
 
-    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("splash-window.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("shell/splash-window.png")).toStdString(), "");
 }

@@ -58,7 +58,7 @@ TEST(MainWindowPicture, StockMenuOpenScreenshot)
     }
     warehouses->hide();
     mdi.Menu(QStringLiteral("mnuStock"))->hide();
-    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("main-window.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("shell/main-window.png")).toStdString(), "");
 }
 
 } // namespace

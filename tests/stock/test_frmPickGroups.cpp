@@ -523,8 +523,8 @@ TEST_P(PickGroupsTest, DeleteAfterTheConfirmationInOneTransaction)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE PICK_GROUP_ID IN (20, 21)").toInt(), 0);
     EXPECT_EQ(outline(), demoOutline);
     const QStringList trace = session->core().traceLines();
-    EXPECT_EQ(trace.filter("BeginTrans - frmPickGroups.cmdDelete").size(), 1);
-    EXPECT_EQ(trace.filter("CommitTrans - frmPickGroups.cmdDelete").size(), 1);
+    EXPECT_EQ(trace.filter("*Begin Transaction at ").size(), 1);
+    EXPECT_EQ(trace.filter("*Commit Transaction at ").size(), 1);
 }
 
 TEST_P(PickGroupsTest, DeleteRechecksAllocationsMadeMeanwhile)
@@ -566,7 +566,7 @@ TEST_P(PickGroupsTest, MoveSelectedProductGroupsThroughTheChooser)
     expected.insert(expected.indexOf("  3 5 Printer Supplies") + 1, "  3 7 Services");
     EXPECT_EQ(outline(), expected);
     const QStringList trace = session->core().traceLines();
-    EXPECT_EQ(trace.filter("CommitTrans - frmPickGroups.cmdMove").size(), 1);
+    EXPECT_EQ(trace.filter("*Commit Transaction at ").size(), 1);
 }
 
 TEST_P(PickGroupsTest, MoveToUnassignedDeletesTheRowsAndCancelChangesNothing)
@@ -726,7 +726,7 @@ TEST_P(PickGroupsTest, FailedMoveReportsRollsBackAndRereads)
     EXPECT_EQ(allocationOf(7), 1);
     EXPECT_TRUE(outline().contains("  1 7 Services")) << "re-read from the database";
     EXPECT_TRUE(outline().contains("  -1 9 Seasonal Items red"));
-    EXPECT_EQ(session->core().traceLines().filter("RollbackTrans - frmPickGroups.cmdMove").size(), 1);
+    EXPECT_EQ(session->core().traceLines().filter("*Rollback Transaction at ").size(), 1);
 }
 
 TEST_P(PickGroupsTest, RegisteredAsTheSharedWindow)
@@ -782,7 +782,7 @@ TEST_P(PickGroupsTest, ScreenshotOfTheWindowAndTheChooser)
     f.fgPickGroups()->setRow(rowOf("Writing and Desk", "PICK_GROUP_NAME"));
     selectRows({"Copy Paper", "Envelopes and Mailing"});
     QApplication::processEvents();
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, "pick-groups.png"), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, "stock/pick-groups.png"), "");
 
     bool ran = false;
     QTimer::singleShot(0, [&ran] {
@@ -791,7 +791,7 @@ TEST_P(PickGroupsTest, ScreenshotOfTheWindowAndTheChooser)
         ran = true;
         d->fgPickGroups()->setRow(d->fgPickGroups()->fixedRows() + 3);
         QApplication::processEvents();
-        EXPECT_EQ(ldxtest::SaveScreenshot(*d, "pick-group-chooser.png"), "");
+        EXPECT_EQ(ldxtest::SaveScreenshot(*d, "stock/pick-group-chooser.png"), "");
         d->cmdCancel()->click();
     });
     f.cmdMove_Click();

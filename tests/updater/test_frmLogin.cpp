@@ -71,7 +71,7 @@ TEST_F(ProgressWindow, UpdatingScreenshot)
     EXPECT_EQ(w.lblStatus->text(), QStringLiteral("Updating QLA_LDX..."));
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
-    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("updater-progress-window.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot, QStringLiteral("updater/updater-progress-window.png")).toStdString(), "");
 }
 
 TEST_F(ProgressWindow, AMissingLanguageFileFailsTheLoad)

@@ -2,6 +2,7 @@
 
 #include "platform/base/LdxError.h"
 #include "platform/base/YearWindow.h"
+#include "platform/grid/FlexGrid.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
@@ -23,6 +24,16 @@
 namespace {
 
 constexpr int InvalidPropertyValue = 380;
+
+// The grid's date cells edit with the date box (the control library is loaded as a whole).
+[[maybe_unused]] const bool gridDateCells = [] {
+    FlexGrid::SetDateEditorFactory([](QWidget* parent) {
+        auto* box = new TDBDate(parent);
+        box->setObjectName(QStringLiteral("c1dCell"));
+        return static_cast<QWidget*>(box);
+    });
+    return true;
+}();
 
 // The fields of a date format in their order: 'd', 'm' or 'y' with its
 // width, and the separator after each but the last.

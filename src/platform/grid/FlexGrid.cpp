@@ -2078,6 +2078,30 @@ void FlexGrid::editCell()
         QTableView::edit(i);
 }
 
+namespace {
+
+FlexGrid::DateEditorFactory& dateEditorSlot()
+{
+    static FlexGrid::DateEditorFactory factory;
+    return factory;
+}
+
+// The line edit of the editor: the editor itself, or the one inside a date box.
+QLineEdit* editorLine(QWidget* editor)
+{
+    if (!editor)
+        return nullptr;
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return line;
+    return editor->findChild<QLineEdit*>();
+}
+
+} // namespace
+
+void FlexGrid::SetDateEditorFactory(DateEditorFactory factory) { dateEditorSlot() = std::move(factory); }
+
+const FlexGrid::DateEditorFactory& FlexGrid::DateEditor() { return dateEditorSlot(); }
+
 bool FlexGrid::isEditing() const
 {
     return m_editor != nullptr;
@@ -2085,7 +2109,7 @@ bool FlexGrid::isEditing() const
 
 QString FlexGrid::editText() const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+    if (auto* line = editorLine(m_editor))
         return line->text();
     if (auto* combo = qobject_cast<QComboBox*>(m_editor))
         return combo->currentText();
@@ -2094,7 +2118,7 @@ QString FlexGrid::editText() const
 
 void FlexGrid::setEditText(const QString& text)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+    if (auto* line = editorLine(m_editor))
         line->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(m_editor))
         combo->setCurrentText(text);
@@ -2102,13 +2126,13 @@ void FlexGrid::setEditText(const QString& text)
 
 int FlexGrid::editSelStart() const
 {
-    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    auto* line = editorLine(m_editor);
     return line ? (line->hasSelectedText() ? line->selectionStart() : line->cursorPosition()) : 0;
 }
 
 void FlexGrid::setEditSelStart(int start)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
+    if (auto* line = editorLine(m_editor)) {
         line->deselect();
         line->setCursorPosition(start);
     }
@@ -2116,13 +2140,13 @@ void FlexGrid::setEditSelStart(int start)
 
 int FlexGrid::editSelLength() const
 {
-    auto* line = qobject_cast<QLineEdit*>(m_editor);
+    auto* line = editorLine(m_editor);
     return line ? line->selectionLength() : 0;
 }
 
 void FlexGrid::setEditSelLength(int length)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+    if (auto* line = editorLine(m_editor))
         line->setSelection(line->cursorPosition(), length);
 }
 
@@ -2153,6 +2177,11 @@ bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (m_editor) { // our key filter runs before the delegate's
         m_editor->removeEventFilter(this);
         m_editor->installEventFilter(this);
+        // A date box takes the keys in its own line edit.
+        if (QLineEdit* line = editorLine(m_editor); line && line != m_editor) {
+            line->removeEventFilter(this);
+            line->installEventFilter(this);
+        }
         emit editorShown(r, c);
     }
     return true;
@@ -2792,7 +2821,7 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_editor && watched == m_editor && event->type() == QEvent::KeyPress) {
+    if (m_editor && (watched == m_editor || watched == editorLine(m_editor)) && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int key = ke->key();
         emit keyDownEdit(m_editRow, m_editCol, key, shiftState(ke->modifiers()));
@@ -2805,7 +2834,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             if (ascii == 0)
                 return true;
             if (ascii != text[0].unicode()) {
-                if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+                if (auto* line = editorLine(m_editor))
                     line->insert(QString(QChar(ascii)));
                 return true;
             }

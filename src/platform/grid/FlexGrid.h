@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -171,6 +172,14 @@ public:
     void setColCheckBox(int col, bool on);
     // Whether a cell text counts as set in a check-box column.
     static bool CheckBoxValue(const QString& text);
+    // The editor of date cells (data type 7): the program's date box, set by
+    // the control library. The grid gives it the cell's date (ISO text) as
+    // its "Value" property and writes back the date it holds (ISO, empty for
+    // none); the box's own line edit is the grid's edit text. Without it a
+    // date cell edits as text.
+    using DateEditorFactory = std::function<QWidget*(QWidget* parent)>;
+    static void SetDateEditorFactory(DateEditorFactory factory);
+    static const DateEditorFactory& DateEditor();
     int colSort(int col) const;
     void setColSort(int col, int order);
     bool mergeCol(int col) const;

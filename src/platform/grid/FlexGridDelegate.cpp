@@ -3,7 +3,6 @@
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/TextWidths.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QIcon>
@@ -176,6 +175,8 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             }
         });
         editor = combo;
+    } else if (c.dataType == 7 && !c.comboButton && FlexGrid::DateEditor()) {
+        editor = FlexGrid::DateEditor()(parent);
     } else {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
@@ -183,30 +184,11 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             line->setMaxLength(m_grid->m_editMaxLength);
         const int a = m_grid->effectiveAlignment(row, col);
         line->setAlignment(a >= 6 && a <= 8 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        if (c.comboButton || c.dataType == 7) {
-            const QIcon icon = c.comboButton && !m_grid->m_cellButtonPicture.isNull()
-                                   ? QIcon(m_grid->m_cellButtonPicture)
-                                   : m_grid->style()->standardIcon(c.dataType == 7 ? QStyle::SP_FileDialogDetailedView
-                                                                                   : QStyle::SP_ArrowDown);
+        if (c.comboButton) {
+            const QIcon icon = !m_grid->m_cellButtonPicture.isNull() ? QIcon(m_grid->m_cellButtonPicture)
+                                                                     : m_grid->style()->standardIcon(QStyle::SP_ArrowDown);
             QAction* button = line->addAction(icon, QLineEdit::TrailingPosition);
-            const bool isDate = c.dataType == 7 && !c.comboButton;
-            connect(button, &QAction::triggered, m_grid, [this, line, row, col, isDate] {
-                emit m_grid->cellButtonClick(row, col);
-                if (!isDate)
-                    return;
-                auto* cal = new QCalendarWidget(line);
-                cal->setWindowFlags(Qt::Popup);
-                cal->setAttribute(Qt::WA_DeleteOnClose);
-                const QDate d = QDate::fromString(line->text(), Qt::ISODate);
-                if (d.isValid())
-                    cal->setSelectedDate(d);
-                connect(cal, &QCalendarWidget::clicked, line, [line, cal](QDate chosen) {
-                    line->setText(chosen.toString(Qt::ISODate));
-                    cal->close();
-                });
-                cal->move(line->mapToGlobal(QPoint(0, line->height())));
-                cal->show();
-            });
+            connect(button, &QAction::triggered, m_grid, [this, row, col] { emit m_grid->cellButtonClick(row, col); });
         }
         editor = line;
     }
@@ -231,6 +213,10 @@ void FlexGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(raw);
         line->selectAll();
+    } else {
+        // The date box: the cell's ISO date, or none.
+        const QDate date = QDate::fromString(raw.trimmed(), Qt::ISODate);
+        editor->setProperty("Value", date.isValid() ? QVariant(date.startOfDay()) : QVariant());
     }
 }
 
@@ -244,6 +230,9 @@ void FlexGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         value = c.comboCodes.isEmpty() ? combo->currentText() : c.comboCodes.value(at);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         value = line->text();
+    } else {
+        const QVariant date = editor->property("Value");
+        value = date.isValid() && !date.isNull() ? date.toDateTime().date().toString(Qt::ISODate) : QString();
     }
     model->setData(index, value, Qt::EditRole);
 }

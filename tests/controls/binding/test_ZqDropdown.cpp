@@ -1037,7 +1037,7 @@ TEST(ZqDropdownPicture, OpenListWithHeaderAndFilterBoxScreenshot)
         QWidget* list = d->listWindow();
         p.drawPixmap(list->geometry().topLeft() - form.geometry().topLeft(), list->grab());
     }
-    EXPECT_EQ(ldxtest::SaveScreenshot(shot.toImage(), QStringLiteral("dropdown-open.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(shot.toImage(), QStringLiteral("controls/dropdown-open.png")).toStdString(), "");
 }
 
 // Read-only shows grey in the box and in its list; a change made while the

@@ -178,5 +178,5 @@ TEST(ControlsGallery, EveryControlScreenshot)
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     EXPECT_EQ(bar->tasks()->Count(), 6);
-    EXPECT_EQ(ldxtest::SaveScreenshot(window, QStringLiteral("controls-gallery.png")).toStdString(), "");
+    EXPECT_EQ(ldxtest::SaveScreenshot(window, QStringLiteral("controls/controls-gallery.png")).toStdString(), "");
 }

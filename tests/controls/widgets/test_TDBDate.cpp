@@ -3,6 +3,7 @@
 #include "controls/widgets/TDBDate.h"
 
 #include "platform/base/LdxError.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,53 @@ TEST(TDBDate, EmptyBoxShowsTheMaskOfItsFormat)
         EXPECT_EQ(box.Value().toDateTime(), QDateTime(c.date, QTime(0, 0)));
         EXPECT_EQ(TDBDate::ParseDate(QString::fromLatin1(c.shown), QString::fromLatin1(c.format)), c.date);
     }
+}
+
+TEST(TDBDate, GridDateCellsEditWithTheDateBox)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setColDataType(1, 7);
+    g.setEditable(2);
+    g.resize(300, 200);
+    g.show();
+    g.setTextMatrix(1, 0, QStringLiteral("text"));
+    g.setTextMatrix(1, 1, QStringLiteral("2026-03-05"));
+    g.setRow(1);
+    g.setCol(1);
+    g.editCell();
+    auto* box = g.findChild<TDBDate*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Value().toDateTime().date(), QDate(2026, 3, 5));
+    box->setFormat(QStringLiteral("dd/mm/yy"));
+    box->edit()->selectAll();
+    QTest::keyClicks(box->edit(), QStringLiteral("150326"));
+    EXPECT_EQ(g.editText(), QStringLiteral("15/03/26"));
+    EXPECT_TRUE(g.finishEditing());
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("2026-03-15"));
+
+    // An emptied box empties the cell.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(g.findChild<TDBDate*>(), nullptr) << "the editor goes with the edit";
+    g.editCell();
+    box = g.findChild<TDBDate*>();
+    ASSERT_NE(box, nullptr);
+    box->setValue(QVariant());
+    EXPECT_TRUE(g.finishEditing());
+    EXPECT_EQ(g.textMatrix(1, 1), QString());
+
+    // Other cells keep the line edit.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g.setCol(0);
+    g.editCell();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(g.findChild<TDBDate*>(), nullptr);
+    EXPECT_EQ(g.editText(), QStringLiteral("text"));
+    EXPECT_TRUE(g.finishEditing());
 }
 
 TEST(TDBDate, RefusesAFormatWithoutDayMonthAndYear)
