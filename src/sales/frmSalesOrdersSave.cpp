@@ -30,6 +30,7 @@
 #include "shell/modPopups.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 
@@ -114,14 +115,18 @@ bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::functi
 
 bool frmSalesOrders::linesShort()
 {
+    // The ordered quantity per product: two lines of one product draw on one stock.
     const QStringList& stocked = StockLedger->productList();
+    QHash<QString, Money> ordered;
     ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
     for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
         const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
-        if (stocked.contains(code)
-            && StockLedger->InStock(code) < Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value()))
-            return true;
+        if (stocked.contains(code))
+            ordered[code] += Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value());
     }
+    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it)
+        if (StockLedger->InStock(it.key()) < it.value())
+            return true;
     return false;
 }
 

@@ -441,6 +441,36 @@ TEST_P(SalesSave, StockTakenWhileTheQuestionIsOpenIsCheckedAgain)
     }
 }
 
+// Two lines of one product are checked for their sum, before the begin and
+// again under the write lock: 2 x 120 of the 240 in stock is only low; one
+// taken meanwhile makes the product short, and nothing is written.
+TEST_P(SalesSave, TwoLinesOfOneProductAreCheckedForTheirSumUnderTheLock)
+{
+    SalesSession s(GetParam());
+    std::unique_ptr<ado::Connection> other = s.core().openOther();
+    QStringList asked;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        asked << r.prompt;
+        if (asked.size() == 1)
+            other->Execute(QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id,"
+                                          " Warehouse_Id, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT,"
+                                          " STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY)"
+                                          " VALUES (9000, '001', 'PAP-A4-80', 901, 1, 0, 0, 1, 3.1, 299, 926.9, 3.1, 239, 740.9,"
+                                          " SYSDATE, 1)"));
+        return int(MessageRoutine::OK);
+    });
+    const int ledgerRows = count(s.db(), "KVN.Stock_Ledger");
+    SavingWindow w;
+    orderAtStatus(w, {{"PAP-A4-80", "120", "4.96"}, {"PAP-A4-80", "120", "4.96"}}, 20);
+    EXPECT_FALSE(w.SaveOrder(false));
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Current Stock: 240;   Ordered: 240)"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("One or more Products do not have sufficient stock available."))) << asked[1].toStdString();
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 0);
+    EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger"), ledgerRows + 1);
+    EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
+}
+
 // A stock count of the order's warehouse started after the page check (here
 // while the low-stock question is open) refuses the save inside the
 // transaction with the count's message.
