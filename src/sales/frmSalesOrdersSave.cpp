@@ -282,16 +282,27 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         transaction.commit();
         drewOrder = drewInvoice = false;
         modTrace::Trace(QStringLiteral("SALES ORDER SAVED..."));
+        // The order is saved: a failure from here on says so, and the save
+        // still answers true, so that nobody enters the order again.
+        const auto savedButFailed = [this](const QString& key, const QString& text, const std::exception& e) {
+            const auto* error = dynamic_cast<const LdxError*>(&e);
+            NormalPointer();
+            message(lgs(key, text, 0, OrderFormatted()) + CrLf2 + QString::number(error ? error->number() : LdxError::GeneralError) + QStringLiteral(": ")
+                    + (error ? error->description() : QString::fromLocal8Bit(e.what())));
+        };
         try {
             printSavedDocuments(newStatus, previousStatus);
-        } catch (const LdxError& e) {
-            // The order is saved: say so, and go on as after any save.
-            NormalPointer();
-            message(lgs(QStringLiteral("OrderSave002"), QStringLiteral("Order %1 has been saved, but its documents could not be produced."),
-                        0, OrderFormatted())
-                    + CrLf2 + QString::number(e.number()) + QStringLiteral(": ") + e.description());
+        } catch (const std::exception& e) {
+            savedButFailed(QStringLiteral("OrderSave002"), QStringLiteral("Order %1 has been saved, but its documents could not be produced."), e);
         }
-        afterSave(CloseAfterSave);
+        try {
+            afterSave(CloseAfterSave);
+        } catch (const std::exception& e) {
+            if (cmdNext)
+                cmdNext->setEnabled(true);
+            savedButFailed(QStringLiteral("OrderSave004"),
+                           QStringLiteral("Order %1 has been saved, but the window could not go on after the save."), e);
+        }
         return true;
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const LdxError*>(&e);

@@ -506,6 +506,37 @@ public:
     QList<int> menus;
 };
 
+// An opener whose call-back fails.
+class FailingListener : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
+    {
+        (void)Id;
+        throw LdxError(LdxError::GeneralError, QStringLiteral("frmOrderList.PopupHidden"), QStringLiteral("The list could not be read."));
+    }
+};
+
+// A failure after the commit (here the opener's call-back) says that the
+// order is saved, with its number, and what failed; the save answers true.
+TEST_P(SalesSave, AFailureAfterTheCommitReportsTheSavedOrder)
+{
+    SalesSession s(GetParam());
+    FailingListener opener;
+    auto* w = new SavingWindow;
+    QPointer<SavingWindow> alive(w);
+    orderAtStatus(*w, {Paper}, 20);
+    w->testState().setOpenedExisting(1);
+    w->setParentForm(&opener);
+    EXPECT_TRUE(w->SaveOrder(true));
+    EXPECT_EQ(prompts(s), QStringList{QStringLiteral("Order 26-000001-01 has been saved, but the window could not go on after the save.\r\n\r\n"
+                                                     "-2147221504: The list could not be read.")});
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 1);
+    EXPECT_TRUE(s.traced(QStringLiteral("*Rollback Transaction at ")).isEmpty());
+    settle();
+    delete alive.data();
+}
+
 // Step 19: a further delivery, the window closed with its opener or the main
 // window told, or left open.
 TEST_P(SalesSave, WhatFollowsTheSave)
