@@ -46,6 +46,9 @@ const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 // write lock before the save gives up.
 constexpr int StockRetries = 5;
 
+// MAINTAIN_ORDERS.
+constexpr int RightOrders = 1;
+
 [[noreturn]] void raiseSaveError(const QString& source, const QString& description)
 {
     throw LdxError(LdxError::GeneralError, source, description);
@@ -149,6 +152,13 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         const int newStatus = GetOrderStatus_Current();
         if (mstrOrderNumber.isEmpty() && newStatus == -100) {
             cmdCancel_Click();
+            return false;
+        }
+        // The orders right is checked on the write path, not only by the
+        // buttons; a read-only window writes nothing.
+        if (mintEditMode == 0 && !modLDX::UserHasRight(RightOrders)) {
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, lgs(QStringLiteral("LitOrder"), QStringLiteral("Order")), QString(), 0,
+                                 lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
             return false;
         }
         for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {

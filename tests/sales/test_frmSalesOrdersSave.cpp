@@ -471,6 +471,39 @@ TEST_P(SalesSave, TwoLinesOfOneProductAreCheckedForTheirSumUnderTheLock)
     EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
 }
 
+// The orders right is checked on the save path: without it nothing is
+// written and no transaction begun.
+TEST_P(SalesSave, TheRightsAreCheckedBeforeTheTransaction)
+{
+    const struct {
+        const char* name;
+        int user, type;
+        QString account;
+        bool saved;
+        const char* prompt;
+    } cases[] = {
+        {"no orders right", 3, 2, HansaNoAddresses, false,
+         "Unable to update Order.\r\n\r\nYou do not have the right to make this change."},
+        {"both rights", 1, 1, HansaNoAddresses, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesSession s(GetParam(), c.user, c.type);
+        SavingWindow w;
+        orderAtStatus(w, {Paper}, 20, c.account);
+        s.answerer.asked.clear();
+        s.answerer.answers = {int(MessageRoutine::Yes)};
+        EXPECT_EQ(w.SaveOrder(false), c.saved);
+        if (!c.saved) {
+            ASSERT_FALSE(s.answerer.asked.empty());
+            EXPECT_EQ(s.answerer.asked.back().prompt, QString::fromLatin1(c.prompt));
+        }
+        EXPECT_EQ(count(s.db(), "KVN.Orders", FirstOrder), c.saved ? 1 : 0);
+        EXPECT_EQ(s.traced(QStringLiteral("*Begin Transaction at ")).size(), c.saved ? 1 : 0);
+        EXPECT_EQ(counters(s.db()), c.saved ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
+    }
+}
+
 // A stock count of the order's warehouse started after the page check (here
 // while the low-stock question is open) refuses the save inside the
 // transaction with the count's message.
