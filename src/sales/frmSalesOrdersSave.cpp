@@ -30,6 +30,7 @@
 #include "shell/modPopups.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 
@@ -44,6 +45,9 @@ const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 // How often the low-stock text may change between the question and the
 // write lock before the save gives up.
 constexpr int StockRetries = 5;
+
+// MAINTAIN_ORDERS.
+constexpr int RightOrders = 1;
 
 [[noreturn]] void raiseSaveError(const QString& source, const QString& description)
 {
@@ -114,14 +118,18 @@ bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::functi
 
 bool frmSalesOrders::linesShort()
 {
+    // The ordered quantity per product: two lines of one product draw on one stock.
     const QStringList& stocked = StockLedger->productList();
+    QHash<QString, Money> ordered;
     ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
     for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
         const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
-        if (stocked.contains(code)
-            && StockLedger->InStock(code) < Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value()))
-            return true;
+        if (stocked.contains(code))
+            ordered[code] += Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value());
     }
+    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it)
+        if (StockLedger->InStock(it.key()) < it.value())
+            return true;
     return false;
 }
 
@@ -144,6 +152,13 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         const int newStatus = GetOrderStatus_Current();
         if (mstrOrderNumber.isEmpty() && newStatus == -100) {
             cmdCancel_Click();
+            return false;
+        }
+        // The orders right is checked on the write path, not only by the
+        // buttons; a read-only window writes nothing.
+        if (mintEditMode == 0 && !modLDX::UserHasRight(RightOrders)) {
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, lgs(QStringLiteral("LitOrder"), QStringLiteral("Order")), QString(), 0,
+                                 lgs(QStringLiteral("MsgNoRight"), QStringLiteral("You do not have the right to make this change.")));
             return false;
         }
         for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {
@@ -277,16 +292,27 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         transaction.commit();
         drewOrder = drewInvoice = false;
         modTrace::Trace(QStringLiteral("SALES ORDER SAVED..."));
+        // The order is saved: a failure from here on says so, and the save
+        // still answers true, so that nobody enters the order again.
+        const auto savedButFailed = [this](const QString& key, const QString& text, const std::exception& e) {
+            const auto* error = dynamic_cast<const LdxError*>(&e);
+            NormalPointer();
+            message(lgs(key, text, 0, OrderFormatted()) + CrLf2 + QString::number(error ? error->number() : LdxError::GeneralError) + QStringLiteral(": ")
+                    + (error ? error->description() : QString::fromLocal8Bit(e.what())));
+        };
         try {
             printSavedDocuments(newStatus, previousStatus);
-        } catch (const LdxError& e) {
-            // The order is saved: say so, and go on as after any save.
-            NormalPointer();
-            message(lgs(QStringLiteral("OrderSave002"), QStringLiteral("Order %1 has been saved, but its documents could not be produced."),
-                        0, OrderFormatted())
-                    + CrLf2 + QString::number(e.number()) + QStringLiteral(": ") + e.description());
+        } catch (const std::exception& e) {
+            savedButFailed(QStringLiteral("OrderSave002"), QStringLiteral("Order %1 has been saved, but its documents could not be produced."), e);
         }
-        afterSave(CloseAfterSave);
+        try {
+            afterSave(CloseAfterSave);
+        } catch (const std::exception& e) {
+            if (cmdNext)
+                cmdNext->setEnabled(true);
+            savedButFailed(QStringLiteral("OrderSave004"),
+                           QStringLiteral("Order %1 has been saved, but the window could not go on after the save."), e);
+        }
         return true;
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const LdxError*>(&e);

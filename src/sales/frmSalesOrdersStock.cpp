@@ -17,6 +17,9 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
 
 using namespace salesform;
@@ -79,23 +82,33 @@ bool frmSalesOrders::CheckStockAvailability(QString& Message)
     const auto paint = [&fg](int r, const QColor& c) {
         fg.setCell(FlexGrid::CellForeColor, r, 0, r, fg.cols() - 1, QVariant::fromValue(c));
     };
+    // Two lines of one product draw on one stock: each line is checked
+    // against the product's whole ordered quantity.
+    QHash<QString, Money> orderedOf;
+    for (int r = fg.fixedRows(); r < fillerRow(); ++r)
+        if (fg.textMatrix(r, service) == QLatin1String("0"))
+            orderedOf[fg.textMatrix(r, code)] += Money::fromString(fg.textMatrix(r, qty).trimmed());
+    QSet<QString> warned;
     bool shortage = false;
     for (int r = fg.fixedRows(); r < fillerRow(); ++r) {
         paint(r, windowText);
         if (fg.textMatrix(r, service) != QLatin1String("0"))
             continue;
         const QString product = fg.textMatrix(r, code);
-        const Money ordered = Money::fromString(fg.textMatrix(r, qty).trimmed());
+        const Money ordered = orderedOf.value(product);
         const Money stock = StockLedger->InStock(product);
         fg.setTextMatrix(r, inStock, stock.toPlainString());
         if (stock >= ordered) {
             if (margin && ordered > stock - *margin) {
+                paint(r, QColor(230, 128, 0));
+                if (warned.contains(product))
+                    continue;
+                warned.insert(product);
                 Message += product + QStringLiteral(" - ") + fg.textMatrix(r, name) + QStringLiteral("  (")
                            + lgs(QStringLiteral("LitStockCurrent"), QStringLiteral("Current Stock"), tsColon)
                            + QStringLiteral(" ") + units(stock) + QStringLiteral(";") + QStringLiteral("   ")
                            + lgs(QStringLiteral("POrder0013"), QStringLiteral("Ordered"), tsColon)
                            + QStringLiteral(" ") + units(ordered) + QStringLiteral(")") + CrLf;
-                paint(r, QColor(230, 128, 0));
             }
         } else {
             paint(r, QColor(230, 0, 0));

@@ -441,6 +441,69 @@ TEST_P(SalesSave, StockTakenWhileTheQuestionIsOpenIsCheckedAgain)
     }
 }
 
+// Two lines of one product are checked for their sum, before the begin and
+// again under the write lock: 2 x 120 of the 240 in stock is only low; one
+// taken meanwhile makes the product short, and nothing is written.
+TEST_P(SalesSave, TwoLinesOfOneProductAreCheckedForTheirSumUnderTheLock)
+{
+    SalesSession s(GetParam());
+    std::unique_ptr<ado::Connection> other = s.core().openOther();
+    QStringList asked;
+    MessageRoutine::setAnswerer([&](const MessageRoutine::Request& r) {
+        asked << r.prompt;
+        if (asked.size() == 1)
+            other->Execute(QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id,"
+                                          " Warehouse_Id, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT,"
+                                          " STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY)"
+                                          " VALUES (9000, '001', 'PAP-A4-80', 901, 1, 0, 0, 1, 3.1, 299, 926.9, 3.1, 239, 740.9,"
+                                          " SYSDATE, 1)"));
+        return int(MessageRoutine::OK);
+    });
+    const int ledgerRows = count(s.db(), "KVN.Stock_Ledger");
+    SavingWindow w;
+    orderAtStatus(w, {{"PAP-A4-80", "120", "4.96"}, {"PAP-A4-80", "120", "4.96"}}, 20);
+    EXPECT_FALSE(w.SaveOrder(false));
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Current Stock: 240;   Ordered: 240)"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("One or more Products do not have sufficient stock available."))) << asked[1].toStdString();
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 0);
+    EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger"), ledgerRows + 1);
+    EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
+}
+
+// The orders right is checked on the save path: without it nothing is
+// written and no transaction begun.
+TEST_P(SalesSave, TheRightsAreCheckedBeforeTheTransaction)
+{
+    const struct {
+        const char* name;
+        int user, type;
+        QString account;
+        bool saved;
+        const char* prompt;
+    } cases[] = {
+        {"no orders right", 3, 2, HansaNoAddresses, false,
+         "Unable to update Order.\r\n\r\nYou do not have the right to make this change."},
+        {"both rights", 1, 1, HansaNoAddresses, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesSession s(GetParam(), c.user, c.type);
+        SavingWindow w;
+        orderAtStatus(w, {Paper}, 20, c.account);
+        s.answerer.asked.clear();
+        s.answerer.answers = {int(MessageRoutine::Yes)};
+        EXPECT_EQ(w.SaveOrder(false), c.saved);
+        if (!c.saved) {
+            ASSERT_FALSE(s.answerer.asked.empty());
+            EXPECT_EQ(s.answerer.asked.back().prompt, QString::fromLatin1(c.prompt));
+        }
+        EXPECT_EQ(count(s.db(), "KVN.Orders", FirstOrder), c.saved ? 1 : 0);
+        EXPECT_EQ(s.traced(QStringLiteral("*Begin Transaction at ")).size(), c.saved ? 1 : 0);
+        EXPECT_EQ(counters(s.db()), c.saved ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
+    }
+}
+
 // A stock count of the order's warehouse started after the page check (here
 // while the low-stock question is open) refuses the save inside the
 // transaction with the count's message.
@@ -475,6 +538,37 @@ public:
     QVariantList hidden;
     QList<int> menus;
 };
+
+// An opener whose call-back fails.
+class FailingListener : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
+    {
+        (void)Id;
+        throw LdxError(LdxError::GeneralError, QStringLiteral("frmOrderList.PopupHidden"), QStringLiteral("The list could not be read."));
+    }
+};
+
+// A failure after the commit (here the opener's call-back) says that the
+// order is saved, with its number, and what failed; the save answers true.
+TEST_P(SalesSave, AFailureAfterTheCommitReportsTheSavedOrder)
+{
+    SalesSession s(GetParam());
+    FailingListener opener;
+    auto* w = new SavingWindow;
+    QPointer<SavingWindow> alive(w);
+    orderAtStatus(*w, {Paper}, 20);
+    w->testState().setOpenedExisting(1);
+    w->setParentForm(&opener);
+    EXPECT_TRUE(w->SaveOrder(true));
+    EXPECT_EQ(prompts(s), QStringList{QStringLiteral("Order 26-000001-01 has been saved, but the window could not go on after the save.\r\n\r\n"
+                                                     "-2147221504: The list could not be read.")});
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", FirstOrder), 1);
+    EXPECT_TRUE(s.traced(QStringLiteral("*Rollback Transaction at ")).isEmpty());
+    settle();
+    delete alive.data();
+}
 
 // Step 19: a further delivery, the window closed with its opener or the main
 // window told, or left open.

@@ -19,6 +19,9 @@
 #include <QDateTime>
 #include <QSplitter>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 using namespace salestest;
@@ -75,12 +78,14 @@ struct StockOrder {
     SalesSession& s;
     frmSalesOrders w;
     std::map<std::string, int> rows;
+    std::vector<int> lineRows; // in the order of the lines
 
     StockOrder(SalesSession& session, std::initializer_list<StockLine> lines) : s(session)
     {
         int id = 9000;
+        std::set<std::string> added;
         for (const StockLine& l : lines) {
-            if (QLatin1String(l.service) == QLatin1String("1"))
+            if (QLatin1String(l.service) == QLatin1String("1") || !added.insert(l.code).second)
                 continue;
             addProduct(s.db(), QString::fromLatin1(l.code), QStringLiteral("Item ") + QString::fromLatin1(l.code));
             stockRow(s.db(), ++id, QString::fromLatin1(l.code), l.stock);
@@ -90,11 +95,11 @@ struct StockOrder {
         modGetRS::ClearRecordsetCache();
         toProductsPage(w);
         for (const StockLine& l : lines)
-            rows[l.code] = addLine(w, QString::fromLatin1(l.code),
+            lineRows.push_back(rows[l.code] = addLine(w, QString::fromLatin1(l.code),
                                    {{"Ordered_Qty", QString::fromLatin1(l.ordered)},
                                     {"Is_Service", QString::fromLatin1(l.service)},
                                     {"Product_Name", QStringLiteral("Item ") + QString::fromLatin1(l.code)},
-                                    {"Unit_Price_Net", "1"}, {"VAT_Code", "01"}, {"VAT_Rate", "19"}});
+                                    {"Unit_Price_Net", "1"}, {"VAT_Code", "01"}, {"VAT_Rate", "19"}}));
     }
 
     // The lines being saved, as the save hands them to the stock preparation.
@@ -107,6 +112,7 @@ struct StockOrder {
     {
         return w.fgProductsOrdered->cell(FlexGrid::CellForeColor, rows.at(code), 0).value<QColor>();
     }
+    QColor rowColour(int line) const { return w.fgProductsOrdered->cell(FlexGrid::CellForeColor, lineRows.at(line), 0).value<QColor>(); }
     QString cell(const char* code, const char* key) const
     {
         return w.fgProductsOrdered->textMatrix(rows.at(code), w.fgProductsOrdered->colIndex(QString::fromLatin1(key)));
@@ -195,6 +201,42 @@ TEST_P(SalesStock, TheResultAsksAboutLowStockOnlyWithoutAShortage)
         EXPECT_EQ(message, QString::fromLatin1(c.message)) << c.name;
         EXPECT_EQ(o.colour(c.line.code), c.line.colour) << c.name;
         // Only a shortage shows a message of the check's own.
+        EXPECT_EQ(prompts(s), c.result ? QStringList() : QStringList{Shortage}) << c.name;
+    }
+}
+
+// Two lines of one product draw on one stock: the product's whole ordered
+// quantity is checked, every line of it marked, its warning given once.
+TEST_P(SalesStock, LinesOfOneProductAreCheckedTogether)
+{
+    const struct {
+        const char* name;
+        int stock;
+        const char* first;
+        const char* second;
+        QColor colour;
+        bool result;
+        const char* message;
+    } cases[] = {
+        {"short together", 10, "6", "6", Red, false, ""},
+        {"low together", 12, "4", "4", Orange, true,
+         "Low Stock Balance:\r\n\r\n"
+         "STK-TWO - Item STK-TWO  (Current Stock: 12;   Ordered: 8)\r\n"
+         "\r\nOK to assume the stock is available?"},
+        {"enough for both", 20, "6", "6", windowText(), true, ""},
+    };
+    for (const auto& c : cases) {
+        SalesSession s(GetParam()); // margin 5
+        StockOrder o(s, {{"first", "STK-TWO", "0", c.stock, 0, c.first, c.colour, ""},
+                         {"other", "STK-ONE", "0", 100, 0, "1", windowText(), ""},
+                         {"second", "STK-TWO", "0", c.stock, 0, c.second, c.colour, ""}});
+        ASSERT_TRUE(o.prepare()) << c.name;
+        QString message;
+        EXPECT_EQ(o.w.CheckStockAvailability(message), c.result) << c.name;
+        EXPECT_EQ(message, QString::fromLatin1(c.message)) << c.name;
+        EXPECT_EQ(o.rowColour(0), c.colour) << c.name;
+        EXPECT_EQ(o.rowColour(1), windowText()) << c.name;
+        EXPECT_EQ(o.rowColour(2), c.colour) << c.name;
         EXPECT_EQ(prompts(s), c.result ? QStringList() : QStringList{Shortage}) << c.name;
     }
 }
