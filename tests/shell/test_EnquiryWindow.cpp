@@ -8,7 +8,9 @@
 #include "ScriptedAnswerer.h"
 
 #include "controls/widgets/TDBDate.h"
+#include "core/modAppPublic.h"
 #include "core/modDatabase.h"
+#include "controls/widgets/ZqForm.h"
 #include "core/modGraphics.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
@@ -66,6 +68,7 @@ public:
     TDBDate *c1From = nullptr, *c1To = nullptr;
     EnquiryDateRange* dates = nullptr;
     bool failNext = false;
+    bool refuseLoad = false;
     int actions = 0;
 
 protected:
@@ -79,6 +82,7 @@ protected:
         c1To = new TDBDate(fraSelection);
         dates = new EnquiryDateRange(c1From, c1To, chkDates, this);
         ResultGrid()->SetFrozenCols(2);
+        ListGrid()->SetKey(QStringLiteral("Stock_Ledger_Id"), clsListGrid::NumericKey);
         EnquiryColumnFitter::Plan plan;
         plan.ranges = {{QStringLiteral("Movement_Qty_In"), QStringLiteral("Stock_Qty"), true, 900, 0}};
         plan.giveWay = {{QStringLiteral("Comments"), 3000, 240}};
@@ -94,7 +98,9 @@ protected:
     bool OnLoad() override
     {
         dates->SetServerDefaults(false);
-        return true;
+        if (refuseLoad)
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, FormCaption(), QString(), 0, QStringLiteral("refused"));
+        return !refuseLoad;
     }
     EnquirySql Query() override
     {
@@ -389,6 +395,61 @@ TEST_P(EnquiryKitWindow, LoadPointerIsPoppedOnceAtTheFirstActivation)
     EXPECT_EQ(pub.MousePointerDepth(), depth) << "popped once";
 }
 
+TEST_P(EnquiryKitWindow, FailedLoadShowsNothingAndLeavesThePointerAsItWas)
+{
+    clsPublic& pub = session->pub();
+    const int depth = pub.MousePointerDepth();
+    w = new frmKitEnquiry;
+    w->refuseLoad = true;
+    modAppPublic::ShowForm(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(pub.MousePointerDepth(), depth);
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(answerer.asked[0].prompt.contains(QStringLiteral("refused")));
+}
+
+TEST_P(EnquiryKitWindow, NormalWindowKeepsItsMinimumSize)
+{
+    open();
+    const QSize minimum(w->MinWidthTwips() / 15, w->MinHeightTwips() / 15);
+    w->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), minimum);
+    w->resize(minimum.width() + 100, minimum.height() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(minimum.width() + 100, minimum.height() + 50));
+    EXPECT_EQ(w->cmdClose->geometry().right(), w->width() - 9) << "laid out to the right edge";
+    EXPECT_LT(w->fgData->geometry().bottom(), w->fraFoot->y());
+    EXPECT_GE(w->fgData->y(), w->fraSelection->geometry().bottom());
+}
+
+TEST_P(EnquiryKitWindow, HiddenPopupWithAnIdSearchesAgainAndFindsTheRow)
+{
+    open();
+    search(QStringLiteral("KIT"));
+    FlexGrid& g = *w->fgData;
+    const int idCol = g.colIndex(QStringLiteral("Stock_Ledger_Id"));
+    const int at = g.findRow(QStringLiteral("990003"), g.fixedRows(), idCol);
+    ASSERT_GE(at, 2);
+    g.setRow(at);
+    session->db().exec(QStringLiteral("INSERT INTO ") + session->db().tableName(QStringLiteral("KVN.Stock_Ledger"))
+                           + QStringLiteral(" (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
+                                            " Movement_Qty_In, Movement_Value_In, Movement_Qty_Out, Movement_Value_Out,"
+                                            " Stock_Qty, Stock_Value, WAC, Warehouse_Qty, Warehouse_Value, Updated_At,"
+                                            " Updated_By) VALUES (990009, '001', 'KIT_N', 50, ?, 1, 0, 0, 0, 1, 0, 0, 1, 0,"
+                                            " '2001-03-05 10:00:00', 1)"),
+                       {warehouse});
+    clickHeader("Product_Code");
+    w->PopupHidden(QVariant()); // nothing came back: no new search
+    EXPECT_EQ(g.rows(), 7);
+    const int sorted = g.findRow(QStringLiteral("990003"), g.fixedRows(), idCol);
+    g.setRow(sorted);
+    w->PopupHidden(QStringLiteral("20"));
+    EXPECT_EQ(g.rows(), 8) << "searched again";
+    EXPECT_EQ(w->ListGrid()->SortCol(), g.colIndex(QStringLiteral("Product_Code"))) << "the sort kept";
+    EXPECT_EQ(g.textMatrix(g.row(), idCol).toInt(), 990003) << "the same row current";
+}
+
 TEST_P(EnquiryKitWindow, UnregisteredFormSaysNothingIsAllocated)
 {
     open();
@@ -406,8 +467,14 @@ TEST_P(EnquiryKitWindow, RowActionOpensThePopupAndItsCallBackAfterTheWindowClose
     open();
     search(QStringLiteral("KIT_"));
     ASSERT_TRUE(w->cmdAction->isEnabled());
+    w->activateWindow();
+    w->txtProduct->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->cmdSearchNow->isDefault());
     w->fgData->setFocus();
     QApplication::processEvents();
+    EXPECT_TRUE(w->cmdAction->isDefault()) << "the row action while the grid has the focus";
+    EXPECT_FALSE(w->cmdSearchNow->isDefault());
     emit w->fgData->dblClick(); // on a header row: nothing
     EXPECT_EQ(w->actions, 0);
     w->RowActionRequested();

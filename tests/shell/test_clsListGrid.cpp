@@ -323,6 +323,28 @@ TEST(ListGridRules, AccountColumnsShowWithAPointAfterTheFirstDigit)
         << "saving direction unformatted";
 }
 
+TEST(ListGridRules, WindowRewriteRunsBeforeTheValueHook)
+{
+    KeyedGrid k({QStringLiteral("0"), QStringLiteral("7")});
+    k.g.setColKey(1, QStringLiteral("Account"));
+    k.g.setTextMatrix(1, 1, QStringLiteral("A"));
+    k.list.SetAccountColumns({QStringLiteral("Account")});
+    QStringList seen;
+    k.list.SetValueRewrite([&](const QString& key, QString& value) {
+        seen << key;
+        if (key == QStringLiteral("Code") && value == QStringLiteral("0"))
+            value.clear(); // zero movements shown empty
+        if (key == QStringLiteral("Account") && value == QStringLiteral("A"))
+            value = QStringLiteral("4000100");
+    });
+    EXPECT_EQ(k.g.textDisplay(1, 0), QString());
+    EXPECT_EQ(k.g.textDisplay(2, 0), QStringLiteral("7"));
+    EXPECT_EQ(k.g.textDisplay(1, 1), QStringLiteral("4.000100")) << "the hook formats what the rewrite gave";
+    EXPECT_EQ(k.g.textMatrix(1, 0), QStringLiteral("0")) << "the value itself kept";
+    EXPECT_TRUE(seen.contains(QStringLiteral("Code")));
+    EXPECT_FALSE(seen.contains(QString())) << "no header row reaches the rewrite";
+}
+
 TEST(ListGridExport, TitleBlock)
 {
     clsPublic regional; // the shared helpers: the regional short date
