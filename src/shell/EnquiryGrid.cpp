@@ -5,6 +5,29 @@
 #include "services/clsLanguage.h"
 #include "shell/clsListGrid.h"
 
+EnquiryGrid::Column EnquiryGrid::MakeColumn(const char* key, const char* captionKey, const char* english,
+                                            const char* group, const QString& format, int alignment, bool hidden)
+{
+    Column c;
+    c.key = QString::fromLatin1(key);
+    c.captionKey = QString::fromLatin1(captionKey);
+    c.english = QString::fromUtf8(english);
+    c.group = QString::fromLatin1(group);
+    c.format = format;
+    c.alignment = alignment;
+    c.hidden = hidden;
+    return c;
+}
+
+EnquiryGrid::Group EnquiryGrid::MakeGroup(const char* id, const QString& caption, bool shown)
+{
+    Group g;
+    g.id = QString::fromLatin1(id);
+    g.caption = caption;
+    g.shown = shown;
+    return g;
+}
+
 EnquiryGrid::EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent)
     : QObject(parent ? parent : grid), m_grid(grid), m_source(source), m_list(new clsListGrid(grid, this))
 {

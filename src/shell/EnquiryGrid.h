@@ -43,6 +43,11 @@ public:
         bool shown = true;
     };
 
+    // A row of a column table (captions by language key and English text).
+    static Column MakeColumn(const char* key, const char* captionKey, const char* english, const char* group = "",
+                             const QString& format = {}, int alignment = -1, bool hidden = false);
+    static Group MakeGroup(const char* id, const QString& caption, bool shown = true);
+
     EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent = nullptr);
 
     FlexGrid* Grid() const { return m_grid; }

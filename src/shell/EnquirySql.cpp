@@ -45,6 +45,8 @@ EnquirySql& EnquirySql::AndDateRange(const QString& column, const QDate& from, c
     return Append(QStringLiteral(" And ") + column + QStringLiteral(" < ?"), RangeEnd(to));
 }
 
+void EnquirySql::ConvertDialect() { m_text = modDatabase::ConvertSQL(m_text); }
+
 ado::RecordsetPtr EnquirySql::Open() const
 {
     modTrace::Trace(m_text);

@@ -31,6 +31,9 @@ public:
     // " And <column> >= ? And <column> < ?" over the days from..to.
     EnquirySql& AndDateRange(const QString& column, const QDate& from, const QDate& to);
 
+    // The text through the dialect conversion (values untouched).
+    void ConvertDialect();
+
     const QString& Text() const { return m_text; }
     const QVariantList& Values() const { return m_values; }
 

@@ -9,6 +9,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
+#include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
@@ -95,7 +96,7 @@ void EnquiryWindow::buildFrame()
     cmdNewSearch->setObjectName(QStringLiteral("cmdNewSearch"));
     if (!RowActionCaption().isEmpty()) {
         cmdAction = new QPushButton(fraSelection);
-        cmdAction->setObjectName(QStringLiteral("cmdAction"));
+        cmdAction->setObjectName(RowActionName());
         cmdAction->setEnabled(false);
         connect(cmdAction, &QPushButton::clicked, this, &EnquiryWindow::RowActionRequested);
     }
@@ -369,7 +370,12 @@ bool EnquiryWindow::Export()
 {
     if (!m_searched)
         return false;
-    return ListGrid()->ExportRows(windowTitle(), ExportLines());
+    return ListGrid()->ExportWithTitles(ExportTitles());
+}
+
+std::vector<QStringList> EnquiryWindow::ExportTitles() const
+{
+    return clsListGrid::ExportTitleRows(windowTitle(), ExportLines(), modDatabase::GetServerDateTime());
 }
 
 void EnquiryWindow::RowActionRequested()
@@ -390,6 +396,11 @@ void EnquiryWindow::PopupHidden(const QVariant& Id)
 {
     setEnabled(true);
     outerFrame()->raise();
+    OnPopupHidden(Id);
+}
+
+void EnquiryWindow::OnPopupHidden(const QVariant& Id)
+{
     if (!Id.isValid() || Id.isNull() || Id.toString().isEmpty() || !m_searched)
         return;
     clsListGrid* list = ListGrid();

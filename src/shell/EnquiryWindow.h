@@ -79,7 +79,7 @@ public:
     QObject* PopupForm() const { return m_popupForm; }
     void setPopupForm(QObject* form) { m_popupForm = form; }
     // A pop-up or document window has closed: the window is enabled and
-    // raised; a non-empty id searches again and finds the rows again.
+    // raised, then OnPopupHidden.
     Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
 
     // A new window of the registered form with this window as its
@@ -139,6 +139,13 @@ protected:
     virtual void ClearCriteria() {}
     // Export lines below the caption (label and value cells).
     virtual std::vector<QStringList> ExportLines() const { return {}; }
+    // The whole title block: the caption, the export lines and the line of
+    // the server's date and time, each followed by an empty row.
+    virtual std::vector<QStringList> ExportTitles() const;
+    // After PopupHidden: a non-empty id searches again and finds the rows again.
+    virtual void OnPopupHidden(const QVariant& Id);
+    // The object name of the row action's button.
+    virtual QString RowActionName() const { return QStringLiteral("cmdAction"); }
     // Once, at the window's first activation.
     virtual void FirstActivation() {}
     // After a search: the grid, the row action and the focus.

@@ -362,10 +362,15 @@ bool clsListGrid::Export(const QString& caption, const QStringList& ownLines, bo
 bool clsListGrid::ExportRows(const QString& caption, const std::vector<QStringList>& ownLines,
                              bool wrapLineBreaks) const
 {
+    return ExportWithTitles(ExportTitleRows(caption, ownLines, modDatabase::GetServerDateTime()), wrapLineBreaks);
+}
+
+bool clsListGrid::ExportWithTitles(const std::vector<QStringList>& titles, bool wrapLineBreaks) const
+{
     ExcelExportOptions options;
     if (!wrapLineBreaks)
         options.TabTextRoute = true;
-    options.Titles = ExportTitleRows(caption, ownLines, modDatabase::GetServerDateTime());
+    options.Titles = titles;
     options.ShowTitles = true;
     return ExportGridsToExcel(m_grid, options);
 }

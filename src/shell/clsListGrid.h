@@ -138,6 +138,8 @@ public:
     // export's tab-text route).
     bool Export(const QString& caption, const QStringList& ownLines = {}, bool wrapLineBreaks = true) const;
     bool ExportRows(const QString& caption, const std::vector<QStringList>& ownLines, bool wrapLineBreaks = true) const;
+    // Exports the grid under a title block made by the caller.
+    bool ExportWithTitles(const std::vector<QStringList>& titles, bool wrapLineBreaks = true) const;
 
 signals:
     // A header click changed the sort column or order: the window re-sorts.

@@ -48,14 +48,7 @@ namespace {
 EnquiryGrid::Column column(const char* key, const char* captionKey, const char* english, const char* group = "",
                           const QString& format = {}, int alignment = -1)
 {
-    EnquiryGrid::Column c;
-    c.key = QString::fromLatin1(key);
-    c.captionKey = QString::fromLatin1(captionKey);
-    c.english = QString::fromLatin1(english);
-    c.group = QString::fromLatin1(group);
-    c.format = format;
-    c.alignment = alignment;
-    return c;
+    return EnquiryGrid::MakeColumn(key, captionKey, english, group, format, alignment);
 }
 
 // The window of the test: a product code that begins with, a date range,
@@ -130,10 +123,7 @@ protected:
         };
         columns[2].codeNames = clsListGrid::CachedCodeNames(QStringLiteral("Warehouses"), QStringLiteral("Warehouse_Id"),
                                                             QStringLiteral("Warehouse_Name"));
-        EnquiryGrid::Group quantity;
-        quantity.id = QStringLiteral("Q");
-        quantity.caption = QStringLiteral("Quantity");
-        ResultGrid()->Layout(columns, {quantity});
+        ResultGrid()->Layout(columns, {EnquiryGrid::MakeGroup("Q", QStringLiteral("Quantity"))});
         FitColumns();
     }
     QString RowActionCaption() const override { return QStringLiteral("View"); }
@@ -317,6 +307,23 @@ TEST_P(EnquiryKitWindow, LayoutHasTwoHeaderRowsAGroupFrozenColumnsAndNames)
     EXPECT_GE(g.row(), 2);
     EXPECT_EQ(w->ListGrid()->SortCol(), 0) << "the date column marked";
     EXPECT_EQ(w->ListGrid()->SortOrder(), 2);
+}
+
+TEST_P(EnquiryKitWindow, BoundFitMeasuresAsEveryCellWould)
+{
+    open();
+    search(QStringLiteral("KIT"));
+    FlexGrid& g = *w->fgData;
+    for (int c = 0; c < g.cols(); ++c)
+        g.setColHidden(c, false);
+    g.autoSize(0, g.cols() - 1);
+    for (int c = 0; c < g.cols(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < g.rows(); ++r)
+            if (r >= g.fixedRows() || g.mergedRange(r, c).width() == 1)
+                widest = std::max(widest, g.fontMetrics().horizontalAdvance(g.textDisplay(r, c)));
+        EXPECT_EQ(g.colWidth(c), widest + 8) << g.colKey(c).toStdString();
+    }
 }
 
 TEST_P(EnquiryKitWindow, HeaderClicksResortTheHeldRowsWithoutAQuery)
