@@ -167,6 +167,7 @@ bool EnquiryWindow::LoadForm()
         const QString caption = FormCaption();
         setWindowTitle(caption);
         LDXFormHeader->setCaptionLeft(caption);
+        LDXFormHeader->setCaptionRight(QString());
         cmdSearchNow->setText(lgs(QStringLiteral("cmdSearchNow"), QStringLiteral("Search Now")));
         cmdNewSearch->setText(lgs(QStringLiteral("cmdNewSearch"), QStringLiteral("New Search")));
         if (cmdAction)

@@ -6,6 +6,7 @@
 
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
+#include "ZipMember.h"
 
 #include "controls/widgets/TDBDate.h"
 #include "core/modAppPublic.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -154,14 +154,6 @@ public:
 private:
     QPointer<QObject> m_parent;
 };
-
-QString unzipMember(const QString& file, const QString& member)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class EnquiryKitWindow : public ::testing::TestWithParam<ldxtest::Backend> {
 protected:
@@ -358,8 +350,8 @@ TEST_P(EnquiryKitWindow, ExportWritesTheTitleBlockAboveTheGrid)
     EXPECT_TRUE(w->Export());
     SetWorkbookOpener({});
     ASSERT_FALSE(opened.isEmpty());
-    const QString strings = unzipMember(opened, QStringLiteral("xl/sharedStrings.xml"));
-    const QString sheet = unzipMember(opened, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString strings = ldxtest::ZipMember(opened, QStringLiteral("xl/sharedStrings.xml"));
+    const QString sheet = ldxtest::ZipMember(opened, QStringLiteral("xl/worksheets/sheet1.xml"));
     QFile::remove(opened);
     for (const char* text : {"Kit Enquiry", "Product:", "KIT_", "Created on ", "Quantity", "KIT_D"})
         EXPECT_TRUE(strings.contains(QString::fromLatin1(text))) << text;
