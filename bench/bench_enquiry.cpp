@@ -1,8 +1,10 @@
 // The enquiry kit on a generated company of 1,000,000 ledger rows, SQLite
 // and PostgreSQL: a search of every movement of the company (open, sort,
 // bind, layout and column fitting) timed in turns with the same statement
-// and value through a bare QSqlQuery that copies every value; and the
-// column fitting alone on the bound result.
+// and value through a bare QSqlQuery that copies every value; the column
+// fitting alone on the bound result; and Search Now of the stock movement
+// enquiry with its default 91 days and with the dates unticked, each in
+// turns with its statement and values through a bare QSqlQuery.
 
 #include "BenchMain.h"
 
@@ -12,6 +14,9 @@
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/EnquiryWindow.h"
+#include "stockenquiry/frmStockEnquiry.h"
+
+#include <QCheckBox>
 
 #include <benchmark/benchmark.h>
 
@@ -115,13 +120,14 @@ std::unique_ptr<BenchEnquiry> openWindow(const QString& companyCode)
     return w;
 }
 
-// The same statement and value, every value copied out of the query.
-qint64 bareSearch(ado::Connection& cn, const QString& sql, const QString& companyCode)
+// The same statement and values, every value copied out of the query.
+qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(cn.database());
     q.setForwardOnly(true);
     q.prepare(sql);
-    q.addBindValue(companyCode);
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
     if (!q.exec())
         return -1;
     const int n = q.record().count();
@@ -145,11 +151,11 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
     ldxbench::Paired paired;
-    const qint64 rows = bareSearch(*c.cn, bare, c.company);
+    const qint64 rows = bareSearch(*c.cn, bare, {c.company});
     for (auto _ : state) {
         const bool ok = paired.iteration(state, [&](int way) {
             if (way == 1)
-                return paired.time(1, [&] { return bareSearch(*c.cn, bare, c.company) == rows; });
+                return paired.time(1, [&] { return bareSearch(*c.cn, bare, {c.company}) == rows; });
             const bool searched = paired.time(0, [&] { return w->RefreshData(false); });
             return searched && w->Result()->RecordCount() == rows;
         });
@@ -178,8 +184,50 @@ void BM_KitFit(benchmark::State& state, bool pg)
     state.counters["rows"] = double(w->Result()->RecordCount());
 }
 
+// Search Now of the stock movement enquiry against its statement and values.
+void movements(benchmark::State& state, bool pg, bool allDates)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = std::make_unique<frmStockEnquiry>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    w->chkMoveDate->setChecked(!allDates);
+    const EnquirySql query = w->BuildQuery();
+    const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
+    const qint64 rows = bareSearch(*c.cn, bare, query.Values());
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 1)
+                return paired.time(1, [&] { return bareSearch(*c.cn, bare, query.Values()) == rows; });
+            const bool searched = paired.time(0, [&] { return w->SearchNow(); });
+            return searched && w->Result()->RecordCount() == rows;
+        });
+        if (!ok) {
+            state.SkipWithError("a search failed or the counts differ");
+            break;
+        }
+    }
+    paired.finish(state);
+    state.counters["rows"] = double(rows);
+}
+
+void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
+void BM_StockMovementsAll(benchmark::State& state, bool pg) { movements(state, pg, true); }
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_StockMovements91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_StockMovementsAll, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_StockMovements91d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_StockMovementsAll, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK_CAPTURE(BM_KitSearchPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_KitSearchPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
@@ -191,6 +239,18 @@ LDX_HEADLINE("enquiry.kit_search_1m_sqlite", "ratio", [](const ldxbench::Results
 });
 LDX_HEADLINE("enquiry.kit_search_1m_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.counter("BM_KitSearchPaired/postgresql/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_91d_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovements91d/sqlite/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_all_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovementsAll/sqlite/iterations:4/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_91d_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovements91d/postgresql/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_all_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovementsAll/postgresql/iterations:4/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;

@@ -15,6 +15,7 @@
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqNumber.h"
 #include "core/modGetRS.h"
+#include "services/modDatabase.h"
 #include "core/modSession.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsPublic.h"
@@ -386,6 +387,36 @@ TEST_P(StockEnquiryTest, EmptyCompanyShowsTwoHeaderRowsAndNoRecords)
     EXPECT_TRUE(w->cmdView()->isEnabled());
     w->RowActionRequested(); // no data row: nothing
     EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(StockEnquiryTest, ProductRangeFollowsTheGroupAndNeverRunsBackwards)
+{
+    open();
+    EXPECT_TRUE(w->zqddProduct[0]->ReadOnly()) << "no group: no products";
+    w->zqddProdGroup->setBoundValue(g1);
+    EXPECT_FALSE(w->zqddProduct[0]->ReadOnly());
+    w->zqddProduct[1]->setBoundValue("ZZK-A");
+    w->zqddProduct[0]->setBoundValue("ZZK-B");
+    EXPECT_EQ(w->zqddProduct[1]->BoundValue().toString(), "ZZK-B") << "the last product moves up to the first";
+    w->zqddProduct[1]->setBoundValue("ZZK-A");
+    EXPECT_EQ(w->zqddProduct[0]->BoundValue().toString(), "ZZK-A") << "the first product moves down to the last";
+    // New Search: criteria back, the group's products cleared and closed, the rows kept.
+    ASSERT_TRUE(w->SearchNow());
+    const QList<int> before = ids();
+    w->txtDeliveryNote->setText("x");
+    w->chkMoveDate->setChecked(false);
+    w->NewSearch();
+    EXPECT_FALSE(w->zqddProdGroup->BoundValue().isValid() && !w->zqddProdGroup->BoundValue().isNull());
+    EXPECT_TRUE(w->zqddProduct[0]->ReadOnly());
+    EXPECT_TRUE(w->txtDeliveryNote->text().isEmpty());
+    EXPECT_TRUE(w->chkMoveDate->isChecked());
+    EXPECT_EQ(w->c1MoveTo->Value().toDateTime().date(), modDatabase::GetServerDateTime().date());
+    EXPECT_EQ(ids(), before) << "the result stays";
+    // A document window closing: the status text again, no search.
+    w->staInfo->clearMessage();
+    w->PopupHidden(QStringLiteral("100"));
+    EXPECT_EQ(w->staInfo->currentMessage(), "Search complete, 2 record(s) found.");
+    EXPECT_EQ(ids(), before);
 }
 
 TEST_P(StockEnquiryTest, RegisteredForTheStockMenu)
