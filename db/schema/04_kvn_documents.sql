@@ -273,6 +273,7 @@ CREATE INDEX IX_STOCK_LEDGER_WAREHOUSE ON KVN.Stock_Ledger (Company, Warehouse_I
 CREATE INDEX IX_STOCK_LEDGER_DATE ON KVN.Stock_Ledger (Company, Product_Code, UPDATED_AT);
 CREATE INDEX IX_STOCK_LEDGER_TYPE ON KVN.Stock_Ledger (Company, Adjustment_Type_Id, Order_Number);
 CREATE INDEX IX_STOCK_LEDGER_VOUCHER ON KVN.Stock_Ledger (Company, Voucher_Number);
+CREATE INDEX IX_STOCK_LEDGER_UPDATED ON KVN.Stock_Ledger (Company, UPDATED_AT);
 
 -- Count sheet of the warehouse in Control.Stock_Count_Id. Column order is
 -- fixed: the snapshot inserts by position.

@@ -13,6 +13,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
 #include "stock/modStockForms.h"
+#include "stockenquiry/modStockEnquiryForms.h"
 #include "core/modAppPublic.h"
 #include "products/modProductGroupPicking.h"
 #include "stock/clsPickGroupAllocation.h"
@@ -30,6 +31,7 @@ void wireStartup()
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
     modStockForms::RegisterStockForms();
+    modStockEnquiryForms::RegisterStockEnquiryForms();
     modCustomerForms::RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();

@@ -155,7 +155,8 @@ QString clsLanguage::LGSDB(const QString& BaseColumnName, const QString& TablePr
     const QString col = TablePrefix.isEmpty() ? BaseColumnName : TablePrefix + QLatin1Char('.') + BaseColumnName;
     if (m_activeLanguage == 0)
         return col + QStringLiteral("_0 As ") + BaseColumnName;
-    return QStringLiteral("NVL(LTrim(%1_%2), %1_0) As %3").arg(col).arg(m_activeLanguage).arg(BaseColumnName);
+    // An empty name (after trimming) falls back as a Null one does.
+    return QStringLiteral("NVL(NULLIF(LTrim(%1_%2), ''), %1_0) As %3").arg(col).arg(m_activeLanguage).arg(BaseColumnName);
 }
 
 QString clsLanguage::WeekdayName(const QDate& ForDate, int Language) const

@@ -157,7 +157,8 @@ QString clsListGrid::FirstSortField(const QString& sort)
 }
 
 QString clsListGrid::SortExpression(const QString& currentSort, const QString& field, int sortOrder,
-                                    const QString& defaultSort, const QString& fixedFirstField)
+                                    const QString& defaultSort, const QString& fixedFirstField,
+                                    const QString& keptSecondFor, const QString& keptSecond)
 {
     if (sortOrder == SortDescending) {
         QString sort = currentSort;
@@ -169,9 +170,23 @@ QString clsListGrid::SortExpression(const QString& currentSort, const QString& f
         sort = defaultSort;
     else
         sort = u'[' + field + QStringLiteral("] Asc");
+    if (!keptSecond.isEmpty() && field.compare(keptSecondFor, Qt::CaseInsensitive) == 0
+        && field.compare(keptSecond, Qt::CaseInsensitive) != 0 && sort.compare(defaultSort) != 0)
+        sort += QStringLiteral(", [") + keptSecond + QStringLiteral("] Asc");
     if (!fixedFirstField.isEmpty() && FirstSortField(sort).compare(fixedFirstField, Qt::CaseInsensitive) != 0)
         sort = u'[' + fixedFirstField + QStringLiteral("] Asc, ") + sort;
     return sort;
+}
+
+QString clsListGrid::DirectSortExpression(const QString& field, int sortOrder)
+{
+    return u'[' + field + (sortOrder == SortDescending ? QStringLiteral("] Desc") : QStringLiteral("] Asc"));
+}
+
+void clsListGrid::SetKeptSecondKey(const QString& field, const QString& secondKey)
+{
+    m_secondFor = field;
+    m_second = secondKey;
 }
 
 void clsListGrid::SetSort(int col, int order)
@@ -193,7 +208,9 @@ void clsListGrid::ApplySort(const ado::RecordsetPtr& rs) const
     if (!rs)
         return;
     const QString field = m_sortCol >= 0 && m_sortCol < m_grid->cols() ? m_grid->colKey(m_sortCol) : QString();
-    rs->setSort(SortExpression(rs->Sort(), field, m_sortOrder, m_defaultSort, m_fixedFirst));
+    rs->setSort(m_directSort ? DirectSortExpression(field, m_sortOrder)
+                             : SortExpression(rs->Sort(), field, m_sortOrder, m_defaultSort, m_fixedFirst, m_secondFor,
+                                              m_second));
     if (rs->RecordCount() > 0)
         rs->MoveFirst();
 }
@@ -257,6 +274,8 @@ void clsListGrid::onFilterData(int row, int col, QString& value, int direction, 
         return;
     const QString key = m_grid->colKey(col);
     const bool toData = direction == FlexGrid::ToData;
+    if (!toData && m_rewrite)
+        m_rewrite(key, value);
     value = FilterValue(key, value, toData);
     // An account's display text is final (no further column format).
     if (!toData && m_accountKeys.contains(key, Qt::CaseInsensitive))
@@ -304,11 +323,22 @@ void clsListGrid::ApplyListColours()
 std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const QStringList& ownLines,
                                                    const QDateTime& serverNow)
 {
+    std::vector<QStringList> lines;
+    lines.reserve(size_t(ownLines.size()));
+    for (const QString& line : ownLines)
+        lines.push_back({line});
+    return ExportTitleRows(caption, lines, serverNow);
+}
+
+std::vector<QStringList> clsListGrid::ExportTitleRows(const QString& caption,
+                                                      const std::vector<QStringList>& ownLines,
+                                                      const QDateTime& serverNow)
+{
     std::vector<QStringList> titles;
     titles.push_back({caption});
     titles.push_back({QString()});
-    for (const QString& line : ownLines) {
-        titles.push_back({line});
+    for (const QStringList& line : ownLines) {
+        titles.push_back(line.isEmpty() ? QStringList{QString()} : line);
         titles.push_back({QString()});
     }
     const clsPublic* pub = GetSharedPublic();
@@ -323,10 +353,24 @@ std::vector<QStringList> clsListGrid::ExportTitles(const QString& caption, const
 
 bool clsListGrid::Export(const QString& caption, const QStringList& ownLines, bool wrapLineBreaks) const
 {
+    std::vector<QStringList> lines;
+    for (const QString& line : ownLines)
+        lines.push_back({line});
+    return ExportRows(caption, lines, wrapLineBreaks);
+}
+
+bool clsListGrid::ExportRows(const QString& caption, const std::vector<QStringList>& ownLines,
+                             bool wrapLineBreaks) const
+{
+    return ExportWithTitles(ExportTitleRows(caption, ownLines, modDatabase::GetServerDateTime()), wrapLineBreaks);
+}
+
+bool clsListGrid::ExportWithTitles(const std::vector<QStringList>& titles, bool wrapLineBreaks) const
+{
     ExcelExportOptions options;
     if (!wrapLineBreaks)
         options.TabTextRoute = true;
-    options.Titles = ExportTitles(caption, ownLines, modDatabase::GetServerDateTime());
+    options.Titles = titles;
     options.ShowTitles = true;
     return ExportGridsToExcel(m_grid, options);
 }

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class FlexGrid;
@@ -77,8 +78,17 @@ public:
     // "] Desc" (letter case ignored); ascending sorts by the field, or by the
     // default sort when the field is the default sort's first field; a fixed
     // first field goes in front unless the text already starts with it.
+    // An ascending sort by `keptSecondFor` keeps `keptSecond` as its second
+    // key ("[Group] Asc, [Code] Asc").
     static QString SortExpression(const QString& currentSort, const QString& field, int sortOrder,
-                                  const QString& defaultSort = {}, const QString& fixedFirstField = {});
+                                  const QString& defaultSort = {}, const QString& fixedFirstField = {},
+                                  const QString& keptSecondFor = {}, const QString& keptSecond = {});
+    // The sort by the field alone in the order asked: "[key] Asc" or "[key] Desc".
+    static QString DirectSortExpression(const QString& field, int sortOrder);
+    // The second key kept by an ascending sort of one field (empty: none).
+    void SetKeptSecondKey(const QString& field, const QString& secondKey);
+    // ApplySort writes the direct sort text instead of turning the current one.
+    void SetDirectSort(bool on) { m_directSort = on; }
     int SortCol() const { return m_sortCol; }
     int SortOrder() const { return m_sortOrder; }
     // Sets the sort column and order (the arrow follows).
@@ -103,6 +113,10 @@ public:
     void SetAccountColumns(const QStringList& keys);
     // The value hook: display (ToDisplay) or saving direction, for a column key.
     QString FilterValue(const QString& colKey, const QString& value, bool toData) const;
+    // A rewrite of display values the window makes before the value hook
+    // (zero movements emptied, type names shortened, ...).
+    using ValueRewrite = std::function<void(const QString& colKey, QString& value)>;
+    void SetValueRewrite(ValueRewrite rewrite) { m_rewrite = std::move(rewrite); }
     // Light yellow cells, light green selection.
     void ApplyListColours();
     // The code and name pairs of a code-to-name column from a cached key
@@ -115,11 +129,17 @@ public:
     // an empty line, and "Created on %1 at %2" with the server's date and time.
     static std::vector<QStringList> ExportTitles(const QString& caption, const QStringList& ownLines,
                                                  const QDateTime& serverNow);
+    // The same with lines of several cells (a label and its value, ...).
+    static std::vector<QStringList> ExportTitleRows(const QString& caption, const std::vector<QStringList>& ownLines,
+                                                    const QDateTime& serverNow);
     // Exports the grid with that title block (server time from the shared
     // connection); false when the workbook was not written (reported).
     // wrapLineBreaks false: cells go on one line, line breaks as ", " (the
     // export's tab-text route).
     bool Export(const QString& caption, const QStringList& ownLines = {}, bool wrapLineBreaks = true) const;
+    bool ExportRows(const QString& caption, const std::vector<QStringList>& ownLines, bool wrapLineBreaks = true) const;
+    // Exports the grid under a title block made by the caller.
+    bool ExportWithTitles(const std::vector<QStringList>& titles, bool wrapLineBreaks = true) const;
 
 signals:
     // A header click changed the sort column or order: the window re-sorts.
@@ -146,4 +166,7 @@ private:
     bool m_refuseHeader = true;
     bool m_filterConnected = false;
     bool m_gridSorts = false;
+    bool m_directSort = false;
+    QString m_secondFor, m_second;
+    ValueRewrite m_rewrite;
 };

@@ -177,8 +177,8 @@ TEST(Language, ColumnExpression)
     EXPECT_EQ(lang.LGSDB("Name"), "Name_0 As Name");
     EXPECT_EQ(lang.LGSDB("LANGUAGE_NAME", "L"), "L.LANGUAGE_NAME_0 As LANGUAGE_NAME");
     lang.LanguageInitialise(langGerman, {});
-    EXPECT_EQ(lang.LGSDB("LANGUAGE_NAME", "L"), "NVL(LTrim(L.LANGUAGE_NAME_1), L.LANGUAGE_NAME_0) As LANGUAGE_NAME");
-    EXPECT_EQ(lang.LGSDB("Name"), "NVL(LTrim(Name_1), Name_0) As Name");
+    EXPECT_EQ(lang.LGSDB("LANGUAGE_NAME", "L"), "NVL(NULLIF(LTrim(L.LANGUAGE_NAME_1), ''), L.LANGUAGE_NAME_0) As LANGUAGE_NAME");
+    EXPECT_EQ(lang.LGSDB("Name"), "NVL(NULLIF(LTrim(Name_1), ''), Name_0) As Name");
 }
 
 TEST(Language, LongDatesAndWeekdays)

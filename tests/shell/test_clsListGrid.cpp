@@ -51,6 +51,67 @@ const SortCase sortCases[] = {
 INSTANTIATE_TEST_SUITE_P(ListGrid, SortExpressionTest, ::testing::ValuesIn(sortCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The kept second key and the direct sort of the enquiry grids.
+struct KeptSortCase {
+    const char* name;
+    const char* current;
+    const char* field;
+    int order;
+    const char* defaultSort;
+    const char* expected;
+};
+
+class KeptSecondKeyTest : public ::testing::TestWithParam<KeptSortCase> {};
+
+TEST_P(KeptSecondKeyTest, GivesTheSortText)
+{
+    const KeptSortCase& c = GetParam();
+    EXPECT_EQ(clsListGrid::SortExpression(QString::fromLatin1(c.current), QString::fromLatin1(c.field), c.order,
+                                          QString::fromLatin1(c.defaultSort), {}, QStringLiteral("Product_Group_Name"),
+                                          QStringLiteral("Product_Code")),
+              QString::fromLatin1(c.expected));
+}
+
+const KeptSortCase keptCases[] = {
+    {"GroupKeepsTheCode", "[Updated_At] Desc", "Product_Group_Name", 1, "", "[Product_Group_Name] Asc, [Product_Code] Asc"},
+    {"GroupKeyInAnyCase", "", "PRODUCT_GROUP_NAME", 1, "", "[PRODUCT_GROUP_NAME] Asc, [Product_Code] Asc"},
+    {"DescendingTurnsBoth", "[Product_Group_Name] Asc, [Product_Code] Asc", "Product_Group_Name", 2, "",
+     "[Product_Group_Name] Desc, [Product_Code] Desc"},
+    {"OtherFieldAlone", "[Product_Group_Name] Asc, [Product_Code] Asc", "Product_Name", 1, "", "[Product_Name] Asc"},
+    {"CodeItselfNotDoubled", "", "Product_Code", 1, "", "[Product_Code] Asc"},
+    {"DefaultSortWins", "", "Product_Group_Name", 1, "[Product_Group_Name] Asc, [Id] Asc",
+     "[Product_Group_Name] Asc, [Id] Asc"},
+};
+INSTANTIATE_TEST_SUITE_P(ListGrid, KeptSecondKeyTest, ::testing::ValuesIn(keptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListGridSort, DirectSortNamesTheOrder)
+{
+    EXPECT_EQ(clsListGrid::DirectSortExpression(QStringLiteral("Order_Date"), 1), QStringLiteral("[Order_Date] Asc"));
+    EXPECT_EQ(clsListGrid::DirectSortExpression(QStringLiteral("Order_Date"), 2), QStringLiteral("[Order_Date] Desc"));
+}
+
+TEST(ListGridSort, ApplySortDirectIgnoresTheCurrentText)
+{
+    FlexGrid g;
+    g.setCols(2);
+    g.setColKey(0, QStringLiteral("A"));
+    g.setColKey(1, QStringLiteral("B"));
+    clsListGrid list(&g);
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Fields().Append(QStringLiteral("A"), ado::adInteger);
+    rs->Fields().Append(QStringLiteral("B"), ado::adInteger);
+    rs->Open();
+    rs->setSort(QStringLiteral("[A] Asc, [B] Asc"));
+    list.SetSort(0, clsListGrid::SortDescending);
+    list.ApplySort(rs);
+    EXPECT_EQ(rs->Sort(), QStringLiteral("[A] Desc, [B] Desc"));
+    list.SetDirectSort(true);
+    rs->setSort(QStringLiteral("[A] Asc, [B] Asc"));
+    list.ApplySort(rs);
+    EXPECT_EQ(rs->Sort(), QStringLiteral("[A] Desc"));
+}
+
 TEST(ListGridSort, FirstSortField)
 {
     EXPECT_EQ(clsListGrid::FirstSortField(QStringLiteral("[Price_Band] Asc")), QStringLiteral("Price_Band"));
@@ -262,6 +323,28 @@ TEST(ListGridRules, AccountColumnsShowWithAPointAfterTheFirstDigit)
         << "saving direction unformatted";
 }
 
+TEST(ListGridRules, WindowRewriteRunsBeforeTheValueHook)
+{
+    KeyedGrid k({QStringLiteral("0"), QStringLiteral("7")});
+    k.g.setColKey(1, QStringLiteral("Account"));
+    k.g.setTextMatrix(1, 1, QStringLiteral("A"));
+    k.list.SetAccountColumns({QStringLiteral("Account")});
+    QStringList seen;
+    k.list.SetValueRewrite([&](const QString& key, QString& value) {
+        seen << key;
+        if (key == QStringLiteral("Code") && value == QStringLiteral("0"))
+            value.clear(); // zero movements shown empty
+        if (key == QStringLiteral("Account") && value == QStringLiteral("A"))
+            value = QStringLiteral("4000100");
+    });
+    EXPECT_EQ(k.g.textDisplay(1, 0), QString());
+    EXPECT_EQ(k.g.textDisplay(2, 0), QStringLiteral("7"));
+    EXPECT_EQ(k.g.textDisplay(1, 1), QStringLiteral("4.000100")) << "the hook formats what the rewrite gave";
+    EXPECT_EQ(k.g.textMatrix(1, 0), QStringLiteral("0")) << "the value itself kept";
+    EXPECT_TRUE(seen.contains(QStringLiteral("Code")));
+    EXPECT_FALSE(seen.contains(QString())) << "no header row reaches the rewrite";
+}
+
 TEST(ListGridExport, TitleBlock)
 {
     clsPublic regional; // the shared helpers: the regional short date
@@ -282,6 +365,24 @@ TEST(ListGridExport, TitleBlock)
     EXPECT_EQ(parts, (QStringList{QStringLiteral("03"), QStringLiteral("09"), QStringLiteral("26")})) << line.toStdString();
     EXPECT_TRUE(titles[4].at(0).contains(QStringLiteral("05"))) << titles[4].at(0).toStdString();
     EXPECT_EQ(clsListGrid::ExportTitles(QStringLiteral("X"), {}, now).size(), 3u);
+}
+
+TEST(ListGridExport, TitleRowsKeepTheirCells)
+{
+    clsPublic regional;
+    const QDateTime now(QDate(2026, 3, 9), QTime(14, 5, 0));
+    const auto titles = clsListGrid::ExportTitleRows(
+        QStringLiteral("Stock Movement Enquiry"),
+        {{QStringLiteral("Product:"), QStringLiteral("A100"), QStringLiteral("B200")}, {}, {QStringLiteral("Dates:")}},
+        now);
+    ASSERT_EQ(titles.size(), 9u);
+    EXPECT_EQ(titles[0], QStringList{QStringLiteral("Stock Movement Enquiry")});
+    EXPECT_EQ(titles[2], (QStringList{QStringLiteral("Product:"), QStringLiteral("A100"), QStringLiteral("B200")}));
+    EXPECT_EQ(titles[4], QStringList{QString()}) << "an empty line keeps its row";
+    EXPECT_EQ(titles[6], QStringList{QStringLiteral("Dates:")});
+    for (size_t r : {1u, 3u, 5u, 7u})
+        EXPECT_EQ(titles[r], QStringList{QString()}) << r;
+    EXPECT_TRUE(titles[8].at(0).startsWith(QStringLiteral("Created on "))) << "the server time last";
 }
 
 } // namespace

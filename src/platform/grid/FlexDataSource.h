@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStringView>
+
+#include <functional>
+
 #include <QString>
 #include <QVariant>
 
@@ -56,6 +60,23 @@ public:
         (void)n;
         (void)from;
         return -2;
+    }
+
+    // A cell as a scan of a whole field sees it, without a value per record.
+    struct ScanCell {
+        enum Kind { Null, Number, Date, Text };
+        Kind kind = Null;
+        bool whole = false; // a whole number or a boolean
+        double number = 0;  // comparable within the field (money in its raw units)
+        QStringView text;   // valid for the call only
+    };
+    // Calls f(record, cell) for every record of the field, in record order;
+    // false when the source cannot scan (the caller then reads value()).
+    virtual bool scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const
+    {
+        (void)field;
+        (void)f;
+        return false;
     }
 
     void setListener(Listener* listener) { m_listener = listener; }

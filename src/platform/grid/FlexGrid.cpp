@@ -27,6 +27,7 @@
 #include <deque>
 #include <utility>
 #include <array>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -1170,9 +1171,144 @@ void FlexGrid::fitPending(int c) const
     self->fitColumns({c}, false, extra);
 }
 
+std::vector<int> FlexGrid::boundCandidates(int c, TextWidths& plain) const
+{
+    const Column& col = m_cols[size_t(c)];
+    std::vector<int> out;
+    if (col.field < 0)
+        return out;
+    const bool names = !col.codeNames.isEmpty() || !col.comboCodes.isEmpty();
+    const bool formatted = !col.format.isEmpty();
+    // Numbers: the smallest and the largest; dates: the first.
+    int lowRow = -1, highRow = -1, firstDate = -1;
+    double low = 0, high = 0;
+    // Texts: those whose estimate comes within a margin of the largest, one
+    // row per estimate (texts of one estimate are as wide unless a ligature
+    // narrows one, and the margin covers a ligature).
+    constexpr qreal Margin = 8;
+    std::map<qint64, int> texts; // estimate in 1/128 pixel -> row
+    qreal best = -1;
+    const auto keyOf = [](qreal e) { return qint64(std::llround(e * 128)); };
+    const auto prune = [&] {
+        texts.erase(texts.begin(), texts.lower_bound(keyOf(best - Margin)));
+    };
+    QHash<QString, int> codes; // code names: one row per code
+    const auto number = [&](int row, double x) {
+        if (lowRow < 0 || x < low) {
+            low = x;
+            lowRow = row;
+        }
+        if (highRow < 0 || x > high) {
+            high = x;
+            highRow = row;
+        }
+    };
+    const auto textCell = [&](int row, const QString& text) {
+        const qreal e = plain.estimate(text);
+        if (e < 0) {
+            out.push_back(row); // needs shaping: measured as it is
+            return;
+        }
+        if (e < best - Margin)
+            return;
+        texts.emplace(keyOf(e), row);
+        if (e > best) {
+            best = e;
+            if (texts.size() > 2048)
+                prune();
+        }
+    };
+    const auto code = [&](int row, const QString& c) {
+        if (!codes.contains(c)) {
+            codes.insert(c, row);
+            out.push_back(row);
+        }
+    };
+    // Records behind own rows (an outline) are measured with the own rows.
+    const bool plainMap = m_map.empty();
+    std::vector<int> rowOfRecord;
+    if (!plainMap) {
+        rowOfRecord.assign(size_t(m_source->recordCount()), -1);
+        for (int d = 0; d < int(m_map.size()); ++d)
+            if (m_map[size_t(d)] >= 0)
+                rowOfRecord[size_t(m_map[size_t(d)])] = d + m_fixedRows;
+    }
+    const bool scanned = m_source->scanField(col.field, [&](int record, const FlexDataSource::ScanCell& cell) {
+        const int row = plainMap ? record + m_fixedRows : rowOfRecord[size_t(record)];
+        if (row < 0 || cell.kind == FlexDataSource::ScanCell::Null)
+            return;
+        if (names) {
+            code(row, cell.kind == FlexDataSource::ScanCell::Text ? cell.text.trimmed().toString()
+                                                                   : sourceText(record, col.field).trimmed());
+            return;
+        }
+        switch (cell.kind) {
+        case FlexDataSource::ScanCell::Number:
+            if (cell.whole || formatted)
+                number(row, cell.number);
+            else
+                textCell(row, sourceText(record, col.field));
+            return;
+        case FlexDataSource::ScanCell::Date:
+            if (firstDate < 0)
+                firstDate = row; // dates show in one width
+            return;
+        default:
+            textCell(row, QString::fromRawData(cell.text.data(), cell.text.size()));
+            return;
+        }
+    });
+    const int n = scanned ? 0 : dataRows();
+    for (int d = 0; d < n; ++d) {
+        const int record = recordOf(d);
+        if (record < 0)
+            continue;
+        const QVariant v = m_source->value(record, col.field);
+        if (v.isNull() || !v.isValid())
+            continue;
+        const int row = d + m_fixedRows;
+        const int type = v.typeId();
+        if (names) {
+            code(row, sourceText(record, col.field).trimmed());
+            continue;
+        }
+        const bool money = v.userType() == qMetaTypeId<Money>();
+        const bool whole = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+                           || type == QMetaType::ULongLong || type == QMetaType::Short;
+        if (whole || ((money || type == QMetaType::Double) && formatted)) {
+            number(row, money ? double(v.value<Money>().raw()) : v.toDouble());
+            continue;
+        }
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
+            if (firstDate < 0)
+                firstDate = row;
+            continue;
+        }
+        textCell(row, type == QMetaType::QString ? v.toString() : sourceText(record, col.field));
+    }
+    for (int r : {lowRow, highRow, firstDate})
+        if (r >= 0)
+            out.push_back(r);
+    prune();
+    for (const auto& [key, row] : texts)
+        out.push_back(row);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extraSpace)
 {
     TextWidths plain(font());
+    // A bound grid whose records carry no styles, heights or hidden rows
+    // measures its records by candidates of one pass over the raw values:
+    // the longest texts, the extreme numbers, one date,
+    // one row per code of a code-to-name column; each candidate is measured
+    // as it is shown (filter, format and list applied). This gives the
+    // widths of measuring every cell as long as a value's shown text is
+    // about as wide as its raw text (the filters of the list windows blank,
+    // translate or punctuate).
+    const bool byCandidates = m_source && m_recordAttrs.isEmpty();
     const int n = rows(), span = int(columns.size());
     std::vector<int> widths(size_t(span), 0);
     // Per column: the rows of texts in the grid's own font with their
@@ -1217,6 +1353,8 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
             continue;
         const Row* own = ownRow(r);
         const bool dataRow = r >= m_fixedRows;
+        if (byCandidates && dataRow && !own)
+            continue;
         for (int i = 0; i < span; ++i) {
             const int c = columns[size_t(i)];
             if (!dataRow && mergedRange(r, c).width() > 1)
@@ -1286,6 +1424,12 @@ void FlexGrid::fitColumns(const std::vector<int>& columns, bool equal, int extra
                 candidates[size_t(i)].push_back({e + extra, extra, r});
         }
     }
+    if (byCandidates)
+        for (int i = 0; i < span; ++i) {
+            const int c = columns[size_t(i)];
+            for (int r : boundCandidates(c, plain))
+                widths[size_t(i)] = std::max(widths[size_t(i)], plain.exact(displayFor(r, c, rawText(r, c), filtered)));
+        }
     for (int i = 0; i < span; ++i) {
         auto& list = candidates[size_t(i)];
         int& w = widths[size_t(i)];

@@ -406,6 +406,9 @@ private:
     void syncHiddenRows();
     void syncColumns();
     void fitColumns(const std::vector<int>& columns, bool equal, int extraSpace);
+    // The grid rows of a bound column worth measuring, from one pass over
+    // its values (see fitColumns).
+    std::vector<int> boundCandidates(int col, class TextWidths& plain) const;
     void fitPending(int col) const;
     void syncFrozen();
     void hideSection(QTableView* view, int c, bool hide);

@@ -1,6 +1,7 @@
 #include "platform/grid/RecordsetSource.h"
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
+#include "platform/base/Money.h"
 
 #include <algorithm>
 #include <array>
@@ -163,6 +164,68 @@ int RecordsetSource::fieldType(int field) const
 QVariant RecordsetSource::value(int record, int field) const
 {
     return ado::RecordsetInternals::store(*m_rs).value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
+}
+
+bool RecordsetSource::scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const
+{
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    if (field < 0 || field >= s.fieldCount())
+        return false;
+    const ado::Column& column = s.columns[size_t(field)];
+    const int type = s.fields[size_t(field)].type;
+    const ado::CellKind kind = column.kind();
+    ScanCell cell;
+    QString held; // an edited or variant cell's text
+    for (int record = 0; record < m_count; ++record) {
+        const ado::Row& row = s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
+        cell = ScanCell();
+        if (row.edit || kind == ado::CellKind::Variant || kind == ado::CellKind::Chapter) {
+            const QVariant v = row.edit ? row.edit->current[size_t(field)] : column.get(row.base, type);
+            if (v.isNull() || !v.isValid()) {
+            } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+                cell.kind = ScanCell::Date;
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Bool) {
+                cell.kind = ScanCell::Number;
+                cell.whole = true;
+                cell.number = v.toDouble();
+            } else if (v.userType() == qMetaTypeId<Money>() || v.typeId() == QMetaType::Double) {
+                cell.kind = ScanCell::Number;
+                cell.number = v.userType() == qMetaTypeId<Money>() ? double(v.value<Money>().raw()) : v.toDouble();
+            } else {
+                // Other values by their text.
+                held = v.toString();
+                cell.kind = ScanCell::Text;
+                cell.text = held;
+            }
+            f(record, cell);
+            continue;
+        }
+        if (column.isNull(row.base)) {
+            f(record, cell);
+            continue;
+        }
+        switch (kind) {
+        case ado::CellKind::Int:
+        case ado::CellKind::Bool:
+            cell.whole = true;
+            [[fallthrough]];
+        case ado::CellKind::Real:
+        case ado::CellKind::Money:
+            cell.kind = ScanCell::Number;
+            cell.number = column.numberAt(row.base, type);
+            break;
+        case ado::CellKind::Date:
+        case ado::CellKind::DateTime:
+            cell.kind = ScanCell::Date;
+            break;
+        default:
+            cell.kind = ScanCell::Text;
+            cell.text = column.textAt(row.base);
+            break;
+        }
+        f(record, cell);
+    }
+    return true;
 }
 
 int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const

@@ -28,6 +28,7 @@ public:
     int currentRecord() const override;
     void moveTo(int record) override;
     int findWholeNumber(int field, qlonglong n, int from) const override;
+    bool scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const override;
 
 private:
     struct Signature {

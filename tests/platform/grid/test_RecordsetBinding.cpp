@@ -417,3 +417,79 @@ TEST(FlexGridRecordset, FindRowNumberMatchesTheRowsText)
     // Found at all: the table above is not one of misses only.
     EXPECT_EQ(g.textMatrix(g.findRowNumber(99, -1, id), id), "99");
 }
+
+// --- fitting a bound grid ---------------------------------------------------------------
+
+namespace {
+
+// What measuring every shown cell gives: the widest shown line plus padding.
+int measuredWidth(const FlexGrid& g, int c)
+{
+    int w = 0;
+    for (int r = 0; r < g.rows(); ++r) {
+        if (r < g.fixedRows() && g.mergedRange(r, c).width() > 1)
+            continue;
+        QString t = g.textDisplay(r, c);
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        for (const QString& line : t.split(u'\n'))
+            w = std::max(w, g.fontMetrics().horizontalAdvance(line));
+    }
+    return w + 8;
+}
+
+} // namespace
+
+TEST(FlexGridRecordset, FittingByCandidatesGivesTheWidthsOfMeasuringEveryCell)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Name", adVarChar, 60);
+    rs->Fields().Append("Qty", adInteger);
+    rs->Fields().Append("Amount", adNumeric);
+    rs->Fields().Append("Rate", adDouble);
+    rs->Fields().Append("At", adDBTimeStamp);
+    rs->Fields().Append("Unit", adInteger);
+    rs->Fields().Append("Note", adVarChar, 60);
+    rs->Open();
+    const QStringList names{"Bolt", "Hexagon head screw M8", "AVAVAVAV", "WAWAWAWA", "office AV", "Toffee",
+                            "iiiiiiiiiiiiiiiiiiiiiiiiiiii", "WWWWWWWWWWW", "Ωμέγα σίγμα", "Привет мир", "fiAVfl"};
+    for (int i = 0; i < 3000; ++i) {
+        rs->AddNew();
+        rs->Fields("Name").setValue(names[i % names.size()] + (i % 7 == 0 ? QStringLiteral(" %1").arg(i) : QString()));
+        rs->Fields("Qty").setValue(i % 11 == 0 ? -(i * 37) : i * 13);
+        rs->Fields("Amount").setValue(QVariant::fromValue(Money::fromRaw((i % 5 == 0 ? -1 : 1) * qint64(i) * 98765)));
+        rs->Fields("Rate").setValue(i % 3 == 0 ? 0.123456 : 1000.0 + i);
+        rs->Fields("At").setValue(QDateTime(QDate(2026, 1, 1).addDays(i % 400), QTime(i % 24, i % 60)));
+        rs->Fields("Unit").setValue(1 + i % 3);
+        if (i % 4)
+            rs->Fields("Note").setValue(i % 9 == 0 ? QStringLiteral("Zero") : QStringLiteral("n%1").arg(i));
+        rs->Update();
+    }
+    rs->MoveFirst();
+    FlexGrid g;
+    g.setDataSource(rs);
+    g.setColFormat(1, QStringLiteral("###,###,##0("));
+    g.setColFormat(2, QStringLiteral("###,###,##0.00("));
+    g.setColFormat(4, QStringLiteral("dd/MM/yy HH:mm"));
+    g.setColCodeNames(5, {{QStringLiteral("1"), QStringLiteral("Each")}, {QStringLiteral("2"), QStringLiteral("Box of twelve")},
+                          {QStringLiteral("3"), QStringLiteral("Kg")}});
+    // A window's display rewrite: "Zero" notes shown empty, the rest as they are.
+    QObject::connect(&g, &FlexGrid::filterData, [](int, int col, QString& value, int direction, bool&) {
+        if (col == 6 && direction == FlexGrid::ToDisplay && value == QStringLiteral("Zero"))
+            value.clear();
+    });
+    for (const bool sorted : {false, true}) {
+        if (sorted)
+            rs->setSort(QStringLiteral("[Qty] Desc"));
+        g.autoSize(0, g.cols() - 1);
+        for (int c = 0; c < g.cols(); ++c)
+            EXPECT_EQ(g.colWidth(c), measuredWidth(g, c)) << g.colKey(c).toStdString() << (sorted ? " sorted" : "");
+    }
+    // With a row style the grid measures every cell: the same widths.
+    std::vector<int> byCandidates;
+    for (int c = 0; c < g.cols(); ++c)
+        byCandidates.push_back(g.colWidth(c));
+    g.setRowData(g.fixedRows() + 5, 42);
+    g.autoSize(0, g.cols() - 1);
+    for (int c = 0; c < g.cols(); ++c)
+        EXPECT_EQ(g.colWidth(c), byCandidates[size_t(c)]) << g.colKey(c).toStdString();
+}

@@ -1,0 +1,260 @@
+// The enquiry kit on a generated company of 1,000,000 ledger rows, SQLite
+// and PostgreSQL: a search of every movement of the company (open, sort,
+// bind, layout and column fitting) timed in turns with the same statement
+// and value through a bare QSqlQuery that copies every value; the column
+// fitting alone on the bound result; and Search Now of the stock movement
+// enquiry with its default 91 days and with the dates unticked, each in
+// turns with its statement and values through a bare QSqlQuery.
+
+#include "BenchMain.h"
+
+#include "GeneratedCompany.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/EnquiryWindow.h"
+#include "stockenquiry/frmStockEnquiry.h"
+
+#include <QCheckBox>
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 LedgerRows = 1000000;
+
+const QString Statement = QStringLiteral(
+    "Select SL.Stock_Ledger_Id, SL.Updated_At, SL.Product_Code, SL.Adjustment_Type_Id, SL.Movement_Qty_In, "
+    "SL.Movement_Qty_Out, SL.Stock_Qty, SL.Movement_Value_In, SL.Movement_Value_Out, SL.Stock_Value, "
+    "SL.Warehouse_Id, SL.Order_Number, SL.Voucher_Number, SL.Comments From Stock_Ledger SL Where SL.Company = ?");
+
+EnquiryGrid::Column column(const char* key, const char* english, const char* group = "", const char* format = "",
+                          int alignment = -1)
+{
+    return EnquiryGrid::MakeColumn(key, "", english, group, QString::fromLatin1(format), alignment);
+}
+
+EnquiryGrid::Group group(const char* id, const char* caption)
+{
+    return EnquiryGrid::MakeGroup(id, QString::fromLatin1(caption));
+}
+
+// The movements of the company in the columns of a movement enquiry.
+class BenchEnquiry : public EnquiryWindow {
+public:
+    explicit BenchEnquiry(QString company) : EnquiryWindow(16200, 7455), m_company(std::move(company)) {}
+    void Fit() { FitColumns(); }
+
+protected:
+    QString FormCaption() const override { return QStringLiteral("Stock Movement Enquiry"); }
+    void BuildCriteria() override
+    {
+        ResultGrid()->SetFrozenCols(1);
+        EnquiryColumnFitter::Plan plan;
+        plan.minimum = 600;
+        plan.giveWay = {{QStringLiteral("Comments"), 3000, 240}};
+        Fitter().SetPlan(plan);
+    }
+    EnquirySql Query() override
+    {
+        EnquirySql sql;
+        sql.Append(Statement, m_company);
+        return sql;
+    }
+    QString DefaultSort() const override { return QStringLiteral("[Stock_Ledger_Id] Desc"); }
+    QString DefaultSortKey() const override { return QStringLiteral("Updated_At"); }
+    void SetupGrid() override
+    {
+        const char* qty = "###,###,##0(";
+        const char* money = "###,###,##0.00(";
+        const int right = FlexGrid::AlignRightCenter;
+        ResultGrid()->Layout(
+            {column("Updated_At", "Date", "", "dd/MM/yy HH:mm"), column("Product_Code", "Product"),
+             column("Adjustment_Type_Id", "Movement Type"), column("Movement_Qty_In", "Plus", "Q", qty, right),
+             column("Movement_Qty_Out", "Minus", "Q", qty, right), column("Stock_Qty", "Balance", "Q", qty, right),
+             column("Movement_Value_In", "Plus", "V", money, right),
+             column("Movement_Value_Out", "Minus", "V", money, right),
+             column("Stock_Value", "Balance", "V", money, right), column("Warehouse_Id", "In/Out"),
+             column("Order_Number", "Order No."), column("Voucher_Number", "Number"), column("Comments", "Comment")},
+            {group("Q", "Quantity"), group("V", "Value")});
+        FitColumns();
+    }
+
+private:
+    QString m_company;
+};
+
+bool skipWithoutPostgres(benchmark::State& state, bool pg)
+{
+    if (pg && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return true;
+    }
+    return false;
+}
+
+ldxbench::GeneratedCompany& company(bool pg)
+{
+    GeneratorOptions o;
+    o.products = 2000;
+    o.customers = 10;
+    o.ledgerRows = LedgerRows;
+    return ldxbench::windowCompany(pg, o, QStringLiteral("enquiry"));
+}
+
+std::unique_ptr<BenchEnquiry> openWindow(const QString& companyCode)
+{
+    auto w = std::make_unique<BenchEnquiry>(companyCode);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!w->LoadForm())
+        return nullptr;
+    w->resize(1600, 800);
+    w->show();
+    return w;
+}
+
+// The same statement and values, every value copied out of the query.
+qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    if (!q.exec())
+        return -1;
+    const int n = q.record().count();
+    std::vector<QVariant> values;
+    values.reserve(size_t(LedgerRows + 1000) * size_t(n));
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            values.push_back(q.value(i));
+    return qint64(values.size() / size_t(n));
+}
+
+void BM_KitSearchPaired(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = openWindow(c.company);
+    if (!w) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    const QString bare = c.cn->rewrite(Statement).statements.value(0);
+    ldxbench::Paired paired;
+    const qint64 rows = bareSearch(*c.cn, bare, {c.company});
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 1)
+                return paired.time(1, [&] { return bareSearch(*c.cn, bare, {c.company}) == rows; });
+            const bool searched = paired.time(0, [&] { return w->RefreshData(false); });
+            return searched && w->Result()->RecordCount() == rows;
+        });
+        if (!ok) {
+            state.SkipWithError("a search failed or the counts differ");
+            break;
+        }
+    }
+    paired.finish(state);
+    state.counters["rows"] = double(rows);
+}
+
+// The fitting of the bound result alone.
+void BM_KitFit(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = openWindow(c.company);
+    if (!w || !w->RefreshData(false)) {
+        state.SkipWithError("the search failed");
+        return;
+    }
+    for (auto _ : state)
+        w->Fit();
+    state.counters["rows"] = double(w->Result()->RecordCount());
+}
+
+// Search Now of the stock movement enquiry against its statement and values.
+void movements(benchmark::State& state, bool pg, bool allDates)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = std::make_unique<frmStockEnquiry>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    w->chkMoveDate->setChecked(!allDates);
+    const EnquirySql query = w->BuildQuery();
+    const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
+    const qint64 rows = bareSearch(*c.cn, bare, query.Values());
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 1)
+                return paired.time(1, [&] { return bareSearch(*c.cn, bare, query.Values()) == rows; });
+            const bool searched = paired.time(0, [&] { return w->SearchNow(); });
+            return searched && w->Result()->RecordCount() == rows;
+        });
+        if (!ok) {
+            state.SkipWithError("a search failed or the counts differ");
+            break;
+        }
+    }
+    paired.finish(state);
+    state.counters["rows"] = double(rows);
+}
+
+void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
+void BM_StockMovementsAll(benchmark::State& state, bool pg) { movements(state, pg, true); }
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_StockMovements91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_StockMovementsAll, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_StockMovements91d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_StockMovementsAll, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_KitSearchPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_KitSearchPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Median over median of the paired runs.
+LDX_HEADLINE("enquiry.kit_search_1m_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_KitSearchPaired/sqlite/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.kit_search_1m_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_KitSearchPaired/postgresql/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_91d_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovements91d/sqlite/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_all_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovementsAll/sqlite/iterations:4/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_91d_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovements91d/postgresql/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_movements_all_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockMovementsAll/postgresql/iterations:4/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;
+});
+LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
+    return r.seconds("BM_KitFit/postgresql/iterations:10") * 1000.0;
+});
