@@ -1,13 +1,13 @@
 // The purchasing masters side by side with bare Qt in one run, on a
 // generated company of 500 buyers, 2,000 suppliers and 10,000 contacts:
 //   - Our Buyers refilled (PopulateBuyers, its cache key read again first)
-//     against a QTableView on a QSqlQueryModel of the key's SQL (all rows
-//     fetched, painted);
+//     and painted against a QTableView of the window's size on a
+//     QSqlQueryModel of the key's SQL (all rows fetched, painted);
 //   - the Suppliers window showing a supplier and its contacts page (the
 //     account record, the own row, the contacts filtered in memory and the
-//     grid) against the raw statements (the account with its extension
-//     records, the own row, the supplier's contacts by index) and a bare
-//     QTableView of the contacts.
+//     grid painted) against the raw statements (the account with its
+//     extension records, the own row, the supplier's contacts by index) and
+//     a bare QTableView of the contacts of the grid's size.
 // On SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
@@ -127,6 +127,8 @@ void buyersWindow(benchmark::State& state, bool postgres)
     auto* w = new frmPOBuyers;
     if (!w->LoadForm())
         state.SkipWithError("the window did not open");
+    // Without a main window nothing caps its height: the bare view's size.
+    w->resize(800, 500);
     w->show();
     for (auto _ : state) {
         modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
@@ -171,7 +173,7 @@ void supplierWindow(benchmark::State& state, bool postgres)
     for (auto _ : state) {
         w->zqddSuppliers->setBoundValue(db.accounts.at(i));
         w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
-        benchmark::DoNotOptimize(w->grab());
+        benchmark::DoNotOptimize(w->fgData->grab());
         i = (i + 97) % int(db.accounts.size());
     }
     if (w->Account().isEmpty() || w->fgData->rows() <= w->fgData->fixedRows())
@@ -201,6 +203,14 @@ void supplierBare(benchmark::State& state, bool postgres)
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
     contacts.prepare(contactsSql);
+    // The bare view paints the area of the window's contacts grid.
+    QSize gridSize;
+    {
+        frmSuppliers w;
+        w.show();
+        QApplication::processEvents();
+        gridSize = w.fgData->size();
+    }
     int i = 0;
     for (auto _ : state) {
         const QString a = db.accounts.at(i);
@@ -215,7 +225,7 @@ void supplierBare(benchmark::State& state, bool postgres)
         contacts.bindValue(1, a);
         contacts.exec();
         QTableView view;
-        view.resize(640, 240);
+        view.resize(gridSize);
         QSqlQueryModel model;
         model.setQuery(std::move(contacts));
         while (model.canFetchMore())

@@ -5,6 +5,7 @@
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
+#include "ExportedWorkbook.h"
 #include "DemoUsers.h"
 
 #include "controls/widgets/ZqFormHeader.h"
@@ -377,19 +378,11 @@ TEST_P(POBuyersTest, BuyerGoneOrChangedElsewhere)
 TEST_P(POBuyersTest, ExportHeading)
 {
     frmPOBuyers& f = open();
-    QString strings;
-    SetWorkbookOpener([&](const QString& file) {
-        QProcess p;
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
-        p.waitForFinished();
-        strings = QString::fromUtf8(p.readAllStandardOutput());
-        QFile::remove(file);
-        return true;
-    });
+    ldxtest::ExportedWorkbook book;
     f.cmdExport_Click();
-    ASSERT_FALSE(strings.isEmpty()) << lastPrompt().toStdString();
+    ASSERT_FALSE(book.strings.isEmpty()) << lastPrompt().toStdString();
     for (const char* text : {"Our Buyers", "Created on ", "PO Limit", "j.berger@nordlicht-buero.de"})
-        EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
+        EXPECT_TRUE(book.strings.contains(QLatin1String(text))) << text;
 }
 
 TEST_P(POBuyersTest, MenuEntryOpensTheSharedWindow)

@@ -9,6 +9,7 @@
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
+#include "ExportedWorkbook.h"
 #include "DemoUsers.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -387,20 +388,10 @@ TEST_P(SuppliersTest, ExportHeading)
     frmSuppliers& f = open();
     choose(QStringLiteral("7000130"));
     ASSERT_TRUE(f.tabSuppliers->SwitchTo(frmSuppliers::ContactsPage));
-    QString strings, sheet;
-    SetWorkbookOpener([&](const QString& file) {
-        auto read = [&file](const char* part) {
-            QProcess p;
-            p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QLatin1String(part)});
-            p.waitForFinished();
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
-        strings = read("xl/sharedStrings.xml");
-        sheet = read("xl/worksheets/sheet1.xml");
-        QFile::remove(file);
-        return true;
-    });
+    ldxtest::ExportedWorkbook book;
     f.cmdExport_Click();
+    const QString& strings = book.strings;
+    const QString& sheet = book.sheet;
     ASSERT_FALSE(strings.isEmpty()) << lastPrompt().toStdString();
     for (const char* text : {"Suppliers - Supplier Contacts", "Supplier 7.000130", "Created on ", "Mike Russo"})
         EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
