@@ -136,6 +136,70 @@ qint64 writeAddressesAndBuyers(ado::Connection& c, const QVariant& vco, int cust
     return da.rowsSent() + buy.rowsSent();
 }
 
+// The purchasing masters: suppliers (accounts from index `first` of the
+// supplier subledger) with their contacts, and buyers from user id `firstUser`.
+qint64 writePurchasingMasters(ado::Connection& c, const QVariant& vco, int first, int suppliers, int contacts, int buyers,
+                              qint64 firstUser)
+{
+    if (suppliers == 0 && buyers == 0)
+        return 0;
+    const QString co = vco.toString();
+    BulkInsert krtg01(c, QStringLiteral("VOLMAR.KRTG01"),
+                      {QStringLiteral("G01_DBKey"), QStringLiteral("Account_Name"), QStringLiteral("Name_Address"),
+                       QStringLiteral("Postcode"), QStringLiteral("Country"), QStringLiteral("Contact_Name"),
+                       QStringLiteral("Telephone"), QStringLiteral("Status"), QStringLiteral("Currency_Code"),
+                       QStringLiteral("Payment_Terms")});
+    BulkInsert tovir(c, QStringLiteral("VOLMAR.TOVIR"),
+                     {QStringLiteral("G01_DBKEY"), QStringLiteral("TOVIR_REC_NUMBER"), QStringLiteral("Tovir_Data")});
+    BulkInsert supp(c, QStringLiteral("KVN.Suppliers"), {QStringLiteral("Company"), QStringLiteral("Account")});
+    for (int j = 0; j < suppliers; ++j) {
+        const QString account = supplierAccount(first + j);
+        const QString key = co + account + QStringLiteral("00");
+        krtg01.add({key, QStringLiteral("Vendor %1").arg(account),
+                    QStringLiteral("Vendor %1:Industrieweg %2:Hannover").arg(account).arg(j % 300 + 1),
+                    QStringLiteral("3%1").arg(j % 10000, 4, 10, QChar(u'0')), QStringLiteral("DE"),
+                    QStringLiteral("Sales desk %1").arg(j + 1), QStringLiteral("+49 511 %1").arg(200000 + j), 1,
+                    QStringLiteral("00"), QStringLiteral("30")});
+        tovir.add({key, QStringLiteral("88"), QStringLiteral("orders%1@vendor.de").arg(j + 1).left(20)});
+        if (j % 10 != 9)
+            tovir.add({key, QStringLiteral("60"), QStringLiteral("        3900000")});
+        supp.add({vco, account});
+    }
+    krtg01.flush();
+    tovir.flush();
+    supp.flush();
+    const qint64 firstContact = scalar(c, QStringLiteral("SELECT MAX(Contact_Id) FROM KVN.Supplier_Contacts")) + 1;
+    BulkInsert sc(c, QStringLiteral("KVN.Supplier_Contacts"),
+                  {QStringLiteral("Contact_Id"), QStringLiteral("Company"), QStringLiteral("Account"),
+                   QStringLiteral("Contact_Name"), QStringLiteral("Telephone"), QStringLiteral("Email"),
+                   QStringLiteral("Status")});
+    for (int k = 0; k < contacts; ++k)
+        sc.add({firstContact + k, vco, supplierAccount(first + k % suppliers), QStringLiteral("Contact %1").arg(k + 1),
+                QStringLiteral("+49 511 %1").arg(300000 + k), QStringLiteral("contact%1@vendor.de").arg(k + 1),
+                k % 10 == 9 ? 2 : 1});
+    sc.flush();
+    BulkInsert par(c, QStringLiteral("VOLMAR.KRTPAR"), {QStringLiteral("PAR_DBKEY"), QStringLiteral("PAR_DATA")});
+    BulkInsert users(c, QStringLiteral("KVN.Users"),
+                     {QStringLiteral("User_Id"), QStringLiteral("Company"), QStringLiteral("QLA_USER_ID"), QStringLiteral("Status")});
+    BulkInsert pob(c, QStringLiteral("KVN.PO_Buyers"),
+                   {QStringLiteral("Company"), QStringLiteral("User_Id"), QStringLiteral("Telephone"), QStringLiteral("Email"),
+                    QStringLiteral("PO_Limit"), QStringLiteral("Status")});
+    for (int k = 0; k < buyers; ++k) {
+        // Accounting user ids "Q00" to "QZZ".
+        const QString id = u'Q' + QString::number(k / 36, 36).toUpper() + QString::number(k % 36, 36).toUpper();
+        par.add({u'0' + co + QStringLiteral("T40") + id + QStringLiteral("00"),
+                 fixed({{1, QStringLiteral("Buyer %1").arg(k + 1, 4, 10, QChar(u'0'))}}, 30)});
+        users.add({firstUser + k, vco, id, 1});
+        pob.add({vco, firstUser + k, QStringLiteral("+49 40 %1").arg(400000 + k), QStringLiteral("buyer%1@example.de").arg(k + 1),
+                 mv(Money::fromInt(1000 * (k % 50 + 1))), k % 5 == 4 ? 2 : 1});
+    }
+    par.flush();
+    users.flush();
+    pob.flush();
+    return krtg01.rowsSent() + tovir.rowsSent() + supp.rowsSent() + sc.rowsSent() + par.rowsSent() + users.rowsSent()
+           + pob.rowsSent();
+}
+
 // Band codes: A to Z, then 1 to 9.
 QString bandCode(int b) { return b < 26 ? QString(QChar(u'A' + b)) : QString::number(b - 25); }
 
@@ -153,6 +217,9 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("--delivery-addresses and --buyers must not be negative and need customers."));
     if (o.accounts < 0 || qint64(o.customers) + o.accounts > 999000)
         fail(QStringLiteral("--accounts must not be negative, --customers and --accounts together below 999,000."));
+    if (o.suppliers < 0 || o.contacts < 0 || o.poBuyers < 0 || o.poBuyers > 1296 || (o.contacts > 0 && o.suppliers < 1)
+        || Suppliers + o.accounts / 5 + 1 + qint64(o.suppliers) > 999999)
+        fail(QStringLiteral("--suppliers and --contacts must not be negative (contacts need suppliers), --po-buyers 0 to 1296."));
     if (o.priceBands < 0 || o.priceBands > 35 || o.pricesPerBand < 1)
         fail(QStringLiteral("--price-bands must be 0 to 35, --prices-per-band at least 1."));
 
@@ -361,6 +428,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             supp.flush();
             result.rows += supp.rowsSent();
             result.rows += writeAddressesAndBuyers(c, vco, o.customers, o.deliveryAddresses, o.buyers);
+            result.rows += writePurchasingMasters(c, vco, Suppliers + o.accounts / 5 + 1, o.suppliers, o.contacts, o.poBuyers,
+                                                  userId + 1 + qint64(std::size(ClerkIds)));
         }
 
         // Products and prices; the cost price sets the opening value.

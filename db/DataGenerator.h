@@ -31,6 +31,14 @@ struct GeneratorOptions {
     // (numbered after the highest of their tables, names unique).
     int deliveryAddresses = 0;
     int buyers = 0;
+    // Suppliers of the purchasing masters (besides the history's), each an
+    // accounting account of the supplier subledger 7 with its Suppliers row
+    // (purchasing columns Null; every tenth without accrual account); their
+    // contacts in turn (every tenth inactive); and our purchasing buyers,
+    // each a system user with an accounting user (every fifth inactive).
+    int suppliers = 0;
+    int contacts = 0;
+    int poBuyers = 0;
     // Active accounting accounts without a Customers or Suppliers row (four
     // in five in the customer subledger 1, the rest in the supplier
     // subledger 7), and for every ten of them one inactive account and one

@@ -7,7 +7,7 @@
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]
 //                   [--product-groups N] [--pick-groups M] [--accounts N]
-//                   [--delivery-addresses N] [--buyers N]
+//                   [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]
 //                   [--price-bands N] [--prices-per-band N]
 
 #include "DataGenerator.h"
@@ -39,7 +39,7 @@ const char* const Usage =
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]\n"
     "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
-    "                  [--delivery-addresses N] [--buyers N]\n"
+    "                  [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]\n"
     "                  [--price-bands N] [--prices-per-band N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
@@ -163,6 +163,9 @@ int run(const QStringList& all)
         o.pickGroups = int(args.takeNumber(QStringLiteral("--pick-groups"), o.pickGroups));
         o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));
         o.buyers = int(args.takeNumber(QStringLiteral("--buyers"), o.buyers));
+        o.suppliers = int(args.takeNumber(QStringLiteral("--suppliers"), o.suppliers));
+        o.contacts = int(args.takeNumber(QStringLiteral("--contacts"), o.contacts));
+        o.poBuyers = int(args.takeNumber(QStringLiteral("--po-buyers"), o.poBuyers));
         o.accounts = int(args.takeNumber(QStringLiteral("--accounts"), o.accounts));
         o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
         o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));

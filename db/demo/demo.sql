@@ -9,6 +9,8 @@ INSERT INTO VOLMAR.KRTG01
 VALUES
   ('001000000000', 'Nordlicht Bürobedarf GmbH', 'Nordlicht Bürobedarf GmbH:Am Sandtorkai 12:Hamburg', '20457', 'DE', NULL, '+49 40 3344 5500', 1, '00', ' ', NULL, NULL),
   ('002000000000', 'Nordlicht Service GmbH', 'Nordlicht Service GmbH:Überseering 7:Bremen', '28217', 'DE', NULL, '+49 421 77 1200', 1, '00', ' ', NULL, NULL),
+  ('001390000000', 'Goods Received Not Invoiced', 'Goods Received Not Invoiced', NULL, NULL, NULL, NULL, 1, '00', ' ', NULL, NULL),
+  ('002390000000', 'Goods Received Not Invoiced', 'Goods Received Not Invoiced', NULL, NULL, NULL, NULL, 1, '00', ' ', NULL, NULL),
   ('001100010000', 'Hansa Kanzleibedarf KG', 'Hansa Kanzleibedarf KG:Mönckebergstraße 17:Hamburg', '20095', 'DE', 'Petra Lorenz', '+49 40 3091 220', 1, '00', '30', 150, '00'),
   ('001100011000', 'Elbufer Steuerberatung', 'Elbufer Steuerberatung:Große Elbstraße 145:Hamburg', '22767', 'DE', 'Dr. Anke Sommer', '+49 40 380 1760', 1, '00', '14', 30, '00'),
   ('001100012000', 'Stadtwerke Lüneburg GmbH', 'Stadtwerke Lüneburg GmbH:Am Alten Eisenwerk 2:Lüneburg', '21339', 'DE', 'Holger Brandes', '+49 4131 489 0', 1, '00', '30', 500, '00'),
@@ -34,6 +36,7 @@ VALUES
   ('001700015000', 'Ordnerfabrik Nord GmbH', 'Ordnerfabrik Nord GmbH:Billbrookdeich 150:Hamburg', '22113', 'DE', 'Heike Wolter', '+49 40 733 1900', 1, '00', '30', NULL, NULL),
   ('001700016000', 'Swiss Desk AG', 'Swiss Desk AG:Güterstrasse 90:Basel', '4053', 'CH', 'Reto Baumann', '+41 61 270 8800', 1, '03', '30', NULL, NULL),
   ('001700017000', 'Logistik Express GmbH', 'Logistik Express GmbH:Ausschläger Elbdeich 4:Hamburg', '20539', 'DE', 'Dispo', '+49 40 789 6000', 1, '00', '14', NULL, NULL),
+  ('001700019000', 'Northern Paper Mills Ltd', 'Northern Paper Mills Ltd:Canal Wharf 3:Leeds', 'LS11 5PS', 'GB', 'Emma Clarke', '+44 113 496 0210', 1, '02', '30', NULL, NULL),
   ('002100010000', 'Bremer Druckhaus GmbH', 'Bremer Druckhaus GmbH:Universitätsallee 18:Bremen', '28359', 'DE', 'Ralf Meyer', '+49 421 22 9090', 1, '00', '30', 80, '00'),
   ('002100011000', 'Kaffeerösterei Vegesack', 'Kaffeerösterei Vegesack:Alte Hafenstraße 3:Bremen', '28757', 'DE', 'Svenja Lüders', '+49 421 66 1234', 1, '00', '14', 20, '00'),
   ('002100012000', 'Oldenburger Anwaltskontor', 'Oldenburger Anwaltskontor:Schloßplatz 10:Oldenburg', '26122', 'DE', 'Lars Eilers', '+49 441 99 4500', 1, '00', '30', 0, '00'),
@@ -135,6 +138,8 @@ VALUES
   ('001700017000', '88', 'orders@logistik-expr'),
   ('001700017000', '89', 'ess-gmbh.de'),
   ('001700017000', '60', '        3900000'),
+  ('001700019000', '88', 'sales@northern-paper'),
+  ('001700019000', '89', '-mills.co.uk'),
   ('002100010000', '88', 'einkauf@bremer-druck'),
   ('002100010000', '89', 'haus-gmbh.de'),
   ('002100010000', '50', '8100100           DE'),
@@ -847,6 +852,9 @@ VALUES
   (20, '002', '1000100', 'Ralf Meyer', '+49 421 22 9090', NULL, NULL, NULL, 'meyer@bremer-druckhaus.de', 11, 1),
   (21, '002', '1000110', 'Svenja Lüders', '+49 421 66 1234', NULL, NULL, NULL, NULL, -1, 1);
 
+-- Suppliers of 001: 7000150 keeps the account's contact in other letter case;
+-- 7000190 (pounds, so the trading history orders nothing from it) has no
+-- accrual account and no contacts, and can be removed.
 INSERT INTO KVN.Suppliers
   (Company, Account, CONTACT_NAME, TELEPHONE, FAX, EMAIL, EDITED_ADDRESS, COUNTRY_CODE, CURRENCY)
 VALUES
@@ -858,8 +866,9 @@ Fürther Straße 212
 90429 Nürnberg', 'DE', 'EUR'),
   ('001', '7000130', 'Laura Chen', NULL, NULL, 'export@brightoffice.com', NULL, 'US', 'USD'),
   ('001', '7000140', NULL, NULL, NULL, NULL, NULL, 'GB', 'GBP'),
-  ('001', '7000150', NULL, NULL, NULL, NULL, NULL, 'DE', 'EUR'),
+  ('001', '7000150', 'HEIKE WOLTER', NULL, NULL, NULL, NULL, 'DE', 'EUR'),
   ('001', '7000160', 'Reto Baumann', '+41 61 270 8810', NULL, NULL, NULL, 'CH', 'CHF'),
+  ('001', '7000190', NULL, NULL, NULL, NULL, NULL, 'GB', 'GBP'),
   ('002', '7000100', NULL, NULL, NULL, NULL, NULL, 'DE', 'EUR');
 
 INSERT INTO KVN.Supplier_Contacts

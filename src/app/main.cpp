@@ -9,6 +9,7 @@
 #include "documents/modAppPublicOutput.h"
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
+#include "purchasing/modPurchasingForms.h"
 #include "sales/modSalesForms.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
@@ -35,6 +36,7 @@ void wireStartup()
     modCustomerForms::RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
+    modPurchasingForms::RegisterPurchasingForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }

@@ -13,12 +13,10 @@
 #include "core/modGetRS.h"
 #include "core/modLDXAccounts.h"
 #include "core/modLDXAddresses.h"
-#include "core/modLDXNumbers.h"
 #include "core/modLDXRights.h"
-#include "core/modQLANameAddress.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
-#include "platform/ado/Command.h"
+#include "masters/modAccountRecord.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -46,7 +44,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <array>
 #include <optional>
 
 namespace {
@@ -336,15 +333,7 @@ void frmCustomerData::ApplyCaptions()
                                      + lgs(QStringLiteral("LitAccount"), QStringLiteral("Account")));
     zqddCC->setColumnCaptions(lgs(QStringLiteral("LitCostCentre"), QStringLiteral("Cost Centre")) + u';'
                               + lgs(QStringLiteral("LitCostCentreCode"), QStringLiteral("CC Code")));
-    zqddStatus->Clear();
-    zqddStatus->setColumns(2);
-    zqddStatus->setColKey(0, QStringLiteral("Status_Name"));
-    zqddStatus->setColKey(1, QStringLiteral("Status"));
-    zqddStatus->setBoundColumn(QStringLiteral("1"));
-    zqddStatus->AddItem(lgs(QStringLiteral("LitStatusActive"), QStringLiteral("Active")) + QStringLiteral(";1"));
-    zqddStatus->AddItem(lgs(QStringLiteral("LitStatusClosed"), QStringLiteral("Closed")) + QStringLiteral(";2"));
-    zqddStatus->AddItem(lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive")) + QStringLiteral(";3"));
-    zqddStatus->setColHidden(QStringLiteral("1"), true);
+    modAccountRecord::FillStatusList(*zqddStatus);
     // The link's text comes from the language file; without one, the English default.
     if (GetSharedLanguage()) {
         lblAddCust->setCaptionSuffix(tsEllipsis);
@@ -545,13 +534,7 @@ void frmCustomerData::PopulateCustomers(const QString& Account, bool Refresh)
 {
     modActionGuard::Run(*this, "PopulateCustomers", [&] {
         ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Customers"), Refresh, false, ado::adLockBatchOptimistic);
-        if (rs && rs->RecordCount() > 0) {
-            zqddCustomers->setRowSource(rs);
-            zqddCustomers->setColumnList(QStringLiteral("Account_Name;Account"));
-            zqddCustomers->setColFormat(QStringLiteral("Account"), QStringLiteral("@.@@@@@@"));
-            if (!Account.isEmpty())
-                zqddCustomers->setBoundValue(Account);
-        } else if (zqddCustomers->ListCount() > 0 || rs) {
+        if (!modAccountRecord::FillAccountList(*zqddCustomers, rs, Account) && (zqddCustomers->ListCount() > 0 || rs)) {
             zqddCustomers->Clear();
             tabCustomers->setEnabled(false);
             ClearAccountData();
@@ -600,15 +583,7 @@ void frmCustomerData::ChooseCustomer()
     m_account = chosen;
 
     // The customer's own row; gone when another user removed the customer.
-    const QString sql = QStringLiteral("SELECT * FROM ") + modDatabase::OwnSchema()
-                        + QStringLiteral(".Customers WHERE Company = ? AND Account = ?");
-    modTrace::Trace(sql);
-    ado::Command command(modDatabase::GetSharedConnection(), modDatabase::ConvertSQL(sql));
-    command.Parameters().Append(
-        ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 3, modSession::SessionCompany()));
-    command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 7, m_account));
-    auto row = std::make_shared<ado::Recordset>();
-    row->Open(command, ado::adOpenStatic, ado::LockTypeEnum(mlngLockType));
+    ado::RecordsetPtr row = modAccountRecord::OpenOwnRow(QStringLiteral("Customers"), m_account, mlngLockType);
     if (row->RecordCount() == 0) {
         row->Close();
         m_account.clear();
@@ -616,39 +591,21 @@ void frmCustomerData::ChooseCustomer()
         PopulateCustomers(QString(), true);
         return;
     }
-    row->setProperties(QStringLiteral("Unique Schema"), modDatabase::OwnSchema());
-    row->setProperties(QStringLiteral("Unique Table"), QStringLiteral("Customers"));
 
     if (!name.trimmed().isEmpty()) {
         ado::RecordsetPtr rs = modLDX::GetAccount(m_account, false, false);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
-            auto translated = [&rs](const char* f) { return modCacheLookup::ReadTranslated(fieldText(*rs, f)); };
-            const QVariant postcode = rs->Fields(QStringLiteral("Postcode")).Value();
-            const QVariant country = rs->Fields(QStringLiteral("Country")).Value();
-            std::array<QString, 7> lines;
-            QString block = modQLANameAddress::SplitNameAddress(
-                translated("Name_Address"), QVariant(),
-                modDatabase::IsNull(postcode) ? QVariant() : QVariant(modCacheLookup::ReadTranslated(postcode.toString())),
-                lines, QStringLiteral(":"),
-                modDatabase::IsNull(country) ? QVariant() : QVariant(modCacheLookup::ReadTranslated(country.toString())));
-            txtAddress->setPlainText(block.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            txtContact->setText(translated("Contact_Name"));
+            txtAddress->setPlainText(modAccountRecord::AddressText(*rs, QStringLiteral("Postcode"), QStringLiteral("Country")));
+            txtContact->setText(modCacheLookup::ReadTranslated(fieldText(*rs, "Contact_Name")));
             txtPhone->setText(fieldText(*rs, "Telephone"));
             txtFax->setText(fieldText(*rs, "Fax"));
             txtEmail->setText(fieldText(*rs, "Email_QLA"));
             txtVATRegNo->setText(modLDX::FormatVATRegNo(fieldText(*rs, "VAT_Reg_No")));
-            const QString code = modLDX::ResolveCountryCode(modDatabase::NullToString(country), false);
-            try {
-                zqddCountries->setBoundValue(code.isEmpty() ? QVariant() : QVariant(code));
-            } catch (const LdxError&) {
-                zqddCountries->setBoundValue(QVariant());
-            }
-            try {
-                zqddStatus->setBoundValue(QString::number(modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).Value())));
-            } catch (const LdxError&) {
-                zqddStatus->setBoundValue(QVariant());
-            }
+            const QString code = modLDX::ResolveCountryCode(fieldText(*rs, "Country"), false);
+            modAccountRecord::SetListValue(*zqddCountries, code.isEmpty() ? QVariant() : QVariant(code));
+            modAccountRecord::SetListValue(
+                *zqddStatus, QString::number(modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).Value())));
         }
         rs->Close();
     }
@@ -830,21 +787,18 @@ void frmCustomerData::ShowRemovalRefusal(int refusal)
 
 bool frmCustomerData::RemoveCustomer(bool)
 {
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    clsTransactionGuard transaction(*cn, m_transactionHook);
-    // Every numbered save holds this lock: an order saved meanwhile is counted or waits.
-    modLDX::LockControlRow();
-    if (const int refusal = RemovalRefusal()) {
-        transaction.Rollback();
+    int refusal = 0;
+    modAccountRecord::DeleteOwnRow(
+        QStringLiteral("Customers"), m_account,
+        [this, &refusal] {
+            refusal = RemovalRefusal();
+            return refusal ? QString::number(refusal) : QString();
+        },
+        m_transactionHook);
+    if (refusal) {
         ShowRemovalRefusal(refusal);
         return false;
     }
-    const QString sql = QStringLiteral("DELETE FROM ") + modDatabase::OwnSchema()
-                        + QStringLiteral(".Customers WHERE Company = ? AND Account = ?");
-    modTrace::Trace(QStringLiteral("Execute SQL: ") + sql);
-    ado::Command command(cn, modDatabase::ConvertSQL(sql));
-    command.Execute({modSession::SessionCompany(), m_account});
-    transaction.Commit();
     return true;
 }
 

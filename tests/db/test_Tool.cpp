@@ -245,6 +245,60 @@ TEST_P(Generator, DeliveryAddressesAndBuyersOfTheCustomers)
     EXPECT_THROW(DataGenerator::generate(*c, o), LdxError) << "addresses need customers";
 }
 
+// --suppliers, --contacts and --po-buyers: the purchasing masters, beside
+// the accounts to register and with every row's accounting record.
+TEST_P(Generator, SuppliersContactsAndOurBuyers)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 1;
+    o.customers = 0;
+    o.ledgerRows = 0;
+    o.accounts = 10;
+    o.suppliers = 12;
+    o.contacts = 30;
+    o.poBuyers = 40;
+    DataGenerator::generate(*c, o);
+    const struct {
+        const char* what;
+        const char* sql;
+        qint64 expected;
+    } checks[] = {
+        {"suppliers", "SELECT COUNT(*) FROM KVN.Suppliers WHERE Company = '779'", 12},
+        {"suppliers with their account",
+         "SELECT COUNT(*) FROM KVN.Suppliers S JOIN VOLMAR.KRTG01 G ON G.G01_DBKey = S.Company || S.Account || '00'"
+         " WHERE S.Company = '779' AND G.Status = 1",
+         12},
+        {"with an accrual account",
+         "SELECT COUNT(*) FROM KVN.Suppliers S JOIN VOLMAR.TOVIR T ON T.G01_DBKEY = S.Company || S.Account || '00'"
+         " AND T.TOVIR_REC_NUMBER = '60' WHERE S.Company = '779'",
+         11},
+        {"accounts still to register",
+         "SELECT COUNT(*) FROM VOLMAR.KRTG01 G WHERE G01_DBKey LIKE '7797______00' AND Status = 1 AND NOT EXISTS"
+         " (SELECT 1 FROM KVN.Suppliers X WHERE X.Company = '779' AND X.Account = SUBSTR(G.G01_DBKey, 4, 7))",
+         2},
+        {"contacts", "SELECT COUNT(*) FROM KVN.Supplier_Contacts WHERE Company = '779'", 30},
+        {"contacts after the demo's", "SELECT MIN(Contact_Id) FROM KVN.Supplier_Contacts WHERE Company = '779'", 12},
+        {"suppliers with contacts", "SELECT COUNT(DISTINCT Account) FROM KVN.Supplier_Contacts WHERE Company = '779'", 12},
+        {"inactive contacts", "SELECT COUNT(*) FROM KVN.Supplier_Contacts WHERE Company = '779' AND Status = 2", 3},
+        {"buyers", "SELECT COUNT(*) FROM KVN.PO_Buyers WHERE Company = '779'", 40},
+        {"inactive buyers", "SELECT COUNT(*) FROM KVN.PO_Buyers WHERE Company = '779' AND Status = 2", 8},
+        {"buyers with their user and accounting user",
+         "SELECT COUNT(*) FROM KVN.PO_Buyers B JOIN KVN.Users U ON U.User_Id = B.User_Id AND U.Company = B.Company"
+         " JOIN VOLMAR.KRTPAR P ON P.PAR_DBKEY = '0779T40' || U.QLA_USER_ID || '00' WHERE B.Company = '779'",
+         40},
+        {"accounting user ids", "SELECT COUNT(DISTINCT QLA_USER_ID) FROM KVN.Users WHERE Company = '779'", 41},
+    };
+    for (const auto& check : checks)
+        EXPECT_EQ(count(*c, QLatin1String(check.sql)), check.expected) << check.what;
+    o.company = QStringLiteral("780");
+    o.suppliers = 0;
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError) << "contacts need suppliers";
+}
+
 // --accounts: accounts to register beside the registered customers, and
 // the inactive and sub-account keys that must not be offered.
 TEST_P(Generator, AccountsToRegister)

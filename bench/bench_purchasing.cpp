@@ -1,0 +1,272 @@
+// The purchasing masters side by side with bare Qt in one run, on a
+// generated company of 500 buyers, 2,000 suppliers and 10,000 contacts:
+//   - Our Buyers refilled (PopulateBuyers, its cache key read again first)
+//     and painted against a QTableView of the window's size on a
+//     QSqlQueryModel of the key's SQL (all rows fetched, painted);
+//   - the Suppliers window showing a supplier and its contacts page (the
+//     account record, the own row, the contacts filtered in memory and the
+//     grid painted) against the raw statements (the account with its
+//     extension records, the own row, the supplier's contacts by index) and
+//     a bare QTableView of the contacts of the grid's size.
+// On SQLite and on PostgreSQL.
+
+#include "BenchMain.h"
+#include "BenchServerDatabase.h"
+
+#include "DataGenerator.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "controls/binding/ZqDropdown.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
+#include "platform/grid/FlexGrid.h"
+#include "purchasing/frmPOBuyers.h"
+#include "purchasing/frmSuppliers.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+#include "shell/LDXTabControl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+constexpr int Buyers = 500, SupplierCount = 2000, Contacts = 10000;
+const QString Company = QStringLiteral("900");
+
+struct Database {
+    bool postgres = false;
+    ldxbench::ServerDemoDatabase server;
+    ado::Connection* cn;
+    QStringList accounts;
+
+    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_purchasing")), cn(server.connection())
+    {
+        GeneratorOptions options;
+        options.company = Company;
+        options.products = 10;
+        options.customers = 0;
+        options.ledgerRows = 0;
+        options.suppliers = SupplierCount;
+        options.contacts = Contacts;
+        options.poBuyers = Buyers;
+        DataGenerator::generate(*cn, options);
+        cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_BUYERS = 1, MAINTAIN_SUPPLIERS = 1 WHERE Company = '900'"));
+        GetSharedLanguage()->LanguageInitialise(0, QString());
+        modTrace::SetTraceFilePath(QString());
+        modDatabase::SetSharedConnection(cn);
+        modGetRS::ClearRecordsetCache();
+        modGetRS::SetForceSynchronous(true);
+        modGetRS::SetGetRSCompany(Company);
+        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+        users->setFilter(QStringLiteral("Company = '900' And QLA_USER_ID = 'ADM'"));
+        modSession::SetSessionUserRow(users);
+        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+        types->setFilter(QStringLiteral("User_Type_Id = 2"));
+        modSession::SetSessionUserTypeRow(types);
+        QSqlQuery q(cn->database());
+        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
+                   .arg(pg ? QStringLiteral("kvn.suppliers") : QStringLiteral("Suppliers")));
+        while (q.next())
+            accounts << q.value(0).toString();
+    }
+    ~Database()
+    {
+        modGetRS::SetForceSynchronous(false);
+        modSession::ClearSession();
+        modGetRS::ClearRecordsetCache();
+        modDatabase::SetSharedConnection(nullptr);
+    }
+    QString table(const char* name) const
+    {
+        return postgres ? QStringLiteral("kvn.") + QLatin1String(name).toString().toLower() : QLatin1String(name).toString();
+    }
+    QString volmar(const char* name) const
+    {
+        return (postgres ? QStringLiteral("volmar.") : QStringLiteral("VOLMAR_")) + QLatin1String(name);
+    }
+};
+
+std::unique_ptr<Database>& current()
+{
+    static std::unique_ptr<Database>* db = [] {
+        static std::unique_ptr<Database> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    return *db;
+}
+
+Database& database(bool postgres)
+{
+    auto& db = current();
+    if (!db || db->postgres != postgres) {
+        db.reset();
+        db = std::make_unique<Database>(postgres);
+    }
+    return *db;
+}
+
+// --- Our Buyers ----------------------------------------------------------------------------
+
+void buyersWindow(benchmark::State& state, bool postgres)
+{
+    database(postgres);
+    auto* w = new frmPOBuyers;
+    if (!w->LoadForm())
+        state.SkipWithError("the window did not open");
+    // Without a main window nothing caps its height: the bare view's size.
+    w->resize(800, 500);
+    w->show();
+    for (auto _ : state) {
+        modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+        w->PopulateBuyers(0);
+        benchmark::DoNotOptimize(w->grab());
+    }
+    if (w->fgData->rows() - w->fgData->fixedRows() != Buyers)
+        state.SkipWithError("the list does not show every buyer");
+    delete w;
+}
+
+void buyersBare(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    const QString text =
+        db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("PO_Buyers")))).statements.first();
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(800, 500);
+        QSqlQueryModel model;
+        model.setQuery(text, db.cn->database());
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (model.rowCount() != Buyers)
+            state.SkipWithError("the bare query did not give every buyer");
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+// --- showing a supplier --------------------------------------------------------------------
+
+void supplierWindow(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    auto* w = new frmSuppliers;
+    if (!w->LoadForm())
+        state.SkipWithError("the window did not open");
+    w->show();
+    int i = 0;
+    for (auto _ : state) {
+        w->zqddSuppliers->setBoundValue(db.accounts.at(i));
+        w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+        benchmark::DoNotOptimize(w->fgData->grab());
+        i = (i + 97) % int(db.accounts.size());
+    }
+    if (w->Account().isEmpty() || w->fgData->rows() <= w->fgData->fixedRows())
+        state.SkipWithError("no supplier with contacts was shown");
+    delete w;
+}
+
+void supplierBare(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    QSqlDatabase qdb = db.cn->database();
+    // The account with its extension records, as the window reads it.
+    QString joins;
+    for (const char* record : {"11", "12", "50", "60", "80", "88", "89", "90"})
+        joins += QStringLiteral(" LEFT JOIN %1 T%2 ON T%2.G01_DBKEY = E.G01_DBKey AND T%2.TOVIR_REC_NUMBER = '%2'")
+                     .arg(db.volmar("TOVIR"), QLatin1String(record));
+    QSqlQuery account(qdb), own(qdb), contacts(qdb);
+    account.prepare(QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
+                                   " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
+                                   " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
+                                   " SUBSTR(T60.Tovir_Data, 9, 7), SUBSTR(T80.Tovir_Data, 1, 20), COALESCE(T88.Tovir_Data, '')"
+                                   " || COALESCE(T89.Tovir_Data, '') || COALESCE(T90.Tovir_Data, '') FROM %1 C"
+                                   " LEFT JOIN %2 E ON E.G01_DBKey = C.Company || C.Account || '00'%3"
+                                   " WHERE C.Company = ? AND C.Account = ?")
+                        .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins));
+    own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
+    const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
+                                    .arg(db.table("Supplier_Contacts"));
+    contacts.prepare(contactsSql);
+    // The bare view paints the area of the window's contacts grid.
+    QSize gridSize;
+    {
+        frmSuppliers w;
+        w.show();
+        QApplication::processEvents();
+        gridSize = w.fgData->size();
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const QString a = db.accounts.at(i);
+        for (QSqlQuery* q : {&account, &own}) {
+            q->bindValue(0, Company);
+            q->bindValue(1, a);
+            if (!q->exec() || !q->next())
+                state.SkipWithError("a raw statement found nothing");
+            benchmark::DoNotOptimize(q->record());
+        }
+        contacts.bindValue(0, Company);
+        contacts.bindValue(1, a);
+        contacts.exec();
+        QTableView view;
+        view.resize(gridSize);
+        QSqlQueryModel model;
+        model.setQuery(std::move(contacts));
+        while (model.canFetchMore())
+            model.fetchMore();
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+        // The model took the query: a prepared one again, off the clock.
+        state.PauseTiming();
+        contacts = QSqlQuery(qdb);
+        contacts.prepare(contactsSql);
+        state.ResumeTiming();
+        i = (i + 97) % int(db.accounts.size());
+    }
+}
+
+void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
+void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
+void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
+void BM_SupplierBare_SQLite(benchmark::State& s) { supplierBare(s, false); }
+BENCHMARK(BM_BuyersWindow_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuyersBare_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplierWindow_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplierBare_SQLite)->Unit(benchmark::kMillisecond);
+
+void BM_BuyersWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersWindow); }
+void BM_BuyersBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersBare); }
+void BM_SupplierWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierWindow); }
+void BM_SupplierBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierBare); }
+BENCHMARK(BM_BuyersWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuyersBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplierWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplierBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+
+LDX_HEADLINE("po_buyers_list.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_SQLite", "BM_BuyersBare_SQLite"); });
+LDX_HEADLINE("po_buyers_list.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_PostgreSQL", "BM_BuyersBare_PostgreSQL"); });
+LDX_HEADLINE("suppliers_show.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_SQLite", "BM_SupplierBare_SQLite"); });
+LDX_HEADLINE("suppliers_show.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
+
+} // namespace

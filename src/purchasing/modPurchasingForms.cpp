@@ -1,0 +1,15 @@
+#include "purchasing/modPurchasingForms.h"
+
+#include "purchasing/frmPOBuyers.h"
+#include "purchasing/frmSuppliers.h"
+#include "shell/modForms.h"
+
+namespace modPurchasingForms {
+
+void RegisterPurchasingForms()
+{
+    modForms::RegisterForm(QStringLiteral("frmSuppliers"), [] { return static_cast<QWidget*>(new frmSuppliers); });
+    modForms::RegisterForm(QStringLiteral("frmPOBuyers"), [] { return static_cast<QWidget*>(new frmPOBuyers); });
+}
+
+} // namespace modPurchasingForms
