@@ -697,6 +697,35 @@ TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
     mdi.reset();
 }
 
+// Another window with bound controls open beside it: a customer chosen by
+// keys binds the customers window's own controls only.
+TEST_P(CustomerDataTest, ChoosingBesideAnotherBoundWindowBindsItsOwnControls)
+{
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    QApplication::setActiveWindow(mdi.get());
+    mdi->mnuAdminSub_Click(2); // Freight Charges: a binding source and bound boxes
+    mdi->mnuMasterDataSubCust_Click(1);
+    QApplication::processEvents();
+    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 2);
+    auto* form = qobject_cast<frmCustomerData*>(mdi->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(form);
+    form->zqddCustomers->setFocus();
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : form->zqddCustomers, key);
+    }
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    ASSERT_FALSE(form->Account().isEmpty()) << "the keys chose a customer";
+    EXPECT_FALSE(form->txtAddress->toPlainText().isEmpty()) << "the account's data are shown";
+    for (QMdiSubWindow* sub : mdi->mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modForms::ClearForms();
+    mdi.reset();
+}
+
 // Two sessions edit one customer: each save writes the columns it changed.
 TEST_P(CustomerDataTest, TwoEditorsOfOneCustomer)
 {
