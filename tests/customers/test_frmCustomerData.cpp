@@ -697,6 +697,44 @@ TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
     mdi.reset();
 }
 
+// Escape closes an open list only; Cancel leaves an edit whatever its boxes hold.
+TEST_P(CustomerDataTest, EscapeClosesAnOpenListAndCancelSkipsTheFieldChecks)
+{
+    frmCustomerData& f = open();
+    QApplication::setActiveWindow(&f);
+    choose(Lueneburg);
+    // The list opened by Down and by a click.
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how);
+        f.zqddCustomers->setFocus();
+        if (how == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        else
+            QTest::mouseClick(f.zqddCustomers, Qt::LeftButton, {}, QPoint(f.zqddCustomers->width() - 5, 5));
+        ASSERT_TRUE(f.zqddCustomers->IsDropdownOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w) << "the window stays";
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.zqddCustomers->IsDropdownOpen());
+        EXPECT_EQ(f.Account(), Lueneburg);
+    }
+    // Edit, a number out of range typed, then Cancel by a click.
+    QTest::mouseClick(f.cmdEdit[frmCustomerData::AccountTab], Qt::LeftButton);
+    ASSERT_TRUE(f.Editing());
+    f.zqnoInvoices->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (const char ch : {'9', '9', '9'})
+        QTest::keyClick(QApplication::focusWidget(), ch);
+    QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_FALSE(f.Editing());
+    EXPECT_EQ(number(f.zqnoInvoices->Value()), 2) << "the stored copies again";
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 2);
+}
+
 // Another window with bound controls open beside it: a customer chosen by
 // keys binds the customers window's own controls only.
 TEST_P(CustomerDataTest, ChoosingBesideAnotherBoundWindowBindsItsOwnControls)

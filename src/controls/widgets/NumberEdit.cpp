@@ -1,5 +1,7 @@
 #include "controls/widgets/NumberEdit.h"
+#include "controls/widgets/ZqControlBase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -292,7 +294,9 @@ void NumberEdit::focusOutEvent(QFocusEvent* e)
 {
     m_value = parse(text(), m_dec, m_group);
     bool cancel = false;
-    emit Validate(cancel);
+    // Moving to a control that does not validate (a Cancel button) checks nothing.
+    if (ZqControlBase::CausesValidationOf(QApplication::focusWidget()))
+        emit Validate(cancel);
     QLineEdit::focusOutEvent(e);
     if (cancel) {
         // Focus stays in the box.
