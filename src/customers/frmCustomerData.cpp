@@ -233,6 +233,8 @@ void frmCustomerData::BuildAccountTab()
     cmdEdit[AccountTab] = newButton(f, QStringLiteral("cmdEdit0"));
     cmdSave = newButton(f, QStringLiteral("cmdSave"));
     cmdCancel = newButton(f, QStringLiteral("cmdCancel"));
+    // Cancel leaves an edit without the boxes' checks.
+    cmdCancel->setProperty("CausesValidation", false);
     cmdRemoveCust = newButton(f, QStringLiteral("cmdRemoveCust"));
     connect(cmdEdit[AccountTab], &QPushButton::clicked, this, [this] { cmdEdit_Click(AccountTab); });
     connect(cmdSave, &QPushButton::clicked, this, &frmCustomerData::cmdSave_Click);

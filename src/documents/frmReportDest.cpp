@@ -19,7 +19,7 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/printing/Printers.h"
-#include "platform/registry/Registry.h"
+#include <algorithm>
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 #include "shell/modSaveQuestion.h"
@@ -173,15 +173,6 @@ void frmReportDest::SetWaitingDocument(QWidget* ParentForm, int ReportId)
     m_parent = ParentForm;
 }
 
-QString frmReportDest::DropDocumentUser()
-{
-    const QString key = modAppPublic::ProgramKey(modAppPublic::ProgramTitle());
-    const QString name = QStringLiteral("Drop Document User");
-    if (!Registry::valueExists(Registry::Root::LocalMachine, key, name))
-        return QStringLiteral("Zq");
-    return Registry::readString(Registry::Root::LocalMachine, key, name).trimmed();
-}
-
 void frmReportDest::ReleaseDocument()
 {
     const bool waited = !CanUnload();
@@ -273,9 +264,11 @@ void frmReportDest::LoadPrinterList()
         local += u'|';
     mPrinters.clear();
     mPrinters.resize(list.size() + 1);
+    // A waiting document may go to any queue the server has.
+    const bool anyQueue = !CanUnload();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString& name = list[i].DeviceName;
-        if (!local.contains(u'|' + name + u'|', Qt::CaseInsensitive))
+        if (!anyQueue && !local.contains(u'|' + name + u'|', Qt::CaseInsensitive))
             continue;
         mPrinters[i].DeviceName = name;
     }
@@ -971,12 +964,43 @@ bool frmReportDest::AllPrintersIn(const QList<::Printers::Printer>& installed) c
     return true;
 }
 
+QString frmReportDest::MissingPrinters() const
+{
+    QStringList lines;
+    const ado::RecordsetPtr rs = dbsData->Recordset();
+    const ado::RecordsetPtr rows = rs ? rs->Clone() : ado::RecordsetPtr();
+    if (!rows || rows->RecordCount() == 0)
+        lines << lgs(QStringLiteral("MsgNoDestinations"), QStringLiteral("The list has no destinations."));
+    else
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+            const QString name = modDatabase::NullToString(rows->Fields(QStringLiteral("Device_Name")).Value()).trimmed();
+            const bool installed = std::any_of(mInstalled.begin(), mInstalled.end(), [&name](const ::Printers::Printer& p) {
+                return p.DeviceName.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (installed)
+                continue;
+            QString reason = name.isEmpty() ? QString() : ::Printers::QueueProblem(name);
+            if (reason.isEmpty())
+                reason = lgs(QStringLiteral("MsgPrinterNotInstalled"), QStringLiteral("not installed"));
+            const QString line = u'"' + name + QStringLiteral("\": ") + reason;
+            if (!lines.contains(line))
+                lines << line;
+        }
+    if (mInstalled.isEmpty())
+        lines << lgs(QStringLiteral("MsgNoPrintQueue"), QStringLiteral("This computer has no print queue."));
+    lines << QString()
+          << lgs(QStringLiteral("MsgChoosePrinterOrDrop"),
+                 QStringLiteral("Choose an installed printer for each line, or close the window to drop the document."));
+    return lines.join(CrLf);
+}
+
 void frmReportDest::cmdReport_Click()
 {
     modActionGuard::Run(*this, "Print", [this] {
         mInstalled = ::Printers::List();
         if (!AllPrintersIn(mInstalled)) {
-            ShowWarning(lgs(QStringLiteral("Report0007"), QStringLiteral("Unable to print document(s).")));
+            ShowWarning(lgs(QStringLiteral("Report0007"), QStringLiteral("Unable to print document(s).")) + CrLf2
+                        + MissingPrinters());
             return;
         }
         {
@@ -998,25 +1022,22 @@ void frmReportDest::cmdReport_Click()
 bool frmReportDest::QueryUnload()
 {
     if (!CanUnload()) {
-        const QString dropUser = DropDocumentUser();
+        // The document can be printed again from the document viewer.
+        QString question = lgs(QStringLiteral("MsgDropDocument"),
+                               QStringLiteral("The document will not be printed. Do you want to drop it?"))
+                           + CrLf2
+                           + lgs(QStringLiteral("MsgDropDocumentReprint"),
+                                 QStringLiteral("It can be printed again from the document viewer."));
+        if (LDXForm->MsgBoxZq(question, MessageRoutine::Exclamation + MessageRoutine::YesNo) != MessageRoutine::Yes)
+            return false;
         QString me;
         if (ado::RecordsetPtr row = modSession::SessionUserRow())
             me = modDatabase::NullToString(row->Fields(QStringLiteral("QLA_USER_ID")).Value()).trimmed();
-        if (!dropUser.isEmpty() && me.compare(dropUser, Qt::CaseInsensitive) == 0) {
-            QString question = lgs(QStringLiteral("MsgDropDocument"),
-                                   QStringLiteral("The document will not be printed. Do you want to drop it?"));
-            if (LDXForm->MsgBoxZq(question, MessageRoutine::Exclamation + MessageRoutine::YesNo) != MessageRoutine::Yes)
-                return false;
-            trace(QStringLiteral("*** ReportDest/Drop ; User = ") + me + QStringLiteral("; ReportId = ")
-                  + QString::number(mrptReportId) + QStringLiteral("; Document window = ")
-                  + modAppPublic::FormName(m_parent) + QStringLiteral(" ***"));
-            ReleaseDocument();
-            return true;
-        }
-        QString refusal =
-            lgs(QStringLiteral("Report0008"), QStringLiteral("Cannot close whilst a document is waiting to be printed."));
-        LDXForm->MsgBoxZq(refusal, MessageRoutine::Exclamation);
-        return false;
+        trace(QStringLiteral("*** ReportDest/Drop ; User = ") + me + QStringLiteral("; ReportId = ")
+              + QString::number(mrptReportId) + QStringLiteral("; Document window = ") + modAppPublic::FormName(m_parent)
+              + QStringLiteral(" ***"));
+        ReleaseDocument();
+        return true;
     }
     if (!mblnDataChanged)
         return true;

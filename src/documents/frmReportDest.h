@@ -7,8 +7,8 @@
 //     instance): changes go to the database;
 //   - waiting document (SetWaitingDocument before the load): a document
 //     window's document waits for a printer; edits stay in memory for this
-//     print, Print runs the print run and the window unloads; closing is
-//     refused meanwhile (the configured drop user may drop the document).
+//     print, Print runs the print run and the window unloads; closing
+//     drops the document after a question (the viewer prints it again).
 // The print run (FormOpen, PrintAfterSave) prints a saved document of a
 // document window to the rows of its set, and mails the addressee's copy
 // of an invoice or credit note to a customer who accepts it.
@@ -69,10 +69,9 @@ public:
     void SetWaitingDocument(QWidget* ParentForm, int ReportId);
     QWidget* WaitingParent() const { return m_parent; }
     int WaitingReportId() const { return mrptReportId; }
-    // Who may drop a waiting document by closing the window: the accounting
-    // user id of the installation setting "Drop Document User" (default
-    // "Zq"; empty: nobody).
-    static QString DropDocumentUser();
+    // Why Print cannot print: each line's missing queue with the print
+    // server's reason, or the empty list.
+    QString MissingPrinters() const;
 
     // --- the print run ------------------------------------------------------------
     // Starts the print run of the document window's document (1 invoice, 2

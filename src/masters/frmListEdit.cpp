@@ -71,6 +71,7 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
     cmdDelete = button(zqfraData, "cmdDelete");
     cmdSave = button(fraDataEntry, "cmdSave");
     cmdCancel = button(fraDataEntry, "cmdCancel");
+    cmdCancel->setProperty("CausesValidation", false); // leaves an edit without the boxes' checks
     cmdExport = button(this, "cmdExport");
     cmdClose = button(this, "cmdClose");
     cmdDelete->setEnabled(false);

@@ -231,8 +231,10 @@ protected:
     virtual void ShowListFailure(int errNumber, const QString& description);
     // Title lines of the export between the caption and "Created on".
     virtual QStringList ExportLines() const { return {}; }
-    // Whether a refresh unbinds the grid first and lays it out again.
-    virtual bool RelayoutOnRefresh() const { return false; }
+    // Whether a refresh unbinds the grid first and lays it out again (a
+    // new recordset gives the grid its raw columns: off only for a window
+    // that lays the grid out itself).
+    virtual bool RelayoutOnRefresh() const { return true; }
     // Pop-up kind: opens the editor (adding: a new row, else the current row).
     virtual void OpenEditor(bool adding) { (void)adding; }
     // The entry panel's height in twips (in-place kind).

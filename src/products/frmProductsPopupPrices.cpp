@@ -539,8 +539,11 @@ void frmProductsPopup::fgData_AfterRowColChange(int, int, int newRow, int newCol
     if (!m_priceRules)
         return;
     FlexGrid& g = *fgData;
-    const bool editing = !blnEnquiry() && m_pricesEditable && (newRow != g.rows() - 1 || LastPriceRowHasEntry());
-    g.setEditable(editing ? 1 : 0);
+    // The blank last row takes keys in the cells a new price is entered in.
+    const bool editing = !blnEnquiry() && m_pricesEditable
+                         && (newRow != g.rows() - 1 || LastPriceRowHasEntry() || IsPriceCellEditable(newCol, newRow));
+    // Keys and a double click edit; a click only moves.
+    g.setEditable(editing ? 2 : 0);
     // Onto an empty start date of a new row: the load time, then the calendar.
     if (!m_activated || m_calendarRow == -2 || newCol != PriceCol("Start_Date") || !IsPriceCellEditable(newCol, newRow))
         return;
@@ -594,7 +597,7 @@ void frmProductsPopup::fgData_BeforeEdit(int row, int col, bool& cancel)
         return;
     }
     if (row == fgData->rows() - 1)
-        fgData->setEditable(1);
+        fgData->setEditable(2);
     const int start = PriceCol("Start_Date"), price = PriceCol("Price");
     const PriceRow r = PriceRowAt(row);
     if ((col == start || col == price) && r.band.isEmpty() && m_bandCodes.size() > 1) {

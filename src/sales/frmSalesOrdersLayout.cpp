@@ -25,6 +25,7 @@
 #include "core/modTrace.h"
 #include "services/clsLanguage.h"
 #include "shell/modActionGuard.h"
+#include "shell/modForms.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,6 +44,7 @@ struct TaskRow {
     int indent;
     bool listTask;
     int menuIndex; // the Sales menu item of a list task
+    const char* form = nullptr; // the window the menu item opens
 };
 
 const TaskRow Tasks_[] = {
@@ -51,14 +53,14 @@ const TaskRow Tasks_[] = {
     {"OrderWhere", "LitDeliveryDetails", "Delivery Details", 1, false, -1},
     {"OrderWhat", "LitProducts", "Products", 1, false, -1},
     {"OrderStatus", "LitOrderStatus", "Order Status", 1, false, -1},
-    {"Draft", "OrderTask0021", "Draft Orders", 0, true, 2},
-    {"Quotations", "OrderTask0055", "Quotations", 0, true, 3},
-    {"OnHold", "OrderTask0031", "Orders On Hold", 0, true, 4},
-    {"InPicking", "OrderTask0041", "Orders In Picking", 0, true, 5},
-    {"Enquiry", "OrderTask0051", "Order Enquiry", 0, true, 7},
-    {"DetailEnquiry", "OrderTask0052", "Order Detail Enquiry", 0, true, 8},
-    {"SalesStatistics", "OrderTask0054", "Sales Statistics", 0, true, 10},
-    {"ProductAnalysis", "OrderTask0053", "Product Sales Analysis", 0, true, 11},
+    {"Draft", "OrderTask0021", "Draft Orders", 0, true, 2, "frmSalesOrderEnquiry"},
+    {"Quotations", "OrderTask0055", "Quotations", 0, true, 3, "frmSalesOrderEnquiry"},
+    {"OnHold", "OrderTask0031", "Orders On Hold", 0, true, 4, "frmSalesOrderEnquiry"},
+    {"InPicking", "OrderTask0041", "Orders In Picking", 0, true, 5, "frmSalesOrderEnquiry"},
+    {"Enquiry", "OrderTask0051", "Order Enquiry", 0, true, 7, "frmSalesOrderEnquiry"},
+    {"DetailEnquiry", "OrderTask0052", "Order Detail Enquiry", 0, true, 8, "frmSalesOrderEnquiry"},
+    {"SalesStatistics", "OrderTask0054", "Sales Statistics", 0, true, 10, "frmSalesStatistics"},
+    {"ProductAnalysis", "OrderTask0053", "Product Sales Analysis", 0, true, 11, "frmProductSalesEnquiry"},
 };
 
 bool isPageKey(const QString& key)
@@ -107,8 +109,10 @@ void frmSalesOrders::addTasks()
         const QString key = QString::fromLatin1(row.key);
         if (row.listTask && (mintEditMode != 0 || (key == QLatin1String("InPicking") && !picking)))
             continue;
+        // A list whose window is not built yet is shown without its link, as its menu item is disabled.
+        const bool available = !row.form || modForms::IsFormAvailable(QString::fromLatin1(row.form));
         tasks->Add(key, lgs(QString::fromLatin1(row.captionKey), QString::fromLatin1(row.english)), row.indent, tbtRight,
-                   isPageKey(key) ? tsNotVisible : tsMenuItem);
+                   isPageKey(key) ? tsNotVisible : available ? tsMenuItem : tsInactive);
     }
 }
 

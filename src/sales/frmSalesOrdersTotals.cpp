@@ -60,6 +60,7 @@ void frmSalesOrders::CalcTotals()
     const Money hundred = Money::fromInt(100);
     Money total, weight, freight;
     const bool autoFreight = mstrOrderNumber.isEmpty() && !mblnFreightEdited;
+    bool freightWorkedOut = false;
     for (int r = 1; r < fillerRow(); ++r) {
         const Money q = amount(fg.textMatrix(r, qtyCol));
         const Money d = amount(fg.textMatrix(r, discCol));
@@ -93,13 +94,17 @@ void frmSalesOrders::CalcTotals()
             const Money lineWeight = q * amount(unitWeight);
             fg.setTextMatrix(r, weightCol, lineWeight.toPlainString());
             weight += lineWeight;
-            if (autoFreight)
+            if (autoFreight) {
                 freight = CalcFreight(weight);
+                freightWorkedOut = true;
+            }
         }
     }
     zqnoTotalValue->setValue(QVariant::fromValue(total));
     zqnoTotalWeight->setValue(QVariant::fromValue(weight));
-    if (!freight.isZero())
+    // A worked-out freight replaces the box, 0 included (a weight above the
+    // highest band): an earlier weight's freight never stays.
+    if (!freight.isZero() || freightWorkedOut)
         zqnoFreightCost->setValue(QVariant::fromValue(freight));
     else
         freight = boxValue(zqnoFreightCost);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QMdiSubWindow>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -188,7 +189,9 @@ QString FitTextWithEllipsis(const QFont& font, const QString& Text, int MaxWidth
 QWidget* GetParentForm(QObject* object)
 {
     for (QObject* o = object; o; o = o->parent()) {
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
+        auto* w = qobject_cast<QWidget*>(o);
+        // A window of the main window ends at its MDI frame.
+        if (w && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget())))
             return w;
     }
     return nullptr;

@@ -37,8 +37,8 @@ void TraceToHost(const QString& TraceString, float TimeTaken);
 // five characters or fewer are never cut.
 QString FitTextWithEllipsis(const QFont& font, const QString& Text, int MaxWidth);
 
-// The window that contains the object (itself when it is a window);
-// nullptr when there is none.
+// The window that contains the object (itself when it is a window): a
+// top-level window, or the widget of an MDI child; nullptr when there is none.
 QWidget* GetParentForm(QObject* object);
 
 // The locale item (LOCALE_SDECIMAL 14, LOCALE_STHOUSAND 15, LOCALE_SSHORTDATE 31,

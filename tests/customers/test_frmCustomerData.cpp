@@ -725,6 +725,73 @@ TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
     mdi.reset();
 }
 
+// Escape closes an open list only; Cancel leaves an edit whatever its boxes hold.
+TEST_P(CustomerDataTest, EscapeClosesAnOpenListAndCancelSkipsTheFieldChecks)
+{
+    frmCustomerData& f = open();
+    QApplication::setActiveWindow(&f);
+    choose(Lueneburg);
+    // The list opened by Down and by a click.
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how);
+        f.zqddCustomers->setFocus();
+        if (how == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        else
+            QTest::mouseClick(f.zqddCustomers, Qt::LeftButton, {}, QPoint(f.zqddCustomers->width() - 5, 5));
+        ASSERT_TRUE(f.zqddCustomers->IsDropdownOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w) << "the window stays";
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.zqddCustomers->IsDropdownOpen());
+        EXPECT_EQ(f.Account(), Lueneburg);
+    }
+    // Edit, a number out of range typed, then Cancel by a click.
+    QTest::mouseClick(f.cmdEdit[frmCustomerData::AccountTab], Qt::LeftButton);
+    ASSERT_TRUE(f.Editing());
+    f.zqnoInvoices->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (const char ch : {'9', '9', '9'})
+        QTest::keyClick(QApplication::focusWidget(), ch);
+    QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_FALSE(f.Editing());
+    EXPECT_EQ(number(f.zqnoInvoices->Value()), 2) << "the stored copies again";
+    EXPECT_EQ(customerValue("Invoice_Copies", Lueneburg).toInt(), 2);
+}
+
+// Another window with bound controls open beside it: a customer chosen by
+// keys binds the customers window's own controls only.
+TEST_P(CustomerDataTest, ChoosingBesideAnotherBoundWindowBindsItsOwnControls)
+{
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    QApplication::setActiveWindow(mdi.get());
+    mdi->mnuAdminSub_Click(2); // Freight Charges: a binding source and bound boxes
+    mdi->mnuMasterDataSubCust_Click(1);
+    QApplication::processEvents();
+    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 2);
+    auto* form = qobject_cast<frmCustomerData*>(mdi->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(form);
+    form->zqddCustomers->setFocus();
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : form->zqddCustomers, key);
+    }
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    ASSERT_FALSE(form->Account().isEmpty()) << "the keys chose a customer";
+    EXPECT_FALSE(form->txtAddress->toPlainText().isEmpty()) << "the account's data are shown";
+    for (QMdiSubWindow* sub : mdi->mdiArea()->subWindowList())
+        sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modForms::ClearForms();
+    mdi.reset();
+}
+
 // Two sessions edit one customer: each save writes the columns it changed.
 TEST_P(CustomerDataTest, TwoEditorsOfOneCustomer)
 {

@@ -114,6 +114,31 @@ public:
         enter(w->zqnoExport, exported);
     }
     QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
+    // The grid's three columns with captions, widths and formats, the rest hidden.
+    void expectLayout() const
+    {
+        const FlexGrid& g = *w->fgData;
+        const char* keys[] = {"weight", "freight_cost_internal", "freight_cost_export"};
+        const char* captions[] = {"Under Kg", "Inland", "Export"};
+        const int width = (g.width() * 15 - 330) / 3;
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(g.colKey(c).toLower(), QLatin1String(keys[c]));
+            EXPECT_EQ(g.textMatrix(0, c), QLatin1String(captions[c]));
+            EXPECT_EQ(g.colFormat(c), QStringLiteral("###,###,##0.00"));
+            EXPECT_EQ(g.colAlignment(c), int(FlexGrid::AlignRightCenter));
+            EXPECT_FALSE(g.colHidden(c));
+            EXPECT_EQ(g.colWidth(c), (width + 7) / 15);
+        }
+        for (int c = 3; c < g.cols(); ++c)
+            EXPECT_TRUE(g.colHidden(c)) << g.colKey(c).toStdString();
+    }
+    // Keys to the focused widget, as the user types them.
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
 
     std::unique_ptr<shelltest::MainWindowSession> session;
     ldxtest::ScriptedAnswerer answers;
@@ -129,20 +154,7 @@ TEST_P(FreightChargesTest, LoadListsTheCompanysBandsByWeightInThreeColumns)
     EXPECT_EQ(weights(), DemoWeights) << "company 002's bands are not listed";
     EXPECT_EQ(currentWeight(), QStringLiteral("5"));
     FlexGrid& g = *f.fgData;
-    const char* keys[] = {"weight", "freight_cost_internal", "freight_cost_export"};
-    const char* captions[] = {"Under Kg", "Inland", "Export"};
-    const int width = (g.width() * 15 - 330) / 3;
-    for (int c = 0; c < 3; ++c) {
-        SCOPED_TRACE(c);
-        EXPECT_EQ(g.colKey(c).toLower(), QLatin1String(keys[c]));
-        EXPECT_EQ(g.textMatrix(0, c), QLatin1String(captions[c]));
-        EXPECT_EQ(g.colFormat(c), QStringLiteral("###,###,##0.00"));
-        EXPECT_EQ(g.colAlignment(c), int(FlexGrid::AlignRightCenter));
-        EXPECT_FALSE(g.colHidden(c));
-        EXPECT_EQ(g.colWidth(c), (width + 7) / 15);
-    }
-    for (int c = 3; c < g.cols(); ++c)
-        EXPECT_TRUE(g.colHidden(c)) << g.colKey(c).toStdString();
+    expectLayout();
     EXPECT_EQ(g.textDisplay(6, 0), QStringLiteral("99,999.99"));
     EXPECT_EQ(g.textDisplay(3, 1), QStringLiteral("14.50"));
     EXPECT_EQ(f.lblUnderKg->text(), QStringLiteral("Under Kg:"));
@@ -153,6 +165,42 @@ TEST_P(FreightChargesTest, LoadListsTheCompanysBandsByWeightInThreeColumns)
     EXPECT_TRUE(session->core().traceLines().filter(QStringLiteral("FREIGHT_CHARGES WHERE")).size() >= 1);
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(f.ListGrid->KeyKind(), clsListGrid::DecimalKey);
+}
+
+// A band typed and saved, an edit and an addition cancelled: the grid keeps
+// its layout after every step, and "7.5" typed over the boxes' 0.00 is 7.5.
+TEST_P(FreightChargesTest, TypedBandAndCancelledEditsKeepTheGridsLayout)
+{
+    frmFreightCharges& f = open();
+    QApplication::setActiveWindow(&f);
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.zqnoWeight->isAncestorOf(QApplication::focusWidget()));
+    // A click into the selected "0.00" puts the cursor before it.
+    QTest::mouseClick(QApplication::focusWidget(), Qt::LeftButton, {}, QPoint(3, 5));
+    typeKeys(QStringLiteral("7.5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeKeys(QStringLiteral("3.25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeKeys(QStringLiteral("9"));
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(band(QStringLiteral("7.5")), QStringLiteral("3.25/9"));
+    EXPECT_EQ(currentWeight(), QStringLiteral("7.5"));
+    expectLayout();
+    EXPECT_EQ(f.fgData->textDisplay(f.fgData->row(), 0), QStringLiteral("7.50"));
+    // An edit cancelled.
+    QTest::mouseClick(f.cmdEdit, Qt::LeftButton);
+    typeKeys(QStringLiteral("4"));
+    QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
+    expectLayout();
+    EXPECT_EQ(band(QStringLiteral("7.5")), QStringLiteral("3.25/9"));
+    // An addition cancelled.
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+    expectLayout();
+    EXPECT_EQ(f.fgData->textDisplay(f.fgData->fixedRows(), 1), QStringLiteral("6.90"));
 }
 
 // The button states of the window, one row per state.

@@ -34,6 +34,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cups/cups.h>
 
 #include <functional>
 #include <memory>
@@ -629,36 +633,88 @@ TEST_P(ReportDestTest, WaitingModeKeepsEditsInMemoryAndRefusesToClose)
     f.cmdDelete_Click();
     EXPECT_EQ(descriptions(), (QStringList{"Invoice original (sales desk)"}));
     EXPECT_EQ(stored(KMA), (QStringList{"Invoice original (sales desk)", "Invoice copy (sales desk)"}));
-    // Closing is refused while the document waits.
+    // Closing asks to drop the document; No keeps it waiting.
     answers.asked.clear();
+    answers.answers = {Answer::No};
     EXPECT_FALSE(f.close());
     ASSERT_EQ(answers.asked.size(), 1u);
-    EXPECT_EQ(lastPrompt(), QStringLiteral("Cannot close whilst a document is waiting to be printed."));
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("The document will not be printed."))) << lastPrompt().toStdString();
+    EXPECT_FALSE(f.CanUnload());
     EXPECT_TRUE(w);
 }
 
-TEST_P(ReportDestTest, TheConfiguredUserMayDropTheWaitingDocument)
+// Every user may leave the waiting window: Close asks, Yes drops the document.
+TEST_P(ReportDestTest, CloseDropsTheWaitingDocumentAfterAQuestion)
 {
-    const QString key = QStringLiteral("SOFTWARE\\Zq Zezaziv\\QLA-LDX");
-    EXPECT_EQ(frmReportDest::DropDocumentUser(), QStringLiteral("Zq")) << "the default";
-    ASSERT_TRUE(Registry::setValue(Registry::Root::LocalMachine, key, QStringLiteral("Drop Document User"),
-                                   QStringLiteral("adm")));
+    struct Case {
+        int user;
+        Answer answer;
+        bool closes;
+    };
+    const Case cases[] = {{ADM, Answer::No, false}, {ADM, Answer::Yes, true}, {KMA, Answer::Yes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        session->SignIn(c.user, 1);
+        QWidget document;
+        frmReportDest& f = open(&document, 2);
+        answers.asked.clear();
+        answers.answers = {c.answer};
+        QTest::mouseClick(f.cmdClose, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(answers.asked[0].prompt, QStringLiteral("The document will not be printed. Do you want to drop it?\r\n\r\n"
+                                                          "It can be printed again from the document viewer."));
+        EXPECT_EQ(answers.asked[0].style & 0xF, int(MessageRoutine::YesNo));
+        EXPECT_EQ(!w || !w->isVisible(), c.closes);
+        if (c.closes)
+            EXPECT_FALSE(session->core().traceLines().filter(QStringLiteral("ReportDest/Drop ; User = ")).isEmpty());
+        else
+            EXPECT_FALSE(f.CanUnload());
+        delete w.data();
+    }
+}
+
+// Without a print server (a fresh machine) Print says why and the window
+// and then the main window can be left.
+TEST_P(ReportDestTest, WithoutAPrintServerPrintSaysWhyAndTheProgramCanBeLeft)
+{
+    modForms::ClearForms();
+    modDocumentForms::RegisterDocumentForms();
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    const QTemporaryDir none;
+    struct NoServer {
+        QByteArray before = cupsServer();
+        explicit NoServer(const QString& socket) { cupsSetServer(socket.toLocal8Bit().constData()); }
+        ~NoServer() { cupsSetServer(before.constData()); }
+    } noServer(none.filePath(QStringLiteral("no-cups.sock")));
     QWidget document;
-    frmReportDest& f = open(&document, 2);
-    answers.answers = {Answer::No};
-    EXPECT_FALSE(f.close());
-    EXPECT_FALSE(f.CanUnload());
-    answers.answers = {Answer::Yes};
-    EXPECT_TRUE(f.close());
-    EXPECT_TRUE(answers.asked.back().prompt.contains(QStringLiteral("will not be printed")));
-    EXPECT_FALSE(session->core().traceLines().filter(QStringLiteral("ReportDest/Drop ; User = ADM; ReportId = 2")).isEmpty());
-    // Empty: nobody may drop.
-    ASSERT_TRUE(Registry::setValue(Registry::Root::LocalMachine, key, QStringLiteral("Drop Document User"), QString()));
-    EXPECT_EQ(frmReportDest::DropDocumentUser(), QString());
-    frmReportDest& g = open(&document, 2);
+    w = new frmReportDest;
+    w->SetWaitingDocument(&document, 1);
+    ASSERT_TRUE(w->LoadForm());
+    modAppPublic::ShowForm(w);
+    QApplication::processEvents();
+    EXPECT_EQ(w->zqddPrinter->ListCount(), 0);
+    QTest::mouseClick(w->cmdReport, Qt::LeftButton);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    const QString said = lastPrompt();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Unable to print document(s).\r\n\r\n\"Office-Laser\": "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("This computer has no print queue."))) << said.toStdString();
+    EXPECT_FALSE(w->CanUnload());
+    // File > Exit waits for the document; closing the window drops it.
     answers.asked.clear();
-    EXPECT_FALSE(g.close());
+    mdi->mnuFileExit_Click();
+    EXPECT_FALSE(mdi->IsUnloaded());
     EXPECT_EQ(lastPrompt(), QStringLiteral("Cannot close whilst a document is waiting to be printed."));
+    answers.answers = {Answer::Yes};
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    mdi->mnuFileExit_Click();
+    EXPECT_TRUE(mdi->IsUnloaded());
+    modForms::ClearForms();
+    mdi.reset();
 }
 
 // The print itself is tested with stored documents beside the print run.
@@ -675,7 +731,9 @@ TEST_P(ReportDestTest, PrintRefusesWhileAPrinterIsMissingAndEditsMakeThemAvailab
     EXPECT_FALSE(f.AllPrintersAvailable());
     f.cmdReport_Click();
     ASSERT_EQ(answers.asked.size(), 1u);
-    EXPECT_EQ(lastPrompt(), QStringLiteral("Unable to print document(s)."));
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Unable to print document(s).\r\n\r\n"
+                                           "\"Sales-Printer\": The printer or class does not exist.\r\n\r\n"
+                                           "Choose an installed printer for each line, or close the window to drop the document."));
     EXPECT_FALSE(f.CanUnload());
     // Both rows moved to the installed queue, in memory.
     for (int r : {0, 1}) {

@@ -1287,6 +1287,105 @@ TEST_P(ProductPricesTest, TheCalendarAndTypedDatesFollowTheLoadDayRules)
     EXPECT_EQ(w->PriceRowAt(row).start, QDateTime(QDate(2027, 4, 2), QTime(0, 0, 1)));
 }
 
+// Keys go where the user's keys go: to the focused widget (the grid, then its editor).
+static void typeKeys(QWidget& fallback, const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : &fallback, ch.toLatin1());
+    }
+}
+
+static void pressKey(QWidget& fallback, Qt::Key key)
+{
+    QWidget* to = QApplication::focusWidget();
+    QTest::keyClick(to ? to : &fallback, key);
+}
+
+TEST_P(ProductPricesTest, TypingOverAPriceKeepsTheFirstKey)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool f2; // F2 first: the editor opens on the value, wholly selected
+    };
+    const Case cases[] = {{"9.99", "9.99", false}, {"12.5", "12.50", false}, {"7", "7.00", false}, {"8.25", "8.25", true}};
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int future = rowOf(QStringLiteral("A"), 2027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid().select(future, col("Price"));
+        grid().setFocus();
+        if (c.f2) {
+            pressKey(grid(), Qt::Key_F2);
+            ASSERT_TRUE(grid().isEditing());
+        }
+        typeKeys(grid(), QString::fromLatin1(c.typed));
+        ASSERT_TRUE(grid().isEditing());
+        EXPECT_EQ(grid().editText(), QString::fromLatin1(c.typed));
+        pressKey(grid(), Qt::Key_Return);
+        EXPECT_FALSE(grid().isEditing());
+        EXPECT_EQ(shown(future, "Price"), QString::fromLatin1(c.shown));
+    }
+    // The price editor's key filter sees the first key too.
+    grid().select(future, col("Price"));
+    grid().setFocus();
+    typeKeys(grid(), QStringLiteral("x5"));
+    EXPECT_EQ(grid().editText(), QStringLiteral("5"));
+    pressKey(grid(), Qt::Key_Escape);
+    EXPECT_EQ(shown(future, "Price"), QStringLiteral("8.25"));
+}
+
+TEST_P(ProductPricesTest, AddPriceThenKeysEnterANewPrice)
+{
+    ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);
+    const int row = lastRow();
+    QTest::mouseClick(w->cmdAddPrice, Qt::LeftButton);
+    ASSERT_EQ(grid().row(), row);
+    ASSERT_EQ(grid().col(), col("Price_Band"));
+    // The band: a key on the blank row opens the band list and chooses by
+    // it, which acts as Tab.
+    typeKeys(grid(), QStringLiteral("B"));
+    EXPECT_EQ(w->PriceRowAt(row).band, QStringLiteral("B"));
+    // The start date: the load time and the calendar; Escape keeps the load time.
+    EXPECT_EQ(grid().col(), col("Start_Date"));
+    EXPECT_TRUE(w->c1dStartDate->IsDroppedDown());
+    w->c1dStartDate->CloseUp();
+    w->c1dStartDate_CloseUp(QDate());
+    EXPECT_EQ(w->PriceRowAt(row).start, w->PriceLoadTime());
+    grid().setFocus();
+    pressKey(grid(), Qt::Key_Tab);
+    EXPECT_EQ(grid().col(), col("Price"));
+    typeKeys(grid(), QStringLiteral("12.5"));
+    ASSERT_TRUE(grid().isEditing());
+    pressKey(grid(), Qt::Key_Tab);
+    EXPECT_EQ(shown(row, "Price"), QStringLiteral("12.50"));
+    EXPECT_EQ(lastRow(), row + 1) << "a further blank row";
+    // F2 and a double click open the editor of the new blank row's band too.
+    grid().select(lastRow(), col("Price_Band"));
+    grid().setFocus();
+    pressKey(grid(), Qt::Key_F2);
+    EXPECT_TRUE(grid().isEditing());
+    pressKey(grid(), Qt::Key_Escape);
+    EXPECT_FALSE(grid().isEditing());
+    for (int r : {rowOf(QStringLiteral("A"), 2027), lastRow()}) {
+        const int c = r == lastRow() ? col("Price_Band") : col("Price");
+        const QRect cell = grid().visualRect(grid().model()->index(r - grid().fixedRows(), c));
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(grid().isEditing()) << r;
+        pressKey(grid(), Qt::Key_Escape);
+    }
+    // OK stores the new price.
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND Product_Code = 'PAP-A4-100' "
+                                         "AND Price_Band = 'B' AND Price = 12.5")
+                              .arg(table("Product_Prices")))
+                  .toInt(),
+              1);
+}
+
 TEST_P(ProductPricesTest, ThePriceCheckKeepsTheEditorOpenOnABadPrice)
 {
     ASSERT_NE(open(QStringLiteral("PAP-A4-100")), nullptr);

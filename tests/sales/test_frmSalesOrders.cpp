@@ -10,6 +10,8 @@
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/ZqFrameEx.h"
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSplitter>
 #include <QTimer>
 
@@ -91,17 +94,29 @@ TEST_P(SalesOrderWindow, TaskTableBySwitchAndMode)
         bool picking;
         int editMode;
         std::vector<const char*> keys;
+        std::vector<const char*> registered; // list windows built (the others' links are inactive)
     };
+    const std::vector<const char*> lists = {"frmSalesOrderEnquiry", "frmSalesStatistics", "frmProductSalesEnquiry"};
     const std::vector<Case> cases = {
-        {"picking on, editable", true, 0, {}},
+        {"picking on, editable", true, 0, {}, lists},
         {"picking off", false, 0, {"NewOrder", "OrderWho", "OrderWhere", "OrderWhat", "OrderStatus", "Draft",
                                     "Quotations", "OnHold", "Enquiry", "DetailEnquiry", "SalesStatistics",
-                                    "ProductAnalysis"}},
-        {"mode known at load: read-only", true, 1, {"NewOrder", "OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}},
+                                    "ProductAnalysis"}, lists},
+        {"mode known at load: read-only", true, 1, {"NewOrder", "OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}, lists},
+        {"no list window built", true, 0, {}, {}},
+        {"only the statistics built", true, 0, {}, {"frmSalesStatistics"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SalesSession s(GetParam());
+        for (const char* form : c.registered)
+            modForms::RegisterForm(QString::fromLatin1(form), [] { return new QWidget; });
+        const auto built = [&c](const char* key) {
+            const char* form = qstrcmp(key, "SalesStatistics") == 0   ? "frmSalesStatistics"
+                               : qstrcmp(key, "ProductAnalysis") == 0 ? "frmProductSalesEnquiry"
+                                                                      : "frmSalesOrderEnquiry";
+            return std::any_of(c.registered.begin(), c.registered.end(), [form](const char* r) { return qstrcmp(r, form) == 0; });
+        };
         setSwitch(s.db(), "Picking Enabled", c.picking ? 1 : 0);
         frmSalesOrders w;
         w.testState().setEditMode(c.editMode);
@@ -117,7 +132,22 @@ TEST_P(SalesOrderWindow, TaskTableBySwitchAndMode)
             EXPECT_STREQ(got[i].key, want[i].key);
             EXPECT_STREQ(got[i].caption, want[i].caption);
             EXPECT_EQ(got[i].indent, want[i].indent) << want[i].key;
-            EXPECT_EQ(got[i].state, want[i].state) << want[i].key;
+            const bool list = i >= 5;
+            EXPECT_EQ(got[i].state, list && !built(want[i].key) ? int(tsInactive) : want[i].state) << want[i].key;
+        }
+        // A click on a list's link reaches the window only when its window is built.
+        if (c.editMode == 0 && c.picking) {
+            w.show();
+            salestest::waitForSideBar(w);
+            ZqLabel* draft = nullptr;
+            for (ZqLabel* l : w.tasksSideBar->findChildren<ZqLabel*>())
+                if (l->Caption() == QLatin1String("Draft Orders"))
+                    draft = l;
+            ASSERT_NE(draft, nullptr);
+            QSignalSpy clicks(w.tasksSideBar, &TasksSideBar::TaskClick);
+            QTest::mouseMove(draft, QPoint(3, 3));
+            QTest::mouseClick(draft, Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(clicks.count(), built("Draft") ? 1 : 0);
         }
         EXPECT_EQ(w.cmdCancel->text(), c.editMode == 0 ? QStringLiteral("Cancel") : QStringLiteral("Close"));
     }

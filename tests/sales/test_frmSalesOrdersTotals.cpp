@@ -146,8 +146,14 @@ TEST_P(SalesTotals, FreightByWeightBand)
     EXPECT_EQ(line(w, 1, "Line_Weight"), QStringLiteral("5"));
     EXPECT_EQ(money(w.zqnoTotalWeight), QStringLiteral("5.00"));
     EXPECT_EQ(money(w.zqnoFreightCost), QStringLiteral("6.90"));
-    // Above the top band: no automatic freight, the box keeps its value.
+    // Above the top band: no band's freight, and none of the lighter weight stays.
     w.fgProductsOrdered->setTextMatrix(1, w.fgProductsOrdered->colIndex(QStringLiteral("Ordered_Qty")), QStringLiteral("50000"));
+    w.CalcTotals();
+    EXPECT_EQ(money(w.zqnoTotalWeight), QStringLiteral("125000.00"));
+    EXPECT_EQ(money(w.zqnoFreightCost), QStringLiteral("0.00"));
+    EXPECT_EQ(money(w.zqnoInvoiceNet), QStringLiteral("248000.00")); // 50000 x 4.96, no freight
+    // Back within the bands: the band's freight again.
+    w.fgProductsOrdered->setTextMatrix(1, w.fgProductsOrdered->colIndex(QStringLiteral("Ordered_Qty")), QStringLiteral("2"));
     w.CalcTotals();
     EXPECT_EQ(money(w.zqnoFreightCost), QStringLiteral("6.90"));
     // A numbered order keeps its freight.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
 
 // Stand-ins for the library's controls, with the members the helpers read
 // by name (class names as the controls have them).
@@ -532,6 +533,14 @@ TEST(ModPublic, SmallHelpers)
     QObject helper(&frame); // a non-widget inside the window
     EXPECT_EQ(modPublic::GetParentForm(&helper), &window);
     EXPECT_EQ(modPublic::GetParentForm(&window), &window);
+    // A window of an MDI area is its own form, not the main window's.
+    QMdiArea area(&window);
+    QWidget child;
+    QFrame inner(&child);
+    area.addSubWindow(&child);
+    EXPECT_EQ(modPublic::GetParentForm(&inner), &child);
+    EXPECT_EQ(modPublic::GetParentForm(&child), &child);
+    EXPECT_EQ(modPublic::GetParentForm(&area), &window);
     QObject loose;
     EXPECT_EQ(modPublic::GetParentForm(&loose), nullptr);
     EXPECT_EQ(modPublic::GetParentForm(nullptr), nullptr);

@@ -1,5 +1,7 @@
 #include "controls/widgets/NumberEdit.h"
+#include "controls/widgets/ZqControlBase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -23,6 +25,7 @@ NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent), m_up(new QToolButto
     connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_fresh = false;
         m_value = parse(text, m_dec, m_group);
         emit Change();
     });
@@ -78,7 +81,47 @@ void NumberEdit::keyPressEvent(QKeyEvent* e)
         stepBy(e->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
+    if (!isReadOnly() && typeIntoNumber(e->text()))
+        return;
     QLineEdit::keyPressEvent(e);
+}
+
+bool NumberEdit::typeIntoNumber(const QString& typed)
+{
+    if (typed.size() != 1 || !typed[0].isPrint())
+        return false;
+    const bool fresh = m_fresh;
+    m_fresh = false;
+    const QChar ch = typed[0];
+    if (!ch.isDigit() && ch != m_dec)
+        return false;
+    // The first key into a zero or empty value starts the number anew,
+    // wherever a click put the cursor.
+    if (fresh && (!m_value || m_value->sign() == 0)) {
+        selectAll();
+        return false;
+    }
+    const QString t = text();
+    const qsizetype sep = t.indexOf(m_dec);
+    if (ch != m_dec || sep < 0 || hasSelectedText())
+        return false;
+    // The separator moves to the decimals: what stood between the cursor and
+    // the separator goes, the decimals are selected for typing over.
+    const int cursor = cursorPosition();
+    QString out = t;
+    int at = int(sep);
+    if (cursor <= sep) {
+        out.remove(cursor, int(sep) - cursor);
+        at = cursor;
+    }
+    int end = at + 1;
+    while (end < out.size() && out[end].isDigit())
+        ++end;
+    setText(out);
+    setSelection(at + 1, end - at - 1);
+    m_value = parse(out, m_dec, m_group);
+    emit Change();
+    return true;
 }
 
 std::optional<Money> NumberEdit::value() const { return m_value; }
@@ -240,6 +283,7 @@ void NumberEdit::stepBy(int steps)
 void NumberEdit::focusInEvent(QFocusEvent* e)
 {
     m_editing = true;
+    m_fresh = true;
     showValue();
     QLineEdit::focusInEvent(e);
     // The whole value is selected once the focus change has settled.
@@ -250,7 +294,9 @@ void NumberEdit::focusOutEvent(QFocusEvent* e)
 {
     m_value = parse(text(), m_dec, m_group);
     bool cancel = false;
-    emit Validate(cancel);
+    // Moving to a control that does not validate (a Cancel button) checks nothing.
+    if (ZqControlBase::CausesValidationOf(QApplication::focusWidget()))
+        emit Validate(cancel);
     QLineEdit::focusOutEvent(e);
     if (cancel) {
         // Focus stays in the box.

@@ -75,6 +75,11 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // A digit or the decimal separator typed: the first key into a zero
+    // value replaces it, a separator with one in the text moves to the
+    // decimals. False when the line edit takes the key (as it is, or over
+    // the selection made here).
+    bool typeIntoNumber(const QString& typed);
     void showValue();
     void updateValidator();
     void placeSpin();
@@ -90,4 +95,5 @@ private:
     bool m_spinEnabled = true;
     int m_align = 1;
     bool m_editing = false;
+    bool m_fresh = false; // no key typed since the focus came
 };

@@ -101,20 +101,6 @@ QDateTime toDateTime(const QVariant& v)
     return v.toDateTime();
 }
 
-// The widget, or the first of its containers, that says whether moving the
-// focus to it validates; true when none says.
-bool causesValidation(QWidget* w)
-{
-    for (; w; w = w->parentWidget()) {
-        const QVariant v = w->property("CausesValidation");
-        if (v.isValid())
-            return v.toBool();
-        if (w->isWindow())
-            break;
-    }
-    return true;
-}
-
 } // namespace
 
 TDBDate::TDBDate(QWidget* parent)
@@ -483,7 +469,7 @@ void TDBDate::leaving(QWidget* next)
 {
     if (m_validating || (next && (next == this || isAncestorOf(next) || m_popup->isAncestorOf(next))))
         return;
-    if (!causesValidation(next))
+    if (!CausesValidationOf(next))
         return;
     m_validating = true;
     bool cancel = !IsValidEntry();

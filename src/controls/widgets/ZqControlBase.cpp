@@ -18,6 +18,18 @@ void write(QVariantMap& bag, const QString& name, const QVariant& value, const Q
 
 ZqControlBase::ZqControlBase(QWidget* parent) : QWidget(parent) {}
 
+bool ZqControlBase::CausesValidationOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("CausesValidation");
+        if (v.isValid())
+            return v.toBool();
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
 void ZqControlBase::setColours(QWidget* w, OleColor back, OleColor fore)
 {
     QPalette pal = w->palette();

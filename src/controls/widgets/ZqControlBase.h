@@ -30,6 +30,11 @@ public:
         return false;
     }
 
+    // Whether moving the focus to the widget validates the control left: the
+    // CausesValidation of the widget or of the first of its containers that
+    // says (a Cancel button says false); true when none says.
+    static bool CausesValidationOf(QWidget* w);
+
 signals:
     void PropertyChanged(const QString& name);
 

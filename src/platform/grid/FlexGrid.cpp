@@ -11,6 +11,7 @@
 #include "platform/base/Money.h"
 #include "platform/base/vbFormat.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -2316,7 +2317,10 @@ bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     emit startEdit(r, c, cancel);
     if (cancel)
         return false;
-    if (!QTableView::edit(index, trigger, event))
+    // A typed key opens the editor and then goes into it, past our key filter
+    // and after the editor's set-up, so that it counts as the edit's first key.
+    const bool typed = trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress;
+    if (!QTableView::edit(index, typed ? EditKeyPressed : trigger, event))
         return false;
     if (m_editor) { // our key filter runs before the delegate's
         m_editor->removeEventFilter(this);
@@ -2327,6 +2331,8 @@ bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
             line->installEventFilter(this);
         }
         emit editorShown(r, c);
+        if (typed && m_editor)
+            QCoreApplication::sendEvent(m_editor, event);
     }
     return true;
 }

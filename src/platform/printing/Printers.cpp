@@ -115,6 +115,35 @@ QString GetLocalPrinterNames(const QList<Printer>& Printers)
     return names.isEmpty() ? QString() : names + QLatin1Char('|');
 }
 
+QString QueueProblem(const QString& DeviceName)
+{
+    const QByteArray queue = DeviceName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ippDelete(response);
+        const QString reason = QString::fromUtf8(cupsLastErrorString());
+        return reason.isEmpty() ? QStringLiteral("The print server did not answer.") : reason;
+    }
+    QString problem;
+    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    if ((accepting && !ippGetBoolean(accepting, 0)) || (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)) {
+        if (ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            problem = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+        if (problem.isEmpty())
+            problem = QStringLiteral("The printer is stopped or does not accept jobs.");
+    }
+    ippDelete(response);
+    return problem;
+}
+
 QString DefaultPrinter()
 {
     Dests d;

@@ -37,6 +37,10 @@ QString GetLocalPrinterNames();
 // The same of a list that List() gave.
 QString GetLocalPrinterNames(const QList<Printer>& Printers);
 
+// Why the queue cannot take a job, in the server's words ("The printer or
+// class does not exist.", a stopped queue's state message); empty when it can.
+QString QueueProblem(const QString& DeviceName);
+
 // The server's default queue; empty without one.
 QString DefaultPrinter();
 

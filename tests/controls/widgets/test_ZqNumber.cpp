@@ -256,6 +256,54 @@ TEST(ZqNumber, TypingEditsTheValue)
     EXPECT_EQ(n->DisplayText(), QStringLiteral("1,234.50"));
 }
 
+// A box showing a value, the cursor put somewhere by the user, then "7.5"
+// (or "7,5" with a comma locale): the separator moves to the decimals.
+TEST(ZqNumber, TheDecimalSeparatorMovesToTheDecimals)
+{
+    struct Case {
+        const char* what;
+        QLocale locale;
+        int start;
+        std::vector<Qt::Key> place; // keys that put the cursor (none: the whole value selected)
+        const char* typed;
+        const char* shown;
+    };
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom), de(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {"selected", uk, 0, {}, "7.5", "7.50"},
+        {"before the zero", uk, 0, {Qt::Key_Home}, "7.5", "7.50"},
+        {"after the zero", uk, 0, {Qt::Key_Home, Qt::Key_Right}, "7.5", "7.50"},
+        {"in the decimals", uk, 0, {Qt::Key_End, Qt::Key_Left}, "7.5", "7.50"},
+        {"before the separator of 12", uk, 12, {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, ".5", "12.50"},
+        {"before 12", uk, 12, {Qt::Key_Home}, "3.25", "3.25"},
+        {"a comma locale", de, 0, {Qt::Key_Home}, "7,5", "7,50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocaleGuard locale(c.locale);
+        QWidget window;
+        auto* n = new ZqNumber(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        n->resize(120, 24);
+        n->setDecimalPlaces(2);
+        n->setValue(c.start);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(n->c1Number(), Qt::LeftButton, {}, QPoint(4, n->c1Number()->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(n->c1Number()->hasFocus());
+        for (Qt::Key k : c.place)
+            QTest::keyClick(QApplication::focusWidget(), k);
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        other->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(n->DisplayText(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(ZqNumber, ReadOnlyLookAndEnabled)
 {
     ZqNumber n;

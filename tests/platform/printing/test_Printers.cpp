@@ -157,4 +157,14 @@ TEST_F(PrintersTest, RefusedJobRaisesTheServersReason)
     EXPECT_FALSE(QFile::exists(q.OutputPath()));
 }
 
+TEST_F(PrintersTest, QueueProblemInTheServersWords)
+{
+    SKIP_WITHOUT_CUPS();
+    CupsQueue q(QStringLiteral("ldx_problem"));
+    EXPECT_EQ(Printers::QueueProblem(q.Name()), QString()) << "a queue that takes jobs";
+    EXPECT_EQ(Printers::QueueProblem(QStringLiteral("ldx_never_installed")), QStringLiteral("The printer or class does not exist."));
+    q.Reject(QStringLiteral("out of paper"));
+    EXPECT_EQ(Printers::QueueProblem(q.Name()), QStringLiteral("out of paper"));
+}
+
 } // namespace
