@@ -272,7 +272,7 @@ const std::vector<frmMDI::MenuRow>& frmMDI::menuRows()
         {master, "mnuMasterDataSub", 0, K::Item, "mnu0031", "Product &Groups", "frmProductGroups", O::FrontOrShared},
         {master, "mnuMasterDataSub", 1, K::Item, "mnu0032", "&Products", "frmProducts", O::FrontOrShared},
         {master, "mnuMasterDataSubPick", 0, K::Separator},
-        {master, "mnuMasterDataSubPick", 1, K::Item, nullptr, "Pick Groups", "frmPickGroups", O::Shared, nullptr, nullptr, {}, true},
+        {master, "mnuMasterDataSubPick", 1, K::Item, "LitPickGroups", "Pick Groups", "frmPickGroups", O::Shared, nullptr, nullptr, {}, true},
         {master, "mnuMasterDataSubCust", 0, K::Separator},
         {master, "mnuMasterDataSubCust", 1, K::Item, "mnu0033", "&Customers", "frmCustomerData", O::FrontOrShared, nullptr, nullptr, {}, true},
         // Suppliers and Our Buyers follow Customers without separators of their own.
