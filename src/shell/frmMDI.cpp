@@ -843,9 +843,14 @@ void frmMDI::mnuHelpSub_Click(int Index)
     if (Index != 2)
         return;
     frmAbout2004 about(this);
-    about.lblDatabaseVersion->setText(QStringLiteral("Connected to ") + modAppPublic::GetServerName()
-                                      + (modDatabase::IsSQLServer() ? QStringLiteral(" (SQL Server)")
-                                                                    : QStringLiteral(" (Oracle)")));
+    // The back end the session's connection runs on.
+    const ado::Connection* cn = modDatabase::GetSharedConnection();
+    const ado::Backend backend = cn ? cn->backend() : ado::Backend::None;
+    const QString server = modDatabase::IsSQLServer()                ? QStringLiteral(" (SQL Server)")
+                           : backend == ado::Backend::PostgreSQL ? QStringLiteral(" (PostgreSQL)")
+                           : backend == ado::Backend::SQLite     ? QStringLiteral(" (SQLite)")
+                                                                 : QString();
+    about.lblDatabaseVersion->setText(QStringLiteral("Connected to ") + modAppPublic::GetServerName() + server);
     about.exec();
 }
 

@@ -255,15 +255,16 @@ TEST_P(StartupUser, AccountingUserListDecidesWhoMayStart)
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(company, user, QStringLiteral("XU")); }), QString());
     EXPECT_EQ(s->db().scalar(count).toInt(), 1);
 
-    // A company without accounting users: refused either way.
+    // A company without accounting users: refused either way, one the
+    // database does not know as such.
     modGetRS::ClearRecordsetCache();
     QString other = QStringLiteral("009");
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(other, user, QStringLiteral("XU")); }),
-              QStringLiteral("The QLA User Details were not found."));
+              QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company."));
 }
 
-// A company text that could end a quoted literal names no accounting company:
-// it never reaches the statements of the session.
+// A company text that could end a quoted literal names no company: it never
+// reaches the statements of the session.
 TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
 {
     QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
@@ -276,7 +277,7 @@ TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
         const qsizetype seen = trace().size();
         QString bad = QLatin1String(text);
         EXPECT_EQ(errorOf([&] { pub->InitialiseUser(bad, user, QStringLiteral("XU")); }),
-                  QStringLiteral("The QLA User Details were not found."))
+                  QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company."))
             << text;
         EXPECT_EQ(modSession::SessionUserRow(), nullptr) << text;
         for (const QString& line : trace().mid(seen))
