@@ -13,6 +13,7 @@
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Recordset.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/clsFlexGridUtil.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,6 +97,8 @@ void frmSalesOrders::CalcTotals()
                 freight = CalcFreight(weight);
         }
     }
+    // A line value never shows cut: its column grows with it.
+    clsFlexGridUtil::GrowColumnToTexts(fg, valueCol);
     zqnoTotalValue->setValue(QVariant::fromValue(total));
     zqnoTotalWeight->setValue(QVariant::fromValue(weight));
     if (!freight.isZero())
