@@ -20,7 +20,6 @@
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/grid/clsFlexGridUtil.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
@@ -467,7 +466,7 @@ void frmProducts::LayoutGrid()
         g.setMergeCol(c, false);
     }
     // No caption is cut (a long one up to the widest column).
-    clsFlexGridUtil::FitColumnsToCaptions(g, 1, px(2400));
+    modFlexGridUtil::FitColumnsToCaptions(g, 1, px(2400));
     // Row bands: the key columns green, every second row light yellow with
     // the key columns in a mix of both.
     const modGraphics::Colour green = modGraphics::GetColourGreen();

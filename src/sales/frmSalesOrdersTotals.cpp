@@ -7,13 +7,13 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqNumber.h"
 #include "core/modDatabase.h"
+#include "core/modFlexGridUtil.h"
 #include "core/modGetRS.h"
 #include "core/modLDXAddresses.h"
 #include "core/modLDXSettings.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Recordset.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/grid/clsFlexGridUtil.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -98,7 +98,7 @@ void frmSalesOrders::CalcTotals()
         }
     }
     // A line value never shows cut: its column grows with it.
-    clsFlexGridUtil::GrowColumnToTexts(fg, valueCol);
+    modFlexGridUtil::GrowColumnToTexts(fg, valueCol);
     zqnoTotalValue->setValue(QVariant::fromValue(total));
     zqnoTotalWeight->setValue(QVariant::fromValue(weight));
     if (!freight.isZero())

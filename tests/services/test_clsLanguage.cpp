@@ -346,10 +346,14 @@ TEST(Language, EveryKeyTheProgramAsksForIsInTheShippedFile)
             keys.insert(csv.Field(0).trimmed());
     }
     // lgs("Key", ...), LGS(...), GetLanguageString(...), setCaptionLangId(...) with the key
-    // written out, and the main window's menu rows (kind, key, English text).
+    // written out, the main window's menu rows (kind, key, English text) and
+    // the windows' tables of captions.
     const QString literal = QStringLiteral(R"re((?:QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"([A-Za-z][A-Za-z0-9_]*)")re");
     const QRegularExpression calls(QStringLiteral(R"(\b(?:lgs|LGS|GetLanguageString|setCaptionLangId)\(\s*)") + literal);
     const QRegularExpression menuRows(QStringLiteral(R"(K::(?:Menu|Item),\s*)") + literal);
+    // Rows of a window's tables: a name, a key and its English text.
+    const QRegularExpression tableRows(
+        QStringLiteral(R"re([\{\(]\s*"[A-Za-z_]+",\s*"((?:Lit|cmd|Msg)[A-Za-z]+|[A-Za-z]+[0-9]{3,}[A-Za-z0-9]*)",\s*")re"));
     int asked = 0;
     QDirIterator it(QStringLiteral(LDX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -358,7 +362,7 @@ TEST(Language, EveryKeyTheProgramAsksForIsInTheShippedFile)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         const QString source = QString::fromUtf8(f.readAll());
-        for (const QRegularExpression* re : {&calls, &menuRows}) {
+        for (const QRegularExpression* re : {&calls, &menuRows, &tableRows}) {
             for (auto m = re->globalMatch(source); m.hasNext();) {
                 const QString key = m.next().captured(1);
                 ++asked;

@@ -4,8 +4,6 @@
 
 #include <QFontMetrics>
 
-#include <algorithm>
-
 namespace {
 
 clsFlexGridUtil::LanguageLookup& lookup()
@@ -52,32 +50,6 @@ void clsFlexGridUtil::SetFGColumnCaptionsLGS(FlexGrid& fg, const QString& lgsKey
     for (QString& c : captions)
         c = lookup() ? lookup()(c.trimmed()) : QString();
     setCaptions(fg, captions);
-}
-
-void clsFlexGridUtil::FitColumnsToCaptions(FlexGrid& fg, int row, int maxWidth)
-{
-    // The cell's text margins (3 pixels a side, as autoSize counts them) and a sort arrow.
-    constexpr int Margins = 8, SortArrow = 10;
-    const QFontMetrics fm(fg.font());
-    for (int c = 0; c < fg.cols(); ++c) {
-        if (fg.colHidden(c) || fg.mergedRange(row, c).width() > 1)
-            continue;
-        int needed = fm.horizontalAdvance(fg.textMatrix(row, c)) + Margins + SortArrow;
-        if (maxWidth > 0)
-            needed = std::min(needed, maxWidth);
-        if (fg.colWidth(c) < needed)
-            fg.setColWidth(c, needed);
-    }
-}
-
-void clsFlexGridUtil::GrowColumnToTexts(FlexGrid& fg, int col)
-{
-    if (col < 0 || col >= fg.cols())
-        return;
-    const int before = fg.colWidth(col);
-    fg.autoSize(col);
-    if (fg.colWidth(col) < before)
-        fg.setColWidth(col, before);
 }
 
 void clsFlexGridUtil::SetFGToolTip(const QWidget& f, FlexGrid& grid)

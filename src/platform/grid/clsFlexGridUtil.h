@@ -8,9 +8,8 @@ class FlexGrid;
 class QWidget;
 
 // Grid helpers the control library offers its clients: columns arranged from
-// a key list, header captions (given or looked up by language key), columns
-// wide enough for their captions or texts, and a tooltip for cells too narrow
-// for their text.
+// a key list, header captions (given or looked up by language key), and a
+// tooltip for cells too narrow for their text.
 class clsFlexGridUtil {
 public:
     // Moves the columns named in `columnList` to positions 0, 1, ... in that
@@ -26,14 +25,6 @@ public:
     // Shows the cell's text as the grid's tooltip when it is wider than its
     // column (measured with `f`'s font); clears it over fixed cells.
     static void SetFGToolTip(const QWidget& f, FlexGrid& grid);
-
-    // Widens every visible column whose caption in header row `row` would be
-    // cut to the caption's width, with room for the cell margins and a sort
-    // arrow, up to `maxWidth` pixels (0: no limit). A caption merged across
-    // columns widens none of them.
-    static void FitColumnsToCaptions(FlexGrid& fg, int row, int maxWidth = 0);
-    // Widens the column to its widest text (header and cells as shown); never narrows it.
-    static void GrowColumnToTexts(FlexGrid& fg, int col);
 
     // The language lookup of SetFGColumnCaptionsLGS (key -> text, empty when
     // unknown); the translation service installs it at start-up.
