@@ -22,10 +22,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QLocale>
 #include <QPointer>
 #include <QTime>
+#include <QTranslator>
 
 #include <memory>
 
@@ -103,6 +105,26 @@ QString languageFile()
 }
 
 
+// The toolkit's own texts (the standard buttons of the message boxes, the
+// print dialog) in the session language, where the system has them.
+void useToolkitTexts(int language)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (language != langGerman || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = translator.release();
+    }
+}
+
 // The start's message for a company without control parameters.
 QString noSuchCompany() { return title() + QStringLiteral(" Control Parameters have not been defined for this Company."); }
 
@@ -176,6 +198,7 @@ void clsPublic::InitialiseLDX(int Language, QString& Company, QString& QLAUser, 
         if (Language < 0 || Language > 1)
             Language = 0;
         GetSharedLanguage()->LanguageInitialise(Language, languageFile());
+        useToolkitTexts(Language);
 
         if (!session().splash)
             session().splash = StartupHost::CreateSplash();

@@ -13,6 +13,8 @@
 #include "services/modSharedInstances.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -83,6 +85,25 @@ TEST_P(StartupInitialise, LanguageOutsideZeroToOneLoadsEnglish)
         QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
         pub->InitialiseLDX(language, company, user, cs);
         EXPECT_EQ(GetSharedLanguage()->ActiveLanguage(), language == 1 ? 1 : 0) << language;
+    }
+}
+
+// /Language 1 also gives the toolkit's own texts in German (the message
+// boxes' standard buttons), where the system has them; English takes them back.
+TEST_P(StartupInitialise, GermanSessionHasGermanStandardButtons)
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+        GTEST_SKIP() << "no German toolkit translation on this system";
+    const struct {
+        int language;
+        const char* yes;
+        const char* cancel;
+    } cases[] = {{1, "&Ja", "Abbrechen"}, {0, "&Yes", "Cancel"}};
+    for (const auto& c : cases) {
+        QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
+        pub->InitialiseLDX(c.language, company, user, cs);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes)) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
     }
 }
 
