@@ -62,9 +62,7 @@ int main(int argc, char** argv)
     case modMain::StartResult::Restarted:
         return modMain::RestartExitCode();
     case modMain::StartResult::Failed:
-        QTextStream(stderr) << "QLA_LDX: no session was started. Command line: /OracleAlias ALIAS /Company 001 "
-                               "/User ADM [/User_Type XU] [/Language 0]"
-                            << Qt::endl;
+        QTextStream(stderr) << "QLA_LDX: no session was started. " << modMain::UsageText() << Qt::endl;
         rc = 1;
         break;
     case modMain::StartResult::Driven:

@@ -22,10 +22,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QLocale>
 #include <QPointer>
 #include <QTime>
+#include <QTranslator>
 
 #include <memory>
 
@@ -103,6 +105,29 @@ QString languageFile()
 }
 
 
+// The toolkit's own texts (the standard buttons of the message boxes, the
+// print dialog) in the session language, where the system has them.
+void useToolkitTexts(int language)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (language != langGerman || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = translator.release();
+    }
+}
+
+// The start's message for a company without control parameters.
+QString noSuchCompany() { return title() + QStringLiteral(" Control Parameters have not been defined for this Company."); }
+
 [[noreturn]] void raiseGeneral(const QString& description)
 {
     throw LdxError(LdxError::GeneralError, QString(), description);
@@ -173,6 +198,7 @@ void clsPublic::InitialiseLDX(int Language, QString& Company, QString& QLAUser, 
         if (Language < 0 || Language > 1)
             Language = 0;
         GetSharedLanguage()->LanguageInitialise(Language, languageFile());
+        useToolkitTexts(Language);
 
         if (!session().splash)
             session().splash = StartupHost::CreateSplash();
@@ -253,14 +279,21 @@ void clsPublic::LoadSessionUser(const QString& company, const QString& userId, i
     // No accounting company number holds a quotation mark; one would end the
     // company's literals in the cache's statements.
     if (company.contains(u'\''))
-        raiseGeneral(QStringLiteral("The QLA User Details were not found."));
+        raiseGeneral(noSuchCompany());
     modGetRS::SetGetRSCompany(company);
 
     ado::RecordsetPtr accounting = modGetRS::GetRS(QStringLiteral("QLA_Users"), false, false, ado::adLockBatchOptimistic);
     accounting->setActiveConnection(nullptr);
     modSession::SetAccountingUsers(accounting);
-    if (accounting->RecordCount() == 0)
-        raiseGeneral(QStringLiteral("The QLA User Details were not found."));
+    if (accounting->RecordCount() == 0) {
+        // A company the database does not know is told as such, not as missing users.
+        const bool known = modDatabase::NullToLong(modDatabase::DBGetField(
+                               QStringLiteral("Select Count(*) from ") + modDatabase::OwnSchema()
+                                   + QStringLiteral(".Control Where Company = ?"),
+                               {company}))
+                           != 0;
+        raiseGeneral(known ? QStringLiteral("The QLA User Details were not found.") : noSuchCompany());
+    }
     if (m_requireListedUser) {
         auto listed = accounting->Clone();
         listed->setFilter(QStringLiteral("QLA_USER_ID = ") + modDatabase::SQLQuote(user));
@@ -345,8 +378,7 @@ void clsPublic::DisplayMDI(QString& Company)
     ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
     control->setFilter(QStringLiteral("Company=") + modDatabase::SQLQuote(Company));
     if (control->RecordCount() != 1) {
-        modAppPublic::ShowMessage(title() + QStringLiteral(" Control Parameters have not been defined for this Company."),
-                                  MessageRoutine::Exclamation);
+        modAppPublic::ShowMessage(noSuchCompany(), MessageRoutine::Exclamation);
         unloadSplash();
         return;
     }

@@ -80,6 +80,12 @@ QString ConnectionStringFromAlias(const QString& alias)
     return QStringLiteral("Provider=MSDAORA;Data Source=") + alias + u';';
 }
 
+QString UsageText()
+{
+    return QStringLiteral("QLA_LDX starts a session with:\n\n/OracleAlias ALIAS /Company 001 /User ADM [/User_Type XU] [/Language 0]\n\n"
+           "ALIAS names a database of the connections file; /Language 1 shows the German texts.");
+}
+
 QString RestartCommandLine(const QString& commandLine)
 {
     if (commandLine.contains(QStringLiteral("/noupdate"), Qt::CaseInsensitive))
@@ -115,6 +121,14 @@ StartResult StartProgram()
         }
     } else if (runMode == 2) {
         modAppPublic::SetEnvironmentValue(kNlsLang, kNlsValue);
+    }
+
+    // Without a company or a user the session start does nothing: say how the
+    // program is started instead of ending unseen.
+    if (modAppPublic::GetCommandLineArg(QStringLiteral("/Company")).isEmpty()
+        || modAppPublic::GetCommandLineArg(QStringLiteral("/User")).isEmpty()) {
+        modAppPublic::ShowMessage(UsageText(), MessageRoutine::Information);
+        return StartResult::Failed;
     }
 
     // A refused alias starts no session.

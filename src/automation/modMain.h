@@ -31,6 +31,8 @@ StartResult StartProgram();
 
 // The connection string of an /OracleAlias value.
 QString ConnectionStringFromAlias(const QString& alias);
+// How the program is started: the command line's arguments.
+QString UsageText();
 // The command line of the restarted program: the own one with " /noupdate"
 // appended unless it holds it (letter case ignored).
 QString RestartCommandLine(const QString& commandLine);

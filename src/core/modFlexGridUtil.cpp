@@ -3,6 +3,10 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/clsFlexGridUtil.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace modFlexGridUtil {
 
 void SetFGColumns(FlexGrid& grid, const QString& keys, const QString& separator)
@@ -53,6 +57,32 @@ void RetainColumnWidths(FlexGrid& grid, std::unique_ptr<ColumnWidthMemory>& memo
         else
             grid.setColWidth(c, it.value());
     }
+}
+
+void FitColumnsToCaptions(FlexGrid& grid, int row, int maxWidth)
+{
+    // The cell's text margins (as autoSize counts them) and a sort arrow.
+    constexpr int Margins = 8, SortArrow = 10;
+    const QFontMetrics fm(grid.font());
+    for (int c = 0; c < grid.cols(); ++c) {
+        if (grid.colHidden(c) || grid.mergedRange(row, c).width() > 1)
+            continue;
+        int needed = fm.horizontalAdvance(grid.textMatrix(row, c)) + Margins + SortArrow;
+        if (maxWidth > 0)
+            needed = std::min(needed, maxWidth);
+        if (grid.colWidth(c) < needed)
+            grid.setColWidth(c, needed);
+    }
+}
+
+void GrowColumnToTexts(FlexGrid& grid, int col)
+{
+    if (col < 0 || col >= grid.cols())
+        return;
+    const int before = grid.colWidth(col);
+    grid.autoSize(col);
+    if (grid.colWidth(col) < before)
+        grid.setColWidth(col, before);
 }
 
 } // namespace modFlexGridUtil

@@ -9,8 +9,8 @@ class FlexGrid;
 class QWidget;
 
 // Column routines of the screens' grids: columns from key lists, captions,
-// tooltips for truncated cells, auto-size within limits, and column widths
-// remembered across refreshes.
+// tooltips for truncated cells, auto-size within limits, column widths
+// remembered across refreshes, and columns wide enough for their captions.
 namespace modFlexGridUtil {
 
 // Widths remembered per column key (keys compare ignoring case; columns with
@@ -29,5 +29,13 @@ void AutoSizeColumns(FlexGrid& grid, int first, int last, bool equal, int extraS
 // made before; after the user resized `col` (userResize true) its width is
 // remembered as it is now. The memory is created on first use.
 void RetainColumnWidths(FlexGrid& grid, std::unique_ptr<ColumnWidthMemory>& memory, bool userResize, int col = -1);
+
+// Widens every visible column whose caption in header row `row` would be cut
+// to the caption's width, with room for the cell margins and a sort arrow, up
+// to `maxWidth` pixels (0: no limit). A caption merged across columns widens
+// none of them.
+void FitColumnsToCaptions(FlexGrid& grid, int row, int maxWidth = 0);
+// Widens the column to its widest text (header and cells as shown); never narrows it.
+void GrowColumnToTexts(FlexGrid& grid, int col);
 
 } // namespace modFlexGridUtil

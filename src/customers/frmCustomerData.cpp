@@ -1015,6 +1015,7 @@ void frmCustomerData::PopulateDeliveryAddressGrid(int Id)
         else
             g.autoSize(c);
     }
+    modFlexGridUtil::FitColumnsToCaptions(g, 0);
     FinishGridFill(AddressTab, current, QStringLiteral("Delivery_Id"));
 }
 

@@ -46,7 +46,9 @@ namespace {
 
 using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::LabelHeight, Twips::BoxHeight, Twips::px;
 // Grid columns and entry fields: Destination, Description, Printer, Tray.
-constexpr int DestinationWidth = 1215, DescriptionWidth = 2235, PrinterWidth = 3675, TrayWidth = 1995;
+// The destination column is wide enough for "Addressee" in its box (and the
+// German text), taken from the printer's.
+constexpr int DestinationWidth = 1515, DescriptionWidth = 2235, PrinterWidth = 3375, TrayWidth = 1995;
 constexpr int MaxPrinterName = 50;
 const QString Tab = QStringLiteral("\t");
 const QColor Red(255, 0, 0), Black(0, 0, 0);

@@ -379,6 +379,12 @@ void frmReports::FormLoad()
     }
     cmdReport->setText(lgs(QStringLiteral("cmdPrint"), QStringLiteral("Print")));
     cmdClose->setText(lgs(QStringLiteral("cmdClose"), QStringLiteral("Close")));
+    for (ReportViewer* v : crViewer)
+        v->SetTexts(lgs(QStringLiteral("cmdPrint"), QStringLiteral("Print")), lgs(QStringLiteral("LitPageOf"), QStringLiteral("%1 of %2")),
+                    {lgs(QStringLiteral("LitFirstPage"), QStringLiteral("First page")),
+                     lgs(QStringLiteral("LitPreviousPage"), QStringLiteral("Previous page")),
+                     lgs(QStringLiteral("LitNextPage"), QStringLiteral("Next page")),
+                     lgs(QStringLiteral("LitLastPage"), QStringLiteral("Last page"))});
 
     QList<int> shown;
     if (sameName(name, "frmSalesReturns"))

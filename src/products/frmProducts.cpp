@@ -466,6 +466,8 @@ void frmProducts::LayoutGrid()
         g.setTextMatrix(0, c, QString());
         g.setMergeCol(c, false);
     }
+    // No caption is cut (a long one up to the widest column).
+    modFlexGridUtil::FitColumnsToCaptions(g, 1, px(2400));
     // Row bands: the key columns green, every second row light yellow with
     // the key columns in a mix of both.
     const modGraphics::Colour green = modGraphics::GetColourGreen();

@@ -106,6 +106,10 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& dataField, 
 void lockBox(QLineEdit* box)
 {
     box->setReadOnly(true);
+    // Looks as read-only as it is: the button face behind the text.
+    QPalette look = box->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Button));
+    box->setPalette(look);
     modTextShaping::LayOutWithoutShaping(box);
 }
 
@@ -435,6 +439,8 @@ void frmSalesOrders::buildWhatPage()
         infoLabel(p, totals[i].info, QString::fromLatin1(totals[i].key), QString::fromLatin1(totals[i].english), x - 90,
                   y + 2, 1300);
         *totals[i].box = number(p, totals[i].name, QStringLiteral("dbsOrderSub.") + QString::fromLatin1(totals[i].field), x, y);
+        // Only the freight is typed; the others are worked out.
+        (*totals[i].box)->setReadOnly(totals[i].box != &zqnoFreightCost);
     }
     zqnoTotalWeight->setDecimalPlaces(3);
 }

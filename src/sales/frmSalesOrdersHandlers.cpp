@@ -109,15 +109,18 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
         if (RetrieveDataReason == RDR_DisplayData)
             mstrOrderNumber = text(Value).trimmed();
     } else if (field == QLatin1String("ORDER_DATE")) {
-        if (blank(Value))
+        // A new order shows the date and the user its save will write.
+        const bool fresh = blank(Value) && RetrieveDataReason == RDR_AddNewData;
+        if (blank(Value) && !fresh)
             return;
         const clsPublic* pub = GetSharedPublic();
         const QString format = pub ? pub->GetShortDateFormat(sdfWithoutCentury) : QStringLiteral("dd/mm/yy");
-        lblSmryOrderDate->setCaption(vbFormat(Value, format));
+        lblSmryOrderDate->setCaption(vbFormat(fresh ? QVariant(modDatabase::GetServerDateTime()) : Value, format));
     } else if (field == QLatin1String("ORDERED_BY")) {
-        if (blank(Value))
+        const QVariant by = blank(Value) && RetrieveDataReason == RDR_AddNewData ? userId() : Value;
+        if (blank(by))
             return;
-        const qlonglong user = modDatabase::NullToLong(Value);
+        const qlonglong user = modDatabase::NullToLong(by);
         if (user == 0) {
             lblSmryOrderedBy->setCaption(QStringLiteral("Web"));
             return;

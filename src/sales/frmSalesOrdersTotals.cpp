@@ -7,6 +7,7 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqNumber.h"
 #include "core/modDatabase.h"
+#include "core/modFlexGridUtil.h"
 #include "core/modGetRS.h"
 #include "core/modLDXAddresses.h"
 #include "core/modLDXSettings.h"
@@ -100,6 +101,8 @@ void frmSalesOrders::CalcTotals()
             }
         }
     }
+    // A line value never shows cut: its column grows with it.
+    modFlexGridUtil::GrowColumnToTexts(fg, valueCol);
     zqnoTotalValue->setValue(QVariant::fromValue(total));
     zqnoTotalWeight->setValue(QVariant::fromValue(weight));
     // A worked-out freight replaces the box, 0 included (a weight above the

@@ -254,7 +254,7 @@ const std::vector<frmMDI::MenuRow>& frmMDI::menuRows()
         {master, "mnuMasterDataSub", 0, K::Item, "mnu0031", "Product &Groups", "frmProductGroups", O::FrontOrShared},
         {master, "mnuMasterDataSub", 1, K::Item, "mnu0032", "&Products", "frmProducts", O::FrontOrShared},
         {master, "mnuMasterDataSubPick", 0, K::Separator},
-        {master, "mnuMasterDataSubPick", 1, K::Item, nullptr, "Pick Groups", "frmPickGroups", O::Shared, nullptr, nullptr, {}, true},
+        {master, "mnuMasterDataSubPick", 1, K::Item, "LitPickGroups", "Pick Groups", "frmPickGroups", O::Shared, nullptr, nullptr, {}, true},
         {master, "mnuMasterDataSubCust", 0, K::Separator},
         {master, "mnuMasterDataSubCust", 1, K::Item, "mnu0033", "&Customers", "frmCustomerData", O::FrontOrShared, nullptr, nullptr, {}, true},
         // Suppliers and Our Buyers follow Customers without separators of their own.
@@ -825,9 +825,14 @@ void frmMDI::mnuHelpSub_Click(int Index)
     if (Index != 2)
         return;
     frmAbout2004 about(this);
-    about.lblDatabaseVersion->setText(QStringLiteral("Connected to ") + modAppPublic::GetServerName()
-                                      + (modDatabase::IsSQLServer() ? QStringLiteral(" (SQL Server)")
-                                                                    : QStringLiteral(" (Oracle)")));
+    // The back end the session's connection runs on.
+    const ado::Connection* cn = modDatabase::GetSharedConnection();
+    const ado::Backend backend = cn ? cn->backend() : ado::Backend::None;
+    const QString server = modDatabase::IsSQLServer()                ? QStringLiteral(" (SQL Server)")
+                           : backend == ado::Backend::PostgreSQL ? QStringLiteral(" (PostgreSQL)")
+                           : backend == ado::Backend::SQLite     ? QStringLiteral(" (SQLite)")
+                                                                 : QString();
+    about.lblDatabaseVersion->setText(QStringLiteral("Connected to ") + modAppPublic::GetServerName() + server);
     about.exec();
 }
 

@@ -13,6 +13,8 @@
 #include "services/modSharedInstances.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -83,6 +85,25 @@ TEST_P(StartupInitialise, LanguageOutsideZeroToOneLoadsEnglish)
         QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
         pub->InitialiseLDX(language, company, user, cs);
         EXPECT_EQ(GetSharedLanguage()->ActiveLanguage(), language == 1 ? 1 : 0) << language;
+    }
+}
+
+// /Language 1 also gives the toolkit's own texts in German (the message
+// boxes' standard buttons), where the system has them; English takes them back.
+TEST_P(StartupInitialise, GermanSessionHasGermanStandardButtons)
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+        GTEST_SKIP() << "no German toolkit translation on this system";
+    const struct {
+        int language;
+        const char* yes;
+        const char* cancel;
+    } cases[] = {{1, "&Ja", "Abbrechen"}, {0, "&Yes", "Cancel"}};
+    for (const auto& c : cases) {
+        QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
+        pub->InitialiseLDX(c.language, company, user, cs);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes)) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
     }
 }
 
@@ -255,15 +276,16 @@ TEST_P(StartupUser, AccountingUserListDecidesWhoMayStart)
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(company, user, QStringLiteral("XU")); }), QString());
     EXPECT_EQ(s->db().scalar(count).toInt(), 1);
 
-    // A company without accounting users: refused either way.
+    // A company without accounting users: refused either way, one the
+    // database does not know as such.
     modGetRS::ClearRecordsetCache();
     QString other = QStringLiteral("009");
     EXPECT_EQ(errorOf([&] { pub->InitialiseUser(other, user, QStringLiteral("XU")); }),
-              QStringLiteral("The QLA User Details were not found."));
+              QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company."));
 }
 
-// A company text that could end a quoted literal names no accounting company:
-// it never reaches the statements of the session.
+// A company text that could end a quoted literal names no company: it never
+// reaches the statements of the session.
 TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
 {
     QString company = QStringLiteral("001"), user = QStringLiteral("ADM"), cs = coretest::CoreDatabase::connectionString();
@@ -276,7 +298,7 @@ TEST_P(StartupUser, CompanyWithAQuoteHasNoAccountingUsers)
         const qsizetype seen = trace().size();
         QString bad = QLatin1String(text);
         EXPECT_EQ(errorOf([&] { pub->InitialiseUser(bad, user, QStringLiteral("XU")); }),
-                  QStringLiteral("The QLA User Details were not found."))
+                  QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company."))
             << text;
         EXPECT_EQ(modSession::SessionUserRow(), nullptr) << text;
         for (const QString& line : trace().mid(seen))

@@ -59,7 +59,7 @@ TEST(StartupRestart, WithoutNlsLangTheProgramRestartsOnceWithNoupdate)
         size_t messages; // of the second start, which has no alias
     } cases[] = {
         {"/Company 001 /User ADM", {"/Company", "001", "/User", "ADM", "/noupdate"}, 1},
-        {"/Company 001 /NoUpdate", {"/Company", "001", "/NoUpdate"}, 0},
+        {"/Company 001 /NoUpdate", {"/Company", "001", "/NoUpdate"}, 1},
     };
     for (const auto& c : cases) {
         NlsLang unset(nullptr);
@@ -76,11 +76,30 @@ TEST(StartupRestart, WithoutNlsLangTheProgramRestartsOnceWithNoupdate)
         answers.asked.clear();
         EXPECT_EQ(modMain::StartProgram(), modMain::StartResult::Failed) << "no alias, no session";
         EXPECT_TRUE(started.empty());
-        EXPECT_EQ(answers.asked.size(), c.messages) << "the connection's message for the empty alias";
+        EXPECT_EQ(answers.asked.size(), c.messages) << "the connection's message for the empty alias, or the usage";
     }
     modAppPublic::ResetCommandLine();
     modMain::SetProcessStarter({});
     modSession::ClearSession();
+}
+
+// A command line without a company or a user starts nothing: a box says how
+// the program is started, and no connection is opened.
+TEST(StartupUsage, WithoutCompanyOrUserTheUsageIsShown)
+{
+    NlsLang set("ENGLISH_UNITED KINGDOM.US7ASCII");
+    for (const char* line : {"", "/OracleAlias DEMO /User ADM", "/OracleAlias DEMO /Company 001 /User_Type XU"}) {
+        ldxtest::ScriptedAnswerer answers;
+        modAppPublic::SetCommandLine(QLatin1String(line));
+        EXPECT_EQ(modMain::StartProgram(), modMain::StartResult::Failed) << line;
+        ASSERT_EQ(answers.asked.size(), 1u) << line;
+        EXPECT_TRUE(answers.asked[0].prompt.contains(QStringLiteral("/OracleAlias ALIAS /Company 001 /User ADM")))
+            << answers.asked[0].prompt.toStdString();
+        EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr
+                    || modDatabase::GetSharedConnection()->State() != ado::adStateOpen)
+            << line;
+    }
+    modAppPublic::ResetCommandLine();
 }
 
 using StartupStandAlone = StartupTest;
@@ -109,6 +128,28 @@ TEST_P(StartupStandAlone, UnknownUserGetsNoSession)
     EXPECT_TRUE(modDatabase::GetSharedConnection() == nullptr || modDatabase::GetSharedConnection()->State() != ado::adStateOpen);
     const QString users = s->db().tableName(QStringLiteral("KVN.Users"));
     EXPECT_EQ(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + users + QStringLiteral(" WHERE QLA_USER_ID = 'ZZZ'")).toInt(), 0);
+    modAppPublic::ResetCommandLine();
+}
+
+// A company the database does not know is named as such; a known company
+// without accounting users still says that its users were not found.
+TEST_P(StartupStandAlone, UnknownCompanyIsToldItHasNoControlParameters)
+{
+    NlsLang set("ENGLISH_UNITED KINGDOM.US7ASCII");
+    const QString noCompany = QStringLiteral("QLA-LDX Control Parameters have not been defined for this Company.");
+    for (const char* company : {"999", "0'1"}) {
+        modAppPublic::SetCommandLine(
+            QStringLiteral("/OracleAlias TESTDB /Company %1 /User ADM /User_Type XU").arg(QLatin1String(company)));
+        EXPECT_EQ(modMain::Main(), modMain::StartResult::Failed) << company;
+        EXPECT_EQ(prompts(), QStringList{noCompany}) << company;
+        EXPECT_EQ(mainWindow(), nullptr);
+        answers.asked.clear();
+    }
+    s->db().exec(QStringLiteral("DELETE FROM ") + s->db().tableName(QStringLiteral("VOLMAR.KRTPAR"))
+                 + QStringLiteral(" WHERE PAR_DBKEY LIKE '0001T4%'"));
+    modAppPublic::SetCommandLine(QStringLiteral("/OracleAlias TESTDB /Company 001 /User ADM /User_Type XU"));
+    EXPECT_EQ(modMain::Main(), modMain::StartResult::Failed);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("The QLA User Details were not found.")});
     modAppPublic::ResetCommandLine();
 }
 

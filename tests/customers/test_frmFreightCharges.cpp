@@ -13,6 +13,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/base/Money.h"
 #include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
 #include "shell/modExcel.h"
@@ -456,6 +457,24 @@ TEST_P(FreightChargesTest, AdministrationMenuOpensTheWindow)
     EXPECT_EQ(f->fgData->rows(), 7);
     modForms::ClearForms();
     mdi.reset();
+}
+
+// A German session (/Language 1): the caption, the labels, the list headers
+// and every button come from the language file.
+TEST_P(FreightChargesTest, GermanSessionShowsGermanCaptionsAndButtons)
+{
+    clsLanguage german;
+    german.LanguageInitialise(langGerman, DefaultLanguageFile());
+    frmFreightCharges& f = open();
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Frachtkosten"));
+    EXPECT_EQ(f.lblUnderKg->text(), QStringLiteral("Unter kg:"));
+    EXPECT_EQ(f.lblInternal->text(), QStringLiteral("Inland:"));
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {f.cmdAdd, "&Neu"}, {f.cmdEdit, "&Bearbeiten"}, {f.cmdDelete, "&L\u00f6schen"}, {f.cmdSave, "Speichern"},
+        {f.cmdCancel, "Abbrechen"}, {f.cmdExport, "Exportieren"}, {f.cmdClose, "Schlie\u00dfen"}};
+    for (const auto& [button, text] : buttons)
+        EXPECT_EQ(button->text(), QString::fromUtf8(text)) << button->objectName().toStdString();
+    EXPECT_EQ(f.fgData->textMatrix(0, f.fgData->colIndex(QStringLiteral("Weight"))), QStringLiteral("Unter kg"));
 }
 
 TEST_P(FreightChargesTest, FreightChargesScreenshot)

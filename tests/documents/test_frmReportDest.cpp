@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -190,7 +191,7 @@ TEST_P(ReportDestTest, LoadShowsTheWindowOfTheControlsTable)
     FlexGrid& g = *f.fgData;
     const char* keys[] = {"destination", "description", "device_name", "tray_id"};
     const char* captions[] = {"Destination", "Description", "Printer", "Tray"};
-    const int widths[] = {1215, 2235, 3675, 1995};
+    const int widths[] = {1515, 2235, 3375, 1995};
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(g.colKey(c).toLower(), QLatin1String(keys[c]));
@@ -199,6 +200,11 @@ TEST_P(ReportDestTest, LoadShowsTheWindowOfTheControlsTable)
     }
     for (int c = 4; c < g.cols(); ++c)
         EXPECT_TRUE(g.colHidden(c)) << g.colKey(c).toStdString();
+    // The destination box shows its longest choice whole, beside its button.
+    for (const char* choice : {"Addressee", "Empf\u00e4nger"})
+        EXPECT_LE(QFontMetrics(f.zqddDestination->font()).horizontalAdvance(QString::fromUtf8(choice)) + f.zqddDestination->height() + 8,
+                  f.zqddDestination->width())
+            << choice;
     EXPECT_EQ(descriptions(), (QStringList{"Invoice original", "Invoice file copy", "Invoice sales desk copy"}));
     EXPECT_EQ(column("Destination", true), (QStringList{"Addressee", "Internal", "Internal"}));
     const QStringList trace = session->core().traceLines();

@@ -23,7 +23,11 @@
 #include "shell/modExcel.h"
 #include "shell/modForms.h"
 
+#include "services/clsLanguage.h"
+
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
 
 #include <QApplication>
 #include <QFile>
@@ -247,7 +251,36 @@ TEST_P(ProductsTest, WeightAndCodeColumnsFollowTheSettings)
         if (c.weights)
             EXPECT_EQ(cellOf(QStringLiteral("PAP-A4-80"), "Unit_Weight"), QStringLiteral("2.50"));
         const int width = c.codeType == 1 ? modLDX::GetProductCodeWidth(grid().font()) : 840;
-        EXPECT_EQ(grid().colWidth(col("Product_Code")), (width + 7) / 15);
+        // The code's width, or its caption's with the cell margins and the sort arrow when that is wider.
+        const int caption = QFontMetrics(grid().font()).horizontalAdvance(grid().textMatrix(1, col("Product_Code"))) + 18;
+        EXPECT_EQ(grid().colWidth(col("Product_Code")), std::max((width + 7) / 15, caption));
+    }
+}
+
+// No header caption is cut ("Description", "Unit of Issue", a band named
+// "Key Accounts"), in English and in German; a very long one is cut at the
+// widest column.
+TEST_P(ProductsTest, HeaderCaptionsAreNotCut)
+{
+    for (int language : {langEnglish, langGerman}) {
+        SCOPED_TRACE(language);
+        clsLanguage lang;
+        lang.LanguageInitialise(language, DefaultLanguageFile());
+        delete w.data();
+        open();
+        FlexGrid& g = grid();
+        const QFontMetrics fm(g.font());
+        int checked = 0;
+        for (int c = 0; c < g.cols(); ++c) {
+            if (g.colHidden(c) || g.mergedRange(1, c).width() > 1)
+                continue;
+            const QString caption = g.textMatrix(1, c);
+            EXPECT_GE(g.colWidth(c), std::min(fm.horizontalAdvance(caption) + 8, 160)) << caption.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 15);
+        EXPECT_EQ(g.textMatrix(1, col("Product_Desc")), language == langEnglish ? QStringLiteral("Description")
+                                                                                  : QStringLiteral("Bezeichnung"));
     }
 }
 

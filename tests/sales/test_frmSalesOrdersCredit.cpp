@@ -179,6 +179,23 @@ TEST_P(SalesOrderCredit, CreditMessageTextsByDefaultAndByPlaceholders)
     }
     EXPECT_EQ(s.answerer.asked.at(1).prompt, Exceeded + QStringLiteral("\r\n\r\nLimit ") + cur + QStringLiteral(" 0 - Balance ")
                                                  + cur + QStringLiteral(" 1,244.50\r\n\r\nChange the status to In Picking?"));
+
+    // The program's own language file: every amount after its blank, in English and in German.
+    const struct {
+        int language;
+        const char* balance;
+    } shipped[] = {{langEnglish, "Credit Limit %1 0     Projected Balance %1 1,244.50"},
+                   {langGerman, "Kreditlimit %1 0     Voraussichtlicher Saldo %1 1,244.50"}};
+    for (const auto& c : shipped) {
+        clsLanguage language;
+        language.LanguageInitialise(c.language, DefaultLanguageFile());
+        s.answerer.asked.clear();
+        s.answerer.answers = {MessageRoutine::No};
+        EXPECT_FALSE(w.CheckCreditLimit(true));
+        ASSERT_EQ(s.answerer.asked.size(), 1u);
+        EXPECT_TRUE(s.answerer.asked[0].prompt.contains(QString::fromUtf8(c.balance).arg(cur)))
+            << s.answerer.asked[0].prompt.toStdString();
+    }
 }
 
 TEST_P(SalesOrderCredit, CreditHoldWarningAndNullTypes)

@@ -254,6 +254,19 @@ TEST_P(SalesHandlers, AStoredHeaderFillsTheWindow)
     }
 }
 
+// A new order's summary shows the user who enters it and today's date, as
+// its save will write them, for a user of the session (ADM) and another (KMA).
+TEST_P(SalesHandlers, ANewOrderSummaryShowsItsUserAndDate)
+{
+    for (const auto& [userId, user] : {std::pair{1, "ADM"}, std::pair{2, "KMA"}}) {
+        SalesSession s(GetParam(), userId);
+        frmSalesOrders w;
+        newOrderWindow(w);
+        EXPECT_EQ(w.lblSmryOrderedBy->Caption(), QString::fromLatin1(user));
+        EXPECT_EQ(w.lblSmryOrderDate->Caption(), modDatabase::GetServerDateTime().date().toString(QStringLiteral("dd/MM/yy")));
+    }
+}
+
 // A stored header whose buyer has become inactive: the list cannot show
 // the buyer, and a save keeps the stored name until the user picks a buyer
 // or another customer.

@@ -7,6 +7,7 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqLabel.h"
 #include "controls/widgets/ZqNumber.h"
+#include "controls/widgets/modGraphics.h"
 #include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "platform/base/LdxError.h"
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTest>
 
 namespace {
 
@@ -113,6 +116,53 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
     EXPECT_EQ(line(w, 2, "VAT_Amount"), QStringLiteral("-2.10"));
     EXPECT_EQ(money(w.zqnoVAT), QStringLiteral("17.60")); // 19.00 - 1.40
     EXPECT_EQ(money(w.zqnoTotalValue), QStringLiteral("80.00"));
+}
+
+// The worked-out totals are read-only and look it; only the freight is
+// typed: keys into the total change nothing, the freight takes them.
+TEST_P(SalesTotals, OnlyTheFreightIsTypedAndTheReadOnlyBoxesLookIt)
+{
+    SalesSession s(GetParam());
+    frmSalesOrders w;
+    toProductsPage(w);
+    netLine(w, "2", "10.00", "19");
+    w.CalcTotals();
+    for (ZqNumber* box : {w.zqnoTotalValue, w.zqnoTotalWeight, w.zqnoInvoiceNet, w.zqnoVAT, w.zqnoInvoiceTotal}) {
+        EXPECT_TRUE(box->ReadOnly()) << box->objectName().toStdString();
+        EXPECT_EQ(box->BackColor(), SysColor::ButtonFace) << box->objectName().toStdString();
+    }
+    EXPECT_FALSE(w.zqnoFreightCost->ReadOnly());
+    EXPECT_EQ(w.zqnoFreightCost->BackColor(), SysColor::Window);
+
+    const QString total = money(w.zqnoInvoiceTotal);
+    QLineEdit* totalEdit = w.zqnoInvoiceTotal->findChild<QLineEdit*>();
+    ASSERT_TRUE(totalEdit);
+    QTest::keyClicks(totalEdit, QStringLiteral("99"));
+    EXPECT_EQ(money(w.zqnoInvoiceTotal), total);
+
+    // The customer's details on the first page are shown, not typed: their boxes have the button face.
+    for (QLineEdit* box : {w.txtInvoiceAddress, w.txtCustContact, w.txtCustVATRegNo, w.txtBuyerEmail}) {
+        EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+        EXPECT_EQ(box->palette().color(QPalette::Base), box->palette().color(QPalette::Button))
+            << box->objectName().toStdString();
+    }
+}
+
+// A large line value widens its column: it is never shown cut ("495,995...").
+TEST_P(SalesTotals, ALargeLineValueIsShownWhole)
+{
+    SalesSession s(GetParam());
+    frmSalesOrders w;
+    toProductsPage(w);
+    FlexGrid& fg = *w.fgProductsOrdered;
+    const int valueCol = fg.colIndex(QStringLiteral("Line_Value_Net"));
+    const int before = fg.colWidth(valueCol);
+    const int row = netLine(w, "99999", "4.96", "19");
+    w.CalcTotals();
+    const QString shown = fg.cell(FlexGrid::CellTextDisplay, row, valueCol).toString();
+    EXPECT_EQ(shown, QStringLiteral("495,995.04"));
+    EXPECT_GE(fg.colWidth(valueCol), QFontMetrics(fg.font()).horizontalAdvance(shown) + 6);
+    EXPECT_GE(fg.colWidth(valueCol), before) << "never narrower";
 }
 
 TEST_P(SalesTotals, FreightByWeightBand)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstdlib>
@@ -274,6 +278,99 @@ TEST(Language, ShippedLanguageFile)
         EXPECT_FALSE(csv.Field(1).trimmed().isEmpty()) << key.toStdString();
     }
     EXPECT_EQ(keys.size(), lang.RowCount());
+}
+
+// The placeholders (%1, %2) of a text, in order of number.
+QStringList placeholders(const QString& text)
+{
+    QStringList found;
+    for (const char* p : {"%1", "%2"})
+        if (text.contains(QLatin1String(p)))
+            found << QLatin1String(p);
+    return found;
+}
+
+// Single "&" marks (an access key), not counting a doubled "&&".
+int accessKeys(QString text) { return int(text.remove(QStringLiteral("&&")).count(u'&')); }
+
+TEST(Language, ShippedLanguageFileHasGermanForEveryKey)
+{
+    clsCSVFile csv;
+    csv.OpenCSV(DefaultLanguageFile(), clsCSVFile::LockShared);
+    int rows = 0;
+    for (csv.MoveNext(); !csv.EOFCSV(); csv.MoveNext()) {
+        const QString key = csv.Field(0).trimmed();
+        if (key.isEmpty() || key.startsWith('*'))
+            continue;
+        ++rows;
+        const QString english = csv.Field(1).trimmed();
+        const QString german = csv.FieldsUpperBound() >= 2 ? csv.Field(2).trimmed() : QString();
+        EXPECT_FALSE(german.isEmpty()) << key.toStdString() << " has no German text";
+        EXPECT_EQ(placeholders(german), placeholders(english)) << key.toStdString();
+        EXPECT_EQ(accessKeys(german), accessKeys(english)) << key.toStdString() << ": " << german.toStdString();
+        EXPECT_LE(german.size(), clsLanguage::MaxTextLength) << key.toStdString();
+    }
+    EXPECT_GT(rows, 400);
+
+    // A German session reads them; an English one keeps the English text.
+    const struct {
+        const char* key;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {"cmdSave", "Save", "Speichern"},
+        {"mnuFile", "&File", "&Datei"},
+        {"mnu0030", "&Master Data", "&Stammdaten"},
+        {"cmdNext", "&Next >", "&Weiter >"},
+        {"Order0055", "Order Date", "Auftragsdatum"},
+    };
+    clsLanguage german;
+    german.LanguageInitialise(langGerman, DefaultLanguageFile());
+    for (const auto& c : cases) {
+        EXPECT_EQ(german.LGS(c.key, "default"), QString::fromUtf8(c.german)) << c.key;
+        EXPECT_EQ(german.LGS(c.key, "default", tsNone, {}, {}, langEnglish), QString::fromUtf8(c.english)) << c.key;
+    }
+    EXPECT_EQ(german.LGS("MsgCreditLimitAndBalance", "", tsNone, "EUR 0", "EUR 12.50"),
+              "Kreditlimit EUR 0     Voraussichtlicher Saldo EUR 12.50");
+}
+
+// Every key the program asks for by name in its sources is in the shipped
+// file: a missing one shows its English default in every language.
+TEST(Language, EveryKeyTheProgramAsksForIsInTheShippedFile)
+{
+    QSet<QString> keys;
+    {
+        clsCSVFile csv;
+        csv.OpenCSV(DefaultLanguageFile(), clsCSVFile::LockShared);
+        for (csv.MoveNext(); !csv.EOFCSV(); csv.MoveNext())
+            keys.insert(csv.Field(0).trimmed());
+    }
+    // lgs("Key", ...), LGS(...), GetLanguageString(...), setCaptionLangId(...) with the key
+    // written out, the main window's menu rows (kind, key, English text) and
+    // the windows' tables of captions.
+    const QString literal = QStringLiteral(R"re((?:QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"([A-Za-z][A-Za-z0-9_]*)")re");
+    const QRegularExpression calls(QStringLiteral(R"(\b(?:lgs|LGS|GetLanguageString|setCaptionLangId)\(\s*)") + literal);
+    const QRegularExpression menuRows(QStringLiteral(R"(K::(?:Menu|Item),\s*)") + literal);
+    // Rows of a window's tables: a name, a key and its English text.
+    const QRegularExpression tableRows(
+        QStringLiteral(R"re([\{\(]\s*"[A-Za-z_]+",\s*"((?:Lit|cmd|Msg)[A-Za-z]+|[A-Za-z]+[0-9]{3,}[A-Za-z0-9]*)",\s*")re"));
+    int asked = 0;
+    QDirIterator it(QStringLiteral(LDX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString source = QString::fromUtf8(f.readAll());
+        for (const QRegularExpression* re : {&calls, &menuRows, &tableRows}) {
+            for (auto m = re->globalMatch(source); m.hasNext();) {
+                const QString key = m.next().captured(1);
+                ++asked;
+                EXPECT_TRUE(keys.contains(key)) << key.toStdString() << " (" << path.toStdString() << ") is not in the language file";
+            }
+        }
+    }
+    EXPECT_GT(asked, 300) << "the sources were read";
 }
 
 TEST(SharedInstances, MostRecentWins)

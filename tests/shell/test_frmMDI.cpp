@@ -598,7 +598,9 @@ TEST_P(MainWindowTest, HelpAboutShowsTheConnection)
     });
     mdi.mnuHelpSub_Click(2);
     EXPECT_TRUE(box.seen());
-    EXPECT_EQ(connected, QStringLiteral("Connected to TESTDB (Oracle)"));
+    // The session's own back end, never a database it does not run on.
+    EXPECT_EQ(connected, GetParam() == ldxtest::Backend::PostgreSQL ? QStringLiteral("Connected to TESTDB (PostgreSQL)")
+                                                                   : QStringLiteral("Connected to TESTDB (SQLite)"));
     EXPECT_EQ(caption, QStringLiteral("About QLA-LDX"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"
+#include "services/clsLanguage.h"
 #include "shell/frmMDI.h"
 #include "DemoUsers.h"
 
@@ -302,6 +303,40 @@ TEST_P(MainWindowMenus, MenuTreeInOrderWithItsCaptionsAndShortcuts)
     };
     const QStringList actual = menuTree(w.menuBar()->actions());
     EXPECT_EQ(actual, expected) << actual.join(u'\n').toStdString();
+}
+
+// A German session (/Language 1) takes every menu caption from the language
+// file: apart from names that read alike, no item keeps its English text.
+TEST_P(MainWindowMenus, GermanSessionCaptionsEveryMenuFromTheLanguageFile)
+{
+    shelltest::MainWindowSession session(GetParam());
+    session.db().exec(QStringLiteral("INSERT INTO %1 (COMPANY, PRODUCT_CODE, Adjustment) VALUES ('001', '100001', 5)")
+                          .arg(session.db().tableName(QStringLiteral("KVN.STOCK_ADJUSTMENTS"))));
+    session.SignIn(ADM, 1);
+    auto tree = [](int language) {
+        clsLanguage lang;
+        lang.LanguageInitialise(language, DefaultLanguageFile());
+        frmMDI w;
+        w.Load();
+        return menuTree(w.menuBar()->actions());
+    };
+    const QStringList english = tree(langEnglish);
+    const QStringList german = tree(langGerman);
+    ASSERT_EQ(german.size(), english.size());
+    for (qsizetype i = 0; i < german.size(); ++i) {
+        const QString name = english[i].trimmed().section(u' ', 0, 0);
+        EXPECT_EQ(german[i].trimmed().section(u' ', 0, 0), name);
+        const bool same = name.startsWith(QStringLiteral("mnuStockCount(")) || name == QStringLiteral("mnuIntrastat(1)")
+                          || english[i].endsWith(QStringLiteral(" -"));
+        if (!same)
+            EXPECT_NE(german[i], english[i]) << "still English: " << english[i].toStdString();
+    }
+    for (const char* line : {"mnuFile &Datei", "  mnuFilePrint &Drucken...", "  mnuFileExit &Beenden",
+                             "  mnuEditSub(0) &Ausschneiden Ctrl+X", "mnuSalesOrders &Verkauf", "mnuPurchOrders &Einkauf",
+                             "mnuStock &Lager", "  mnuStockSub(12) Bewegungen - Archiv", "mnuMasterData &Stammdaten",
+                             "  mnuMasterDataSubPick(1) Kommissioniergruppen", "mnuAdministration &Verwaltung",
+                             "mnuWindow &Fenster", "  mnuHelpSub(2) &Info über QLA-LDX"})
+        EXPECT_TRUE(german.contains(QString::fromUtf8(line))) << line << "\n" << german.join(u'\n').toStdString();
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(MainWindowMenus);

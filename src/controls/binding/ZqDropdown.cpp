@@ -714,10 +714,14 @@ void ZqDropdown::SortByHeader(int k)
         return;
     }
     const QString sort = SortText(k);
-    if (sort.isEmpty() || m_rsList->Sort() == sort)
+    if (sort.isEmpty())
         return;
-    m_rsList->setSort(sort);
-    SyncListPosition();
+    // A list already in this order (a row source sorted so before) is not
+    // sorted again, but its header still names the column.
+    if (m_rsList->Sort() != sort) {
+        m_rsList->setSort(sort);
+        SyncListPosition();
+    }
     m_header->setSortedColIndex(k);
     int n = 0;
     for (int c = std::max(FirstVisibleColumn(), 0); c < listCols(); ++c)

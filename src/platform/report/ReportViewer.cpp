@@ -182,7 +182,19 @@ void ReportViewer::render()
 
 QString ReportViewer::PageText() const
 {
-    return QStringLiteral("%1 of %2").arg(CurrentPageNumber()).arg(m_pageCount);
+    return QString(m_pageOf).replace(QLatin1String("%1"), QString::number(CurrentPageNumber()))
+        .replace(QLatin1String("%2"), QString::number(m_pageCount));
+}
+
+void ReportViewer::SetTexts(const QString& print, const QString& pageOf, const QStringList& pageTips)
+{
+    m_print->setText(print);
+    m_print->setToolTip(QString(print).remove(u'&'));
+    m_pageOf = pageOf;
+    QToolButton* const pages[] = {m_first, m_previous, m_next, m_last};
+    for (qsizetype i = 0; i < pageTips.size() && i < 4; ++i)
+        pages[i]->setToolTip(pageTips[i]);
+    updateControls();
 }
 
 void ReportViewer::updateControls()

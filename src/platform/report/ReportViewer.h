@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -43,6 +44,9 @@ public:
     QImage PageImage() const { return m_cache.value(m_page); }
     int RenderCount() const { return m_renders; }
     QString PageText() const;
+    // The tool bar's texts in the window's language: the print button, the
+    // page count ("%1 of %2") and the tooltips of first, previous, next and last page.
+    void SetTexts(const QString& print, const QString& pageOf, const QStringList& pageTips = {});
 
     QToolButton* FirstButton() const { return m_first; }
     QToolButton* PreviousButton() const { return m_previous; }
@@ -76,6 +80,7 @@ private:
     int m_pageCount = 0;
     int m_zoom = 100;
     int m_renders = 0;
+    QString m_pageOf = QStringLiteral("%1 of %2");
     QHash<int, QImage> m_cache; // by 0-based page, at the current zoom
     QToolButton *m_first, *m_previous, *m_next, *m_last, *m_print;
     QLabel* m_pageLabel;

@@ -557,6 +557,24 @@ TEST_F(DropdownFixture, SortByHeaderUsesTheChosenColumnAndTheNextTwo)
     EXPECT_TRUE(dd.BoundValue().isNull());
 }
 
+// A row source already in the header's order (a cached list another window
+// sorted): the strip still names the sorted column, never its design text.
+TEST_F(DropdownFixture, HeaderNamesTheColumnOfARowSourceAlreadyInItsOrder)
+{
+    RecordsetPtr rs = sample();
+    rs->setSort("Code, Name, Town");
+    dd.setColumnCaptions("Code;Name;Town;Qty");
+    dd.setAllowSorting(true);
+    dd.setRowSource(rs);
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Code, Name, Town");
+    EXPECT_EQ(dd.header()->SortedColIndex(), 0);
+    EXPECT_EQ(dd.header()->labelText(), " Sorted By: Code");
+    // Choosing the sorted column again keeps the order and the caption.
+    dd.SortByHeader(0);
+    EXPECT_EQ(dd.listRecordset()->Sort(), "Code, Name, Town");
+    EXPECT_EQ(dd.header()->labelText(), " Sorted By: Code");
+}
+
 TEST(ZqDropdownPlacement, BelowWhenItFitsElseAbove)
 {
     const QRect work(0, 0, 1000, 800);

@@ -56,6 +56,21 @@ struct ViewerTest : ::testing::Test {
     }
 };
 
+// The window gives the tool bar its language's texts; the count follows the page.
+TEST_F(ViewerTest, ToolBarTextsInTheWindowsLanguage)
+{
+    viewer.SetTexts(QStringLiteral("Drucken"), QStringLiteral("%1 von %2"),
+                    {QStringLiteral("Erste Seite"), QStringLiteral("Vorige Seite"), QStringLiteral("N\u00e4chste Seite"),
+                     QStringLiteral("Letzte Seite")});
+    EXPECT_EQ(viewer.PrintButton()->text(), QStringLiteral("Drucken"));
+    EXPECT_EQ(viewer.PageText(), QStringLiteral("1 von 4"));
+    EXPECT_EQ(viewer.FirstButton()->toolTip(), QStringLiteral("Erste Seite"));
+    EXPECT_EQ(viewer.LastButton()->toolTip(), QStringLiteral("Letzte Seite"));
+    viewer.ShowLastPage();
+    EXPECT_EQ(viewer.PageText(), QStringLiteral("4 von 4"));
+    EXPECT_EQ(viewer.findChild<QLabel*>(QStringLiteral("lblPage"))->text(), QStringLiteral("4 von 4"));
+}
+
 TEST_F(ViewerTest, PagesTurnByButtonsAndKeysWithinTheReport)
 {
     EXPECT_EQ(viewer.PageCount(), 4);
