@@ -7,7 +7,7 @@
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]
 //                   [--product-groups N] [--pick-groups M] [--accounts N]
-//                   [--delivery-addresses N] [--buyers N]
+//                   [--delivery-addresses N] [--buyers N] [--accounting-users N]
 //                   [--price-bands N] [--prices-per-band N]
 
 #include "DataGenerator.h"
@@ -39,7 +39,7 @@ const char* const Usage =
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]\n"
     "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
-    "                  [--delivery-addresses N] [--buyers N]\n"
+    "                  [--delivery-addresses N] [--buyers N] [--accounting-users N]\n"
     "                  [--price-bands N] [--prices-per-band N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
@@ -164,6 +164,7 @@ int run(const QStringList& all)
         o.deliveryAddresses = int(args.takeNumber(QStringLiteral("--delivery-addresses"), o.deliveryAddresses));
         o.buyers = int(args.takeNumber(QStringLiteral("--buyers"), o.buyers));
         o.accounts = int(args.takeNumber(QStringLiteral("--accounts"), o.accounts));
+        o.accountingUsers = int(args.takeNumber(QStringLiteral("--accounting-users"), o.accountingUsers));
         o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
         o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));
         args.requireEmpty();

@@ -1,5 +1,6 @@
 #include "LdxVersion.h"
 
+#include "admin/modAdminForms.h"
 #include "automation/StartupHost.h"
 #include "automation/clsPublic.h"
 #include "automation/modMain.h"
@@ -33,6 +34,7 @@ void wireStartup()
     RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
+    modAdminForms::RegisterAdminForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }

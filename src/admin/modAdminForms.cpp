@@ -1,0 +1,14 @@
+#include "admin/modAdminForms.h"
+
+#include "admin/frmUsersList.h"
+#include "shell/modForms.h"
+
+namespace modAdminForms {
+
+void RegisterAdminForms()
+{
+    // The registration pop-up, opened by the user security and buyers windows.
+    modForms::RegisterForm(QStringLiteral("frmUsersList"), [] { return new frmUsersList; });
+}
+
+} // namespace modAdminForms
