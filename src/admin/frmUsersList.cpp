@@ -11,6 +11,7 @@
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/MessageText.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
@@ -24,11 +25,6 @@ namespace {
 
 // The designed buttons' width.
 constexpr int ButtonWidth = 1155;
-
-QString errorText(const QString& head, const LdxError& e)
-{
-    return head + QStringLiteral("\r\n\r\n") + QString::number(e.number()) + QStringLiteral(": ") + e.description();
-}
 
 } // namespace
 
@@ -154,7 +150,7 @@ void frmUsersList::Register()
                           ldxUserId, m_transactionHook);
     } catch (const LdxError& e) {
         setEnabled(true);
-        QString prompt = errorText(QStringLiteral("Unable to import Users from QLA."), e);
+        QString prompt = errorMessage(QStringLiteral("Unable to import Users from QLA."), e.number(), e.description());
         LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
         return;
     }
@@ -169,10 +165,9 @@ void frmUsersList::Register()
             modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
         modPopups::CallBack(ParentForm(), mblnBuyers ? "PopulateBuyers" : "PopulateUsers", {id});
     } catch (const LdxError& e) {
-        QString prompt = errorText(QStringLiteral("Unable to display %1 list.")
-                                       .arg(mblnBuyers ? lgs(QStringLiteral("LitBuyers"), QStringLiteral("Buyers"))
-                                                       : lgs(QStringLiteral("LitUsers"), QStringLiteral("Users"))),
-                                   e);
+        const QString list = mblnBuyers ? lgs(QStringLiteral("LitBuyers"), QStringLiteral("Buyers"))
+                                        : lgs(QStringLiteral("LitUsers"), QStringLiteral("Users"));
+        QString prompt = errorMessage(QStringLiteral("Unable to display %1 list.").arg(list), e.number(), e.description());
         LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
     }
     ClosePopup();

@@ -1032,6 +1032,8 @@ void FlexGrid::setColCheckBox(int c, bool on)
     viewport()->update();
 }
 
+bool FlexGrid::CheckBoxUnavailable(const QString& text) { return text.trimmed() == u"2"; }
+
 bool FlexGrid::CheckBoxValue(const QString& text)
 {
     const QString t = text.trimmed();

@@ -166,11 +166,14 @@ public:
     void setColCodeNames(int col, const CodeNames& pairs);
     // Check-box column: a cell's value shows as an 11 x 11 box centred in the
     // cell, ticked for a set value (a non-zero number or "True"), empty for
-    // 0, "False" or an empty cell; the text itself is not shown.
+    // 0, "False" or an empty cell, and no box at all for 2 (not available);
+    // the text itself is not shown.
     bool colCheckBox(int col) const;
     void setColCheckBox(int col, bool on);
     // Whether a cell text counts as set in a check-box column.
     static bool CheckBoxValue(const QString& text);
+    // Whether a cell text in a check-box column shows no box (2).
+    static bool CheckBoxUnavailable(const QString& text);
     int colSort(int col) const;
     void setColSort(int col, int order);
     bool mergeCol(int col) const;

@@ -150,7 +150,7 @@ void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     const bool selected = (option.state & QStyle::State_Selected) && !fixedCol;
     paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, checkBox ? QString() : text);
-    if (checkBox)
+    if (checkBox && !FlexGrid::CheckBoxUnavailable(text))
         paintCheckBox(painter, option.rect, FlexGrid::CheckBoxValue(text));
     bool done = false;
     emit m_grid->drawCell(painter, row, col, option.rect, done);

@@ -1411,6 +1411,20 @@ TEST(FlexGridCheckBox, BoxDrawnFromTheValueCentredWithoutText)
     EXPECT_EQ(p.g.textMatrix(2, 0), QStringLiteral("1")) << "the cell keeps its value";
 }
 
+TEST(FlexGridCheckBox, TwoDrawsNoBox)
+{
+    PaintedColumn p({QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1")});
+    p.g.setColCheckBox(0, true);
+    QApplication::processEvents();
+    EXPECT_EQ(darkPixels(p.cellImage(1)), 0) << "not available: nothing drawn";
+    EXPECT_NE(p.cellImage(1), p.cellImage(2)) << "0: the empty box";
+    EXPECT_GT(darkPixels(p.cellImage(3)), 0) << "1: the tick";
+    EXPECT_TRUE(FlexGrid::CheckBoxUnavailable(QStringLiteral("2")));
+    EXPECT_FALSE(FlexGrid::CheckBoxUnavailable(QStringLiteral("1")));
+    EXPECT_FALSE(FlexGrid::CheckBoxUnavailable(QString()));
+    EXPECT_EQ(p.g.textMatrix(1, 0), QStringLiteral("2")) << "the cell keeps its value";
+}
+
 // Row bands and separators drawn from the rows: frozen cells of alternate
 // rows take their own colour, a line goes under each row whose group differs
 // from the next row's (ignoring case) and right of the separator column.
