@@ -438,7 +438,10 @@ void frmUserSecurity::onBeforeRowColChange(int, int, int newRow, int newCol, boo
 void frmUserSecurity::SetEditMode(bool editing)
 {
     mblnEditing = editing;
+    // Editing: single cells in a solid frame, no highlight; else whole rows highlighted.
     fgData->setSelectionSetting(editing ? FlexGrid::SelectionFree : FlexGrid::SelectionByRow);
+    fgData->setHighLight(editing ? FlexGrid::HighLightNever : FlexGrid::HighLightAlways);
+    fgData->setFocusRect(editing ? FlexGrid::FocusRectSolid : FlexGrid::FocusRectNone);
     ApplyState();
 }
 

@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 
 #include "admin/frmUserSecurity.h"
+#include "admin/frmUsersList.h"
 #include "admin/modAdminForms.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
@@ -391,11 +392,25 @@ TEST_P(UserSecurityTest, StatesAndTheClosePrompt)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w->cmdSave->isEnabled());
     EXPECT_GE(w->fgData->col(), 2) << "off the frozen columns";
+    EXPECT_EQ(w->fgData->highLight(), FlexGrid::HighLightNever);
+    EXPECT_EQ(w->fgData->focusRect(), FlexGrid::FocusRectSolid);
+    // Moves onto the headers and the frozen columns are refused.
+    bool cancel = false;
+    emit w->fgData->beforeRowColChange(w->fgData->row(), w->fgData->col(), 1, 3, cancel);
+    EXPECT_TRUE(cancel);
+    cancel = false;
+    emit w->fgData->beforeRowColChange(w->fgData->row(), w->fgData->col(), 3, 1, cancel);
+    EXPECT_TRUE(cancel);
+    cancel = false;
+    emit w->fgData->beforeRowColChange(w->fgData->row(), w->fgData->col(), 3, 4, cancel);
+    EXPECT_FALSE(cancel);
     EXPECT_GE(w->fgData->row(), 2) << "off the headers";
     // Cancel without changes asks nothing.
     w->cmdCancel_Click();
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(w->state(), frmUserSecurity::ViewState);
+    EXPECT_EQ(w->fgData->highLight(), FlexGrid::HighLightAlways);
+    EXPECT_EQ(w->fgData->focusRect(), FlexGrid::FocusRectNone);
     // Closing with changes: Cancel keeps the window, No closes without saving.
     w->cmdEdit_Click();
     toggle(LHO, "MAINTAIN_ORDERS");
@@ -425,6 +440,34 @@ TEST_P(UserSecurityTest, TheSortIsKeptAcrossRefills)
     EXPECT_EQ(w->fgData->row(), 2);
     w->PopulateUsers(LHO);
     EXPECT_EQ(w->UserIdAt(w->fgData->row()), LHO);
+}
+
+TEST_P(UserSecurityTest, AddRegistersThroughThePopUpAndSelectsTheNewUser)
+{
+    open();
+    w->cmdAdd_Click();
+    auto* popup = qobject_cast<frmUsersList*>(w->PopupForm());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(w->isEnabled()) << "disabled while the pop-up is open";
+    QPointer<frmUsersList> guard(popup);
+    // The demo's first unregistered user by name: Hanna Schulz, as user 9.
+    popup->cmdOK_Click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->PopupForm(), nullptr);
+    EXPECT_EQ(w->UserIdAt(w->fgData->row()), 9);
+    EXPECT_EQ(cell(9, "QLA_User_Name"), QStringLiteral("Hanna Schulz"));
+    EXPECT_EQ(cell(9, "MAINTAIN_ORDERS"), QStringLiteral("0"));
+    // Nobody left to register: the pop-up's message, the window stays enabled.
+    db().exec(QStringLiteral("INSERT INTO %1 (User_Id, Company, QLA_USER_ID, Status) VALUES (30, '001', 'MBR', 1), "
+                             "(31, '001', 'OWA', 1), (32, '001', 'TFI', 1)")
+                  .arg(table("KVN.Users")));
+    w->cmdAdd_Click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("There are no QLA Users to register."));
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->PopupForm(), nullptr);
 }
 
 TEST_P(UserSecurityTest, TheMenuItemOpensTheSharedWindowForAdministrators)

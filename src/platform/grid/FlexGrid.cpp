@@ -770,6 +770,18 @@ void FlexGrid::setIsSelected(int r, bool selected)
                                  QItemSelectionModel::Rows);
 }
 
+void FlexGrid::setHighLight(int setting)
+{
+    m_highLight = setting;
+    viewport()->update();
+}
+
+void FlexGrid::setFocusRect(int setting)
+{
+    m_focusRect = setting;
+    viewport()->update();
+}
+
 void FlexGrid::setSelectionSetting(int mode)
 {
     m_selectionMode = mode;
