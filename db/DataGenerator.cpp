@@ -220,6 +220,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
     if (o.suppliers < 0 || o.contacts < 0 || o.poBuyers < 0 || o.poBuyers > 1296 || (o.contacts > 0 && o.suppliers < 1)
         || Suppliers + o.accounts / 5 + 1 + qint64(o.suppliers) > 999999)
         fail(QStringLiteral("--suppliers and --contacts must not be negative (contacts need suppliers), --po-buyers 0 to 1296."));
+    if (o.accountingUsers < 0 || o.accountingUsers > 10 * 36 * 36)
+        fail(QStringLiteral("--accounting-users must be 0 to 12,960."));
     if (o.priceBands < 0 || o.priceBands > 35 || o.pricesPerBand < 1)
         fail(QStringLiteral("--price-bands must be 0 to 35, --prices-per-band at least 1."));
 
@@ -368,6 +370,33 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             c.run(QStringLiteral("INSERT INTO KVN.PO_Buyers (Company, User_Id, PO_Limit, Status) VALUES (?, ?, 100000, 1)"),
                   {vco, userId + u}, false);
             ++result.rows;
+        }
+        if (o.accountingUsers > 0) {
+            const qint64 first = scalar(c, QStringLiteral("SELECT MAX(User_Id) FROM KVN.Users")) + 1;
+            BulkInsert par(c, QStringLiteral("VOLMAR.KRTPAR"), {QStringLiteral("PAR_DBKEY"), QStringLiteral("PAR_DATA")});
+            BulkInsert users(c, QStringLiteral("KVN.Users"),
+                             {QStringLiteral("User_Id"), QStringLiteral("Company"), QStringLiteral("QLA_USER_ID"),
+                              QStringLiteral("Status"), QStringLiteral("MAINTAIN_ORDERS"), QStringLiteral("MAINTAIN_CUSTOMERS"),
+                              QStringLiteral("MAINTAIN_PRODUCTS"), QStringLiteral("MAINTAIN_BUYERS"),
+                              QStringLiteral("CREDIT_HOLD_OVERRIDE")});
+            BulkInsert buyers(c, QStringLiteral("KVN.PO_Buyers"),
+                              {QStringLiteral("Company"), QStringLiteral("User_Id"), QStringLiteral("PO_Limit"), QStringLiteral("Status")});
+            for (int i = 0; i < o.accountingUsers; ++i) {
+                // Base 36 with a leading digit: never one of the letter ids.
+                const QString id = QString::number(i, 36).toUpper().rightJustified(3, u'0');
+                par.add({u'0' + co + QStringLiteral("T40") + id + QStringLiteral("00"),
+                         fixed({{1, QStringLiteral("Accounting user %1").arg(id)}}, 30)});
+                if (i % 2 != 0)
+                    continue;
+                const qint64 userId = first + i / 2;
+                users.add({userId, vco, id, 1, (i / 2) % 2, (i / 4) % 2, (i / 6) % 2, (i / 8) % 2, (i / 10) % 2});
+                if (i % 4 == 0)
+                    buyers.add({vco, userId, 1000, 1});
+            }
+            par.flush();
+            users.flush();
+            buyers.flush();
+            result.rows += par.rowsSent() + users.rowsSent() + buyers.rowsSent();
         }
         {
             BulkInsert app(c, QStringLiteral("KVN.Application"),

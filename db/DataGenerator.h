@@ -44,6 +44,10 @@ struct GeneratorOptions {
     // subledger 7), and for every ten of them one inactive account and one
     // whose key does not end in "00", neither of which may be offered.
     int accounts = 0;
+    // Accounting users of the company (ids "000", "001", ... in base 36,
+    // beside the fixed ones): every second one a user of the company with
+    // mixed rights, every fourth also a purchasing buyer.
+    int accountingUsers = 0;
     // Sales price bands (codes A to Z, then 1 to 9) and prices per band and
     // product: past start dates, the last one in the future for every tenth
     // product when there are several.

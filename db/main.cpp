@@ -8,6 +8,7 @@
 //                   [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]
 //                   [--product-groups N] [--pick-groups M] [--accounts N]
 //                   [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]
+//                   [--accounting-users N]
 //                   [--price-bands N] [--prices-per-band N]
 
 #include "DataGenerator.h"
@@ -40,6 +41,7 @@ const char* const Usage =
     "                  [--customers N] [--ledger-rows N] [--warehouses N] [--order-lines N] [--orders N]\n"
     "                  [--product-groups N] [--pick-groups M] [--accounts N]\n"
     "                  [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]\n"
+    "                  [--accounting-users N]\n"
     "                  [--price-bands N] [--prices-per-band N]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
@@ -167,6 +169,7 @@ int run(const QStringList& all)
         o.contacts = int(args.takeNumber(QStringLiteral("--contacts"), o.contacts));
         o.poBuyers = int(args.takeNumber(QStringLiteral("--po-buyers"), o.poBuyers));
         o.accounts = int(args.takeNumber(QStringLiteral("--accounts"), o.accounts));
+        o.accountingUsers = int(args.takeNumber(QStringLiteral("--accounting-users"), o.accountingUsers));
         o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
         o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));
         args.requireEmpty();

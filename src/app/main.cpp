@@ -1,5 +1,6 @@
 #include "LdxVersion.h"
 
+#include "admin/modAdminForms.h"
 #include "automation/StartupHost.h"
 #include "automation/clsPublic.h"
 #include "automation/modMain.h"
@@ -37,6 +38,7 @@ void wireStartup()
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
     modPurchasingForms::RegisterPurchasingForms();
+    modAdminForms::RegisterAdminForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);
 }

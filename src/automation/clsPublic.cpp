@@ -5,6 +5,7 @@
 
 #include "core/modAppPublic.h"
 #include "core/modDatabase.h"
+#include "core/modLDXUsers.h"
 #include "core/modGetRS.h"
 #include "core/modLogEvents.h"
 #include "core/modTrace.h"
@@ -320,43 +321,18 @@ void clsPublic::LoadSessionUser(const QString& company, const QString& userId, i
     modSession::SetSessionUserTypeRow(typeRow);
 }
 
-// The new user's number is the highest over all companies plus one, drawn
-// under the write lock of the Users table, with the primary key behind it.
+// The new user's row, in a transaction of its own; the caller reads the
+// "Users" cache again.
 void clsPublic::addSessionUser(const QString& company, const QString& user)
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
-    ado::RecordsetPtr users = modGetRS::GetRS(QStringLiteral("Users"), false, false, ado::adLockBatchOptimistic);
-    bool added = false;
     cn->BeginTrans();
     try {
-        if (cn->backend() == ado::Backend::PostgreSQL)
-            cn->Execute(QStringLiteral("LOCK TABLE ") + modDatabase::OwnSchema() + QStringLiteral(".USERS IN SHARE ROW EXCLUSIVE MODE"));
-        const QVariant highest =
-            modDatabase::DBGetField(QStringLiteral("Select Max(USER_ID) from ") + modDatabase::OwnSchema() + QStringLiteral(".USERS"), cn);
-        users->AddNew();
-        added = true;
-        users->Fields(QStringLiteral("User_Id")).setValue(modDatabase::NullToLong(highest) + 1);
-        users->Fields(QStringLiteral("Company")).setValue(company);
-        users->Fields(QStringLiteral("QLA_USER_ID")).setValue(user);
-        users->Fields(QStringLiteral("Status")).setValue(1);
-        static const char* const flags[] = {
-            "MAINTAIN_ORDERS",     "MAINTAIN_RETURNS",    "CREDIT_HOLD_OVERRIDE", "MAINTAIN_CUSTOMERS",
-            "MAINTAIN_CUST_REG",   "MAINTAIN_PURCHASES",  "MAINTAIN_SUPPLIERS",   "MAINTAIN_SUPP_REG",
-            "MAINTAIN_STK_MOVES",  "MAINTAIN_STK_VALUE",  "MAINTAIN_STK_COUNT",   "MAINTAIN_PRODUCTS",
-            "MAINTAIN_SO_PRICES",  "MAINTAIN_PO_PRICES",  "MAINTAIN_PROD_GRPS",   "MAINTAIN_PICK_GRPS",
-            "MAINTAIN_BUYERS",     "MAINTAIN_WAREHOUSES", "MAINTAIN_CONTROL",     "MAINTAIN_FREIGHT",
-            "MAINTAIN_PRICE_BANDS"};
-        for (const char* flag : flags)
-            users->Fields(QLatin1String(flag)).setValue(0);
-        users->Update();
-        users->UpdateBatch(ado::adAffectAll);
+        modLDX::InsertUser(*cn, company, user);
         cn->CommitTrans();
     } catch (...) {
         if (cn->inTransaction())
             cn->RollbackTrans();
-        // A row the database refused stays out of the cache.
-        if (added)
-            users->CancelBatch(ado::adAffectCurrent);
         throw;
     }
 }

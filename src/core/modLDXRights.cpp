@@ -44,6 +44,12 @@ const QString& rightColumn(int32_t number)
     return names[size_t(number - 1)];
 }
 
+} // namespace
+
+const QString& RightColumn(int32_t number) { return rightColumn(number); }
+
+namespace {
+
 // The field of right 1..20 in the user row, found by name once.
 ado::Field& rightField(ado::Recordset& user, int32_t number)
 {

@@ -21,6 +21,8 @@ namespace modLDX {
 // 1-20 the MAINTAIN_ flags of the session user row, any other number the
 // administration right (user type 1); user type 3 holds no right at all.
 bool UserHasRight(int32_t number);
+// The MAINTAIN_ column of right 1..20.
+const QString& RightColumn(int32_t number);
 // Several rights read in one look at the session rows: each answer, or the
 // error UserHasRight would have raised for it then, given by Has (a right
 // not asked for is read when Has asks).

@@ -23,24 +23,17 @@
 #include "controls/widgets/Twips.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
-
-#include <algorithm>
 
 namespace {
 
-using Twips::TwipsPerPixel, Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::px;
+using Twips::ButtonWidth;
 constexpr int BlockSize = 10;
-
-int twips(int pixels) { return pixels * TwipsPerPixel; }
 
 // "(1, 7)" -> "('1', '7')": the subledger digits compared as the text they are.
 QString quotedList(const QString& list)
@@ -63,49 +56,13 @@ QString quotedList(const QString& list)
 
 } // namespace
 
-frmAccountsList::frmAccountsList(QWidget* parent) : QWidget(parent)
+frmAccountsList::frmAccountsList(QWidget* parent) : frmListPopup(QStringLiteral("frmAccountsList"), ButtonWidth, parent)
 {
-    setObjectName(QStringLiteral("frmAccountsList"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    setWindowIcon(modForms::ProgramIcon());
-    LDXForm = new ZqForm(this);
-    fgData = new FlexGrid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(0);
     fgData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fgData->setSelectionSetting(FlexGrid::SelectionListBox);
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    ListGrid = new clsListGrid(fgData, this);
     ListGrid->SetKey(QStringLiteral("Account"));
     ListGrid->SetDefaultSort(QStringLiteral("[Account_Name] Asc"));
     ListGrid->SetAccountColumns({QStringLiteral("Account")});
-    connect(ListGrid, &clsListGrid::SortRequested, this, [this] {
-        if (!mrsAccounts)
-            return;
-        fgData->setRedraw(false);
-        ListGrid->ApplySort(mrsAccounts);
-        fgData->setRedraw(true);
-    });
-    connect(ListGrid, &clsListGrid::EditRequested, this, &frmAccountsList::cmdOK_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAccountsList::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmAccountsList::cmdCancel_Click);
-}
-
-frmAccountsList::~frmAccountsList() { notifyOpener(); }
-
-void frmAccountsList::notifyOpener()
-{
-    if (m_notified)
-        return;
-    m_notified = true;
-    if (m_parentForm)
-        modPopups::PopupClosed(this, mlngPopupResult);
 }
 
 QString frmAccountsList::AccountsSQL(bool suppliers, const QString& subledgers)
@@ -160,63 +117,12 @@ void frmAccountsList::ShowAccounts()
 {
     setWindowTitle(mblnSuppliers ? lgs(QStringLiteral("Sup0003"), QStringLiteral("QLA Suppliers"))
                                  : lgs(QStringLiteral("Cust0017"), QStringLiteral("QLA Customers")));
-    cmdOK->setText(lgs(QStringLiteral("cmdOK"), QStringLiteral("OK")));
-    cmdCancel->setText(lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
-    fgData->setDataSource(mrsAccounts);
+    BindList(mrsAccounts);
     const int nameCol = fgData->colIndex(QStringLiteral("Account_Name"));
-    const int accountCol = fgData->colIndex(QStringLiteral("Account"));
     fgData->setTextMatrix(0, nameCol, mblnSuppliers ? lgs(QStringLiteral("LitSupplier"), QStringLiteral("Supplier"))
                                                     : lgs(QStringLiteral("LitCustomer"), QStringLiteral("Customer")));
-    fgData->setTextMatrix(0, accountCol, lgs(QStringLiteral("LitAccount"), QStringLiteral("Account")));
-    int columnsWidth = 0;
-    for (int c = 0; c < fgData->cols(); ++c) {
-        fgData->autoSize(c, c, false, px(240));
-        if (c == nameCol && twips(fgData->colWidth(c)) < 2400)
-            fgData->setColWidth(c, px(2400));
-        if (!fgData->colHidden(c))
-            columnsWidth += twips(fgData->colWidth(c));
-    }
-    // Width: the columns, the grid's edges and its scroll bar; the window
-    // frame's own edges come from the MDI frame around it.
-    const int gridWidth = 2 * modAppPublic::GetEdgeWidth() + modAppPublic::GetVScrollWidth() + columnsWidth;
-    mlngMinWidth = gridWidth + 2 * Margin;
-    const int rowHeight = twips(fgData->rowHeight(fgData->fixedRows() - 1));
-    // Room below the grid for the buttons.
-    const int below = Margin + ButtonHeight + Margin + Margin;
-    mlngMinHeight = below + (fgData->fixedRows() + 5) * rowHeight + 2 * modAppPublic::GetEdgeHeight();
-    int gridHeight = rowHeight * fgData->rows() + 2 * modAppPublic::GetEdgeHeight() + modAppPublic::GetHScrollHeight();
-    int height = gridHeight + below;
-    // At most the main window's client area, or the screen without one: a
-    // long list scrolls instead of making the window as tall as its rows.
-    if (QMdiArea* area = modAppPublic::MdiArea())
-        height = std::min(height, twips(area->viewport()->height()) - twips(40));
-    else if (const QScreen* screen = this->screen())
-        height = std::min(height, twips(screen->availableGeometry().height()) - twips(40));
-    height = std::max(height, mlngMinHeight);
-    setMinimumSize(px(mlngMinWidth), px(mlngMinHeight));
-    resize(px(mlngMinWidth), px(height));
-    ListGrid->SetSort(nameCol < 0 ? 0 : nameCol, clsListGrid::SortAscending);
-    if (mrsAccounts->RecordCount() > 0)
-        mrsAccounts->MoveFirst();
-}
-
-void frmAccountsList::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (isMinimized())
-        return;
-    if (modForms::MainWindowMinimized())
-        return;
-    // A window that reaches past the bottom of the main window goes to its corner.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
-        if (sub->y() + sub->height() >= sub->mdiArea()->viewport()->height())
-            sub->move(0, 0);
-    }
-    const int w = twips(width()), h = twips(height());
-    const int buttonTop = h - Margin - ButtonHeight;
-    cmdCancel->setGeometry(px(w - Margin - ButtonWidth), px(buttonTop), px(ButtonWidth), px(ButtonHeight));
-    cmdOK->setGeometry(px(w - 2 * (Margin + ButtonWidth)), px(buttonTop), px(ButtonWidth), px(ButtonHeight));
-    fgData->setGeometry(px(Margin), px(Margin), px(std::max(w - 2 * Margin, 0)), px(std::max(buttonTop - 2 * Margin, 0)));
+    fgData->setTextMatrix(0, fgData->colIndex(QStringLiteral("Account")), lgs(QStringLiteral("LitAccount"), QStringLiteral("Account")));
+    SizeToGrid(nameCol);
 }
 
 bool frmAccountsList::ExtendSelection() const { return fgData->selectionMode() == QAbstractItemView::MultiSelection; }
@@ -343,18 +249,10 @@ void frmAccountsList::Register()
     SetStatusText(QString());
     const QString last = accounts.isEmpty() ? QString() : accounts.last();
     if (mblnSuppliers) {
-        mlngPopupResult = -1;
-        modPopups::CallBack(m_parentForm, "PopulateSuppliers", {last, true});
+        SetPopupResult(-1);
+        modPopups::CallBack(ParentForm(), "PopulateSuppliers", {last, true});
     } else {
-        modPopups::CallBack(m_parentForm, "PopulateCustomers", {last, true});
+        modPopups::CallBack(ParentForm(), "PopulateCustomers", {last, true});
     }
-    modForms::CloseForm(this);
-}
-
-void frmAccountsList::cmdCancel_Click() { modForms::CloseForm(this); }
-
-void frmAccountsList::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    notifyOpener();
+    ClosePopup();
 }

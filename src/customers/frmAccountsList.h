@@ -11,48 +11,28 @@
 // were registered, else 0). Right 4 (customers) or 7 (suppliers) to register.
 
 #include "masters/clsTransactionGuard.h"
-#include "platform/ado/Recordset.h"
+#include "shell/frmListPopup.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
-class FlexGrid;
-class QPushButton;
-class ZqForm;
-class clsListGrid;
-
-class frmAccountsList : public QWidget {
+// The opener may set fgData's selection mode.
+class frmAccountsList : public frmListPopup {
     Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
 public:
     explicit frmAccountsList(QWidget* parent = nullptr);
-    ~frmAccountsList() override;
 
-    FlexGrid* fgData = nullptr; // the opener may set its selection mode
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    ZqForm* LDXForm = nullptr;
-    clsListGrid* ListGrid = nullptr;
-
-    QObject* ParentForm() const { return m_parentForm; }
-    void setParentForm(QObject* form) { m_parentForm = form; }
     bool Suppliers() const { return mblnSuppliers; }
     ado::RecordsetPtr Accounts() const { return mrsAccounts; }
-    int PopupResult() const { return mlngPopupResult; }
-    int MinWidthTwips() const { return mlngMinWidth; }
-    int MinHeightTwips() const { return mlngMinHeight; }
     // Whether the user may extend a selection (list-box mode), set at each activation.
     bool ExtendSelection() const;
 
     // Reads the accounts to offer; false (with the message) when there is none.
     Q_INVOKABLE bool Load(bool Suppliers = false);
 
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void cmdOK_Click() override;
 
     // The list statement of the mode ("?": the key pattern), with the
     // subledger list as GetSubledgerList gives it ("(1, 7)").
@@ -74,22 +54,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowAccounts();
     void ApplySelectionOption();
     void Register();
     void SetStatusText(const QString& text);
-    void notifyOpener();
 
     bool mblnSuppliers = false;
     ado::RecordsetPtr mrsAccounts;
-    int mlngMinWidth = 0, mlngMinHeight = 0;
-    int mlngPopupResult = 0;
-    QPointer<QObject> m_parentForm;
-    bool m_notified = false;
     clsTransactionGuard::Hook m_transactionHook;
     std::function<void(const QString&)> m_progressHook;
 };

@@ -327,6 +327,36 @@ TEST_P(Generator, AccountsToRegister)
     EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
 }
 
+// Accounting users: every second one a user of the company, every fourth a
+// buyer, numbered after the highest user.
+TEST_P(Generator, AccountingUsersHalfRegisteredAQuarterBuyers)
+{
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Demo);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    const int highest = count(*c, QStringLiteral("SELECT MAX(User_Id) FROM KVN.Users"));
+    GeneratorOptions o;
+    o.company = QStringLiteral("779");
+    o.products = 1;
+    o.customers = 1;
+    o.ledgerRows = 0;
+    o.accountingUsers = 40;
+    DataGenerator::generate(*c, o);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM VOLMAR.KRTPAR WHERE PAR_DBKEY LIKE '0779T40%' "
+                                       "AND SUBSTR(PAR_DBKEY, 8, 1) BETWEEN '0' AND '9'")),
+              40);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE Company = '779' AND QLA_USER_ID <> 'ADM'")), 20);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE Company = '779' AND MAINTAIN_ORDERS = 1")), 1 + 10)
+        << "ADM and every second registered one";
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.PO_Buyers B JOIN KVN.Users U ON U.User_Id = B.User_Id "
+                                       "WHERE B.Company = '779' AND U.QLA_USER_ID <> 'ADM'")),
+              10);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE User_Id > %1").arg(highest)), 21);
+    o.company = QStringLiteral("780");
+    o.accountingUsers = -1;
+    EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
+}
+
 // Bands A.. with several prices each, the last in the future for every
 // tenth product; a mix of statuses and sales flags; the products window's
 // switch and the user's product rights.

@@ -772,6 +772,18 @@ void FlexGrid::setIsSelected(int r, bool selected)
                                  QItemSelectionModel::Rows);
 }
 
+void FlexGrid::setHighLight(int setting)
+{
+    m_highLight = setting;
+    viewport()->update();
+}
+
+void FlexGrid::setFocusRect(int setting)
+{
+    m_focusRect = setting;
+    viewport()->update();
+}
+
 void FlexGrid::setSelectionSetting(int mode)
 {
     m_selectionMode = mode;
@@ -1033,6 +1045,8 @@ void FlexGrid::setColCheckBox(int c, bool on)
     m_cols[size_t(c)].checkBox = on;
     viewport()->update();
 }
+
+bool FlexGrid::CheckBoxUnavailable(const QString& text) { return text.trimmed() == u"2"; }
 
 bool FlexGrid::CheckBoxValue(const QString& text)
 {

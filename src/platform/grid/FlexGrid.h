@@ -81,6 +81,8 @@ public:
     enum AutoSearchSetting { AutoSearchOff = 0, AutoSearchFromTop = 1, AutoSearchFromCursor = 2 };
     enum DataDirection { ToDisplay = 0, ToData = 1 };
     enum TabSetting { TabControls = 0, TabCells = 1 };
+    enum HighLightSetting { HighLightNever = 0, HighLightAlways = 1, HighLightWithFocus = 2 };
+    enum FocusRectSetting { FocusRectNone = 0, FocusRectLight = 1, FocusRectSolid = 3 };
 
     explicit FlexGrid(QWidget* parent = nullptr);
     ~FlexGrid() override;
@@ -135,6 +137,14 @@ public:
     QList<int> selectedRows() const;
     int selectionSetting() const { return m_selectionMode; }
     void setSelectionSetting(int mode);
+    // Whether selected cells are drawn highlighted: always (the default),
+    // never, or while the grid has the focus.
+    int highLight() const { return m_highLight; }
+    void setHighLight(int setting);
+    // The frame around the current cell: none (the default), a light dotted
+    // one, or a solid one two pixels wide.
+    int focusRect() const { return m_focusRect; }
+    void setFocusRect(int setting);
 
     // --- columns ----------------------------------------------------------
     const QString& colKey(int col) const;
@@ -167,7 +177,8 @@ public:
     void setColCodeNames(int col, const CodeNames& pairs);
     // Check-box column: a cell's value shows as an 11 x 11 box centred in the
     // cell, ticked for a set value (a non-zero number or "True"), empty for
-    // 0, "False" or an empty cell; the text itself is not shown.
+    // 0, "False" or an empty cell, and no box at all for 2 (not available);
+    // the text itself is not shown.
     bool colCheckBox(int col) const;
     void setColCheckBox(int col, bool on);
     // Whether a cell text counts as set in a check-box column.
@@ -180,6 +191,8 @@ public:
     using DateEditorFactory = std::function<QWidget*(QWidget* parent)>;
     static void SetDateEditorFactory(DateEditorFactory factory);
     static const DateEditorFactory& DateEditor();
+    // Whether a cell text in a check-box column shows no box (2).
+    static bool CheckBoxUnavailable(const QString& text);
     int colSort(int col) const;
     void setColSort(int col, int order);
     bool mergeCol(int col) const;
@@ -466,6 +479,7 @@ private:
     bool m_resetPending = false; // columns moved while drawing was off: the view resets once it is back on
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
+    int m_highLight = HighLightAlways, m_focusRect = FocusRectNone;
     bool m_moving = false, m_keepEditor = false;
     bool m_removingRecords = false; // the view moves the cursor off removed records without selecting
     QString m_scrollTipText, m_tag, m_search;

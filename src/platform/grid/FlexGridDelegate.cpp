@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPen>
 #include <QPainter>
 #include <QPolygon>
 #include <QStyle>
@@ -147,10 +148,22 @@ void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool checkBox = m_grid->m_cols[size_t(col)].checkBox;
     const QString text = m_grid->textDisplay(row, col);
     painter->save();
-    const bool selected = (option.state & QStyle::State_Selected) && !fixedCol;
+    const bool highlighted = m_grid->m_highLight == FlexGrid::HighLightAlways
+                             || (m_grid->m_highLight == FlexGrid::HighLightWithFocus && m_grid->hasFocus());
+    const bool selected = (option.state & QStyle::State_Selected) && !fixedCol && highlighted;
     paintCell(m_grid, painter, option.rect, row, col, selected, fixedCol, checkBox ? QString() : text);
-    if (checkBox)
+    if (checkBox && !FlexGrid::CheckBoxUnavailable(text))
         paintCheckBox(painter, option.rect, FlexGrid::CheckBoxValue(text));
+    if (m_grid->m_focusRect != FlexGrid::FocusRectNone && row == m_grid->row() && col == m_grid->col()) {
+        painter->setBrush(Qt::NoBrush);
+        if (m_grid->m_focusRect == FlexGrid::FocusRectLight) {
+            painter->setPen(QPen(m_grid->m_foreColor, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        } else {
+            painter->setPen(QPen(m_grid->m_foreColor, 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
+    }
     bool done = false;
     emit m_grid->drawCell(painter, row, col, option.rect, done);
     painter->restore();

@@ -1411,6 +1411,57 @@ TEST(FlexGridCheckBox, BoxDrawnFromTheValueCentredWithoutText)
     EXPECT_EQ(p.g.textMatrix(2, 0), QStringLiteral("1")) << "the cell keeps its value";
 }
 
+TEST(FlexGridCheckBox, TwoDrawsNoBox)
+{
+    PaintedColumn p({QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1")});
+    p.g.setColCheckBox(0, true);
+    QApplication::processEvents();
+    EXPECT_EQ(darkPixels(p.cellImage(1)), 0) << "not available: nothing drawn";
+    EXPECT_NE(p.cellImage(1), p.cellImage(2)) << "0: the empty box";
+    EXPECT_GT(darkPixels(p.cellImage(3)), 0) << "1: the tick";
+    EXPECT_TRUE(FlexGrid::CheckBoxUnavailable(QStringLiteral("2")));
+    EXPECT_FALSE(FlexGrid::CheckBoxUnavailable(QStringLiteral("1")));
+    EXPECT_FALSE(FlexGrid::CheckBoxUnavailable(QString()));
+    EXPECT_EQ(p.g.textMatrix(1, 0), QStringLiteral("2")) << "the cell keeps its value";
+}
+
+// The two presentations of a grid: the selected row highlighted, or single
+// cells with a solid frame around the current one and no highlight.
+TEST(FlexGridPresentation, HighLightAndFocusFrame)
+{
+    PaintedColumn p({QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
+    p.g.setBackColorSel(QColor(0, 0, 200));
+    p.g.setSelectionSetting(FlexGrid::SelectionByRow);
+    p.g.setRow(2);
+    QApplication::processEvents();
+    const QImage plain = p.cellImage(1), highlighted = p.cellImage(2);
+    EXPECT_EQ(highlighted.pixelColor(highlighted.width() / 2, highlighted.height() / 2), QColor(0, 0, 200));
+    p.g.setHighLight(FlexGrid::HighLightNever);
+    p.g.setFocusRect(FlexGrid::FocusRectSolid);
+    EXPECT_EQ(p.g.highLight(), FlexGrid::HighLightNever);
+    EXPECT_EQ(p.g.focusRect(), FlexGrid::FocusRectSolid);
+    QApplication::processEvents();
+    const QImage framed = p.cellImage(2);
+    EXPECT_NE(framed.pixelColor(framed.width() / 2, framed.height() / 2), QColor(0, 0, 200)) << "no highlight";
+    EXPECT_EQ(framed.pixelColor(framed.width() / 2, framed.height() / 2),
+              plain.pixelColor(plain.width() / 2, plain.height() / 2));
+    // The frame: dark pixels along the cell's edges, none in an unframed cell.
+    EXPECT_GT(darkPixels(framed), 2 * framed.width());
+    EXPECT_EQ(darkPixels(p.cellImage(3)), 0);
+    // It follows the current cell.
+    p.g.setRow(3);
+    QApplication::processEvents();
+    EXPECT_GT(darkPixels(p.cellImage(3)), 2 * framed.width());
+    EXPECT_EQ(darkPixels(p.cellImage(2)), 0);
+    // Back to the row presentation.
+    p.g.setHighLight(FlexGrid::HighLightAlways);
+    p.g.setFocusRect(FlexGrid::FocusRectNone);
+    QApplication::processEvents();
+    const QImage row = p.cellImage(3);
+    EXPECT_EQ(row.pixelColor(row.width() / 2, row.height() / 2), QColor(0, 0, 200)) << "highlighted again";
+    EXPECT_EQ(row.pixelColor(1, 1), QColor(0, 0, 200)) << "no frame";
+}
+
 // Row bands and separators drawn from the rows: frozen cells of alternate
 // rows take their own colour, a line goes under each row whose group differs
 // from the next row's (ignoring case) and right of the separator column.

@@ -1,0 +1,16 @@
+#include "admin/modAdminForms.h"
+
+#include "admin/frmUserSecurity.h"
+#include "admin/frmUsersList.h"
+#include "shell/modForms.h"
+
+namespace modAdminForms {
+
+void RegisterAdminForms()
+{
+    // The registration pop-up, opened by the user security and buyers windows.
+    modForms::RegisterForm(QStringLiteral("frmUsersList"), [] { return new frmUsersList; });
+    modForms::RegisterForm(QStringLiteral("frmUserSecurity"), [] { return new frmUserSecurity; });
+}
+
+} // namespace modAdminForms
