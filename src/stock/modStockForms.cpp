@@ -2,12 +2,14 @@
 
 #include "shell/modForms.h"
 #include "stock/frmPickGroups.h"
+#include "stock/frmStockCount.h"
 
 namespace modStockForms {
 
 void RegisterStockForms()
 {
     modForms::RegisterForm(QStringLiteral("frmPickGroups"), [] { return static_cast<QWidget*>(new frmPickGroups); });
+    modForms::RegisterForm(QStringLiteral("frmStockCount"), [] { return static_cast<QWidget*>(new frmStockCount); });
 }
 
 } // namespace modStockForms

@@ -1,0 +1,490 @@
+// The stock count window on the demo database: the phases with their texts
+// and questions, the frozen book stock, the one-user lock, the sheet's sort,
+// filter, entry and write-back, the apply through the stock ledger and the
+// stock-value voucher, and the export's title block.
+
+#include "StockSession.h"
+
+#include "Screenshot.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqFormHeader.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "core/modAppPublicHelpers.h"
+#include "core/modLDXRights.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/modForms.h"
+#include "stock/frmStockCount.h"
+#include "stock/modStockCountRules.h"
+#include "stock/modStockForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using stocktest::ADM;
+using stocktest::LHO;
+using namespace modStockCountRules;
+
+constexpr int Yes = MessageRoutine::Yes, No = MessageRoutine::No, OK = MessageRoutine::OK,
+              Cancel = MessageRoutine::Cancel;
+
+class StockCountFixture : public ::testing::Test {
+public:
+    void start(ldxtest::Backend backend, int userId = ADM)
+    {
+        session = std::make_unique<stocktest::StockSession>(backend);
+        session->SignIn(userId, 1);
+        modAppPublic::SetBeepHandler([this] { ++beeps; });
+    }
+    void TearDown() override
+    {
+        frmStockCount::SetPostingHook({});
+        modAppPublic::SetBeepHandler({});
+        w.reset();
+        other.reset();
+        session.reset();
+    }
+    // A window for the warehouse, loaded; false when it closed itself.
+    bool open(int warehouse = 2, std::unique_ptr<frmStockCount>* into = nullptr)
+    {
+        auto& target = into ? *into : w;
+        target = std::make_unique<frmStockCount>();
+        target->setAttribute(Qt::WA_DeleteOnClose, false);
+        target->setProperty("Warehouse_Id", warehouse);
+        target->setProperty("Warehouse_Name", warehouse == 2 ? QStringLiteral("Hannover Branch") : QString());
+        return target->LoadForm();
+    }
+    void exec(const QString& sql, const QVariantList& values = {}) { session->db().exec(sql, values); }
+    // Every row of a query, on a Qt connection of the test's own.
+    std::vector<QVariantList> rows(const QString& sql)
+    {
+        std::vector<QVariantList> out;
+        const QString name = session->db().openQtConnection(QStringLiteral("stockcount_rows"));
+        {
+            QSqlQuery q(QSqlDatabase::database(name));
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " " << sql.toStdString();
+            while (q.next()) {
+                QVariantList r;
+                for (int i = 0; i < q.record().count(); ++i)
+                    r << q.value(i);
+                out.push_back(r);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
+    }
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) { return session->db().scalar(sql, values); }
+    QString t(const char* table) const { return session->table(table); }
+    void setStatus(int status, const QVariant& warehouse = 2)
+    {
+        exec("UPDATE " + t("KVN.Control") + " SET Stock_Count_Status = ?, Stock_Count_Id = ? WHERE Company = '001'",
+             {status, status == 0 ? QVariant() : warehouse});
+    }
+    int controlInt(const char* column)
+    {
+        const QVariant v = scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001'").arg(QLatin1String(column), t("KVN.Control")));
+        return v.isNull() ? -1 : v.toInt();
+    }
+    // n orders of warehouse 2 in picking, one of warehouse 1 always.
+    void setPicking(int n)
+    {
+        exec("DELETE FROM " + t("KVN.Order_Sub") + " WHERE Company = '001' AND Order_Number LIKE '99%'");
+        session->db().insertRow(QStringLiteral("KVN.Order_Sub"), {{"Company", "001"}, {"Order_Number", "99000900"},
+                                                                  {"Order_Sub_Id", 1}, {"Order_Sub_Status", 20}, {"Warehouse_Id", 1}});
+        for (int i = 0; i < n; ++i)
+            session->db().insertRow(QStringLiteral("KVN.Order_Sub"),
+                                    {{"Company", "001"}, {"Order_Number", QStringLiteral("9900000%1").arg(i)},
+                                     {"Order_Sub_Id", 1}, {"Order_Sub_Status", 20}, {"Warehouse_Id", 2}});
+    }
+    // Replaces the count sheet by rows (code, book, physical, adjustment, value, comment); Null for empty texts.
+    void setSheet(const std::vector<QStringList>& rows)
+    {
+        exec("DELETE FROM " + t("KVN.Stock_Count"));
+        for (const QStringList& r : rows) {
+            QVariantList v = {QStringLiteral("001")};
+            for (const QString& s : r)
+                v << (s.isEmpty() ? QVariant() : QVariant(s));
+            while (v.size() < 7)
+                v << QVariant();
+            exec("INSERT INTO " + t("KVN.Stock_Count") + " VALUES (?, ?, ?, ?, ?, ?, ?)", v);
+        }
+    }
+    QString sheetValue(const QString& code, const char* column)
+    {
+        const QVariant v = scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001' AND Product_Code = ?")
+                                      .arg(QLatin1String(column), t("KVN.Stock_Count")),
+                                  {code});
+        return v.isNull() ? QStringLiteral("null") : QString::number(v.toDouble());
+    }
+    int countRows(const QString& table, const QString& where = QStringLiteral("1 = 1"))
+    {
+        return scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where).toInt();
+    }
+    QString voucherCounter() { return scalar("SELECT VOUCHER_NUMBER_OTHER FROM " + t("KVN.Control") + " WHERE Company = '001'").toString(); }
+    QStringList prompts() const
+    {
+        QStringList out;
+        for (const auto& r : session->answerer.asked)
+            out << r.prompt;
+        return out;
+    }
+    // Type-100 ledger rows: "code in value-in out value-out wh-qty".
+    QStringList countLedgerRows()
+    {
+        QStringList out;
+        for (const QVariantList& q : rows("SELECT Product_Code, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT,"
+                                          " Warehouse_Id, Voucher_Number FROM " + t("KVN.Stock_Ledger")
+                                          + " WHERE Company = '001' AND Adjustment_Type_Id = 100 ORDER BY Stock_Ledger_Id"))
+            out << QStringLiteral("%1 %2 %3 %4 %5 wh%6 #%7")
+                       .arg(q[0].toString())
+                       .arg(q[1].toDouble())
+                       .arg(q[2].toDouble())
+                       .arg(q[3].toDouble())
+                       .arg(q[4].toDouble())
+                       .arg(q[5].toInt())
+                       .arg(q[6].toString());
+        return out;
+    }
+    // Detail rows of the stock-value voucher numbered so: "account side amount".
+    QStringList voucherRows(const QString& number)
+    {
+        QStringList out;
+        for (const QVariantList& q : rows("SELECT D.Account, D.Debit_Or_Credit, D.Net_Amount_Home FROM " + t("KVN.TRANS_GPV_DETAIL")
+                                          + " D JOIN " + t("KVN.TRANS_GPV_HEADER") + " H ON H.GPV_Id = D.GPV_Id"
+                                          " WHERE H.Company = '001' AND H.Voucher_Number = '" + number + "' ORDER BY D.Detail_Id"))
+            out << QStringLiteral("%1 %2 %3").arg(q[0].toString().trimmed(), q[1].toString()).arg(q[2].toDouble());
+        return out;
+    }
+    double wac(const QString& code)
+    {
+        return scalar("SELECT WAC FROM " + t("KVN.Stock_Ledger") + " WHERE Company = '001' AND Product_Code = ? ORDER BY Stock_Ledger_Id DESC LIMIT 1",
+                      {code})
+            .toDouble();
+    }
+
+    std::unique_ptr<stocktest::StockSession> session;
+    std::unique_ptr<frmStockCount> w, other;
+    int beeps = 0;
+};
+
+class StockCountTest : public StockCountFixture, public ::testing::WithParamInterface<ldxtest::Backend> {
+public:
+    void SetUp() override { start(GetParam()); }
+};
+
+// --- phases ----------------------------------------------------------------------------------------
+
+struct PhaseCase {
+    const char* name;
+    int status, step, picking;
+    std::vector<int> answers;
+    int toStatus;
+    bool result, snapshot;
+    const char* text; // one of the panel texts, or nullptr
+};
+
+std::ostream& operator<<(std::ostream& os, const PhaseCase& c) { return os << c.name; }
+
+class StockCountPhases : public StockCountFixture,
+                         public ::testing::WithParamInterface<std::tuple<ldxtest::Backend, PhaseCase>> {
+public:
+    void SetUp() override { start(std::get<0>(GetParam())); }
+};
+
+TEST_P(StockCountPhases, Step)
+{
+    const PhaseCase& c = std::get<1>(GetParam());
+    setPicking(1); // the load keeps status 1 while an order is in picking
+    setStatus(c.status);
+    ASSERT_TRUE(open());
+    ASSERT_EQ(w->CountStatus(), c.status);
+    setPicking(c.picking);
+    exec("INSERT INTO " + t("KVN.Stock_Count") + " (Company, Product_Code) VALUES ('001', 'MARKER')");
+    session->answerer.asked.clear();
+    for (int a : c.answers)
+        session->answerer.answers.push_back(a);
+    EXPECT_EQ(w->MoveToPhase(c.step), c.result);
+    EXPECT_EQ(w->CountStatus(), c.toStatus);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), c.toStatus);
+    EXPECT_EQ(controlInt("Stock_Count_Id"), c.toStatus == 0 ? -1 : 2);
+    EXPECT_EQ(countRows(t("KVN.Stock_Count"), "Product_Code = 'MARKER'"), c.snapshot ? 0 : 1);
+    EXPECT_EQ(session->answerer.asked.size(), c.answers.size()) << prompts().join(" | ").toStdString();
+    if (c.text)
+        EXPECT_TRUE(w->PanelTexts().contains(QString::fromUtf8(c.text))) << w->PanelTexts().join(" | ").toStdString();
+    EXPECT_EQ(modLDX::IsStockCountInProgress(2), c.toStatus > 0);
+}
+
+const char* const noPicking = "There are no Orders in Picking.  Stock Count can be started.";
+const char* const suspended = "The ability to send new Orders for Picking has been suspended.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Db, StockCountPhases,
+    ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
+                       ::testing::Values(PhaseCase{"TextsOnly", 0, 0, 0, {}, 0, false, false, noPicking},
+                                         PhaseCase{"StartFree", 0, 2, 0, {Yes}, 2, true, true, suspended},
+                                         PhaseCase{"StartWhilePicking", 0, 2, 2, {Yes}, 1, true, true, "Orders currently in Picking: 2"},
+                                         PhaseCase{"StartAnsweredNo", 0, 2, 0, {No}, 0, false, false, noPicking},
+                                         PhaseCase{"StillPicking", 1, 2, 1, {}, 1, false, false, "Stock Count cannot be started."},
+                                         PhaseCase{"PickingGoneByRefresh", 1, 2, 0, {}, 2, true, false, suspended},
+                                         PhaseCase{"PickingGoneByRecheck", 1, 1, 0, {}, 2, true, false, nullptr},
+                                         PhaseCase{"ReadyPickingAgain", 2, 2, 1, {}, 2, false, false, nullptr},
+                                         PhaseCase{"ReadyRewritten", 2, 2, 0, {}, 2, true, false, nullptr},
+                                         PhaseCase{"Enter", 2, 3, 1, {}, 3, true, false, nullptr},
+                                         PhaseCase{"Review", 3, 4, 1, {}, 4, true, false, nullptr},
+                                         PhaseCase{"BackToEntry", 4, 3, 1, {}, 3, true, false, nullptr},
+                                         PhaseCase{"CancelYes", 2, 6, 1, {Yes}, 0, true, false, nullptr},
+                                         PhaseCase{"CancelNo", 3, 6, 1, {No}, 3, false, false, nullptr},
+                                         PhaseCase{"CancelWaiting", 1, 6, 1, {Yes}, 0, true, false, nullptr})),
+    [](const auto& info) {
+        return ldxtest::backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST_P(StockCountTest, StartQuestionAndTextsFollowPickingOff)
+{
+    exec("UPDATE " + t("KVN.Application") + " SET Value = 0 WHERE Company = '001' AND Property = 'Picking Enabled'");
+    setPicking(0);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(w->PanelTexts()[2], "Stock Count can be started.");
+    session->answerer.answers = {Yes};
+    EXPECT_TRUE(w->MoveToPhase(2));
+    ASSERT_EQ(session->answerer.asked.size(), 1u);
+    EXPECT_EQ(session->answerer.asked[0].prompt, "Do you want to prevent any more Orders from being marked as \"Completed\"?");
+    EXPECT_EQ(session->answerer.asked[0].title, "Stock Count - Hannover Branch");
+    EXPECT_EQ(session->answerer.asked[0].style, MessageRoutine::YesNo | MessageRoutine::Exclamation);
+    EXPECT_EQ(w->PanelTexts()[3], "The ability to mark new Orders as \"Completed\" has been suspended.");
+}
+
+TEST_P(StockCountTest, OpeningAtStatusOneWithoutPickingMovesToTwo)
+{
+    setPicking(0);
+    setStatus(1);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(w->CountStatus(), 2);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 2);
+    EXPECT_TRUE(session->answerer.asked.empty());
+}
+
+// --- snapshot ------------------------------------------------------------------------------------
+
+TEST_P(StockCountTest, SnapshotFreezesTheLatestWarehouseQuantityOfEveryProduct)
+{
+    setPicking(0);
+    exec("INSERT INTO " + t("KVN.Stock_Count") + " (Company, Product_Code, Physical_Stock) VALUES ('002', 'OTHER', 3)");
+    ASSERT_TRUE(open());
+    session->answerer.answers = {Yes};
+    ASSERT_TRUE(w->MoveToPhase(2));
+    // Every product of the company, no other company's; the other company's own rows stay.
+    EXPECT_EQ(countRows(t("KVN.Stock_Count"), "Company = '001'"), countRows(t("KVN.Products"), "Company = '001'"));
+    EXPECT_EQ(countRows(t("KVN.Stock_Count"), "Company = '002'"), 1);
+    EXPECT_EQ(countRows(t("KVN.Stock_Count"), "Company = '001' AND (Physical_Stock IS NOT NULL OR Stock_Adjustment IS NOT NULL"
+                                              " OR Adjustment_Value IS NOT NULL OR Comments IS NOT NULL)"),
+              0);
+    // The book stock is the warehouse quantity of the product's latest row in warehouse 2.
+    int n = 0, nulls = 0;
+    for (const QVariantList& q : rows(
+             "SELECT C.Product_Code, C.Book_Stock, (SELECT L.Warehouse_Qty FROM " + t("KVN.Stock_Ledger")
+             + " L WHERE L.Company = C.Company AND L.Product_Code = C.Product_Code AND L.Warehouse_Id = 2"
+               " ORDER BY L.Stock_Ledger_Id DESC LIMIT 1) FROM " + t("KVN.Stock_Count") + " C WHERE C.Company = '001'")) {
+        ++n;
+        EXPECT_EQ(q[1].isNull(), q[2].isNull()) << q[0].toString().toStdString();
+        if (q[2].isNull())
+            ++nulls;
+        else
+            EXPECT_DOUBLE_EQ(q[1].toDouble(), q[2].toDouble()) << q[0].toString().toStdString();
+    }
+    EXPECT_GT(n, 40);
+    EXPECT_GT(nulls, 0);
+    // Moved elsewhere, never in warehouse 2; never moved at all.
+    EXPECT_EQ(sheetValue("PAP-A4-75", "Book_Stock"), "null");
+    EXPECT_EQ(sheetValue("DSK-CLIP", "Book_Stock"), "null");
+    EXPECT_NE(sheetValue("PAP-A4-80", "Book_Stock"), "null");
+}
+
+// --- lock ----------------------------------------------------------------------------------------
+
+TEST_P(StockCountTest, LockIsTakenAtLoadAndReleasedAtClose)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(w->IsLocked());
+    EXPECT_EQ(controlInt("Stock_Count_User"), ADM);
+    EXPECT_FALSE(scalar("SELECT Stock_Count_Date FROM " + t("KVN.Control") + " WHERE Company = '001'").isNull());
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    EXPECT_TRUE(scalar("SELECT Stock_Count_Date FROM " + t("KVN.Control") + " WHERE Company = '001'").isNull());
+}
+
+TEST_P(StockCountTest, LockHeldByAnyoneRefusesTheWindowAndChangesNothing)
+{
+    for (int holder : {LHO, ADM}) {
+        const QDateTime since(QDate(2026, 3, 4), QTime(10, 20, 30));
+        exec("UPDATE " + t("KVN.Control") + " SET Stock_Count_User = ?, Stock_Count_Date = ? WHERE Company = '001'", {holder, since});
+        session->answerer.asked.clear();
+        EXPECT_FALSE(open());
+        ASSERT_EQ(session->answerer.asked.size(), 1u);
+        const QString holderName = scalar("SELECT QLA_USER_ID FROM " + t("KVN.Users") + " WHERE User_Id = ?", {holder}).toString().trimmed();
+        const QString prompt = session->answerer.asked[0].prompt;
+        EXPECT_TRUE(prompt.startsWith("Stock Count is limited to one user at a time.  It has been in use by ")) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(" (" + holderName + ") since ")) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QLocale().toString(since, QLocale::ShortFormat))) << prompt.toStdString();
+        EXPECT_FALSE(w->IsLocked());
+        EXPECT_EQ(controlInt("Stock_Count_User"), holder);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(controlInt("Stock_Count_User"), holder);
+    }
+}
+
+TEST_P(StockCountTest, SecondWindowIsRefusedAndTheFirstReleasesOnlyItsOwnLock)
+{
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(open(2, &other));
+    EXPECT_FALSE(other->IsLocked());
+    other->close();
+    EXPECT_EQ(controlInt("Stock_Count_User"), ADM);
+    // The lock passed to someone else meanwhile: closing leaves it.
+    exec("UPDATE " + t("KVN.Control") + " SET Stock_Count_User = ? WHERE Company = '001'", {LHO});
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(controlInt("Stock_Count_User"), LHO);
+}
+
+TEST_P(StockCountTest, TakingTheLockIsOneConditionalStatement)
+{
+    ASSERT_TRUE(open());
+    // Another process took it between the read and the write: the write takes nothing.
+    exec("UPDATE " + t("KVN.Control") + " SET Stock_Count_User = ? WHERE Company = '001'", {LHO});
+    EXPECT_FALSE(w->SetCountLock(false));
+    EXPECT_FALSE(w->IsLocked());
+    EXPECT_EQ(controlInt("Stock_Count_User"), LHO);
+}
+
+TEST_P(StockCountTest, RunningCountOfAnotherWarehouseIsAdopted)
+{
+    setSheet({{"PAP-A4-80", "10"}});
+    setStatus(3, 2);
+    ASSERT_TRUE(open(1));
+    EXPECT_EQ(w->Warehouse_Id(), 2);
+    EXPECT_EQ(w->Warehouse_Name(), "Hannover Branch");
+    EXPECT_EQ(w->LDXFormHeader()->CaptionLeft(), "Stock Count - Hannover Branch");
+    ASSERT_TRUE(w->MoveToPhase(4));
+    EXPECT_EQ(controlInt("Stock_Count_Id"), 2);
+}
+
+// --- registration ----------------------------------------------------------------------------------
+
+TEST_P(StockCountTest, RegisteredAsTheSharedWindow)
+{
+    modStockForms::RegisterStockForms();
+    EXPECT_TRUE(modForms::IsFormAvailable(QStringLiteral("frmStockCount")));
+    QWidget* form = modForms::NewForm(QStringLiteral("frmStockCount"));
+    ASSERT_NE(qobject_cast<frmStockCount*>(form), nullptr);
+    delete form;
+}
+
+// --- rules without a window ----------------------------------------------------------------------
+
+TEST(StockCountRules, SortText)
+{
+    struct Case {
+        int status, col, order;
+        const char* sort;
+        int colAfter;
+    } cases[] = {
+        {3, -1, 1, "[Product_Group_Name] Asc, [Product_Code] Asc", -1},
+        {3, 4, 2, "[Product_Group_Name] Asc, [Product_Code] Asc", 4},
+        {4, -1, 1, "Stock_Adjustment Asc, [Product_Group_Name] Asc, [Product_Code] Asc", 5},
+        {4, 1, 1, "[Product_Code] Asc", 1},
+        {4, 2, 2, "[Product_Name] Desc", 2},
+        {4, 3, 1, "[Book_Stock] Asc, [Product_Group_Name] Asc, [Product_Code] Asc", 3},
+        {4, 6, 2, "[Adjustment_Value] Desc, [Product_Group_Name] Asc, [Product_Code] Asc", 6},
+        {4, 0, 1, "[Product_Group_Name] Asc, [Product_Group_Name] Asc, [Product_Code] Asc", 0},
+        {4, 0, 2, "[Product_Group_Name] Desc, [Product_Code] Asc", 0},
+    };
+    for (const Case& c : cases) {
+        int col = c.col;
+        EXPECT_EQ(SortText(c.status, col, c.order), c.sort) << c.status << ' ' << c.col << ' ' << c.order;
+        EXPECT_EQ(col, c.colAfter);
+    }
+}
+
+TEST(StockCountRules, FilterText)
+{
+    struct Case {
+        int group, status;
+        bool adjust, stock;
+        const char* filter;
+    } cases[] = {
+        {0, 3, true, false, ""},
+        {0, 3, true, true, "Book_Stock <> 0 Or Physical_Stock <> 0"},
+        {0, 4, true, false, "Stock_Adjustment <> 0"},
+        {5, 3, false, false, "Product_Group_Id = 5"},
+        {5, 4, true, false, "Product_Group_Id = 5 And Stock_Adjustment <> 0"},
+        {5, 4, true, true,
+         "(Product_Group_Id = 5 And Stock_Adjustment <> 0 And Book_Stock <> 0) Or (Product_Group_Id = 5 And Stock_Adjustment <> 0 And Physical_Stock <> 0)"},
+        {0, 4, true, true, "(Stock_Adjustment <> 0 And Book_Stock <> 0) Or (Stock_Adjustment <> 0 And Physical_Stock <> 0)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterText(c.group, c.status, c.adjust, c.stock), c.filter);
+}
+
+TEST(StockCountRules, NextEntryCell)
+{
+    // Rows 2..5 are data rows; rows 3 and 5 hold figures.
+    auto figure = [](int r) { return r == 3 || r == 5; };
+    struct Case {
+        int row, col;
+        bool back, tab;
+        bool close;
+        int toRow, toCol;
+    } cases[] = {
+        {5, ColPhysical, false, false, true, 0, 0},        // Enter on the last row
+        {3, ColPhysical, false, true, false, 3, ColComments}, // Tab on a stored figure
+        {2, ColPhysical, false, true, false, 3, ColPhysical}, // Tab without a figure
+        {3, ColPhysical, false, false, false, 4, ColPhysical}, // Enter goes down
+        {3, ColComments, false, true, false, 4, ColPhysical},
+        {4, ColComments, true, true, false, 4, ColPhysical},  // back from a comment
+        {2, ColPhysical, true, true, true, 0, 0},            // back on the first row
+        {4, ColPhysical, true, true, false, 3, ColComments}, // row above holds a figure
+        {5, ColPhysical, true, true, false, 4, ColPhysical},
+    };
+    for (const Case& c : cases) {
+        const EntryMove m = NextEntryCell(c.row, c.col, c.back, c.tab, 2, 5, figure);
+        EXPECT_EQ(m.toClose, c.close) << c.row << ' ' << c.col;
+        if (!c.close) {
+            EXPECT_EQ(m.row, c.toRow) << c.row << ' ' << c.col;
+            EXPECT_EQ(m.col, c.toCol) << c.row << ' ' << c.col;
+        }
+    }
+}
+
+TEST(StockCountRules, HeaderPressAccepted)
+{
+    struct Case {
+        int status, row, col;
+        bool accepted;
+    } cases[] = {
+        {3, 0, ColCode, false},     {3, 1, ColBook, false},   {4, 0, ColGroup, true},  {4, 1, ColName, true},
+        {4, 0, ColBook, false},     {4, 1, ColBook, true},    {4, 0, ColValue, false}, {4, 1, ColValue, true},
+        {4, 1, ColComments, false}, {4, 0, ColComments, false}, {2, 1, ColAdjustment, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderPressAccepted(c.status, c.row, c.col), c.accepted) << c.status << ' ' << c.row << ' ' << c.col;
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, StockCountTest, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
+
+} // namespace
