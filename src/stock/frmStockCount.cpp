@@ -140,7 +140,12 @@ frmStockCount::frmStockCount(QWidget* parent) : QWidget(parent)
     buildControls();
 }
 
-frmStockCount::~frmStockCount() = default;
+frmStockCount::~frmStockCount()
+{
+    // The children outlive this part of the object: their last signals reach no handler.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 QString frmStockCount::lgs(const char* k, const char* text) const
 {
@@ -153,6 +158,7 @@ void frmStockCount::buildControls()
 {
     m_header = new ZqFormHeader(this);
     m_header->setObjectName(QStringLiteral("LDXFormHeader"));
+    m_header->setCaptionRight(QString());
     m_sideBar = new TasksSideBar(this);
     m_sideBar->setObjectName(QStringLiteral("TasksSideBar"));
     m_frame = new ZqFrame(this);
@@ -371,10 +377,11 @@ QString frmStockCount::holderText(int userId) const
 
 void frmStockCount::sizeToMainArea()
 {
-    if (QMdiArea* area = modAppPublic::MdiArea()) {
-        move(0, 0);
-        resize(area->viewport()->size());
-    }
+    QMdiArea* area = modAppPublic::MdiArea();
+    if (!area)
+        return;
+    move(0, 0);
+    resize(area->viewport()->size());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -487,11 +494,13 @@ void frmStockCount::layoutControls()
 
     const int groupW = m_laidOut ? Twips::fromPixelsX(m_grid->colWidth(col(ColGroup)) + m_grid->colWidth(col(ColCode)))
                                  : 3000;
-    m_lblGroup->setGeometry(0, px(45), px(1300), px(CountRowHeight - 60));
-    m_ddGroup->setGeometry(px(1300), 0, px(std::max(groupW, 1500)), px(CountRowHeight));
-    const int stockLeft = 1300 + std::max(groupW, 1500) + 240;
-    m_chkStockOnly->setGeometry(px(stockLeft), 0, px(3200), px(CountRowHeight));
-    m_chkAdjustOnly->setGeometry(px(stockLeft + 3200), 0, px(3200), px(CountRowHeight));
+    const int labelW = Twips::fromPixelsX(m_lblGroup->fontMetrics().horizontalAdvance(m_lblGroup->Caption())) + 90;
+    m_lblGroup->setGeometry(0, px(45), px(labelW), px(CountRowHeight - 60));
+    m_ddGroup->setGeometry(px(labelW), 0, px(std::max(groupW, 1500)), px(CountRowHeight));
+    const int stockLeft = labelW + std::max(groupW, 1500) + 240;
+    const int stockW = Twips::fromPixelsX(m_chkStockOnly->sizeHint().width()) + CountMargin;
+    m_chkStockOnly->setGeometry(px(stockLeft), 0, px(stockW), px(CountRowHeight));
+    m_chkAdjustOnly->setGeometry(px(stockLeft + stockW), 0, m_chkAdjustOnly->sizeHint().width(), px(CountRowHeight));
     m_cmdExport->setGeometry(px(std::max(0, frameW - CountButtonWidth)), 0, px(CountButtonWidth), px(CountRowHeight + 30));
 
     const int lineTop = std::max(0, frameH - 30);
@@ -910,6 +919,8 @@ void frmStockCount::FormatCountGrid()
         } else {
             g.setTextMatrix(1, c, top);
             g.setMergeCol(c, true);
+            if (p == ColComments && !m_laidOut)
+                g.setColWidth(c, px(3000));
         }
         if (p == ColName && !m_laidOut)
             g.autoSize(col(ColGroup), col(ColName), false, px(120));
@@ -925,7 +936,8 @@ void frmStockCount::FormatCountGrid()
 
     const int first = g.fixedRows();
     g.setColSeparator(col(ColGroup), g.gridColor());
-    g.setRowSeparator(mlngSortCol < 1 ? col(ColGroup) : -1, g.gridColor(), true);
+    // Group lines stand out from the cells' own lines.
+    g.setRowSeparator(mlngSortCol < 1 ? col(ColGroup) : -1, palette().color(QPalette::Dark), true);
     for (int r = first; r < g.rows(); ++r) {
         const bool band = (r - first) % 2 == 1;
         g.setRowData(r, band ? QVariant(1) : QVariant());

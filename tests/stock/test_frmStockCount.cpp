@@ -12,10 +12,13 @@
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
 #include "core/modAppPublicHelpers.h"
+#include "core/modGraphics.h"
 #include "core/modLDXRights.h"
+#include "platform/base/Money.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/clsListGrid.h"
 #include "shell/modForms.h"
 #include "stock/frmStockCount.h"
 #include "stock/modStockCountRules.h"
@@ -25,14 +28,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -183,6 +190,18 @@ public:
     int beeps = 0;
 };
 
+// The side bar draws its tasks in a deferred pass.
+void waitForSideBar(frmStockCount& w)
+{
+    auto* timer = w.tasksSideBar()->findChild<QTimer*>(QStringLiteral("tmrDisplayTasks"));
+    ASSERT_NE(timer, nullptr);
+    if (timer->isActive()) {
+        QSignalSpy pass(timer, &QTimer::timeout);
+        ASSERT_TRUE(pass.wait(5000));
+    }
+    QCoreApplication::processEvents();
+}
+
 class StockCountTest : public StockCountFixture, public ::testing::WithParamInterface<ldxtest::Backend> {
 public:
     void SetUp() override { start(GetParam()); }
@@ -258,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(StockCountTest, StartQuestionAndTextsFollowPickingOff)
 {
     exec("UPDATE " + t("KVN.Application") + " SET Value = 0 WHERE Company = '001' AND Property = 'Picking Enabled'");
+    modGetRS::GetRS(QStringLiteral("Application"), true);
     setPicking(0);
     ASSERT_TRUE(open());
     EXPECT_EQ(w->PanelTexts()[2], "Stock Count can be started.");
@@ -383,6 +403,495 @@ TEST_P(StockCountTest, RunningCountOfAnotherWarehouseIsAdopted)
     ASSERT_TRUE(w->MoveToPhase(4));
     EXPECT_EQ(controlInt("Stock_Count_Id"), 2);
 }
+
+// --- apply -------------------------------------------------------------------------------------------
+
+QString money2(double v) { return QString::number(std::round(v * 100) / 100, 'f', 2); }
+
+class StockCountApply : public StockCountTest {
+public:
+    // A sheet at review: a gain, a loss, a gain without value, an uncounted row and an unchanged one.
+    void reviewSheet()
+    {
+        gainValue = money2(5 * wac("PAP-A4-80"));
+        lossValue = money2(-2 * wac("PAP-A4-100"));
+        setSheet({{"PAP-A4-80", "124", "129", "5", gainValue, "found"},
+                  {"PAP-A4-100", "120", "118", "-2", lossValue},
+                  {"PAP-A4-75", "", "3", "3", "0"},
+                  {"PAP-A3-80", "20"},
+                  {"ENV-DL-1000", "84", "84", "0", "0"}});
+        setStatus(4);
+        ASSERT_TRUE(open());
+        ASSERT_EQ(w->CountStatus(), 4);
+        counterBefore = voucherCounter();
+        session->answerer.onAsk = [this](const MessageRoutine::Request&) {
+            EXPECT_FALSE(session->core().cn().inTransaction()) << "a question while the transaction is open";
+        };
+    }
+    QString next(int counter) const { return QStringLiteral("%1").arg(counter, 6, 10, QLatin1Char('0')); }
+    int counter(const QString& text) const { return text.toInt(); }
+    QString gainValue, lossValue, counterBefore;
+};
+
+TEST_P(StockCountApply, GainLossAndZeroValueRowsAndTheirVoucher)
+{
+    reviewSheet();
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    ASSERT_EQ(session->answerer.asked.size(), 1u) << prompts().join(" | ").toStdString();
+    EXPECT_EQ(session->answerer.asked[0].prompt,
+              "Please confirm that all Physical Stock figures have been entered.\r\n\r\n"
+              "Following confirmation you will not be able to make any further amendments.\r\n\r\n"
+              "Orders will then be allowed to be sent for Picking.");
+    EXPECT_EQ(session->answerer.asked[0].style, MessageRoutine::OKCancel | MessageRoutine::Exclamation);
+    const QString voucher = next(counter(counterBefore) + 1);
+    EXPECT_EQ(w->VoucherNumber(), voucher);
+    EXPECT_EQ(voucherCounter(), voucher);
+    QStringList ledger = countLedgerRows();
+    ledger.sort();
+    const double lossOut = -lossValue.toDouble();
+    EXPECT_EQ(ledger, (QStringList{QStringLiteral("PAP-A4-100 0 0 2 %1 wh2 #%2").arg(lossOut).arg(voucher),
+                                   "PAP-A4-75 3 0 0 0 wh2 #" + voucher,
+                                   QStringLiteral("PAP-A4-80 5 %1 0 0 wh2 #%2").arg(gainValue.toDouble()).arg(voucher)}));
+    QStringList lines = voucherRows(voucher);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("3100000 C %1").arg(lossOut), QStringLiteral("3100000 D %1").arg(gainValue.toDouble()),
+                                  QStringLiteral("5910000 C %1").arg(gainValue.toDouble()), QStringLiteral("5910000 D %1").arg(lossOut)}));
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    EXPECT_EQ(controlInt("Stock_Count_Id"), -1);
+    EXPECT_EQ(w->CountStatus(), 0);
+    // The window closed and gave the lock back; the sheet's rows stay.
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Physical_Stock"), "129");
+    EXPECT_FALSE(modLDX::IsStockCountInProgress(2));
+}
+
+TEST_P(StockCountApply, NothingAdjustedOnlyDrawsTheVoucherNumber)
+{
+    setSheet({{"PAP-A3-80", "20"}, {"ENV-DL-1000", "84", "84", "0", "0"}});
+    setStatus(4);
+    ASSERT_TRUE(open());
+    const QString before = voucherCounter();
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    EXPECT_EQ(voucherCounter(), next(counter(before) + 1));
+    EXPECT_TRUE(countLedgerRows().isEmpty());
+    EXPECT_TRUE(voucherRows(voucherCounter()).isEmpty());
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+}
+
+TEST_P(StockCountApply, ZeroValueAloneAndPostingOffWriteNoVoucher)
+{
+    for (bool postingOff : {false, true}) {
+        session->answerer.asked.clear();
+        if (postingOff) {
+            exec("UPDATE " + t("KVN.Application") + " SET Value = 0 WHERE Company = '001' AND Property = 'Stock Values Posting'");
+            modGetRS::GetRS(QStringLiteral("Application"), true);
+            setSheet({{"PAP-A4-80", "124", "126", "2", money2(2 * wac("PAP-A4-80"))}});
+        } else {
+            setSheet({{"PAP-A4-75", "", "3", "3", "0"}});
+        }
+        exec("DELETE FROM " + t("KVN.Stock_Ledger") + " WHERE Adjustment_Type_Id = 100");
+        setStatus(4);
+        ASSERT_TRUE(open()) << prompts().join(" | ").toStdString();
+        session->answerer.answers = {OK};
+        w->cmdNext_Click();
+        EXPECT_EQ(countLedgerRows().size(), 1) << postingOff;
+        EXPECT_TRUE(voucherRows(voucherCounter()).isEmpty()) << postingOff;
+        EXPECT_EQ(countRows(t("KVN.TRANS_GPV_HEADER"), "Voucher_Number = '" + voucherCounter() + "'"), 0) << postingOff;
+        EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    }
+}
+
+TEST_P(StockCountApply, CancelledConfirmationChangesNothing)
+{
+    reviewSheet();
+    session->answerer.answers = {Cancel};
+    w->cmdNext_Click();
+    EXPECT_EQ(voucherCounter(), counterBefore);
+    EXPECT_TRUE(countLedgerRows().isEmpty());
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 4);
+    EXPECT_EQ(w->CountStatus(), 4);
+    EXPECT_TRUE(w->IsLocked());
+}
+
+TEST_P(StockCountApply, FailedVoucherLeavesNothingAndTheRetryPostsOnce)
+{
+    reviewSheet();
+    frmStockCount::SetPostingHook([] { throw LdxError(-5, QStringLiteral("test"), QStringLiteral("voucher refused")); });
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    ASSERT_EQ(session->answerer.asked.size(), 2u);
+    EXPECT_EQ(session->answerer.asked[1].prompt, "Unable to update Stock.\r\n\r\n-5: voucher refused");
+    EXPECT_EQ(voucherCounter(), counterBefore);
+    EXPECT_TRUE(countLedgerRows().isEmpty());
+    EXPECT_EQ(countRows(t("KVN.TRANS_GPV_HEADER"), "Voucher_Number = '" + next(counter(counterBefore) + 1) + "'"), 0);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 4);
+    EXPECT_EQ(w->CountStatus(), 4);
+    EXPECT_TRUE(w->IsLocked());
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Stock_Adjustment"), "5");
+
+    frmStockCount::SetPostingHook({});
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    EXPECT_EQ(voucherCounter(), next(counter(counterBefore) + 1));
+    EXPECT_EQ(countLedgerRows().size(), 3);
+    EXPECT_EQ(voucherRows(voucherCounter()).size(), 4);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+}
+
+TEST_P(StockCountApply, ApplyOfACountEndedElsewhereIsRefused)
+{
+    reviewSheet();
+    // Another instance applied it meanwhile (or the status write of an apply was lost).
+    setStatus(0);
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    ASSERT_EQ(session->answerer.asked.size(), 2u);
+    EXPECT_TRUE(session->answerer.asked[1].prompt.startsWith("Unable to update Stock.\r\n\r\n")) << session->answerer.asked[1].prompt.toStdString();
+    EXPECT_TRUE(session->answerer.asked[1].prompt.contains("applied or cancelled"));
+    EXPECT_EQ(voucherCounter(), counterBefore);
+    EXPECT_TRUE(countLedgerRows().isEmpty());
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    EXPECT_EQ(w->CountStatus(), 4);
+}
+
+TEST_P(StockCountApply, ApplyUsesTheWholeSheetWhateverTheFilter)
+{
+    reviewSheet();
+    // Only one group's adjustments shown: every adjusted row is still posted.
+    w->zqddGroup()->setBoundValue(2);
+    w->zqddGroup_Click(2);
+    ASSERT_TRUE(w->StockCountSheet()->RecordCount() == 0);
+    session->answerer.answers = {OK};
+    ASSERT_TRUE(w->MoveToPhase(5));
+    EXPECT_EQ(countLedgerRows().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, StockCountApply, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
+
+// --- the window on the screen ---------------------------------------------------------------------
+
+TEST_P(StockCountTest, ScreenshotOfTheEntryOnTheDemo)
+{
+    if (GetParam() != ldxtest::Backend::SQLite)
+        GTEST_SKIP() << "one picture is enough";
+    setPicking(0);
+    ASSERT_TRUE(open());
+    session->answerer.answers = {Yes};
+    ASSERT_TRUE(w->MoveToPhase(2));
+    ASSERT_TRUE(w->MoveToPhase(3));
+    w->resize(1280, 720);
+    w->show();
+    w->Form_Activate();
+    FlexGrid& g = *w->fgData();
+    const int physical = g.colIndex("Physical_Stock");
+    for (const auto& [code, figure] : std::vector<std::pair<QString, QString>>{{"PAP-A4-80", "58"}, {"DSK-ORGAN", "5"}, {"ENV-C4-250", "100"}}) {
+        const int r = w->RowOfProduct(code);
+        ASSERT_GE(r, 0);
+        g.select(r, physical);
+        g.editCell();
+        ASSERT_TRUE(g.isEditing());
+        g.setEditText(figure);
+        ASSERT_TRUE(g.finishEditing());
+    }
+    g.select(w->RowOfProduct("FIL-BOX"), physical);
+    g.setFocus();
+    waitForSideBar(*w);
+    EXPECT_EQ(ldxtest::SaveScreenshot(*w, "stock/stock-count.png"), "");
+}
+
+// --- entry ---------------------------------------------------------------------------------------------
+
+class StockCountEntry : public StockCountTest {
+public:
+    void SetUp() override
+    {
+        StockCountTest::SetUp();
+        setSheet({{"PAP-A4-80", "10"}, {"PAP-A4-100", ""}, {"PAP-A3-80", "20"}, {"PAP-A4-REC", "4"}});
+        setStatus(3);
+        ASSERT_TRUE(open());
+        w->chkStockOnly()->click(); // every row, the never-moved one too
+        w->resize(1200, 700);
+        w->show();
+        w->Form_Activate();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    FlexGrid& g() { return *w->fgData(); }
+    int colOf(const char* key) { return g().colIndex(QLatin1String(key)); }
+    QString cell(const QString& code, const char* key) { return g().textMatrix(w->RowOfProduct(code), colOf(key)); }
+    // The open editor (closed ones wait for their deletion).
+    QLineEdit* editor()
+    {
+        for (QLineEdit* e : g().findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    // Opens the editor of the product's cell; false when refused.
+    bool edit(const QString& code, const char* key)
+    {
+        const int r = w->RowOfProduct(code);
+        EXPECT_GE(r, 0) << code.toStdString();
+        g().select(r, colOf(key));
+        g().setFocus();
+        g().editCell();
+        return g().isEditing();
+    }
+    void type(const QString& code, const QString& keys, Qt::Key end = Qt::Key_Return)
+    {
+        ASSERT_TRUE(edit(code, "Physical_Stock"));
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), keys);
+        QTest::keyClick(editor(), end);
+    }
+};
+
+TEST_P(StockCountEntry, FigureGivesTheAdjustmentAndItsValueAtTheOpeningWac)
+{
+    // Book 10, counted 7: -3 at the weighted average cost.
+    type("PAP-A4-80", "7");
+    EXPECT_EQ(cell("PAP-A4-80", "Physical_Stock"), "7");
+    EXPECT_EQ(Money::fromVariant(cell("PAP-A4-80", "Stock_Adjustment")).toString(0), "-3");
+    EXPECT_EQ(Money::fromVariant(cell("PAP-A4-80", "Adjustment_Value")).toString(2), money2(-3 * wac("PAP-A4-80")));
+    // Never moved in the warehouse: the book stock counts as 0.
+    type("PAP-A4-100", "5");
+    EXPECT_EQ(Money::fromVariant(cell("PAP-A4-100", "Stock_Adjustment")).toString(0), "5");
+    EXPECT_EQ(Money::fromVariant(cell("PAP-A4-100", "Adjustment_Value")).toString(2), money2(5 * wac("PAP-A4-100")));
+    // Typed figures stay pending until a save.
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Physical_Stock"), "null");
+    // A comment is editable now; clearing the figure empties the row's figures and comment.
+    ASSERT_TRUE(edit("PAP-A4-80", "Comments"));
+    QTest::keyClicks(editor(), "shelf 3");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(cell("PAP-A4-80", "Comments"), "shelf 3");
+    ASSERT_TRUE(edit("PAP-A4-80", "Physical_Stock"));
+    editor()->clear();
+    ASSERT_TRUE(g().finishEditing());
+    for (const char* k : {"Physical_Stock", "Stock_Adjustment", "Adjustment_Value", "Comments"})
+        EXPECT_EQ(cell("PAP-A4-80", k), "") << k;
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_P(StockCountEntry, KeysAndTextsTheFigureRefuses)
+{
+    ASSERT_TRUE(edit("PAP-A3-80", "Physical_Stock"));
+    QTest::keyClicks(editor(), "a-1.");
+    EXPECT_EQ(editor()->text(), "1");
+    EXPECT_EQ(beeps, 3);
+    editor()->clear();
+    QTest::keyClicks(editor(), "12345678");
+    EXPECT_EQ(editor()->text(), "1234567");
+    // A pasted text with a letter: refused on leaving, the editor stays.
+    editor()->setText("12a");
+    EXPECT_FALSE(g().finishEditing());
+    EXPECT_TRUE(g().isEditing());
+    EXPECT_EQ(beeps, 4);
+    editor()->setText("12");
+    EXPECT_TRUE(g().finishEditing());
+    EXPECT_EQ(cell("PAP-A3-80", "Physical_Stock"), "12");
+}
+
+TEST_P(StockCountEntry, OnlyThePhysicalCellAndAFiguresCommentOpen)
+{
+    for (const char* k : {"Product_Group_Name", "Product_Code", "Product_Name", "Book_Stock", "Stock_Adjustment", "Adjustment_Value", "Comments"})
+        EXPECT_FALSE(edit("PAP-A4-REC", k)) << k;
+    type("PAP-A4-REC", "4");
+    EXPECT_TRUE(edit("PAP-A4-REC", "Comments"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    // At review nothing opens.
+    ASSERT_TRUE(w->MoveToPhase(4));
+    w->chkAdjustOnly()->click();
+    EXPECT_FALSE(edit("PAP-A4-REC", "Physical_Stock"));
+}
+
+TEST_P(StockCountEntry, DeleteOnThePhysicalCellClearsTheRow)
+{
+    type("PAP-A4-80", "7");
+    ASSERT_TRUE(edit("PAP-A4-80", "Comments"));
+    QTest::keyClicks(editor(), "x");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    g().select(w->RowOfProduct("PAP-A4-80"), colOf("Comments"));
+    QTest::keyClick(&g(), Qt::Key_Delete);
+    EXPECT_EQ(cell("PAP-A4-80", "Comments"), "");
+    EXPECT_EQ(cell("PAP-A4-80", "Physical_Stock"), "7");
+    g().select(w->RowOfProduct("PAP-A4-80"), colOf("Physical_Stock"));
+    QTest::keyClick(&g(), Qt::Key_Delete);
+    for (const char* k : {"Physical_Stock", "Stock_Adjustment", "Adjustment_Value", "Comments"})
+        EXPECT_EQ(cell("PAP-A4-80", k), "") << k;
+    const int r = w->RowOfProduct("PAP-A4-80");
+    EXPECT_EQ(g().cell(FlexGrid::CellBackColor, r, colOf("Comments")).value<QColor>(),
+              modGraphics::ToQColor(modGraphics::ResolveColour(modGraphics::GetColourReadOnly())));
+    EXPECT_FALSE(edit("PAP-A4-80", "Comments"));
+}
+
+TEST_P(StockCountEntry, EnterAndTabMoveThroughTheEntryCells)
+{
+    const int first = g().fixedRows(), last = g().rows() - 1;
+    const int physical = colOf("Physical_Stock"), comments = colOf("Comments");
+    // Enter goes down; Tab right after a first figure goes down too.
+    g().select(first, physical);
+    g().editCell();
+    QTest::keyClicks(editor(), "3");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    EXPECT_EQ(g().row(), first + 1);
+    EXPECT_EQ(g().col(), physical);
+    // Tab on a stored figure goes to its comment; Shift+Tab back to the figure.
+    g().select(first, physical);
+    QTest::keyClick(&g(), Qt::Key_Tab);
+    EXPECT_EQ(g().row(), first);
+    EXPECT_EQ(g().col(), comments);
+    QTest::keyClick(&g(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g().col(), physical);
+    // Backwards from the next row lands on the comment of the row with a figure.
+    g().select(first + 1, physical);
+    QTest::keyClick(&g(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g().row(), first);
+    EXPECT_EQ(g().col(), comments);
+    // Shift+Tab on the first data row's figure and Enter on the last row: the Close button.
+    g().select(first, physical);
+    g().setFocus();
+    QTest::keyClick(&g(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w->cmdClose()->hasFocus());
+    g().select(last, physical);
+    g().setFocus();
+    g().editCell();
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_TRUE(w->cmdClose()->hasFocus());
+}
+
+TEST_P(StockCountEntry, HighlightFollowsTheCursorAndBandsComeBack)
+{
+    const int first = g().fixedRows();
+    const int name = colOf("Product_Name"), code = colOf("Product_Code"), physical = colOf("Physical_Stock");
+    auto back = [this](int r, int c) { return g().cell(FlexGrid::CellBackColor, r, c).value<QColor>(); };
+    const QColor readOnly = modGraphics::ToQColor(modGraphics::ResolveColour(modGraphics::GetColourReadOnly()));
+    g().select(first + 1, physical); // a band row
+    const QColor pale = back(first + 1, name);
+    EXPECT_NE(pale, readOnly);
+    EXPECT_EQ(back(first + 1, code), pale);
+    EXPECT_NE(back(first + 1, physical), pale);
+    g().select(first + 2, physical);
+    EXPECT_EQ(back(first + 1, name), w->BandColour());
+    EXPECT_EQ(back(first + 1, code), w->BandKeyColour());
+    EXPECT_EQ(back(first + 2, name), pale);
+    g().select(first + 3, physical);
+    EXPECT_EQ(back(first + 2, name), readOnly);
+    EXPECT_EQ(back(first + 2, code), g().backColor());
+}
+
+// --- writing the sheet back --------------------------------------------------------------------------
+
+TEST_P(StockCountEntry, FiguresAreWrittenOnlyAtTheFourMoments)
+{
+    type("PAP-A4-80", "7");
+    // Review and back, sorting, the adjustments box and export keep them pending.
+    ASSERT_TRUE(w->MoveToPhase(4));
+    w->chkAdjustOnly()->click();
+    w->chkAdjustOnly()->click();
+    emit w->ListGrid()->SortRequested();
+    ASSERT_TRUE(w->MoveToPhase(3));
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Physical_Stock"), "null");
+    // The stock-only box writes.
+    w->chkStockOnly()->click();
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Physical_Stock"), "7");
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Stock_Adjustment"), "-3");
+    EXPECT_EQ(sheetValue("PAP-A4-80", "Adjustment_Value").toDouble(), money2(-3 * wac("PAP-A4-80")).toDouble());
+    // A group set by code does not; one chosen by the user does.
+    type("PAP-A3-80", "21");
+    w->zqddGroup()->setBoundValue(1);
+    w->zqddGroup_Click(1);
+    EXPECT_EQ(sheetValue("PAP-A3-80", "Physical_Stock"), "null");
+    w->zqddGroup_Click(2);
+    EXPECT_EQ(sheetValue("PAP-A3-80", "Physical_Stock"), "21");
+    // Closing writes without a question.
+    type("PAP-A4-REC", "6");
+    session->answerer.asked.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(session->answerer.asked.empty());
+    EXPECT_EQ(sheetValue("PAP-A4-REC", "Physical_Stock"), "6");
+    EXPECT_EQ(sheetValue("PAP-A4-REC", "Stock_Adjustment"), "2");
+    // Only the sheet's own columns were written: names and groups are not stored.
+    EXPECT_EQ(countRows(t("KVN.Stock_Count"), "Company = '001'"), 4);
+}
+
+TEST_P(StockCountEntry, FailedWriteOnClosingKeepsTheWindowAndTheFigures)
+{
+    type("PAP-A4-80", "7");
+    // Another user's change to the same row: the batch save conflicts.
+    exec("UPDATE " + t("KVN.Stock_Count") + " SET Physical_Stock = 9 WHERE Company = '001' AND Product_Code = 'PAP-A4-80'");
+    session->answerer.asked.clear();
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(session->answerer.asked.size(), 1u);
+    EXPECT_TRUE(session->answerer.asked[0].prompt.startsWith("Unable to update Stock.\r\n\r\n")) << session->answerer.asked[0].prompt.toStdString();
+    EXPECT_TRUE(w->IsLocked());
+    EXPECT_EQ(controlInt("Stock_Count_User"), ADM);
+    EXPECT_EQ(cell("PAP-A4-80", "Physical_Stock"), "7");
+}
+
+// --- review: sort and export -------------------------------------------------------------------------
+
+TEST_P(StockCountEntry, ReviewSortsByTheLossesFirstAndHeaderClicksFollowTheRules)
+{
+    type("PAP-A4-80", "7");
+    type("PAP-A3-80", "25");
+    type("PAP-A4-REC", "1");
+    ASSERT_TRUE(w->MoveToPhase(4));
+    EXPECT_EQ(w->SortCol(), ColAdjustment);
+    EXPECT_EQ(w->StockCountSheet()->Sort(), "Stock_Adjustment Asc, [Product_Group_Name] Asc, [Product_Code] Asc");
+    const int first = g().fixedRows();
+    EXPECT_EQ(g().textMatrix(first, colOf("Product_Code")), "PAP-A4-80");
+    EXPECT_EQ(g().textMatrix(first + 1, colOf("Product_Code")), "PAP-A4-REC");
+    // Presses on the header: the lower row of a figure column sorts, a second press reverses.
+    FlexGrid& grid = g();
+    auto press = [&grid](int row, int col) {
+        QHeaderView* header = grid.horizontalHeader();
+        const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
+        const int y = row == 0 ? header->height() / 4 : header->height() * 3 / 4;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+    };
+    press(1, colOf("Book_Stock"));
+    EXPECT_EQ(w->SortCol(), ColBook);
+    EXPECT_EQ(w->SortOrder(), 1);
+    press(1, colOf("Book_Stock"));
+    EXPECT_EQ(w->SortOrder(), 2);
+    EXPECT_EQ(w->StockCountSheet()->Sort(), "[Book_Stock] Desc, [Product_Group_Name] Asc, [Product_Code] Asc");
+    // The upper row over the figures and the comment column do nothing.
+    press(0, colOf("Adjustment_Value"));
+    press(1, colOf("Comments"));
+    EXPECT_EQ(w->SortCol(), ColBook);
+    EXPECT_EQ(w->SortOrder(), 2);
+    press(0, colOf("Product_Code"));
+    EXPECT_EQ(w->SortCol(), ColCode);
+    EXPECT_EQ(w->StockCountSheet()->Sort(), "[Product_Code] Asc");
+    // At entry every press is refused.
+    ASSERT_TRUE(w->MoveToPhase(3));
+    press(1, colOf("Book_Stock"));
+    EXPECT_EQ(w->SortCol(), ColCode);
+}
+
+TEST_P(StockCountEntry, ExportTitleBlock)
+{
+    auto line3 = [this] { return w->ExportTitles().at(2); };
+    const std::vector<QStringList> titles = w->ExportTitles();
+    ASSERT_EQ(titles.size(), 5u);
+    EXPECT_EQ(titles[0], QStringList{"Stock Count - Hannover Branch"});
+    EXPECT_EQ(titles[1].join(""), "");
+    EXPECT_EQ(titles[3].join(""), "");
+    EXPECT_TRUE(titles[4].at(0).startsWith("Created on ")) << titles[4].at(0).toStdString();
+    // At entry the hidden adjustments box is never named; the stock-only box is off here.
+    EXPECT_EQ(line3(), QStringList{"Product Group: [All]"});
+    w->chkStockOnly()->click();
+    EXPECT_EQ(line3(), (QStringList{"Product Group: [All]", "", "", "Show Products with stock only"}));
+    ASSERT_TRUE(w->MoveToPhase(4));
+    EXPECT_EQ(line3(), (QStringList{"Product Group: [All]", "", "", "Show Products with stock only", "", "",
+                                    "Show Stock Adjustments only"}));
+    w->chkStockOnly()->click();
+    EXPECT_EQ(line3(), (QStringList{"Product Group: [All]", "", "", "Show Stock Adjustments only"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, StockCountEntry, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
 
 // --- registration ----------------------------------------------------------------------------------
 
