@@ -15,6 +15,8 @@
 #include "core/modGraphics.h"
 #include "core/modLDXRights.h"
 #include "platform/base/Money.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -36,6 +38,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -566,6 +570,95 @@ TEST_P(StockCountApply, ApplyUsesTheWholeSheetWhateverTheFilter)
     session->answerer.answers = {OK};
     ASSERT_TRUE(w->MoveToPhase(5));
     EXPECT_EQ(countLedgerRows().size(), 3);
+}
+
+// Running figures of a product's latest ledger rows: "type qty-in qty-out stock-qty wh-qty".
+QStringList latestRows(StockCountFixture& f, const QString& code, int n)
+{
+    QStringList out;
+    for (const QVariantList& r : f.rows("SELECT Adjustment_Type_Id, MOVEMENT_QTY_IN, MOVEMENT_QTY_OUT, STOCK_QTY, Warehouse_Qty FROM "
+                                        + f.t("KVN.Stock_Ledger") + " WHERE Company = '001' AND Product_Code = '" + code
+                                        + "' ORDER BY Stock_Ledger_Id DESC LIMIT " + QString::number(n)))
+        out.prepend(QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(r[0].toInt())
+                        .arg(r[1].toDouble())
+                        .arg(r[2].toDouble())
+                        .arg(r[3].toDouble())
+                        .arg(r[4].toDouble()));
+    return out;
+}
+
+// Until a session of the database waits for a lock.
+bool someoneWaits(stocktest::StockSession& s, QProcess& probe)
+{
+    auto watcher = s.core().openOther();
+    const QDeadlineTimer deadline(180000);
+    while (!deadline.hasExpired()) {
+        if (probe.state() == QProcess::NotRunning)
+            return false;
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
+                               " And wait_event_type = 'Lock'"),
+                watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
+        if (rs.Fields(0).Value().toInt() > 0)
+            return true;
+        probe.waitForFinished(20);
+    }
+    return false;
+}
+
+TEST_P(StockCountApply, ApplyWaitsForASalesIssueHeldElsewhereAndStartsFromItsRow)
+{
+    if (GetParam() != ldxtest::Backend::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises every write transaction";
+    reviewSheet();
+    const QStringList before = latestRows(*this, "PAP-A4-80", 1);
+    ASSERT_EQ(before.size(), 1);
+    const double stock = before[0].split(' ')[3].toDouble();
+    const double inWarehouse = scalar("SELECT Warehouse_Qty FROM " + t("KVN.Stock_Ledger")
+                                      + " WHERE Company = '001' AND Product_Code = 'PAP-A4-80' AND Warehouse_Id = 2"
+                                        " ORDER BY Stock_Ledger_Id DESC LIMIT 1")
+                                   .toDouble();
+    QProcess probe;
+    probe.start(QStringLiteral(STOCK_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "hold"});
+    ASSERT_TRUE(probe.waitForStarted());
+    ASSERT_TRUE(probe.waitForReadyRead(180000)) << probe.readAllStandardError().toStdString();
+    ASSERT_EQ(probe.readLine().trimmed(), "written");
+    // The apply waits for the issue's commit (the probe commits once it sees the wait).
+    session->answerer.answers = {OK};
+    ASSERT_TRUE(w->MoveToPhase(5)) << prompts().join(" | ").toStdString();
+    ASSERT_TRUE(probe.waitForFinished(180000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(latestRows(*this, "PAP-A4-80", 2),
+              (QStringList{QStringLiteral("901 0 3 %1 %2").arg(stock - 3).arg(inWarehouse - 3),
+                           QStringLiteral("100 5 0 %1 %2").arg(stock + 2).arg(inWarehouse + 2)}));
+}
+
+TEST_P(StockCountApply, SalesIssueDuringTheApplyWaitsAndStartsFromTheCountsRow)
+{
+    if (GetParam() != ldxtest::Backend::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises every write transaction";
+    reviewSheet();
+    const double stock = latestRows(*this, "PAP-A4-80", 1).at(0).split(' ')[3].toDouble();
+    const double inWarehouse = scalar("SELECT Warehouse_Qty FROM " + t("KVN.Stock_Ledger")
+                                      + " WHERE Company = '001' AND Product_Code = 'PAP-A4-80' AND Warehouse_Id = 2"
+                                        " ORDER BY Stock_Ledger_Id DESC LIMIT 1")
+                                   .toDouble();
+    QProcess probe;
+    bool waited = false;
+    // Inside the apply's transaction, its rows written: the issue starts and waits.
+    frmStockCount::SetPostingHook([&] {
+        probe.start(QStringLiteral(STOCK_ISSUE_PROBE), {"PAP-A4-80", "3", "2"});
+        waited = probe.waitForStarted() && someoneWaits(*session, probe);
+    });
+    session->answerer.answers = {OK};
+    ASSERT_TRUE(w->MoveToPhase(5)) << prompts().join(" | ").toStdString();
+    EXPECT_TRUE(waited) << probe.readAllStandardError().toStdString();
+    ASSERT_TRUE(probe.waitForFinished(180000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(latestRows(*this, "PAP-A4-80", 2),
+              (QStringList{QStringLiteral("100 5 0 %1 %2").arg(stock + 5).arg(inWarehouse + 5),
+                           QStringLiteral("901 0 3 %1 %2").arg(stock + 2).arg(inWarehouse + 2)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, StockCountApply, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());

@@ -1,0 +1,75 @@
+// A second session that issues a quantity of a product from a warehouse as a
+// sales issue (arguments: product, quantity, warehouse, and "hold" to keep its
+// transaction open, after printing "written", until another session waits for
+// a lock). Exits 0 once committed.
+
+#include "ledger/clsStockLedger.h"
+
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+bool anotherSessionWaits(ado::Connection& watcher)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
+                           " And wait_event_type = 'Lock'"),
+            &watcher, ado::adOpenStatic, ado::adLockReadOnly);
+    return rs.Fields(0).Value().toInt() > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    const bool hold = argc > 4 && QByteArray(argv[4]) == "hold";
+    const QString connection = QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;");
+    std::unique_ptr<ado::Connection> cn, watcher;
+    if (!modDatabase::OpenConnection(cn, connection) || (hold && !modDatabase::OpenConnection(watcher, connection)))
+        return 3;
+    modDatabase::SetSharedConnection(cn.get());
+    modGetRS::SetGetRSCompany(QStringLiteral("001"));
+    GetSharedLanguage()->LanguageInitialise(0, QString());
+    try {
+        ado::RecordsetPtr user = modCacheLookup::Rows(QStringLiteral("Users"));
+        user->setFilter(QStringLiteral("User_Id = 1"));
+        modSession::SetSessionUserRow(user);
+        cn->BeginTrans();
+        clsStockLedger ledger;
+        ledger.setMovementType(901);
+        ledger.setProductCode(QString::fromLocal8Bit(argv[1]));
+        ledger.setWarehouseId(QByteArray(argv[3]).toInt());
+        ledger.AddNew(Money(), Money::fromString(QString::fromLatin1(argv[2])), Money(), Money());
+        if (hold) {
+            std::printf("written\n");
+            std::fflush(stdout);
+            // The limit only ends a probe whose partner never comes.
+            const QDeadlineTimer deadline(180000);
+            while (!anotherSessionWaits(*watcher) && !deadline.hasExpired())
+                QThread::msleep(20);
+        }
+        cn->CommitTrans();
+    } catch (const LdxError& e) {
+        std::fprintf(stderr, "%s\n", e.description().toLocal8Bit().constData());
+        return 1;
+    }
+    modSession::SetSessionUserRow(nullptr);
+    modDatabase::SetSharedConnection(nullptr);
+    return 0;
+}
