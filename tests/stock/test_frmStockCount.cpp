@@ -620,7 +620,7 @@ TEST_P(StockCountApply, ApplyWaitsForASalesIssueHeldElsewhereAndStartsFromItsRow
                                         " ORDER BY Stock_Ledger_Id DESC LIMIT 1")
                                    .toDouble();
     QProcess probe;
-    probe.start(QStringLiteral(STOCK_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "hold"});
+    probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "901", "hold"});
     ASSERT_TRUE(probe.waitForStarted());
     ASSERT_TRUE(probe.waitForReadyRead(180000)) << probe.readAllStandardError().toStdString();
     ASSERT_EQ(probe.readLine().trimmed(), "written");
@@ -648,7 +648,7 @@ TEST_P(StockCountApply, SalesIssueDuringTheApplyWaitsAndStartsFromTheCountsRow)
     bool waited = false;
     // Inside the apply's transaction, its rows written: the issue starts and waits.
     frmStockCount::SetPostingHook([&] {
-        probe.start(QStringLiteral(STOCK_ISSUE_PROBE), {"PAP-A4-80", "3", "2"});
+        probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "901"});
         waited = probe.waitForStarted() && someoneWaits(*session, probe);
     });
     session->answerer.answers = {OK};
