@@ -240,6 +240,9 @@ TEST_P(StockCountPhases, Step)
     setPicking(c.picking);
     exec("INSERT INTO " + t("KVN.Stock_Count") + " (Company, Product_Code) VALUES ('001', 'MARKER')");
     session->answerer.asked.clear();
+    session->answerer.onAsk = [this](const MessageRoutine::Request&) {
+        EXPECT_FALSE(session->core().cn().inTransaction()) << "a question while the transaction is open";
+    };
     for (int a : c.answers)
         session->answerer.answers.push_back(a);
     EXPECT_EQ(w->MoveToPhase(c.step), c.result);
@@ -302,6 +305,81 @@ TEST_P(StockCountTest, OpeningAtStatusOneWithoutPickingMovesToTwo)
     EXPECT_EQ(w->CountStatus(), 2);
     EXPECT_EQ(controlInt("Stock_Count_Status"), 2);
     EXPECT_TRUE(session->answerer.asked.empty());
+}
+
+TEST_P(StockCountTest, PhaseControlsFollowTheStatus)
+{
+    struct Expected {
+        int status;
+        bool back, next, refresh, adjustBox, panel;
+        std::vector<int> tasks; // positions 2-6
+    };
+    const Expected cases[] = {
+        {0, false, true, false, false, true, {tsMenuItem, tsInactive, tsInactive, tsInactive, tsInactive}},
+        {1, false, false, true, false, true, {tsMenuItem, tsInactive, tsInactive, tsInactive, tsMenuItem}},
+        {2, false, true, false, false, true, {tsActiveItem, tsMenuItem, tsInactive, tsInactive, tsMenuItem}},
+        {3, false, true, false, false, false, {tsInactive, tsActiveItem, tsMenuItem, tsInactive, tsMenuItem}},
+        {4, true, true, false, true, false, {tsInactive, tsMenuItem, tsActiveItem, tsMenuItem, tsMenuItem}},
+    };
+    setPicking(1);
+    for (const Expected& e : cases) {
+        setStatus(e.status);
+        ASSERT_TRUE(open()) << e.status;
+        w->show();
+        EXPECT_EQ(w->cmdBack()->isEnabled(), e.back) << e.status;
+        EXPECT_EQ(w->cmdNext()->isEnabled(), e.next) << e.status;
+        EXPECT_EQ(w->cmdRefresh()->isVisible(), e.refresh) << e.status;
+        EXPECT_EQ(w->cmdRefresh()->isDefault(), e.refresh) << e.status;
+        EXPECT_EQ(w->chkAdjustOnly()->isVisible(), e.adjustBox) << e.status;
+        EXPECT_EQ(w->picData()->isVisible(), e.panel) << e.status;
+        Tasks* tasks = w->tasksSideBar()->tasks();
+        ASSERT_EQ(tasks->Count(), 6);
+        EXPECT_EQ(tasks->Item(1)->State(), tsActiveItem);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(tasks->Item(i + 2)->State(), e.tasks[size_t(i)]) << e.status << " task " << i + 2;
+        // The first activation's focus.
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->Form_Activate();
+        QWidget* focused = e.status == 1 ? static_cast<QWidget*>(w->cmdRefresh())
+                                         : e.status >= 3 ? static_cast<QWidget*>(w->zqddGroup()) : w->cmdClose();
+        EXPECT_TRUE(focused->hasFocus()) << e.status;
+        ASSERT_TRUE(w->close());
+    }
+}
+
+TEST_P(StockCountTest, CancelTaskEndsTheCountAndClosesTheWindow)
+{
+    setPicking(1);
+    setStatus(1);
+    ASSERT_TRUE(open());
+    session->answerer.answers = {No};
+    w->TaskClick(w->tasksSideBar()->tasks()->Item(QStringLiteral("Cancel")));
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 1);
+    EXPECT_TRUE(w->IsLocked());
+    // A dimmed task raises nothing.
+    w->TaskClick(w->tasksSideBar()->tasks()->Item(4));
+    EXPECT_EQ(session->answerer.asked.size(), 1u);
+    session->answerer.answers = {Yes};
+    w->TaskClick(w->tasksSideBar()->tasks()->Item(QStringLiteral("Cancel")));
+    ASSERT_EQ(session->answerer.asked.size(), 2u);
+    EXPECT_EQ(session->answerer.asked[1].prompt,
+              "Are you sure that you want to cancel this Stock Count?\r\n\r\nOrders will then be allowed to be sent for Picking.");
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    EXPECT_EQ(controlInt("Stock_Count_Id"), -1);
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+}
+
+TEST_P(StockCountTest, SheetThatCannotOpenClosesTheWindowAndReleasesTheLock)
+{
+    setStatus(3);
+    exec("DROP TABLE " + t("KVN.Stock_Count"));
+    EXPECT_FALSE(open());
+    ASSERT_EQ(session->answerer.asked.size(), 1u);
+    EXPECT_TRUE(session->answerer.asked[0].prompt.startsWith("Unable to display Stock Count list.\r\n\r\n"))
+        << session->answerer.asked[0].prompt.toStdString();
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 3);
 }
 
 // --- snapshot ------------------------------------------------------------------------------------
