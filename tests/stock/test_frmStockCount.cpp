@@ -373,7 +373,7 @@ TEST_P(StockCountTest, CancelTaskEndsTheCountAndClosesTheWindow)
 TEST_P(StockCountTest, SheetThatCannotOpenClosesTheWindowAndReleasesTheLock)
 {
     setStatus(3);
-    exec("DROP TABLE " + t("KVN.Stock_Count"));
+    rows("DROP TABLE " + t("KVN.Stock_Count")); // not a statement the helper may prepare
     EXPECT_FALSE(open());
     ASSERT_EQ(session->answerer.asked.size(), 1u);
     EXPECT_TRUE(session->answerer.asked[0].prompt.startsWith("Unable to display Stock Count list.\r\n\r\n"))
