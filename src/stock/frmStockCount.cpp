@@ -941,7 +941,7 @@ void frmStockCount::FormatCountGrid()
     for (int r = first; r < g.rows(); ++r) {
         const bool band = (r - first) % 2 == 1;
         g.setRowData(r, band ? QVariant(1) : QVariant());
-        paintRow(r, false);
+        paintRow(r, Layout);
     }
     if (g.rows() > first)
         g.select(first, 0);
@@ -952,40 +952,38 @@ bool frmStockCount::hasFigure(int row) const
     return row >= m_grid->fixedRows() && row < m_grid->rows() && !m_grid->textMatrix(row, col(ColPhysical)).isEmpty();
 }
 
-void frmStockCount::paintRow(int row, bool highlight)
+void frmStockCount::paintRow(int row, int how)
 {
     FlexGrid& g = *m_grid;
     if (row < g.fixedRows() || row >= g.rows())
         return;
     const bool figure = hasFigure(row);
-    auto paint = [&](int position, const QColor& c) {
-        const int k = col(position);
-        g.setCell(FlexGrid::CellBackColor, row, k, row, k, c.isValid() ? QVariant(c) : QVariant());
+    // Neighbouring sheet positions of one colour go as one range.
+    auto paint = [&](int from, int to, const QColor& c) {
+        g.setCell(FlexGrid::CellBackColor, row, col(from), row, col(to), c.isValid() ? QVariant(c) : QVariant());
     };
-    if (highlight) {
-        for (int p : {ColGroup, ColCode, ColName, ColBook, ColAdjustment})
-            paint(p, m_highlight);
+    if (how == Highlight) {
+        paint(ColGroup, ColBook, m_highlight);
+        paint(ColAdjustment, ColAdjustment, m_highlight);
         if (!figure) {
-            paint(ColValue, m_highlight);
-            paint(ColComments, m_highlight);
+            paint(ColValue, ColValue, m_highlight);
+            paint(ColComments, ColComments, m_highlight);
         }
         return;
     }
     const bool band = g.rowData(row).toInt() == 1;
-    const QColor key = band ? mlngBandKeyColour : QColor();
     const QColor readOnly = band ? mlngBandColour : m_readOnly;
-    paint(ColGroup, key);
-    paint(ColCode, key);
-    for (int p : {ColName, ColBook, ColAdjustment, ColValue})
-        paint(p, readOnly);
-    if (mlngCountStatus == 3) {
-        if (g.cell(FlexGrid::CellBackColor, row, col(ColPhysical)).value<QColor>() != m_highlight)
-            paint(ColPhysical, QColor());
-        paint(ColComments, figure ? QColor() : readOnly);
-    } else {
-        paint(ColPhysical, readOnly);
-        paint(ColComments, readOnly);
+    paint(ColGroup, ColCode, band ? mlngBandKeyColour : QColor());
+    if (mlngCountStatus != 3) {
+        paint(ColName, ColComments, readOnly);
+        return;
     }
+    // The Physical cell keeps its colour when only the highlight is taken off.
+    paint(ColName, ColBook, readOnly);
+    if (how == Layout)
+        paint(ColPhysical, ColPhysical, QColor());
+    paint(ColAdjustment, ColValue, readOnly);
+    paint(ColComments, ColComments, figure ? QColor() : readOnly);
 }
 
 int frmStockCount::RowOfProduct(const QString& code) const
@@ -1118,9 +1116,9 @@ void frmStockCount::onAfterRowColChange(int oldRow, int, int newRow, int)
     if (mlngCountStatus != 3 || oldRow == newRow)
         return;
     if (newRow >= m_grid->fixedRows() && newRow < m_grid->rows())
-        paintRow(newRow, true);
+        paintRow(newRow, Highlight);
     if (oldRow >= m_grid->fixedRows() && oldRow < m_grid->rows())
-        paintRow(oldRow, false);
+        paintRow(oldRow, Restore);
 }
 
 void frmStockCount::onBeforeSort(int c, int&)

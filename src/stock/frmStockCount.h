@@ -141,7 +141,8 @@ private:
     void FormatCountGrid();
     bool saveSheet();
     bool hasFigure(int row) const;
-    void paintRow(int row, bool highlight);
+    enum RowPaint { Layout, Highlight, Restore };
+    void paintRow(int row, int how);
     void afterPhysicalEntry(int row);
     void moveToEntryCell(bool backwards, bool tab);
     void onBeforeEdit(int row, int col, bool& cancel);
