@@ -170,7 +170,6 @@ private:
     bool m_laidOut = false;
     std::vector<int> m_widths;
     QString m_texts[4];
-    bool m_closing = false;
 
     ZqForm* LDXForm;
     ZqFormHeader* m_header;
