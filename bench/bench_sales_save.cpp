@@ -181,27 +181,7 @@ double windowSaveOnce(bool pg, std::string& why)
     return seconds;
 }
 
-// Rows of one table as the window's batch sends them: on PostgreSQL one
-// statement with a tuple per row, on SQLite one prepared single-row
-// statement per row. `head` is "INSERT INTO T (...) VALUES ", `tuple` one
-// row's "(...)"; `row(i)` gives row i's values.
-void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
-                const std::function<QVariantList(int)>& row)
-{
-    if (cn.backend() != ado::Backend::PostgreSQL) {
-        const QString sql = head + tuple;
-        for (int i = 0; i < rows; ++i)
-            cn.run(sql, row(i));
-        return;
-    }
-    QString sql = head;
-    QVariantList values;
-    for (int i = 0; i < rows; ++i) {
-        sql += (i ? QStringLiteral(", ") : QString()) + tuple;
-        values += row(i);
-    }
-    cn.run(sql, values);
-}
+using ldxbench::insertRows;
 
 // The same statements through bare QtSql: the reads of the stock check
 // before the transaction, then in one transaction the lock, the reads of the

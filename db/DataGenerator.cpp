@@ -322,7 +322,9 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                                {QStringLiteral("G01_DBKey"), QStringLiteral("Account_Name"), QStringLiteral("Analysis_Rule")});
             for (const auto& [account, name] : {std::pair{"3100000", "Stock"}, std::pair{"4000000", "Sales"},
                                                 std::pair{"5100000", "Cost of Sales"}, std::pair{"3900000", "Goods Received Accrual"},
-                                                std::pair{"4900000", "Freight Revenue"}, std::pair{"6900000", "Freight Expense"}})
+                                                std::pair{"4900000", "Freight Revenue"}, std::pair{"6900000", "Freight Expense"},
+                                                std::pair{"5900000", "Stock Adjustments"}, std::pair{"5910000", "Stock Count Differences"},
+                                                std::pair{"5920000", "Stock Write-Offs"}})
                 nominal.add({co + QLatin1String(account) + QStringLiteral("00"), QLatin1String(name), QStringLiteral(" ")});
             nominal.flush();
             result.rows += nominal.rowsSent();
@@ -426,8 +428,11 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             for (int g = 0; g < groups; ++g) {
                 grp.add({vco, firstGroup + g, QStringLiteral("Group %1").arg(g + 1), QStringLiteral("4000000"),
                          QStringLiteral("01"), QStringLiteral("03"), QStringLiteral("04")});
-                acc.add({vco, firstGroup + g, 900, QStringLiteral("3100000")});
-                acc.add({vco, firstGroup + g, 901, QStringLiteral("5100000")});
+                // The movement types' accounts as the demo gives them (transfers post nothing).
+                for (const auto& [type, account] : {std::pair{40, ""}, std::pair{50, "5900000"}, std::pair{60, "5920000"},
+                                                    std::pair{70, "5900000"}, std::pair{80, "5900000"}, std::pair{90, "5100000"},
+                                                    std::pair{100, "5910000"}, std::pair{900, "3100000"}, std::pair{901, "5100000"}})
+                    acc.add({vco, firstGroup + g, type, *account ? QVariant(QLatin1String(account)) : QVariant()});
             }
             grp.flush();
             acc.flush();

@@ -98,4 +98,22 @@ GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const 
     return *slot;
 }
 
+void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
+                const std::function<QVariantList(int)>& row)
+{
+    if (cn.backend() != ado::Backend::PostgreSQL) {
+        const QString sql = head + tuple;
+        for (int i = 0; i < rows; ++i)
+            cn.run(sql, row(i));
+        return;
+    }
+    QString sql = head;
+    QVariantList values;
+    for (int i = 0; i < rows; ++i) {
+        sql += (i ? QStringLiteral(", ") : QString()) + tuple;
+        values += row(i);
+    }
+    cn.run(sql, values);
+}
+
 } // namespace ldxbench

@@ -11,7 +11,9 @@
 #include "platform/ado/Connection.h"
 
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace ldxbench {
@@ -36,5 +38,12 @@ void useGeneratedCompany(GeneratedCompany& company, int userType = 0);
 // registry folder in the scratch folder, then made the session's company
 // with a user of the user type.
 GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType = 1);
+
+// Rows of one table as the window's batch sends them: on PostgreSQL one
+// statement with a tuple per row, on SQLite one prepared single-row
+// statement per row. `head` is "INSERT INTO T (...) VALUES ", `tuple` one
+// row's "(...)"; `row(i)` gives row i's values.
+void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
+                const std::function<QVariantList(int)>& row);
 
 } // namespace ldxbench

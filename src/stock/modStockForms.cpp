@@ -3,6 +3,7 @@
 #include "shell/modForms.h"
 #include "stock/frmPickGroups.h"
 #include "stock/frmWarehouses.h"
+#include "stock/frmStockCount.h"
 
 namespace modStockForms {
 
@@ -10,6 +11,7 @@ void RegisterStockForms()
 {
     modForms::RegisterForm(QStringLiteral("frmPickGroups"), [] { return static_cast<QWidget*>(new frmPickGroups); });
     modForms::RegisterForm(QStringLiteral("frmWarehouses"), [] { return static_cast<QWidget*>(new frmWarehouses); });
+    modForms::RegisterForm(QStringLiteral("frmStockCount"), [] { return static_cast<QWidget*>(new frmStockCount); });
 }
 
 } // namespace modStockForms

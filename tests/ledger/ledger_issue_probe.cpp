@@ -1,5 +1,8 @@
-// A second session that issues a quantity of a product from warehouse 1 in a
-// transaction of its own (arguments: product, quantity) and exits 0 once committed.
+// A second session that issues a quantity of a product in a transaction of
+// its own and exits 0 once committed. Arguments: product, quantity, and
+// optionally the warehouse (1), the movement type (80) and "hold": keep the
+// transaction open, after printing "written", until another session waits
+// for a lock.
 
 #include "ledger/clsStockLedger.h"
 
@@ -13,16 +16,35 @@
 #include "services/modSharedInstances.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <cstdio>
+
+namespace {
+
+bool anotherSessionWaits(ado::Connection& watcher)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
+                           " And wait_event_type = 'Lock'"),
+            &watcher, ado::adOpenStatic, ado::adLockReadOnly);
+    return rs.Fields(0).Value().toInt() > 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    std::unique_ptr<ado::Connection> cn;
-    if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
+    const int warehouse = argc > 3 ? QByteArray(argv[3]).toInt() : 1;
+    const int type = argc > 4 ? QByteArray(argv[4]).toInt() : 80;
+    const bool hold = argc > 5 && QByteArray(argv[5]) == "hold";
+    const QString connection = QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;");
+    std::unique_ptr<ado::Connection> cn, watcher;
+    if (!modDatabase::OpenConnection(cn, connection) || (hold && !modDatabase::OpenConnection(watcher, connection)))
         return 3;
     modDatabase::SetSharedConnection(cn.get());
     modGetRS::SetGetRSCompany(QStringLiteral("001"));
@@ -33,10 +55,18 @@ int main(int argc, char** argv)
         modSession::SetSessionUserRow(user);
         cn->BeginTrans();
         clsStockLedger ledger;
-        ledger.setMovementType(80);
+        ledger.setMovementType(type);
         ledger.setProductCode(QString::fromLocal8Bit(argv[1]));
-        ledger.setWarehouseId(1);
+        ledger.setWarehouseId(warehouse);
         ledger.AddNew(Money(), Money::fromString(QString::fromLatin1(argv[2])), Money(), Money());
+        if (hold) {
+            std::printf("written\n");
+            std::fflush(stdout);
+            // The limit only ends a probe whose partner never comes.
+            const QDeadlineTimer deadline(180000);
+            while (!anotherSessionWaits(*watcher) && !deadline.hasExpired())
+                QThread::msleep(20);
+        }
         cn->CommitTrans();
     } catch (const LdxError& e) {
         std::fprintf(stderr, "%s\n", e.description().toLocal8Bit().constData());
