@@ -131,12 +131,12 @@ qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& v
     if (!q.exec())
         return -1;
     const int n = q.record().count();
-    std::vector<QVariant> values;
-    values.reserve(size_t(LedgerRows + 1000) * size_t(n));
+    std::vector<QVariant> cells;
+    cells.reserve(size_t(LedgerRows + 1000) * size_t(n));
     while (q.next())
         for (int i = 0; i < n; ++i)
-            values.push_back(q.value(i));
-    return qint64(values.size() / size_t(n));
+            cells.push_back(q.value(i));
+    return qint64(cells.size() / size_t(n));
 }
 
 void BM_KitSearchPaired(benchmark::State& state, bool pg)
