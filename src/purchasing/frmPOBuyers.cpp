@@ -19,6 +19,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
+#include "shell/modActionGuard.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 
@@ -66,7 +67,7 @@ frmPOBuyers::frmPOBuyers(QWidget* parent) : frmListEdit(PopupEditing, parent)
             cmdEdit_Click();
     });
     connect(ListGrid, &clsListGrid::SortRequested, this, [this] {
-        Guarded("Sort", [this] {
+        modActionGuard::Run(*this, "Sort", [this] {
             mlngSortCol = ListGrid->SortCol();
             mintSortOrder = ListGrid->SortOrder();
             RefreshList(true, false);
@@ -165,7 +166,7 @@ void frmPOBuyers::PopulateBuyers(int Id)
 {
     if (Id < 0)
         Id = 0;
-    Guarded("PopulateBuyers", [this, Id] {
+    modActionGuard::Run(*this, "PopulateBuyers", [this, Id] {
         if (!RefreshList(false, false))
             return;
         MarkRows(Id);
@@ -245,7 +246,7 @@ void frmPOBuyers::ShowPopupForm(QWidget* popup) { modPopups::ShowPopup(popup); }
 
 void frmPOBuyers::cmdRegister_Click()
 {
-    Guarded("Register", [this] {
+    modActionGuard::Run(*this, "Register", [this] {
         RememberPosition();
         OpenEditor(true);
     });
@@ -253,7 +254,7 @@ void frmPOBuyers::cmdRegister_Click()
 
 void frmPOBuyers::cmdEdit_Click()
 {
-    Guarded("Edit", [this] {
+    modActionGuard::Run(*this, "Edit", [this] {
         if (!HasBuyerRow())
             return;
         fgData->showCell(fgData->row(), std::max(fgData->col(), 0));

@@ -329,7 +329,7 @@ QString frmSuppliers::CaptionText() const { return lgs(QStringLiteral("LitSuppli
 template <class F>
 void frmSuppliers::guarded(const char* action, F&& f)
 {
-    modActionGuard::Run(*LDXForm, objectName(), action, std::forward<F>(f));
+    modActionGuard::Run(*this, action, std::forward<F>(f));
 }
 
 bool frmSuppliers::CheckRight(int right, int failStyle)
