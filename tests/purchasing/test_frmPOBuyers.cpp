@@ -69,7 +69,7 @@ protected:
     {
         session = std::make_unique<shelltest::MainWindowSession>(GetParam());
         session->SignIn(JBE, 2);
-        RegisterCustomerForms();
+        modCustomerForms::RegisterCustomerForms();
         FakeUsersList::answer = true;
     }
     void TearDown() override

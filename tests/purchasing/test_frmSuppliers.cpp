@@ -48,7 +48,7 @@ protected:
     {
         session = std::make_unique<shelltest::MainWindowSession>(GetParam());
         session->SignIn(JBE, 2);
-        RegisterCustomerForms();
+        modCustomerForms::RegisterCustomerForms();
     }
     void TearDown() override
     {
