@@ -131,12 +131,12 @@ qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& v
     if (!q.exec())
         return -1;
     const int n = q.record().count();
-    std::vector<QVariant> cells;
-    cells.reserve(size_t(LedgerRows + 1000) * size_t(n));
+    std::vector<QVariant> copied;
+    copied.reserve(size_t(LedgerRows + 1000) * size_t(n));
     while (q.next())
         for (int i = 0; i < n; ++i)
-            cells.push_back(q.value(i));
-    return qint64(cells.size() / size_t(n));
+            copied.push_back(q.value(i));
+    return qint64(copied.size() / size_t(n));
 }
 
 void BM_KitSearchPaired(benchmark::State& state, bool pg)
@@ -182,6 +182,23 @@ void BM_KitFit(benchmark::State& state, bool pg)
     for (auto _ : state)
         w->Fit();
     state.counters["rows"] = double(w->Result()->RecordCount());
+}
+
+// The same fitting with every cell measured (a row attribute turns the
+// candidates off): the plain path the candidates stand for.
+void BM_KitFitEveryCell(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    auto w = openWindow(c.company);
+    if (!w || !w->RefreshData(false)) {
+        state.SkipWithError("the search failed");
+        return;
+    }
+    w->fgData->setRowData(w->fgData->fixedRows(), 1);
+    for (auto _ : state)
+        w->Fit();
 }
 
 // Search Now of the stock movement enquiry against its statement and values.
@@ -230,6 +247,7 @@ BENCHMARK_CAPTURE(BM_StockMovements91d, postgresql, true)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_StockMovementsAll, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK_CAPTURE(BM_KitSearchPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_KitSearchPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -251,6 +269,9 @@ LDX_HEADLINE("enquiry.stock_movements_91d_postgresql", "ratio", [](const ldxbenc
 });
 LDX_HEADLINE("enquiry.stock_movements_all_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.counter("BM_StockMovementsAll/postgresql/iterations:4/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:2");
 });
 LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;

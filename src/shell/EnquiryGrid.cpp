@@ -49,13 +49,6 @@ void EnquiryGrid::Bind(const ado::RecordsetPtr& rs, const QString& sort)
     m_grid->setDataSource(rs);
 }
 
-void EnquiryGrid::Clear()
-{
-    m_grid->setDataSource(std::shared_ptr<ado::Recordset>());
-    if (m_source)
-        m_source->setRecordset({});
-}
-
 void EnquiryGrid::EndLayout() { m_grid->setRedraw(true); }
 
 void EnquiryGrid::ApplyColours()

@@ -16,6 +16,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
+#include "services/modPublic.h"
 #include "shell/EnquiryDateRange.h"
 #include "shell/EnquiryWindow.h"
 #include "shell/clsListGrid.h"
@@ -447,6 +448,27 @@ TEST_P(EnquiryKitWindow, HiddenPopupWithAnIdSearchesAgainAndFindsTheRow)
     EXPECT_EQ(g.rows(), 8) << "searched again";
     EXPECT_EQ(w->ListGrid()->SortCol(), g.colIndex(QStringLiteral("Product_Code"))) << "the sort kept";
     EXPECT_EQ(g.textMatrix(g.row(), idCol).toInt(), 990003) << "the same row current";
+}
+
+// The main window as the form helper's host: the lines it is handed.
+class TraceHost : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void TraceFromZqControls2(const QString& TraceString, float) { lines << TraceString; }
+    QStringList lines;
+};
+
+TEST_P(EnquiryKitWindow, FormHelperTracesLoadAndUnloadUnderTheFixedName)
+{
+    TraceHost host;
+    modPublic::SetHostMainWindow(&host);
+    open();
+    w->close();
+    QApplication::processEvents();
+    modPublic::SetHostMainWindow(nullptr);
+    const QString trace = host.lines.join(u'\n');
+    EXPECT_TRUE(trace.contains(QStringLiteral("frmKitEnquiry\tForm_Load"))) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("frmKitEnquiry\tForm_Unload"))) << trace.toStdString();
 }
 
 TEST_P(EnquiryKitWindow, UnregisteredFormSaysNothingIsAllocated)
