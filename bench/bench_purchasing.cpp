@@ -11,23 +11,18 @@
 // On SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
-#include "BenchServerDatabase.h"
+#include "GeneratedCompany.h"
 
 #include "DataGenerator.h"
 
-#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
-#include "core/modSession.h"
-#include "core/modTrace.h"
 #include "controls/binding/ZqDropdown.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
 #include "purchasing/frmPOBuyers.h"
 #include "purchasing/frmSuppliers.h"
-#include "services/clsLanguage.h"
-#include "services/modSharedInstances.h"
 #include "shell/LDXTabControl.h"
 
 #include <benchmark/benchmark.h>
@@ -46,52 +41,24 @@ namespace {
 constexpr int Buyers = 500, SupplierCount = 2000, Contacts = 10000;
 const QString Company = QStringLiteral("900");
 
+// A generated company 900 of 500 buyers, 2,000 suppliers and 10,000
+// contacts; the session is an administrator's; every cache load synchronous.
 struct Database {
-    bool postgres = false;
-    ldxbench::ServerDemoDatabase server;
+    ldxbench::GeneratedCompany& company;
     ado::Connection* cn;
+    bool postgres;
     QStringList accounts;
 
-    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_purchasing")), cn(server.connection())
+    explicit Database(ldxbench::GeneratedCompany& c, bool pg) : company(c), cn(c.cn.get()), postgres(pg)
     {
-        GeneratorOptions options;
-        options.company = Company;
-        options.products = 10;
-        options.customers = 0;
-        options.ledgerRows = 0;
-        options.suppliers = SupplierCount;
-        options.contacts = Contacts;
-        options.poBuyers = Buyers;
-        DataGenerator::generate(*cn, options);
-        cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_BUYERS = 1, MAINTAIN_SUPPLIERS = 1 WHERE Company = '900'"));
-        GetSharedLanguage()->LanguageInitialise(0, QString());
-        modTrace::SetTraceFilePath(QString());
-        modDatabase::SetSharedConnection(cn);
-        modGetRS::ClearRecordsetCache();
-        modGetRS::SetForceSynchronous(true);
-        modGetRS::SetGetRSCompany(Company);
-        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-        users->setFilter(QStringLiteral("Company = '900' And QLA_USER_ID = 'ADM'"));
-        modSession::SetSessionUserRow(users);
-        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
-        types->setFilter(QStringLiteral("User_Type_Id = 2"));
-        modSession::SetSessionUserTypeRow(types);
         QSqlQuery q(cn->database());
-        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
-                   .arg(pg ? QStringLiteral("kvn.suppliers") : QStringLiteral("Suppliers")));
+        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account").arg(table("Suppliers")));
         while (q.next())
             accounts << q.value(0).toString();
     }
-    ~Database()
-    {
-        modGetRS::SetForceSynchronous(false);
-        modSession::ClearSession();
-        modGetRS::ClearRecordsetCache();
-        modDatabase::SetSharedConnection(nullptr);
-    }
     QString table(const char* name) const
     {
-        return postgres ? QStringLiteral("kvn.") + QLatin1String(name).toString().toLower() : QLatin1String(name).toString();
+        return postgres ? QStringLiteral("kvn.") + QString::fromLatin1(name).toLower() : QString::fromLatin1(name);
     }
     QString volmar(const char* name) const
     {
@@ -99,24 +66,23 @@ struct Database {
     }
 };
 
-std::unique_ptr<Database>& current()
-{
-    static std::unique_ptr<Database>* db = [] {
-        static std::unique_ptr<Database> p;
-        ldxbench::atExit([] { p.reset(); });
-        return &p;
-    }();
-    return *db;
-}
-
 Database& database(bool postgres)
 {
-    auto& db = current();
-    if (!db || db->postgres != postgres) {
-        db.reset();
-        db = std::make_unique<Database>(postgres);
-    }
-    return *db;
+    GeneratorOptions options;
+    options.company = Company;
+    options.products = 10;
+    options.customers = 0;
+    options.ledgerRows = 0;
+    options.suppliers = SupplierCount;
+    options.contacts = Contacts;
+    options.poBuyers = Buyers;
+    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(postgres, options, QStringLiteral("purchasing"));
+    modGetRS::SetForceSynchronous(true);
+    static std::unique_ptr<Database> db[2];
+    std::unique_ptr<Database>& kept = db[postgres ? 1 : 0];
+    if (!kept)
+        kept = std::make_unique<Database>(c, postgres);
+    return *kept;
 }
 
 // --- Our Buyers ----------------------------------------------------------------------------

@@ -142,15 +142,18 @@ QString frmWarehouses::CurrentName() const
     return rs && !rs->Eof() && !rs->BOF() ? modDatabase::NullToString(rs->Fields(QStringLiteral("Warehouse_Name")).Value()) : QString();
 }
 
+QString frmWarehouses::StockTestSQL()
+{
+    return QStringLiteral("Select Count(*) From ") + own() + QStringLiteral(".Stock_Ledger L Where L.Stock_Ledger_Id In"
+           " (Select (Select Max(X.Stock_Ledger_Id) From ") + own()
+           + QStringLiteral(".Stock_Ledger X Where X.Company = P.Company And X.Warehouse_Id = ?"
+                            " And X.Product_Code = P.Product_Code) From ") + own()
+           + QStringLiteral(".Products P Where P.Company = ?) And L.Warehouse_Qty <> 0");
+}
+
 bool frmWarehouses::HoldsStock(int warehouseId)
 {
-    // The latest row of each product of the company in the warehouse, by index.
-    const QString sql = QStringLiteral("Select Count(*) From ") + own() + QStringLiteral(".Stock_Ledger L Where L.Stock_Ledger_Id In"
-                        " (Select (Select Max(X.Stock_Ledger_Id) From ") + own()
-                        + QStringLiteral(".Stock_Ledger X Where X.Company = P.Company And X.Warehouse_Id = ?"
-                                         " And X.Product_Code = P.Product_Code) From ") + own()
-                        + QStringLiteral(".Products P Where P.Company = ?) And L.Warehouse_Qty <> 0");
-    return modDatabase::NullToLong(modDatabase::DBGetField(sql, {warehouseId, modSession::SessionCompany()})) > 0;
+    return modDatabase::NullToLong(modDatabase::DBGetField(StockTestSQL(), {warehouseId, modSession::SessionCompany()})) > 0;
 }
 
 QString frmWarehouses::DeleteRefusal(int warehouseId, const QString& name) const

@@ -32,6 +32,9 @@ public:
     QString DeleteRefusal(int warehouseId, const QString& name) const;
     // Whether the warehouse holds stock now (one query of its latest rows).
     static bool HoldsStock(int warehouseId);
+    // That query: the count of the company's products whose latest row in
+    // the warehouse has a quantity (by index); "?" the warehouse, then the company.
+    static QString StockTestSQL();
 
 protected:
     Caption Title() const override;
