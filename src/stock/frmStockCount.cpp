@@ -41,6 +41,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShowEvent>
 #include <QPalette>
 #include <QPushButton>
 
@@ -382,7 +384,16 @@ void frmStockCount::sizeToMainArea()
         return;
     move(0, 0);
     resize(area->viewport()->size());
-    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmStockCount::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The window opens maximised in the main window.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !e->spontaneous() && !m_shown) {
+        m_shown = true;
+        sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+    }
 }
 
 bool frmStockCount::event(QEvent* e)

@@ -21,6 +21,8 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/clsListGrid.h"
+#include "shell/frmMDI.h"
+#include "shell/modExcel.h"
 #include "shell/modForms.h"
 #include "stock/frmStockCount.h"
 #include "stock/modStockCountRules.h"
@@ -32,6 +34,8 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -1062,17 +1066,57 @@ TEST_P(StockCountEntry, ExportTitleBlock)
     EXPECT_EQ(line3(), (QStringList{"Product Group: [All]", "", "", "Show Stock Adjustments only"}));
 }
 
+TEST_P(StockCountEntry, ExportWithAGroupLeavesTheGroupColumnOut)
+{
+    w->zqddGroup()->setBoundValue(1);
+    w->zqddGroup_Click(2);
+    bool hiddenWhileWritten = false;
+    SetWorkbookOpener([&](const QString&) {
+        hiddenWhileWritten = g().colHidden(colOf("Product_Group_Name"));
+        return true;
+    });
+    w->cmdExport_Click();
+    SetWorkbookOpener({});
+    EXPECT_TRUE(hiddenWhileWritten);
+    EXPECT_FALSE(g().colHidden(colOf("Product_Group_Name")));
+    EXPECT_TRUE(session->answerer.asked.empty()) << prompts().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, StockCountEntry, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
 
 // --- registration ----------------------------------------------------------------------------------
 
-TEST_P(StockCountTest, RegisteredAsTheSharedWindow)
+TEST_P(StockCountTest, StockMenuOpensTheCountOfTheChosenWarehouseMaximised)
 {
+    modForms::ClearForms();
     modStockForms::RegisterStockForms();
     EXPECT_TRUE(modForms::IsFormAvailable(QStringLiteral("frmStockCount")));
-    QWidget* form = modForms::NewForm(QStringLiteral("frmStockCount"));
-    ASSERT_NE(qobject_cast<frmStockCount*>(form), nullptr);
-    delete form;
+    session->SignIn(ADM, 1);
+    frmMDI mdi;
+    mdi.Load();
+    mdi.Show();
+    const std::vector<QAction*>& items = mdi.StockCountItems();
+    int hannover = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(items[i]->isEnabled()) << items[i]->text().toStdString();
+        if (items[i]->text() == "Hannover Branch")
+            hannover = int(i);
+    }
+    ASSERT_GE(hannover, 0);
+    mdi.mnuStockCount_Click(hannover);
+    QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* form = qobject_cast<frmStockCount*>(subs[0]->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Warehouse_Id(), 2);
+    EXPECT_EQ(form->LDXFormHeader()->CaptionLeft(), "Stock Count - Hannover Branch");
+    EXPECT_TRUE(form->IsLocked());
+    EXPECT_TRUE(subs[0]->isMaximized());
+    EXPECT_EQ(prompts(), QStringList());
+    subs[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    modForms::ClearForms();
 }
 
 // --- rules without a window ----------------------------------------------------------------------
