@@ -7,11 +7,14 @@
 
 #include "Screenshot.h"
 
+#include "HistoryGenerator.h"
+
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
 #include "core/modAppPublicHelpers.h"
+#include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "core/modLDXRights.h"
 #include "platform/base/Money.h"
@@ -1083,6 +1086,56 @@ TEST_P(StockCountEntry, ExportWithAGroupLeavesTheGroupColumnOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, StockCountEntry, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
+
+// --- a count through, on the demo with its trading history ---------------------------------------
+
+TEST_P(StockCountTest, CountOfTheHannoverBranchRunsThroughOnTheDemoHistory)
+{
+    HistoryGenerator::writeDemo(session->core().cn(), QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+    modGetRS::ClearRecordsetCache();
+    session->SignIn(ADM, 1);
+    const QString picking = "Company = '001' AND Warehouse_Id = 2 AND Order_Sub_Status = 20";
+    const int inPicking = countRows(t("KVN.Order_Sub"), picking);
+    ASSERT_GT(inPicking, 0) << "the history keeps an order of the branch in picking";
+    ASSERT_TRUE(open());
+    session->answerer.answers = {Yes};
+    ASSERT_TRUE(w->MoveToPhase(2));
+    // Waiting for the orders in picking; the sales window may only cancel them now.
+    EXPECT_EQ(w->CountStatus(), 1);
+    EXPECT_TRUE(w->PanelTexts().contains(QStringLiteral("Orders currently in Picking: %1").arg(inPicking)));
+    EXPECT_TRUE(modLDX::IsStockCountInProgress(2));
+    w->cmdRefresh_Click();
+    EXPECT_EQ(w->CountStatus(), 1);
+    exec("UPDATE " + t("KVN.Order_Sub") + " SET Order_Sub_Status = -100 WHERE " + picking);
+    w->cmdRefresh_Click();
+    ASSERT_EQ(w->CountStatus(), 2);
+    w->cmdNext_Click();
+    ASSERT_EQ(w->CountStatus(), 3);
+    FlexGrid& g = *w->fgData();
+    ASSERT_GT(g.rows(), g.fixedRows());
+    const int r = g.fixedRows();
+    const QString code = g.textMatrix(r, g.colIndex("Product_Code"));
+    const double book = g.textMatrix(r, g.colIndex("Book_Stock")).toDouble();
+    w->show();
+    g.select(r, g.colIndex("Physical_Stock"));
+    g.editCell();
+    ASSERT_TRUE(g.isEditing());
+    g.setEditText(QString::number(int(book) + 4));
+    ASSERT_TRUE(g.finishEditing());
+    w->cmdNext_Click();
+    ASSERT_EQ(w->CountStatus(), 4);
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    EXPECT_EQ(w->CountStatus(), 0);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    // The history holds counts of its own: this count's rows carry its voucher.
+    const QStringList ledger = countLedgerRows().filter(" #" + w->VoucherNumber());
+    ASSERT_FALSE(w->VoucherNumber().isEmpty());
+    ASSERT_EQ(ledger.size(), 1) << ledger.join(" | ").toStdString();
+    EXPECT_TRUE(ledger[0].startsWith(code + " 4 ")) << ledger[0].toStdString();
+    EXPECT_TRUE(ledger[0].contains(" wh2 #")) << ledger[0].toStdString();
+}
 
 // --- registration ----------------------------------------------------------------------------------
 
