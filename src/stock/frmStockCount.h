@@ -135,7 +135,7 @@ private:
     bool applyCount();
     QString PostCountToLedger(clsStockLedger& ledger);
     void PostCountValues();
-    bool adoptRunningCount();
+    void adoptRunningCount(int warehouse);
     QString holderText(int userId) const;
 
     // Sheet.

@@ -1100,7 +1100,7 @@ TEST_P(StockCountTest, CountOfTheHannoverBranchRunsThroughOnTheDemoHistory)
     ASSERT_TRUE(open());
     session->answerer.answers = {Yes};
     ASSERT_TRUE(w->MoveToPhase(2));
-    // Waiting for the orders in picking; the sales window may only cancel them now.
+    // Waiting for the order in picking, until it leaves picking (here: cancelled).
     EXPECT_EQ(w->CountStatus(), 1);
     EXPECT_TRUE(w->PanelTexts().contains(QStringLiteral("Orders currently in Picking: %1").arg(inPicking)));
     EXPECT_TRUE(modLDX::IsStockCountInProgress(2));
