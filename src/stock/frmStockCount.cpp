@@ -41,6 +41,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShowEvent>
 #include <QPalette>
 #include <QPushButton>
 
@@ -325,10 +327,8 @@ bool frmStockCount::LoadForm()
         return false;
     }
     mlngCountStatus = control.status;
-    if (mlngCountStatus > 0 && !adoptRunningCount()) {
-        close();
-        return false;
-    }
+    if (mlngCountStatus > 0)
+        adoptRunningCount(control.warehouse);
     if (mlngCountStatus > 2) {
         clsBusyPointer busy;
         if (!LoadCountList(0)) {
@@ -344,18 +344,16 @@ bool frmStockCount::LoadForm()
     return true;
 }
 
-bool frmStockCount::adoptRunningCount()
+void frmStockCount::adoptRunningCount(int warehouse)
 {
     // The count goes on for its own warehouse whatever menu item opened the window.
-    const CountControl control = readCountControl();
-    if (control.warehouse == 0 || control.warehouse == m_warehouseId)
-        return true;
-    m_warehouseId = control.warehouse;
+    if (warehouse == 0 || warehouse == m_warehouseId)
+        return;
+    m_warehouseId = warehouse;
     m_warehouseName = modDatabase::NullToString(modDatabase::DBGetField(
         QStringLiteral("Select Warehouse_Name From ") + countTable("Warehouses") + QStringLiteral(" Where Company = ? And Warehouse_Id = ?"),
         {modSession::SessionCompany(), m_warehouseId}));
     m_header->setCaptionLeft(headerCaption());
-    return true;
 }
 
 QString frmStockCount::holderText(int userId) const
@@ -382,7 +380,16 @@ void frmStockCount::sizeToMainArea()
         return;
     move(0, 0);
     resize(area->viewport()->size());
-    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmStockCount::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The window opens maximised in the main window.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !e->spontaneous() && !m_shown) {
+        m_shown = true;
+        sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+    }
 }
 
 bool frmStockCount::event(QEvent* e)

@@ -110,6 +110,7 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -134,7 +135,7 @@ private:
     bool applyCount();
     QString PostCountToLedger(clsStockLedger& ledger);
     void PostCountValues();
-    bool adoptRunningCount();
+    void adoptRunningCount(int warehouse);
     QString holderText(int userId) const;
 
     // Sheet.
@@ -168,6 +169,7 @@ private:
     int mlngSortCol = -1, mlngSortOrder = 1;
     QColor mlngBandColour, mlngBandKeyColour, m_readOnly, m_highlight;
     bool m_laidOut = false;
+    bool m_shown = false;
     std::vector<int> m_widths;
     QString m_texts[4];
 

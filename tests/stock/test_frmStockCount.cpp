@@ -7,11 +7,14 @@
 
 #include "Screenshot.h"
 
+#include "HistoryGenerator.h"
+
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
 #include "core/modAppPublicHelpers.h"
+#include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "core/modLDXRights.h"
 #include "platform/base/Money.h"
@@ -21,6 +24,8 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/clsListGrid.h"
+#include "shell/frmMDI.h"
+#include "shell/modExcel.h"
 #include "shell/modForms.h"
 #include "stock/frmStockCount.h"
 #include "stock/modStockCountRules.h"
@@ -32,6 +37,8 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -1062,17 +1069,107 @@ TEST_P(StockCountEntry, ExportTitleBlock)
     EXPECT_EQ(line3(), (QStringList{"Product Group: [All]", "", "", "Show Stock Adjustments only"}));
 }
 
+TEST_P(StockCountEntry, ExportWithAGroupLeavesTheGroupColumnOut)
+{
+    w->zqddGroup()->setBoundValue(1);
+    w->zqddGroup_Click(2);
+    bool hiddenWhileWritten = false;
+    SetWorkbookOpener([&](const QString&) {
+        hiddenWhileWritten = g().colHidden(colOf("Product_Group_Name"));
+        return true;
+    });
+    w->cmdExport_Click();
+    SetWorkbookOpener({});
+    EXPECT_TRUE(hiddenWhileWritten);
+    EXPECT_FALSE(g().colHidden(colOf("Product_Group_Name")));
+    EXPECT_TRUE(session->answerer.asked.empty()) << prompts().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, StockCountEntry, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName());
+
+// --- a count through, on the demo with its trading history ---------------------------------------
+
+TEST_P(StockCountTest, CountOfTheHannoverBranchRunsThroughOnTheDemoHistory)
+{
+    HistoryGenerator::writeDemo(session->core().cn(), QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+    modGetRS::ClearRecordsetCache();
+    session->SignIn(ADM, 1);
+    const QString picking = "Company = '001' AND Warehouse_Id = 2 AND Order_Sub_Status = 20";
+    const int inPicking = countRows(t("KVN.Order_Sub"), picking);
+    ASSERT_GT(inPicking, 0) << "the history keeps an order of the branch in picking";
+    ASSERT_TRUE(open());
+    session->answerer.answers = {Yes};
+    ASSERT_TRUE(w->MoveToPhase(2));
+    // Waiting for the order in picking, until it leaves picking (here: cancelled).
+    EXPECT_EQ(w->CountStatus(), 1);
+    EXPECT_TRUE(w->PanelTexts().contains(QStringLiteral("Orders currently in Picking: %1").arg(inPicking)));
+    EXPECT_TRUE(modLDX::IsStockCountInProgress(2));
+    w->cmdRefresh_Click();
+    EXPECT_EQ(w->CountStatus(), 1);
+    exec("UPDATE " + t("KVN.Order_Sub") + " SET Order_Sub_Status = -100 WHERE " + picking);
+    w->cmdRefresh_Click();
+    ASSERT_EQ(w->CountStatus(), 2);
+    w->cmdNext_Click();
+    ASSERT_EQ(w->CountStatus(), 3);
+    FlexGrid& g = *w->fgData();
+    ASSERT_GT(g.rows(), g.fixedRows());
+    const int r = g.fixedRows();
+    const QString code = g.textMatrix(r, g.colIndex("Product_Code"));
+    const double book = g.textMatrix(r, g.colIndex("Book_Stock")).toDouble();
+    w->show();
+    g.select(r, g.colIndex("Physical_Stock"));
+    g.editCell();
+    ASSERT_TRUE(g.isEditing());
+    g.setEditText(QString::number(int(book) + 4));
+    ASSERT_TRUE(g.finishEditing());
+    w->cmdNext_Click();
+    ASSERT_EQ(w->CountStatus(), 4);
+    session->answerer.answers = {OK};
+    w->cmdNext_Click();
+    EXPECT_EQ(w->CountStatus(), 0);
+    EXPECT_EQ(controlInt("Stock_Count_Status"), 0);
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    // The history holds counts of its own: this count's rows carry its voucher.
+    const QStringList ledger = countLedgerRows().filter(" #" + w->VoucherNumber());
+    ASSERT_FALSE(w->VoucherNumber().isEmpty());
+    ASSERT_EQ(ledger.size(), 1) << ledger.join(" | ").toStdString();
+    EXPECT_TRUE(ledger[0].startsWith(code + " 4 ")) << ledger[0].toStdString();
+    EXPECT_TRUE(ledger[0].contains(" wh2 #")) << ledger[0].toStdString();
+}
 
 // --- registration ----------------------------------------------------------------------------------
 
-TEST_P(StockCountTest, RegisteredAsTheSharedWindow)
+TEST_P(StockCountTest, StockMenuOpensTheCountOfTheChosenWarehouseMaximised)
 {
+    modForms::ClearForms();
     modStockForms::RegisterStockForms();
     EXPECT_TRUE(modForms::IsFormAvailable(QStringLiteral("frmStockCount")));
-    QWidget* form = modForms::NewForm(QStringLiteral("frmStockCount"));
-    ASSERT_NE(qobject_cast<frmStockCount*>(form), nullptr);
-    delete form;
+    session->SignIn(ADM, 1);
+    frmMDI mdi;
+    mdi.Load();
+    mdi.Show();
+    const std::vector<QAction*>& items = mdi.StockCountItems();
+    int hannover = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(items[i]->isEnabled()) << items[i]->text().toStdString();
+        if (items[i]->text() == "Hannover Branch")
+            hannover = int(i);
+    }
+    ASSERT_GE(hannover, 0);
+    mdi.mnuStockCount_Click(hannover);
+    QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* form = qobject_cast<frmStockCount*>(subs[0]->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Warehouse_Id(), 2);
+    EXPECT_EQ(form->LDXFormHeader()->CaptionLeft(), "Stock Count - Hannover Branch");
+    EXPECT_TRUE(form->IsLocked());
+    EXPECT_TRUE(subs[0]->isMaximized());
+    EXPECT_EQ(prompts(), QStringList());
+    subs[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(controlInt("Stock_Count_User"), -1);
+    modForms::ClearForms();
 }
 
 // --- rules without a window ----------------------------------------------------------------------
