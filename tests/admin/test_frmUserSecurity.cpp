@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -440,6 +442,60 @@ TEST_P(UserSecurityTest, TheSortIsKeptAcrossRefills)
     EXPECT_EQ(w->fgData->row(), 2);
     w->PopulateUsers(LHO);
     EXPECT_EQ(w->UserIdAt(w->fgData->row()), LHO);
+}
+
+TEST_P(UserSecurityTest, ADoubleClickEntersEditModeAndTogglesTheCellOnce)
+{
+    open();
+    // The widget under a cell (the frozen columns lie over the cells) and the point in it.
+    auto doubleClick = [this](int userId, const char* key) {
+        const int col = w->Col(QLatin1String(key));
+        // The frozen name and user columns are drawn by a view of their own over the cells.
+        QTableView* view = w->fgData;
+        if (col < w->fgData->frozenCols())
+            for (QTableView* v : w->fgData->findChildren<QTableView*>())
+                if (v != w->fgData)
+                    view = v;
+        const QPoint at = view->visualRect(view->model()->index(rowOf(userId) - w->fgData->fixedRows(), col)).center();
+        QWidget* under = view->viewport();
+        // As a mouse does it: press, release, the second press as the
+        // double click, release.
+        QTest::mouseMove(under, at);
+        QTest::mouseClick(under, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(under, Qt::LeftButton, {}, at);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, under->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(under, &release);
+        QApplication::processEvents();
+    };
+    // Not on a right that is not available.
+    doubleClick(KMA, "MAINTAIN_SO_PRICES");
+    EXPECT_EQ(w->state(), frmUserSecurity::ViewState);
+    EXPECT_EQ(cell(KMA, "MAINTAIN_SO_PRICES"), QStringLiteral("2"));
+    // On a name: edit mode only.
+    doubleClick(LHO, "QLA_User_Name");
+    EXPECT_EQ(w->state(), frmUserSecurity::EditState);
+    EXPECT_FALSE(w->ChangesPending());
+    w->cmdCancel_Click();
+    // On a right: edit mode and the cell toggled once.
+    doubleClick(LHO, "MAINTAIN_ORDERS");
+    EXPECT_EQ(w->state(), frmUserSecurity::EditState);
+    EXPECT_EQ(cell(LHO, "MAINTAIN_ORDERS"), QStringLiteral("1"));
+    EXPECT_TRUE(w->ChangesPending());
+    // A click in edit mode toggles it back.
+    const QRect r = w->fgData->visualRect(w->fgData->model()->index(rowOf(LHO) - 2, w->Col(QStringLiteral("MAINTAIN_ORDERS"))));
+    QTest::mouseMove(w->fgData->viewport(), r.center());
+    QTest::mouseClick(w->fgData->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(cell(LHO, "MAINTAIN_ORDERS"), QStringLiteral("0"));
+    // Space, Enter and Delete on the current cell.
+    w->fgData->setFocus();
+    QTest::keyClick(w->fgData, Qt::Key_Space);
+    EXPECT_EQ(cell(LHO, "MAINTAIN_ORDERS"), QStringLiteral("1"));
+    QTest::keyClick(w->fgData, Qt::Key_Return);
+    EXPECT_EQ(cell(LHO, "MAINTAIN_ORDERS"), QStringLiteral("0"));
+    QTest::keyClick(w->fgData, Qt::Key_Space);
+    QTest::keyClick(w->fgData, Qt::Key_Delete);
+    EXPECT_EQ(cell(LHO, "MAINTAIN_ORDERS"), QStringLiteral("0"));
 }
 
 TEST_P(UserSecurityTest, AddRegistersThroughThePopUpAndSelectsTheNewUser)

@@ -2938,6 +2938,7 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
 
 void FlexGrid::mousePressEvent(QMouseEvent* event)
 {
+    m_releaseEndsDblClick = false;
     const QPoint pos = event->position().toPoint();
     const QModelIndex i = indexAt(pos);
     m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
@@ -2964,6 +2965,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
+    m_releaseEndsDblClick = true;
     emit dblClick();
 }
 
@@ -2980,6 +2982,9 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* event)
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
+    // The release that ends a double click is no click of its own.
+    if (std::exchange(m_releaseEndsDblClick, false))
+        return;
     emit click();
 }
 
@@ -3007,9 +3012,17 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (m_frozenView && watched == m_frozenView->viewport()) {
         auto* me = static_cast<QMouseEvent*>(event);
+        // The cell under the mouse, kept as mouseRow and mouseCol.
+        auto track = [this, me] {
+            const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
+            m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
+            m_mouseCol = i.isValid() ? i.column() : -1;
+            return i;
+        };
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
-            const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
+            m_releaseEndsDblClick = false;
+            const QModelIndex i = track();
             if (i.isValid() && i != currentIndex()) {
                 bool cancel = false;
                 emit beforeRowColChange(row(), col(), i.row() + m_fixedRows, i.column(), cancel);
@@ -3018,18 +3031,18 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         }
-        case QEvent::MouseMove: {
-            const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
-            m_mouseRow = i.isValid() ? i.row() + m_fixedRows : -1;
-            m_mouseCol = i.isValid() ? i.column() : -1;
+        case QEvent::MouseMove:
+            track();
             emit mouseMoved(int(me->buttons()), shiftState(me->modifiers()), int(me->position().x()),
                             int(me->position().y()));
             break;
-        }
         case QEvent::MouseButtonRelease:
-            emit click();
+            if (!std::exchange(m_releaseEndsDblClick, false))
+                emit click();
             break;
         case QEvent::MouseButtonDblClick:
+            track();
+            m_releaseEndsDblClick = true;
             emit dblClick();
             break;
         default:

@@ -336,6 +336,8 @@ public:
     QRect mergedRange(int row, int col) const;
 
 signals:
+    // A mouse button released over the cells; the release that ends a
+    // double click raises dblClick alone.
     void click();
     void dblClick();
     void keyDown(int& key, int shift);
@@ -480,6 +482,7 @@ private:
     bool m_redraw = true, m_wordWrap = false, m_scrollTips = false, m_explorerSort = false;
     bool m_sortByDisplay = false;
     int m_highLight = HighLightAlways, m_focusRect = FocusRectNone;
+    bool m_releaseEndsDblClick = false;
     bool m_moving = false, m_keepEditor = false;
     bool m_removingRecords = false; // the view moves the cursor off removed records without selecting
     QString m_scrollTipText, m_tag, m_search;

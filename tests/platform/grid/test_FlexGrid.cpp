@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -1460,6 +1461,34 @@ TEST(FlexGridPresentation, HighLightAndFocusFrame)
     const QImage row = p.cellImage(3);
     EXPECT_EQ(row.pixelColor(row.width() / 2, row.height() / 2), QColor(0, 0, 200)) << "highlighted again";
     EXPECT_EQ(row.pixelColor(1, 1), QColor(0, 0, 200)) << "no frame";
+}
+
+// A double click raises one click (its first release) and the double click.
+TEST(FlexGridMouse, ADoubleClickIsOneClickAndTheDoubleClick)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(4);
+    g.setFrozenCols(1);
+    g.resize(300, 200);
+    g.show();
+    QApplication::processEvents();
+    int clicks = 0, doubles = 0;
+    QObject::connect(&g, &FlexGrid::click, [&] { ++clicks; });
+    QObject::connect(&g, &FlexGrid::dblClick, [&] { ++doubles; });
+    const QPoint inCells = g.visualRect(g.model()->index(1, 2)).center();
+    // As a mouse does it: press, release, the second press as the double
+    // click, release.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, inCells);
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, inCells);
+    QMouseEvent release(QEvent::MouseButtonRelease, inCells, g.viewport()->mapToGlobal(inCells), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &release);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, inCells);
+    EXPECT_EQ(clicks, 2) << "the next click counts again";
+    EXPECT_EQ(doubles, 1);
 }
 
 // Row bands and separators drawn from the rows: frozen cells of alternate
