@@ -748,7 +748,7 @@ bool frmStockCount::applyCount()
             const CountControl control = readCountControl();
             if (control.status != 4 || control.warehouse != m_warehouseId)
                 throw LdxError(-1, QStringLiteral("frmStockCount"),
-                               lgs("Stock0053", "This Stock Count has been applied or cancelled already."));
+                               lgs("StockCount0001", "This Stock Count has been applied or cancelled already."));
             auto ledger = std::make_unique<clsStockLedger>();
             failure = PostCountToLedger(*ledger);
             if (failure.isEmpty()) {
