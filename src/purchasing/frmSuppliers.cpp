@@ -31,6 +31,7 @@
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modActionGuard.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "shell/modSaveQuestion.h"
 
@@ -897,13 +898,7 @@ void frmSuppliers::Form_Activate()
 
 // --- closing -------------------------------------------------------------------------------------------------
 
-void frmSuppliers::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmSuppliers::cmdClose_Click() { modForms::CloseForm(this); }
 
 bool frmSuppliers::queryUnload()
 {

@@ -13,7 +13,6 @@
 #include "services/modSharedInstances.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
-#include "shell/frmMDI.h"
 #include "shell/modForms.h"
 
 #include <QApplication>
@@ -47,7 +46,7 @@ EnquiryWindow::EnquiryWindow(int minWidthTwips, int minHeightTwips, QWidget* par
     : QWidget(parent), m_minWidth(minWidthTwips), m_minHeight(minHeightTwips)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(frmMDI::ProgramIcon());
+    setWindowIcon(modForms::ProgramIcon());
 }
 
 EnquiryWindow::~EnquiryWindow()
@@ -69,12 +68,7 @@ int EnquiryWindow::DefaultSortOrder() const
                                                                                  : clsListGrid::SortAscending;
 }
 
-QWidget* EnquiryWindow::outerFrame()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        return sub;
-    return this;
-}
+QWidget* EnquiryWindow::outerFrame() { return modForms::FrameOf(this); }
 
 // --- the frame ------------------------------------------------------------------
 
@@ -132,7 +126,7 @@ void EnquiryWindow::buildFrame()
     connect(cmdSearchNow, &QPushButton::clicked, this, &EnquiryWindow::SearchNow);
     connect(cmdNewSearch, &QPushButton::clicked, this, &EnquiryWindow::NewSearch);
     connect(cmdExport, &QPushButton::clicked, this, &EnquiryWindow::Export);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { outerFrame()->close(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { modForms::CloseForm(this); });
     connect(ListGrid(), &clsListGrid::SortRequested, this, [this] { RefreshData(true); });
     connect(ListGrid(), &clsListGrid::EditRequested, this, &EnquiryWindow::RowActionRequested);
     connect(fgData, &FlexGrid::afterUserResize, this,
