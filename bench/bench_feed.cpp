@@ -37,7 +37,8 @@
 
 namespace {
 
-const QString Order = QStringLiteral("26000001");
+// The history's large invoice, found when the company is made.
+QString Order;
 constexpr int Lines = 100;
 
 struct Company {
@@ -53,9 +54,10 @@ Company& company(bool pg)
         GeneratorOptions o;
         o.products = 10000;
         o.customers = 500;
-        o.ledgerRows = 10000;
+        o.ledgerRows = o.products + 1000; // the history opens every product and sells
+        o.largeInvoiceLines = Lines;
         c.generated = ldxbench::makeGeneratedCompany(pg, o, QStringLiteral("feed"));
-        ldxbench::writeInvoiceOrder(*c.generated->cn, c.generated->company, Order, Lines);
+        Order = ldxbench::invoicedOrder(*c.generated->cn, c.generated->company, Lines);
         // The template as the library hands it out, parsed once: the feed is measured, not the parse.
         LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
         QFile file(QStringLiteral(":/reports/INVOICE"));

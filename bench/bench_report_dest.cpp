@@ -237,7 +237,8 @@ LDX_HEADLINE("report_dest.open_postgresql", "ratio", [](const ldxbench::Results&
 
 // ---- the print run after a save ----------------------------------------------------------------
 
-const QString RunOrder = QStringLiteral("26000001");
+// The history's large invoice, found when the company is made.
+QString RunOrder;
 constexpr int RunLines = 60, RunPages = 3;
 
 struct PrintRunCompany {
@@ -255,11 +256,12 @@ PrintRunCompany& printRunCompany()
         GeneratorOptions o;
         o.products = 200;
         o.customers = 10;
-        o.ledgerRows = 100;
+        o.ledgerRows = o.products + 1000; // the history opens every product and sells
+        o.largeInvoiceLines = RunLines;
         p->company = ldxbench::makeGeneratedCompany(false, o, QStringLiteral("print_run"));
         ado::Connection& cn = *p->company->cn;
         const QString co = p->company->company;
-        ldxbench::writeInvoiceOrder(cn, co, RunOrder, RunLines);
+        RunOrder = ldxbench::invoicedOrder(cn, co, RunLines);
         DemoCertificate::add(cn, co);
         const QString secrets = p->dir.path() + QStringLiteral("/pdf-signing.ini");
         DemoCertificate::writeSecretsFile(secrets);

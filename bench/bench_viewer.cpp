@@ -29,7 +29,8 @@
 
 namespace {
 
-const QString Order = QStringLiteral("26000001");
+// The history's large invoice, found when the company is made.
+QString Order;
 constexpr int Lines = 100;
 
 ldxbench::GeneratedCompany& company()
@@ -39,9 +40,10 @@ ldxbench::GeneratedCompany& company()
         GeneratorOptions o;
         o.products = 2000;
         o.customers = 100;
-        o.ledgerRows = 1000;
+        o.ledgerRows = o.products + 1000; // the history opens every product and sells
+        o.largeInvoiceLines = Lines;
         c = ldxbench::makeGeneratedCompany(false, o, QStringLiteral("viewer"));
-        ldxbench::writeInvoiceOrder(*c->cn, c->company, Order, Lines);
+        Order = ldxbench::invoicedOrder(*c->cn, c->company, Lines);
         ldxbench::useGeneratedCompany(*c, 1);
         modLDXReports::ReleaseLetterheads();
         modLDXReports::GetLetterheads();

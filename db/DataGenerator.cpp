@@ -243,7 +243,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
         const qint64 firstLedgerId = scalar(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1;
         const int groups = o.productGroups;
-        const bool history = o.orderLines > 0;
+        const bool history = o.orderLines > 0 || o.largeInvoiceLines > 0;
         // The ledger covers the 16 months up to now, as the history does.
         const QDateTime end = QDateTime::currentDateTime();
         const QDateTime start = end.addMonths(-16);
@@ -528,6 +528,7 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             h.company = co;
             h.orderLines = o.orderLines;
             h.orders = o.orders;
+            h.largeInvoiceLines = o.largeInvoiceLines;
             h.ledgerRows = o.ledgerRows;
             h.receiptShare = 0.15;
             h.transferShare = 0.25;

@@ -23,6 +23,8 @@ struct GeneratorOptions {
     // Sales orders of the history (0: as many as the lines take); with a
     // count the orders share orderLines evenly, in mixed statuses.
     qint64 orders = 0;
+    // One more invoiced order of this many lines (HistoryOptions::largeInvoiceLines).
+    int largeInvoiceLines = 0;
     // Product groups, and pick groups with the product groups allocated to
     // them in turn (every tenth group left unassigned).
     int productGroups = 10;

@@ -246,7 +246,7 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
     }
     if (m.goods.empty() || m.sellable.empty())
         fail(QStringLiteral("The company %1 has no active products to trade.").arg(o.company));
-    if (m.customers.empty() && o.orderLines > 0)
+    if (m.customers.empty() && (o.orderLines > 0 || o.largeInvoiceLines > 0))
         fail(QStringLiteral("The company %1 has no customers to sell to.").arg(o.company));
     if (m.suppliers.empty())
         fail(QStringLiteral("The company %1 has no supplier in its own currency.").arg(o.company));
@@ -593,13 +593,30 @@ void Writer::planSub(Sub& s, const Customer& cu, int lineCount)
 
 void Writer::planSales()
 {
-    if (m_o.orderLines <= 0)
+    if (m_o.orderLines <= 0 && m_o.largeInvoiceLines <= 0)
         return;
     const qint64 span = m_end - m_start;
     qint64 lines = 0;
+    const bool large = m_o.largeInvoiceLines > 0;
+    if (large) {
+        Order o;
+        o.customer = 0;
+        const Customer& cu = m_m.customers.front();
+        o.account = cu.account;
+        o.orderedBy = user();
+        o.poRef = QStringLiteral("PO-4711");
+        Sub s;
+        s.order = 0;
+        s.subId = 1;
+        planSub(s, cu, m_o.largeInvoiceLines);
+        o.subs.push_back(int(m_subs.size()));
+        m_subs.push_back(std::move(s));
+        m_orders.push_back(std::move(o));
+    }
+    const qint64 extra = large ? 1 : 0;
     // With an order count: the lines each order's deliveries share.
     const qint64 perOrder = m_o.orders > 0 ? std::max<qint64>(1, m_o.orderLines / m_o.orders) : 0;
-    while (m_o.orders > 0 ? qint64(m_orders.size()) < m_o.orders : lines < m_o.orderLines) {
+    while (m_o.orders > 0 ? qint64(m_orders.size()) - extra < m_o.orders : lines < m_o.orderLines) {
         Order o;
         o.customer = m_rnd.between(0, int(m_m.customers.size()) - 1);
         const Customer& cu = m_m.customers[size_t(o.customer)];
@@ -663,6 +680,13 @@ void Writer::planSales()
             if (s.status == 10)
                 s.holdReview = s.time + m_rnd.between(-20, 40) * Day;
         }
+    }
+    if (large) {
+        // The first order, long invoiced.
+        Sub& s = m_subs[size_t(m_orders.front().subs.front())];
+        s.status = 100;
+        s.invoiceTime = std::min(s.time + Day, m_end - 3600);
+        s.holdReview = 0;
     }
     if (m_o.edgeCases && m_subs.size() > 8) {
         // Every status, a repeated product on one invoice, an address with an

@@ -44,6 +44,9 @@ struct HistoryOptions {
     // repeated product on one invoice, an address with an apostrophe, a
     // ledger row of a user that is gone, ...).
     bool edgeCases = false;
+    // One more order of this many lines in one delivery, invoiced: the first
+    // order of the history (the document benchmarks print it). 0: none.
+    int largeInvoiceLines = 0;
     // Products left without movements and sales.
     QStringList untouched;
     // Products that only get one movement, in or out (inactive products).

@@ -1,8 +1,8 @@
 #pragma once
 
-// An invoiced order sub of the given number of lines at two VAT rates
-// (order sub 1, invoice 900001, completed), with the company's
-// letterheads, written through the data layer.
+// The invoiced order the document benchmarks print: the trading history's
+// large invoice (GeneratorOptions::largeInvoiceLines), order sub 1, with the
+// company's letterheads.
 
 #include <QString>
 
@@ -12,6 +12,8 @@ class Connection;
 
 namespace ldxbench {
 
-void writeInvoiceOrder(ado::Connection& cn, const QString& company, const QString& Order, int Lines);
+// The order number of the company's invoiced order sub 1 of `Lines` lines;
+// adds the demo letterheads. Raises LdxError when the history has none.
+QString invoicedOrder(ado::Connection& cn, const QString& company, int Lines);
 
 } // namespace ldxbench

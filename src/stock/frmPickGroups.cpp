@@ -23,6 +23,7 @@
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 #include "shell/modExcel.h"
+#include "shell/modForms.h"
 #include "shell/clsBusyPointer.h"
 #include "platform/base/MessageText.h"
 
@@ -730,7 +731,7 @@ void frmPickGroups::cmdExport_Click()
     }
 }
 
-void frmPickGroups::cmdClose_Click() { close(); }
+void frmPickGroups::cmdClose_Click() { modForms::CloseForm(this); }
 
 // --- size and layout ----------------------------------------------------------------
 

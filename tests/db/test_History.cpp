@@ -478,6 +478,50 @@ TEST_P(History, AnOrderCountSharesTheLinesEvenly)
     EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
 }
 
+TEST_P(History, ALargeInvoiceIsTheFirstOrderInOneInvoicedDelivery)
+{
+    struct Case {
+        const char* company;
+        qint64 orderLines;
+    };
+    for (const Case& k : {Case{"782", 0}, Case{"783", 200}}) {
+        SCOPED_TRACE(k.company);
+        GeneratorOptions o;
+        o.company = QString::fromLatin1(k.company);
+        o.products = 150;
+        o.customers = 5;
+        o.ledgerRows = 3000;
+        o.orderLines = k.orderLines;
+        o.largeInvoiceLines = 100;
+        const GeneratorResult r = DataGenerator::generate(*c, o);
+        EXPECT_GE(r.orderLines, 100 + k.orderLines);
+        const QString where = QStringLiteral(" WHERE Company = '") + o.company + u'\'';
+        const qint64 orders = count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Orders") + where);
+        if (k.orderLines == 0)
+            EXPECT_EQ(orders, 1);
+        else
+            EXPECT_GT(orders, 1);
+        // The first order: one delivery of a hundred lines, invoiced.
+        const QString first = QStringLiteral("(SELECT MIN(Order_Number) FROM KVN.Orders") + where + u')';
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub") + where + QStringLiteral(" AND Order_Number = ")
+                                + first),
+                  1);
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub_Lines") + where
+                                + QStringLiteral(" AND Order_Sub_Id = 1 AND Order_Number = ") + first),
+                  100);
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub") + where
+                                + QStringLiteral(" AND Order_Sub_Status = 100 AND Invoice_Number IS NOT NULL AND Order_Number = ")
+                                + first),
+                  1);
+        EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub_VAT") + where + QStringLiteral(" AND Order_Number = ")
+                                + first),
+                  0);
+        expectDocumentsMatchTheLedger(*c, o.company);
+        expectNoDocumentFaults(*c, o.company);
+        EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
+    }
+}
+
 TEST_P(History, RefusesALedgerTooSmallForItsSalesAndWritesNothing)
 {
     GeneratorOptions o;
