@@ -4,10 +4,13 @@
 #include "controls/widgets/ZqForm.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/ZqFrame.h"
+#include "core/modLDXNumbers.h"
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -471,12 +474,26 @@ bool frmListEdit::SaveRecord()
         m_unsavedRows = false;
         return true;
     } catch (const LdxError& e) {
+        // The guard has rolled back: the messages come after it.
         m_savingRow = false;
         dbsData->RSCurrentStateRestore();
         SaveRolledBack();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
+        if (ado::IsDuplicateKey(e))
+            ShowWarning(lgs(QStringLiteral("MsgAlreadyExists"), QStringLiteral("%1 already exists."), tsNone, KeyCaption()));
+        else
+            LDXForm->MsgBoxZqStd(ZqMsg_Fail_Update, CaptionText(), QString(), int(e.number()), e.description());
         return false;
     }
+}
+
+QString frmListEdit::KeyCaption() const
+{
+    for (const EntryControl& entry : EntryControls())
+        if (entry.key)
+            for (const RequiredEntry& r : RequiredEntries())
+                if (r.control == entry.control && r.label)
+                    return CaptionOf(r.label);
+    return CaptionText();
 }
 
 void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
@@ -596,18 +613,37 @@ void frmListEdit::cmdDelete_Click()
 void frmListEdit::DeleteCurrentRow()
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
+    QString refusal;
+    // A delete the database refused is no longer pending: the row stays
+    // listed and the next save does not send it again.
+    const auto cancelPending = [this] {
+        if (HasPendingChanges())
+            dbsData->Recordset()->CancelBatch(ado::adAffectAll);
+    };
     try {
         clsTransactionGuard transaction(*cn, m_transactionHook);
-        dbsData->Delete();
-        // The source reports a failed deletion itself; the row stays pending then.
-        if (HasPendingChanges()) {
+        // The row may have been taken into use while the question was open:
+        // asked again under the company's write lock.
+        modLDX::LockControlRow();
+        refusal = DeleteRefusal();
+        if (!refusal.isEmpty()) {
             transaction.Rollback();
         } else {
-            transaction.Commit();
+            dbsData->Delete();
+            if (HasPendingChanges()) {
+                transaction.Rollback();
+                cancelPending();
+            } else {
+                transaction.Commit();
+            }
         }
     } catch (const LdxError& e) {
+        cancelPending();
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
+        return;
     }
+    if (!refusal.isEmpty())
+        ShowWarning(refusal);
 }
 
 void frmListEdit::cmdExport_Click()
