@@ -2813,8 +2813,9 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (m_frozenView && watched == m_frozenView->viewport()) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        // Only a mouse event is one.
+        auto* me = event->isPointerEvent() ? dynamic_cast<QMouseEvent*>(event) : nullptr;
+        switch (me ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress: {
             const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
             if (i.isValid() && i != currentIndex()) {
