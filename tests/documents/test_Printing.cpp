@@ -44,6 +44,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <unistd.h>
+
 namespace {
 
 using ldxtest::CupsQueue;
@@ -538,7 +540,8 @@ protected:
         main.show();
         modSession::SetMainWindow(&main);
         previousTrace = modTrace::GetTraceFilePath();
-        archive = QDir(tmp).filePath(QStringLiteral("QLA-LDX Error Report.zq"));
+        folderName = QStringLiteral("QLA-LDX Error Reports ") + QString::number(::getuid());
+        archive = QDir(tmp).filePath(folderName + QStringLiteral("/QLA-LDX Error Report.zq"));
         // At the message, the screenshot is already there (so the box is not in it).
         MessageRoutine::setAnswerer([this](const MessageRoutine::Request& r) {
             asked.push_back(r);
@@ -573,7 +576,7 @@ protected:
     }
 
     QMainWindow main;
-    QString mail, archive, previousTrace;
+    QString mail, archive, folderName, previousTrace;
     std::vector<MessageRoutine::Request> asked;
     bool shotAtMessage = false;
 };
@@ -631,7 +634,10 @@ TEST_F(ErrorReportTest, MailNotMadeKeepsTheArchiveAndTheNextReplacesIt)
         modAppPublic::CreateErrorReport(QStringLiteral("Failure"));
         ASSERT_EQ(asked.size(), 3u) << "the report, the mail service's failure, where the archive is";
         EXPECT_TRUE(asked.back().prompt.contains(archive)) << asked.back().prompt.toStdString();
-        EXPECT_EQ(entries(tmp), QStringList{QStringLiteral("QLA-LDX Error Report.zq")}) << "no screenshot left";
+        EXPECT_EQ(entries(tmp), QStringList{folderName}) << "no screenshot left";
+        // Kept in the user's own folder, for the owner alone.
+        EXPECT_EQ(QFileInfo(QDir(tmp).filePath(folderName)).permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(QFileInfo(archive).permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner);
         const QMap<QString, QByteArray> files = zipEntries(archive);
         ASSERT_EQ(files.size(), c.files);
         EXPECT_EQ(files.contains(QStringLiteral("QLA-LDX.trace")), c.trace);
