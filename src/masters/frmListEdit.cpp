@@ -25,6 +25,7 @@
 #include "controls/widgets/Twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -284,6 +285,24 @@ void frmListEdit::ShowListFailure(int errNumber, const QString& description)
 
 bool frmListEdit::RefreshList(bool SortOnly, bool Reload)
 {
+    // A refresh asked for while one runs (by the events it lets run) follows it.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return true;
+    }
+    m_refreshing = true;
+    bool shown = false;
+    do {
+        m_refreshAgain = false;
+        shown = refreshOnce(SortOnly, Reload);
+        SortOnly = Reload = false;
+    } while (shown && m_refreshAgain);
+    m_refreshing = false;
+    return shown;
+}
+
+bool frmListEdit::refreshOnce(bool SortOnly, bool Reload)
+{
     try {
         fgData->setRedraw(false);
         if (!dbsData->Recordset() || Reload) {
@@ -305,6 +324,7 @@ bool frmListEdit::RefreshList(bool SortOnly, bool Reload)
             rs->setSort(kept);
             dbsData->setRecordset(rs);
             fgData->setDataSource(rs);
+            QCoreApplication::processEvents();
             if (RelayoutOnRefresh())
                 LayoutGrid();
             SetEditMode(false, false);

@@ -283,6 +283,9 @@ protected:
     bool CheckRightToWrite(int failStyle);
     // The key entry's caption (its required label), else the window's.
     QString KeyCaption() const;
+    bool refreshOnce(bool SortOnly, bool Reload);
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
     // The caption as shown (translated).
     QString CaptionText() const;
     // A new key captured while saving becomes the current-row key and is cleared.

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -467,6 +468,23 @@ TEST_P(PriceBandsTest, ADuplicateRefusedByTheKeyIsToldAfterTheRollback)
     EXPECT_EQ(f.mode(), frmListEdit::AddingMode);
     EXPECT_EQ(bandName(QStringLiteral("G")).toString().trimmed(), QStringLiteral("Theirs"));
     EXPECT_FALSE(session->core().cn().inTransaction());
+}
+
+// A refresh lets pending events run before the list is read again; a
+// refresh one of them starts follows the running one, which reads again.
+TEST_P(PriceBandsTest, ARefreshStartedDuringARefreshFollowsIt)
+{
+    frmProductPriceBands& f = open();
+    int nested = 0;
+    QTimer::singleShot(0, &f, [&] {
+        addBand(QStringLiteral("H"), QStringLiteral("Hotels"));
+        EXPECT_TRUE(f.RefreshList(false, false));
+        ++nested;
+    });
+    EXPECT_TRUE(f.RefreshList(false, false));
+    EXPECT_EQ(nested, 1) << "the events ran inside the refresh";
+    EXPECT_EQ(codes(), (QStringList{"A", "B", "C", "D", "H"}));
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
 }
 
 TEST_P(PriceBandsTest, RowDeletedByAnotherConnection)
