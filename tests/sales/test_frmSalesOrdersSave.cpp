@@ -506,6 +506,10 @@ TEST_P(SalesSave, TheRightsAreCheckedBeforeTheTransaction)
         }
         EXPECT_EQ(count(s.db(), "KVN.Orders", FirstOrder), c.saved ? 1 : 0);
         EXPECT_EQ(s.traced(QStringLiteral("*Begin Transaction at ")).size(), c.saved ? 1 : 0);
+        // The rows carry the session user.
+        if (c.saved)
+            for (const char* table : {"KVN.Orders", "KVN.Order_Sub"})
+                EXPECT_EQ(count(s.db(), table, FirstOrder + QStringLiteral(" AND UPDATED_BY = %1").arg(c.user)), 1) << table;
         EXPECT_EQ(counters(s.db()), c.saved ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
     }
 }
