@@ -154,6 +154,23 @@ TEST_F(PrintingTest, PrintReportSubmitsPagesCopiesAndTray)
     }
 }
 
+// A tray the printer lacks prints from its default tray and is traced.
+TEST_F(PrintingTest, AMissingTrayIsTraced)
+{
+    SKIP_WITHOUT_CUPS();
+    const QString previous = modTrace::GetTraceFilePath();
+    const QString trace = dir.filePath(QStringLiteral("tray.trace"));
+    modTrace::SetTraceFilePath(trace);
+    CupsQueue q(QStringLiteral("ldx_doc_tray"));
+    auto doc = threePages();
+    const int job = modLDX::PrintReport(*doc, q.Name(), 1, true, 0, 0, 9);
+    modTrace::SetTraceFilePath(previous);
+    ASSERT_TRUE(q.WaitForJob(job));
+    EXPECT_EQ(q.JobAttributes(job).value(QStringLiteral("InputSlot")), QString());
+    EXPECT_TRUE(QString::fromUtf8(pdftest::readFile(trace)).contains(q.Name() + QStringLiteral(" has no tray 9; printed from its default tray")))
+        << pdftest::readFile(trace).toStdString();
+}
+
 TEST_F(PrintingTest, RefusedPrintKeepsTheDocumentAndSaysWhere)
 {
     SKIP_WITHOUT_CUPS();
