@@ -138,9 +138,16 @@ ado::RecordsetPtr checkedControl(ado::RecordsetPtr rs)
     return rs;
 }
 
+// The cached row read again in place: pending changes of the row (a window
+// editing the company's parameters) stay pending.
 ado::RecordsetPtr rereadControl()
 {
-    return checkedControl(modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic));
+    if (modDatabase::IsSQLServer())
+        return checkedControl(modGetRS::GetRS(QStringLiteral("Control"), true, false, ado::adLockBatchOptimistic));
+    return checkedControl(modGetRS::ResyncFrom(QStringLiteral("Control"),
+                                               modDatabase::ConvertSQL(QStringLiteral("Select * From ") + modDatabase::OwnSchema()
+                                                                       + QStringLiteral(".Control Where Company = ")
+                                                                       + modDatabase::SQLQuote(modGetRS::GetRSCompany()))));
 }
 
 // Runs an update of the company's Control row and re-reads the changed

@@ -342,8 +342,7 @@ bool frmAddressLines::ValidateAddress()
                 + QStringLiteral(".Delivery_Addresses Where Delivery_Name = ? And Delivery_Id <> ?"),
             {txtDeliveryName->text().trimmed(), mlngId}));
         if (same > 0) {
-            Refuse(lgs(QStringLiteral("MsgAlreadyExists"), QStringLiteral("%1 already exists."), 0, CaptionOf(lblDescription)),
-                   txtDeliveryName);
+            Refuse(DuplicateMessage(), txtDeliveryName);
             return false;
         }
     }
@@ -362,4 +361,9 @@ bool frmAddressLines::ValidateAddress()
         }
     }
     return true;
+}
+
+QString frmAddressLines::DuplicateMessage() const
+{
+    return lgs(QStringLiteral("MsgAlreadyExists"), QStringLiteral("%1 already exists."), 0, CaptionOf(lblDescription));
 }

@@ -72,6 +72,7 @@ protected:
     QString KeyField() const override { return QStringLiteral("Delivery_Id"); }
     int RightNumber() const override;
     bool ValidateEntries() override { return ValidateAddress(); }
+    QString DuplicateMessage() const override;
     void SaveToSource(const QString& field, QVariant& value) override;
     void ReadFromSource(const QString& field, QVariant& value, int reason) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,8 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
@@ -311,11 +313,19 @@ frmPopupEditor::SaveResult frmPopupEditor::SaveRecord()
         m_savedId = m_pendingId;
         return Saved;
     } catch (const LdxError& e) {
+        // The guard has rolled back: the messages come after it.
         m_saving = false;
-        if (dbsData->Recordset() && dbsData->Recordset()->EditMode() != ado::adEditNone)
-            m_unsavedRows = true;
+        if (const ado::RecordsetPtr rs = dbsData->Recordset()) {
+            ado::RecordsetPtr pending = rs->Clone();
+            pending->setFilter(int(ado::adFilterPendingRecords));
+            if (rs->EditMode() != ado::adEditNone || pending->RecordCount() > 0)
+                m_unsavedRows = true;
+        }
         dbsData->RSCurrentStateRestore();
-        ReportFailure(ZqMsg_Fail_Update, QStringLiteral("SaveRecord"), int(e.number()), e.description());
+        if (QString duplicate = ado::IsDuplicateKey(e) ? DuplicateMessage() : QString(); !duplicate.isEmpty())
+            LDXForm->MsgBoxZq(duplicate, MessageRoutine::Exclamation);
+        else
+            ReportFailure(ZqMsg_Fail_Update, QStringLiteral("SaveRecord"), int(e.number()), e.description());
         return SaveFailed;
     }
 }

@@ -86,6 +86,8 @@ protected:
     // The checks of OK in their order: false after the message, with the
     // focus on the field.
     virtual bool ValidateEntries() = 0;
+    // The message for a row a unique index refused (empty: the failure itself).
+    virtual QString DuplicateMessage() const { return {}; }
     // DataSaveToSource of the window's own fields ("Company" and the key are
     // done here).
     virtual void SaveToSource(const QString& field, QVariant& value)

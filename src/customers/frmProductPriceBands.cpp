@@ -169,18 +169,24 @@ bool frmProductPriceBands::CanDelete()
         ShowWarning(lgs(QStringLiteral("Prod0043"), QStringLiteral("Deletion of the Default Sales Price Band is not allowed.")));
         return false;
     }
-    if (countOf(QStringLiteral("Product_Prices"), code) > 0) {
-        ShowWarning(lgs(QStringLiteral("Prod0029"),
-                        QStringLiteral("Deletion of a Sales Price Band that has Product prices is not allowed.")));
-        return false;
-    }
-    if (const qlonglong customers = countOf(QStringLiteral("Customers"), code); customers >= 1) {
-        ShowWarning(lgs(QStringLiteral("Prod0042"),
-                        QStringLiteral("This Sales Price Band has been assigned to %1 Customer(s), deletion is not allowed."),
-                        tsNone, vbFormat(customers, QStringLiteral("#,##0"))));
+    const QString refusal = DeleteRefusal();
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
         return false;
     }
     return true;
+}
+
+QString frmProductPriceBands::DeleteRefusal()
+{
+    const QString code = txtBand->text();
+    if (countOf(QStringLiteral("Product_Prices"), code) > 0)
+        return lgs(QStringLiteral("Prod0029"), QStringLiteral("Deletion of a Sales Price Band that has Product prices is not allowed."));
+    if (const qlonglong customers = countOf(QStringLiteral("Customers"), code); customers >= 1)
+        return lgs(QStringLiteral("Prod0042"),
+                   QStringLiteral("This Sales Price Band has been assigned to %1 Customer(s), deletion is not allowed."), tsNone,
+                   vbFormat(customers, QStringLiteral("#,##0")));
+    return {};
 }
 
 void frmProductPriceBands::AfterSave()

@@ -39,6 +39,7 @@ protected:
     bool CheckRecord(QString& message, QWidget*& focus) override;
     bool ValidateControl(QWidget* control) override;
     bool CanDelete() override;
+    QString DeleteRefusal() override;
     void SaveToSource(const QString& field, QVariant& value, bool& cancel) override;
     void AfterSave() override;
     void ShowListFailure(int errNumber, const QString& description) override;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <zip.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -76,6 +79,23 @@ struct FileGuard {
     }
 };
 
+// The user's own folder for kept error reports in the temporary folder:
+// made owner-only on first use; one that is not the user's own, or that
+// others may enter, is refused.
+QString reportFolder(const QString& source)
+{
+    const uint uid = ::getuid();
+    const QString path = GetTempFolder() + ProgramTitle() + QStringLiteral(" Error Reports ") + QString::number(uid);
+    QDir().mkdir(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFileInfo info(path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != uid || (info.permissions() & others))
+        throw LdxError(LdxError::GeneralError, source, QStringLiteral("The folder %1 is not the user's own.").arg(path));
+    return path;
+}
+
 } // namespace
 
 void SaveScreenshot(const QString& Path)
@@ -106,7 +126,8 @@ void CreateErrorReport(const QString& ErrorText)
     ShowMessage(ErrorText + QStringLiteral("\r\n\r\n")
                     + QStringLiteral("An error report to Zq Zezaziv will be created automatically."),
                 MessageRoutine::Critical);
-    const QString archive = GetTempFolder() + ErrorReportArchiveName();
+    const QString folder = reportFolder(source);
+    const QString archive = folder + u'/' + ErrorReportArchiveName();
     if (FileExists(archive))
         QFile::remove(archive);
     QStringList files{shot.path};
@@ -114,11 +135,13 @@ void CreateErrorReport(const QString& ErrorText)
     if (!trace.isEmpty() && FileExists(trace))
         files.append(trace);
     writeArchive(archive, files, source);
+    QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner);
     const bool made = modEmail::SendEmail(QStringLiteral("Automated ") + ProgramTitle() + QStringLiteral(" Error Report"),
                                           ErrorText, ErrorReportArchiveName(), archive, QString(),
                                           ErrorReportRecipient(), false);
     if (made) {
         QFile::remove(archive);
+        QDir().rmdir(folder);
         return;
     }
     ShowMessage(lgs(QStringLiteral("MsgErrorReportKept"), QStringLiteral("The error report has been kept as %1"), tsNone, archive),

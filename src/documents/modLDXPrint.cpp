@@ -31,6 +31,9 @@ int PrintReport(ReportDocument& Report, const QString& DeviceName, int Copies, b
     const QString pdf = dir.filePath((fileName.trimmed().isEmpty() ? QStringLiteral("Document") : fileName.trimmed())
                                      + QStringLiteral(".pdf"));
     Report.ExportToPdf(pdf);
+    // A tray the printer lacks: the printer's own default takes the job, and the trace says so.
+    if (TrayId > 0 && TrayId > Printers::Trays(DeviceName).size())
+        modTrace::Trace(QStringLiteral("PrintReport: %1 has no tray %2; printed from its default tray").arg(DeviceName).arg(TrayId));
     int job = 0;
     try {
         job = Printers::PrintPdf(DeviceName, pdf, Copies, Collate, pages, TrayId, title);

@@ -7,6 +7,7 @@
 #include "platform/ado/Command.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "services/modPublic.h"
 
 #include <QCoreApplication>
 
@@ -50,11 +51,12 @@ void StampKeys(ado::Recordset& rows, bool orderKeys, const QString& orderNumber,
     }
 }
 
+// Shown, or raised while a transaction is open (the caller reports it after its rollback).
 void ShowFailure(const QString& head, const LdxError& e)
 {
-    modAppPublic::ShowMessage(head + QStringLiteral("\r\n\r\nError '") + QString::number(e.number())
-                                  + QStringLiteral("': ") + e.description(),
-                              MessageRoutine::Exclamation);
+    modPublic::ShowOrRaise(head + QStringLiteral("\r\n\r\nError '") + QString::number(e.number()) + QStringLiteral("': ")
+                               + e.description(),
+                           MessageRoutine::Exclamation, e.number(), QStringLiteral("clsCalcVAT"));
 }
 
 } // namespace

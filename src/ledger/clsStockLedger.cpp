@@ -111,6 +111,19 @@ void clsStockLedger::LockForWriting()
     state.serial = cn->transactionSerial();
 }
 
+QDateTime clsStockLedger::stampUnderLock()
+{
+    // Read from the database clock once the company's lock is held, once per
+    // transaction: a later save stamps later, so stamps never fall as ids rise.
+    LockForWriting();
+    const quint64 serial = shared()->transactionSerial();
+    if (m_stampTransaction != serial || !m_stamp.isValid()) {
+        m_stamp = modDatabase::ReadServerDateTime();
+        m_stampTransaction = serial;
+    }
+    return m_stamp;
+}
+
 // --- properties ---------------------------------------------------------------
 
 void clsStockLedger::setMovementType(int32_t MoveType)
@@ -613,7 +626,7 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
     optionalText(BatchColumn::DelNoteNumber, m_delNoteNumber);
     optionalText(BatchColumn::Comments, m_comments);
     field(BatchColumn::Company).setValue(sessionCompany());
-    field(BatchColumn::UpdatedAt).setValue(modDatabase::GetServerDateTime());
+    field(BatchColumn::UpdatedAt).setValue(stampUnderLock());
     field(BatchColumn::UpdatedBy).setValue(sessionUserId());
     b.Update();
 

@@ -10,6 +10,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/base/Money.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -154,6 +155,10 @@ private:
     bool m_stockStale = false;
     // Transaction (serial of the shared connection) the stock was read in; 0 outside one.
     quint64 m_stockTransaction = 0;
+    // The stamp of the rows written in a transaction (its serial).
+    QDateTime stampUnderLock();
+    QDateTime m_stamp;
+    quint64 m_stampTransaction = 0;
     // The type-90 scan built the warehouse list from the lines.
     bool m_linesWarehouseList = false;
 };

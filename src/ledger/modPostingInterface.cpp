@@ -6,6 +6,8 @@
 #include "core/modTrace.h"
 #include "platform/base/LdxError.h"
 
+#include <QTextBoundaryFinder>
+
 namespace modPostingInterface {
 
 namespace {
@@ -93,11 +95,36 @@ AnalysisCodes MakeAnalysisCodes(const QVariant& costCentre, const QVariant& proj
     return {QStringLiteral(" "), QString(12, u' ')};
 }
 
+namespace {
+
+// The longest start of the text that ends between two characters (never
+// inside a surrogate pair or before a combining mark) and holds at most
+// `limit` characters (code points, as the database counts them); *count
+// receives the number of code points it holds.
+QString cutAtCharacter(const QString& text, int limit, int* count = nullptr)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    int points = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        const int more = int(QStringView(text).mid(end, at - end).toUcs4().size());
+        if (points + more > limit)
+            break;
+        points += more;
+        end = at;
+    }
+    if (count)
+        *count = points;
+    return text.left(end);
+}
+
+} // namespace
+
 QString PostingReference(const QString& reference)
 {
     if (reference.isEmpty())
         return QString(12, u' ');
-    return reference.left(12);
+    return cutAtCharacter(reference, 12);
 }
 
 QString PostingDateYMD(const QDate& date)
@@ -107,7 +134,9 @@ QString PostingDateYMD(const QDate& date)
 
 QString PadOrCut12(const QString& text)
 {
-    return text.leftJustified(12, u' ', true);
+    int points = 0;
+    const QString cut = cutAtCharacter(text, 12, &points);
+    return cut + QString(12 - points, u' ');
 }
 
 QString ActualAmountColumn()

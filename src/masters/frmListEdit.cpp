@@ -4,10 +4,13 @@
 #include "controls/widgets/ZqForm.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/ZqFrame.h"
+#include "core/modLDXNumbers.h"
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -24,6 +27,7 @@
 #include "masters/modListEdit.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -273,6 +277,24 @@ void frmListEdit::ShowListFailure(int errNumber, const QString& description)
 
 bool frmListEdit::RefreshList(bool SortOnly, bool Reload)
 {
+    // A refresh asked for while one runs (by the events it lets run) follows it.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return true;
+    }
+    m_refreshing = true;
+    bool shown = false;
+    do {
+        m_refreshAgain = false;
+        shown = refreshOnce(SortOnly, Reload);
+        SortOnly = Reload = false;
+    } while (shown && m_refreshAgain);
+    m_refreshing = false;
+    return shown;
+}
+
+bool frmListEdit::refreshOnce(bool SortOnly, bool Reload)
+{
     try {
         fgData->setRedraw(false);
         if (!dbsData->Recordset() || Reload) {
@@ -294,6 +316,7 @@ bool frmListEdit::RefreshList(bool SortOnly, bool Reload)
             rs->setSort(kept);
             dbsData->setRecordset(rs);
             fgData->setDataSource(rs);
+            QCoreApplication::processEvents();
             if (RelayoutOnRefresh())
                 LayoutGrid();
             SetEditMode(false, false);
@@ -445,7 +468,21 @@ bool frmListEdit::SaveRecord()
     }
     return modListEdit::SaveRow(*LDXForm, CaptionText(),
                                 {*dbsData, m_transactionHook, m_unsavedRows, &m_savingRow,
-                                 [this] { SaveWithinTransaction(); }, [this] { SaveRolledBack(); }});
+                                 [this] { SaveWithinTransaction(); }, [this] { SaveRolledBack(); },
+                                 [this] {
+                                     return lgs(QStringLiteral("MsgAlreadyExists"), QStringLiteral("%1 already exists."),
+                                                tsNone, KeyCaption());
+                                 }});
+}
+
+QString frmListEdit::KeyCaption() const
+{
+    for (const EntryControl& entry : EntryControls())
+        if (entry.key)
+            for (const RequiredEntry& r : RequiredEntries())
+                if (r.control == entry.control && r.label)
+                    return CaptionOf(r.label);
+    return CaptionText();
 }
 
 void frmListEdit::onDataSaveToSource(const QString& field, QVariant& value, bool& cancel)
@@ -565,18 +602,37 @@ void frmListEdit::cmdDelete_Click()
 void frmListEdit::DeleteCurrentRow()
 {
     ado::Connection* cn = modDatabase::GetSharedConnection();
+    QString refusal;
+    // A delete the database refused is no longer pending: the row stays
+    // listed and the next save does not send it again.
+    const auto cancelPending = [this] {
+        if (HasPendingChanges())
+            dbsData->Recordset()->CancelBatch(ado::adAffectAll);
+    };
     try {
         clsTransactionGuard transaction(*cn, m_transactionHook);
-        dbsData->Delete();
-        // The source reports a failed deletion itself; the row stays pending then.
-        if (HasPendingChanges()) {
+        // The row may have been taken into use while the question was open:
+        // asked again under the company's write lock.
+        modLDX::LockControlRow();
+        refusal = DeleteRefusal();
+        if (!refusal.isEmpty()) {
             transaction.Rollback();
         } else {
-            transaction.Commit();
+            dbsData->Delete();
+            if (HasPendingChanges()) {
+                transaction.Rollback();
+                cancelPending();
+            } else {
+                transaction.Commit();
+            }
         }
     } catch (const LdxError& e) {
+        cancelPending();
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_Delete, QString(), QString(), int(e.number()), e.description());
+        return;
     }
+    if (!refusal.isEmpty())
+        ShowWarning(refusal);
 }
 
 void frmListEdit::cmdExport_Click()

@@ -203,6 +203,10 @@ protected:
     // The window's own delete refusals for the current row: false refuses
     // (its message shown through LDXForm).
     virtual bool CanDelete() { return true; }
+    // Why the current row may not be deleted now (empty: it may), without a
+    // message: asked again inside the delete's transaction under the
+    // company's write lock.
+    virtual QString DeleteRefusal() { return {}; }
     // DataReadFromSource with reason 1: the defaults of a new row.
     virtual void NewRowDefault(const QString& field, QVariant& value)
     {
@@ -276,6 +280,11 @@ protected:
     int ShowWarning(const QString& prompt);
     // Refuses a write without the window's right: false with the message.
     bool CheckRightToWrite(int failStyle);
+    // The key entry's caption (its required label), else the window's.
+    QString KeyCaption() const;
+    bool refreshOnce(bool SortOnly, bool Reload);
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
     // The caption as shown (translated).
     QString CaptionText() const;
     // A new key captured while saving becomes the current-row key and is cleared.

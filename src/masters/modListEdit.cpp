@@ -3,7 +3,9 @@
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/ZqForm.h"
 #include "core/modTrace.h"
+#include "platform/ado/Errors.h"
 #include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "services/modDatabase.h"
 #include "shell/modActionGuard.h"
 #include "shell/modSaveQuestion.h"
@@ -44,7 +46,11 @@ bool SaveRow(ZqForm& form, const QString& caption, const RowSave& save)
         dbs.RSCurrentStateRestore();
         if (save.rolledBack)
             save.rolledBack();
-        form.MsgBoxZqStd(ZqMsg_Fail_Update, caption, QString(), int(e.number()), e.description());
+        if (QString duplicate = save.duplicateMessage && ado::IsDuplicateKey(e) ? save.duplicateMessage() : QString();
+            !duplicate.isEmpty())
+            form.MsgBoxZq(duplicate, MessageRoutine::Exclamation);
+        else
+            form.MsgBoxZqStd(ZqMsg_Fail_Update, caption, QString(), int(e.number()), e.description());
         return false;
     }
 }

@@ -27,9 +27,13 @@ struct RowSave {
     bool* saving = nullptr;
     std::function<void()> within = {};
     std::function<void()> rolledBack = {};
+    // The message for a row the database refuses as a duplicate key (empty:
+    // the general failure message).
+    std::function<QString()> duplicateMessage = {};
 };
 // False after a rollback: the binding source refused (it reported), or an
-// error, reported as "Unable to update <caption>." with its number and text.
+// error, reported after the rollback as the duplicate message or as "Unable
+// to update <caption>." with its number and text.
 bool SaveRow(ZqForm& form, const QString& caption, const RowSave& save);
 
 // The close question of a window whose entries may be unsaved: nothing asked

@@ -22,6 +22,7 @@
 #include "core/modRegFunctions.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
+#include "documents/modAppPublicOutput.h"
 #include "ledger/clsCalcVAT.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/base/LdxError.h"
@@ -623,11 +624,16 @@ void frmSalesOrders::Form_Activate()
         }
         if (mcurLoadedLinesValue > Money()) {
             if (Money::fromVariant(zqnoTotalValue->Value()) != mcurLoadedLinesValue) {
-                // Until the error report exists: the report's text in a critical box, and the trace.
                 QString prompt = QStringLiteral("Unable to proceed with Order ") + OrderFormatted()
                                  + QStringLiteral(", a serious reconciliation error has occurred.");
                 modTrace::Trace(QStringLiteral("CreateErrorReport: ") + prompt);
-                LDXForm->MsgBoxZq(prompt, MessageRoutine::Critical);
+                try {
+                    modAppPublic::CreateErrorReport(prompt);
+                } catch (const LdxError& e) {
+                    // No report could be made: the text at least, and why.
+                    modTrace::Trace(QStringLiteral("CreateErrorReport failed: ") + e.description());
+                    LDXForm->MsgBoxZq(prompt, MessageRoutine::Critical);
+                }
                 if (QWidget* main = modSession::MainWindow())
                     main->showMinimized();
                 Unload();

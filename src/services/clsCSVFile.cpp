@@ -142,6 +142,16 @@ void clsCSVFile::rewind()
         m_buf.resize(BlockSize);
     m_pos = m_end = 0;
     m_exhausted = false;
+    // A byte-order mark: UTF-8's is passed over; UTF-16 and UTF-32 text is refused.
+    while (m_end < 4 && fill()) {
+    }
+    const auto starts = [this](const char* mark, size_t n) { return m_end >= n && std::memcmp(m_buf.data(), mark, n) == 0; };
+    if (starts("\xEF\xBB\xBF", 3)) {
+        m_pos = 3;
+    } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("\x00\x00\xFE\xFF", 4)) {
+        throw LdxError(ErrBadFile, QStringLiteral("clsCSVFile.OpenCSV"),
+                       QStringLiteral("The file is UTF-16 or UTF-32 text, which cannot be read: save it as UTF-8."));
+    }
 }
 
 void clsCSVFile::MoveFirst()
@@ -177,37 +187,42 @@ bool clsCSVFile::fill()
     return true;
 }
 
-// The next line without its LF and CRs; false when nothing is left.
+// The next line without its end (LF, CR or CRLF); false when nothing is left.
 bool clsCSVFile::readLine(const char*& line, size_t& length)
 {
-    size_t searched = m_pos;
-    const char* lf = nullptr;
+    const auto lineEnd = [](const char* p, size_t n) -> const char* {
+        for (const char* e = p + n; p < e; ++p)
+            if (*p == '\n' || *p == '\r')
+                return p;
+        return nullptr;
+    };
+    size_t offset = 0; // bytes from m_pos already searched
+    const char* end = nullptr;
     for (;;) {
-        lf = static_cast<const char*>(std::memchr(m_buf.data() + searched, '\n', m_end - searched));
-        if (lf)
+        end = lineEnd(m_buf.data() + m_pos + offset, m_end - m_pos - offset);
+        // A CR as the last byte read may begin a CRLF: read on first.
+        const bool crLast = end && *end == '\r' && end + 1 == m_buf.data() + m_end;
+        if (end && !crLast)
             break;
-        searched = m_end - m_pos;
+        offset = end ? size_t(end - (m_buf.data() + m_pos)) : m_end - m_pos;
         if (!fill()) {
             if (m_pos == m_end)
                 return false;
+            end = offset < m_end - m_pos ? m_buf.data() + m_pos + offset : nullptr;
             break;
         }
     }
     const char* start = m_buf.data() + m_pos;
-    size_t n = lf ? size_t(lf - start) : m_end - m_pos;
-    m_pos = lf ? size_t(lf - m_buf.data()) + 1 : m_end;
-
-    if (n > 0 && start[n - 1] == '\r')
-        --n;
-    if (std::memchr(start, '\r', n)) {
-        m_scratch.assign(start, n);
-        m_scratch.erase(std::remove(m_scratch.begin(), m_scratch.end(), '\r'), m_scratch.end());
-        line = m_scratch.data();
-        length = m_scratch.size();
-    } else {
-        line = start;
-        length = n;
+    const size_t n = end ? size_t(end - start) : m_end - m_pos;
+    size_t next = m_pos + n;
+    if (end) {
+        ++next;
+        if (*end == '\r' && next < m_end && m_buf[next] == '\n')
+            ++next;
     }
+    m_pos = next;
+    line = start;
+    length = n;
     return true;
 }
 
@@ -383,17 +398,38 @@ int32_t clsCSVFile::RecordCount()
         raise(ErrBadFile, "RecordCount", counter.errorString());
     std::vector<char> block(BlockSize);
     int64_t count = 0;
-    bool tail = false;
+    bool tail = false, afterCr = false, first = true;
     for (;;) {
-        const qint64 got = counter.read(block.data(), qint64(block.size()));
+        qint64 got = counter.read(block.data(), qint64(block.size()));
         if (got < 0)
             raise(ErrBadFile, "RecordCount", counter.errorString());
         if (got == 0)
             break;
-        count += std::count(block.data(), block.data() + got, '\n');
-        tail = block[size_t(got - 1)] != '\n';
+        const char* p = block.data();
+        // The UTF-8 byte-order mark is no record (the reader refused the others).
+        if (first && got >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+            p += 3;
+            got -= 3;
+        }
+        first = false;
+        // Line ends as MoveNext takes them: LF, CR, or CR and LF as one.
+        for (const char* e = p + got; p < e; ++p) {
+            if (*p == '\n') {
+                if (!afterCr)
+                    ++count;
+                afterCr = false;
+                tail = false;
+            } else if (*p == '\r') {
+                ++count;
+                afterCr = true;
+                tail = false;
+            } else {
+                afterCr = false;
+                tail = true;
+            }
+        }
     }
-    // A last line without LF is a record too, so the count matches MoveNext.
+    // A last line without its end is a record too, so the count matches MoveNext.
     if (tail)
         ++count;
     m_recordCount = int32_t(count);

@@ -88,7 +88,6 @@ private:
     size_t m_pos = 0;
     size_t m_end = 0;
     bool m_exhausted = false;
-    std::string m_scratch;
     std::string m_fieldScratch;
 
     std::vector<QString> m_fields;

@@ -80,9 +80,18 @@ QDateTime GetServerDateTime()
     // The connection's Qt name changes with every open, so a closed and
     // reopened or replaced connection is read afresh.
     const QString openName = cn->State() == ado::adStateOpen ? cn->connectionName() : QString();
-    const qint64 t = now();
-    if (!openName.isEmpty() && openName == s.readOn && t - s.readAt <= 1000)
+    if (!openName.isEmpty() && openName == s.readOn && now() - s.readAt <= 1000)
         return s.value;
+    return ReadServerDateTime();
+}
+
+QDateTime ReadServerDateTime()
+{
+    SharedConnection& s = shared();
+    ado::Connection* cn = s.connection;
+    if (!cn)
+        objectMissing("clsDatabase.ServerDateTime");
+    const qint64 t = now();
     const QString sql = GetConnectionServerType(*cn) == ST_SQLServer ? QStringLiteral("Select GetDate()")
                                                                      : QStringLiteral("Select SysDate From Dual");
     QSqlQuery q = cn->run(sql);

@@ -30,6 +30,9 @@ void SetSharedConnection(ado::Connection* connection);
 // the last read every call returns that value unchanged. Raises the
 // missing-object error (91) without a shared connection.
 QDateTime GetServerDateTime();
+// The database clock read now (no cached value), e.g. for stamps under a
+// write lock; the read also renews the cached value.
+QDateTime ReadServerDateTime();
 int GetServerType();
 // By the provider ("SQLOLEDB.1", "MSDAORA.1", or "MSDataShape.1" with its
 // "Data Provider"), compared exactly.

@@ -1,6 +1,9 @@
 #include "services/modPublic.h"
 
 #include "services/clsZqUser.h"
+#include "services/modDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/sysinfo/SysInfo.h"
 #include "controls/widgets/Twips.h"
@@ -263,6 +266,14 @@ int CountOccurrences(const QString& text, const QString& find, Qt::CaseSensitivi
 bool IsAllDigits(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void ShowOrRaise(const QString& Prompt, int Style, int32_t Number, const QString& Source)
+{
+    const ado::Connection* cn = modDatabase::GetSharedConnection();
+    if (cn && cn->inTransaction())
+        throw LdxError(Number, Source, Prompt);
+    ShowMessage(Prompt, Style);
 }
 
 int ShowMessage(const QString& Prompt, int Style, const QString& Title, int ErrNo, const QString& ErrDesc)

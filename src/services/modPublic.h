@@ -70,6 +70,11 @@ bool IsAllDigits(const QString& text);
 int ShowMessage(const QString& Prompt, int Style, const QString& Title = {}, int ErrNo = 0,
                 const QString& ErrDesc = {});
 
+// A failure's message box, or, while the shared connection holds a
+// transaction, the failure raised with the prompt as its description, so
+// that the caller rolls back before anything is shown.
+void ShowOrRaise(const QString& Prompt, int Style, int32_t Number, const QString& Source);
+
 // Enables or locks a control by its type name (properties set by name).
 void EnableControl(QWidget* control, bool enable, bool forceDisable);
 

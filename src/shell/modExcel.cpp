@@ -46,7 +46,11 @@ RouteDefaults& defaults()
     return d;
 }
 
-bool isTextType(int t) { return t == 8 || t == 30 || t == 31 || t == 129; }
+// Text columns: the grid's string types and the recordsets' character types
+// (adChar, adWChar, adVarChar, adLongVarChar, adVarWChar, adLongVarWChar).
+bool isTextType(int t) { return t == 8 || t == 30 || t == 31 || t == 129 || t == 130 || (t >= 200 && t <= 203); }
+// Date columns: the grid's date type and the recordsets' (adDBDate, adDBTimeStamp).
+bool isDateType(int t) { return t == 7 || t == 133 || t == 135; }
 
 QString regionalShortDate()
 {
@@ -172,7 +176,10 @@ QString ExcelColumnFormat(const FlexGridSnapshot::Column& col, bool gridDateForm
     case 3: return IntegerFormat;
     case 6: return TwoDecimalFormat;
     case 7: Q_UNUSED(gridDateFormats); return regionalShortDate(); // the grid holds date formats in ColFormat
-    default: return isTextType(col.dataType) ? QStringLiteral("@") : QString();
+    default:
+        if (isDateType(col.dataType))
+            return regionalShortDate();
+        return isTextType(col.dataType) ? QStringLiteral("@") : QString();
     }
 }
 
@@ -268,7 +275,7 @@ ExcelSheetPlan PlanExcelSheet(const FlexGridSnapshot& s, const ExcelMergeInfo& m
         st.numberFormat = ExcelColumnFormat(col, o.GridDateFormats);
         p.colStyles.push_back(st);
         p.colKinds.push_back(isTextType(col.dataType) || st.numberFormat == QLatin1String("@") ? ExcelSheetPlan::Text
-                             : col.dataType == 7                                               ? ExcelSheetPlan::Date
+                             : isDateType(col.dataType)                                        ? ExcelSheetPlan::Date
                                                                                                : ExcelSheetPlan::Number);
     }
 

@@ -5,6 +5,7 @@
 #include "core/modGetRS.h"
 #include "core/modLDXNumbers.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 
 #include <QSqlDatabase>
@@ -129,6 +130,37 @@ TEST_P(CoreNumbers, PurchaseReturnAndVoucherNumbers)
     // The cache shows the row after the last increment.
     EXPECT_EQ(modGetRS::GetRS(QStringLiteral("Control"))->Fields(QStringLiteral("Return_Number")).Value().toString().trimmed(),
               QStringLiteral("000002"));
+}
+
+// A pending change of the cached Control row (a window editing the
+// company's parameters) stays pending while numbers are drawn, and is
+// written later without undoing the counters.
+TEST_P(CoreNumbers, PendingChangesOfTheCachedControlRowSurviveDrawnNumbers)
+{
+    CoreDatabase s(GetParam());
+    set(s, QStringLiteral("VOUCHER_NUMBER_GRNI"), QStringLiteral("ABC")); // read again whole, not by its increment
+    set(s, QStringLiteral("PO_Number"), QStringLiteral("19000044"));
+    ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic);
+    ASSERT_EQ(control->RecordCount(), 1);
+    control->MoveFirst();
+    control->Fields(QStringLiteral("Credit_Hold_Credit_Type")).setValue(77);
+    control->Update();
+    s.cn().BeginTrans();
+    QString po;
+    ASSERT_TRUE(modLDX::AllocatePONumber(po, true));
+    EXPECT_EQ(modLDX::AllocateVoucherNumber(false), QStringLiteral("000001"));
+    s.cn().CommitTrans();
+    ado::RecordsetPtr again = modGetRS::GetRS(QStringLiteral("Control"), false, false, ado::adLockBatchOptimistic);
+    again->MoveFirst();
+    EXPECT_EQ(again->Fields(QStringLiteral("Credit_Hold_Credit_Type")).Value().toInt(), 77);
+    EXPECT_TRUE(again->Status() & ado::adRecModified);
+    EXPECT_EQ(again->Fields(QStringLiteral("PO_Number")).Value().toString().trimmed(), yy() + QStringLiteral("000001"));
+    s.cn().BeginTrans();
+    again->UpdateBatch(ado::adAffectAll);
+    s.cn().CommitTrans();
+    EXPECT_EQ(get(s, QStringLiteral("Credit_Hold_Credit_Type")), QStringLiteral("77"));
+    EXPECT_EQ(get(s, QStringLiteral("PO_Number")), yy() + QStringLiteral("000001"));
+    EXPECT_EQ(get(s, QStringLiteral("VOUCHER_NUMBER_GRNI")), QStringLiteral("000001"));
 }
 
 TEST_P(CoreNumbers, ARolledBackSaveGivesItsNumberBackAndTheLockHoldsUntilTheEnd)

@@ -545,7 +545,9 @@ TEST_P(AddressLinesTest, KeyClashKeepsTheWindowAndCancelHandsBackZero)
         answers.asked.clear();
         f->cmdOK_Click();
         ASSERT_FALSE(answers.asked.empty());
-        EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to save the record."))) << lastPrompt().toStdString();
+        // Told after the rollback, as the duplicate it is.
+        EXPECT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(lastPrompt(), QStringLiteral("Description already exists."));
         EXPECT_FALSE(w.isNull()) << "the entries stay";
         EXPECT_EQ(f->txtDeliveryName->text(), name);
         EXPECT_FALSE(session->core().cn().inTransaction());

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -385,6 +386,105 @@ TEST_P(PriceBandsTest, DeleteRefusalsComeBeforeTheQuestion)
     f.cmdDelete_Click();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Are you sure you want to delete this item?"));
     EXPECT_TRUE(bandName(QStringLiteral("F")).isValid());
+}
+
+// A band given to a customer while "Are you sure?" is open is not deleted:
+// the in-use check runs again inside the delete's transaction.
+TEST_P(PriceBandsTest, ABandTakenIntoUseWhileTheQuestionIsOpenIsKept)
+{
+    addBand(QStringLiteral("F"), QStringLiteral("Unused"));
+    frmProductPriceBands& f = open();
+    auto other = session->core().openOther();
+    std::vector<bool> inTransaction;
+    answers.onAsk = [&](const MessageRoutine::Request& r) {
+        inTransaction.push_back(session->core().cn().inTransaction());
+        if (r.prompt == QStringLiteral("Are you sure you want to delete this item?"))
+            other->Execute(QStringLiteral("INSERT INTO KVN.Customers (Company, Account, Price_Band) VALUES ('001', '8000001', 'F')"));
+    };
+    answers.answers = {Answer::Yes};
+    select(QStringLiteral("F"));
+    f.cmdDelete_Click();
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("Are you sure you want to delete this item?"),
+                                               QStringLiteral("This Sales Price Band has been assigned to 1 Customer(s), deletion is not allowed.")}));
+    EXPECT_EQ(inTransaction, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(bandName(QStringLiteral("F")).isValid());
+    EXPECT_TRUE(codes().contains(QStringLiteral("F")));
+    EXPECT_FALSE(f.HasPendingChanges());
+}
+
+// A delete the database refuses: the message after the rollback, the row
+// still listed and no longer pending, so the next save does not send it.
+TEST_P(PriceBandsTest, ADeleteTheDatabaseRefusesIsNoLongerPending)
+{
+    addBand(QStringLiteral("F"), QStringLiteral("Kept by the database"));
+    if (GetParam() == Backend::PostgreSQL) {
+        db().execDdl(QStringLiteral("CREATE FUNCTION kvn.refuse_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'delete refused'; END $$"
+                                 " LANGUAGE plpgsql"));
+        db().execDdl(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION kvn.refuse_delete()")
+                      .arg(table("Product_Price_Bands")));
+    } else {
+        db().execDdl(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'delete refused'); END")
+                      .arg(table("Product_Price_Bands")));
+    }
+    frmProductPriceBands& f = open();
+    std::vector<bool> inTransaction;
+    answers.onAsk = [&](const MessageRoutine::Request&) { inTransaction.push_back(session->core().cn().inTransaction()); };
+    answers.answers = {Answer::Yes};
+    select(QStringLiteral("F"));
+    f.cmdDelete_Click();
+    ASSERT_EQ(answers.asked.size(), 2u);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to delete item."))) << lastPrompt().toStdString();
+    EXPECT_TRUE(lastPrompt().contains(QStringLiteral("delete refused"))) << lastPrompt().toStdString();
+    EXPECT_EQ(inTransaction, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(bandName(QStringLiteral("F")).isValid());
+    EXPECT_TRUE(codes().contains(QStringLiteral("F")));
+    EXPECT_FALSE(f.HasPendingChanges());
+    // The next save writes its own row only.
+    answers.asked.clear();
+    typeNew(QStringLiteral("G"), QStringLiteral("Garden centres"));
+    f.cmdSave_Click();
+    EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    EXPECT_TRUE(bandName(QStringLiteral("G")).isValid());
+    EXPECT_TRUE(bandName(QStringLiteral("F")).isValid());
+}
+
+// A duplicate code written by another user after the check: the unique
+// key refuses it; the box comes after the rollback, with the duplicate
+// message instead of the constraint's text.
+TEST_P(PriceBandsTest, ADuplicateRefusedByTheKeyIsToldAfterTheRollback)
+{
+    frmProductPriceBands& f = open();
+    auto other = session->core().openOther();
+    f.SetTransactionHook([&](clsTransactionGuard::Step s) {
+        if (s == clsTransactionGuard::BeforeBegin)
+            other->Execute(QStringLiteral("INSERT INTO KVN.Product_Price_Bands (Company, Price_Band, Band_Name) VALUES ('001', 'G', 'Theirs')"));
+    });
+    std::vector<bool> inTransaction;
+    answers.onAsk = [&](const MessageRoutine::Request&) { inTransaction.push_back(session->core().cn().inTransaction()); };
+    typeNew(QStringLiteral("G"), QStringLiteral("Mine"));
+    f.cmdSave_Click();
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("Code already exists.")});
+    EXPECT_EQ(inTransaction, std::vector<bool>{false});
+    EXPECT_EQ(f.mode(), frmListEdit::AddingMode);
+    EXPECT_EQ(bandName(QStringLiteral("G")).toString().trimmed(), QStringLiteral("Theirs"));
+    EXPECT_FALSE(session->core().cn().inTransaction());
+}
+
+// A refresh lets pending events run before the list is read again; a
+// refresh one of them starts follows the running one, which reads again.
+TEST_P(PriceBandsTest, ARefreshStartedDuringARefreshFollowsIt)
+{
+    frmProductPriceBands& f = open();
+    int nested = 0;
+    QTimer::singleShot(0, &f, [&] {
+        addBand(QStringLiteral("H"), QStringLiteral("Hotels"));
+        EXPECT_TRUE(f.RefreshList(false, false));
+        ++nested;
+    });
+    EXPECT_TRUE(f.RefreshList(false, false));
+    EXPECT_EQ(nested, 1) << "the events ran inside the refresh";
+    EXPECT_EQ(codes(), (QStringList{"A", "B", "C", "D", "H"}));
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
 }
 
 TEST_P(PriceBandsTest, RowDeletedByAnotherConnection)

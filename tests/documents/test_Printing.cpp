@@ -44,6 +44,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <unistd.h>
+
 namespace {
 
 using ldxtest::CupsQueue;
@@ -150,6 +152,23 @@ TEST_F(PrintingTest, PrintReportSubmitsPagesCopiesAndTray)
         EXPECT_EQ(attributes.value(QStringLiteral("InputSlot")), c.slot);
         EXPECT_TRUE(entries(tmp).isEmpty()) << entries(tmp).join(u' ').toStdString();
     }
+}
+
+// A tray the printer lacks prints from its default tray and is traced.
+TEST_F(PrintingTest, AMissingTrayIsTraced)
+{
+    SKIP_WITHOUT_CUPS();
+    const QString previous = modTrace::GetTraceFilePath();
+    const QString trace = dir.filePath(QStringLiteral("tray.trace"));
+    modTrace::SetTraceFilePath(trace);
+    CupsQueue q(QStringLiteral("ldx_doc_tray"));
+    auto doc = threePages();
+    const int job = modLDX::PrintReport(*doc, q.Name(), 1, true, 0, 0, 9);
+    modTrace::SetTraceFilePath(previous);
+    ASSERT_TRUE(q.WaitForJob(job));
+    EXPECT_EQ(q.JobAttributes(job).value(QStringLiteral("InputSlot")), QString());
+    EXPECT_TRUE(QString::fromUtf8(pdftest::readFile(trace)).contains(q.Name() + QStringLiteral(" has no tray 9; printed from its default tray")))
+        << pdftest::readFile(trace).toStdString();
 }
 
 TEST_F(PrintingTest, RefusedPrintKeepsTheDocumentAndSaysWhere)
@@ -538,7 +557,8 @@ protected:
         main.show();
         modSession::SetMainWindow(&main);
         previousTrace = modTrace::GetTraceFilePath();
-        archive = QDir(tmp).filePath(QStringLiteral("QLA-LDX Error Report.zq"));
+        folderName = QStringLiteral("QLA-LDX Error Reports ") + QString::number(::getuid());
+        archive = QDir(tmp).filePath(folderName + QStringLiteral("/QLA-LDX Error Report.zq"));
         // At the message, the screenshot is already there (so the box is not in it).
         MessageRoutine::setAnswerer([this](const MessageRoutine::Request& r) {
             asked.push_back(r);
@@ -573,7 +593,7 @@ protected:
     }
 
     QMainWindow main;
-    QString mail, archive, previousTrace;
+    QString mail, archive, folderName, previousTrace;
     std::vector<MessageRoutine::Request> asked;
     bool shotAtMessage = false;
 };
@@ -631,7 +651,10 @@ TEST_F(ErrorReportTest, MailNotMadeKeepsTheArchiveAndTheNextReplacesIt)
         modAppPublic::CreateErrorReport(QStringLiteral("Failure"));
         ASSERT_EQ(asked.size(), 3u) << "the report, the mail service's failure, where the archive is";
         EXPECT_TRUE(asked.back().prompt.contains(archive)) << asked.back().prompt.toStdString();
-        EXPECT_EQ(entries(tmp), QStringList{QStringLiteral("QLA-LDX Error Report.zq")}) << "no screenshot left";
+        EXPECT_EQ(entries(tmp), QStringList{folderName}) << "no screenshot left";
+        // Kept in the user's own folder, for the owner alone.
+        EXPECT_EQ(QFileInfo(QDir(tmp).filePath(folderName)).permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(QFileInfo(archive).permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner);
         const QMap<QString, QByteArray> files = zipEntries(archive);
         ASSERT_EQ(files.size(), c.files);
         EXPECT_EQ(files.contains(QStringLiteral("QLA-LDX.trace")), c.trace);

@@ -2,6 +2,7 @@
 #include "ScriptedAnswerer.h"
 
 #include "ledger/clsCalcVAT.h"
+#include "platform/base/LdxError.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"
@@ -393,13 +394,23 @@ TEST_P(CalcVAT, FailuresAreReportedAndAnswerFalse)
     s->db().insertRow(QStringLiteral("KVN.Order_Sub_VAT"),
                       {{"Company", "001"}, {"Order_Number", "24000005"}, {"Order_Sub_Id", 1}, {"VAT_Rate", 20.0},
                        {"Net_Amount", "1.00"}, {"VAT_Amount", "0.20"}});
+    // Inside a transaction the failure is raised, not shown: the caller
+    // rolls back before it tells the user.
     s->cn().BeginTrans();
-    EXPECT_FALSE(calc.SaveData(QStringLiteral("24000005"), 1, {}));
+    try {
+        calc.SaveData(QStringLiteral("24000005"), 1, {});
+        ADD_FAILURE() << "the failure is raised";
+    } catch (const LdxError& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Unable to update VAT.\r\n\r\nError '"))) << e.description().toStdString();
+    }
+    EXPECT_TRUE(answers.asked.empty());
     s->cn().RollbackTrans();
+    EXPECT_EQ(Stored("24000005"), (VATRows{{20.0f, {M("1.00"), M("0.20")}}}));
+    // Outside one it is shown.
+    EXPECT_FALSE(calc.SaveData(QStringLiteral("24000005"), 1, {}));
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_TRUE(answers.asked[0].prompt.startsWith(QStringLiteral("Unable to update VAT.\r\n\r\nError '")))
         << answers.asked[0].prompt.toStdString();
-    EXPECT_EQ(Stored("24000005"), (VATRows{{20.0f, {M("1.00"), M("0.20")}}}));
 
     modDatabase::SetSharedConnection(nullptr);
     clsCalcVAT unconnected;

@@ -11,14 +11,17 @@
 #include "core/modLDXCurrencies.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "services/modDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QProcess>
 
 using namespace ledgertest;
@@ -319,6 +322,42 @@ TEST_P(StockLedger, RowCarriesReferenceTextsOnlyWhenNotBlankAndTheSessionsStamp)
     EXPECT_EQ(rs.Fields(QStringLiteral("Company")).Value().toString(), QStringLiteral("001"));
     EXPECT_EQ(rs.Fields(QStringLiteral("UPDATED_BY")).Value().toInt(), 1);
     EXPECT_FALSE(rs.Fields(QStringLiteral("UPDATED_AT")).Value().isNull());
+}
+
+// The stamp is the database clock read under the lock, not a time the
+// session read earlier: here the session's clock is held still, so its
+// cached server time never expires, and the database clock moves past it.
+TEST_P(StockLedger, TheStampIsTheDatabaseClockReadUnderTheLock)
+{
+    modDatabase::SetServerTimeClock([] { return qint64(0); });
+    const auto restore = qScopeGuard([] { modDatabase::SetServerTimeClock({}); });
+    const QDateTime cached = modDatabase::GetServerDateTime();
+    ASSERT_TRUE(cached.isValid());
+    auto other = s->core().openOther();
+    const auto databaseNow = [&other] {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("Select SysDate From Dual"), other.get(), ado::adOpenStatic, ado::adLockReadOnly);
+        return rs.Fields(0).Value().toDateTime();
+    };
+    // The database clock has a resolution of one second.
+    QDateTime later = databaseNow();
+    for (QElapsedTimer t; later <= cached; later = databaseNow())
+        if (!t.isValid())
+            t.start();
+        else
+            ASSERT_LT(t.elapsed(), 5000) << "the database clock does not move";
+    s->cn().BeginTrans();
+    clsStockLedger ledger;
+    ledger.setMovementType(50);
+    ledger.setProductCode(QStringLiteral("T-1"));
+    ledger.setWarehouseId(1);
+    ledger.AddNew(M("1"), Money(), M("2"), Money());
+    s->cn().CommitTrans();
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("Select UPDATED_AT From KVN.Stock_Ledger Where Product_Code = 'T-1'"), &s->cn(), ado::adOpenStatic,
+            ado::adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_GE(rs.Fields(0).Value().toDateTime(), later);
 }
 
 // --- goods received -------------------------------------------------------------------

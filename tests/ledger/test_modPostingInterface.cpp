@@ -54,6 +54,30 @@ TEST(PostingInterface, ReferenceDateAndBookTextCuts)
     EXPECT_EQ(modDatabase::SQLQuote(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
 }
 
+// Cuts fall between characters: never inside a surrogate pair or between a
+// letter and its combining mark; twelve characters are twelve code points.
+TEST(PostingInterface, CutsFallBetweenCharacters)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F4E6");   // one character, two UTF-16 units
+    const QString accented = QStringLiteral("e\u0301");       // e and its combining acute
+    const struct {
+        const char* name;
+        QString text, reference, bookText;
+    } cases[] = {
+        {"umlauts count once", QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Müller-Lüden"), QStringLiteral("Müller-Lüden")},
+        {"a pair at the end", QStringLiteral("Paket 12345") + pair + QStringLiteral("X"), QStringLiteral("Paket 12345") + pair,
+         QStringLiteral("Paket 12345") + pair},
+        {"a pair across the end", QStringLiteral("Paket 123456") + pair, QStringLiteral("Paket 123456"), QStringLiteral("Paket 123456")},
+        {"a pair that fits, padded", QStringLiteral("Box") + pair, QStringLiteral("Box") + pair, QStringLiteral("Box") + pair + QString(8, u' ')},
+        {"a mark across the end", QStringLiteral("Cafe Creme ") + accented, QStringLiteral("Cafe Creme "), QStringLiteral("Cafe Creme  ")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PostingReference(c.text), c.reference) << c.name;
+        EXPECT_EQ(PadOrCut12(c.text), c.bookText) << c.name;
+        EXPECT_LE(PadOrCut12(c.text).toUcs4().size(), 12) << c.name;
+    }
+}
+
 TEST(PostingInterface, SQLServerIdentifierFormula)
 {
     struct Case {

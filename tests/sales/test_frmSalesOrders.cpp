@@ -25,12 +25,16 @@
 #include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "platform/registry/Registry.h"
 #include "sales/modSalesForms.h"
+#include "services/mail/clsEmail.h"
 #include "shell/frmMDI.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -309,6 +313,20 @@ TEST_P(SalesOrderWindow, ReconciliationCheckRunsOnce)
         w.Form_Activate();
         EXPECT_TRUE(s.answerer.asked.empty());
     }
+    // The error report is made: a screenshot of the main window, mailed as a draft.
+    QWidget main;
+    main.resize(320, 200);
+    main.show();
+    modSession::SetMainWindow(&main);
+    const QString mail = s.settingsFolder() + QStringLiteral("/mail");
+    const QString mailKey = QStringLiteral("Software\\Zq Zezaziv\\Email");
+    Registry::setValue(Registry::Root::CurrentUser, mailKey, QStringLiteral("Mail Folder"), mail);
+    Registry::setValue(Registry::Root::CurrentUser, mailKey, QStringLiteral("Mail Program"), QStringLiteral("/bin/true"));
+    clsEmail::Default().Email_SetSendMethod(ESM_Outlook);
+    const auto restore = qScopeGuard([] {
+        clsEmail::Default().Email_SetSendMethod(ESM_Auto);
+        modSession::SetMainWindow(nullptr);
+    });
     QPointer<frmSalesOrders> w = new frmSalesOrders;
     w->Form_Load();
     w->testState().setOrderNumber(QStringLiteral("26000007"));
@@ -318,9 +336,10 @@ TEST_P(SalesOrderWindow, ReconciliationCheckRunsOnce)
     w->Form_Activate();
     const QString text = QStringLiteral("Unable to proceed with Order 26-000007-02, a serious reconciliation error has occurred.");
     ASSERT_EQ(s.answerer.asked.size(), 1u);
-    EXPECT_EQ(s.answerer.asked[0].prompt, text);
-    EXPECT_EQ(s.answerer.asked[0].style, int(MessageRoutine::Critical));
+    EXPECT_EQ(s.answerer.asked[0].prompt, text + QStringLiteral("\r\n\r\nAn error report to Zq Zezaziv will be created automatically."));
+    EXPECT_EQ(s.answerer.asked[0].style & 0x70, int(MessageRoutine::Critical));
     EXPECT_EQ(s.traced(QStringLiteral("CreateErrorReport: ") + text).size(), 1);
+    EXPECT_EQ(QDir(mail + QStringLiteral("/Drafts")).entryList({QStringLiteral("*.eml")}, QDir::Files).size(), 1);
     settle();
     EXPECT_TRUE(w.isNull());
 }

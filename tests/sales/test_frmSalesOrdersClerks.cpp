@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -65,6 +66,7 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
     setSwitch(s.db(), "Stock Limit Warning", 0);
     const int clerks = GetParam() == ldxtest::Backend::PostgreSQL ? 8 : 4;
     const int orders = 25;
+    const int ordersBefore = count(s.db(), "KVN.Orders");
     std::vector<std::unique_ptr<QProcess>> procs = startClerks(clerks, orders);
     QStringList orderNumbers, invoiceNumbers;
     for (auto& p : procs) {
@@ -86,29 +88,59 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
     std::sort(invoiceNumbers.begin(), invoiceNumbers.end());
     EXPECT_EQ(counters(s.db()), orderNumbers.last() + u'/' + invoiceNumbers.last());
 
-    // Whole orders: a header, a delivery, three lines, an invoice and three issues each.
-    EXPECT_EQ(count(s.db(), "KVN.Orders"), total + count(s.db(), "KVN.Orders", QStringLiteral("Order_Number NOT LIKE '26%'")));
-    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", QStringLiteral("Order_Sub_Status = 100 AND Invoice_Number IS NOT NULL AND Order_Number LIKE '26%'")), total);
-    EXPECT_EQ(count(s.db(), "KVN.Order_Sub_Lines", QStringLiteral("Order_Number LIKE '26%'")), 3 * total);
+    // Whole orders: a header, a delivery, three lines, an invoice and three
+    // issues each (the clerks' orders by their numbers, whatever the year).
+    const QString theirs = QStringLiteral("Order_Number IN ('") + orderNumbers.join(QStringLiteral("', '")) + QStringLiteral("')");
+    EXPECT_EQ(count(s.db(), "KVN.Orders"), ordersBefore + total);
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub", QStringLiteral("Order_Sub_Status = 100 AND Invoice_Number IS NOT NULL AND ") + theirs), total);
+    EXPECT_EQ(count(s.db(), "KVN.Order_Sub_Lines", theirs), 3 * total);
     EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER"), total);
     EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), total);
     EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901")), 3 * total);
 
-    // Each product's company and warehouse figures chain row by row.
-    QMap<QString, Money> company;
+    // Each product's company and warehouse quantities and values chain row
+    // by row; an issue takes the WAC before it and leaves it; the stamps
+    // never fall as the ids rise.
+    QMap<QString, Money> company, companyValue, wacOf;
     QMap<QString, Money> warehouse;
+    QDateTime lastStamp;
     for (const QStringList& r : rowsOf(s.db(), QStringLiteral("SELECT Product_Code, Warehouse_Id, MOVEMENT_QTY_IN, MOVEMENT_QTY_OUT,"
-                                                               " STOCK_QTY, Warehouse_Qty FROM %1 WHERE Company = '001' ORDER BY Stock_Ledger_Id")
+                                                               " STOCK_QTY, Warehouse_Qty, MOVEMENT_VALUE_IN, MOVEMENT_VALUE_OUT, STOCK_VALUE,"
+                                                               " WAC, Adjustment_Type_Id, UPDATED_AT, Stock_Ledger_Id FROM %1"
+                                                               " WHERE Company = '001' ORDER BY Stock_Ledger_Id")
                                                     .arg(s.db().tableName(QStringLiteral("KVN.Stock_Ledger"))))) {
         const QString key = r[0] + u'/' + r[1];
         const Money moved = m(r[2]) - m(r[3]);
-        if (company.contains(r[0]))
+        if (company.contains(r[0])) {
             EXPECT_EQ(m(r[4]), company[r[0]] + moved) << key.toStdString();
+            EXPECT_EQ(m(r[8]), companyValue[r[0]] + m(r[6]) - m(r[7])) << key.toStdString() << " value, row " << r[12].toStdString();
+        }
         if (warehouse.contains(key))
             EXPECT_EQ(m(r[5]), warehouse[key] + moved) << key.toStdString();
+        if (r[10] == QLatin1String("901") && wacOf.contains(r[0])) {
+            EXPECT_EQ(m(r[9]), wacOf[r[0]]) << key.toStdString() << " an issue keeps the WAC, row " << r[12].toStdString();
+            EXPECT_NEAR(m(r[7]).toDouble(), m(r[3]).toDouble() * wacOf[r[0]].toDouble(), 0.005)
+                << key.toStdString() << " an issue at the WAC before it, row " << r[12].toStdString();
+        }
+        const QDateTime stamp = QDateTime::fromString(r[11].left(19).replace(u' ', u'T'), Qt::ISODate);
+        EXPECT_TRUE(stamp.isValid()) << r[11].toStdString();
+        if (lastStamp.isValid())
+            EXPECT_GE(stamp, lastStamp) << "row " << r[12].toStdString();
+        lastStamp = stamp;
         company[r[0]] = m(r[4]);
+        companyValue[r[0]] = m(r[8]);
+        wacOf[r[0]] = m(r[9]);
         warehouse[key] = m(r[5]);
     }
+    // Each cost-of-sales voucher carries the value its order's issues took.
+    const QString gpvDetail = s.db().tableName(QStringLiteral("KVN.TRANS_GPV_DETAIL"));
+    const QString gpvHeader = s.db().tableName(QStringLiteral("KVN.TRANS_GPV_HEADER"));
+    for (const QStringList& r :
+         rowsOf(s.db(), QStringLiteral("SELECT H.Voucher_Number, (SELECT SUM(D.Net_Amount_Home) FROM %1 D WHERE D.GPV_Id = H.GPV_Id"
+                                       " AND D.Debit_Or_Credit = 'D'), (SELECT SUM(K.MOVEMENT_VALUE_OUT) FROM %2 K WHERE"
+                                       " K.Voucher_Number = H.Voucher_Number AND K.Adjustment_Type_Id = 901) FROM %3 H")
+                            .arg(gpvDetail, s.db().tableName(QStringLiteral("KVN.Stock_Ledger")), gpvHeader)))
+        EXPECT_EQ(m(r[1]), m(r[2])) << "cost of sales of voucher " << r[0].toStdString();
     // Every invoice: detail net + VAT = gross; every cost-of-sales voucher: debits = credits.
     const QString detail = s.db().tableName(QStringLiteral("KVN.TRANS_INVOICE_DETAIL"));
     const QString totals = s.db().tableName(QStringLiteral("KVN.TRANS_INVOICE_TOTALS"));
@@ -136,6 +168,10 @@ TEST_P(SalesClerks, AKilledClerkLeavesOnlyWholeOrders)
 {
     SalesSession s(GetParam());
     setSwitch(s.db(), "Stock Limit Warning", 0);
+    // The orders there before, whatever their year.
+    QSet<QString> before;
+    for (const QStringList& r : rowsOf(s.db(), QStringLiteral("SELECT Order_Number FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Orders")))))
+        before.insert(r[0]);
     std::vector<std::unique_ptr<QProcess>> procs = startClerks(2, 25);
     QProcess& victim = *procs[0];
     // Killed once it has saved a few orders, in the middle of the next ones.
@@ -153,13 +189,14 @@ TEST_P(SalesClerks, AKilledClerkLeavesOnlyWholeOrders)
     const QString lines = s.db().tableName(QStringLiteral("KVN.Order_Sub_Lines"));
     const QString invoices = s.db().tableName(QStringLiteral("KVN.TRANS_INVOICE_HEADER"));
     const QString ledger = s.db().tableName(QStringLiteral("KVN.Stock_Ledger"));
-    const QList<QStringList> orders = rowsOf(
+    QList<QStringList> orders = rowsOf(
         s.db(), QStringLiteral("SELECT O.Order_Number, (SELECT COUNT(*) FROM %1 S WHERE S.Order_Number = O.Order_Number),"
                                " (SELECT COUNT(*) FROM %2 L WHERE L.Order_Number = O.Order_Number),"
                                " (SELECT COUNT(*) FROM %3 I JOIN %1 S ON S.Invoice_Number = I.Voucher_Number WHERE S.Order_Number = O.Order_Number),"
                                " (SELECT COUNT(*) FROM %4 K JOIN %1 S ON S.Invoice_Number = K.Voucher_Number WHERE S.Order_Number = O.Order_Number"
-                               " AND K.Adjustment_Type_Id = 901) FROM %5 O WHERE O.Company = '001' AND O.Order_Number LIKE '26%'")
+                               " AND K.Adjustment_Type_Id = 901) FROM %5 O WHERE O.Company = '001'")
                     .arg(sub, lines, invoices, ledger, s.db().tableName(QStringLiteral("KVN.Orders"))));
+    orders.removeIf([&before](const QStringList& o) { return before.contains(o[0]); });
     EXPECT_GE(orders.size(), 25 + 3);
     for (const QStringList& o : orders)
         EXPECT_EQ(o.mid(1), (QStringList{"1", "3", "1", "3"})) << o[0].toStdString();

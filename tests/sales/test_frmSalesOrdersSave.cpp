@@ -228,8 +228,8 @@ TEST_P(SalesSave, ARefusedInsertRollsBackAndTheRetryWritesEachRowOnce)
         const char* reported; // in the failure message
     } cases[] = {
         {"KVN.Order_Sub_Lines", "insert refused"},
-        // The VAT rows report their own failure first.
-        {"KVN.Order_Sub_VAT", "Failed to save VAT information."},
+        // The VAT rows' failure, told after the rollback.
+        {"KVN.Order_Sub_VAT", "Unable to update VAT."},
         {"KVN.TRANS_INVOICE_DETAIL", "insert refused"},
         {"KVN.TRANS_GPV_DETAIL", "insert refused"},
         {"KVN.Stock_Ledger", "insert refused"},
@@ -246,7 +246,11 @@ TEST_P(SalesSave, ARefusedInsertRollsBackAndTheRetryWritesEachRowOnce)
         EXPECT_FALSE(w.SaveOrder(false));
         ASSERT_FALSE(s.answerer.asked.empty());
         EXPECT_TRUE(s.answerer.asked.back().prompt.startsWith(QStringLiteral("Unable to update Order.\r\n\r\n")));
-        EXPECT_TRUE(s.answerer.asked.back().prompt.contains(QString::fromLatin1(reported)));
+        EXPECT_TRUE(s.answerer.asked.back().prompt.contains(QString::fromLatin1(reported))) << prompts(s).join(u'\n').toStdString();
+        // No box of a shared piece while the transaction was open.
+        for (const QString& p : prompts(s))
+            EXPECT_FALSE(p.startsWith(QStringLiteral("Unable to update VAT.")) || p.startsWith(QStringLiteral("Unable to save the record.")))
+                << p.toStdString();
         EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
         EXPECT_EQ(orderRows(s), QStringLiteral("0 0 0 0 0 0"));
         EXPECT_EQ(count(s.db(), "KVN.Order_Sub_Notes", FirstOrder), 0);
@@ -318,10 +322,10 @@ TEST_P(SalesSave, AChangeElsewhereFailsTheSave)
         const char* check; // a query that gives 1 when the other user's change stands
     } cases[] = {
         {"DELETE FROM KVN.Orders WHERE Company = '001' AND Order_Number = '26000001'", false,
-         "The Orders row could not be written.",
+         "-2147217864: Another user has removed this record whilst you were editing it!\r\n\r\nYour changes have been discarded.",
          "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Order_Number = '26000001' AND Order_Sub_Status = 0 AND FAO IS NULL"},
         {"UPDATE KVN.Order_Sub SET FAO = 'Mr Other' WHERE Company = '001' AND Order_Number = '26000001'", true,
-         "Order has been changed elsewhere.\r\n\r\nYour changes have been discarded.",
+         "-2147221504: Order has been changed elsewhere.\r\n\r\nYour changes have been discarded.",
          "SELECT COUNT(*) FROM KVN.Order_Sub WHERE Order_Number = '26000001' AND Order_Sub_Status = 0 AND FAO = 'Mr Other'"},
     };
     for (const auto& c : cases) {
@@ -338,7 +342,9 @@ TEST_P(SalesSave, AChangeElsewhereFailsTheSave)
         EXPECT_FALSE(w.SaveOrder(false));
         ASSERT_FALSE(s.answerer.asked.empty());
         EXPECT_EQ(s.answerer.asked.back().prompt,
-                  QStringLiteral("Unable to update Order.\r\n\r\n-2147221504: ") + QString::fromLatin1(c.description));
+                  QStringLiteral("Unable to update Order.\r\n\r\n") + QString::fromLatin1(c.description));
+        // Told once, after the rollback.
+        EXPECT_EQ(s.answerer.asked.size(), 1u) << prompts(s).join(u'\n').toStdString();
         std::unique_ptr<ado::Connection> reader = s.core().openOther();
         ado::Recordset rs;
         rs.Open(QString::fromLatin1(c.check), reader.get(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
@@ -500,6 +506,10 @@ TEST_P(SalesSave, TheRightsAreCheckedBeforeTheTransaction)
         }
         EXPECT_EQ(count(s.db(), "KVN.Orders", FirstOrder), c.saved ? 1 : 0);
         EXPECT_EQ(s.traced(QStringLiteral("*Begin Transaction at ")).size(), c.saved ? 1 : 0);
+        // The rows carry the session user.
+        if (c.saved)
+            for (const char* table : {"KVN.Orders", "KVN.Order_Sub"})
+                EXPECT_EQ(count(s.db(), table, FirstOrder + QStringLiteral(" AND UPDATED_BY = %1").arg(c.user)), 1) << table;
         EXPECT_EQ(counters(s.db()), c.saved ? QStringLiteral("26000001/000000") : QStringLiteral("26000000/000000"));
     }
 }

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lf_with_final_break", "a\nb\n", {{{"a"}, "'a'"}, {{"b"}, "'b'"}}},
         ReadCase{"empty_line_is_a_record", "a,b\n\nc\n",
                  {{{"a", "b"}, "'a','b'"}, {{"", ""}, ""}, {{"c", ""}, "'c'"}}},
-        ReadCase{"stray_cr_removed", "a\rb,c\r\n", {{{"ab", "c"}, "'ab','c'"}}},
+        ReadCase{"cr_only_line_ends", "a,b\rc\rd", {{{"a", "b"}, "'a','b'"}, {{"c", ""}, "'c'"}, {{"d", ""}, "'d'"}}},
+        ReadCase{"mixed_line_ends", "a\r\nb\rc\nd\r", {{{"a"}, "'a'"}, {{"b"}, "'b'"}, {{"c"}, "'c'"}, {{"d"}, "'d'"}}},
+        ReadCase{"utf8_mark_before_a_quoted_field", "\xEF\xBB\xBF\"x,y\",z\n", {{{"x,y", "z"}, "'x,y','z'"}}},
+        ReadCase{"utf8_mark_only", "\xEF\xBB\xBF", {}},
         ReadCase{"lone_cr_after_last_lf", "a\n\r", {{{"a"}, "'a'"}, {{""}, ""}}},
         ReadCase{"one_char_after_last_lf", "a\nb", {{{"a"}, "'a'"}, {{"b"}, "'b'"}}},
         ReadCase{"windows_1252", "M\xFCller,\x80\n", {{{Uml, Euro}, "'" + Uml + "','" + Euro + "'"}}},
@@ -172,6 +175,23 @@ TEST(CsvFile, LongLinesAcrossBlocks)
     EXPECT_EQ(csv.RecordCount(), 3);
 }
 
+// A CRLF split by the read block is one line end, a CR there one as well.
+TEST(CsvFile, LineEndsAcrossTheReadBlock)
+{
+    for (const QByteArray end : {QByteArray("\r\n"), QByteArray("\r")}) {
+        const QByteArray first(64 * 1024 - 1, 'x');
+        TestFiles files;
+        clsCSVFile csv;
+        csv.OpenCSV(files.write(QStringLiteral("b.csv"), first + end + "second"), clsCSVFile::LockShared);
+        EXPECT_EQ(csv.Field(0).size(), first.size());
+        csv.MoveNext();
+        EXPECT_EQ(csv.Field(0), "second");
+        csv.MoveNext();
+        EXPECT_TRUE(csv.EOFCSV());
+        EXPECT_EQ(csv.RecordCount(), 2);
+    }
+}
+
 TEST(CsvFile, DoubleApostrophes)
 {
     TestFiles files;
@@ -234,6 +254,11 @@ TEST(CsvFile, OpenErrorsAndColumnReferences)
                 "clsCSVFile.OpenCSV", "Unable to open CSV file:\r\n");
     expectError([&] { csv.OpenCSV(path, 2); }, clsCSVFile::ErrUnableToOpen, "clsCSVFile.OpenCSV",
                 "Unable to open CSV file:\r\n");
+    // UTF-16 and UTF-32 text is refused, by its byte-order mark.
+    for (const QByteArray text : {QByteArray("\xFF\xFE" "a\x00" ",\x00" "b\x00", 8), QByteArray("\xFE\xFF\x00" "a", 4),
+                                  QByteArray("\x00\x00\xFE\xFF\x00\x00\x00" "a", 8)})
+        expectError([&] { csv.OpenCSV(files.write(QStringLiteral("u.csv"), text), clsCSVFile::LockShared); },
+                    clsCSVFile::ErrUnableToOpen, "clsCSVFile.OpenCSV", "Unable to open CSV file:\r\nThe file is UTF-16 or UTF-32 text");
     // The failed opens left it closed.
     csv.OpenCSV(path, clsCSVFile::LockShared);
     expectError([&] { csv.OpenCSV(path, 1); }, clsCSVFile::ErrObjectOpen, "clsCSVFile.OpenCSV",

@@ -410,6 +410,37 @@ TEST(ExportGridsToExcel, CellValuesAsTheGridHoldsThem)
     }
 }
 
+// A recordset's text column stays text (codes keep their zeros), its date
+// column gives date cells, and a text over a cell's limit is cut, not fatal.
+TEST(ExportGridsToExcel, TextDateAndLongCellsByTheColumnType)
+{
+    QTemporaryDir dir;
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(3);
+    g->setRows(2);
+    g->setFixedRows(1);
+    g->setColDataType(0, 200); // adVarChar
+    g->setColDataType(1, 135); // adDBTimeStamp
+    g->setColDataType(2, 202); // adVarWChar
+    const QString longText(40000, u'x');
+    const QString cells[][3] = {{"Code", "Date", "Notes"}, {"000123", "2026-12-15 00:00:00", longText}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g->setTextMatrix(r, c, cells[r][c]);
+    const QString sheet = exportedSheet(g.get(), {}, dir);
+    const QString strings = unzipMember(dir.filePath(QStringLiteral("x.xlsx")), QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>000123</t>"))) << strings.left(300).toStdString();
+    const auto valueOf = [&sheet](const char* ref) {
+        const qsizetype at = sheet.indexOf(QStringLiteral("<c r=\"%1\"").arg(QLatin1String(ref)));
+        const qsizetype v = sheet.indexOf(QStringLiteral("<v>"), at);
+        return at < 0 || v < 0 ? QString() : sheet.mid(v + 3, sheet.indexOf(QStringLiteral("</v>"), v) - v - 3);
+    };
+    EXPECT_FALSE(sheet.mid(sheet.indexOf(QStringLiteral("<c r=\"A2\"")), 40).contains(QStringLiteral("t=\"n\"")));
+    EXPECT_NE(valueOf("A2"), QStringLiteral("123"));
+    EXPECT_EQ(valueOf("B2"), QStringLiteral("46371")) << "a date cell";
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + QString(32767, u'x') + QStringLiteral("</t>")));
+}
+
 TEST(ExportGridsToExcel, PlainLookBordersABlockAndNoGreyBand)
 {
     QTemporaryDir dir;

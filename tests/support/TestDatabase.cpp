@@ -305,6 +305,13 @@ void TestDatabase::exec(const QString& sql, const QVariantList& values) const
         ADD_FAILURE() << "statement failed: " << q.lastError().text().toStdString() << "\n" << sql.toStdString();
 }
 
+void TestDatabase::execDdl(const QString& sql) const
+{
+    QSqlQuery q(QSqlDatabase::database(helperConnection()));
+    if (!q.exec(sql))
+        ADD_FAILURE() << "statement failed: " << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+}
+
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery q(QSqlDatabase::database(helperConnection()));

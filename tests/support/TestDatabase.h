@@ -64,6 +64,8 @@ public:
     void insertRow(const QString& table, const QVariantMap& values) const;
     // A statement in the back end's own SQL (use tableName for the names).
     void exec(const QString& sql, const QVariantList& values = {}) const;
+    // A statement sent unprepared (DDL such as a trigger or a function).
+    void execDdl(const QString& sql) const;
     // The first column of the first row (invalid when there is none).
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     // What a session of a new company needs: its Control row with counters at

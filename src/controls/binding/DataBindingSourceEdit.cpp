@@ -81,9 +81,11 @@ bool sameRowState(ado::Recordset& rs, const QVariantList& state)
            && at == state.size();
 }
 
-void saveFailed(const QString& description)
+// Shown, or raised while a transaction is open (the caller reports it after its rollback).
+void saveFailed(const LdxError& e)
 {
-    modPublic::ShowMessage(QStringLiteral("Unable to save the record.") + CrLf2 + description, MessageRoutine::Critical);
+    modPublic::ShowOrRaise(QStringLiteral("Unable to save the record.") + CrLf2 + e.description(), MessageRoutine::Critical,
+                           e.number(), QStringLiteral("DataBindingSource.Save"));
 }
 
 } // namespace
@@ -251,7 +253,7 @@ bool DataBindingSource::Save()
         try {
             m_rs->Update();
         } catch (const LdxError& e) {
-            saveFailed(e.description());
+            saveFailed(e);
             return false;
         }
     }
@@ -282,34 +284,35 @@ bool DataBindingSource::SaveBatch()
         if (!m_autoOverwriteChanges)
             return false;
         if (!(currentStatus() & ado::adRecConcurrencyViolation)) {
-            saveFailed(first.description());
+            saveFailed(first);
             return false;
         }
     }
     try {
         m_rs->Resync(ado::adAffectCurrent, ado::adResyncUnderlyingValues);
     } catch (const LdxError& e) {
-        saveFailed(e.description());
+        saveFailed(e);
         return false;
     }
     if (currentStatus() & ado::adRecDBDeleted) {
         // The row is gone: its change is dropped, the other pending rows stay
         // for the caller, and the save has not happened.
-        modPublic::ShowMessage(QStringLiteral("Another user has removed this record whilst you were editing it!") + CrLf2
-                                   + QStringLiteral("Your changes have been discarded."),
-                               MessageRoutine::Exclamation);
         try {
             m_rs->CancelBatch(ado::adAffectCurrent);
         } catch (const LdxError& e) {
-            saveFailed(e.description());
+            saveFailed(e);
+            return false;
         }
+        modPublic::ShowOrRaise(QStringLiteral("Another user has removed this record whilst you were editing it!") + CrLf2
+                                   + QStringLiteral("Your changes have been discarded."),
+                               MessageRoutine::Exclamation, ado::errors::adErrRowConflict, QStringLiteral("DataBindingSource.SaveBatch"));
         return false;
     }
     try {
         m_rs->UpdateBatch(ado::adAffectAll);
         return true;
     } catch (const LdxError& e) {
-        saveFailed(e.description());
+        saveFailed(e);
         return false;
     }
 }

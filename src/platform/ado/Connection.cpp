@@ -564,6 +564,7 @@ void Connection::Close()
     m_caches->clearFields();
     m_caches->control.reset();
     forgetRowQueries(this);
+    releaseTransactionHooks(m_sqliteHandle);
     {
         QSqlDatabase db = database();
         m_provider->closing(db);

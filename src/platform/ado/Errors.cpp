@@ -12,4 +12,13 @@ const Error& Errors::Item(int index) const
     return m_items[index];
 }
 
+bool IsDuplicateKey(const LdxError& e)
+{
+    // The providers' own texts for a unique violation (PostgreSQL 23505, SQLite UNIQUE and PRIMARY KEY).
+    if (e.number() != errors::adErrIntegrity)
+        return false;
+    const QString& d = e.description();
+    return d.contains(u"duplicate key value violates unique constraint") || d.contains(u"UNIQUE constraint failed");
+}
+
 } // namespace ado

@@ -40,6 +40,9 @@ private:
     QList<Error> m_items;
 };
 
+// Whether the error is a unique index or key refusing a duplicate.
+bool IsDuplicateKey(const LdxError& e);
+
 } // namespace ado
 
 Q_DECLARE_METATYPE(ado::Error)

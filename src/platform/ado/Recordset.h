@@ -248,7 +248,8 @@ public:
     // UPDATE ... RETURNING of the base table: the change and the re-read in
     // one round trip. The statement returns the key columns and any of the
     // recordset's fields; each row's values become the current and original
-    // values of the row with its key (other fields keep theirs). Returns the
+    // values of the row with its key (other fields keep theirs; a field with
+    // a pending change keeps it, and the row stays pending). Returns the
     // number of rows matched; returned (when given) gets the number of rows
     // the statement returned. A statement without the key columns, or with a
     // column the recordset lacks, raises an error after it has run.

@@ -25,6 +25,7 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
                         const QString& select)
 {
     const std::shared_ptr<RowStore> into = rs.m_async->into;
+    const std::function<void(Recordset&)> afterRequery = std::move(rs.m_async->afterRequery);
     rs.m_async.reset();
     Error failure = error;
     if (!failure.isError()) {
@@ -51,6 +52,8 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
         rs.m_state = adStateClosed;
     else
         rs.finishOpen();
+    if (!failure.isError() && into && afterRequery)
+        afterRequery(rs);
     if (shared)
         emit SharedRowsEvents::instance().reread(rs.m_store.get(), &rs);
     if (rs.ActiveConnection())

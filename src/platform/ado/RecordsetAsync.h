@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace ado {
 
@@ -21,6 +22,8 @@ struct AsyncOpen {
     std::atomic<bool> cancel{false};
     // A requery: the rows shared with clones that take the new rows.
     std::shared_ptr<RowStore> into;
+    // A requery: what the new rows keep of the old ones (filter, sort, indexes).
+    std::function<void(Recordset&)> afterRequery;
     ~AsyncOpen();
 
     static void start(Recordset& rs, const QString& text, const QVariantList& values);

@@ -699,8 +699,32 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
                 same = ValuesEqual(s.original(row, keys[k]), got[size_t(keyAt[k])]);
             if (!same)
                 continue;
-            // Pending changes of the row give way to what the database has.
-            if (r.status & (RecModified | RecDeleted))
+            if ((r.status & RecModified) && !(r.status & RecDeleted)) {
+                // The returned columns take the database's values, but for
+                // those with a pending change: they stay pending, against
+                // the original they were changed from.
+                std::vector<QVariant> fresh(size_t(s.fieldCount()));
+                for (int c = 0; c < s.fieldCount(); ++c)
+                    fresh[size_t(c)] = s.original(row, c);
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    if (!ValuesEqual(s.value(row, cols[i]), fresh[size_t(cols[i])]))
+                        continue;
+                    fresh[size_t(cols[i])] = got[i];
+                    s.setValue(row, cols[i], got[i]);
+                }
+                s.setOriginal(row, fresh);
+                bool pending = false;
+                for (int c = 0; c < s.fieldCount() && !pending; ++c)
+                    pending = !ValuesEqual(s.value(row, c), fresh[size_t(c)]);
+                if (!pending) {
+                    s.setStatus(row, RecUnmodified);
+                    std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+                }
+                ++matched;
+                break;
+            }
+            // A pending delete gives way to what the database has.
+            if (r.status & RecDeleted)
                 s.revertRow(row);
             std::vector<QVariant> fresh(size_t(s.fieldCount()));
             for (int c = 0; c < s.fieldCount(); ++c)

@@ -883,11 +883,26 @@ void Recordset::Requery(int options)
         optimized.push_back(f.optimize);
     const QString unique = m_store->uniqueTable, uniqueSchema = m_store->uniqueSchema;
     const int async = options > 0 ? (options & (adAsyncExecute | adAsyncFetch | adAsyncFetchNonBlocking)) : 0;
+    // What the new rows keep of the old ones, now or when they arrive.
+    const auto restore = [filter, sort, optimized, unique, uniqueSchema](Recordset& r) {
+        if (!unique.isEmpty()) {
+            r.m_store->uniqueTable = unique;
+            r.m_store->uniqueSchema = uniqueSchema;
+        }
+        for (size_t i = 0; i < optimized.size() && i < r.m_store->fields.size(); ++i)
+            if (optimized[i])
+                r.m_store->setIndexed(int(i), true);
+        if (filter.metaType().id() == QMetaType::QString || filter.toInt() != 0)
+            r.setFilter(filter);
+        if (!sort.isEmpty())
+            r.setSort(sort);
+    };
     std::shared_ptr<RowStore> old = m_store;
     m_open = false;
     openFromDatabase(m_source, m_sourceValues, async);
     if (async) {
         m_async->into = old;
+        m_async->afterRequery = restore;
         return;
     }
     // Clones keep sharing the rows: the shared store takes the new rows.
@@ -899,17 +914,7 @@ void Recordset::Requery(int options)
         m_store->takeIndexesOf(*old);
     }
     reregisterChapter(*this);
-    if (!unique.isEmpty()) {
-        m_store->uniqueTable = unique;
-        m_store->uniqueSchema = uniqueSchema;
-    }
-    for (size_t i = 0; i < optimized.size() && i < m_store->fields.size(); ++i)
-        if (optimized[i])
-            m_store->setIndexed(int(i), true);
-    if (filter.metaType().id() == QMetaType::QString || filter.toInt() != 0)
-        setFilter(filter);
-    if (!sort.isEmpty())
-        setSort(sort);
+    restore(*this);
     if (shared)
         emit SharedRowsEvents::instance().reread(m_store.get(), this);
     notifyMove(adRsnRequery);

@@ -63,6 +63,25 @@ HookState* hooksFor(sqlite3* db)
 
 } // namespace
 
+void releaseTransactionHooks(sqlite3* db)
+{
+    if (!db)
+        return;
+    QMutexLocker lock(&hookMutex);
+    HookState* st = hookStates.take(db);
+    if (!st)
+        return;
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    sqlite3_rollback_hook(db, nullptr, nullptr);
+    delete st;
+}
+
+qsizetype transactionHookStates()
+{
+    QMutexLocker lock(&hookMutex);
+    return hookStates.size();
+}
+
 uint64_t transactionEvents() { return eventCount.load(); }
 
 void noteTransactionEvent() { eventCount.fetch_add(1); }

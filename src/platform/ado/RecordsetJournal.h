@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+struct sqlite3;
+
 namespace ado {
 
 class Connection;
@@ -43,6 +45,12 @@ bool transactionAborted(const Connection& connection);
 // while it stands still, a batch found in an open transaction still is.
 uint64_t transactionEvents();
 void noteTransactionEvent();
+
+// Drops the commit and rollback hooks of a SQLite handle about to close,
+// with what they kept.
+void releaseTransactionHooks(sqlite3* db);
+// The number of SQLite handles whose hooks are kept (tests).
+qsizetype transactionHookStates();
 
 // A token of the connection's current transaction (call inside it).
 int64_t transactionToken(Connection& connection);

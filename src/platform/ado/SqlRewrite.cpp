@@ -515,6 +515,23 @@ int Rewriter::emitWord(int i, int e, QString& out)
     if ((w == u"CONNECT" && isWord(next, "BY")) || (w == u"EXECUTE" && isWord(next, "IMMEDIATE"))
         || (w == u"START" && isWord(next, "WITH")))
         unsupported(w + u' ' + m_t[next].text.toUpper());
+    if (w == u"SYSDATE" && !m_ddlTypes && (isPunct(next, "+") || isPunct(next, "-"))) {
+        // The date a number of days on: date arithmetic, as on Oracle.
+        const int days = sig(next + 1, e);
+        const int after = sig(days + 1, e);
+        if (days < e && (m_t[days].kind == T::Number || m_t[days].kind == T::Param) && !isPunct(after, "*")
+            && !isPunct(after, "/")) {
+            const bool param = m_t[days].kind == T::Param;
+            if (param)
+                m_result.parameterNames.append(m_t[days].text == u"?" ? QString() : m_t[days].text.mid(1));
+            const QString n = param ? QStringLiteral("?") : m_t[days].text;
+            const QString sign = m_t[next].text;
+            out += sqlite() ? QStringLiteral("datetime(julianday('now','localtime') ") + sign + u' ' + n + u')'
+                            : QStringLiteral("CAST(statement_timestamp() ") + sign + QStringLiteral(" CAST(") + n
+                                  + QStringLiteral(" AS DOUBLE PRECISION) * INTERVAL '1 day' AS TIMESTAMP(0))");
+            return days + 1;
+        }
+    }
     if (w == u"SYSDATE") {
         // SQLite takes an expression as a column default only in parentheses.
         out += m_ddlTypes && sqlite() ? u'(' + sysdate() + u')' : sysdate();

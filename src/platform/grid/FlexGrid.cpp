@@ -3011,7 +3011,8 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (m_frozenView && watched == m_frozenView->viewport()) {
-        auto* me = static_cast<QMouseEvent*>(event);
+        // Only a mouse event is one.
+        auto* me = event->isPointerEvent() ? dynamic_cast<QMouseEvent*>(event) : nullptr;
         // The cell under the mouse, kept as mouseRow and mouseCol.
         auto track = [this, me] {
             const QModelIndex i = m_frozenView->indexAt(me->position().toPoint());
@@ -3019,7 +3020,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
             m_mouseCol = i.isValid() ? i.column() : -1;
             return i;
         };
-        switch (event->type()) {
+        switch (me ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress: {
             m_releaseEndsDblClick = false;
             const QModelIndex i = track();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QRect>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
@@ -492,6 +493,7 @@ private:
     QColor m_backColorFrozenAlternate, m_rowSeparatorColor, m_colSeparatorColor;
     int m_rowSeparatorCol = -1, m_colSeparatorCol = -1;
     bool m_rowSeparatorNoCase = true;
-    QWidget* m_editor = nullptr;
+    // Cleared when the editor goes, also while the grid itself is destroyed.
+    QPointer<QWidget> m_editor;
     QPixmap m_cellButtonPicture;
 };

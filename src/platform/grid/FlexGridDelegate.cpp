@@ -209,10 +209,6 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     m_grid->m_editor = editor;
     m_grid->m_editRow = row;
     m_grid->m_editCol = col;
-    connect(editor, &QObject::destroyed, m_grid, [g = m_grid, editor] {
-        if (g->m_editor == editor)
-            g->m_editor = nullptr;
-    });
     return editor;
 }
 

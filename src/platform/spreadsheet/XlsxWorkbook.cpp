@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/XlsxWorkbook.h"
 
+#include <algorithm>
+
 #include "platform/base/LdxError.h"
 
 #include <xlsxwriter.h>
@@ -145,7 +147,12 @@ void XlsxWorkbook::writeText(int row, int col, const QString& text, int style)
             writeBlank(row, col, style);
         return;
     }
-    d->check(worksheet_write_string(d->current(), lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
+    // A cell holds at most 32,767 characters: a longer text is cut, between two characters.
+    constexpr qsizetype CellLimit = 32767;
+    qsizetype n = std::min(text.size(), CellLimit);
+    if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    d->check(worksheet_write_string(d->current(), lxw_row_t(row), lxw_col_t(col), text.left(n).toUtf8().constData(),
                                     d->format(style)),
              "write_string");
 }

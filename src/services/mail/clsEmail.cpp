@@ -96,6 +96,9 @@ bool clsEmail::Email_Batch_Start()
     const bool automatic = mlngSendMethod == ESM_Auto;
 
     if (mlngSendMethod == ESM_SMTP) {
+        // The installation's server and sender, unless the caller gave them.
+        if (mstrSmtpServer.isEmpty())
+            Email_SetSmtpConfig(m_settings->smtpSettings().host, m_settings->smtpFromAddress());
         try {
             m_smtp->ConnectSmtpServer(mstrSmtpServer);
             ok = true;

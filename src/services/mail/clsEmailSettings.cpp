@@ -34,6 +34,7 @@ QString clsEmailSettings::defaultMailProgram()
 SmtpSettings clsEmailSettings::smtpSettings()
 {
     SmtpSettings r;
+    r.host = mailValue(QStringLiteral("SMTP Server"));
     r.port = mailValue(QStringLiteral("SMTP Port")).toInt();
     const QString sec = mailValue(QStringLiteral("SMTP Security"), QStringLiteral("starttls")).toLower();
     r.security = sec == QLatin1String("none") ? SmtpSettings::Security::None
@@ -48,6 +49,8 @@ SmtpSettings clsEmailSettings::smtpSettings()
         r.password = mailValue(QStringLiteral("SMTP Password"));
     return r;
 }
+
+QString clsEmailSettings::smtpFromAddress() { return mailValue(QStringLiteral("SMTP From")); }
 
 QString clsEmailSettings::mailClientProgram()
 {

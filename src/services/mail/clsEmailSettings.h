@@ -16,9 +16,11 @@ public:
     // The machine's default mail program: the default value of
     // "SOFTWARE\Clients\Mail", then that of its subkey of that name.
     virtual QString defaultMailProgram() = 0;
-    // Port, encryption and login of the SMTP server (the server name and
-    // sender come from Email_SetSmtpConfig).
+    // The SMTP server with its port, encryption and login (a server name
+    // given through Email_SetSmtpConfig is used instead).
     virtual SmtpSettings smtpSettings() = 0;
+    // The sender of mails sent by SMTP.
+    virtual QString smtpFromAddress() = 0;
     // The desktop program that opens a message file for the user.
     virtual QString mailClientProgram() = 0;
     // The sibling program that reads a description file.
@@ -29,7 +31,8 @@ public:
 
 // Settings from the settings store: the send method and the default mail
 // program under their registry keys, the rest as values of the user's key
-// "Software\Zq Zezaziv\Email" ("SMTP Port", "SMTP Security" none|starttls|tls,
+// "Software\Zq Zezaziv\Email" ("SMTP Server", "SMTP From", "SMTP Port",
+// "SMTP Security" none|starttls|tls,
 // "SMTP User", "SMTP Password", "SMTP CA File", "SMTP Timeout",
 // "Mail Program", "MAPI Program", "Mail Folder"). The SMTP password is taken
 // only from a store file that no one but its owner can read or write.
@@ -38,6 +41,7 @@ public:
     QString sendMethodText() override;
     QString defaultMailProgram() override;
     SmtpSettings smtpSettings() override;
+    QString smtpFromAddress() override;
     QString mailClientProgram() override;
     QString descriptionFileProgram() override;
     QString mailFolder() override;

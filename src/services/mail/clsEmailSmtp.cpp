@@ -10,7 +10,15 @@
 
 namespace {
 
-QStringList splitList(const QString& text) { return MimeWriter::splitRecipients(text, QLatin1Char('|')); }
+// "|" separates recipients, and ";" as well (the automatic invoice mail joins
+// the customer's and the buyer's addresses with it).
+QStringList splitList(const QString& text)
+{
+    QStringList all;
+    for (const QString& part : MimeWriter::splitRecipients(text, QLatin1Char('|')))
+        all << MimeWriter::splitRecipients(part, QLatin1Char(';'));
+    return all;
+}
 
 // Writes the message into the outbox folder; the file stays until removed.
 QString keepInOutbox(const QString& mailFolder, const QByteArray& message)

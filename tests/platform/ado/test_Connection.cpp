@@ -7,6 +7,7 @@
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
 #include "platform/base/LdxError.h"
@@ -702,5 +703,21 @@ TEST_P(ConnectionTest, TransactionBegunOutsideTheLayerLeavesTheNextOnesWhole)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ConnectionTest);
+
+// A closed SQLite handle takes the state of its commit and rollback hooks
+// with it.
+TEST(SqliteHandles, AClosedHandleLeavesNoHookState)
+{
+    auto db = ldxtest::makeDatabase(ldxtest::Backend::SQLite);
+    ASSERT_TRUE(db);
+    auto cn = adotest::openConnection(*db);
+    const qsizetype before = ado::transactionHookStates();
+    cn->BeginTrans();
+    ado::transactionToken(*cn);
+    cn->CommitTrans();
+    EXPECT_EQ(ado::transactionHookStates(), before + 1);
+    cn->Close();
+    EXPECT_EQ(ado::transactionHookStates(), before);
+}
 
 } // namespace

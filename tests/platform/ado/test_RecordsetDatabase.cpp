@@ -782,7 +782,8 @@ TEST_P(RecordsetDb, ResyncReportsRowsDeletedElsewhere)
 }
 
 // An UPDATE ... RETURNING takes the changed columns into the rows it names;
-// a pending edit of such a row gives way, other rows and columns keep theirs.
+// a pending edit of another column of such a row stays pending, other rows
+// and columns keep theirs.
 TEST_P(RecordsetDb, ResyncFromTakesTheRowsAStatementReturns)
 {
     auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
@@ -797,7 +798,7 @@ TEST_P(RecordsetDb, ResyncFromTakesTheRowsAStatementReturns)
     EXPECT_EQ(matched, 2);
     struct Expect { int id; QVariant qty; QString note; int status; };
     const std::vector<Expect> rows = {
-        {1, 15, "first", adRecUnmodified},
+        {1, 15, "mine", adRecModified},
         {2, 0, "pending", adRecModified},
         {3, 10, "third", adRecUnmodified},
     };
@@ -1773,13 +1774,30 @@ TEST_P(RecordsetDb, RequeryRefreshesClonesAndKeepsViews)
     EXPECT_EQ(clone->RecordCount(), 4);
     clone->Find("CODE = 'd'");
     EXPECT_FALSE(clone->Eof());
-    // An asynchronous requery hands the clones the new rows as well.
+    // An asynchronous requery hands the clones the new rows as well, and
+    // keeps the filter and sort as the synchronous one does.
     exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (5, 'E', 1)");
     rs->Requery(adAsyncExecute);
     waitForRows(*rs);
     EXPECT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(clone->RecordCount(), 5);
+    EXPECT_EQ(rs->Sort(), "QTY Desc");
+    rs->setFilter(QStringLiteral("QTY > 0"));
+    const int shown = rs->RecordCount();
+    ASSERT_LT(shown, 5);
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (6, 'F', 50)");
+    exec("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY) VALUES (7, 'G', 0)");
+    rs->Requery(adAsyncExecute);
+    waitForRows(*rs);
+    EXPECT_EQ(rs->Filter().toString(), "QTY > 0");
+    EXPECT_EQ(rs->Sort(), "QTY Desc");
+    EXPECT_EQ(rs->RecordCount(), shown + 1);
+    QStringList codes;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        codes << rs->Fields("CODE").Value().toString();
+    EXPECT_EQ(codes.value(0), "D");
+    EXPECT_EQ(codes.value(1), "F");
 }
 
 // A requery of rows shared with clones keeps what the clones have pending,

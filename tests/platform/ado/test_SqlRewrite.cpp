@@ -41,6 +41,12 @@ const DialectCase dialectCases[] = {
     {"SELECT KVN.T1_SEQ.NEXTVAL FROM DUAL", "SELECT nextval('T1_SEQ')", "SELECT nextval('KVN.T1_SEQ')", {}, "10"},
     {"Select T1_SEQ.NextVal From Dual", "Select nextval('T1_SEQ')", "Select nextval('T1_SEQ')", {}, "10"},
     {"SELECT SYSDATE FROM DUAL", "SELECT datetime('now','localtime')", "SELECT CAST(statement_timestamp() AS TIMESTAMP(0))", {}, nullptr},
+    {"SELECT 1 FROM DUAL WHERE SYSDATE - 91 < SYSDATE AND SYSDATE + ? > SYSDATE", "SELECT 1 WHERE datetime(julianday('now','localtime') - 91) < "
+     "datetime('now','localtime') AND datetime(julianday('now','localtime') + ?) > datetime('now','localtime')",
+     "SELECT 1 WHERE CAST(statement_timestamp() - CAST(91 AS DOUBLE PRECISION) * INTERVAL '1 day' AS TIMESTAMP(0)) < "
+     "CAST(statement_timestamp() AS TIMESTAMP(0)) AND CAST(statement_timestamp() + CAST(? AS DOUBLE PRECISION) * INTERVAL '1 day' "
+     "AS TIMESTAMP(0)) > CAST(statement_timestamp() AS TIMESTAMP(0))",
+     {0.5}, "1"},
     {"SELECT TO_DATE('20240131','yyyymmdd') FROM DUAL", "SELECT '2024-01-31 00:00:00'",
      "SELECT TIMESTAMP '2024-01-31 00:00:00'", {}, "2024-01-31 00:00:00"},
     {"SELECT TO_DATE('20240131 17:05:09', 'yyyymmdd hh24:mi:ss') FROM DUAL", "SELECT '2024-01-31 17:05:09'",
@@ -320,6 +326,10 @@ TEST_P(SqlRewriteOnDatabase, EveryConstructRuns)
     // The Money value went in exactly.
     EXPECT_EQ(Money::fromVariant(adotest::firstValue(*cn, QStringLiteral("SELECT AMT FROM KVN.T1 WHERE ID = 3"))),
               Money::fromRaw(123456789));
+    // SYSDATE minus a number of days is that many days back, a date on both back ends.
+    const QDateTime back = QDateTime::fromString(text(adotest::firstValue(*cn, QStringLiteral("SELECT SYSDATE - 91 FROM DUAL"))),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_LE(qAbs(back.secsTo(QDateTime::currentDateTime().addDays(-91))), 2) << back.toString().toStdString();
     // SYSDATE is the local time.
     // Read between two readings of the local clock (in whole seconds).
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);

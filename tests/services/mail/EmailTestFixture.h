@@ -25,6 +25,8 @@ struct FakeEmailSettings : IEmailSettings {
     QString sendMethodText() override { return method; }
     QString defaultMailProgram() override { return defaultProgram; }
     SmtpSettings smtpSettings() override { return smtp; }
+    QString from;
+    QString smtpFromAddress() override { return from; }
     QString mailClientProgram() override { return clientProgram; }
     QString descriptionFileProgram() override { return descriptionProgram; }
     QString mailFolder() override { return folder; }

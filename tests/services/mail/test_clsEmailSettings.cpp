@@ -30,6 +30,8 @@ TEST_F(EmailSettingsStore, ReadsTheKeysOfTheStore)
     Registry::setValue(Root::LocalMachine, QStringLiteral("SOFTWARE\\Clients\\Mail"), {}, QStringLiteral("Affixa"));
     Registry::setValue(Root::LocalMachine, QStringLiteral("SOFTWARE\\Clients\\Mail\\Affixa"), {},
                        QStringLiteral("affixa"));
+    Registry::setValue(Root::CurrentUser, mail, QStringLiteral("SMTP Server"), QStringLiteral("mail.example.test"));
+    Registry::setValue(Root::CurrentUser, mail, QStringLiteral("SMTP From"), QStringLiteral("orders@example.test"));
     Registry::setValue(Root::CurrentUser, mail, QStringLiteral("SMTP Port"), 2525);
     Registry::setValue(Root::CurrentUser, mail, QStringLiteral("SMTP Security"), QStringLiteral("TLS"));
     Registry::setValue(Root::CurrentUser, mail, QStringLiteral("SMTP User"), QStringLiteral("orders"));
@@ -44,6 +46,8 @@ TEST_F(EmailSettingsStore, ReadsTheKeysOfTheStore)
     // A store others can read gives no password.
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     SmtpSettings smtp = s.smtpSettings();
+    EXPECT_EQ(smtp.host, QStringLiteral("mail.example.test"));
+    EXPECT_EQ(s.smtpFromAddress(), QStringLiteral("orders@example.test"));
     EXPECT_EQ(smtp.port, 2525);
     EXPECT_EQ(smtp.security, SmtpSettings::Security::Implicit);
     EXPECT_EQ(smtp.user, QStringLiteral("orders"));

@@ -63,6 +63,47 @@ TEST_F(EmailSmtp, SendsOverTlsWithLogin)
     EXPECT_FALSE(email->GetEmailLog().contains(QStringLiteral("s3cret")));
 }
 
+// Recipients separated by ";" (as the automatic invoice mail joins them),
+// by "|" or by both all receive the mail.
+TEST_F(EmailSmtp, EveryRecipientOfAListReceivesTheMail)
+{
+    const struct {
+        const char* list;
+        QJsonArray to;
+    } cases[] = {
+        {"a@x.test;b@x.test", {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")}},
+        {"a@x.test; b@x.test;", {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")}},
+        {"a@x.test|b@x.test;c@x.test", {QStringLiteral("a@x.test"), QStringLiteral("b@x.test"), QStringLiteral("c@x.test")}},
+    };
+    SmtpTestServer server({QStringLiteral("implicit"), QStringLiteral("orders:pw"), {}});
+    useServer(server, SmtpSettings::Security::Implicit, QStringLiteral("pw"));
+    auto email = smtpEmail();
+    int sent = 0;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(email->Email(QStringLiteral("Invoice"), QStringLiteral("T"), {}, {}, {}, QString::fromLatin1(c.list))) << c.list;
+        ASSERT_EQ(server.messages().size(), ++sent) << c.list;
+        EXPECT_EQ(server.envelope(sent - 1)[QStringLiteral("to")].toArray(), c.to) << c.list;
+    }
+    EXPECT_TRUE(answers.asked.empty()) << prompts().join(QLatin1Char('|')).toStdString();
+}
+
+// Without Email_SetSmtpConfig the server and the sender come from the
+// installation's settings; the login is never traced.
+TEST_F(EmailSmtp, TheServerAndSenderComeFromTheSettings)
+{
+    SmtpTestServer server({QStringLiteral("starttls"), QStringLiteral("orders:s3cret"), {}});
+    useServer(server, SmtpSettings::Security::StartTls, QStringLiteral("s3cret"));
+    settings->smtp.host = QStringLiteral("127.0.0.1");
+    settings->from = QStringLiteral("sales@x.test");
+    clsEmail email(settings);
+    email.Email_SetSendMethod(ESM_SMTP);
+    EXPECT_TRUE(email.Email(QStringLiteral("Invoice"), QStringLiteral("T"), {}, {}, {}, QStringLiteral("r@x.test")));
+    EXPECT_TRUE(answers.asked.empty()) << prompts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.envelope(0)[QStringLiteral("from")].toString(), QStringLiteral("sales@x.test"));
+    EXPECT_FALSE(email.GetEmailLog().contains(QStringLiteral("s3cret")));
+}
+
 // A batch sends several mails over the one connection.
 TEST_F(EmailSmtp, BatchOfMails)
 {
