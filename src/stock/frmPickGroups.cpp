@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSet>
 
@@ -762,7 +763,12 @@ void frmPickGroups::cmdExport_Click()
     }
 }
 
-void frmPickGroups::cmdClose_Click() { close(); }
+void frmPickGroups::cmdClose_Click()
+{
+    // In the main window the MDI frame closes with it (no empty frame stays in the Window list).
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    (frame ? static_cast<QWidget*>(frame) : this)->close();
+}
 
 // --- size and layout ----------------------------------------------------------------
 
