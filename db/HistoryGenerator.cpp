@@ -1165,8 +1165,7 @@ void Writer::writeDocuments()
                        cancelled ? none : QVariant(at(despatch)), s.status == 10 ? QVariant(at(s.holdReview).date().startOfDay()) : none,
                        mv(s.lineWeight), mv(s.lineValue), mv(s.freight), mv(s.net), mv(s.vat), mv(s.total), s.country,
                        HomeCurrency, 1, done ? QVariant(s.invoiceNumber) : none, done ? QVariant(at(s.invoiceTime)) : none,
-                       done ? QVariant(at(s.invoiceTime + 30 * Day).date().startOfDay()) : none,
-                       QStringLiteral("30 days net"), s.freight.isZero() ? none : QVariant(freightRate),
+                       none, none, s.freight.isZero() ? none : QVariant(freightRate), // terms: writePaymentTerms
                        s.freight.isZero() ? none : mv(s.freightVat), cancelled ? QVariant(s.user) : none,
                        cancelled ? QVariant(at(s.time + Day)) : none, s.user, at(done ? s.invoiceTime : s.time)});
             int id = 0;
@@ -1401,6 +1400,7 @@ HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
         o.end = QDateTime::currentDateTime();
     Writer writer(connection, o);
     HistoryResult result = writer.run();
+    HistoryPostings::writePaymentTerms(connection, o.company);
     result.vouchers = HistoryPostings::write(connection, o.company).total();
     return result;
 }

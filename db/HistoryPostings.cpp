@@ -1,6 +1,7 @@
 #include "HistoryPostings.h"
 
 #include "core/modAppPublicHelpers.h"
+#include "core/modAppPublicQLA.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modLDXAccounts.h"
@@ -443,6 +444,47 @@ private:
 } // namespace
 
 namespace HistoryPostings {
+
+qint64 writePaymentTerms(ado::Connection& connection, const QString& company)
+{
+    ToolSession session(connection, company);
+    const ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
+    if (!control || control->Eof())
+        return 0;
+    const int rule = int(modDatabase::NullToLong(control->Fields(QStringLiteral("PAYMENT_TERMS_RULE")).Value()));
+    const QString literal = text(control->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value());
+    QSqlQuery q = connection.run(
+        QStringLiteral("SELECT S.Order_Number, S.Order_Sub_Id, S.Order_Sub_Status, S.UPDATED_AT, G.Payment_Terms"
+                       " FROM KVN.Order_Sub S JOIN KVN.Orders O ON O.Company = S.Company AND O.Order_Number = S.Order_Number"
+                       " LEFT JOIN VOLMAR.KRTG01 G ON G.G01_DBKey = O.Company || O.Account || '00' WHERE S.Company = ?"),
+        {company}, false);
+    struct Row {
+        QVariant order, sub, due;
+        QString terms;
+    };
+    std::vector<Row> rows;
+    while (q.next()) {
+        const QString code = text(q.value(4));
+        Row r{q.value(0), q.value(1), QVariant(), literal};
+        if (rule == 1 && q.value(2).toInt() != 5) {
+            const QDate due = modLDX::GetDueDate(code, q.value(3).toDateTime());
+            r.due = QDateTime(due, QTime(0, 0));
+            r.terms = lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon) + u' '
+                      + due.toString(modAppPublic::GetQLADateFormat());
+        } else if (rule == 2) {
+            r.terms = lgs(QStringLiteral("Ctrl0027"), QStringLiteral("Payment Terms"), tsColon) + u' '
+                      + modLDX::GetPaymentTermsName(code);
+        }
+        rows.push_back(r);
+    }
+    for (const Row& r : rows)
+        connection.run(QStringLiteral("UPDATE KVN.Order_Sub SET Payment_Terms = ?, Due_Date = ? WHERE Company = ?"
+                                      " AND Order_Number = ? AND Order_Sub_Id = ?"),
+                       {r.terms.isEmpty() ? QVariant() : QVariant(r.terms), r.due.isValid() ? r.due : QVariant(), company, r.order,
+                        r.sub},
+                       false);
+    return qint64(rows.size());
+}
 
 PostingCounts write(ado::Connection& connection, const QString& company)
 {

@@ -23,4 +23,11 @@ namespace HistoryPostings {
 
 PostingCounts write(ado::Connection& connection, const QString& company);
 
+// The payment terms text and due date of every delivery of the company as
+// the sales window writes them by the company's rule (PAYMENT_TERMS_RULE):
+// 1 the due date of the customer's terms at the delivery's last save (not for
+// quotations), 2 "Payment Terms: " and the terms' name, else the company's
+// literal. Returns the deliveries written.
+qint64 writePaymentTerms(ado::Connection& connection, const QString& company);
+
 } // namespace HistoryPostings

@@ -244,6 +244,7 @@ VALUES
   ('001', 'SCHUL26', 'Schools Programme 2026'),
   ('001', 'MESSE26', 'Paperworld Trade Fair 2026'),
   ('001', 'WEBSHOP', 'Web Shop'),
+  ('001', 'SORTIM', 'Standard Range'),
   ('002', 'WARTUNG', 'Maintenance Contracts');
 
 INSERT INTO QLAView.T51_VIEW_ALL_CO
@@ -995,6 +996,9 @@ VALUES
   ('001', 'COF-GROUND-500', 'Ground Coffee, 500 g', NULL, NULL, 12, 1, 1, 3, '500 g', 0.5, 'KG-500', 'EUR', 4.6, 1, 1, NULL, '09012100', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'TEA-BLACK-100', 'Black Tea, box of 100 bags', NULL, NULL, 12, 1, 1, 2, '100', 0.2, 'TS-100', 'EUR', 3.1, 1, 1, NULL, '09024000', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0),
   ('001', 'CAT-SUGAR-500', 'Sugar Sticks, box of 500', NULL, NULL, 12, 1, 1, 2, '500', 2.1, 'ZS-500', 'EUR', 6.2, 1, 1, NULL, '17019910', 0, TO_DATE('20250601 00:00:00', 'yyyymmdd hh24:mi:ss'), 0);
+
+-- Company 001 wants a project on every product (project rule 1).
+UPDATE KVN.Products SET Project = 'SORTIM' WHERE Company = '001' AND Project IS NULL;
 
 INSERT INTO KVN.Product_Prices
   (Company, Product_Code, Price_Band, Start_Date, Price, UPDATED_BY, UPDATED_AT)

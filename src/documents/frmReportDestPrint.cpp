@@ -388,12 +388,14 @@ bool frmReportDest::EmailDocument(const QString& Recipients)
         return false;
     modLDXEInvoice::ApplyEInvoice(modLDXEInvoice::Route::AutoEmail, p, credit, path);
     const QString fileName = modAppPublic::FileNameFromPath(path);
-    const bool prepared = modEmail::SendEmail(subject, message, fileName, path, QString(), Recipients, false);
+    // One message when the mail cannot be made: why, and where the PDF is kept.
+    QString failure;
+    const bool prepared = modEmail::PrepareEmail(subject, message, fileName, path, Recipients, failure);
     if (prepared)
         trace(QStringLiteral("*** ReportDest/Mail ; ") + fileName + QStringLiteral(" prepared for ") + Recipients
               + QStringLiteral(" ***"));
     else
-        modEmail::KeepUnsentDocument(path);
+        modEmail::KeepUnsentDocument(path, failure);
     QFile::remove(path);
     return prepared;
 }

@@ -352,10 +352,15 @@ void frmReports::FormLoad()
     const QString name = p.Name();
     QString caption = lgs(QStringLiteral("cmdViewDocs"), QStringLiteral("View Documents"));
     const QString orderLabel = lgs(QStringLiteral("LitOrderNumber"), QStringLiteral("Order Number")) + u' ';
+    // No invoice number: no number on the right (never the header's placeholder).
+    LDXFormHeader->setCaptionRight(QString());
     if (sameName(name, "frmSalesOrders")) {
+        // An order not saved yet has no number: it is a draft.
+        const QString order = p.OrderNumber().trimmed().isEmpty() ? lgs(QStringLiteral("LitDraft"), QStringLiteral("Draft"))
+                                                                   : p.OrderFormatted();
         caption += QStringLiteral(" - ") + lgs(QStringLiteral("LitSalesOrders"), QStringLiteral("Sales Orders")) + QStringLiteral(" - ")
-                   + p.ControlText(IDocumentSource::Control::zqddCustomer) + QStringLiteral(", ") + p.OrderFormatted();
-        LDXFormHeader->setCaptionLeft(orderLabel + p.OrderFormatted());
+                   + p.ControlText(IDocumentSource::Control::zqddCustomer) + QStringLiteral(", ") + order;
+        LDXFormHeader->setCaptionLeft(orderLabel + order);
         if (!p.InvoiceNumber().trimmed().isEmpty())
             LDXFormHeader->setCaptionRight(lgs(QStringLiteral("Order0028"), QStringLiteral("Invoice Number")) + u' '
                                            + QStringLiteral("%1").arg(p.InvoiceNumber().trimmed().toLongLong(), 6, 10, QChar(u'0')));
@@ -653,12 +658,12 @@ QString frmReports::DocumentName(int Tab, bool& Issued) const
     }
     case TabDelNote:
         word = tabReports->tabText(TabDelNote);
-        Issued = p.GetOrderStatus_Current() == 100 && p.GetOrderStatus_Original() == 100;
+        Issued = p.GetOrderStatus_Current() == 100 && p.GetOrderStatus_Original() == 100 && !p.OrderNumber().trimmed().isEmpty();
         number = p.OrderFormatted();
         break;
     case TabPickList:
         word = lgs(QStringLiteral("LitPickList"), QStringLiteral("Pick List"));
-        Issued = p.GetOrderStatus_Current() >= 20;
+        Issued = p.GetOrderStatus_Current() >= 20 && !p.OrderNumber().trimmed().isEmpty();
         number = p.OrderFormatted();
         break;
     case TabCrNote:

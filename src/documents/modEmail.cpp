@@ -35,6 +35,32 @@ bool SendEmail(const QString& Subject, const QString& Body, const QString& Attac
     }
 }
 
+bool PrepareEmail(const QString& Subject, const QString& Body, const QString& AttachmentName,
+                  const QString& AttachmentPath, const QString& SendTo, QString& Failure)
+{
+    clsEmail& service = clsEmail::Default();
+    struct Quiet {
+        clsEmail& s;
+        ~Quiet() { s.setQuiet(false); }
+    } quiet{service};
+    service.setQuiet(true);
+    Failure.clear();
+    try {
+        if (service.Email(Subject, Body.isEmpty() ? QStringLiteral(" ") : Body, AttachmentName, AttachmentPath, QString(),
+                          SendTo, false))
+            return true;
+        Failure = service.LastFailure();
+    } catch (const LdxError& e) {
+        Failure = e.description();
+    } catch (const std::exception& e) {
+        Failure = QString::fromLocal8Bit(e.what());
+    }
+    if (Failure.isEmpty())
+        Failure = QStringLiteral("Failed to create a mail item.");
+    modTrace::Trace(QStringLiteral("E-mail not prepared: ") + Failure);
+    return false;
+}
+
 QString KeepDocument(const QString& Path, const QString& Folder)
 {
     const QString source = QStringLiteral("KeepDocument");
@@ -55,6 +81,23 @@ QString KeepDocument(const QString& Path, const QString& Folder)
                        QStringLiteral("Unable to move %1 to %2: %3").arg(Path, folder, file.errorString()));
     modTrace::Trace(QStringLiteral("Document kept as ") + target);
     return target;
+}
+
+void KeepUnsentDocument(const QString& Path, const QString& Reason)
+{
+    if (Reason.isEmpty()) {
+        KeepUnsentDocument(Path);
+        return;
+    }
+    if (!QFile::exists(Path))
+        return;
+    const QString kept = KeepDocument(Path, UnsentDocuments());
+    modAppPublic::ShowMessage(lgs(QStringLiteral("MsgMailNotPrepared"), QStringLiteral("The e-mail could not be prepared: %1"),
+                                  tsNone, Reason)
+                                  + QStringLiteral("\r\n\r\n")
+                                  + lgs(QStringLiteral("MsgDocumentKeptAs"), QStringLiteral("The document has been kept as %1"),
+                                        tsNone, kept),
+                              MessageRoutine::Exclamation);
 }
 
 void KeepUnsentDocument(const QString& Path)

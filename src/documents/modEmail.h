@@ -16,6 +16,11 @@ namespace modEmail {
 bool SendEmail(const QString& Subject, const QString& Body, const QString& AttachmentName,
                const QString& AttachmentPath, const QString& Prompt, const QString& SendTo, bool AutoSend);
 
+// The same, left for the user, without any message: false with the reason
+// in Failure (the automatic mail of a document tells the user once).
+bool PrepareEmail(const QString& Subject, const QString& Body, const QString& AttachmentName,
+                  const QString& AttachmentPath, const QString& SendTo, QString& Failure);
+
 // Folders under "<Documents>/QLA-LDX".
 inline QString UnsentDocuments() { return QStringLiteral("Unsent documents"); }
 inline QString UnprintedDocuments() { return QStringLiteral("Unprinted documents"); }
@@ -27,5 +32,7 @@ QString KeepDocument(const QString& Path, const QString& Folder);
 // The document of a mail that was not prepared: kept among the unsent
 // documents, and the user told where. Nothing when the file is gone.
 void KeepUnsentDocument(const QString& Path);
+// The same, the one message saying why the mail was not prepared.
+void KeepUnsentDocument(const QString& Path, const QString& Reason);
 
 } // namespace modEmail

@@ -309,12 +309,15 @@ TEST_P(CoreRights, StockAccountsFollowEditsOfTheCachedRows)
 TEST_P(CoreRights, ProductAndGroupLookups)
 {
     CoreDatabase s(GetParam());
+    s.db().exec(QStringLiteral("UPDATE %1 SET Project = NULL WHERE Company = '001' AND Product_Code = 'PAP-A3-80'")
+                    .arg(s.db().tableName(QStringLiteral("KVN.Products"))));
     EXPECT_EQ(modLDX::GetProductGroupName(5), QStringLiteral("Printer Supplies"));
     EXPECT_EQ(modLDX::GetProductGroupCostCentre(5), QStringLiteral("300"));
     EXPECT_EQ(modLDX::GetProductGroupName(99), QString());
     EXPECT_EQ(modLDX::GetProductGroupCostCentre(99), QString());
     EXPECT_EQ(modLDX::GetProductProject(QStringLiteral("CAL-DESK-27")), QStringLiteral("SCHUL26"));
-    EXPECT_EQ(modLDX::GetProductProject(QStringLiteral("PAP-A4-80")), QString());
+    EXPECT_EQ(modLDX::GetProductProject(QStringLiteral("PAP-A4-80")), QStringLiteral("SORTIM"));
+    EXPECT_EQ(modLDX::GetProductProject(QStringLiteral("PAP-A3-80")), QString()) << "no project";
     EXPECT_EQ(modLDX::GetProductProject(QStringLiteral("NO-SUCH")), QString());
     EXPECT_TRUE(modLDX::IsServiceProduct(QStringLiteral("SRV-EXPRESS")));
     EXPECT_FALSE(modLDX::IsServiceProduct(QStringLiteral("PAP-A4-80")));

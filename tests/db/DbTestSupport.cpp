@@ -182,6 +182,17 @@ QStringList referenceFaults(ado::Connection& c)
         {"product project without its project",
          "SELECT COUNT(*) FROM KVN.Products P WHERE P.Project IS NOT NULL AND NOT EXISTS (SELECT 1"
          " FROM QLAView.Project_Master M WHERE M.Company_Number = P.Company AND M.Project_Code = P.Project)"},
+        {"product without a project where the project rule asks for one",
+         "SELECT COUNT(*) FROM KVN.Products P JOIN KVN.Control C ON C.Company = P.Company"
+         " WHERE C.QLA_Project_Rule = 1 AND P.Project IS NULL"},
+        {"order line without a project where the project rule asks for one",
+         "SELECT COUNT(*) FROM KVN.Order_Sub_Lines L JOIN KVN.Control C ON C.Company = L.Company"
+         " WHERE C.QLA_Project_Rule = 1 AND L.Project IS NULL"},
+        {"delivery whose payment terms do not follow the company's rule",
+         "SELECT COUNT(*) FROM KVN.Order_Sub S JOIN KVN.Control C ON C.Company = S.Company"
+         " WHERE (C.PAYMENT_TERMS_RULE = 2 AND (S.Payment_Terms IS NULL OR S.Payment_Terms NOT LIKE 'Payment Terms: %'"
+         " OR S.Due_Date IS NOT NULL)) OR (C.PAYMENT_TERMS_RULE = 0 AND (S.Payment_Terms <> C.PAYMENT_TERMS_LITERAL"
+         " OR S.Due_Date IS NOT NULL))"},
         {"currency without its accounting currency record",
          "SELECT COUNT(*) FROM (SELECT Company, PO_Currency AS Currency FROM KVN.Products UNION ALL"
          " SELECT Company, CURRENCY FROM KVN.Suppliers) X WHERE X.Currency IS NOT NULL AND NOT EXISTS (SELECT 1"

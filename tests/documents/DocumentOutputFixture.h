@@ -57,7 +57,7 @@ public:
     std::unique_ptr<StoredDocumentSource> base;
     QString name;
     std::optional<int> current, original, poStatus;
-    std::optional<QString> returnNumber, invoiceNumber, poNumber, orderFormatted;
+    std::optional<QString> orderNumber, returnNumber, invoiceNumber, poNumber, orderFormatted;
     std::optional<bool> external, hide;
     std::optional<int> language;
     std::optional<QString> deliveryAddress, invoiceAddress, custEmail, buyerEmail, customer;
@@ -67,7 +67,7 @@ public:
     QString failing;
 
     QString Name() const override { return name; }
-    QString OrderNumber() const override { return base ? base->OrderNumber() : QString(); }
+    QString OrderNumber() const override { return orderNumber.value_or(base ? base->OrderNumber() : QString()); }
     int OrderSubId() const override { return base ? base->OrderSubId() : 0; }
     QString OrderFormatted() const override
     {

@@ -701,13 +701,38 @@ TEST_P(PrintRunTest, MailNotPreparedKeepsItsPdfAndPrintsEveryCopy)
     auto w = mailedInvoice();
     EXPECT_FALSE(open(*w, 1, 1));
     EXPECT_EQ(printed({device}, form->mrptDocument->PageCount()), std::vector<int>{2});
-    ASSERT_FALSE(m_answers.asked.empty());
+    ASSERT_EQ(m_answers.asked.size(), 1u) << "one message: " << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().last().startsWith(QStringLiteral("The e-mail could not be prepared: "))) << prompts().join(u'|').toStdString();
     EXPECT_TRUE(prompts().last().contains(QStringLiteral("has been kept as"))) << prompts().join(u'|').toStdString();
     const QString kept = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                          + QStringLiteral("/QLA-LDX/Unsent documents");
     EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(traced(QStringLiteral("ReportDest/Mail ;")), 0) << "nothing traced as sent";
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(u' ').toStdString();
+}
+
+// No desktop mail program (the automatic choice of method): one message says
+// so and where the PDF was kept; the addressee prints every copy.
+TEST_P(PrintRunTest, AutoMailWithoutAMailProgramSaysSoOnce)
+{
+    REQUIRE_CUPS();
+    setControl("ALLOW_AUTO_EMAILING", 1);
+    Registry::setValue(Registry::Root::CurrentUser, MailKey, QStringLiteral("Mail Program"), path(QStringLiteral("no-such-mailer")));
+    clsEmail::Default().Email_SetSendMethod(ESM_Auto);
+    const QString device = name("nomailer");
+    rows(1, {{A, device}});
+    auto w = mailedInvoice();
+    EXPECT_FALSE(open(*w, 1, 1));
+    EXPECT_EQ(printed({device}, form->mrptDocument->PageCount()), std::vector<int>{2});
+    ASSERT_EQ(m_answers.asked.size(), 1u) << prompts().join(u'|').toStdString();
+    const QString said = prompts().last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The e-mail could not be prepared: No mail program was found"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Outlook")) || said.contains(QStringLiteral("Lotus"))) << said.toStdString();
+    const QString kept = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         + QStringLiteral("/QLA-LDX/Unsent documents");
+    EXPECT_TRUE(said.contains(QStringLiteral("The document has been kept as ") + kept)) << said.toStdString();
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(drafts().isEmpty());
 }
 
 TEST_P(PrintRunTest, DocumentDestinationsWaitingScreenshot)

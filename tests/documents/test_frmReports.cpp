@@ -176,6 +176,9 @@ TEST_P(ViewerTest, DocumentNameAndIssuedByTab)
          QStringLiteral("Delivery Note - Draft.pdf"), false},
         {"pick list in picking", "frmSalesOrders", 2, QString(), 20, 20, {}, 0, QStringLiteral("Pick List 06-000123-01.pdf"), true},
         {"pick list on hold", "frmSalesOrders", 2, QString(), 10, 10, {}, 0, QStringLiteral("Pick List - Draft.pdf"), false},
+        {"unsaved order's delivery note", "frmSalesOrders", 1, QString(), 100, 100, {}, 0,
+         QStringLiteral("Delivery Note - Draft.pdf"), false},
+        {"unsaved order's pick list", "frmSalesOrders", 2, QString(), 20, 20, {}, 0, QStringLiteral("Pick List - Draft.pdf"), false},
         {"unsaved credit note", "frmSalesReturns", 3, QString(), 0, 0, QString(), 0, QStringLiteral("Credit Note - Draft.pdf"), false},
         {"credit note", "frmSalesReturns", 3, QString(), 0, 0, QStringLiteral("000045"), 0, QStringLiteral("Credit Note 000045.pdf"), true},
         {"aborted purchase order", "frmPurchOrders", 4, QString(), 0, 0, {}, -10, QStringLiteral("Purchase Order - Draft.pdf"), false},
@@ -186,6 +189,7 @@ TEST_P(ViewerTest, DocumentNameAndIssuedByTab)
         Window w = statusWindow(c.window, c.original, c.current, c.returnNumber, c.poStatus);
         w.poNumber = QStringLiteral("26000077");
         w.orderFormatted = QStringLiteral("06-000123-01");
+        w.orderNumber = QString(c.what).startsWith(QLatin1String("unsaved")) ? QString() : QStringLiteral("06000123");
         frmReports v;
         v.mfrmParent = &w;
         v.LDXFormHeader->setCaptionRight(c.invoiceCaption);
@@ -234,6 +238,26 @@ TEST_P(ViewerTest, SalesOrderOpensTheInvoiceAndLoadsTheOtherTabsWhenShown)
     EXPECT_EQ(v.mrptDocuments[1].get(), note) << "a loaded tab is not loaded again";
     EXPECT_EQ(traced(QStringLiteral("Reports/LR 01:  Report = ")), 2);
     EXPECT_TRUE(m_answers.asked.empty()) << prompts().join(u'|').toStdString();
+}
+
+// An order not saved yet: its documents are drafts by name, header and title.
+TEST_P(ViewerTest, AnUnsavedOrderIsNamedAsADraft)
+{
+    auto w = invoice();
+    w->orderNumber = QString();
+    w->invoiceNumber = QString();
+    w->orderFormatted = QStringLiteral("00-000000-01");
+    w->current = 100;
+    frmReports& v = open(*w);
+    EXPECT_EQ(v.LDXFormHeader->CaptionRight(), QString());
+    EXPECT_EQ(v.LDXFormHeader->CaptionLeft(), QStringLiteral("Order Number Draft"));
+    EXPECT_TRUE(v.windowTitle().endsWith(QStringLiteral(", Draft"))) << v.windowTitle().toStdString();
+    for (int tab : {int(frmReports::TabInvoice), int(frmReports::TabDelNote), int(frmReports::TabPickList)}) {
+        bool issued = true;
+        const QString name = v.DocumentName(tab, issued);
+        EXPECT_FALSE(issued) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" - Draft.pdf"))) << name.toStdString();
+    }
 }
 
 TEST_P(ViewerTest, TabsSwitchedOffBySystemTypeMergeAndPicking)

@@ -2,8 +2,8 @@
 // alike: a generated three-line order of the demo history, entered again
 // through the window, gives the same lines, VAT rows and invoice voucher,
 // and the same accounts and quantities in its cost of sales and stock issue.
-// Left out: keys, numbers, dates and stamps, the header and delivery rows
-// (the generator fills them its own way) and the values at the weighted
+// Left out: keys, numbers, dates and stamps, the header row (the generator
+// fills it its own way) and the values at the weighted
 // average cost (the window's issue comes after the whole history).
 
 #include "SalesSave.h"
@@ -89,7 +89,8 @@ TEST_P(SalesCrossCheck, AGeneratedOrderEnteredThroughTheWindowGivesTheSameRows)
     for (const char* t : {"KVN.Order_Sub_Lines", "KVN.Order_Sub_VAT"})
         EXPECT_EQ(tableRows(s.db(), t, mine, keys).join(u'\n').toStdString(), tableRows(s.db(), t, generated, keys).join(u'\n').toStdString()) << t;
     for (const char* column : {"Total_Line_Weight", "Total_Line_Value", "Freight_Cost", "Invoice_Net", "VAT", "Invoice_Total",
-                               "Warehouse_Id", "Delivery_Address", "Currency", "Invoice_Type", "Order_Sub_Status"})
+                               "Warehouse_Id", "Delivery_Address", "Currency", "Invoice_Type", "Order_Sub_Status",
+                               "Payment_Terms", "Due_Date", "Country_Code"})
         EXPECT_EQ(tableRows(s.db(), "KVN.Order_Sub", mine, {}).value(0).split(u'|').filter(QString::fromLatin1(column).toLower() + u'='),
                   tableRows(s.db(), "KVN.Order_Sub", generated, {}).value(0).split(u'|').filter(QString::fromLatin1(column).toLower() + u'='))
             << column;

@@ -42,13 +42,16 @@ TEST_P(SalesPostings, TheInvoiceVoucherOfAThreeLineOrder)
                               .arg(today)});
     // Line VAT is the growth of the rate's rounded running VAT; the freight
     // (14.50 for 14.8 kg) joins the 19 % rate.
+    // The product lines carry their project and cost centre, the freight its cost centre.
     const QString common = QStringLiteral("|currency=EUR|net_amount_actual=0|book_text=26-000001-01|v_code=C|a_codes=100|"
                                           "v_code_2=|a_codes_2=|match_no=|vat_actual=0");
+    const QString project = QStringLiteral("|currency=EUR|net_amount_actual=0|book_text=26-000001-01|v_code=B|a_codes=SORTIM100|"
+                                           "v_code_2=|a_codes_2=|match_no=|vat_actual=0");
     EXPECT_EQ(tableRows(s.db(), "KVN.TRANS_INVOICE_DETAIL", of, {"Invoice_Id"}),
               (QStringList{
-                  QStringLiteral("detail_id=1|account=4000000|debit_or_credit=C|net_amount_home=38.4|vat_code=01|vat_home=7.3") + common,
-                  QStringLiteral("detail_id=2|account=4000000|debit_or_credit=C|net_amount_home=43.5|vat_code=02|vat_home=3.05") + common,
-                  QStringLiteral("detail_id=3|account=4000000|debit_or_credit=C|net_amount_home=9.92|vat_code=01|vat_home=1.88") + common,
+                  QStringLiteral("detail_id=1|account=4000000|debit_or_credit=C|net_amount_home=38.4|vat_code=01|vat_home=7.3") + project,
+                  QStringLiteral("detail_id=2|account=4000000|debit_or_credit=C|net_amount_home=43.5|vat_code=02|vat_home=3.05") + project,
+                  QStringLiteral("detail_id=3|account=4000000|debit_or_credit=C|net_amount_home=9.92|vat_code=01|vat_home=1.88") + project,
                   QStringLiteral("detail_id=4|account=4400000|debit_or_credit=C|net_amount_home=14.5|vat_code=01|vat_home=2.76") + common,
               }));
     EXPECT_EQ(tableRows(s.db(), "KVN.TRANS_INVOICE_TOTALS", of, {"Invoice_Id", "Due_Date_YMD"}),
@@ -89,7 +92,7 @@ TEST_P(SalesPostings, TheCostOfSalesAndTheStockIssueOfAThreeLineOrder)
                                          "tax_required=|fa_disposal_rate=|conversion_rate=")
                               .arg(today)});
     const QString tail = QStringLiteral("|vat_code=00|vat_home=0|currency=EUR|net_amount_actual=0|book_text=26-000001-01|");
-    const QString cos = QStringLiteral("v_code=C|a_codes=100|v_code_2=|a_codes_2=|match_no=|vat_actual=0");
+    const QString cos = QStringLiteral("v_code=B|a_codes=SORTIM100|v_code_2=|a_codes_2=|match_no=|vat_actual=0");
     const QString stock = QStringLiteral("v_code=|a_codes=|v_code_2=|a_codes_2=|match_no=|vat_actual=0");
     QStringList pairs;
     int id = 0;

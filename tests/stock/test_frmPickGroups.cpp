@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -764,6 +765,10 @@ TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
             ASSERT_NE(form, nullptr);
             EXPECT_TRUE(form->IsLoaded());
             EXPECT_EQ(form->fgPickGroups()->rows(), 1 + int(demoOutline.size()));
+            // Close by a click takes the frame along: the Window list is empty again.
+            QTest::mouseClick(form->cmdClose(), Qt::LeftButton);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty());
         }
         modForms::ClearForms();
         modStockForms::RegisterStockForms();

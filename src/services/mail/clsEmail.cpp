@@ -59,9 +59,13 @@ clsEmail& clsEmail::Default()
     return instance;
 }
 
-void clsEmail::warn(const QString& text) const
+void clsEmail::warn(const QString& text, const QString& reason)
 {
-    MessageRoutine::show({text, MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
+    // The first reason is the one that says why: later texts only follow from it.
+    if (m_lastFailure.isEmpty())
+        m_lastFailure = reason.isEmpty() ? text : reason;
+    if (!m_quiet)
+        MessageRoutine::show({text, MessageRoutine::OKOnly | MessageRoutine::Exclamation, EmailTitle()});
 }
 
 void clsEmail::Email_SetSmtpConfig(const QString& Server, const QString& FromAddress)
@@ -86,6 +90,7 @@ bool clsEmail::Email_Batch_Start()
 {
     QString log = QStringLiteral("Email_Batch_Start");
     bool ok = false;
+    m_lastFailure.clear();
 
     if (mlngSendMethod == ESM_Auto) {
         bool isNumber = false;
@@ -104,7 +109,8 @@ bool clsEmail::Email_Batch_Start()
             ok = true;
         } catch (const LdxError& e) {
             warn(QStringLiteral("Error '") + num(e) +
-                 QStringLiteral("' occurred when attempting to use SMTP to send e-mail.") + CrLf + CrLf +
+                     QStringLiteral("' occurred when attempting to use SMTP to send e-mail.") + CrLf + CrLf +
+                     e.description(),
                  e.description());
         }
     }
@@ -119,6 +125,7 @@ bool clsEmail::Email_Batch_Start()
             ok = MailProgram::exists(program);
             if (!ok)
                 warn(QStringLiteral("Unable to create e-mail.") + CrLf + CrLf +
+                         QStringLiteral("The mail program \"%1\" was not found.").arg(program),
                      QStringLiteral("The mail program \"%1\" was not found.").arg(program));
         }
     }
@@ -129,7 +136,8 @@ bool clsEmail::Email_Batch_Start()
         ok = m_client->Start(&error);
         if (!ok)
             warn(QStringLiteral("Error '") + QString::number(LdxError::GeneralError) +
-                 QStringLiteral("' occurred when attempting to use Lotus Notes to send e-mail.") + CrLf + CrLf +
+                     QStringLiteral("' occurred when attempting to use Lotus Notes to send e-mail.") + CrLf + CrLf +
+                     error,
                  error);
     }
 
@@ -144,7 +152,7 @@ bool clsEmail::Email_Batch_Start()
             log += CrLf + QStringLiteral("Mail program: ") + m_settings->mailClientProgram();
         } else {
             ok = false;
-            warn(QStringLiteral("Outlook failed, error ") + QString::number(LdxError::GeneralError) + CrLf + error);
+            warn(QStringLiteral("Outlook failed, error ") + QString::number(LdxError::GeneralError) + CrLf + error, error);
         }
     }
 
@@ -217,7 +225,7 @@ bool clsEmail::Email_Batch_Send(const QString& Subject, const QString& MsgText, 
     if (pending) {
         mstrEmailLog = QStringLiteral("Error '") + num(*pending) + QStringLiteral("' occurred while creating a mail item.") +
                        CrLf + CrLf + pending->description() + CrLf + CrLf + log;
-        warn(mstrEmailLog);
+        warn(mstrEmailLog, pending->description());
     }
     // The staged copy goes with its folder (unless a program still reads it).
     staging.reset();

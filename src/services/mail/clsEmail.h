@@ -39,13 +39,19 @@ public:
     void Email_SetSmtpConfig(const QString& Server, const QString& FromAddress);
 
     int SendMethod() const { return mlngSendMethod; }
+    // Quiet: failures are not shown, only kept (LastFailure), for a caller
+    // that tells the user once (the automatic mail of a document).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    // The reason of the last call's failure in a few words; empty after success.
+    QString LastFailure() const { return m_lastFailure; }
     // Back ends, open for tests (wait limit, last files written).
     clsEmailMapi& mapi() { return *m_mapi; }
     clsEmailClient& mailClient() { return *m_client; }
     clsEmailSmtp& smtp() { return *m_smtp; }
 
 private:
-    void warn(const QString& text) const;
+    // Shows the text unless quiet; Reason (or the text) becomes the last failure.
+    void warn(const QString& text, const QString& reason = QString());
 
     std::shared_ptr<IEmailSettings> m_settings;
     std::unique_ptr<clsEmailSmtp> m_smtp;
@@ -56,4 +62,6 @@ private:
     QString mstrSmtpFromAddress;
     QString mstrStartLog;
     QString mstrEmailLog;
+    bool m_quiet = false;
+    QString m_lastFailure;
 };
