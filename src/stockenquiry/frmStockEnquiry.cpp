@@ -124,7 +124,7 @@ void frmStockEnquiry::BuildCriteria()
 
     ResultGrid()->SetFrozenCols(0);
     ListGrid()->SetKey(QStringLiteral("Stock_Ledger_Id"), clsListGrid::NumericKey);
-    ListGrid()->SetValueRewrite([this](const QString& key, QString& value) { rewrite(key, value); });
+    ListGrid()->SetValueRewrite([this](int, const QString& key, QString& value) { rewrite(key, value); });
     fgData->setAutoSearch(FlexGrid::AutoSearchFromTop);
     fgData->setAutoSearchDelay(3);
     fgData->setGridColorFixed(QColor(153, 180, 209));
