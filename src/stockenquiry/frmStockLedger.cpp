@@ -181,7 +181,7 @@ bool frmStockLedger::OnLoad()
     lblUnitIssue->setCaption(ledgerLabel("LitUnitIssue", "Unit Issue"));
     lblQuantity->setCaption(ledgerLabel("LitQuantity", "Quantity"));
     lblValue->setCaption(lgs(QStringLiteral("Stock0052"), QStringLiteral("Value %1"), tsNone, currency()) + u':');
-    lblWAC->setCaption(ledgerLabel("LitAveCost", "Ave. CostFmt"));
+    lblWAC->setCaption(ledgerLabel("LitAveCost", "Ave. Cost"));
     chkMoveDate->setText(ledgerText("Stock0092", "Movement Date"));
     lblTo->setCaption(ledgerText("LitTo", "to"));
     const QString weekdays = modAppPublic::GetWeekdayNames();
@@ -367,13 +367,7 @@ EnquirySql frmStockLedger::BuildQuery() const
     EnquirySql out(QStringLiteral("Select SL.*, ") + typeName
                    + QStringLiteral(", QLA_User_Id, W1.Warehouse_Name as Warehouse_Name, W2.Warehouse_Name as Other_Warehouse_Name")
                    + QStringLiteral(" From ") + own + QStringLiteral(".Stock_Ledger SL "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Stock_Adjustment_Types AT On SL.ADJUSTMENT_TYPE_ID = AT.ADJUSTMENT_TYPE_ID "));
-    out.Append(QStringLiteral(" Left Join ") + own + QStringLiteral(".Users U On SL.Company = U.Company And SL.Updated_By = U.User_Id "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Warehouses W1 On SL.Company = W1.Company And SL.Warehouse_Id = W1.Warehouse_Id "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Warehouses W2 On SL.Company = W2.Company And SL.Other_Warehouse_Id = W2.Warehouse_Id"));
+    modStockDocuments::AppendMovementJoins(out);
     out.Append(QStringLiteral(" Where SL.Company = ?"), modSession::SessionCompany());
     out.AndEquals(QStringLiteral("SL.Product_Code"), productCode());
     m_dates->AppendTo(out, QStringLiteral("SL.Updated_At"));
@@ -395,7 +389,7 @@ void frmStockLedger::SetupGrid()
         Col::MakeColumn("Movement_Value_In", "Stock0056", "Plus", "VALUE", AmountFmt, right),
         Col::MakeColumn("Movement_Value_Out", "Stock0057", "Minus", "VALUE", AmountFmt, right),
         Col::MakeColumn("Stock_Value", "Stock0058", "Balance", "VALUE", AmountFmt, right),
-        Col::MakeColumn("WAC", "LitAveCost", "Ave. CostFmt", "", CostFmt, right),
+        Col::MakeColumn("WAC", "LitAveCost", "Ave. Cost", "", CostFmt, right),
         Col::MakeColumn("Warehouse_Name", "Stock0059", "In/Out", "WAREHOUSE"),
         Col::MakeColumn("Other_Warehouse_Name", "Stock0060", "Other", "WAREHOUSE"),
         Col::MakeColumn("Order_Number", "LitOrderNo", "Order No."),

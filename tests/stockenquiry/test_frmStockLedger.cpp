@@ -311,6 +311,7 @@ TEST_P(StockLedgerTest, ColumnsGroupsAndTheirValues)
     EXPECT_EQ(g.textMatrix(0, 2), "Quantity");
     EXPECT_EQ(g.textMatrix(1, 2), "Plus");
     EXPECT_EQ(g.textMatrix(0, 5), "Value EUR");
+    EXPECT_EQ(g.textMatrix(0, 8), "Ave. Cost");
     EXPECT_EQ(g.textMatrix(0, 9), "Warehouse");
     EXPECT_EQ(g.textMatrix(1, 10), "Other");
     EXPECT_TRUE(g.colHidden(g.colIndex("Adjustment_Type_Id")));
@@ -356,6 +357,7 @@ TEST_P(StockLedgerTest, WithoutStockValuesNoValueAnywhere)
     EXPECT_TRUE(w->fgTotals->colHidden(2));
     EXPECT_FALSE(w->zqnoValue->isVisible());
     EXPECT_FALSE(w->zqnoWAC->isVisible());
+    EXPECT_FALSE(w->lblValue->isVisible());
 }
 
 TEST_P(StockLedgerTest, DateHeaderSortsOldestFirstThenNewest)
