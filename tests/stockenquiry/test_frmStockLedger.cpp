@@ -389,20 +389,24 @@ TEST_P(StockLedgerTest, AddOnlyForActiveProductsOfWritableWindows)
         const char* name;
         const char* product;
         bool enquiry, enabled;
+        int userType = 1;
     } cases[] = {
         {"active", "ZZL-A", false, true},
         {"inactive", "ZZL-I", false, false},
         {"read-only window", "ZZL-A", true, false},
+        {"a user without right 8", "ZZL-A", false, false, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delete w.data();
+        coretest::setSessionUser(1, c.userType);
         w = new frmStockLedger;
         w->setBlnEnquiry(c.enquiry);
         ASSERT_TRUE(w->Load(QString::fromLatin1(c.product), {}));
-        EXPECT_EQ(w->blnEnquiry(), c.enquiry) << "kept as the opener set it";
+        EXPECT_EQ(w->blnEnquiry(), c.enquiry || c.userType == 3) << "kept as the opener set it, or made read-only";
         EXPECT_EQ(w->cmdAdd->isEnabled(), c.enabled);
     }
+    coretest::setSessionUser(1, 1);
 }
 
 TEST_P(StockLedgerTest, AddedMovementRequeriesTheLastRefreshAndReachesTheOpener)
