@@ -246,7 +246,7 @@ void EnquiryWindow::layoutControls()
     // Buttons down the selection frame's right edge.
     int y = gap;
     for (QPushButton* b : {cmdSearchNow, cmdNewSearch, cmdAction}) {
-        if (!b)
+        if (!b || !b->isVisibleTo(fraSelection))
             continue;
         b->setGeometry(w - gap - bw, y, bw, bh);
         y += bh + gap;
@@ -328,6 +328,31 @@ bool EnquiryWindow::RefreshData(bool SortOnly)
     } catch (const std::exception& e) {
         m_grid->EndLayout();
         busy.reset();
+        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+        return false;
+    }
+}
+
+bool EnquiryWindow::RequeryData()
+{
+    ado::RecordsetPtr held = Result();
+    if (!held)
+        return RefreshData(false);
+    if (!m_loaded || m_searching)
+        return false;
+    m_searching = true;
+    const auto done = qScopeGuard([this] { m_searching = false; });
+    try {
+        fgData->setRedraw(false);
+        const QString sort = held->Sort();
+        held->Requery();
+        m_grid->Bind(held, sort);
+        QApplication::processEvents();
+        SetupGrid();
+        m_grid->EndLayout();
+        return true;
+    } catch (const std::exception& e) {
+        m_grid->EndLayout();
         LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
         return false;
     }

@@ -64,6 +64,10 @@ public:
     // held result by the sort column and order. False after a failure
     // (reported with ZqMsg_Fail_List).
     bool RefreshData(bool SortOnly);
+    // The held result read again by its own statement and values (a new
+    // search when nothing is held), its sort kept; pending events are
+    // processed once. False after a failure (reported as by RefreshData).
+    bool RequeryData();
     // Search Now: the busy pointer, a new search; the first success lifts
     // the curtain and enables Export.
     bool SearchNow();

@@ -275,7 +275,7 @@ void clsListGrid::onFilterData(int row, int col, QString& value, int direction, 
     const QString key = m_grid->colKey(col);
     const bool toData = direction == FlexGrid::ToData;
     if (!toData && m_rewrite)
-        m_rewrite(key, value);
+        m_rewrite(row, key, value);
     value = FilterValue(key, value, toData);
     // An account's display text is final (no further column format).
     if (!toData && m_accountKeys.contains(key, Qt::CaseInsensitive))

@@ -115,7 +115,7 @@ public:
     QString FilterValue(const QString& colKey, const QString& value, bool toData) const;
     // A rewrite of display values the window makes before the value hook
     // (zero movements emptied, type names shortened, ...).
-    using ValueRewrite = std::function<void(const QString& colKey, QString& value)>;
+    using ValueRewrite = std::function<void(int row, const QString& colKey, QString& value)>;
     void SetValueRewrite(ValueRewrite rewrite) { m_rewrite = std::move(rewrite); }
     // Light yellow cells, light green selection.
     void ApplyListColours();

@@ -124,7 +124,7 @@ void frmStockEnquiry::BuildCriteria()
 
     ResultGrid()->SetFrozenCols(0);
     ListGrid()->SetKey(QStringLiteral("Stock_Ledger_Id"), clsListGrid::NumericKey);
-    ListGrid()->SetValueRewrite([this](const QString& key, QString& value) { rewrite(key, value); });
+    ListGrid()->SetValueRewrite([this](int, const QString& key, QString& value) { rewrite(key, value); });
     fgData->setAutoSearch(FlexGrid::AutoSearchFromTop);
     fgData->setAutoSearchDelay(3);
     fgData->setGridColorFixed(QColor(153, 180, 209));
@@ -309,13 +309,7 @@ EnquirySql frmStockEnquiry::BuildQuery() const
     out.Append(QStringLiteral(" From ") + own + QStringLiteral(".Stock_Ledger SL "));
     out.Append(QStringLiteral(" Left Join ") + own
                + QStringLiteral(".Products P On SL.Company = P.Company And SL.Product_Code = P.Product_Code "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Stock_Adjustment_Types AT On SL.ADJUSTMENT_TYPE_ID = AT.ADJUSTMENT_TYPE_ID "));
-    out.Append(QStringLiteral(" Left Join ") + own + QStringLiteral(".Users U On SL.Company = U.Company And SL.Updated_By = U.User_Id "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Warehouses W1 On SL.Company = W1.Company And SL.Warehouse_Id = W1.Warehouse_Id "));
-    out.Append(QStringLiteral(" Left Join ") + own
-               + QStringLiteral(".Warehouses W2 On SL.Company = W2.Company And SL.Other_Warehouse_Id = W2.Warehouse_Id"));
+    modStockDocuments::AppendMovementJoins(out);
     out.Append(QStringLiteral(" Where SL.Company = ?"), modSession::SessionCompany());
 
     if (voucherGroupChosen()) {

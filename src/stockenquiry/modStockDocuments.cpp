@@ -6,6 +6,8 @@
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "shell/EnquirySql.h"
 #include "shell/EnquiryWindow.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/modPopups.h"
@@ -69,6 +71,18 @@ void ViewMovementDocument(EnquiryWindow& window, int row)
         window.LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation, {}, l ? int(l->number()) : 0,
                                  l ? l->description() : QString::fromLocal8Bit(e.what()));
     }
+}
+
+void AppendMovementJoins(EnquirySql& sql)
+{
+    const QString own = modDatabase::OwnSchema();
+    sql.Append(QStringLiteral(" Left Join ") + own
+               + QStringLiteral(".Stock_Adjustment_Types AT On SL.ADJUSTMENT_TYPE_ID = AT.ADJUSTMENT_TYPE_ID "));
+    sql.Append(QStringLiteral(" Left Join ") + own + QStringLiteral(".Users U On SL.Company = U.Company And SL.Updated_By = U.User_Id "));
+    sql.Append(QStringLiteral(" Left Join ") + own
+               + QStringLiteral(".Warehouses W1 On SL.Company = W1.Company And SL.Warehouse_Id = W1.Warehouse_Id "));
+    sql.Append(QStringLiteral(" Left Join ") + own
+               + QStringLiteral(".Warehouses W2 On SL.Company = W2.Company And SL.Other_Warehouse_Id = W2.Warehouse_Id"));
 }
 
 } // namespace modStockDocuments

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 class EnquiryWindow;
+class EnquirySql;
 
 namespace modStockDocuments {
 
@@ -27,5 +28,9 @@ MovementDocument DocumentOf(const QString& adjustmentTypeId, const QString& orde
 // true; "Nothing to view for this Product Movement Type." for any other
 // type. Failures are reported through the window's LDXForm.
 void ViewMovementDocument(EnquiryWindow& window, int row);
+
+// The left joins of the ledger rows SL to their movement type AT, user U and
+// warehouses W1 (the row's) and W2 (the other of a transfer), appended.
+void AppendMovementJoins(EnquirySql& sql);
 
 } // namespace modStockDocuments

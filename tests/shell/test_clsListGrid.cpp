@@ -330,8 +330,10 @@ TEST(ListGridRules, WindowRewriteRunsBeforeTheValueHook)
     k.g.setTextMatrix(1, 1, QStringLiteral("A"));
     k.list.SetAccountColumns({QStringLiteral("Account")});
     QStringList seen;
-    k.list.SetValueRewrite([&](const QString& key, QString& value) {
+    QList<int> rows;
+    k.list.SetValueRewrite([&](int row, const QString& key, QString& value) {
         seen << key;
+        rows << row;
         if (key == QStringLiteral("Code") && value == QStringLiteral("0"))
             value.clear(); // zero movements shown empty
         if (key == QStringLiteral("Account") && value == QStringLiteral("A"))
@@ -343,6 +345,8 @@ TEST(ListGridRules, WindowRewriteRunsBeforeTheValueHook)
     EXPECT_EQ(k.g.textMatrix(1, 0), QStringLiteral("0")) << "the value itself kept";
     EXPECT_TRUE(seen.contains(QStringLiteral("Code")));
     EXPECT_FALSE(seen.contains(QString())) << "no header row reaches the rewrite";
+    EXPECT_TRUE(rows.contains(2)) << "the rewrite is told the cell's row";
+    EXPECT_FALSE(rows.contains(0));
 }
 
 TEST(ListGridExport, TitleBlock)
