@@ -889,7 +889,7 @@ TEST_P(CustomerHostileNames, SearchFindsTheCustomerAndShowsItsTexts)
     const QStringList decoys = ldxtest::HostileDecoys(name);
     const QString decoyAccounts[] = {QStringLiteral("1000100"), QStringLiteral("1000110")};
     for (int i = 0; i < decoys.size() && i < 2; ++i)
-        rename(decoyAccounts[i], decoys[i]);
+        rename(decoyAccounts[i], decoys[i].left(50));
     const char* kept[] = {"Invoice_Copies", "Price_Band", "Send_Auto_Emails", "Cost_Centre"};
     QStringList before;
     for (const char* k : kept)
