@@ -308,9 +308,11 @@ void frmProductsPopup::BuildControls()
     connect(txtOrigRef, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString upper = text.toUpper();
         if (upper != text) {
-            const int at = txtOrigRef->cursorPosition();
+            // Capitals can be longer ("ß" is "SS"): the cursor stays behind
+            // the capitals of what was before it.
+            const int at = int(text.left(txtOrigRef->cursorPosition()).toUpper().size());
             txtOrigRef->setText(upper);
-            txtOrigRef->setCursorPosition(at);
+            txtOrigRef->setCursorPosition(std::min(at, int(txtOrigRef->text().size())));
         }
     });
     connect(txtOrigRef, &QLineEdit::editingFinished, this, [this] { txtOrigRef->setText(txtOrigRef->text().toUpper()); });

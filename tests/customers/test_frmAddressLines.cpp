@@ -3,6 +3,7 @@
 // 001, home country DE; customer 1000120 has the addresses 1 and 2, the
 // active buyer 4 uses address 1; the highest Delivery_Id is 11, of 002).
 
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "PopupHost.h"
 #include "ScriptedAnswerer.h"
@@ -45,11 +46,15 @@ using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
 const QString Customer = QStringLiteral("1000120");
 
-class AddressLinesTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class AddressLinesFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modCustomerForms::RegisterCustomerForms();
     }
@@ -114,6 +119,8 @@ protected:
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmAddressLines> w;
 };
+
+using AddressLinesTest = AddressLinesFixture<Backend>;
 
 TEST_P(AddressLinesTest, AddSavesANewAddressNumberedOverTheWholeTable)
 {
@@ -694,5 +701,90 @@ TEST_P(AddressLinesTest, DeliveryAddressScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(AddressLinesTest);
+
+// Hostile text typed into every text box of an edited and of a new address:
+// the row holds it as typed (cut to the columns' widths), the reopened
+// editor shows it, the same description is refused for another address, and
+// the other addresses stay.
+class AddressHostileTexts : public AddressLinesFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(AddressHostileTexts, EveryBoxStoresTheTypedText)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    struct Box {
+        QLineEdit* frmAddressLines::*box;
+        int index; // of txtAddress, else -1
+        const char* column;
+        int limit;
+    };
+    const Box boxes[] = {
+        {&frmAddressLines::txtDeliveryName, -1, "Delivery_Name", 50}, {nullptr, 1, "Address_1", 50},
+        {nullptr, 2, "Address_2", 50}, {nullptr, 3, "Address_3", 50},
+        {&frmAddressLines::txtPostcode, -1, "Postcode", 15}, {&frmAddressLines::txtTown, -1, "Town", 50},
+        {&frmAddressLines::txtCountry, -1, "Country", 50},
+    };
+    auto boxOf = [&](const Box& b) { return b.box ? w->*b.box : w->txtAddress[b.index]; };
+    // Each box gets the text after its column's name, so that the boxes
+    // differ, and the new address a description of its own.
+    bool adding = false;
+    auto textOf = [&](const Box& b) {
+        const QString tag = QString::fromLatin1(b.column).left(2) + (adding ? QStringLiteral("+") : QString());
+        return b.limit >= 50 ? (tag + c.For(b.limit)).left(b.limit) : c.For(b.limit);
+    };
+    auto expectedOf = [&](const Box& b) { return textOf(b).left(b.limit); };
+    auto others = [&](int id) {
+        QStringList out{QString::number(count())};
+        for (int other = 1; other <= 11; ++other)
+            if (other != id)
+                for (const Box& b : boxes)
+                    out << column(other, b.column).toString();
+        return out;
+    };
+    for (const int id : {1, 0}) {
+        SCOPED_TRACE(id);
+        adding = !id;
+        const int saved = id ? id : 12;
+        QStringList before = others(saved);
+        if (!id)
+            before[0] = QString::number(before[0].toInt() + 1);
+        frmAddressLines* f = open(id);
+        ASSERT_NE(f, nullptr);
+        if (!id)
+            f->zqddCountries->setBoundValue(QStringLiteral("DE"));
+        for (const Box& b : boxes) {
+            ldxtest::TypeHostile(boxOf(b), textOf(b));
+            EXPECT_EQ(boxOf(b)->text(), expectedOf(b)) << b.column;
+        }
+        ldxtest::TypeHostile(f->txtDeliveryNotes, c.For(0));
+        EXPECT_EQ(f->txtDeliveryNotes->toPlainText(), c.For(0));
+        answers.asked.clear();
+        closeAndFlush(true);
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        EXPECT_EQ(hiddenIds(), std::vector<int>{saved});
+        for (const Box& b : boxes)
+            EXPECT_EQ(column(saved, b.column).toString(), expectedOf(b)) << b.column;
+        EXPECT_EQ(column(saved, "Delivery_Notes").toString(), c.For(0));
+        EXPECT_EQ(column(saved, "Account").toString(), Customer);
+        EXPECT_EQ(others(saved), before) << "the other addresses stay";
+
+        ASSERT_NE(open(saved), nullptr);
+        for (const Box& b : boxes)
+            EXPECT_EQ(boxOf(b)->text(), expectedOf(b)) << b.column;
+        EXPECT_EQ(w->txtDeliveryNotes->toPlainText(), c.For(0));
+        closeAndFlush(false);
+    }
+    // The same description on another address is refused, as typed.
+    const qlonglong rows = count();
+    ASSERT_NE(open(), nullptr);
+    fill(QString());
+    w->txtDeliveryName->clear();
+    ldxtest::TypeHostile(w->txtDeliveryName, textOf(boxes[0]));
+    answers.asked.clear();
+    w->cmdOK_Click();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Description already exists."));
+    EXPECT_EQ(count(), rows);
+}
+
+LDX_INSTANTIATE_HOSTILE(AddressHostileTexts);
 
 } // namespace

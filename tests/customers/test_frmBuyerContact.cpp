@@ -18,6 +18,7 @@
 #include "platform/base/Money.h"
 #include "shell/modPopups.h"
 #include "DemoUsers.h"
+#include "HostileTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,15 @@ using Answer = MessageRoutine::Answer;
 
 using namespace ldxtest::demo_users;
 
-class BuyerContactTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class BuyerContactFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modCustomerForms::RegisterCustomerForms();
         modAppPublic::SetBeepHandler([this] { ++beeps; });
@@ -83,6 +88,8 @@ protected:
     QPointer<frmBuyerContact> w;
     int beeps = 0;
 };
+
+using BuyerContactTest = BuyerContactFixture<Backend>;
 
 // Mode, opener and state decide the caption and which fields are open.
 TEST_P(BuyerContactTest, ModesCaptionsAndEnabledFields)
@@ -390,5 +397,55 @@ TEST_P(BuyerContactTest, BuyerContactScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(BuyerContactTest);
+
+// Hostile text typed into the name and extension boxes of a new and of an
+// edited buyer: the row holds it as typed (cut to the columns' widths), the
+// reopened editor shows it, and the buyer's other columns stay.
+class BuyerHostileTexts : public BuyerContactFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(BuyerHostileTexts, NameAndExtensionStoreTheTypedText)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const char* kept[] = {"Company", "Account", "Telephone", "Mobile", "Fax", "Email", "Delivery_Id", "Status"};
+    auto rest = [&](int id) {
+        QStringList out{db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table("Buyers"))).toString()};
+        for (const char* column : kept)
+            out << buyerValue(id, column).toString();
+        return out;
+    };
+    for (const int id : {4, 0}) {
+        SCOPED_TRACE(id);
+        const int saved = id ? id : 22;
+        QStringList before = rest(id ? id : 4);
+        if (!id)
+            before[0] = QString::number(before[0].toInt() + 1);
+        frmBuyerContact* f = buyer(id);
+        ASSERT_NE(f, nullptr);
+        if (!id)
+            f->zqddDeliveries->SetGridFromValue(-1, ddcrChangedByUser);
+        ldxtest::TypeHostile(f->txtName, c.For(50));
+        ldxtest::TypeHostile(f->txtTelephoneExt, c.For(30));
+        EXPECT_EQ(f->txtName->text(), c.Stored(50));
+        EXPECT_EQ(f->txtTelephoneExt->text(), c.Stored(30));
+        answers.asked.clear();
+        closeAndFlush(true);
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        EXPECT_EQ(buyerValue(saved, "Buyer_Name").toString(), c.Stored(50));
+        EXPECT_EQ(buyerValue(saved, "Telephone_Ext").toString(), c.Stored(30));
+        if (id)
+            EXPECT_EQ(rest(id), before) << "nothing else changes";
+        else
+            EXPECT_EQ(rest(4), before) << "the other buyers stay";
+        modGetRS::ClearRecordsetCache();
+        f = buyer(saved);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->txtName->text(), c.Stored(50));
+        EXPECT_EQ(f->txtTelephoneExt->text(), c.Stored(30));
+        answers.answers = {Answer::Yes};
+        closeAndFlush(false);
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(BuyerHostileTexts);
 
 } // namespace

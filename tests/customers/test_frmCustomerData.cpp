@@ -3,6 +3,7 @@
 // country DE, cost-centre rule 1 with the default customer cost centre 100;
 // customer 1000120 has two delivery addresses and three buyers).
 
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -52,11 +53,15 @@ int px(int twips) { return (twips + 7) / 15; }
 // A number box's value (an amount) as a whole number.
 int number(const QVariant& v) { return v.isValid() ? qRound(v.value<Money>().toPlainString().toDouble()) : -1; }
 
-class CustomerDataTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class CustomerDataFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modCustomerForms::RegisterCustomerForms();
     }
@@ -120,6 +125,8 @@ protected:
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmCustomerData> w;
 };
+
+using CustomerDataTest = CustomerDataFixture<Backend>;
 
 TEST_P(CustomerDataTest, LoadFollowsTheRights)
 {
@@ -846,5 +853,81 @@ TEST_P(CustomerDataTest, CustomersAddressesScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(CustomerDataTest);
+
+// A customer whose accounting name and contact hold the hostile text, beside
+// customers named like it but for a wildcard or a backslash: typing the name
+// into the customer search box lists that customer alone, choosing it shows
+// the texts unchanged, and a save of the customer leaves its row and the
+// accounting data as they were.
+class CustomerHostileNames : public CustomerDataFixture<std::tuple<Backend, ldxtest::HostileText>> {
+protected:
+    void rename(const QString& account, const QString& name, const QString& contact = QString())
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET Account_Name = ?, Contact_Name = COALESCE(?, Contact_Name) WHERE G01_DBKey = ?")
+                      .arg(db().tableName(QStringLiteral("VOLMAR.KRTG01"))),
+                  {name, contact.isNull() ? QVariant() : QVariant(contact), QStringLiteral("001") + account + QStringLiteral("00")});
+    }
+    // What typing the text into the customer list leaves in it, by account.
+    QStringList searched(const QString& text)
+    {
+        // The first key opens the list; the others go to its filter box, which has the focus then.
+        ldxtest::TypeHostile(w->zqddCustomers, text.left(1));
+        ldxtest::TypeHostile(w->zqddCustomers->filterBox(), text.mid(1), true);
+        QStringList accounts;
+        ado::RecordsetPtr list = w->zqddCustomers->listRecordset();
+        for (list->MoveFirst(); !list->Eof(); list->MoveNext())
+            accounts << list->Fields(QStringLiteral("Account")).Value().toString().trimmed();
+        return accounts;
+    }
+};
+
+TEST_P(CustomerHostileNames, SearchFindsTheCustomerAndShowsItsTexts)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const QString name = c.Stored(50), contact = c.Stored(50);
+    rename(Lueneburg, name, contact);
+    const QStringList decoys = ldxtest::HostileDecoys(name);
+    const QString decoyAccounts[] = {QStringLiteral("1000100"), QStringLiteral("1000110")};
+    for (int i = 0; i < decoys.size() && i < 2; ++i)
+        rename(decoyAccounts[i], decoys[i].left(50));
+    const char* kept[] = {"Invoice_Copies", "Price_Band", "Send_Auto_Emails", "Cost_Centre"};
+    QStringList before;
+    for (const char* k : kept)
+        before << customerValue(k, Lueneburg).toString();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "reopened" : "first");
+        frmCustomerData& f = open();
+        // A typed "%" or "*" is the list's own wildcard: the list cannot
+        // hold the text then, and falls back to every customer.
+        const bool wildcard = name.mid(1).contains(u'%') || name.contains(u'*');
+        const QStringList found = searched(name);
+        if (wildcard)
+            EXPECT_TRUE(found.contains(Lueneburg)) << found.join(u' ').toStdString();
+        else
+            EXPECT_EQ(found, QStringList{Lueneburg});
+        EXPECT_EQ(f.zqddCustomers->filterBox()->text(), name);
+        choose(Lueneburg);
+        EXPECT_EQ(f.Account(), Lueneburg);
+        EXPECT_EQ(f.zqddCustomers->ColValue(QStringLiteral("Account_Name")).toString(), name);
+        EXPECT_EQ(f.txtContact->text(), contact);
+        f.cmdEdit_Click(0);
+        ASSERT_TRUE(f.Editing());
+        f.cmdSave_Click();
+        EXPECT_FALSE(f.Editing());
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        QStringList after;
+        for (const char* k : kept)
+            after << customerValue(k, Lueneburg).toString();
+        EXPECT_EQ(after, before) << "nothing else changes";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Account_Name FROM %1 WHERE G01_DBKey = '001100012000'")
+                                  .arg(db().tableName(QStringLiteral("VOLMAR.KRTG01"))))
+                      .toString(),
+                  name);
+        delete w.data();
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(CustomerHostileNames);
 
 } // namespace

@@ -2,6 +2,7 @@
 // scripted answerer on a session of the demo database (company 001 has the
 // bands 5, 10, 31.5, 100, 500 and 99999.99 kg; 002 two bands of its own).
 
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -40,11 +41,15 @@ using namespace ldxtest::demo_users;
 
 const QStringList DemoWeights = {"5", "10", "31.5", "100", "500", "99999.99"};
 
-class FreightChargesTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class FreightChargesFixture : public ::testing::TestWithParam<Param> {
 public:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
     }
     void TearDown() override
@@ -145,6 +150,8 @@ public:
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmFreightCharges> w;
 };
+
+using FreightChargesTest = FreightChargesFixture<Backend>;
 
 TEST_P(FreightChargesTest, LoadListsTheCompanysBandsByWeightInThreeColumns)
 {
@@ -488,5 +495,42 @@ TEST_P(FreightChargesTest, FreightChargesScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(FreightChargesTest);
+
+// Hostile text typed into the number boxes of an edited band: the boxes
+// take only what makes a number, and the save stores the boxes' values or
+// refuses with a message; the band's weight and the other bands stay.
+class FreightHostileTexts : public FreightChargesFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(FreightHostileTexts, NumberBoxesTakeOnlyANumber)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    frmFreightCharges& f = open();
+    QStringList before;
+    for (const QString& weight : DemoWeights)
+        before << band(weight);
+    select(QStringLiteral("10"));
+    f.cmdEdit_Click();
+    ASSERT_EQ(f.mode(), frmListEdit::EditingMode);
+    for (ZqNumber* box : {f.zqnoInternal, f.zqnoExport})
+        ldxtest::TypeHostile(box, c.For(12));
+    const QVariant internal = f.zqnoInternal->Value(), exported = f.zqnoExport->Value();
+    f.cmdSave_Click();
+    if (answers.asked.empty()) {
+        EXPECT_EQ(band(QStringLiteral("10")),
+                  Money::fromVariant(internal).toPlainString() + u'/' + Money::fromVariant(exported).toPlainString());
+        before[1] = band(QStringLiteral("10"));
+    } else {
+        EXPECT_FALSE(lastPrompt().isEmpty());
+        f.cmdCancel_Click();
+    }
+    EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
+    QStringList after;
+    for (const QString& weight : DemoWeights)
+        after << band(weight);
+    EXPECT_EQ(after, before) << "the weight and the other bands stay";
+    EXPECT_EQ(bandCount(), 6);
+}
+
+LDX_INSTANTIATE_HOSTILE(FreightHostileTexts);
 
 } // namespace

@@ -2,6 +2,7 @@
 // scripted answerer on a session of the demo database (company 001 has the
 // bands A to D, A the default customer band, all of them used).
 
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -38,11 +39,15 @@ using Answer = MessageRoutine::Answer;
 
 using namespace ldxtest::demo_users;
 
-class PriceBandsTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class PriceBandsFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modAppPublic::SetBeepHandler([this] { ++beeps; });
     }
@@ -124,6 +129,8 @@ protected:
     QPointer<frmProductPriceBands> w;
     int beeps = 0;
 };
+
+using PriceBandsTest = PriceBandsFixture<Backend>;
 
 TEST_P(PriceBandsTest, LoadShowsTheBandsByCodeWithTheirColumns)
 {
@@ -716,5 +723,52 @@ TEST_P(PriceBandsTest, PriceBandsScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PriceBandsTest);
+
+// A hostile band name typed into the name box of a new and of an edited
+// band: the row holds it as typed (cut to the box's 50 characters), the
+// reopened list and name box show it, and the other bands keep theirs.
+class PriceBandHostileNames : public PriceBandsFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(PriceBandHostileNames, AddAndEditStoreTheTypedName)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const QString stored = c.Stored(50);
+    auto others = [&](const QString& code) {
+        QStringList out{QString::number(bandCount())};
+        for (const char* other : {"A", "B", "C", "D"})
+            if (code != QLatin1String(other))
+                out << bandName(QLatin1String(other)).toString();
+        out << bandName(QStringLiteral("A"), "002").toString();
+        return out;
+    };
+    for (const QString& code : {QStringLiteral("C"), QStringLiteral("Z")}) {
+        SCOPED_TRACE(code.toStdString());
+        frmProductPriceBands& f = open();
+        QStringList before = others(code);
+        if (code == QStringLiteral("Z")) {
+            typeNew(code, QString());
+            before[0] = QString::number(before[0].toInt() + 1);
+        } else {
+            select(code);
+            f.cmdEdit_Click();
+            ASSERT_EQ(f.mode(), frmListEdit::EditingMode);
+        }
+        ldxtest::TypeHostile(f.txtName, c.For(50));
+        EXPECT_EQ(f.txtName->text(), stored);
+        f.cmdSave_Click();
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        EXPECT_EQ(f.mode(), frmListEdit::ViewMode);
+        EXPECT_EQ(bandName(code).toString(), stored);
+        EXPECT_EQ(others(code), before) << "the other bands keep their names";
+        delete w.data();
+        open();
+        select(code);
+        EXPECT_EQ(w->txtName->text(), stored);
+        EXPECT_EQ(w->fgData->textMatrix(w->fgData->row(), w->fgData->colIndex(QStringLiteral("Band_Name"))), stored);
+        delete w.data();
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(PriceBandHostileNames);
 
 } // namespace

@@ -5,6 +5,7 @@
 // 9 inactive; company 002 has groups 10 and 11).
 
 #include "DemoUsers.h"
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -81,11 +82,15 @@ private:
     PickRecord& m_r;
 };
 
-class ProductGroupsTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class ProductGroupsFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modAppPublic::SetBeepHandler([this] { ++beeps; });
         modProductGroupPicking::SetPickGroupAllocation([this] { return std::make_unique<RecordingPick>(pick); });
@@ -192,6 +197,8 @@ protected:
     PickRecord pick;
     int beeps = 0;
 };
+
+using ProductGroupsTest = ProductGroupsFixture<Backend>;
 
 TEST_P(ProductGroupsTest, LoadListsTheCompanysGroupsByStatusWithTheirColumns)
 {
@@ -764,3 +771,49 @@ TEST_P(ProductGroupsTest, Screenshot)
 LDX_INSTANTIATE_ON_BACKENDS(ProductGroupsTest);
 
 } // namespace
+
+// Hostile names typed into the name box of a new group and of a renamed
+// one: the row holds them as typed (cut to the box's 50 characters), the
+// reopened list and name box show them, and no other group changes.
+class ProductGroupHostileNames : public ProductGroupsFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(ProductGroupHostileNames, AddAndRenameStoreTheTypedText)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const QString stored = c.Stored(50);
+    auto others = [&](int id) {
+        QStringList out{QString::number(rows("Product_Groups"))};
+        for (int other = 1; other <= 12; ++other)
+            if (other != id)
+                out << groupValue(other, "Product_Group_Name").toString();
+        return out;
+    };
+    for (const int id : {13, 1}) {
+        SCOPED_TRACE(id);
+        frmProductGroups& f = open();
+        QStringList before = others(id);
+        if (id == 1) {
+            select(1);
+            f.cmdEdit_Click();
+            ASSERT_EQ(f.mode(), frmListEdit::EditingMode);
+        } else {
+            typeNew(QString());
+            before[0] = QString::number(before[0].toInt() + 1);
+        }
+        f.txtGroup->clear();
+        ldxtest::TypeHostile(f.txtGroup, c.For(50));
+        EXPECT_EQ(f.txtGroup->text(), stored);
+        f.cmdSave_Click();
+        ASSERT_EQ(f.mode(), frmListEdit::ViewMode) << lastPrompt().toStdString();
+        EXPECT_EQ(groupValue(id, "Product_Group_Name").toString(), stored);
+        EXPECT_EQ(others(id), before) << "no other group changes";
+        delete w.data();
+        open();
+        EXPECT_TRUE(column("Product_Group_Name").contains(stored));
+        select(id);
+        EXPECT_EQ(w->txtGroup->text(), stored);
+        delete w.data();
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(ProductGroupHostileNames);

@@ -3,6 +3,7 @@
 // products in 9 groups, two of them inactive, bands A to D, weights on,
 // "Product New Days" 1 with 30).
 
+#include "HostileTexts.h"
 #include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -65,11 +66,15 @@ public:
     }
 };
 
-class ProductsTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class ProductsFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
     }
     void TearDown() override
@@ -154,6 +159,8 @@ protected:
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmProducts> w;
 };
+
+using ProductsTest = ProductsFixture<Backend>;
 
 TEST_P(ProductsTest, LoadListsTheProductsWithTheirColumnsAndHeaders)
 {
@@ -774,6 +781,53 @@ TEST_P(ProductsTest, ProductsScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductsTest);
+
+// A product whose code and name hold the hostile text, beside decoys that a
+// wildcard or a dropped backslash would match: typing the code or the name
+// into the list (its type-ahead search on the current column) makes that
+// product current, and deleting it deletes that product and its price only.
+class ProductListHostileTexts : public ProductsFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(ProductListHostileTexts, TypeAheadFindsAndDeleteRemovesTheProduct)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const QString code = c.Stored(20), name = c.Stored(50);
+    int n = 0;
+    for (const QString& decoy : ldxtest::HostileDecoys(code))
+        addProduct(decoy.left(20), 2);
+    for (const QString& decoy : ldxtest::HostileDecoys(name)) {
+        const QString decoyCode = QStringLiteral("0-DECOY-%1").arg(++n); // listed before the product
+        addProduct(decoyCode, 2);
+        db().exec(QStringLiteral("UPDATE %1 SET Product_Name = ? WHERE Product_Code = ?").arg(table("Products")), {decoy.left(50), decoyCode});
+    }
+    addProduct(code, 2);
+    db().exec(QStringLiteral("UPDATE %1 SET Product_Name = ? WHERE Product_Code = ?").arg(table("Products")), {name, code});
+    addPrice(code, QStringLiteral("A"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)), 2.5);
+    const int all = products();
+
+    // A window each: the type-ahead adds to what was typed in the last seconds.
+    for (const char* field : {"Product_Code", "Product_Name"}) {
+        SCOPED_TRACE(field);
+        delete w.data();
+        open();
+        EXPECT_EQ(cellOf(code, "Product_Name", false), name);
+        grid().setRow(grid().fixedRows());
+        grid().setCol(col(field));
+        QApplication::processEvents();
+        ldxtest::TypeHostile(&grid(), QString::fromLatin1(field) == QLatin1String("Product_Code") ? code : name);
+        ASSERT_GE(grid().row(), grid().fixedRows());
+        EXPECT_EQ(grid().textMatrix(grid().row(), col("Product_Code")), code);
+    }
+    answers.answers = {Answer::Yes};
+    w->cmdDelete_Click();
+    EXPECT_EQ(answers.asked.size(), 1u) << lastPrompt().toStdString();
+    EXPECT_EQ(count("Products", code), 0);
+    EXPECT_EQ(count("Product_Prices", code), 0);
+    EXPECT_EQ(products(), all - 1) << "only that product goes";
+    EXPECT_EQ(grid().findRow(code, grid().fixedRows(), col("Product_Code"), true), -1);
+}
+
+LDX_INSTANTIATE_HOSTILE(ProductListHostileTexts);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // group 7 is a service group; projects SCHUL26, MESSE26, WEBSHOP).
 
 #include "DemoUsers.h"
+#include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -82,11 +83,15 @@ private:
     QPointer<QObject> m_popup;
 };
 
-class ProductEditorTest : public ::testing::TestWithParam<Backend> {
+template <class Param>
+class ProductEditorFixture : public ::testing::TestWithParam<Param> {
 protected:
+    static Backend backendOf(Backend b) { return b; }
+    template <class T>
+    static Backend backendOf(const T& t) { return std::get<0>(t); }
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
         session->SignIn(ADM, 1);
         modProductForms::RegisterProductForms();
         host = std::make_unique<ProductListHost>();
@@ -245,6 +250,8 @@ protected:
     ldxtest::ScriptedAnswerer answers;
     QPointer<frmProductsPopup> w;
 };
+
+using ProductEditorTest = ProductEditorFixture<Backend>;
 
 // --- modes ---------------------------------------------------------------------------------
 
@@ -929,6 +936,78 @@ TEST_P(ProductEditorTest, ProductEditorScreenshot)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(ProductEditorTest);
+
+// Hostile text typed into every free text box of an edited and of a new
+// product: the row holds it as typed (cut to the columns' widths), the
+// reopened editor shows it, and the product's other columns stay.
+class ProductHostileTexts : public ProductEditorFixture<std::tuple<Backend, ldxtest::HostileText>> {};
+
+TEST_P(ProductHostileTexts, EveryTextBoxStoresTheTypedText)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    struct Box {
+        QWidget* (*box)(frmProductsPopup&);
+        const char* column;
+        int limit; // 0: a memo without one
+        bool upper = false; // the box writes capitals
+    };
+    const Box boxes[] = {
+        {[](frmProductsPopup& f) -> QWidget* { return f.txtShortDesc; }, "Product_Name", 50},
+        {[](frmProductsPopup& f) -> QWidget* { return f.txtFullDesc; }, "Product_Desc", 0},
+        {[](frmProductsPopup& f) -> QWidget* { return f.txtAddInfo; }, "Product_Add_Desc", 0},
+        {[](frmProductsPopup& f) -> QWidget* { return f.txtSize; }, "Unit_Size", 20},
+        {[](frmProductsPopup& f) -> QWidget* { return f.txtOrigRef; }, "Orig_Ref", 20, true},
+    };
+    auto expected = [&](const Box& b) {
+        return b.upper ? c.Stored(b.limit).toUpper().left(b.limit) : c.Stored(b.limit);
+    };
+    auto textIn = [&](const Box& b) {
+        QWidget* box = b.box(*w);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+            return memo->toPlainText();
+        return qobject_cast<QLineEdit*>(box)->text();
+    };
+    const char* kept[] = {"Product_Group_Id", "Status", "Issue_Unit_Id", "For_Sale", "For_Purchase", "Language_Id",
+                          "Commodity_Code", "Unit_Weight"};
+    auto rest = [&](const QString& code) {
+        QStringList out{db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table("Products"))).toString()};
+        for (const char* k : kept)
+            out << column(code, k).toString();
+        out << column(QStringLiteral("PAP-A4-100"), "Product_Name").toString();
+        return out;
+    };
+    for (const QString& code : {QStringLiteral("PAP-A4-80"), QStringLiteral("HOSTILE-1")}) {
+        SCOPED_TRACE(code.toStdString());
+        const bool adding = code != QStringLiteral("PAP-A4-80");
+        QStringList before = rest(adding ? QStringLiteral("PAP-A4-80") : code);
+        if (adding)
+            before[0] = QString::number(before[0].toInt() + 1);
+        ASSERT_NE(open(adding ? QString() : code), nullptr);
+        if (adding)
+            fill(code);
+        else
+            choose(w->zqddProject, QStringLiteral("SCHUL26"));
+        for (const Box& b : boxes) {
+            ldxtest::TypeHostile(b.box(*w), c.For(b.limit));
+            EXPECT_EQ(textIn(b), expected(b)) << b.column;
+        }
+        w->cmdOK_Click();
+        flush();
+        ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+        EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+        for (const Box& b : boxes)
+            EXPECT_EQ(column(code, b.column).toString(), expected(b)) << b.column;
+        EXPECT_EQ(rest(adding ? QStringLiteral("PAP-A4-80") : code), before) << "nothing else changes";
+        modGetRS::ClearRecordsetCache();
+        ASSERT_NE(open(code), nullptr);
+        for (const Box& b : boxes)
+            EXPECT_EQ(textIn(b), expected(b)) << b.column;
+        EXPECT_FALSE(w->HasChanges());
+        delete w.data();
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(ProductHostileTexts);
 
 // --- the price rows ------------------------------------------------------------------------
 // Demo product PAP-A4-100: bands A-D of company 001, each with a started

@@ -2,6 +2,7 @@
 // name box with its checks, deletion, moves through the chooser, the
 // allocation member the product groups screen calls, and the rollback rule.
 
+#include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "StockSession.h"
 
@@ -804,3 +805,62 @@ TEST_P(PickGroupsTest, ScreenshotOfTheWindowAndTheChooser)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PickGroupsTest);
+
+// Hostile names typed into the name box, added and renamed: the row holds
+// them as typed (cut to the box's 50 characters), the reopened outline shows
+// them, and no other pick group changes.
+namespace {
+class PickGroupHostileNames : public PickGroupsFixture,
+                              public ::testing::WithParamInterface<std::tuple<ldxtest::Backend, ldxtest::HostileText>> {
+protected:
+    void SetUp() override { start(std::get<0>(GetParam())); }
+    // The names of the demo's pick groups but `id`, and the number of rows.
+    QStringList othersThan(int id)
+    {
+        QStringList out{scalar("SELECT COUNT(*) FROM " + groups()).toString()};
+        for (int other = 1; other <= 5; ++other)
+            if (other != id)
+                out << scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = ?", {other}).toString();
+        return out;
+    }
+};
+} // namespace
+
+TEST_P(PickGroupHostileNames, AddAndRenameStoreTheTypedText)
+{
+    const ldxtest::HostileText& c = std::get<1>(GetParam());
+    const QString typed = c.For(50), stored = c.Stored(50);
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "rename" : "add");
+        frmPickGroups& f = open();
+        f.show();
+        if (rename) {
+            f.fgPickGroups()->setRow(rowOf("Printer Supplies", "PICK_GROUP_NAME"));
+            f.cmdEdit_Click();
+        } else {
+            f.cmdAdd_Click();
+        }
+        const int id = rename ? 3 : 6;
+        QStringList others = othersThan(id);
+        if (!rename)
+            others[0] = QString::number(others[0].toInt() + 1);
+        ldxtest::TypeHostile(f.txtPickGroup(), rename ? typed.left(49) + u'2' : typed);
+        const QString expected = rename ? typed.left(49) + u'2' : stored;
+        EXPECT_EQ(f.txtPickGroup()->text(), expected);
+        f.cmdSave_Click();
+        EXPECT_EQ(prompts(), QStringList());
+        EXPECT_EQ(f.EditMode(), 0);
+        EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = ?", {id}).toString(), expected);
+        EXPECT_EQ(othersThan(id), others) << "no other pick group changes";
+        w.reset();
+        open();
+        EXPECT_TRUE(outline().contains("H " + QString::number(id) + ' ' + expected));
+        const int r = rowOf(expected, "PICK_GROUP_NAME");
+        ASSERT_GE(r, 0);
+        w->fgPickGroups()->setRow(r);
+        EXPECT_EQ(w->txtPickGroup()->text(), expected);
+        w.reset();
+    }
+}
+
+LDX_INSTANTIATE_HOSTILE(PickGroupHostileNames);

@@ -919,7 +919,8 @@ void ZqDropdown::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString t = event->text();
-    if (!t.isEmpty() && t[0].isPrint()) {
+    // A character outside the BMP comes as a surrogate pair.
+    if (!t.isEmpty() && QChar::isPrint(t.toUcs4().value(0))) {
         DropdownShow();
         if (!m_open)
             return;
@@ -927,7 +928,8 @@ void ZqDropdown::keyPressEvent(QKeyEvent* event)
             filterBox()->setFocus();
             filterBox()->insert(t);
         } else {
-            grid()->typeAhead(t[0]);
+            for (const QChar ch : t)
+                grid()->typeAhead(ch);
         }
         return;
     }

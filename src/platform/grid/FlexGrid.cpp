@@ -2923,8 +2923,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (m_autoSearch != AutoSearchOff && text[0].isPrint()) {
-            typeAhead(text[0]);
+        // A character outside the BMP comes as a surrogate pair: both halves are searched.
+        if (m_autoSearch != AutoSearchOff && QChar::isPrint(text.toUcs4().value(0))) {
+            for (const QChar ch : text)
+                typeAhead(ch);
             event->accept();
             return;
         }

@@ -832,6 +832,27 @@ TEST_F(DropdownFixture, TypedCharacterOpensTheListAndReachesFilterBoxOrTypeAhead
     EXPECT_EQ(dd.ListCount(), 4); // closing empties the filter box
 }
 
+// A character outside the BMP (one key, a surrogate pair) opens the list
+// like any other: the filter box or the grid's search takes both halves.
+TEST_F(DropdownFixture, TypedEmojiOpensTheListAndIsSearchedWhole)
+{
+    dd.setRowSource(customers({{"E1", QString::fromUtf8("\U0001F4E5 Inbox"), "Kiel", 1},
+                               {"E2", QString::fromUtf8("\U0001F4E6 Boxes"), "Kiel", 2}}));
+    dd.setColumnList("Name;Code");
+    const QString box = QString::fromUtf8("\U0001F4E6");
+    QTest::sendKeyEvent(QTest::Click, &dd, Qt::Key_unknown, box, Qt::NoModifier);
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.grid()->row(), 1) << "the second row, not the first that shares the high half";
+    dd.DropdownHide();
+
+    dd.setAllowFilter(true);
+    QTest::sendKeyEvent(QTest::Click, &dd, Qt::Key_unknown, box, Qt::NoModifier);
+    ASSERT_TRUE(dd.IsDropdownOpen());
+    EXPECT_EQ(dd.filterBox()->text(), box);
+    EXPECT_EQ(dd.ListCount(), 1);
+    dd.DropdownHide();
+}
+
 // The filter box is made when a list first needs it, in the list's font,
 // with its hint and shown only while filtering is on and the box writable;
 // a list that never opens has none.
