@@ -21,7 +21,7 @@
 #include "services/clsLanguage.h"
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
-#include "shell/frmMDI.h"
+#include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "shell/modSaveQuestion.h"
 
@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -130,7 +131,7 @@ frmUserSecurity::frmUserSecurity(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmUserSecurity"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(frmMDI::ProgramIcon());
+    setWindowIcon(modForms::ProgramIcon());
     LDXForm = new ZqForm(this);
     LDXFormHeader = new ZqFormHeader(this);
     zqfraData = new ZqFrame(this);
@@ -555,9 +556,16 @@ bool frmUserSecurity::SaveUsers()
         LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
         return false;
     }
-    modGetRS::GetRS(QStringLiteral("Users"), true);
+    RereadUsers();
     setEnabled(true);
     return true;
+}
+
+void frmUserSecurity::RereadUsers()
+{
+    // The buyers take their names from the active users.
+    modGetRS::GetRS(QStringLiteral("Users"), true);
+    modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
 }
 
 void frmUserSecurity::cmdRemove_Click()
@@ -632,6 +640,7 @@ void frmUserSecurity::RemoveUser(int userId)
         refuseBuyer();
         return;
     }
+    RereadUsers();
     PopulateUsers(next);
 }
 
@@ -642,13 +651,7 @@ void frmUserSecurity::cmdExport_Click()
     ListGrid->Export(windowTitle());
 }
 
-void frmUserSecurity::cmdClose_Click()
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmUserSecurity::cmdClose_Click() { modForms::CloseForm(this); }
 
 void frmUserSecurity::closeEvent(QCloseEvent* event)
 {
@@ -706,10 +709,20 @@ void frmUserSecurity::SizeWindow()
     resize(px(width), px(std::max(height, mlngMinHeight)));
 }
 
+void frmUserSecurity::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window opens maximised in the main window.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !event->spontaneous() && !m_opened) {
+        m_opened = true;
+        sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+    }
+}
+
 void frmUserSecurity::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (isMinimized())
+    if (modForms::FormMinimized(this) || modForms::MainWindowMinimized())
         return;
     const int w = tw(width()), h = tw(height());
     const int closeTop = h - Margin - SecButtonHeight;

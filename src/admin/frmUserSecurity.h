@@ -88,6 +88,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -107,6 +108,7 @@ private:
     void onKeyDown(int& key, int shift);
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void RemoveUser(int userId);
+    void RereadUsers();
 
     std::vector<const ColumnDef*> m_shown, m_hidden;
     // The values read at the last refill, by user and column.
@@ -115,6 +117,7 @@ private:
     bool mblnChanged = false;
     bool mblnEditing = false;
     bool m_sorted = false;
+    bool m_opened = false;
     int mlngMinHeight = 0;
     QPointer<QObject> m_popupForm;
     clsTransactionGuard::Hook m_transactionHook;

@@ -3,6 +3,7 @@
 // company 001 (users 1-5 active, 6 removed; 1, 3, 4 buyers, 5 a removed buyer).
 
 #include "DemoUsers.h"
+#include "ExportedWorkbook.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -19,6 +20,9 @@
 #include "core/modAppPublic.h"
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QAction>
 
@@ -334,10 +338,22 @@ TEST_P(UserSecurityTest, RemoveRefusesBuyersAndTheOwnUserAndSelectsTheNeighbour)
     QList<int> order = cacheOrder();
     ASSERT_EQ(order.size(), 6);
     ASSERT_EQ(order.last(), 9) << "TFI comes last either way";
+    // A buyer row written elsewhere meanwhile: in the buyers' cache after the removal.
+    modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+    db().exec(QStringLiteral("INSERT INTO %1 (Company, User_Id, PO_Limit, Status) VALUES ('001', 6, 0, 0)").arg(table("KVN.PO_Buyers")));
+    auto cachedBuyer = [](int userId) {
+        ado::RecordsetPtr buyers = modGetRS::GetRS(QStringLiteral("PO_Buyers"));
+        for (buyers->MoveFirst(); !buyers->Eof(); buyers->MoveNext())
+            if (buyers->Fields(QStringLiteral("User_Id")).Value().toInt() == userId)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(cachedBuyer(6));
     answers.answers = {Answer::Yes};
     w->cmdRemove_Click();
     EXPECT_EQ(stored(KMA, "Status"), 2);
     EXPECT_EQ(rowOf(KMA), -1) << "gone from the list";
+    EXPECT_TRUE(cachedBuyer(6)) << "the buyers read again";
     EXPECT_EQ(w->UserIdAt(w->fgData->row()), order.at(order.indexOf(KMA) + 1));
     // The last one in cache order: the one before it.
     order = cacheOrder();
@@ -547,6 +563,64 @@ TEST_P(UserSecurityTest, TheMenuItemOpensTheSharedWindowForAdministrators)
     QWidget* again = nullptr;
     modAppPublic::FindLoadedForm(QStringLiteral("frmUserSecurity"), again);
     EXPECT_EQ(again, shown) << "one shared window";
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized()) << "opens maximised";
+    window->cmdClose_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty()) << "Close closes the frame";
+}
+
+TEST_P(UserSecurityTest, ExportWritesTheGridUnderTheTitleLines)
+{
+    open();
+    ldxtest::ExportedWorkbook book;
+    w->cmdExport_Click();
+    ASSERT_FALSE(book.strings.isEmpty()) << lastPrompt().toStdString();
+    for (const char* text : {"User Security", "Created on ", "Orders", "Credit Hold"})
+        EXPECT_TRUE(book.strings.contains(QLatin1String(text))) << text;
+    const QString name = w->fgData->textMatrix(rowOf(LHO), 0);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(book.strings.contains(name)) << name.toStdString();
+    EXPECT_FALSE(book.strings.contains(QLatin1String("MAINTAIN_ORDERS"))) << "captions, not keys";
+    // In edit mode there is no export.
+    w->cmdEdit_Click();
+    ldxtest::ExportedWorkbook none;
+    w->cmdExport_Click();
+    EXPECT_TRUE(none.strings.isEmpty());
+}
+
+TEST_P(UserSecurityTest, TheWindowSizesToTheGridAndSnapsBackToItsMinimum)
+{
+    open();
+    const int rowHeight = w->fgData->rowHeight(w->fgData->fixedRows() - 1) * 15;
+    // Everything above and below the grid, and room for the header rows and ten rows.
+    const int besides = w->height() * 15 - w->fgData->height() * 15;
+    EXPECT_NEAR(w->MinHeightTwips(), besides + (2 + 10) * rowHeight + 2 * modAppPublic::GetEdgeHeight(), 30);
+    EXPECT_EQ(w->minimumWidth(), (frmUserSecurity::MinWidthTwips + 7) / 15);
+    EXPECT_EQ(w->minimumHeight(), (w->MinHeightTwips() + 7) / 15);
+    // The grid shows every column: its width is their sum, the edges and the scroll bar.
+    int columns = 0;
+    for (int c = 0; c < w->fgData->cols(); ++c)
+        if (!w->fgData->colHidden(c))
+            columns += w->fgData->colWidth(c);
+    EXPECT_GE(w->fgData->width() + 2, columns);
+    // Smaller than the minimum in either direction: it snaps back.
+    for (const QSize& small : {QSize(w->width(), 60), QSize(300, w->height()), QSize(40, 40)}) {
+        w->resize(small);
+        QApplication::processEvents();
+        EXPECT_GE(w->width(), w->minimumWidth());
+        EXPECT_GE(w->height(), w->minimumHeight());
+    }
+    // The layout follows: Close at the bottom right, Export beside it, Cancel level with the grid's bottom.
+    w->resize(w->minimumWidth() + 200, w->minimumHeight() + 100);
+    QApplication::processEvents();
+    // (within a pixel: the layout is in twips)
+    EXPECT_NEAR(w->cmdClose->geometry().right() + 1, w->width() - 8, 1);
+    EXPECT_NEAR(w->cmdClose->geometry().bottom() + 1, w->height() - 8, 1);
+    EXPECT_NEAR(w->cmdExport->geometry().right() + 1, w->cmdClose->x() - 8, 1);
+    EXPECT_NEAR(w->cmdCancel->geometry().bottom(), w->fgData->geometry().bottom(), 1);
+    EXPECT_NEAR(w->fgData->geometry().right() + 1 + 8, w->cmdAdd->x(), 1);
 }
 
 TEST_P(UserSecurityTest, UserSecurityEditScreenshot)
