@@ -12,6 +12,7 @@
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
 #include "sales/modSalesForms.h"
+#include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
 #include "stock/modStockForms.h"
@@ -34,6 +35,7 @@ void wireStartup()
     modSalesForms::RegisterSalesForms();
     modStockForms::RegisterStockForms();
     modStockEnquiryForms::RegisterStockEnquiryForms();
+    modSalesEnquiryForms::RegisterSalesEnquiryForms();
     modCustomerForms::RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();

@@ -1,5 +1,7 @@
 #include "shell/EnquiryGrid.h"
 
+#include <algorithm>
+
 #include "controls/binding/DataBindingSource.h"
 #include "core/modGraphics.h"
 #include "services/clsLanguage.h"
@@ -47,6 +49,14 @@ void EnquiryGrid::Bind(const ado::RecordsetPtr& rs, const QString& sort)
     if (m_source)
         m_source->setRecordset(rs);
     m_grid->setDataSource(rs);
+}
+
+void EnquiryGrid::Detach()
+{
+    const int fixed = m_grid->fixedRows();
+    m_grid->setDataSource(std::shared_ptr<ado::Recordset>());
+    m_grid->setRows(std::max(fixed, 1));
+    m_grid->setFixedRows(std::max(fixed, 1));
 }
 
 void EnquiryGrid::EndLayout() { m_grid->setRedraw(true); }

@@ -57,6 +57,8 @@ public:
     // Sets the sort, hands the recordset to the binding source and binds the
     // grid; painting stays off until EndLayout.
     void Bind(const ado::RecordsetPtr& rs, const QString& sort);
+    // Unbinds the grid (header rows only); the binding source keeps the result.
+    void Detach();
     void EndLayout();
 
     // The colours of every list grid through the grid's row rules: frozen

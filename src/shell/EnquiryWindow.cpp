@@ -1,5 +1,7 @@
 #include "shell/EnquiryWindow.h"
 
+#include "controls/widgets/ZqNumber.h"
+
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/Twips.h"
 #include "controls/widgets/ZqForm.h"
@@ -402,6 +404,35 @@ void EnquiryWindow::RowActionRequested()
 {
     if (cmdAction && cmdAction->isEnabled())
         RowAction();
+}
+
+void EnquiryWindow::ResetSearch()
+{
+    m_searched = false;
+    m_widths.reset();
+    m_grid->Detach();
+    fgData->setEnabled(false);
+    if (cmdAction)
+        cmdAction->setEnabled(false);
+    picData->show();
+    picData->raise();
+    cmdExport->setEnabled(false);
+    staInfo->clearMessage();
+}
+
+ZqNumber* EnquiryWindow::NewDocumentNumberBox(QWidget* parent, const QString& name)
+{
+    auto* box = new ZqNumber(parent);
+    box->setObjectName(name);
+    box->setDecimalPlaces(0);
+    box->setMinValue(0);
+    box->setMaxValue(999999);
+    box->setAllowNullSelection(true);
+    box->setBlankWhenZero(true);
+    box->setThousandsSeparators(false);
+    box->setSuppressLeadingZeroes(false);
+    box->setValue(QVariant());
+    return box;
 }
 
 void EnquiryWindow::FitColumns()

@@ -43,6 +43,7 @@ class QStatusBar;
 class ZqForm;
 class ZqFormHeader;
 class ZqLine;
+class ZqNumber;
 class clsListGrid;
 
 class EnquiryWindow : public QWidget, public modAppPublic::LoadableForm {
@@ -154,6 +155,14 @@ protected:
     virtual void FirstActivation() {}
     // After a search: the grid, the row action and the focus.
     virtual void AfterSearch(int records);
+
+    // A box for a typed document number, 0 to 999999: no decimals or
+    // separators, leading zeros kept, blank when zero, may be empty.
+    static ZqNumber* NewDocumentNumberBox(QWidget* parent, const QString& name);
+
+    // Back to a window not yet searched: no rows, the curtain over the grid,
+    // Export off and no remembered widths (the next search sets its sort).
+    void ResetSearch();
 
     // Fits the columns by the fitter's plan in the window's font.
     void FitColumns();

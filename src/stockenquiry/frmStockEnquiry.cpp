@@ -89,16 +89,7 @@ void frmStockEnquiry::BuildCriteria()
     lblVoucherGroup = label("lblVoucherGroup");
     zqddVoucherGroup = dropdown("zqddVoucherGroup");
     lblVoucherNo = label("lblVoucherNo");
-    zqnoVoucherNo = new ZqNumber(fraSelection);
-    zqnoVoucherNo->setObjectName(QStringLiteral("zqnoVoucherNo"));
-    zqnoVoucherNo->setDecimalPlaces(0);
-    zqnoVoucherNo->setMinValue(0);
-    zqnoVoucherNo->setMaxValue(999999);
-    zqnoVoucherNo->setAllowNullSelection(true);
-    zqnoVoucherNo->setBlankWhenZero(true);
-    zqnoVoucherNo->setThousandsSeparators(false);
-    zqnoVoucherNo->setSuppressLeadingZeroes(false);
-    zqnoVoucherNo->setValue(QVariant());
+    zqnoVoucherNo = NewDocumentNumberBox(fraSelection, QStringLiteral("zqnoVoucherNo"));
     lblMovementType = label("lblMovementType");
     zqddMoveType = dropdown("zqddMoveType");
     lblDeliveryNote = label("lblDeliveryNote");
