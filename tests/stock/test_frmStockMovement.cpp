@@ -434,6 +434,23 @@ TEST_P(StockMovementTest, FailedPostingLeavesNothingAndTheOpenerStillGetsTheVouc
     EXPECT_EQ(opener.id.toString(), drawn);
 }
 
+TEST_P(StockMovementTest, RunningCountIsWarnedOfOnceAndTheMovementStillSaves)
+{
+    exec("UPDATE " + t("KVN.Control") + " SET Stock_Count_Status = 3, Stock_Count_Id = 2 WHERE Company = '001'");
+    open();
+    session->answerer.answers = {OK};
+    w->Form_Activate();
+    w->Form_Activate();
+    EXPECT_EQ(prompts(), QStringList{"Warning: Hannover Branch Stock Count is in progress."});
+    type(70);
+    w->zqddWarehouse[0]->setBoundValue(2);
+    set(w->zqnoStockIn, "1");
+    w->txtComments->setText(QStringLiteral("c"));
+    ASSERT_TRUE(w->ValidateMovement());
+    EXPECT_TRUE(w->SaveMovement());
+    EXPECT_EQ(ledger(w->VoucherNumber()).size(), 1);
+}
+
 TEST_P(StockMovementTest, CancelAsksOnlyOnceATypeIsChosen)
 {
     open();
