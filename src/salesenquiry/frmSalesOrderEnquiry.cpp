@@ -201,7 +201,7 @@ void frmSalesOrderEnquiry::BuildCriteria()
         fgData->setFixedRows(1);
     }
     ListGrid()->SetKey(QStringLiteral("Order_Number_Sub_Id"), clsListGrid::TextKey);
-    ListGrid()->SetValueRewrite([this](const QString& key, QString& value) { rewrite(key, value); });
+    ListGrid()->SetValueRewrite([this](int, const QString& key, QString& value) { rewrite(key, value); });
     EnquiryColumnFitter::Plan plan;
     plan.minimum = 360;
     plan.giveWay = {{QStringLiteral("Account_Name"), 2400, 30, 3900}, {QStringLiteral("Buyer_Name"), 1200, 30, 3900},
