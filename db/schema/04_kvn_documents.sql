@@ -270,7 +270,10 @@ CREATE TABLE KVN.Stock_Ledger (
 );
 CREATE INDEX IX_STOCK_LEDGER_PRODUCT ON KVN.Stock_Ledger (Company, Product_Code, Stock_Ledger_Id);
 CREATE INDEX IX_STOCK_LEDGER_WAREHOUSE ON KVN.Stock_Ledger (Company, Warehouse_Id, Product_Code, Stock_Ledger_Id);
-CREATE INDEX IX_STOCK_LEDGER_DATE ON KVN.Stock_Ledger (Company, Product_Code, UPDATED_AT);
+-- A product's latest row before a moment (company-wide, or in a warehouse):
+-- the latest stamp before it, then the highest id among that stamp's rows.
+CREATE INDEX IX_STOCK_LEDGER_DATE ON KVN.Stock_Ledger (Company, Product_Code, UPDATED_AT, Stock_Ledger_Id);
+CREATE INDEX IX_STOCK_LEDGER_WH_DATE ON KVN.Stock_Ledger (Company, Warehouse_Id, Product_Code, UPDATED_AT, Stock_Ledger_Id);
 CREATE INDEX IX_STOCK_LEDGER_TYPE ON KVN.Stock_Ledger (Company, Adjustment_Type_Id, Order_Number);
 CREATE INDEX IX_STOCK_LEDGER_VOUCHER ON KVN.Stock_Ledger (Company, Voucher_Number);
 CREATE INDEX IX_STOCK_LEDGER_UPDATED ON KVN.Stock_Ledger (Company, UPDATED_AT);

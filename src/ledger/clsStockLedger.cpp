@@ -1,5 +1,7 @@
 #include "ledger/clsStockLedger.h"
 
+#include "ledger/modStockPosition.h"
+
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
@@ -60,35 +62,6 @@ int32_t sessionUserId()
 Money money(ado::Recordset& rs, const char* field)
 {
     return Money::fromVariant(rs.Fields(QLatin1String(field)).Value());
-}
-
-// "col IN (a,b) OR col IN (c)": at most MaxInListCodes codes per IN list.
-QString productFilter(const QString& column, const QStringList& codes)
-{
-    QString text = QStringLiteral("(");
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        if (i % clsStockLedger::MaxInListCodes == 0) {
-            if (i > 0)
-                text += QStringLiteral(") OR ");
-            text += column + QStringLiteral(" IN (");
-        } else {
-            text += u',';
-        }
-        text += modDatabase::SQLQuote(codes[i]);
-    }
-    return text + QStringLiteral("))");
-}
-
-// Latest ledger row of each product (and warehouse) of the row source, found
-// by one seek per group on the index (Company, [Warehouse_Id,] Product_Code,
-// Stock_Ledger_Id) rather than by grouping the ledger.
-QString latestRows(const QString& groupSource, const QString& groupColumns, const QString& seekCondition)
-{
-    const QString ledger = modDatabase::OwnSchema() + QStringLiteral(".Stock_Ledger");
-    return QStringLiteral("SELECT SL.* FROM (SELECT ") + groupColumns + QStringLiteral(", (SELECT Max(X.Stock_Ledger_Id) FROM ")
-           + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
-           + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
-           + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
 }
 
 } // namespace
@@ -193,30 +166,9 @@ void clsStockLedger::ForAllWarehouses()
 
 // --- current stock --------------------------------------------------------------
 
-// The groups are the listed products of the company (crossed with the listed
-// warehouses); UNION drops a product's latest row found by both forms.
 QString clsStockLedger::currentStockQuery() const
 {
-    const QString company = modDatabase::SQLQuote(sessionCompany());
-    const QString own = modDatabase::OwnSchema() + u'.';
-    QString products;
-    if (!m_productList.isEmpty()) {
-        products = latestRows(own + QStringLiteral("Products P WHERE P.Company = ") + company + QStringLiteral(" AND ")
-                                  + productFilter(QStringLiteral("P.Product_Code"), m_productList),
-                              QStringLiteral("P.Company, P.Product_Code"), QString());
-    }
-    if (m_warehouseList.isEmpty())
-        return products;
-    QStringList ids;
-    for (int32_t id : m_warehouseList)
-        ids << QString::number(id);
-    QString source = own + QStringLiteral("Products P, ") + own + QStringLiteral("Warehouses W WHERE P.Company = ") + company
-                     + QStringLiteral(" AND W.Warehouse_Id IN (") + ids.join(u',') + u')';
-    if (!m_productList.isEmpty())
-        source += QStringLiteral(" AND ") + productFilter(QStringLiteral("P.Product_Code"), m_productList);
-    const QString warehouses = latestRows(source, QStringLiteral("P.Company, W.Warehouse_Id, P.Product_Code"),
-                                          QStringLiteral(" AND X.Warehouse_Id = W.Warehouse_Id"));
-    return products.isEmpty() ? warehouses : products + QStringLiteral(" UNION ") + warehouses;
+    return modStockPosition::CurrentStockQuery(sessionCompany(), m_productList, m_warehouseList);
 }
 
 ado::RecordsetPtr clsStockLedger::GetStock(ado::Recordset* rs)

@@ -7,6 +7,7 @@
 // one document or one movement; rows are written inside the caller's
 // transaction on the shared connection, under the company's write lock.
 
+#include "ledger/modStockPosition.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/Money.h"
 
@@ -77,7 +78,7 @@ public:
     bool stockReadUnderLock() const;
 
     // Most codes one IN list of the current-stock query holds.
-    static constexpr int MaxInListCodes = 999;
+    static constexpr int MaxInListCodes = modStockPosition::MaxInListCodes;
 
     // Takes the company's write lock (the Control row) for the shared
     // connection's transaction unless this process already holds it there.

@@ -1,0 +1,139 @@
+#include "ledger/modStockPosition.h"
+
+#include "core/modDatabase.h"
+
+namespace {
+
+QString own(const QString& table)
+{
+    return modDatabase::OwnSchema() + u'.' + table;
+}
+
+// Latest ledger row of each product (and warehouse) of the row source.
+QString latestRows(const QString& groupSource, const QString& groupColumns, const QString& seekCondition)
+{
+    const QString ledger = own(QStringLiteral("Stock_Ledger"));
+    return QStringLiteral("SELECT SL.* FROM (SELECT ") + groupColumns + QStringLiteral(", (SELECT Max(X.Stock_Ledger_Id) FROM ")
+           + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
+           + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
+           + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
+}
+
+// The columns every stock list starts with.
+const QString ProductColumns = QStringLiteral("PG.Product_Group_Name, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id");
+
+// Each product of the company (P) with the id of its chosen ledger row (Max_SL_Id).
+QString productsWithRow(const QString& latestId)
+{
+    return QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id, ")
+           + latestId + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+           + QStringLiteral(" P WHERE P.Company = ?) P LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
+           + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id LEFT JOIN ")
+           + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id");
+}
+
+} // namespace
+
+namespace modStockPosition {
+
+QString InListFilter(const QString& column, const QStringList& codes)
+{
+    QString text = QStringLiteral("(");
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (i % MaxInListCodes == 0) {
+            if (i > 0)
+                text += QStringLiteral(") OR ");
+            text += column + QStringLiteral(" IN (");
+        } else {
+            text += u',';
+        }
+        text += modDatabase::SQLQuote(codes[i]);
+    }
+    return text + QStringLiteral("))");
+}
+
+QString CurrentStockQuery(const QString& company, const QStringList& products, const QList<int32_t>& warehouses)
+{
+    const QString quoted = modDatabase::SQLQuote(company);
+    QString byProduct;
+    if (!products.isEmpty()) {
+        byProduct = latestRows(own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ") + quoted
+                                   + QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products),
+                               QStringLiteral("P.Company, P.Product_Code"), QString());
+    }
+    if (warehouses.isEmpty())
+        return byProduct;
+    QStringList ids;
+    for (int32_t id : warehouses)
+        ids << QString::number(id);
+    QString source = own(QStringLiteral("Products")) + QStringLiteral(" P, ") + own(QStringLiteral("Warehouses"))
+                     + QStringLiteral(" W WHERE P.Company = ") + quoted + QStringLiteral(" AND W.Warehouse_Id IN (")
+                     + ids.join(u',') + u')';
+    if (!products.isEmpty())
+        source += QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products);
+    const QString byWarehouse = latestRows(source, QStringLiteral("P.Company, W.Warehouse_Id, P.Product_Code"),
+                                           QStringLiteral(" AND X.Warehouse_Id = W.Warehouse_Id"));
+    return byProduct.isEmpty() ? byWarehouse : byProduct + QStringLiteral(" UNION ") + byWarehouse;
+}
+
+Statement LatestRowId(const QString& alias, int32_t warehouse, const QDateTime& before)
+{
+    const QString ledger = own(QStringLiteral("Stock_Ledger"));
+    const auto seek = [&](const QString& x, QVariantList& values) {
+        QString text = x + QStringLiteral(".Company = ") + alias + QStringLiteral(".Company");
+        if (warehouse > 0) {
+            text += QStringLiteral(" AND ") + x + QStringLiteral(".Warehouse_Id = ?");
+            values << warehouse;
+        }
+        return text + QStringLiteral(" AND ") + x + QStringLiteral(".Product_Code = ") + alias + QStringLiteral(".Product_Code");
+    };
+    Statement out;
+    out.text = QStringLiteral("(SELECT Max(X.Stock_Ledger_Id) FROM ") + ledger + QStringLiteral(" X WHERE ") + seek(QStringLiteral("X"), out.values);
+    if (before.isValid()) {
+        // The latest stamp before the moment, then the highest id among its rows.
+        out.text += QStringLiteral(" AND X.UPDATED_AT = (SELECT Max(Y.UPDATED_AT) FROM ") + ledger + QStringLiteral(" Y WHERE ")
+                    + seek(QStringLiteral("Y"), out.values) + QStringLiteral(" AND Y.UPDATED_AT < ?)");
+        out.values << before;
+    }
+    out.text += u')';
+    return out;
+}
+
+Statement BalancesQuery(const QString& company, int32_t warehouse, const QDate& asAt)
+{
+    const QDateTime dayEnd(asAt.addDays(1), QTime(0, 0));
+    Statement latest = LatestRowId(QStringLiteral("P"), warehouse, dayEnd);
+    Statement out;
+    out.text = QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(", ")
+               + (warehouse > 0 ? QStringLiteral("SL.Warehouse_Qty Stock_Qty, Round(SL.Warehouse_Qty * SL.WAC, 2) Stock_Value, ")
+                                : QStringLiteral("SL.Stock_Qty, SL.Stock_Value, "))
+               + QStringLiteral("SL.WAC FROM ") + productsWithRow(latest.text)
+               + QStringLiteral(" WHERE (P.Status = 1 OR SL.Stock_Qty <> 0) AND PG.Service = 0");
+    if (warehouse > 0)
+        out.text += QStringLiteral(" AND P.Max_SL_Id IS NOT NULL");
+    out.values = latest.values;
+    out.values << company;
+    return out;
+}
+
+Statement QuantitiesQuery(const QString& company)
+{
+    Statement latest = LatestRowId(QStringLiteral("P"));
+    Statement out;
+    out.text = QStringLiteral("SELECT ") + ProductColumns
+               + QStringLiteral(", SL.Stock_Qty, SiP.In_Picking, SoO.Qty_On_Order,"
+                                " SL.Stock_Qty - NVL(SiP.In_Picking, 0) As Available_Qty,"
+                                " SL.Stock_Qty - NVL(SiP.In_Picking, 0) + NVL(SoO.Qty_On_Order, 0) As Potential_Qty FROM ")
+               + productsWithRow(latest.text) + QStringLiteral(" LEFT JOIN (SELECT Company, Product_Code, Sum(Quantity) In_Picking FROM ")
+               + own(QStringLiteral("Stock_In_Picking"))
+               + QStringLiteral(" GROUP BY Company, Product_Code) SiP ON SiP.Company = P.Company AND SiP.Product_Code = P.Product_Code"
+                                " LEFT JOIN (SELECT Company, Product_Code, Qty_On_Order FROM ")
+               + own(QStringLiteral("Stock_On_Order"))
+               + QStringLiteral(") SoO ON SoO.Company = P.Company AND SoO.Product_Code = P.Product_Code"
+                                " WHERE (P.Status = 1 OR SL.Stock_Qty <> 0) AND PG.Service = 0");
+    out.values = latest.values;
+    out.values << company;
+    return out;
+}
+
+} // namespace modStockPosition
