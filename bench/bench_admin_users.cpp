@@ -8,12 +8,14 @@
 // - one registration (RegisterUser: the transaction, the table lock, the
 //   highest id, the INSERT, commit) against the same statements through
 //   QSqlQuery.
+// Each run of the registrations removes the users it registered again.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
 
 #include "admin/frmUsersList.h"
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 
@@ -23,6 +25,7 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -108,6 +111,14 @@ void BM_UsersListLoadPaired(benchmark::State& state, bool pg)
     paired.finish(state);
 }
 
+// The users registered by a run removed again, so that every repetition,
+// and the list's load after it, finds the same accounting users to offer.
+void undoRegistrations(ldxbench::GeneratedCompany& c, qint64 above)
+{
+    c.cn->run(QStringLiteral("DELETE FROM KVN.Users WHERE Company = ? AND User_Id > ?"), {c.company, above});
+    modGetRS::GetRS(QStringLiteral("Users"), true);
+}
+
 void BM_RegisterUserPaired(benchmark::State& state, bool pg)
 {
     if (pg && !ldxbench::havePostgres()) {
@@ -115,6 +126,14 @@ void BM_RegisterUserPaired(benchmark::State& state, bool pg)
         return;
     }
     ldxbench::GeneratedCompany& c = company(pg);
+    // The highest user id the company was generated with.
+    static std::map<bool, qint64> generated;
+    if (!generated.count(pg)) {
+        QSqlQuery q = c.cn->run(QStringLiteral("SELECT MAX(User_Id) FROM KVN.Users"));
+        generated[pg] = q.next() ? q.value(0).toLongLong() : 0;
+    }
+    const qint64 above = generated[pg];
+    undoRegistrations(c, above);
     QStringList ids = unregistered(c, pg);
     QSqlDatabase db = c.cn->database();
     const QString users = pg ? QStringLiteral("kvn.users") : QStringLiteral("Users");
@@ -163,6 +182,7 @@ void BM_RegisterUserPaired(benchmark::State& state, bool pg)
         }
     }
     paired.finish(state);
+    undoRegistrations(c, above);
 }
 
 BENCHMARK_CAPTURE(BM_UsersListLoadPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);

@@ -4,7 +4,10 @@
 // and value through a bare QSqlQuery that copies every value; the column
 // fitting alone on the bound result; and Search Now of the stock movement
 // enquiry with its default 91 days and with the dates unticked, each in
-// turns with its statement and values through a bare QSqlQuery.
+// turns with its statement and values through a bare QSqlQuery; and Refresh
+// of the stock ledger of the product with the most movements, dates
+// unticked, in turns with its two statements (the current stock of the
+// product in every warehouse and its movements) through a bare QSqlQuery.
 
 #include "BenchMain.h"
 
@@ -14,17 +17,17 @@
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/EnquiryWindow.h"
+#include "ledger/clsStockLedger.h"
 #include "stockenquiry/frmStockEnquiry.h"
+#include "stockenquiry/frmStockLedger.h"
 
 #include <QCheckBox>
 
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -123,20 +126,7 @@ std::unique_ptr<BenchEnquiry> openWindow(const QString& companyCode)
 // The same statement and values, every value copied out of the query.
 qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(cn.database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(cn.bindValue(v));
-    if (!q.exec())
-        return -1;
-    const int n = q.record().count();
-    std::vector<QVariant> copied;
-    copied.reserve(size_t(LedgerRows + 1000) * size_t(n));
-    while (q.next())
-        for (int i = 0; i < n; ++i)
-            copied.push_back(q.value(i));
-    return qint64(copied.size() / size_t(n));
+    return ldxbench::bareRows(cn, sql, values, size_t(LedgerRows + 1000));
 }
 
 void BM_KitSearchPaired(benchmark::State& state, bool pg)
@@ -239,12 +229,64 @@ void movements(benchmark::State& state, bool pg, bool allDates)
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
 void BM_StockMovementsAll(benchmark::State& state, bool pg) { movements(state, pg, true); }
 
+// The product of the company with the most ledger rows.
+QString busiestProduct(ldxbench::GeneratedCompany& c)
+{
+    QSqlQuery q = c.cn->run(QStringLiteral("Select Product_Code, Count(*) From KVN.Stock_Ledger Where Company = ?"
+                                           " Group By Product_Code Order By 2 Desc, 1"),
+                            {c.company});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// Refresh of the stock ledger window against its two statements.
+void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString product = busiestProduct(c);
+    auto w = std::make_unique<frmStockLedger>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (product.isEmpty() || !w->Load(product)) {
+        state.SkipWithError("the window did not load the product");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    w->chkMoveDate->setChecked(false);
+    // The current stock statement as the window's ledger object sends it.
+    clsStockLedger ledger;
+    ledger.setProductCode(product);
+    ledger.ForAllWarehouses();
+    ledger.GetStock();
+    const QString stockSql = c.cn->rewrite(ledger.currentStockQuery()).statements.value(0);
+    const EnquirySql query = w->BuildQuery();
+    const QString movementsSql = c.cn->rewrite(query.Text()).statements.value(0);
+    const qint64 stockRows = ldxbench::bareRows(*c.cn, stockSql, {});
+    const qint64 rows = ldxbench::bareRows(*c.cn, movementsSql, query.Values());
+    if (stockRows <= 0 || rows <= 0) {
+        state.SkipWithError("a bare statement failed");
+        return;
+    }
+    ldxbench::pairedSearch(
+        state, rows,
+        [&] { return w->Refresh() ? w->Result()->RecordCount() : qint64(-1); },
+        [&] {
+            return ldxbench::bareRows(*c.cn, stockSql, {}, size_t(stockRows)) == stockRows
+                       ? ldxbench::bareRows(*c.cn, movementsSql, query.Values(), size_t(rows))
+                       : qint64(-1);
+        });
+    state.counters["stock_rows"] = double(stockRows);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_StockMovements91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_StockMovementsAll, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK_CAPTURE(BM_StockMovements91d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_StockMovementsAll, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_StockLedgerRefresh, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_StockLedgerRefresh, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK_CAPTURE(BM_KitSearchPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -269,6 +311,12 @@ LDX_HEADLINE("enquiry.stock_movements_91d_postgresql", "ratio", [](const ldxbenc
 });
 LDX_HEADLINE("enquiry.stock_movements_all_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.counter("BM_StockMovementsAll/postgresql/iterations:4/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_ledger_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockLedgerRefresh/sqlite/iterations:20/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.stock_ledger_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_StockLedgerRefresh/postgresql/iterations:20/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:2");

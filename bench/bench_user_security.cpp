@@ -6,8 +6,10 @@
 //   statement through a QSqlQueryModel in a bare QTableView, every row
 //   fetched and the columns fitted to their contents;
 // - SaveUsers of 50 users with one right changed each (one conditioned
-//   UPDATE per user in one transaction, the cache read again after it)
-//   against the same UPDATEs sent raw through QSqlQuery in one transaction.
+//   UPDATE per user in one transaction, the cached users read again after
+//   it, so that the session's own rights follow) against the same UPDATEs
+//   sent raw through QSqlQuery in one transaction and the cache's statement
+//   of the users read after it, every value copied.
 // Both sides of a save start from the same untimed refill of the window.
 
 #include "BenchMain.h"
@@ -25,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <memory>
@@ -117,6 +120,7 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
     w.cmdEdit_Click();
     const int col = w.Col(QStringLiteral("MAINTAIN_ORDERS"));
     const int first = w.fgData->fixedRows();
+    const int listed = dataRows(w);
     // The window's statement for one changed right of a user, as the back end gets it.
     const QString update = c.cn->rewrite(QStringLiteral("Update ") + modDatabase::OwnSchema()
                                          + QStringLiteral(".Users Set MAINTAIN_ORDERS = ? Where User_Id = ? And MAINTAIN_ORDERS = ?"))
@@ -124,6 +128,25 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
     QSqlDatabase db = c.cn->database();
     QSqlQuery bare(db);
     bare.prepare(update);
+    // The users' statement of the cache, read again after the commit.
+    const QString users = c.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Users"))))
+                              .statements.value(0);
+    QSqlQuery reread(db);
+    reread.setForwardOnly(true);
+    reread.prepare(users);
+    const auto readUsers = [&reread] {
+        if (!reread.exec())
+            return -1;
+        const int n = reread.record().count();
+        std::vector<QVariant> copied;
+        int rows = 0;
+        for (; reread.next(); ++rows)
+            for (int i = 0; i < n; ++i)
+                copied.push_back(reread.value(i));
+        reread.finish();
+        benchmark::DoNotOptimize(copied);
+        return rows;
+    };
     ldxbench::Paired paired;
     for (auto _ : state) {
         const bool ok = paired.iteration(state, [&](int way) {
@@ -149,7 +172,7 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
                         return false;
                     }
                 }
-                return db.commit();
+                return db.commit() && readUsers() == listed;
             });
         });
         if (!ok) {

@@ -714,6 +714,10 @@ void Writer::planSales()
         m_orders[size_t(m_subs[4].order)].account = QStringLiteral("1000990");
         sampleInvoice();
     }
+    if (m_o.pickingInFirstWarehouse)
+        for (Sub& s : m_subs)
+            if (s.status == 20)
+                s.warehouse = 0;
     for (Sub& s : m_subs)
         priceSub(s);
     for (const Sub& s : m_subs)
@@ -1426,6 +1430,8 @@ void writeDemo(ado::Connection& connection, const QDateTime& end)
     big.untouched = {QStringLiteral("DSK-CLIP")};
     big.inactiveWithStock = {QStringLiteral("XMAS-CARD")};
     big.inactiveNegative = {QStringLiteral("PAP-A4-75")};
+    // The branch (and any later warehouse) can be counted through at once.
+    big.pickingInFirstWarehouse = true;
 
     HistoryOptions small;
     small.company = QStringLiteral("002");

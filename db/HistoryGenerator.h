@@ -47,6 +47,9 @@ struct HistoryOptions {
     // One more order of this many lines in one delivery, invoiced: the first
     // order of the history (the document benchmarks print it). 0: none.
     int largeInvoiceLines = 0;
+    // Deliveries still in picking at the end all take their goods from the
+    // first warehouse, so that any other can be counted at once.
+    bool pickingInFirstWarehouse = false;
     // Products left without movements and sales.
     QStringList untouched;
     // Products that only get one movement, in or out (inactive products).

@@ -18,10 +18,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace ldxbench {
 
@@ -114,6 +116,46 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
         values += row(i);
     }
     cn.run(sql, values);
+}
+
+qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected)
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    if (!q.exec())
+        return -1;
+    const int n = q.record().count();
+    std::vector<QVariant> copied;
+    copied.reserve(expected * size_t(n));
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            copied.push_back(q.value(i));
+    return n == 0 ? 0 : qint64(copied.size() / size_t(n));
+}
+
+void pairedSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,
+                  const std::function<qint64()>& bare)
+{
+    Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            qint64 found = -1;
+            paired.time(way, [&] {
+                found = way == 0 ? window() : bare();
+                return true;
+            });
+            return found == rows;
+        });
+        if (!ok) {
+            state.SkipWithError("a search failed or the counts differ");
+            break;
+        }
+    }
+    paired.finish(state);
+    state.counters["rows"] = double(rows);
 }
 
 } // namespace ldxbench

@@ -10,6 +10,8 @@
 
 #include "platform/ado/Connection.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QString>
 #include <QVariantList>
 
@@ -45,5 +47,16 @@ GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const 
 // row's "(...)"; `row(i)` gives row i's values.
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row);
+
+// A search's bare side: the statement as the back end gets it, its values
+// bound, every value of every row copied out of a forward-only QSqlQuery
+// (room for `expected` rows made first). The number of rows; -1 on failure.
+qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected = 0);
+
+// A window's search and its bare statements timed in turns (Paired):
+// `window` runs the window's step, `bare` the bare statements, each giving
+// its row count, which must be `rows` for both. Sets Paired's counters and "rows".
+void pairedSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,
+                  const std::function<qint64()>& bare);
 
 } // namespace ldxbench

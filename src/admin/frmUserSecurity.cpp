@@ -556,7 +556,9 @@ bool frmUserSecurity::SaveUsers()
         LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
         return false;
     }
-    RereadUsers();
+    // The session's own rights follow at once. The buyers' cache holds no
+    // rights, only the users' names, which a save does not change.
+    modGetRS::GetRS(QStringLiteral("Users"), true);
     setEnabled(true);
     return true;
 }

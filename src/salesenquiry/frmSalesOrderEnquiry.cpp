@@ -221,6 +221,15 @@ void frmSalesOrderEnquiry::BuildCriteria()
     });
     connect(chkReturns, &QCheckBox::clicked, this,
             [this] { modActionGuard::Run(*this, "chkReturns_Click", [this] { chkReturns_Click(); }); });
+    // Search Now and Close trace their clicks before the frame's own step.
+    disconnect(cmdSearchNow, &QPushButton::clicked, this, nullptr);
+    connect(cmdSearchNow, &QPushButton::clicked, this,
+            [this] { modActionGuard::Run(*this, "cmdSearchNow_Click", [this] { cmdSearchNow_Click(); }); });
+    disconnect(cmdClose, &QPushButton::clicked, this, nullptr);
+    connect(cmdClose, &QPushButton::clicked, this, [this] {
+        trace(": cmdClose_Click");
+        modForms::CloseForm(this);
+    });
     connect(fgData, &FlexGrid::keyDown, this, [this](int& key, int) {
         if (key != 107 && key != 109)
             return;
@@ -434,7 +443,18 @@ void frmSalesOrderEnquiry::FullOrderNoChanged(bool EnableState)
 void frmSalesOrderEnquiry::chkReturns_Click()
 {
     trace(": chkReturns_Click");
-    SearchNow();
+    cmdSearchNow_Click();
+}
+
+bool frmSalesOrderEnquiry::cmdSearchNow_Click()
+{
+    trace(": cmdSearchNow_Click");
+    return SearchNow();
+}
+
+void frmSalesOrderEnquiry::BeforeRefresh(bool SortOnly)
+{
+    trace(SortOnly ? ": RD - True" : ": RD - False");
 }
 
 void frmSalesOrderEnquiry::ClearCriteria()

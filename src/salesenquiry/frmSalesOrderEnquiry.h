@@ -55,6 +55,8 @@ public:
     // The order number became complete (false) or stopped being complete (true).
     void FullOrderNoChanged(bool EnableState);
     void chkReturns_Click();
+    // Search Now as the button runs it (traced).
+    bool cmdSearchNow_Click();
     // On Hold: review dates before the server's date red, others black.
     void MarkReviewDates();
 
@@ -76,6 +78,7 @@ protected:
     void ClearCriteria() override;
     void FirstActivation() override;
     void AfterSearch(int records) override;
+    void BeforeRefresh(bool SortOnly) override;
     void OnPopupHidden(const QVariant& Id) override;
     void closeEvent(QCloseEvent* event) override;
 

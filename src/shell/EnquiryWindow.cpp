@@ -303,6 +303,7 @@ bool EnquiryWindow::RefreshData(bool SortOnly)
 {
     if (!m_loaded || m_searching)
         return false;
+    BeforeRefresh(SortOnly);
     m_searching = true;
     const auto done = qScopeGuard([this] { m_searching = false; });
     ado::RecordsetPtr held = Result();

@@ -155,6 +155,8 @@ protected:
     virtual void FirstActivation() {}
     // After a search: the grid, the row action and the focus.
     virtual void AfterSearch(int records);
+    // At the start of every new search or re-sort.
+    virtual void BeforeRefresh(bool /*SortOnly*/) {}
 
     // A box for a typed document number, 0 to 999999: no decimals or
     // separators, leading zeros kept, blank when zero, may be empty.

@@ -258,6 +258,34 @@ TEST_P(UserSecurityTest, SaveWritesOnlyTheChangedCellsAndDependantsAsZero)
     EXPECT_EQ(w->state(), frmUserSecurity::ViewState);
 }
 
+// The buyers' cache holds the buyers with their users' names: a save of
+// rights leaves it as a fresh read of it would be.
+TEST_P(UserSecurityTest, ARightsSaveLeavesTheBuyersCacheAsAFreshReadWouldBe)
+{
+    const auto cachedBuyers = [] {
+        QStringList rows;
+        ado::RecordsetPtr buyers = modGetRS::GetRS(QStringLiteral("PO_Buyers"));
+        for (buyers->MoveFirst(); !buyers->Eof(); buyers->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < buyers->Fields().Count(); ++i)
+                values << buyers->Fields(i).Value().toString();
+            rows << values.join(u'|');
+        }
+        return rows;
+    };
+    ASSERT_FALSE(cachedBuyers().isEmpty());
+    open();
+    w->cmdEdit_Click();
+    toggle(JBE, "MAINTAIN_RETURNS");
+    toggle(SWE, "MAINTAIN_ORDERS");
+    w->cmdSave_Click();
+    ASSERT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
+    ASSERT_EQ(stored(SWE, "MAINTAIN_ORDERS"), 1);
+    const QStringList afterSave = cachedBuyers();
+    modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+    EXPECT_EQ(afterSave, cachedBuyers());
+}
+
 TEST_P(UserSecurityTest, AnotherAdministratorsChangesAreKeptOrTheSaveFails)
 {
     open();

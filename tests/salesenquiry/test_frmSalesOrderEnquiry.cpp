@@ -494,6 +494,47 @@ TEST_P(SalesOrderEnquiryTest, SavedWithAnotherStatusTheListRequeriesWithoutIt)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
+// The trace lines written since `from`, each without its time prefix, as
+// far as it ends with one of the window's tags.
+QStringList tagsSince(const coretest::CoreDatabase& db, qsizetype from, const QString& title)
+{
+    QStringList tags;
+    for (const QString& line : db.traceLines().mid(from))
+        if (const qsizetype at = line.indexOf(title + QStringLiteral(": ")); at >= 0)
+            tags << line.mid(at + title.size());
+    return tags;
+}
+
+TEST_P(SalesOrderEnquiryTest, SearchSortAndCloseAreTraced)
+{
+    open(frmSalesOrderEnquiry::ModeEnquiry);
+    year2001();
+    const QString title = w->windowTitle();
+    qsizetype from = m_db->traceLines().size();
+    w->cmdSearchNow->click();
+    ASSERT_TRUE(w->Searched());
+    EXPECT_EQ(tagsSince(*m_db, from, title), (QStringList{": cmdSearchNow_Click", ": RD - False", ": CG"}));
+
+    // Returns runs Search Now; a header click re-sorts.
+    from = m_db->traceLines().size();
+    w->chkReturns->click();
+    EXPECT_EQ(tagsSince(*m_db, from, title), (QStringList{": chkReturns_Click", ": cmdSearchNow_Click", ": RD - False", ": CG"}));
+    from = m_db->traceLines().size();
+    int order = FlexGrid::SortGenericAscending;
+    emit w->fgData->beforeSort(w->fgData->colIndex("Account_Name"), order);
+    EXPECT_EQ(tagsSince(*m_db, from, title), (QStringList{": RD - True", ": CG"}));
+
+    // Close: the click, then the unload.
+    from = m_db->traceLines().size();
+    w->cmdClose->click();
+    QApplication::processEvents();
+    const QStringList closing = tagsSince(*m_db, from, title);
+    const qsizetype click = closing.indexOf(": cmdClose_Click");
+    ASSERT_GE(click, 0) << closing.join(u'|').toStdString();
+    EXPECT_GT(closing.indexOf(": F_U"), click);
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
 TEST_P(SalesOrderEnquiryTest, ExportTitleBlockShapes)
 {
     open(frmSalesOrderEnquiry::ModeEnquiry);

@@ -1094,21 +1094,16 @@ TEST_P(StockCountTest, CountOfTheHannoverBranchRunsThroughOnTheDemoHistory)
     HistoryGenerator::writeDemo(session->core().cn(), QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     modGetRS::ClearRecordsetCache();
     session->SignIn(ADM, 1);
-    const QString picking = "Company = '001' AND Warehouse_Id = 2 AND Order_Sub_Status = 20";
-    const int inPicking = countRows(t("KVN.Order_Sub"), picking);
-    ASSERT_GT(inPicking, 0) << "the history keeps an order of the branch in picking";
+    // The history's deliveries in picking are all of the main warehouse: the branch starts at once.
+    const QString picking = "Company = '001' AND Order_Sub_Status = 20 AND Warehouse_Id ";
+    ASSERT_GT(countRows(t("KVN.Order_Sub"), picking + "= 1"), 0) << "the history keeps orders in picking";
+    ASSERT_EQ(countRows(t("KVN.Order_Sub"), picking + "<> 1"), 0);
     ASSERT_TRUE(open());
     session->answerer.answers = {Yes};
     ASSERT_TRUE(w->MoveToPhase(2));
-    // Waiting for the order in picking, until it leaves picking (here: cancelled).
-    EXPECT_EQ(w->CountStatus(), 1);
-    EXPECT_TRUE(w->PanelTexts().contains(QStringLiteral("Orders currently in Picking: %1").arg(inPicking)));
+    ASSERT_EQ(w->CountStatus(), 2) << prompts().join(" | ").toStdString();
     EXPECT_TRUE(modLDX::IsStockCountInProgress(2));
-    w->cmdRefresh_Click();
-    EXPECT_EQ(w->CountStatus(), 1);
-    exec("UPDATE " + t("KVN.Order_Sub") + " SET Order_Sub_Status = -100 WHERE " + picking);
-    w->cmdRefresh_Click();
-    ASSERT_EQ(w->CountStatus(), 2);
+    EXPECT_FALSE(modLDX::IsStockCountInProgress(1)) << "the main warehouse keeps picking";
     w->cmdNext_Click();
     ASSERT_EQ(w->CountStatus(), 3);
     FlexGrid& g = *w->fgData();
