@@ -107,6 +107,9 @@ public:
     // True when the copy of this destination went into a prepared e-mail.
     bool TryAutoEmail(int Destination, int ReportId);
     bool EmailDocument(const QString& Recipients);
+    // The document's name with its number ("Invoice 000123"), as its print
+    // job and file are named; empty while it has no number.
+    QString DocumentTitle(int ReportId) const;
 
     // --- the run's state ------------------------------------------------------------
     IDocumentSource* mfrmParent = nullptr;

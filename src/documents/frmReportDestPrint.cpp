@@ -258,7 +258,9 @@ void frmReportDest::BuildReport(int ReportId)
             report->SetParameter(name, value);
     }
     // The engine never prompts for parameter values; nothing is read ahead.
-    report->Title = title;
+    // The job and the file carry the document's number.
+    const QString named = DocumentTitle(ReportId);
+    report->Title = named.isEmpty() ? title : named;
     mrptDocument = std::move(report);
 }
 
@@ -360,6 +362,40 @@ bool frmReportDest::TryAutoEmail(int Destination, int ReportId)
     return EmailDocument(customer + (!customer.isEmpty() && !buyer.isEmpty() ? QStringLiteral(";") : QString()) + buyer);
 }
 
+QString frmReportDest::DocumentTitle(int ReportId) const
+{
+    if (!mfrmParent)
+        return QString();
+    const IDocumentSource& p = *mfrmParent;
+    QString word, number;
+    switch (ReportId) {
+    case RptInvoice:
+        word = lgs(QStringLiteral("LitInvoice"), QStringLiteral("Invoice"));
+        number = sixDigits(p.InvoiceNumber());
+        break;
+    case RptDeliveryNote:
+        word = lgs(QStringLiteral("LitDeliveryNote"), QStringLiteral("Delivery Note"));
+        number = p.OrderNumber().trimmed().isEmpty() ? QString() : p.OrderFormatted();
+        break;
+    case RptPickList:
+        word = lgs(QStringLiteral("LitPickList"), QStringLiteral("Pick List"));
+        number = p.OrderNumber().trimmed().isEmpty() ? QString() : p.OrderFormatted();
+        break;
+    case RptCreditNote:
+        word = lgs(QStringLiteral("LitCreditNote"), QStringLiteral("Credit Note"));
+        number = sixDigits(p.ReturnNumber());
+        break;
+    case RptPurchaseOrder:
+        word = lgs(QStringLiteral("LitPurchaseOrder"), QStringLiteral("Purchase Order"));
+        number = p.PurchOrderNumber().trimmed();
+        break;
+    default:
+        return QString();
+    }
+    number = number.trimmed();
+    return number.isEmpty() ? QString() : word + u' ' + number;
+}
+
 bool frmReportDest::EmailDocument(const QString& Recipients)
 {
     const IDocumentSource& p = *mfrmParent;
@@ -367,8 +403,6 @@ bool frmReportDest::EmailDocument(const QString& Recipients)
     if (!credit && !sameName(p.Name(), "frmSalesOrders"))
         return false;
     const QString number = sixDigits(credit ? p.ReturnNumber() : p.InvoiceNumber());
-    const QString word = credit ? lgs(QStringLiteral("LitCreditNote"), QStringLiteral("Credit Note"))
-                                : lgs(QStringLiteral("LitInvoice"), QStringLiteral("Invoice"));
     const ado::RecordsetPtr control = controlRow();
     const QString subject =
         modDatabase::NullToString(
@@ -382,7 +416,8 @@ bool frmReportDest::EmailDocument(const QString& Recipients)
     QTemporaryDir folder(modAppPublic::GetTempFolder() + QStringLiteral("ffXXXXXX"));
     if (!folder.isValid())
         throw LdxError(LdxError::GeneralError, QStringLiteral("EmailDocument"), QStringLiteral("No temporary folder."));
-    QString path = folder.filePath(word + u' ' + number + QStringLiteral(".pdf"));
+    const QString named = DocumentTitle(credit ? RptCreditNote : RptInvoice);
+    QString path = folder.filePath((named.isEmpty() ? QStringLiteral("Document") : named) + QStringLiteral(".pdf"));
     int first = -1, last = -1;
     if (modLDX::CrystalReportSaveAsPDF(*mrptDocument, path, first, last, true) != 1)
         return false;

@@ -2,6 +2,7 @@
 
 #include "controls/widgets/TDBDate.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -17,6 +18,30 @@ constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
 clsPriceRows::clsPriceRows(const QDateTime& loadTime, const QStringList& bandCodes) : m_loadTime(loadTime), m_bands(bandCodes)
 {
+}
+
+QString clsPriceRows::PriceBandPosition(const QString& code, int position) const
+{
+    if (!code.isEmpty()) {
+        for (int i = 0; i < m_bands.size(); ++i)
+            if (sameBand(m_bands[i], code))
+                return QString::number(i + 1);
+        return QString();
+    }
+    return position >= 1 && position <= m_bands.size() ? m_bands[position - 1] : QString();
+}
+
+QString clsPriceRows::EnteredBand(const QString& value) const
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty() || m_bands.contains(text))
+        return text;
+    bool number = false;
+    const double ordinal = text.toDouble(&number);
+    if (number)
+        return ordinal == std::floor(ordinal) && std::abs(ordinal) <= m_bands.size() ? PriceBandPosition({}, int(ordinal))
+                                                                                     : QString();
+    return PriceBandPosition({}, PriceBandPosition(text).toInt());
 }
 
 bool clsPriceRows::IsFuture(const PriceRow& row) const

@@ -61,6 +61,15 @@ public:
     // band, else none.
     QString DefaultBand() const { return m_bands.size() == 1 ? m_bands.first() : QString(); }
 
+    // Given a code: the 1-based place (as text) of the first band whose code
+    // matches it without regard to case, or an empty text. Given an empty
+    // code: the code of the band at `position`, or an empty text.
+    QString PriceBandPosition(const QString& code, int position = 0) const;
+    // The band a value entered into a row's band cell stands for: a band's
+    // own code as it is, a number as the band at that place, another text
+    // as the band of that code in any case; empty when there is none.
+    QString EnteredBand(const QString& value) const;
+
     // The start of a day chosen in the calendar: on the load day the load
     // time's time of day, on any other day 00:00:01.
     QDateTime StartOfDay(const QDate& day) const;

@@ -702,6 +702,11 @@ void frmProductsPopup::fgData_FilterData(int row, int col, QString& value, int d
     // A typed start date goes in as the rules read it.
     if (col == PriceCol("Start_Date") && m_typedStart.isValid())
         value = storedText(m_typedStart);
+    // A band goes in as its code; a number entered is the band's place.
+    else if (col == PriceCol("Price_Band") && m_priceRules) {
+        value = m_priceRules->EnteredBand(value);
+        changed = true;
+    }
 }
 
 void frmProductsPopup::fgData_KeyDown(int& key, int shift)

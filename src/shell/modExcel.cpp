@@ -98,10 +98,12 @@ bool cellNumber(const QString& text, double& value)
 }
 
 // Sheet text of a data cell, as written: the tab-text route sends the
-// cells as the grid shows them.
-QString dataText(const FlexGridSnapshot& s, int r, int c, bool tabText)
+// cells as the grid shows them; the sheet route what the grid shows before
+// the column's format (which the sheet applies), dates as the grid holds them.
+QString dataText(const FlexGridSnapshot& s, int r, int c, bool tabText, bool date)
 {
-    QString t = tabText ? s.display[size_t(r)].value(c) : s.text[size_t(r)].value(c);
+    const std::vector<QStringList>& cells = tabText ? s.display : date || s.shown.empty() ? s.text : s.shown;
+    QString t = cells[size_t(r)].value(c);
     if (tabText && t.contains(QLatin1Char('\n'))) {
         t.remove(QLatin1Char('\r'));
         t.replace(QLatin1Char('\n'), QStringLiteral(", "));
@@ -468,7 +470,7 @@ void WriteExcelSheet(XlsxWorkbook& book, const FlexGridSnapshot& s, const ExcelS
         int lines = 1;
         for (size_t ci = 0; ci < p.cols.size(); ++ci) {
             const int c = p.cols[ci];
-            const QString t = dataText(s, r, c, p.tabTextRoute);
+            const QString t = dataText(s, r, c, p.tabTextRoute, p.colKinds[ci] == ExcelSheetPlan::Date);
             int id = colIds[ci];
             bool own = false;
             if (!p.specialAt.isEmpty())

@@ -221,6 +221,34 @@ TEST_P(PrintRunTest, CopiesPerRowByDocumentMailAndRowKind)
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(u' ').toStdString();
 }
 
+// A job after a save is named by its document and number, as the document's
+// file is.
+TEST_P(PrintRunTest, JobsAreNamedWithTheDocumentsNumber)
+{
+    REQUIRE_CUPS();
+    const auto six = [](const QString& n) { return QStringLiteral("%1").arg(n.trimmed().toLongLong(), 6, 10, QChar(u'0')); };
+    int n = 0;
+    for (int reportId : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(reportId);
+        std::unique_ptr<DocumentWindow> w = reportId == 3 ? creditNote() : reportId == 4 ? purchaseOrder() : invoice();
+        const QString expected = reportId == 1   ? QStringLiteral("Invoice ") + six(w->InvoiceNumber())
+                                 : reportId == 2 ? QStringLiteral("Delivery Note ") + w->OrderFormatted()
+                                 : reportId == 3 ? QStringLiteral("Credit Note ") + six(w->ReturnNumber())
+                                 : reportId == 4 ? QStringLiteral("Purchase Order ") + w->PurchOrderNumber().trimmed()
+                                                 : QStringLiteral("Pick List ") + w->OrderFormatted();
+        ASSERT_GT(expected.section(u' ', -1).size(), 3) << expected.toStdString();
+        const QString device = name(QByteArray("job") + QByteArray::number(++n));
+        rows(reportId, {{I, device}});
+        EXPECT_FALSE(open(*w, reportId, 0));
+        CupsQueue* q = queueNamed(device);
+        ASSERT_TRUE(q);
+        ASSERT_EQ(q->Jobs().size(), 1) << prompts().join(u'|').toStdString();
+        EXPECT_EQ(q->JobAttributes(q->Jobs()[0]).value(QStringLiteral("job-name")), expected);
+        delete form.data();
+        queues.clear();
+    }
+}
+
 TEST_P(PrintRunTest, OwnSetReplacesTheAllUsersSetAndNamesIgnoreCase)
 {
     REQUIRE_CUPS();

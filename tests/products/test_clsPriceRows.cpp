@@ -167,4 +167,36 @@ TEST(PriceRows, BandsKeepTheirCodes)
     EXPECT_EQ(rules.Marks(rows).front(), 2);
 }
 
+// Places count from the first band of the list as given; codes match in any case.
+TEST(PriceRows, BandPositionsAndEnteredBands)
+{
+    const clsPriceRows rules(LoadTime, Bands);
+    const struct {
+        const char* code;
+        int position;
+        const char* result;
+    } positions[] = {
+        {"A", 0, "1"}, {"b", 0, "2"}, {"3", 0, "3"}, {"Z", 0, ""}, {"", 1, "A"}, {"", 3, "3"}, {"", 4, ""}, {"", 0, ""},
+    };
+    for (const auto& c : positions) {
+        SCOPED_TRACE(std::string(c.code) + "/" + std::to_string(c.position));
+        EXPECT_EQ(rules.PriceBandPosition(QLatin1String(c.code), c.position), QLatin1String(c.result));
+    }
+    const struct {
+        const char* entered;
+        const char* band;
+    } entries[] = {
+        {"B", "B"},  // a band's code
+        {"3", "3"},  // a band's code that is a number stays that band
+        {"2", "B"},  // a number is the band at that place
+        {" 1 ", "A"}, {"1.0", "A"},
+        {"b", "B"},  // the code in another case
+        {"4", ""}, {"0", ""}, {"-1", ""}, {"1.5", ""}, {"Z", ""}, {"", ""},
+    };
+    for (const auto& c : entries) {
+        SCOPED_TRACE(c.entered);
+        EXPECT_EQ(rules.EnteredBand(QLatin1String(c.entered)), QLatin1String(c.band));
+    }
+}
+
 } // namespace

@@ -738,6 +738,13 @@ TEST_P(ProductsTest, ExportHoldsTheHiddenCaptionedColumns)
     for (const char* text : {"Products", "Unit Size", "Available From", "Sales", "Purchases", "500 sheets"})
         EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
     EXPECT_FALSE(strings.contains(QStringLiteral("Product_Group_Id"))) << "uncaptioned columns stay out";
+    // Coded columns go out as the names the grid shows.
+    const int first = grid().fixedRows();
+    for (const char* key : {"Status", "Issue_Unit_Id", "Language_Id"}) {
+        const QString name = grid().textDisplay(first, col(key));
+        ASSERT_NE(name, grid().textMatrix(first, col(key))) << key << " shows a name";
+        EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + name + QStringLiteral("</t>"))) << key << " " << name.toStdString();
+    }
     EXPECT_TRUE(grid().colHidden(col("Unit_Size"))) << "hidden again";
     EXPECT_TRUE(grid().colHidden(col("Available_Date")));
     EXPECT_TRUE(grid().redraw());

@@ -1872,6 +1872,42 @@ TEST_P(ProductPricesTest, ASavedRowOfBandThreeKeepsItsCode)
     EXPECT_EQ(priceRows(QStringLiteral("BAND-3")), 1);
 }
 
+// A band entered as a number is the band at that place in code order; a
+// code in another case is that band; anything else leaves the band empty.
+TEST_P(ProductPricesTest, ANumberEnteredAsBandIsTheBandAtThatPlace)
+{
+    setBands({{QStringLiteral("R"), QStringLiteral("Retail")}, {QStringLiteral("K"), QStringLiteral("Kiosk")},
+              {QStringLiteral("W"), QStringLiteral("Wholesale")}});
+    ASSERT_NE(open(), nullptr);
+    fill(QStringLiteral("ORD-1"));
+    const struct {
+        const char* entered;
+        const char* band;
+        const char* name;
+    } cases[] = {{"2", "R", "Retail"}, {"w", "W", "Wholesale"}, {"1", "K", "Kiosk"}, {"7", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entered);
+        const int row = lastRow();
+        grid().setTextMatrix(row, col("Price_Band"), QLatin1String(c.entered));
+        EXPECT_EQ(w->PriceRowAt(row).band, QLatin1String(c.band));
+        EXPECT_EQ(shown(row, "Price_Band"), QLatin1String(c.band));
+        EXPECT_EQ(shown(row, "Band_Name"), QLatin1String(c.name));
+        if (*c.band == 0)
+            continue;
+        grid().setTextMatrix(row, col("Start_Date"), QStringLiteral("2027-03-01 00:00:01"));
+        grid().setTextMatrix(row, col("Price"), QStringLiteral("2"));
+        w->RefreshPriceRowMarks();
+    }
+    w->cmdOK_Click();
+    flush();
+    ASSERT_TRUE(w.isNull()) << lastPrompt().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Product_Code = 'ORD-1' AND Price_Band IN ('K', 'R', 'W')")
+                              .arg(table("Product_Prices")))
+                  .toLongLong(),
+              3);
+    EXPECT_EQ(priceRows(QStringLiteral("ORD-1")), 3) << "no row of an ordinal or of an unknown band";
+}
+
 TEST_P(ProductPricesTest, ProductPricesScreenshot)
 {
     if (GetParam() != Backend::SQLite)

@@ -1,9 +1,10 @@
 // A clerk: a session of its own that enters and completes sales orders in
 // the sales order window, one after the other, and writes "C <order>
-// <invoice>" to stdout for each saved order ("F" for one that was not).
-// Arguments: the number of orders, then the product codes of each order's
-// lines (one of each). Every question is answered Yes or OK; any other
-// message goes to the error output.
+// <invoice> <quantities>" to stdout for each saved order ("F" for one that
+// was not). Arguments: the number of orders, a seed, then the product codes
+// of each order's lines; line i of order n orders 1 + (seed + n + i) % 5.
+// Every question is answered Yes or OK; any other message goes to the
+// error output.
 
 #include "SessionRows.h"
 
@@ -30,7 +31,7 @@
 namespace {
 
 // One order of the customer with the products, completed; true when saved.
-bool completeOrder(const QStringList& products)
+bool completeOrder(const QStringList& products, const QList<int>& quantities)
 {
     frmSalesOrders w;
     w.Form_Load();
@@ -47,8 +48,17 @@ bool completeOrder(const QStringList& products)
     w.txtPORef->setText(QStringLiteral("CLERK"));
     w.cmdNext_Click();
     w.cmdNext_Click();
-    for (const QString& code : products)
-        w.AddProductToOrder(code);
+    FlexGrid& lines = *w.fgProductsOrdered;
+    QStringList ordered;
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        w.AddProductToOrder(products[i]);
+        const int line = lines.findRow(products[i], lines.fixedRows(), lines.colIndex(QStringLiteral("Product_Code")), true, true);
+        if (line < 0)
+            return false;
+        lines.setTextMatrix(line, lines.colIndex(QStringLiteral("Ordered_Qty")), QString::number(quantities[i]));
+        ordered << QString::number(quantities[i]);
+    }
+    w.CalcTotals();
     w.cmdNext_Click();
     if (w.CurrentPage() != QLatin1String("OrderStatus"))
         return false;
@@ -60,7 +70,7 @@ bool completeOrder(const QStringList& products)
     statuses.setRow(completed);
     if (!w.SaveOrder(false))
         return false;
-    std::printf("C %s %s\n", qPrintable(w.OrderNumber()), qPrintable(w.InvoiceNumber()));
+    std::printf("C %s %s %s\n", qPrintable(w.OrderNumber()), qPrintable(w.InvoiceNumber()), qPrintable(ordered.join(u',')));
     std::fflush(stdout);
     return true;
 }
@@ -70,11 +80,12 @@ bool completeOrder(const QStringList& products)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 3)
+    if (argc < 4)
         return 2;
     const int count = std::atoi(argv[1]);
+    const int seed = std::atoi(argv[2]);
     QStringList products;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 3; i < argc; ++i)
         products << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<ado::Connection> cn;
     if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
@@ -95,7 +106,10 @@ int main(int argc, char** argv)
     });
     int failed = 0;
     for (int i = 0; i < count; ++i) {
-        if (!completeOrder(products)) {
+        QList<int> quantities;
+        for (int line = 0; line < products.size(); ++line)
+            quantities << 1 + (seed + i + line) % 5;
+        if (!completeOrder(products, quantities)) {
             std::printf("F\n");
             std::fflush(stdout);
             ++failed;

@@ -1,6 +1,6 @@
 // Clerks in processes of their own complete orders over the same products
-// at the same time: every order is whole and numbered once, the ledger's
-// running figures chain, the vouchers balance.
+// at the same time, with goods coming in meanwhile: every order is whole and
+// numbered once, the ledger's running figures chain, the vouchers balance.
 
 #include "SalesSave.h"
 
@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -44,21 +45,35 @@ QList<QStringList> rowsOf(const ldxtest::TestDatabase& db, const QString& sql)
 
 Money m(const QString& text) { return Money::fromString(text); }
 
-// Clerk processes, each completing `orders` orders of three products.
+// n / d to the nearest whole number, halves away from zero (d > 0).
+int64_t halfAway(int64_t n, int64_t d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); }
+
+const QStringList Products{QStringLiteral("PAP-A4-80"), QStringLiteral("ENV-C4-250"), QStringLiteral("MAIL-BOX-S")};
+
+std::unique_ptr<QProcess> startProbe(const char* program, const QStringList& arguments)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(QString::fromLocal8Bit(program), arguments);
+    return p;
+}
+
+// Clerk processes, each completing `orders` orders of the three products,
+// each clerk with quantities of its own.
 std::vector<std::unique_ptr<QProcess>> startClerks(int clerks, int orders)
 {
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < clerks; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p->setProcessEnvironment(env);
-        p->start(QStringLiteral(SALES_CLERK_PROBE),
-                 {QString::number(orders), QStringLiteral("PAP-A4-80"), QStringLiteral("ENV-C4-250"), QStringLiteral("MAIL-BOX-S")});
-        procs.push_back(std::move(p));
-    }
+    for (int i = 0; i < clerks; ++i)
+        procs.push_back(startProbe(SALES_CLERK_PROBE, QStringList{QString::number(orders), QString::number(i * 3)} + Products));
     return procs;
 }
+
+// The purchase order the goods come in on: one line per product, at prices
+// away from the products' cost, so that every receipt moves the WAC.
+const QString GoodsInOrder = QStringLiteral("99000001");
+const char* const GoodsInPrices[] = {"1.37", "0.83", "2.11"};
 
 TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
 {
@@ -67,20 +82,53 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
     const int clerks = GetParam() == ldxtest::Backend::PostgreSQL ? 8 : 4;
     const int orders = 25;
     const int ordersBefore = count(s.db(), "KVN.Orders");
+    const int total = clerks * orders;
+    for (int i = 0; i < Products.size(); ++i)
+        s.db().insertRow(QStringLiteral("KVN.Purch_Order_Lines"),
+                         {{QStringLiteral("Company"), QStringLiteral("001")}, {QStringLiteral("PO_Number"), GoodsInOrder},
+                          {QStringLiteral("PO_Line_Id"), i + 1}, {QStringLiteral("Product_Code"), Products[i]},
+                          {QStringLiteral("Unit_Price"), QString::fromLatin1(GoodsInPrices[i]).toDouble()},
+                          {QStringLiteral("Ordered_Qty"), 100000}, {QStringLiteral("Received_Qty"), 0},
+                          {QStringLiteral("PO_Line_Status"), 201}});
+    // Goods in: an opening receipt that covers every order, then a receipt
+    // after each sale it sees, until the clerks' last issue.
+    const int issuesBefore = count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901"));
+    const qlonglong idsBefore =
+        rowsOf(s.db(), QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Stock_Ledger"))))
+            .value(0)
+            .value(0)
+            .toLongLong();
+    std::unique_ptr<QProcess> goodsIn =
+        startProbe(SALES_GOODS_IN_PROBE, {GoodsInOrder, QString::number(issuesBefore + 3 * total), QString::number(5 * total)});
+    ASSERT_TRUE(goodsIn->waitForReadyRead(120000)) << "no opening receipt: " << goodsIn->readAllStandardError().toStdString();
     std::vector<std::unique_ptr<QProcess>> procs = startClerks(clerks, orders);
     QStringList orderNumbers, invoiceNumbers;
+    QMap<QString, QStringList> orderedOf; // invoice -> the quantities of its lines
     for (auto& p : procs) {
         ASSERT_TRUE(p->waitForFinished(600000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[0] == "C") {
+            if (parts.size() == 4 && parts[0] == "C") {
                 orderNumbers << QString::fromLatin1(parts[1]);
                 invoiceNumbers << QString::fromLatin1(parts[2]);
+                orderedOf[invoiceNumbers.last()] = QString::fromLatin1(parts[3]).split(u',');
             }
         }
     }
-    const int total = clerks * orders;
+    goodsIn->closeWriteChannel(); // the sales are over
+    ASSERT_TRUE(goodsIn->waitForFinished(600000));
+    EXPECT_EQ(goodsIn->exitCode(), 0) << goodsIn->readAllStandardError().toStdString();
+    QList<Money> receivedOf(Products.size());
+    int receipts = 0;
+    for (const QByteArray& line : goodsIn->readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("R "))
+            continue;
+        ++receipts;
+        const QStringList taken = QString::fromLatin1(line.mid(2)).split(u',');
+        for (int i = 0; i < Products.size() && i < taken.size(); ++i)
+            receivedOf[i] += m(taken[i]);
+    }
     ASSERT_EQ(orderNumbers.size(), total);
     EXPECT_EQ(QSet<QString>(orderNumbers.begin(), orderNumbers.end()).size(), total) << "an order number twice";
     EXPECT_EQ(QSet<QString>(invoiceNumbers.begin(), invoiceNumbers.end()).size(), total) << "an invoice number twice";
@@ -96,17 +144,68 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
     EXPECT_EQ(count(s.db(), "KVN.Order_Sub_Lines", theirs), 3 * total);
     EXPECT_EQ(count(s.db(), "KVN.TRANS_INVOICE_HEADER"), total);
     EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), total);
-    EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901")), 3 * total);
+    EXPECT_EQ(count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901")), issuesBefore + 3 * total);
+
+    // Each order holds the quantities its clerk entered, and its issues took them.
+    const QString ledgerTable = s.db().tableName(QStringLiteral("KVN.Stock_Ledger"));
+    for (const QStringList& r :
+         rowsOf(s.db(), QStringLiteral("SELECT S.Invoice_Number, L.Product_Code, L.Quantity, (SELECT SUM(K.MOVEMENT_QTY_OUT) FROM %1 K"
+                                       " WHERE K.Voucher_Number = S.Invoice_Number AND K.Product_Code = L.Product_Code"
+                                       " AND K.Adjustment_Type_Id = 901) FROM %2 S JOIN %3 L ON L.Company = S.Company"
+                                       " AND L.Order_Number = S.Order_Number AND L.Order_Sub_Id = S.Order_Sub_Id WHERE S.")
+                            .arg(ledgerTable, s.db().tableName(QStringLiteral("KVN.Order_Sub")),
+                                 s.db().tableName(QStringLiteral("KVN.Order_Sub_Lines")))
+                            + theirs)) {
+        const QStringList ordered = orderedOf.value(r[0]);
+        const qsizetype line = Products.indexOf(r[1]);
+        ASSERT_TRUE(line >= 0 && line < ordered.size()) << r[0].toStdString() << " " << r[1].toStdString();
+        EXPECT_EQ(m(r[2]), m(ordered[line])) << "ordered on " << r[0].toStdString() << " " << r[1].toStdString();
+        EXPECT_EQ(m(r[3]), m(ordered[line])) << "issued on " << r[0].toStdString() << " " << r[1].toStdString();
+    }
+    QSet<QString> quantities;
+    for (const QStringList& q : orderedOf)
+        quantities.unite(QSet<QString>(q.begin(), q.end()));
+    EXPECT_GE(quantities.size(), 3) << "the orders vary";
+
+    // The goods came in while the clerks sold: every receipt is in the ledger
+    // at its order's price, and a receipt lies between the clerks' first and
+    // last issue.
+    EXPECT_GE(receipts, 2);
+    const QString clerkIssues = QStringLiteral("Adjustment_Type_Id = 901 AND Voucher_Number IN ('")
+                                + invoiceNumbers.join(QStringLiteral("', '")) + QStringLiteral("')");
+    const QList<QStringList> span = rowsOf(
+        s.db(), QStringLiteral("SELECT MIN(Stock_Ledger_Id), MAX(Stock_Ledger_Id) FROM %1 WHERE ").arg(ledgerTable) + clerkIssues);
+    ASSERT_EQ(span.size(), 1);
+    EXPECT_GE(count(s.db(), "KVN.Stock_Ledger",
+                    QStringLiteral("Adjustment_Type_Id = 10 AND Stock_Ledger_Id > %1 AND Stock_Ledger_Id < %2").arg(span[0][0], span[0][1])),
+              1)
+        << "no receipt while the clerks sold";
+    for (int i = 0; i < Products.size(); ++i) {
+        const QList<QStringList> in = rowsOf(
+            s.db(), QStringLiteral("SELECT COUNT(*), SUM(MOVEMENT_QTY_IN), SUM(MOVEMENT_VALUE_IN) FROM %1 WHERE Adjustment_Type_Id = 10"
+                                   " AND Order_Number = 'PO%2' AND Product_Code = '%3'")
+                        .arg(ledgerTable, GoodsInOrder, Products[i]));
+        ASSERT_EQ(in.size(), 1);
+        EXPECT_EQ(in[0][0].toInt(), receipts) << Products[i].toStdString();
+        EXPECT_EQ(m(in[0][1]), receivedOf[i]) << Products[i].toStdString();
+        EXPECT_EQ(m(in[0][2]), Money::multiplyRound({receivedOf[i], m(QString::fromLatin1(GoodsInPrices[i]))}, 4))
+            << Products[i].toStdString();
+        const QList<QStringList> line = rowsOf(s.db(), QStringLiteral("SELECT Received_Qty FROM %1 WHERE PO_Number = '%2' AND PO_Line_Id = %3")
+                                                           .arg(s.db().tableName(QStringLiteral("KVN.Purch_Order_Lines")), GoodsInOrder)
+                                                           .arg(i + 1));
+        ASSERT_EQ(line.size(), 1);
+        EXPECT_EQ(m(line[0][0]), receivedOf[i]) << "the order's line and the ledger agree";
+    }
 
     // Each product's company and warehouse quantities and values chain row
     // by row; an issue takes the WAC before it and leaves it; the stamps
     // never fall as the ids rise.
     QMap<QString, Money> company, companyValue, wacOf;
-    QMap<QString, Money> warehouse;
+    QMap<QString, Money> warehouse, warehouseValue;
     QDateTime lastStamp;
     for (const QStringList& r : rowsOf(s.db(), QStringLiteral("SELECT Product_Code, Warehouse_Id, MOVEMENT_QTY_IN, MOVEMENT_QTY_OUT,"
                                                                " STOCK_QTY, Warehouse_Qty, MOVEMENT_VALUE_IN, MOVEMENT_VALUE_OUT, STOCK_VALUE,"
-                                                               " WAC, Adjustment_Type_Id, UPDATED_AT, Stock_Ledger_Id FROM %1"
+                                                               " WAC, Adjustment_Type_Id, UPDATED_AT, Stock_Ledger_Id, WAREHOUSE_VALUE FROM %1"
                                                                " WHERE Company = '001' ORDER BY Stock_Ledger_Id")
                                                     .arg(s.db().tableName(QStringLiteral("KVN.Stock_Ledger"))))) {
         const QString key = r[0] + u'/' + r[1];
@@ -115,12 +214,23 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
             EXPECT_EQ(m(r[4]), company[r[0]] + moved) << key.toStdString();
             EXPECT_EQ(m(r[8]), companyValue[r[0]] + m(r[6]) - m(r[7])) << key.toStdString() << " value, row " << r[12].toStdString();
         }
-        if (warehouse.contains(key))
+        if (warehouse.contains(key)) {
             EXPECT_EQ(m(r[5]), warehouse[key] + moved) << key.toStdString();
-        if (r[10] == QLatin1String("901") && wacOf.contains(r[0])) {
-            EXPECT_EQ(m(r[9]), wacOf[r[0]]) << key.toStdString() << " an issue keeps the WAC, row " << r[12].toStdString();
-            EXPECT_NEAR(m(r[7]).toDouble(), m(r[3]).toDouble() * wacOf[r[0]].toDouble(), 0.005)
-                << key.toStdString() << " an issue at the WAC before it, row " << r[12].toStdString();
+            EXPECT_EQ(m(r[13]), warehouseValue[key] + m(r[6]) - m(r[7])) << key.toStdString() << " warehouse value";
+        }
+        // Every row of the run leaves the stock's value over its quantity,
+        // to four decimals, as the WAC (an issue valued to the cent moves it
+        // a little); without a positive quotient the WAC stays.
+        if (r[12].toLongLong() > idsBefore) {
+            const Money qty = m(r[4]), value = m(r[8]);
+            if (!qty.isZero() && !value.isZero() && qty.sign() == value.sign())
+                EXPECT_EQ(m(r[9]), Money::fromRaw(halfAway(std::abs(value.raw()) * Money::Scale, std::abs(qty.raw()))))
+                    << key.toStdString() << " WAC, row " << r[12].toStdString();
+            else if (wacOf.contains(r[0]))
+                EXPECT_EQ(m(r[9]), wacOf[r[0]]) << key.toStdString() << " the WAC stays, row " << r[12].toStdString();
+            if (r[10] == QLatin1String("901") && wacOf.contains(r[0]))
+                EXPECT_EQ(m(r[7]), Money::fromRaw(halfAway(m(r[3]).raw() * wacOf[r[0]].raw(), Money::Scale * 100) * 100))
+                    << key.toStdString() << " an issue at the WAC before it, to the cent, row " << r[12].toStdString();
         }
         const QDateTime stamp = QDateTime::fromString(r[11].left(19).replace(u' ', u'T'), Qt::ISODate);
         EXPECT_TRUE(stamp.isValid()) << r[11].toStdString();
@@ -131,6 +241,7 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
         companyValue[r[0]] = m(r[8]);
         wacOf[r[0]] = m(r[9]);
         warehouse[key] = m(r[5]);
+        warehouseValue[key] = m(r[13]);
     }
     // Each cost-of-sales voucher carries the value its order's issues took.
     const QString gpvDetail = s.db().tableName(QStringLiteral("KVN.TRANS_GPV_DETAIL"));

@@ -441,6 +441,53 @@ TEST(ExportGridsToExcel, TextDateAndLongCellsByTheColumnType)
     EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + QString(32767, u'x') + QStringLiteral("</t>")));
 }
 
+// What the grid shows goes out: the names of a coded column and the owner's
+// conversion; a number keeps its value under the column's format, a date
+// stays a date cell.
+TEST(ExportGridsToExcel, CodedAndConvertedCellsAsTheGridShowsThem)
+{
+    QTemporaryDir dir;
+    auto g = std::make_unique<FlexGrid>();
+    g->setCols(4);
+    g->setRows(3);
+    g->setFixedRows(1);
+    g->setColDataType(0, 3);   // adInteger: a status code
+    g->setColDataType(1, 200); // adVarChar: rewritten by the owner
+    g->setColDataType(2, 5);   // adDouble
+    g->setColDataType(3, 135); // adDBTimeStamp
+    g->setColCodeNames(0, {{QStringLiteral("1"), QStringLiteral("Active")}, {QStringLiteral("2"), QStringLiteral("Withdrawn")}});
+    g->setColFormat(2, QStringLiteral("#,##0.00"));
+    const QString cells[][4] = {{"Status", "Kind", "Qty", "Date"},
+                                {"1", "S1", "1234.5", "2026-12-15 10:30:00"},
+                                {"2", "P", "0", "2026-12-16 00:00:00"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            g->setTextMatrix(r, c, cells[r][c]);
+    QObject::connect(g.get(), &FlexGrid::filterData, [](int row, int col, QString& value, int direction, bool& changed) {
+        if (row < 1 || direction != FlexGrid::ToDisplay)
+            return;
+        if (col == 1 && value.startsWith(u'S')) {
+            value = QStringLiteral("Sale");
+            changed = true;
+        }
+        if (col == 2 && value == QLatin1String("0"))
+            value.clear(); // zero shown empty
+    });
+    const QString sheet = exportedSheet(g.get(), {}, dir);
+    const QString strings = unzipMember(dir.filePath(QStringLiteral("x.xlsx")), QStringLiteral("xl/sharedStrings.xml"));
+    for (const char* text : {"Active", "Withdrawn", "Sale"})
+        EXPECT_TRUE(strings.contains(QStringLiteral("<t>%1</t>").arg(QLatin1String(text)))) << text << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>P</t>"))) << "an unconverted text as it is";
+    const auto cellOf = [&sheet](const char* ref) {
+        const qsizetype at = sheet.indexOf(QStringLiteral("<c r=\"%1\"").arg(QLatin1String(ref)));
+        return at < 0 ? QString() : sheet.mid(at, sheet.indexOf(QStringLiteral("</c>"), at) + 4 - at);
+    };
+    EXPECT_FALSE(cellOf("A2").contains(QStringLiteral("<v>1</v>"))) << "the name, not the code: " << cellOf("A2").toStdString();
+    EXPECT_TRUE(cellOf("C2").contains(QStringLiteral("<v>1234.5</v>"))) << cellOf("C2").toStdString();
+    EXPECT_FALSE(cellOf("C3").contains(QStringLiteral("<v>"))) << "shown empty: " << cellOf("C3").toStdString();
+    EXPECT_TRUE(cellOf("D2").contains(QStringLiteral("<v>46371"))) << "a date cell: " << cellOf("D2").toStdString();
+}
+
 TEST(ExportGridsToExcel, PlainLookBordersABlockAndNoGreyBand)
 {
     QTemporaryDir dir;

@@ -287,20 +287,27 @@ QString FlexGrid::displayFor(int r, int c, const QString& raw) const
     return displayFor(r, c, raw, filterConnected());
 }
 
-QString FlexGrid::displayFor(int r, int c, const QString& raw, bool filtered) const
+QString FlexGrid::convertedFor(int r, int c, const QString& raw, bool filtered, bool& final) const
 {
     QString value = raw;
     bool changed = false;
     if (filtered)
         emit const_cast<FlexGrid*>(this)->filterData(r, c, value, ToDisplay, changed);
-    if (changed || r < m_fixedRows)
-        return value;
-    const Column& col = m_cols[size_t(c)];
-    if (!col.format.isEmpty() && !value.isEmpty())
-        value = vbFormat(value, col.format);
-    if (!col.comboCodes.isEmpty())
-        value = comboDisplay(col, value);
+    final = changed || r < m_fixedRows;
     return value;
+}
+
+QString FlexGrid::displayFor(int r, int c, const QString& raw, bool filtered) const
+{
+    bool final = false;
+    QString value = convertedFor(r, c, raw, filtered, final);
+    return final ? value : formattedFor(m_cols[size_t(c)], value);
+}
+
+QString FlexGrid::formattedFor(const Column& col, const QString& value) const
+{
+    const QString formatted = !col.format.isEmpty() && !value.isEmpty() ? vbFormat(value, col.format) : value;
+    return col.comboCodes.isEmpty() ? formatted : comboDisplay(col, formatted);
 }
 
 void FlexGrid::writeText(int r, int c, const QString& text)
@@ -3072,14 +3079,21 @@ FlexGridSnapshot FlexGrid::snapshot() const
     }
     s.text.reserve(size_t(s.rows));
     s.display.reserve(size_t(s.rows));
+    s.shown.reserve(size_t(s.rows));
+    const bool filtered = filterConnected();
     for (int r = 0; r < s.rows; ++r) {
-        QStringList raw, shown;
+        QStringList raw, display, shown;
         for (int c = 0; c < s.cols; ++c) {
             raw << rawText(r, c);
-            shown << displayFor(r, c, raw.back());
+            bool final = false;
+            const QString value = convertedFor(r, c, raw.back(), filtered, final);
+            const Column& col = m_cols[size_t(c)];
+            display << (final ? value : formattedFor(col, value));
+            shown << (final || col.comboCodes.isEmpty() ? value : comboDisplay(col, value));
         }
         s.text.push_back(raw);
-        s.display.push_back(shown);
+        s.display.push_back(display);
+        s.shown.push_back(shown);
         const RowAttr* a = attr(r);
         s.rowInfo.push_back({a && a->hidden, a && a->subtotal, a ? int(a->outlineLevel) : 0});
         if (a)

@@ -44,6 +44,7 @@ struct FlexGridSnapshot {
     QString tag;
     std::vector<QStringList> text;    // raw cell texts, [row][col]
     std::vector<QStringList> display; // what the grid shows
+    std::vector<QStringList> shown;   // what the grid shows before the column's format (names for codes)
     std::vector<Column> columns;
     std::vector<Row> rowInfo;
     std::vector<Style> styles;        // cells with their own colours, alignment or font
@@ -407,6 +408,9 @@ private:
     QString sourceText(int record, int field) const;
     QString displayFor(int gridRow, int col, const QString& raw) const;
     QString displayFor(int gridRow, int col, const QString& raw, bool filtered) const; // filtered: filterData connected
+    // The cell as the owner's conversion gives it; final when the owner says
+    // no format or names follow.
+    QString convertedFor(int gridRow, int col, const QString& raw, bool filtered, bool& final) const;
     void writeText(int gridRow, int col, const QString& text);
     void materializeMap();
     void insertDataRow(int gridRow, const QStringList& cells);
@@ -438,6 +442,8 @@ private:
     void sortRows(const std::vector<std::pair<int, int>>& columns); // (column, setting) pairs
     void parseComboList(Column& c);
     QString comboDisplay(const Column& c, const QString& raw) const;
+    // A data cell's converted value with the column's format and names.
+    QString formattedFor(const Column& c, const QString& value) const;
     bool filterConnected() const;
 
     // FlexDataSource::Listener

@@ -48,6 +48,9 @@ QFont makeFont(const ReportObject& o)
     f.setPointSizeF(o.fontSize);
     f.setBold(o.bold);
     f.setItalic(o.italic);
+    // One glyph per letter where the script needs no shaping: a PDF's text
+    // then reads as written ("ffi" stays three letters, not a ligature).
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -237,6 +237,26 @@ TEST(ReportLayout, PdfCarriesTextTitleAuthorAndPageRange)
     EXPECT_FALSE(t2.contains(QStringLiteral("List - DRAFT")));
 }
 
+// Text taken from a PDF reads as it was written: one glyph per letter, no
+// ligature glyphs ("Office", never "O\uFB03ce").
+TEST(ReportLayout, PdfTextHasNoLigatures)
+{
+    QTemporaryDir dir;
+    const char* xml = R"xml(<report name="L" margins="36 36 36 36">
+      <section kind="ReportHeader" height="60">
+        <text x="0" y="0" w="500" h="20" size="12">Office Supplies fifty</text>
+        <text x="0" y="20" w="500" h="20" size="12" bold="true">Affluent flow of waffles</text>
+      </section></report>)xml";
+    auto doc = ReportDocument::fromXml(xml);
+    const QString path = dir.filePath(QStringLiteral("l.pdf"));
+    doc->ExportToPdf(path);
+    const QString text = tool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    for (const char* word : {"Office Supplies fifty", "Affluent flow of waffles"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << ": " << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << text.toStdString();
+}
+
 // The last rendering is handed out again only while nothing that shapes it changed.
 TEST(ReportLayout, KeptRenderingFollowsParametersDataTitleAndRange)
 {
