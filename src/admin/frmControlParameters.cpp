@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
@@ -51,7 +52,7 @@ constexpr int Pitch = 390;
 // Page 0 columns.
 constexpr int LabelLeft = 120, BoxLeft = 3000;
 // The voucher rows of page 1.
-constexpr int VGLabelWidth = 2160, VGBoxLeft = 2400, VGNumberLeft = 3240, VGTop = 360;
+constexpr int VGLabelWidth = 1680, VGBoxLeft = 1920, VGNumberLeft = 3000, VGTop = 360;
 
 QLabel* addLabel(QWidget* parent, const char* name, int left, int top, int width)
 {
@@ -242,13 +243,13 @@ void frmControlParameters::BuildPage0()
 void frmControlParameters::BuildPage1()
 {
     QWidget* p = fraQLA;
-    lblVoucherGroup = addLabel(p, "lblVoucherGroup", VGBoxLeft - 480, 60, 1300);
+    lblVoucherGroup = addLabel(p, "lblVoucherGroup", VGBoxLeft - 180, 60, 1380);
     lblVoucherGroup->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblNumber = addLabel(p, "lblNumber", VGNumberLeft + 240, 60, 1200);
+    lblNumber = addLabel(p, "lblNumber", VGNumberLeft + 120, 60, 1080);
     const auto row = [&](QLabel*& label, const char* labelName, QLineEdit*& box, const char* boxName, const char* field,
                          int k) {
-        label = addLabel(p, labelName, 120, VGTop + k * Pitch, VGLabelWidth - 480);
-        box = addText(p, boxName, field, VGBoxLeft - 480 + 120, VGTop + k * Pitch, 600);
+        label = addLabel(p, labelName, 120, VGTop + k * Pitch, VGLabelWidth);
+        box = addText(p, boxName, field, VGBoxLeft, VGTop + k * Pitch, 600);
         box->setMaxLength(2);
     };
     row(lblVGInv, "lblVGInv", txtVGInv, "txtVGInv", "VOUCHER_GROUP_INV", 0);
@@ -277,12 +278,12 @@ void frmControlParameters::BuildPage1()
     fraInvoice = addFrame(p, "fraInvoice", 120, 2340, PageWidth - 240, 1140);
     lblInvoice = addLabel(fraInvoice, "lblInvoice", 120, 30, 3000);
     lblCCRule = addLabel(fraInvoice, "lblCCRule", 120, 360, 1560);
-    zqddCCRule = addList(fraInvoice, "zqddCCRule", "QLA_Cost_Centre_Rule", 1680, 360, 2400);
-    lblDefault = addLabel(fraInvoice, "lblDefault", 4320, 360, 2280);
-    zqddCCC = addList(fraInvoice, "zqddCCC", "CUSTOMER_COST_CENTRE", 6600, 360, 2400);
+    zqddCCRule = addList(fraInvoice, "zqddCCRule", "QLA_Cost_Centre_Rule", 1680, 360, 2040);
+    lblDefault = addLabel(fraInvoice, "lblDefault", 3840, 360, 2880);
+    zqddCCC = addList(fraInvoice, "zqddCCC", "CUSTOMER_COST_CENTRE", 6780, 360, 2220);
     zqddCCC->setAllowNullSelection(true);
     lblProjectRule = addLabel(fraInvoice, "lblProjectRule", 120, 360 + Pitch, 1560);
-    zqddProjectRule = addList(fraInvoice, "zqddProjectRule", "QLA_Project_Rule", 1680, 360 + Pitch, 2400);
+    zqddProjectRule = addList(fraInvoice, "zqddProjectRule", "QLA_Project_Rule", 1680, 360 + Pitch, 2040);
 
     const auto freight = [&](QFrame*& frame, const char* frameName, int top, QLabel*& heading, const char* headingName,
                              QLabel*& accountLabel, const char* accountLabelName, QLineEdit*& account, const char* accountName,
@@ -328,7 +329,7 @@ void frmControlParameters::BuildPage1()
 void frmControlParameters::BuildPage2()
 {
     QWidget* p = fraDocuments;
-    fraTerms = addFrame(p, "fraTerms", 120, 60, PageWidth - 240, 780);
+    fraTerms = addFrame(p, "fraTerms", 120, 60, PageWidth - 240, 760);
     lblTerms = addLabel(fraTerms, "lblTerms", 120, 30, 3000);
     lblPayTerms[0] = addLabel(fraTerms, "lblPayTerms(0)", 120, 360, 1500);
     zqddPayTerms = addList(fraTerms, "zqddPayTerms", "PAYMENT_TERMS_RULE", 1740, 360, 2400);
@@ -336,7 +337,7 @@ void frmControlParameters::BuildPage2()
     lblPayTerms[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtPayTermsLit = addText(fraTerms, "txtPayTermsLit", "PAYMENT_TERMS_LITERAL", 5640, 360, PageWidth - 240 - 5640 - 120);
 
-    fraEmailOptions = addFrame(p, "fraEmailOptions", 120, 960, PageWidth - 240, 1320);
+    fraEmailOptions = addFrame(p, "fraEmailOptions", 120, 900, PageWidth - 240, 1500);
     lblEmailOptions = addLabel(fraEmailOptions, "lblEmailOptions", 120, 30, 3000);
     chkCombinedInvDelNote = addCheck(fraEmailOptions, "chkCombinedInvDelNote", "MERGE_INV_DEL_NOTE", 120, 330, 4440);
     chkPrintHeadersAndFooters =
@@ -344,7 +345,7 @@ void frmControlParameters::BuildPage2()
     chkAllowAutoEmails = addCheck(fraEmailOptions, "chkAllowAutoEmails", "ALLOW_AUTO_EMAILING", 120, 330 + Pitch, 4440);
     chkZugferd = addCheck(fraEmailOptions, "chkZugferd", "ZUGFERD_INVOICES", 120, 330 + 2 * Pitch, 8800);
 
-    fraEmail = addFrame(p, "fraEmail", 120, 2400, PageWidth - 240, 2340);
+    fraEmail = addFrame(p, "fraEmail", 120, 2460, PageWidth - 240, 2340);
     lblEmail = addLabel(fraEmail, "lblEmail", 120, 30, 3000);
     const int half = (PageWidth - 240) / 2;
     for (int k = 0; k < 2; ++k) {
@@ -416,6 +417,9 @@ bool frmControlParameters::LoadForm()
                        QStringLiteral("The company has no Control row."));
     control->MoveFirst();
     dbsData->setRecordset(control);
+    // Long texts show their beginning.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
     m_codeType = control->Fields(QStringLiteral("Product_Code_Type")).Value();
     m_codeMax = control->Fields(QStringLiteral("Product_Code_Max")).Value();
     // 12.
@@ -742,5 +746,11 @@ void frmControlParameters::closeEvent(QCloseEvent* event)
 void frmControlParameters::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // In the main window: a fixed frame without minimise and maximise.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !mblnActivated) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowCloseButtonHint);
+        sub->show();
+    }
     mblnActivated = true;
 }

@@ -25,10 +25,14 @@
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
+#include "shell/frmMDI.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -723,6 +727,35 @@ TEST_P(ControlParametersConcurrencyTest, SaveWaitsForDocumentTransaction)
 }
 
 // --- the menu and the pictures -------------------------------------------------------------------------
+
+TEST_P(ControlParametersTest, TheMenuItemOpensOneSharedWindow)
+{
+    frmMDI mdi;
+    mdi.Load();
+    mdi.Show();
+    QAction* item = mdi.MenuItem("mnuAdminSub", 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled()) << "the form is registered";
+    item->trigger();
+    QApplication::processEvents();
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(modAppPublic::FindLoadedForm(QStringLiteral("frmControlParameters"), shown));
+    auto* window = qobject_cast<frmControlParameters*>(shown);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->mblnEnquiry);
+    EXPECT_EQ(window->txtVGInv->text(), QStringLiteral("IV"));
+    item->trigger();
+    QApplication::processEvents();
+    QWidget* again = nullptr;
+    modAppPublic::FindLoadedForm(QStringLiteral("frmControlParameters"), again);
+    EXPECT_EQ(again, shown) << "one shared window";
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    window->cmdCancel_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty()) << "Cancel closes the frame";
+}
 
 TEST_P(ControlParametersTest, PagesScreenshot)
 {
