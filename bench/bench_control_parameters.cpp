@@ -48,17 +48,8 @@ struct Database {
 
     explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_control_parameters")), cn(server.connection())
     {
-        modTrace::SetTraceFilePath(QString());
         GetSharedLanguage()->LanguageInitialise(0, QString());
-        modDatabase::SetSharedConnection(cn);
-        modGetRS::ClearRecordsetCache();
-        modGetRS::SetGetRSCompany(QStringLiteral("001"));
-        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-        users->setFilter(QStringLiteral("User_Id = 1"));
-        modSession::SetSessionUserRow(users);
-        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
-        types->setFilter(QStringLiteral("User_Type_Id = 1"));
-        modSession::SetSessionUserTypeRow(types);
+        ldxbench::StartDemoSession(cn);
         // Warm: one opening reads every cached key the window uses.
         frmControlParameters warm;
         warm.LoadForm();

@@ -422,6 +422,7 @@ bool frmControlParameters::LoadForm()
         box->setCursorPosition(0);
     m_codeType = control->Fields(QStringLiteral("Product_Code_Type")).Value();
     m_codeMax = control->Fields(QStringLiteral("Product_Code_Max")).Value();
+    m_country = control->Fields(QStringLiteral("Country_Code")).Value();
     // 12.
     m_revenueBox->ShowName();
     m_expenseBox->ShowName();

@@ -225,7 +225,8 @@ private:
     bool m_switchingInCode = false;
     bool m_checking = false;
     bool m_closing = false;
-    QVariant m_codeType, m_codeMax;
+    // The row's values that other readers derive from, as last saved.
+    QVariant m_codeType, m_codeMax, m_country;
     std::unique_ptr<clsNominalAccountBox> m_revenueBox, m_expenseBox;
     clsTransactionGuard::Hook m_transactionHook;
 };

@@ -439,7 +439,12 @@ bool frmControlParameters::WriteRow()
     // Saved: readers of the countries see the new home country, and the
     // product code width follows a new code format.
     try {
-        modGetRS::GetRS(QStringLiteral("Countries"), true);
+        // The countries' home-country columns follow the row's country.
+        const QVariant country = rs->Fields(QStringLiteral("Country_Code")).Value();
+        if (country != m_country) {
+            modGetRS::GetRS(QStringLiteral("Countries"), true);
+            m_country = country;
+        }
         const QVariant type = rs->Fields(QStringLiteral("Product_Code_Type")).Value();
         const QVariant max = rs->Fields(QStringLiteral("Product_Code_Max")).Value();
         if (type != m_codeType || max != m_codeMax) {

@@ -597,6 +597,33 @@ TEST_P(ControlParametersTest, CodeFormatChangeResetsTheKeptWidth)
     modLDX::ResetProductCodeWidth();
 }
 
+TEST_P(ControlParametersTest, CountriesKeptWithoutACountryChangeMatchAFreshRead)
+{
+    const auto countryRows = [] {
+        QStringList rows;
+        ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Countries"));
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rows << rs->Fields(QStringLiteral("Code")).Value().toString() + u' '
+                        + rs->Fields(QStringLiteral("Home_Country")).Value().toString() + u' '
+                        + rs->Fields(QStringLiteral("Sort")).Value().toString();
+        rows.sort();
+        return rows;
+    };
+    open();
+    w->txtVGCN->setText(QStringLiteral("CK"));
+    ASSERT_TRUE(w->SaveParameters());
+    const QStringList kept = countryRows();
+    modGetRS::GetRS(QStringLiteral("Countries"), true);
+    EXPECT_EQ(kept, countryRows()) << "the cached countries are what a fresh read gives";
+    // A new country: the cache follows at once.
+    w->zqddHomeCountry->setBoundValue(QStringLiteral("FR"));
+    ASSERT_TRUE(w->SaveParameters());
+    const QStringList followed = countryRows();
+    modGetRS::GetRS(QStringLiteral("Countries"), true);
+    EXPECT_EQ(followed, countryRows());
+    EXPECT_TRUE(followed.filter(QStringLiteral("FR FR 1")).size() == 1) << followed.join(u',').toStdString();
+}
+
 // --- leaving the window ---------------------------------------------------------------------------
 
 TEST_P(ControlParametersTest, CancelAndClosePrompts)
