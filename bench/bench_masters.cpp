@@ -8,6 +8,7 @@
 // SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
+#include "BenchServerDatabase.h"
 
 #include "DataGenerator.h"
 #include "SchemaBuilder.h"
@@ -92,16 +93,7 @@ struct Database {
         options.customers = 10;
         options.ledgerRows = 100;
         DataGenerator::generate(*cn, options);
-        modTrace::SetTraceFilePath(QString());
-        modDatabase::SetSharedConnection(cn.get());
-        modGetRS::ClearRecordsetCache();
-        modGetRS::SetGetRSCompany(QStringLiteral("001"));
-        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-        users->setFilter(QStringLiteral("User_Id = 1"));
-        modSession::SetSessionUserRow(users);
-        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
-        types->setFilter(QStringLiteral("User_Type_Id = 1"));
-        modSession::SetSessionUserTypeRow(types);
+        ldxbench::StartDemoSession(cn.get());
     }
     ~Database()
     {

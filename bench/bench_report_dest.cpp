@@ -118,16 +118,7 @@ struct Database {
                               "User_Id = 0 AND Report_Dest_Id <= %3")
                    .arg(table, queues().first())
                    .arg(id - (SetRows - have)));
-        modTrace::SetTraceFilePath(QString());
-        modDatabase::SetSharedConnection(cn);
-        modGetRS::ClearRecordsetCache();
-        modGetRS::SetGetRSCompany(QStringLiteral("001"));
-        ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
-        users->setFilter(QStringLiteral("User_Id = 1"));
-        modSession::SetSessionUserRow(users);
-        ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
-        types->setFilter(QStringLiteral("User_Type_Id = 1"));
-        modSession::SetSessionUserTypeRow(types);
+        ldxbench::StartDemoSession(cn);
     }
     ~Database()
     {

@@ -10,7 +10,11 @@
 #include "BenchMain.h"
 #include "SchemaBuilder.h"
 
+#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/LoginStore.h"
@@ -24,6 +28,22 @@
 #include <stdexcept>
 
 namespace ldxbench {
+
+// The session of company 001's administrator (user 1, user type 1) on the
+// connection, without a trace file, the cache emptied.
+inline void StartDemoSession(ado::Connection* cn)
+{
+    modTrace::SetTraceFilePath(QString());
+    modDatabase::SetSharedConnection(cn);
+    modGetRS::ClearRecordsetCache();
+    modGetRS::SetGetRSCompany(QStringLiteral("001"));
+    ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
+    users->setFilter(QStringLiteral("User_Id = 1"));
+    modSession::SetSessionUserRow(users);
+    ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
+    types->setFilter(QStringLiteral("User_Type_Id = 1"));
+    modSession::SetSessionUserTypeRow(types);
+}
 
 class ServerDemoDatabase {
 public:

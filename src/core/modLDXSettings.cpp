@@ -127,6 +127,8 @@ int32_t GetProductCodeWidth(const QFont& font)
     return g_productCodeWidth;
 }
 
+void ResetProductCodeWidth() { g_productCodeWidth = 0; }
+
 bool ZugferdSupported()
 {
     QVariant count;

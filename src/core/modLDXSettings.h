@@ -19,6 +19,8 @@ int32_t GetProductCodeMax();
 // Twips wide enough for the longest product code in the font, with the field's
 // edges; computed on the first call and kept for the process.
 int32_t GetProductCodeWidth(const QFont& font);
+// Forgets the kept width (the code type or length has changed).
+void ResetProductCodeWidth();
 
 // True when the own schema's version table holds version 125; false also
 // when the table is missing.

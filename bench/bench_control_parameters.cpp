@@ -1,0 +1,271 @@
+// The system parameters window side by side with bare Qt in one run, on the
+// demo company 001 as its administrator, on SQLite and on PostgreSQL, timed
+// in turns (the session's lookup cache warm, as after start-up):
+// - opening (LoadForm, shown and painted) against the statements the window
+//   sends (the Control row read again, the cost-centre, project and
+//   credit-type lists, the schema version) through QSqlQuery, and a bare
+//   QTabWidget of three pages with as many line edits, text boxes, check
+//   boxes and combo boxes filled from them, shown and painted;
+// - SaveParameters of three changed columns against the raw statements of
+//   it: one UPDATE of those columns in one transaction (on company 002's
+//   row, so that the window's own row is never changed under it).
+
+#include "BenchMain.h"
+#include "BenchServerDatabase.h"
+
+#include "admin/frmControlParameters.h"
+#include "core/modCacheLookup.h"
+#include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modSession.h"
+#include "core/modTrace.h"
+#include "platform/ado/SqlRewrite.h"
+#include "services/clsLanguage.h"
+#include "services/modSharedInstances.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The demo database; the session is 001's administrator, the cache warm.
+struct Database {
+    bool postgres = false;
+    ldxbench::ServerDemoDatabase server;
+    ado::Connection* cn;
+
+    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_control_parameters")), cn(server.connection())
+    {
+        GetSharedLanguage()->LanguageInitialise(0, QString());
+        ldxbench::StartDemoSession(cn);
+        // Warm: one opening reads every cached key the window uses.
+        frmControlParameters warm;
+        warm.LoadForm();
+    }
+    ~Database()
+    {
+        modSession::ClearSession();
+        modGetRS::ClearRecordsetCache();
+        modDatabase::SetSharedConnection(nullptr);
+    }
+    QString rewritten(const QString& sql) const { return cn->rewrite(modDatabase::ConvertSQL(sql)).statements.value(0); }
+};
+
+Database& database(bool postgres)
+{
+    static std::unique_ptr<Database>* db = [] {
+        static std::unique_ptr<Database> p;
+        ldxbench::atExit([] { p.reset(); });
+        return &p;
+    }();
+    if (!*db || (*db)->postgres != postgres) {
+        db->reset();
+        *db = std::make_unique<Database>(postgres);
+    }
+    return **db;
+}
+
+bool needed(benchmark::State& state, bool pg)
+{
+    if (pg && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return false;
+    }
+    return true;
+}
+
+// The bare window: three pages with the window's count of controls.
+struct BareWindow {
+    QWidget window;
+    QTabWidget* tabs;
+    std::vector<QLineEdit*> edits;
+    std::vector<QPlainTextEdit*> memos;
+    std::vector<QCheckBox*> checks;
+    std::vector<QComboBox*> combos;
+
+    BareWindow()
+    {
+        window.setFixedSize(644, 542);
+        tabs = new QTabWidget(&window);
+        tabs->setGeometry(8, 44, 628, 456);
+        QWidget* pages[3];
+        for (int i = 0; i < 3; ++i) {
+            pages[i] = new QWidget;
+            pages[i]->setLayout(new QVBoxLayout);
+            tabs->addTab(pages[i], QStringLiteral("Page %1").arg(i));
+        }
+        // Counts as the window has them on each page.
+        const int editCount[3] = {4, 14, 3}, memoCount[3] = {0, 0, 3}, checkCount[3] = {19, 0, 4}, comboCount[3] = {3, 10, 1};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = 0; i < editCount[p]; ++i)
+                edits.push_back(new QLineEdit(pages[p]));
+            for (int i = 0; i < memoCount[p]; ++i)
+                memos.push_back(new QPlainTextEdit(pages[p]));
+            for (int i = 0; i < checkCount[p]; ++i)
+                checks.push_back(new QCheckBox(pages[p]));
+            for (int i = 0; i < comboCount[p]; ++i)
+                combos.push_back(new QComboBox(pages[p]));
+        }
+        new QPushButton(QStringLiteral("OK"), &window);
+        new QPushButton(QStringLiteral("Cancel"), &window);
+    }
+};
+
+void BM_OpenPaired(benchmark::State& state, bool pg)
+{
+    if (!needed(state, pg))
+        return;
+    Database& db = database(pg);
+    QSqlDatabase qdb = db.cn->database();
+    const QString control = db.rewritten(modGetRS::StatementForKey(QStringLiteral("Control")));
+    const QString lists[3] = {
+        db.rewritten(QStringLiteral("Select Cost_Centre_Title, Cost_Centre From QLAView.Cost_Centre_Master Where Company_Number = ?")),
+        db.rewritten(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = ?")),
+        db.rewritten(QStringLiteral("Select T51_CREDIT_TYPE, T51_DESCRIPTION From QLAVIEW.T51_VIEW_ALL_CO Where T51_CO = ?")),
+    };
+    const QString version = db.rewritten(QStringLiteral("SELECT COUNT(*) FROM ") + modDatabase::OwnSchema()
+                                         + QStringLiteral(".VERSION WHERE VERSION_NUMBER = 125"));
+    // The cached lists the window takes without a statement.
+    const auto names = [](const char* key, const char* column) {
+        QStringList out;
+        ado::RecordsetPtr rs = modGetRS::GetRS(QLatin1String(key));
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            out << rs->Fields(QLatin1String(column)).Value().toString();
+        return out;
+    };
+    const QStringList countries = names("Countries", "Name"), taxes = names("QLA_TAX_TYPES", "Tax_Name");
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 0)
+                return paired.time(0, [&] {
+                    auto w = std::make_unique<frmControlParameters>();
+                    if (!w->LoadForm())
+                        return false;
+                    w->show();
+                    benchmark::DoNotOptimize(w->grab());
+                    return true;
+                });
+            return paired.time(1, [&] {
+                BareWindow bare;
+                QSqlQuery q(qdb);
+                if (!q.exec(version) || !q.next())
+                    return false;
+                QStringList listRows[3];
+                for (int k = 0; k < 3; ++k) {
+                    q.prepare(lists[k]);
+                    q.addBindValue(QStringLiteral("001"));
+                    if (!q.exec())
+                        return false;
+                    while (q.next())
+                        listRows[k] << q.value(0).toString() + u' ' + q.value(1).toString();
+                }
+                if (!q.exec(control) || !q.next())
+                    return false;
+                const QSqlRecord row = q.record();
+                int field = 0;
+                for (QLineEdit* e : bare.edits)
+                    e->setText(q.value(field++ % row.count()).toString());
+                for (QPlainTextEdit* m : bare.memos)
+                    m->setPlainText(q.value(field++ % row.count()).toString());
+                for (QCheckBox* c : bare.checks)
+                    c->setChecked(q.value(field++ % row.count()).toInt() != 0);
+                for (size_t i = 0; i < bare.combos.size(); ++i) {
+                    const QStringList& items = i == 0 ? countries : i < 4 ? taxes : listRows[i % 3];
+                    bare.combos[i]->addItems(items);
+                }
+                bare.window.show();
+                benchmark::DoNotOptimize(bare.window.grab());
+                return true;
+            });
+        });
+        if (!ok) {
+            state.SkipWithError("a side failed");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+
+void BM_SavePaired(benchmark::State& state, bool pg)
+{
+    if (!needed(state, pg))
+        return;
+    Database& db = database(pg);
+    QSqlDatabase qdb = db.cn->database();
+    auto window = std::make_unique<frmControlParameters>();
+    window->LoadForm();
+    window->show();
+    frmControlParameters& w = *window;
+    const QString update = db.rewritten(QStringLiteral("Update ") + modDatabase::OwnSchema()
+                                        + QStringLiteral(".Control Set VOUCHER_GROUP_CN = ?, PAYMENT_TERMS_LITERAL = ?, "
+                                                         "EMAIL_SUBJECT_NEW_INVOICE = ? Where Company = ?"));
+    QSqlQuery bare(qdb);
+    bare.prepare(update);
+    int round = 0;
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        ++round;
+        const QString group = round % 2 ? QStringLiteral("CA") : QStringLiteral("CB");
+        const QString terms = QStringLiteral("Net %1 days").arg(round);
+        const QString subject = QStringLiteral("Your invoice %1").arg(round);
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 0) {
+                w.txtVGCN->setText(group);
+                w.txtPayTermsLit->setText(terms);
+                w.txtEmailSubjectInvoice->setText(subject);
+                return paired.time(0, [&] { return w.SaveParameters(); });
+            }
+            return paired.time(1, [&] {
+                if (!ldxbench::beginWriteTransaction(qdb))
+                    return false;
+                bare.addBindValue(group);
+                bare.addBindValue(terms);
+                bare.addBindValue(subject);
+                bare.addBindValue(QStringLiteral("002"));
+                if (!bare.exec() || bare.numRowsAffected() != 1) {
+                    qdb.rollback();
+                    return false;
+                }
+                return qdb.commit();
+            });
+        });
+        if (!ok) {
+            state.SkipWithError("a side failed");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+
+BENCHMARK_CAPTURE(BM_OpenPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BM_SavePaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+BENCHMARK_CAPTURE(BM_OpenPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK_CAPTURE(BM_SavePaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+
+LDX_HEADLINE("control_parameters.open_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_OpenPaired/sqlite/iterations:40/manual_time", "ratio");
+});
+LDX_HEADLINE("control_parameters.save_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_SavePaired/sqlite/iterations:100/manual_time", "ratio");
+});
+LDX_HEADLINE("control_parameters.open_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_OpenPaired/postgresql/iterations:40/manual_time", "ratio");
+});
+LDX_HEADLINE("control_parameters.save_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_SavePaired/postgresql/iterations:100/manual_time", "ratio");
+});
+
+} // namespace
