@@ -11,6 +11,7 @@
 
 #include "BenchMain.h"
 
+#include "EnquirySearchBench.h"
 #include "GeneratedCompany.h"
 
 #include "platform/ado/Connection.h"
@@ -123,12 +124,6 @@ std::unique_ptr<BenchEnquiry> openWindow(const QString& companyCode)
     return w;
 }
 
-// The same statement and values, every value copied out of the query.
-qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariantList& values)
-{
-    return ldxbench::bareRows(cn, sql, values, size_t(LedgerRows + 1000));
-}
-
 void BM_KitSearchPaired(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
@@ -140,22 +135,9 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
         return;
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
-    ldxbench::Paired paired;
-    const qint64 rows = bareSearch(*c.cn, bare, {c.company});
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 1)
-                return paired.time(1, [&] { return bareSearch(*c.cn, bare, {c.company}) == rows; });
-            const bool searched = paired.time(0, [&] { return w->RefreshData(false); });
-            return searched && w->Result()->RecordCount() == rows;
-        });
-        if (!ok) {
-            state.SkipWithError("a search failed or the counts differ");
-            break;
-        }
-    }
-    paired.finish(state);
-    state.counters["rows"] = double(rows);
+    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, {c.company}, LedgerRows);
+    ldxbench::pairedSearch(state, *c.cn, bare, {c.company}, rows,
+                           [&]() -> qint64 { return w->RefreshData(false) ? w->Result()->RecordCount() : -1; });
 }
 
 // The fitting of the bound result alone.
@@ -208,22 +190,9 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     w->chkMoveDate->setChecked(!allDates);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = bareSearch(*c.cn, bare, query.Values());
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 1)
-                return paired.time(1, [&] { return bareSearch(*c.cn, bare, query.Values()) == rows; });
-            const bool searched = paired.time(0, [&] { return w->SearchNow(); });
-            return searched && w->Result()->RecordCount() == rows;
-        });
-        if (!ok) {
-            state.SkipWithError("a search failed or the counts differ");
-            break;
-        }
-    }
-    paired.finish(state);
-    state.counters["rows"] = double(rows);
+    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, query.Values(), LedgerRows);
+    ldxbench::pairedSearch(state, *c.cn, bare, query.Values(), rows,
+                           [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
 }
 
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }

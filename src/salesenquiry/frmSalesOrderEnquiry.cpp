@@ -1,5 +1,7 @@
 #include "salesenquiry/frmSalesOrderEnquiry.h"
 
+#include "salesenquiry/modSalesEnquiry.h"
+
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
@@ -43,6 +45,10 @@
 #include <stdexcept>
 #include <utility>
 
+using modSalesEnquiry::BoundText;
+using modSalesEnquiry::Label;
+using modSalesEnquiry::Text;
+
 namespace {
 
 using Twips::px;
@@ -51,17 +57,6 @@ int sy(double twips) { return Twips::toPixelsY(twips); }
 const QString Amount = QStringLiteral("###,###,##0.00(");
 const QString Qty = QStringLiteral("###,###,##0(");
 
-QString tr_(const char* key, const char* english) { return lgs(QString::fromLatin1(key), QString::fromUtf8(english)); }
-QString colon(const char* key, const char* english)
-{
-    return lgs(QString::fromLatin1(key), QString::fromUtf8(english), tsColon);
-}
-
-QString valueOf(const ZqDropdown* dd)
-{
-    const QVariant v = dd->BoundValue();
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 struct ModeRow {
     int menu;
@@ -106,13 +101,13 @@ int frmSalesOrderEnquiry::ListStatus() const { return modeRow(m_mode).status; }
 QString frmSalesOrderEnquiry::FormCaption() const
 {
     const ModeRow& m = modeRow(m_mode);
-    return tr_("LitSalesOrders", "Sales Orders") + QStringLiteral(" - ") + tr_(m.key, m.english);
+    return Text("LitSalesOrders", "Sales Orders") + QStringLiteral(" - ") + Text(m.key, m.english);
 }
 
 QString frmSalesOrderEnquiry::RowActionCaption() const
 {
     const ModeRow& m = modeRow(m_mode);
-    return tr_(m.openKey, m.openEnglish);
+    return Text(m.openKey, m.openEnglish);
 }
 
 void frmSalesOrderEnquiry::trace(const char* tag) const { modTrace::Trace(windowTitle() + QString::fromLatin1(tag)); }
@@ -246,22 +241,14 @@ bool frmSalesOrderEnquiry::OnLoad()
     trace(": F_L");
     trace(": FLS");
     const bool enquiry = IsEnquiry();
-    lblOrderNo->setCaption(colon("LitOrderNumber", "Order Number"));
-    lblInvoiceNo->setCaption(colon("Order0028", "Invoice No."));
-    lblUser->setCaption(colon("LitUser", "User"));
-    lblCustomer->setCaption(colon("LitCustomer", "Customer"));
-    chkDeletedInQLA->setText(tr_("LitDeletedInQLA", "Deleted Only"));
-    lblPORef->setCaption(colon("Order0006", "P.O. Reference"));
-    lblCountry->setCaption(colon("Order0038", "Deliver To"));
-    chkDates->setText(tr_("LitDateRange", "Date Range On"));
-    lblTo->setCaption(tr_("LitTo", "to"));
-    lblDeliveryAddress->setCaption(colon("LitDeliveryAddress", "Delivery Address"));
-    lblBuyer->setCaption(colon("LitBuyer", "Buyer"));
-    lblStatus->setCaption(colon("LitOrderStatus", "Order Status"));
-    chkReturns->setText(tr_("LitSalesReturnsInclude", "Include Sales Returns Column"));
-    const QString weekdays = modAppPublic::GetWeekdayNames();
-    c1DateFrom->setWeekdayNames(weekdays);
-    c1DateTo->setWeekdayNames(weekdays);
+    lblOrderNo->setCaption(Label("LitOrderNumber", "Order Number"));
+    lblInvoiceNo->setCaption(Label("Order0028", "Invoice No."));
+    lblUser->setCaption(Label("LitUser", "User"));
+    chkDeletedInQLA->setText(Text("LitDeletedInQLA", "Deleted Only"));
+    lblPORef->setCaption(Label("Order0006", "P.O. Reference"));
+    lblBuyer->setCaption(Label("LitBuyer", "Buyer"));
+    modSalesEnquiry::SetDeliveryCaptions(lblCustomer, lblDeliveryAddress, lblCountry, lblStatus, chkReturns);
+    modSalesEnquiry::SetDateRangeCaptions(chkDates, lblTo, c1DateFrom, c1DateTo);
 
     zqddUser->setBoundColumn(QStringLiteral("User_Id"));
     zqddUser->setRowSource(modGetRS::GetRS(QStringLiteral("Users")));
@@ -269,19 +256,8 @@ bool frmSalesOrderEnquiry::OnLoad()
     zqddUser->setColumnList(QStringLiteral("QLA_User_Id;QLA_User_Name"));
     zqddUser->setListIndex(-1);
 
-    zqddCustomers->setBoundColumn(QStringLiteral("Account"));
-    zqddCustomers->setRowSource(modGetRS::GetRS(QStringLiteral("Customers")));
-    zqddCustomers->setColumnList(QStringLiteral("Account_Name;Account"));
-    zqddCustomers->setColumnCaptions(tr_("LitAccountNameSubledger", "Account Name") + u';' + tr_("LitAccount", "Account"));
-    zqddCustomers->setColFormat(QStringLiteral("Account"), QStringLiteral("@.@@@@@@"));
-    zqddCustomers->setListIndex(-1);
-
-    zqddCountries->setBoundColumn(QStringLiteral("Code"));
-    zqddCountries->setRowSource(modGetRS::GetRS(QStringLiteral("Countries")));
-    zqddCountries->setSort(QStringLiteral("Sort, Name"));
-    zqddCountries->setColumnList(QStringLiteral("Name; Code"));
-    zqddCountries->setColumnCaptions(tr_("LitCountry", "Country") + u';' + tr_("LitCountryCode", "Country Code"));
-    zqddCountries->setListIndex(-1);
+    modSalesEnquiry::SetupCustomers(zqddCustomers);
+    modSalesEnquiry::SetupCountries(zqddCountries);
 
     // Statuses: In Picking only while picking is enabled.
     zqddStatus->setBoundColumn(QStringLiteral("Status_Id"));
@@ -303,16 +279,16 @@ bool frmSalesOrderEnquiry::OnLoad()
     zqddDates->setColKey(0, QStringLiteral("Caption"));
     zqddDates->setColKey(1, QStringLiteral("Id"));
     zqddDates->setBoundColumn(QStringLiteral("Id"));
-    zqddDates->AddItem(tr_("Order0055", "Order Date") + QStringLiteral(";0"));
+    zqddDates->AddItem(Text("Order0055", "Order Date") + QStringLiteral(";0"));
     if (enquiry) {
-        zqddDates->AddItem(tr_("Order0056", "Invoice Date") + QStringLiteral(";1"));
-        zqddDates->AddItem(tr_("Order0015", "Despatch Date") + QStringLiteral(";2"));
-        zqddDates->AddItem(tr_("Order0027", "Review Date") + QStringLiteral(";3"));
-        zqddDates->AddItem(tr_("Order0057", "Cancelled Date") + QStringLiteral(";4"));
+        zqddDates->AddItem(Text("Order0056", "Invoice Date") + QStringLiteral(";1"));
+        zqddDates->AddItem(Text("Order0015", "Despatch Date") + QStringLiteral(";2"));
+        zqddDates->AddItem(Text("Order0027", "Review Date") + QStringLiteral(";3"));
+        zqddDates->AddItem(Text("Order0057", "Cancelled Date") + QStringLiteral(";4"));
     } else if (m_mode == ModeOnHold) {
-        zqddDates->AddItem(tr_("Order0027", "Review Date") + QStringLiteral(";3"));
+        zqddDates->AddItem(Text("Order0027", "Review Date") + QStringLiteral(";3"));
     } else if (m_mode == ModeInPicking) {
-        zqddDates->AddItem(tr_("Order0015", "Despatch Date") + QStringLiteral(";2"));
+        zqddDates->AddItem(Text("Order0015", "Despatch Date") + QStringLiteral(";2"));
     }
     zqddDates->setColHidden(QStringLiteral("Id"), true);
     trace(": F_L - Date Dropdown Populated - Next set the default date range values");
@@ -389,12 +365,7 @@ void frmSalesOrderEnquiry::FirstActivation()
 
 void frmSalesOrderEnquiry::chkDates_Click()
 {
-    const bool on = chkDates->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{zqddDates, c1DateFrom, c1DateTo})
-        modAppPublic::EnableControl(w, on, false);
-    c1DateFrom->setEnabled(on);
-    c1DateTo->setEnabled(on);
-    if (!on) {
+    if (!modSalesEnquiry::SwitchDateRange(chkDates, zqddDates, c1DateFrom, c1DateTo)) {
         zqddDates->setListIndex(0); // Order Date
         m_dates->SetDefaults(m_today, true);
     }
@@ -465,7 +436,7 @@ void frmSalesOrderEnquiry::ClearCriteria()
     txtPORef->clear();
     zqnoInvoiceNo->setValue(QVariant());
     zqddUser->setListIndex(-1);
-    const bool hadCustomer = !valueOf(zqddCustomers).isEmpty();
+    const bool hadCustomer = !BoundText(zqddCustomers).isEmpty();
     zqddCustomers->setListIndex(-1);
     if (hadCustomer)
         zqddCustomers_Click();
@@ -492,7 +463,7 @@ void frmSalesOrderEnquiry::ClearCriteria()
 int frmSalesOrderEnquiry::dateColumnChosen() const
 {
     bool ok = false;
-    const int type = valueOf(zqddDates).toInt(&ok);
+    const int type = BoundText(zqddDates).toInt(&ok);
     return ok && type >= 0 && type <= 4 ? type : 0;
 }
 
@@ -509,19 +480,10 @@ EnquirySql frmSalesOrderEnquiry::BuildQuery() const
             return lang->LGSDB(base, prefix);
         return (prefix.isEmpty() ? base : QString(prefix + u'.' + base)) + QStringLiteral("_0 As ") + base;
     };
-    QString select = QStringLiteral("Select substr(OS.Order_Number, 1, 2) || '-' || substr(OS.Order_Number, 3, 6) || '-' || ");
-    select += sqlServer ? QStringLiteral("RIGHT(REPLICATE('0', 2) + TO_CHAR(OS.Order_Sub_Id), 2)")
-                        : QStringLiteral("LPAD(TO_CHAR(OS.Order_Sub_Id), 2, '0')");
-    select += QStringLiteral(" As OrderNumberSubId, ");
-    select += sqlServer ? QStringLiteral("CASE O.Ordered_By WHEN 0 THEN 'Web' ELSE U.QLA_User_Id END")
-                        : QStringLiteral("DECODE(O.Ordered_By,0,'Web',U.QLA_User_Id)");
-    select += QStringLiteral(" As QLA_User_Id, ");
-    select += sqlServer ? QStringLiteral("CONVERT(varchar,OS.Order_Number) + CONVERT(varchar,OS.Order_Sub_Id)")
-                        : QStringLiteral("OS.Order_Number || OS.Order_Sub_Id");
-    select += QStringLiteral(" As Order_Number_Sub_Id, O.Order_Date, E.Account_Name, OS.Delivery_Address, O.Buyer_Name, O.PO_Ref, ");
+    QString select = QStringLiteral("Select ") + modSalesEnquiry::OrderNumberItem(sqlServer) + QStringLiteral(", ")
+                     + modSalesEnquiry::OrderedByItem(sqlServer) + QStringLiteral(", ") + modSalesEnquiry::RowKeyItem(sqlServer);
+    select += QStringLiteral(", O.Order_Date, E.Account_Name, OS.Delivery_Address, O.Buyer_Name, O.PO_Ref, ");
     select += lgsdb(QStringLiteral("Name"), QString()) + QStringLiteral(", OS.Invoice_Total, ");
-    const QString returnsFrom = QStringLiteral("(Select Sum(R.Line_Value) From ") + own
-                                + QStringLiteral(".Return_Lines R Where R.Company = OS.Company And R.Invoice_Number = OS.Invoice_Number");
     const bool returns = chkReturns->isChecked();
     if (m_mode == ModeOnHold) {
         select += QStringLiteral("OS.Hold_Review_Date, ");
@@ -531,26 +493,18 @@ EnquirySql frmSalesOrderEnquiry::BuildQuery() const
         select += QStringLiteral("OS.Invoice_Number, OS.Order_Sub_Status as OrderSubStatus, "
                                  "OS.Despatch_Date, OS.Hold_Review_Date, OS.Cancelled_At, ");
         if (!detail) {
-            select += returns ? QString(returnsFrom + QStringLiteral(" Group By R.Company, R.Invoice_Number) As Returned, "))
-                              : QStringLiteral("0 As Returned, ");
+            select += modSalesEnquiry::ReturnedItem(own, returns, false) + QStringLiteral(", ");
         } else {
             select += QStringLiteral("NULLIF(OS.Freight_Cost, 0) As Freight_Cost, OSL.Product_Code, P.Product_Name, ");
             select += lgsdb(QStringLiteral("LANGUAGE_NAME"), QStringLiteral("L"));
             select += QStringLiteral(", P.Commodity_Code, OSL.Quantity, OSL.Line_Value, OSL.Line_Weight, ");
-            select += returns ? QString(returnsFrom
-                                        + QStringLiteral(" And R.Product_Code = OSL.Product_Code"
-                                                         " Group By R.Company, R.Invoice_Number, R.Product_Code) As Returned, "))
-                              : QStringLiteral("0 As Returned, ");
+            select += modSalesEnquiry::ReturnedItem(own, returns, true) + QStringLiteral(", ");
         }
     }
     select += QStringLiteral("OS.Order_Number, OS.Order_Sub_Id, OS.Order_Sub_Status");
     if (detail)
         select += QStringLiteral(", OSL.Order_Line_Id");
-    select += QStringLiteral(" From ") + own + QStringLiteral(".Order_Sub OS Left Join ") + own
-              + QStringLiteral(".Orders O On OS.Company = O.Company And OS.Order_Number = O.Order_Number Left Join ") + own
-              + QStringLiteral(".Users U On O.Ordered_By = U.User_Id Left Join ") + own
-              + QStringLiteral(".Countries C On OS.Country_Code = C.Code"
-                               " Left Join VOLMAR.KRTG01 E On G01_DBKey = O.Company || O.Account || '00'");
+    select += modSalesEnquiry::DeliveryFrom(own);
     if (detail)
         select += QStringLiteral(" Left Join ") + own
                   + QStringLiteral(".Order_Sub_Lines OSL On OSL.Company = OS.Company And OSL.Order_Number = OS.Order_Number"
@@ -560,8 +514,8 @@ EnquirySql frmSalesOrderEnquiry::BuildQuery() const
     EnquirySql out(select);
     out.Append(QStringLiteral(" Where OS.Company = ?"), modSession::SessionCompany());
 
-    if (!IsEnquiry() && !valueOf(zqddStatus).isEmpty())
-        out.AndEquals(QStringLiteral("OS.Order_Sub_Status"), valueOf(zqddStatus).toLongLong());
+    if (!IsEnquiry() && !BoundText(zqddStatus).isEmpty())
+        out.AndEquals(QStringLiteral("OS.Order_Sub_Status"), BoundText(zqddStatus).toLongLong());
     const QString number = orderNo->OrderNo();
     if (orderNo->FullOrderNo()) {
         out.AndEquals(QStringLiteral("OS.Order_Number"), number);
@@ -574,27 +528,19 @@ EnquirySql frmSalesOrderEnquiry::BuildQuery() const
     } else {
         if (!number.isEmpty())
             out.AndBeginsWith(QStringLiteral("OS.Order_Number"), number);
-        if (const QString user = valueOf(zqddUser); !user.isEmpty())
+        if (const QString user = BoundText(zqddUser); !user.isEmpty())
             out.AndEquals(QStringLiteral("O.Ordered_By"), user.toLongLong());
         if (chkDeletedInQLA->isChecked())
             out.Append(QStringLiteral(" And E.Account_Name IS NULL"));
-        if (QString account = valueOf(zqddCustomers); !account.isEmpty()) {
-            out.AndEquals(QStringLiteral("O.Account"), account.remove(u'.'));
-            if (const QString address = valueOf(zqddDeliveryAddress); !address.isEmpty()) {
-                if (address == QLatin1String("-1"))
-                    out.Append(QStringLiteral(" And OS.Delivery_Address = O.Invoice_Address"));
-                else
-                    out.AndEquals(QStringLiteral("OS.Delivery_Address"), address);
-            }
-            if (const QString buyer = valueOf(zqddBuyer); !buyer.isEmpty())
+        if (modSalesEnquiry::AndCustomer(out, zqddCustomers, zqddDeliveryAddress))
+            if (const QString buyer = BoundText(zqddBuyer); !buyer.isEmpty())
                 out.AndEquals(QStringLiteral("O.Buyer_Name"), buyer);
-        }
         if (const QString ref = txtPORef->text(); !ref.isEmpty())
             out.AndBeginsWith(QStringLiteral("O.PO_Ref"), ref);
-        if (const QString country = valueOf(zqddCountries); !country.isEmpty())
+        if (const QString country = BoundText(zqddCountries); !country.isEmpty())
             out.AndEquals(QStringLiteral("OS.Country_Code"), country);
         if (IsEnquiry())
-            if (const QString status = valueOf(zqddStatus); !status.isEmpty())
+            if (const QString status = BoundText(zqddStatus); !status.isEmpty())
                 out.AndEquals(QStringLiteral("OS.Order_Sub_Status"), status.toLongLong());
         m_dates->AppendTo(out, QString::fromLatin1(DateColumns[dateColumnChosen()]));
     }
@@ -663,7 +609,7 @@ void frmSalesOrderEnquiry::SetupGrid()
         columns.push_back(Col::MakeColumn("Returned", "LitReturns", "Returns", "", Amount, right, !chkReturns->isChecked()));
     }
     fgData->setGridColorFixed(QColor(153, 180, 209));
-    ResultGrid()->Layout(columns, {Col::MakeGroup("DATE", tr_("LitDate", "Date"), enquiry)});
+    ResultGrid()->Layout(columns, {Col::MakeGroup("DATE", Text("LitDate", "Date"), enquiry)});
     for (const char* key : {"Order_Number", "Order_Sub_Id", "Order_Sub_Status", "Order_Line_Id"})
         if (const int c = fgData->colIndex(QString::fromLatin1(key)); c >= 0)
             fgData->setColHidden(c, true);
@@ -696,13 +642,13 @@ void frmSalesOrderEnquiry::rewrite(const QString& key, QString& value) const
                      {"5", "Order0096", "Quotation"},   {"0", "LitDraft", "Draft"},     {"-100", "Order0049", "Cancelled"}};
         for (const auto& n : names)
             if (value == QLatin1String(n.code)) {
-                value = tr_(n.key, n.english);
+                value = Text(n.key, n.english);
                 return;
             }
         return;
     }
     if (key.compare(QLatin1String("Delivery_Address"), Qt::CaseInsensitive) == 0)
-        value.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+        modSalesEnquiry::JoinAddressLines(value);
 }
 
 void frmSalesOrderEnquiry::MarkReviewDates()
@@ -759,20 +705,7 @@ void frmSalesOrderEnquiry::RowAction()
         open->setFocus();
         return;
     }
-    QWidget* order = nullptr;
-    bool opened = false;
-    {
-        clsBusyPointer busy;
-        order = OpenDocument(QStringLiteral("frmSalesOrders"));
-        if (!order)
-            return;
-        QMetaObject::invokeMethod(order, "OpenExistingOrder", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
-                                  Q_ARG(QString, number), Q_ARG(int, sub), Q_ARG(int, modeRow(m_mode).editMode));
-    }
-    if (opened)
-        modAppPublic::ShowForm(order);
-    else
-        delete order;
+    modSalesEnquiry::OpenDelivery(*this, number, sub, modeRow(m_mode).editMode);
 }
 
 // --- after an order window has saved --------------------------------------------------
@@ -880,29 +813,26 @@ std::vector<QStringList> frmSalesOrderEnquiry::ExportTitles() const
                 shown += QStringLiteral("**");
             lines.push_back(row(lblOrderNo, shown));
         }
-        if (!valueOf(zqddUser).isEmpty())
+        if (!BoundText(zqddUser).isEmpty())
             lines.push_back(row(lblUser, zqddUser->Text()));
         if (chkDates->isChecked())
             lines.push_back({zqddDates->Text() + QStringLiteral(": ") + c1DateFrom->Text() + u' ' + lblTo->Caption() + u' '
                              + c1DateTo->Text()});
-        if (!valueOf(zqddCustomers).isEmpty()) {
-            QStringList line = row(lblCustomer, zqddCustomers->Text());
-            const bool address = !valueOf(zqddDeliveryAddress).isEmpty(), buyer = !valueOf(zqddBuyer).isEmpty();
-            if (address || buyer) {
-                while (line.size() < (buyer ? 6 : 5))
+        if (!BoundText(zqddCustomers).isEmpty()) {
+            QStringList line =
+                modSalesEnquiry::CustomerTitleLine(lblCustomer, zqddCustomers, lblDeliveryAddress, zqddDeliveryAddress);
+            if (!BoundText(zqddBuyer).isEmpty()) {
+                while (line.size() < 6)
                     line.append(QString());
-                if (address)
-                    line[4] = lblDeliveryAddress->Caption() + u' ' + zqddDeliveryAddress->Text();
-                if (buyer)
-                    line[5] = lblBuyer->Caption() + u' ' + zqddBuyer->Text();
+                line[5] = lblBuyer->Caption() + u' ' + zqddBuyer->Text();
             }
             lines.push_back(line);
         }
         if (!txtPORef->text().isEmpty())
             lines.push_back(row(lblPORef, txtPORef->text()));
-        if (!valueOf(zqddCountries).isEmpty())
+        if (!BoundText(zqddCountries).isEmpty())
             lines.push_back(row(lblCountry, zqddCountries->Text()));
-        if (IsEnquiry() && !valueOf(zqddStatus).isEmpty())
+        if (IsEnquiry() && !BoundText(zqddStatus).isEmpty())
             lines.push_back(row(lblStatus, zqddStatus->Text()));
     }
     return clsListGrid::ExportTitleRows(windowTitle(), lines, modDatabase::GetServerDateTime());

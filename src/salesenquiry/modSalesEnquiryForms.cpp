@@ -1,5 +1,6 @@
 #include "salesenquiry/modSalesEnquiryForms.h"
 
+#include "salesenquiry/frmProductSalesEnquiry.h"
 #include "salesenquiry/frmSalesOrderEnquiry.h"
 #include "shell/modForms.h"
 
@@ -9,6 +10,8 @@ void RegisterSalesEnquiryForms()
 {
     modForms::RegisterForm(QStringLiteral("frmSalesOrderEnquiry"),
                            [] { return static_cast<QWidget*>(new frmSalesOrderEnquiry); });
+    modForms::RegisterForm(QStringLiteral("frmProductSalesEnquiry"),
+                           [] { return static_cast<QWidget*>(new frmProductSalesEnquiry); });
 }
 
 } // namespace modSalesEnquiryForms

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the sales order lists and enquiries with the forms registry.
+// Registers the sales order lists and enquiries and the product sales
+// enquiry with the forms registry.
 
 namespace modSalesEnquiryForms {
 

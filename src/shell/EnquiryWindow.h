@@ -169,6 +169,8 @@ protected:
     // Fits the columns by the fitter's plan in the window's font.
     void FitColumns();
     std::unique_ptr<modFlexGridUtil::ColumnWidthMemory>& WidthMemory() { return m_widths; }
+    // Pops the busy pointer the load pushed, once, when it is still pushed.
+    void popLoadPointer();
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -179,7 +181,6 @@ private:
     void buildFrame();
     void layoutControls();
     void switchDefault(bool gridHasFocus);
-    void popLoadPointer();
     QWidget* outerFrame();
 
     EnquiryGrid* m_grid = nullptr;

@@ -10,6 +10,7 @@
 #include "SessionRows.h"
 
 #include "HistoryGenerator.h"
+#include "OrderWindowDouble.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
@@ -49,25 +50,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '{' << l
 QT_END_NAMESPACE
 
 namespace {
-
-// The order window of the test: records what it was asked to open.
-class OrderWindowDouble : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
-public:
-    static inline QStringList calls;
-    QObject* ParentForm() const { return m_parent; }
-    void setParentForm(QObject* p) { m_parent = p; }
-    Q_INVOKABLE bool OpenExistingOrder(const QString& number, int sub, int mode)
-    {
-        calls << number + u' ' + QString::number(sub) + u' ' + QString::number(mode);
-        setProperty("OrderNumber", number);
-        return true;
-    }
-
-private:
-    QPointer<QObject> m_parent;
-};
 
 // Types an order number into its three parts.
 void setNumber(frmSalesOrderEnquiry& f, const char* year, const char* counter, const char* sub)
@@ -430,12 +412,7 @@ TEST_P(SalesOrderEnquiryTest, CompleteNumberDisablesTheOtherCriteriaAndBack)
 
 TEST_P(SalesOrderEnquiryTest, OpenWorksOnTheDeliveryAndTenWindowsAreTheLimit)
 {
-    modForms::RegisterForm("frmSalesOrders", [] {
-        auto* d = new OrderWindowDouble;
-        d->setObjectName("frmSalesOrders");
-        return static_cast<QWidget*>(d);
-    });
-    OrderWindowDouble::calls.clear();
+    OrderWindowDouble::Register();
     frmMDI mdi;
     mdi.Load();
     mdi.Show();

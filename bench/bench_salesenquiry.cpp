@@ -1,0 +1,111 @@
+// The product sales enquiry on a generated company of 100,000 order lines,
+// SQLite and PostgreSQL: Search Now for the best-selling product over the
+// last year, without and with the returns column, each timed in turns with
+// its statement and values through a bare QSqlQuery that copies every value.
+
+#include "BenchMain.h"
+
+#include "EnquirySearchBench.h"
+#include "GeneratedCompany.h"
+
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
+#include "salesenquiry/frmProductSalesEnquiry.h"
+#include "services/modDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCheckBox>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+ldxbench::GeneratedCompany& company(bool pg)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("952");
+    o.products = 500;
+    o.customers = 200;
+    o.ledgerRows = 200000;
+    o.orderLines = 100000;
+    return ldxbench::windowCompany(pg, o, QStringLiteral("productsales"));
+}
+
+// The product with the most lines in status 20 and above since `from`.
+QString bestSeller(ldxbench::GeneratedCompany& c, const QDate& from)
+{
+    QSqlQuery q(c.cn->database());
+    q.prepare(c.cn->rewrite(QStringLiteral(
+                                "SELECT OSL.Product_Code, COUNT(*) FROM KVN.Order_Sub_Lines OSL INNER JOIN KVN.Order_Sub OS"
+                                " ON OS.Company = OSL.Company AND OS.Order_Number = OSL.Order_Number"
+                                " AND OS.Order_Sub_Id = OSL.Order_Sub_Id INNER JOIN KVN.Orders O"
+                                " ON O.Company = OS.Company AND O.Order_Number = OS.Order_Number"
+                                " WHERE OS.Company = ? AND OS.Order_Sub_Status >= 20 AND O.Order_Date >= ?"
+                                " GROUP BY OSL.Product_Code ORDER BY COUNT(*) DESC, OSL.Product_Code"))
+                  .statements.value(0));
+    q.addBindValue(c.company);
+    q.addBindValue(c.cn->bindValue(QDateTime(from, QTime(0, 0))));
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+void productSales(benchmark::State& state, bool pg, bool returns)
+{
+    if (pg && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return;
+    }
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QDate today = modDatabase::GetServerDateTime().date();
+    const QString product = bestSeller(c, today.addYears(-1));
+    auto w = std::make_unique<frmProductSalesEnquiry>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (product.isEmpty() || !w->LoadForm()) {
+        state.SkipWithError("no product or the window did not load");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    w->zqddProduct->setBoundValue(product);
+    w->c1DateFrom->setValue(QDateTime(today.addYears(-1), QTime(0, 0)));
+    w->c1DateTo->setValue(QDateTime(today, QTime(0, 0)));
+    w->chkReturns->setChecked(returns);
+    const EnquirySql query = w->BuildQuery();
+    const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
+    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, query.Values());
+    if (rows <= 0) {
+        state.SkipWithError("the product has no lines");
+        return;
+    }
+    ldxbench::pairedSearch(state, *c.cn, bare, query.Values(), rows,
+                           [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
+}
+
+void BM_ProductSales(benchmark::State& state, bool pg) { productSales(state, pg, false); }
+void BM_ProductSalesReturns(benchmark::State& state, bool pg) { productSales(state, pg, true); }
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ProductSales, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_ProductSalesReturns, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_ProductSales, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_ProductSalesReturns, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Median over median of the paired runs.
+LDX_HEADLINE("enquiry.product_sales_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_ProductSales/sqlite/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.product_sales_returns_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_ProductSalesReturns/sqlite/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.product_sales_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_ProductSales/postgresql/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.product_sales_returns_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_ProductSalesReturns/postgresql/iterations:10/manual_time", "ratio");
+});
