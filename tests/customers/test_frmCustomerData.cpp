@@ -712,26 +712,6 @@ TEST_P(CustomerDataTest, ExportWritesAddressesOnOneLine)
     EXPECT_TRUE(strings.contains(QStringLiteral("Customer: 1.000120")));
 }
 
-TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
-{
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1));
-    EXPECT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1)->isEnabled());
-    mdi->mnuMasterDataSubCust_Click(1);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<frmCustomerData*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(form);
-    mdi->mnuMasterDataSubCust_Click(1);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    form->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 // Escape closes an open list only; Cancel leaves an edit whatever its boxes hold.
 TEST_P(CustomerDataTest, EscapeClosesAnOpenListAndCancelSkipsTheFieldChecks)
 {

@@ -448,24 +448,6 @@ TEST_P(FreightChargesTest, WithoutRight19TheWindowIsAnEnquiryAndAForcedSaveIsRef
     EXPECT_EQ(band(QStringLiteral("500")), QStringLiteral("89/240"));
 }
 
-TEST_P(FreightChargesTest, AdministrationMenuOpensTheWindow)
-{
-    modForms::ClearForms();
-    modCustomerForms::RegisterCustomerForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 2)->isEnabled());
-    mdi->mnuAdminSub_Click(2);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* f = qobject_cast<frmFreightCharges*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->fgData->rows(), 7);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 // A German session (/Language 1): the caption, the labels, the list headers
 // and every button come from the language file.
 TEST_P(FreightChargesTest, GermanSessionShowsGermanCaptionsAndButtons)

@@ -684,34 +684,6 @@ TEST_P(PriceBandsTest, TwoConnectionsRenameOneBandLastOneWins)
     EXPECT_EQ(f.txtName->text(), QStringLiteral("Export (last)"));
 }
 
-TEST_P(PriceBandsTest, MenuItemOpensOneWindowAndANewOneAfterClosing)
-{
-    modForms::ClearForms();
-    EXPECT_FALSE(modForms::IsFormAvailable(QStringLiteral("frmProductPriceBands")));
-    modCustomerForms::RegisterCustomerForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 6)->isEnabled());
-    mdi->mnuAdminSub_Click(6);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    QPointer<QWidget> first = mdi->mdiArea()->subWindowList().first()->widget();
-    ASSERT_TRUE(qobject_cast<frmProductPriceBands*>(first.data()));
-    mdi->mnuAdminSub_Click(6);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    static_cast<frmProductPriceBands*>(first.data())->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    EXPECT_TRUE(first.isNull()) << "closing deletes the window";
-    mdi->mnuAdminSub_Click(6);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    EXPECT_NE(mdi->mdiArea()->subWindowList().first()->widget(), nullptr);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 TEST_P(PriceBandsTest, PriceBandsScreenshot)
 {
     if (GetParam() != Backend::SQLite)

@@ -738,25 +738,6 @@ TEST_P(ProductGroupsTest, WithoutRight14TheWindowIsAnEnquiryAndRefusesAForcedSav
     EXPECT_EQ(rows("Product_Groups"), 12);
 }
 
-TEST_P(ProductGroupsTest, MasterDataMenuOpensTheRegisteredWindow)
-{
-    modForms::ClearForms();
-    modProductForms::RegisterProductForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSub", 0)->isEnabled());
-    EXPECT_EQ(mdi->MenuItem("mnuMasterDataSub", 0)->text(), QStringLiteral("Product &Groups"));
-    mdi->mnuMasterDataSub_Click(0);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    QMdiSubWindow* sub = mdi->mdiArea()->subWindowList().first();
-    ASSERT_TRUE(qobject_cast<frmProductGroups*>(sub->widget()));
-    EXPECT_TRUE(sub->isMaximized());
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 TEST_P(ProductGroupsTest, Screenshot)
 {
     if (GetParam() != Backend::SQLite)

@@ -432,8 +432,9 @@ TEST_P(PickGroupsTest, FailedCommitKeepsTheRowForOneRetry)
         EXPECT_EQ(named(), 1);
         // The four of the demo and the one added.
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE COMPANY = '001'").toInt(), 5);
-        if (rename)
+        if (rename) {
             EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 3").toString(), "Toner");
+        }
         EXPECT_TRUE(outline().contains(rename ? "H 3 Toner" : "H 6 Bulk Goods"));
         w.reset();
     }
@@ -865,7 +866,9 @@ TEST_P(PickGroupsTest, RegisteredAsTheSharedWindow)
     modForms::ClearForms();
 }
 
-TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
+// The item opens the window (tests/shell's table of menu windows) only while
+// picking is enabled: else it is hidden and disabled.
+TEST_P(PickGroupsTest, MasterDataMenuHidesTheItemWhilePickingIsDisabled)
 {
     modForms::ClearForms();
     modStockForms::RegisterStockForms();
@@ -881,21 +884,6 @@ TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
         QAction* item = mdi.MenuItem("mnuMasterDataSubPick", 1);
         EXPECT_EQ(item->isVisible(), picking == 1);
         EXPECT_EQ(item->isEnabled(), picking == 1) << "a hidden item is disabled too";
-        if (picking == 1) {
-            mdi.mnuMasterDataSubPick_Click(1);
-            QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
-            ASSERT_EQ(subs.size(), 1);
-            auto* form = qobject_cast<frmPickGroups*>(subs[0]->widget());
-            ASSERT_NE(form, nullptr);
-            EXPECT_TRUE(form->IsLoaded());
-            EXPECT_EQ(form->fgPickGroups()->rows(), 1 + int(demoOutline.size()));
-            // Close by a click takes the frame along: the Window list is empty again.
-            QTest::mouseClick(form->cmdClose(), Qt::LeftButton);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty());
-        }
-        modForms::ClearForms();
-        modStockForms::RegisterStockForms();
     }
     EXPECT_EQ(prompts(), QStringList());
     modForms::ClearForms();
