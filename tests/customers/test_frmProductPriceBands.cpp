@@ -2,6 +2,7 @@
 // scripted answerer on a session of the demo database (company 001 has the
 // bands A to D, A the default customer band, all of them used).
 
+#include "ListEditFixture.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -40,37 +41,10 @@ using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
 
 template <class Param>
-class PriceBandsFixture : public ::testing::TestWithParam<Param> {
+class PriceBandsFixture : public ldxtest::ListEditFixture<frmProductPriceBands, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
-    void SetUp() override
-    {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-        modAppPublic::SetBeepHandler([this] { ++beeps; });
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        modAppPublic::SetBeepHandler({});
-        SetWorkbookOpener({});
-        session.reset();
-    }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const
-    {
-        return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name));
-    }
-    frmProductPriceBands& open()
-    {
-        w = new frmProductPriceBands;
-        EXPECT_TRUE(w->LoadForm());
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
+    using Base = ldxtest::ListEditFixture<frmProductPriceBands, Param>;
+    using Base::db, Base::open, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table, Base::beeps;
     // The codes of the list in grid order.
     QStringList codes() const
     {
@@ -122,12 +96,6 @@ protected:
             out.push_back(r.prompt);
         return out;
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmProductPriceBands> w;
-    int beeps = 0;
 };
 
 using PriceBandsTest = PriceBandsFixture<Backend>;

@@ -3,6 +3,7 @@
 // products in 9 groups, two of them inactive, bands A to D, weights on,
 // "Product New Days" 1 with 30).
 
+#include "ListEditFixture.h"
 #include "FakeWindow.h"
 #include "HostileTexts.h"
 #include "DemoUsers.h"
@@ -48,33 +49,14 @@ using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
 
 template <class Param>
-class ProductsFixture : public ::testing::TestWithParam<Param> {
+class ProductsFixture : public ldxtest::ListEditFixture<frmProducts, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
-    void SetUp() override
-    {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
-    }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
+    using Base = ldxtest::ListEditFixture<frmProducts, Param>;
+    using Base::db, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table;
     frmProducts& open()
     {
         modGetRS::ClearRecordsetCache();
-        w = new frmProducts;
-        EXPECT_TRUE(w->LoadForm());
-        w->resize(1100, 600);
-        w->show();
-        QApplication::processEvents();
-        return *w;
+        return Base::open(QSize(1100, 600));
     }
     FlexGrid& grid() const { return *w->fgData; }
     int col(const char* field) const { return grid().colIndex(QLatin1String(field)); }
@@ -134,11 +116,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND (Status = ? OR ? = 0)").arg(table("Products")),
                            {status, status}).toInt();
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmProducts> w;
 };
 
 using ProductsTest = ProductsFixture<Backend>;
