@@ -24,6 +24,7 @@
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "controls/widgets/Twips.h"
+#include "masters/clsEditModes.h"
 #include "masters/modListEdit.h"
 
 #include <QCloseEvent>
@@ -78,10 +79,11 @@ frmListEdit::frmListEdit(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
     cmdCancel->setProperty("CausesValidation", false); // leaves an edit without the boxes' checks
     cmdExport = button(this, "cmdExport");
     cmdClose = button(this, "cmdClose");
+    m_modes = std::make_unique<clsEditModes>(std::initializer_list<QPushButton*>{cmdAdd, cmdEdit, cmdDelete, cmdExport, cmdClose},
+                                             cmdSave, cmdCancel, cmdClose);
     cmdDelete->setEnabled(false);
     cmdSave->setEnabled(false);
     cmdCancel->setEnabled(false);
-    m_cancelButton = cmdClose;
 
     dbsData = new DataBindingSource(this);
     dbsData->setObjectName(QStringLiteral("dbsData"));
@@ -153,26 +155,10 @@ bool frmListEdit::HasPendingChanges() const
     return pending->RecordCount() > 0;
 }
 
-void frmListEdit::setDefaultButton(QPushButton* button)
-{
-    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdSave, cmdCancel, cmdExport, cmdClose})
-        b->setDefault(b == button);
-}
-
 void frmListEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled()) {
-        m_cancelButton->click();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        for (QPushButton* b : {cmdAdd, cmdEdit, cmdSave})
-            if (b->isDefault() && b->isEnabled()) {
-                b->click();
-                return;
-            }
-    }
-    QWidget::keyPressEvent(event);
+    if (!m_modes->HandleKey(event))
+        QWidget::keyPressEvent(event);
 }
 
 // --- size and layout ---------------------------------------------------------------------
@@ -358,12 +344,10 @@ void frmListEdit::LayoutGrid()
 
 void frmListEdit::SetEditMode(bool Editing, bool Existing)
 {
-    m_mode = !Editing ? ViewMode : (Existing ? EditingMode : AddingMode);
+    const ado::RecordsetPtr rs = dbsData->Recordset();
+    const bool empty = !rs || rs->RecordCount() == 0;
+    m_modes->Set(clsEditModes::ModeOf(Editing, Existing), m_readOnly ? nullptr : empty ? cmdAdd : cmdEdit);
     fgData->setEnabled(!Editing);
-    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdExport, cmdClose})
-        b->setEnabled(!Editing);
-    cmdSave->setEnabled(Editing);
-    cmdCancel->setEnabled(Editing);
     QWidget* firstOn = nullptr;
     for (const EntryControl& e : EntryControls()) {
         const bool on = Editing && !e.displayOnly && (!e.key || !Existing);
@@ -372,15 +356,11 @@ void frmListEdit::SetEditMode(bool Editing, bool Existing)
             firstOn = e.control;
     }
     if (Editing) {
-        setDefaultButton(cmdSave);
-        m_cancelButton = cmdCancel;
         if (firstOn)
             firstOn->setFocus();
         EditModeSet(Editing, Existing);
         return;
     }
-    const ado::RecordsetPtr rs = dbsData->Recordset();
-    const bool empty = !rs || rs->RecordCount() == 0;
     if (m_readOnly) {
         cmdAdd->setEnabled(false);
         cmdDelete->setEnabled(false);
@@ -388,11 +368,7 @@ void frmListEdit::SetEditMode(bool Editing, bool Existing)
     } else if (empty) {
         cmdEdit->setEnabled(false);
         cmdDelete->setEnabled(false);
-        setDefaultButton(cmdAdd);
-    } else {
-        setDefaultButton(cmdEdit);
     }
-    m_cancelButton = cmdClose;
     if (fgData->isVisible())
         fgData->setFocus();
     EditModeSet(Editing, Existing);

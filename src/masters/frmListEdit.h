@@ -33,6 +33,7 @@
 // when it unloads.
 
 #include "core/modAppPublic.h"
+#include "masters/clsEditModes.h"
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
 
@@ -43,6 +44,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DataBindingSource;
@@ -63,7 +65,9 @@ class frmListEdit : public QWidget, public modAppPublic::LoadableForm {
     Q_PROPERTY(int LockType READ LockType WRITE setLockType)
 public:
     enum Kind { InPlace, PopupEditing };
-    enum Mode { ViewMode, EditingMode, AddingMode };
+    using Mode = clsEditModes::Mode;
+    static constexpr Mode ViewMode = clsEditModes::ViewMode, EditingMode = clsEditModes::EditingMode,
+                          AddingMode = clsEditModes::AddingMode;
 
     ~frmListEdit() override;
 
@@ -86,7 +90,7 @@ public:
     // --- state -----------------------------------------------------------------
     Kind kind() const { return m_kind; }
     bool ReadOnly() const { return m_readOnly; }
-    Mode mode() const { return m_mode; }
+    Mode mode() const { return m_modes->mode(); }
     QString NewKey() const { return m_newKey; }
     QObject* PopupForm() const { return m_popupForm; }
     void setPopupForm(QObject* form) { m_popupForm = form; }
@@ -297,16 +301,14 @@ protected:
 private:
     void onDataSaveToSource(const QString& field, QVariant& value, bool& cancel);
     void onDataReadFromSource(const QString& field, QVariant& value, int reason);
-    void setDefaultButton(QPushButton* button);
     bool queryUnload();
 
     Kind m_kind;
     bool m_readOnly = false;
     int m_lockType = ado::adLockBatchOptimistic;
-    Mode m_mode = ViewMode;
+    std::unique_ptr<clsEditModes> m_modes;
     QString m_newKey;
     QPointer<QObject> m_popupForm, m_parentForm;
-    QPushButton* m_cancelButton = nullptr;
     clsTransactionGuard::Hook m_transactionHook;
     bool m_unsavedRows = false; // a save reached the commit and failed: its rows are pending
     bool m_savingRow = false;

@@ -46,7 +46,9 @@ bool SaveRow(ZqForm& form, const QString& caption, const RowSave& save)
         dbs.RSCurrentStateRestore();
         if (save.rolledBack)
             save.rolledBack();
-        if (QString duplicate = save.duplicateMessage && ado::IsDuplicateKey(e) ? save.duplicateMessage() : QString();
+        if (save.failed)
+            save.failed(e);
+        else if (QString duplicate = save.duplicateMessage && ado::IsDuplicateKey(e) ? save.duplicateMessage() : QString();
             !duplicate.isEmpty())
             form.MsgBoxZq(duplicate, MessageRoutine::Exclamation);
         else

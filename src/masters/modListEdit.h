@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataBindingSource;
+class LdxError;
 class QWidget;
 class ZqForm;
 
@@ -30,6 +31,9 @@ struct RowSave {
     // The message for a row the database refuses as a duplicate key (empty:
     // the general failure message).
     std::function<QString()> duplicateMessage = {};
+    // The window's own report of a failure after the rollback (empty: the
+    // duplicate or the general message).
+    std::function<void(const LdxError&)> failed = {};
 };
 // False after a rollback: the binding source refused (it reported), or an
 // error, reported after the rollback as the duplicate message or as "Unable

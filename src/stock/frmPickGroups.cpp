@@ -14,7 +14,7 @@
 #include "core/modLDXRights.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
-#include "masters/clsTransactionGuard.h"
+#include "masters/modListEdit.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -130,11 +130,12 @@ void frmPickGroups::buildControls()
     m_cmdCancel = button(m_frame, "cmdCancel");
     m_cmdExport = button(this, "cmdExport");
     m_cmdClose = button(this, "cmdClose");
-    m_defaultCancel = m_cmdClose;
+    m_modes = std::make_unique<clsEditModes>(
+        std::initializer_list<QPushButton*>{m_cmdAdd, m_cmdEdit, m_cmdDelete, m_cmdMove, m_cmdExport, m_cmdClose},
+        m_cmdSave, m_cmdCancel, m_cmdClose);
 
     m_dbs = new DataBindingSource(this);
     m_dbs->setObjectName(QStringLiteral("dbsData"));
-    m_dbs->setAutoSaveBatch(false);
 
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmPickGroups::cmdAdd_Click);
     connect(m_cmdEdit, &QPushButton::clicked, this, &frmPickGroups::cmdEdit_Click);
@@ -190,7 +191,7 @@ bool frmPickGroups::LoadForm()
 
     LoadPickGroupGrid();
     m_loaded = true;
-    SetEditMode(0);
+    SetEditMode(clsEditModes::ViewMode);
     sizeWindow();
     return true;
 }
@@ -289,7 +290,7 @@ void frmPickGroups::LoadPickGroupGrid()
     m_grid->setBackColor(ListColour);
     m_grid->setRedraw(true);
     m_grid->setRow(m_grid->fixedRows());
-    if (m_editMode == 0)
+    if (!m_modes->Editing())
         filterBindingToRow(m_grid->fixedRows());
     SetButtonStates();
 }
@@ -312,7 +313,7 @@ void frmPickGroups::onRowChange()
 {
     try {
         SetButtonStates();
-        if (m_editMode == 0)
+        if (!m_modes->Editing())
             filterBindingToRow(m_grid->row());
     } catch (const std::exception& e) {
         modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
@@ -330,16 +331,13 @@ void frmPickGroups::filterBindingToRow(int row)
 
 void frmPickGroups::SetButtonStates()
 {
-    const bool browsing = m_editMode == 0;
-    modAppPublic::EnableControl(m_cmdAdd, browsing && m_canMaintain, true);
-    modAppPublic::EnableControl(m_cmdExport, browsing, true);
-    modAppPublic::EnableControl(m_cmdClose, browsing, true);
-    modAppPublic::EnableControl(m_cmdSave, !browsing, true);
-    modAppPublic::EnableControl(m_cmdCancel, !browsing, true);
+    // The mode's buttons, then what the right and the selection allow.
+    const bool browsing = !m_modes->Editing();
     modAppPublic::EnableControl(m_txtPickGroup, !browsing, false);
-
+    if (!browsing)
+        return;
     bool edit = false, del = false, move = false;
-    if (browsing && m_canMaintain) {
+    if (m_canMaintain) {
         int selected = 0;
         bool productGroups = false;
         for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
@@ -354,51 +352,47 @@ void frmPickGroups::SetButtonStates()
             del = true;
         }
     }
+    modAppPublic::EnableControl(m_cmdAdd, m_canMaintain, true);
     modAppPublic::EnableControl(m_cmdEdit, edit, true);
     modAppPublic::EnableControl(m_cmdDelete, del, true);
     modAppPublic::EnableControl(m_cmdMove, move, true);
 }
 
-void frmPickGroups::SetEditMode(int Mode)
+void frmPickGroups::SetEditMode(clsEditModes::Mode Mode)
 {
-    if (Mode == 2) {
+    if (Mode == clsEditModes::AddingMode) {
         // The new row stays current in the binding whatever row the outline stands on.
         m_dbs->Recordset()->setFilter(QVariant());
         m_dbs->Add();
-    }
-    else if (Mode == 1)
+    } else if (Mode == clsEditModes::EditingMode) {
         m_dbs->Edit();
-    m_editMode = Mode;
-    SetButtonStates();
-    if (Mode != 0) {
-        m_cmdSave->setDefault(true);
-        m_defaultCancel = m_cmdCancel;
-        m_txtPickGroup->setFocus();
-    } else {
-        m_cmdSave->setDefault(false);
-        m_defaultCancel = m_cmdClose;
-        m_grid->setFocus();
     }
+    m_modes->Set(Mode);
+    SetButtonStates();
+    if (Mode != clsEditModes::ViewMode)
+        m_txtPickGroup->setFocus();
+    else
+        m_grid->setFocus();
 }
 
 void frmPickGroups::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_defaultCancel && m_defaultCancel->isEnabled()) {
-        m_defaultCancel->click();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_editMode != 0
-        && m_cmdSave->isEnabled()) {
-        m_cmdSave->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!m_modes->HandleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool frmPickGroups::checkRight(const char* text)
+{
+    if (modLDX::UserHasRight(15))
+        return true;
+    failed(text, lgs("MsgNoRight", "You do not have the right to make this change."));
+    return false;
 }
 
 void frmPickGroups::cmdAdd_Click()
 {
     try {
-        SetEditMode(2);
+        SetEditMode(clsEditModes::AddingMode);
     } catch (const std::exception& e) {
         modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
     }
@@ -409,7 +403,7 @@ void frmPickGroups::cmdEdit_Click()
     try {
         const int row = m_grid->row();
         if (rowPickGroupId(row) != -1) {
-            SetEditMode(1);
+            SetEditMode(clsEditModes::EditingMode);
             return;
         }
         modAppPublic::ShowMessage(lgs("MsgCannotEdit", "%1 cannot be edited")
@@ -424,7 +418,8 @@ void frmPickGroups::cmdCancel_Click()
 {
     try {
         m_dbs->Cancel();
-        SetEditMode(0);
+        m_unsavedRows = false;
+        SetEditMode(clsEditModes::ViewMode);
         filterBindingToRow(m_grid->row());
     } catch (const std::exception& e) {
         modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
@@ -434,8 +429,10 @@ void frmPickGroups::cmdCancel_Click()
 void frmPickGroups::onDataSaveToSource(const QString& DataField, QVariant& Value, bool&)
 {
     if (DataField.compare(key("PICK_GROUP_ID"), Qt::CaseInsensitive) == 0) {
-        if (!modDatabase::IsSQLServer() && (modDatabase::IsNull(Value) || Value.toString().isEmpty()))
-            Value = m_newId;
+        // A new row's id, drawn inside the save's transaction; a retry keeps it.
+        if (m_modes->mode() == clsEditModes::AddingMode && !modDatabase::IsSQLServer()
+            && (modDatabase::IsNull(Value) || Value.toString().isEmpty()))
+            Value = modDatabase::DBGetField(QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL"));
     } else if (DataField.compare(key("COMPANY"), Qt::CaseInsensitive) == 0) {
         Value = modSession::SessionCompany();
     }
@@ -446,8 +443,14 @@ void frmPickGroups::failed(const char* text, const QString& description)
     modAppPublic::ShowMessage(QString::fromUtf8(text) + CrLf2 + description, MessageRoutine::Exclamation);
 }
 
-void frmPickGroups::cmdSave_Click()
+// The name's checks, then the row written in one transaction. A failure
+// leaves the window in its mode with the row pending: a retry writes the
+// same pick group again, never another row.
+bool frmPickGroups::saveName()
 {
+    const char* const failure = "Unable to save the Pick Group.";
+    if (!checkRight(failure))
+        return false;
     const QString typed = m_txtPickGroup->text();
     try {
         if (typed.trimmed().isEmpty()) {
@@ -455,76 +458,56 @@ void frmPickGroups::cmdSave_Click()
             caption.remove(u':');
             modAppPublic::ShowMessage(caption + QStringLiteral(" is required."), MessageRoutine::Exclamation);
             m_txtPickGroup->setFocus();
-            return;
+            return false;
         }
-        // Every pick group of the company counts, the one being edited too.
+        // Every stored pick group of the company counts, the one being edited
+        // too; a row a failed save left pending counts with its stored name.
         ado::RecordsetPtr check = m_rsPickGroups->Clone();
         check->setFilter(QStringLiteral("PICK_GROUP_NAME = ") + modDatabase::SQLQuote(typed));
-        if (check->RecordCount() > 0) {
+        bool taken = false;
+        if (check->RecordCount() > 0)
+            check->MoveFirst();
+        for (; !taken && !check->Eof(); check->MoveNext()) {
+            const int status = check->Status();
+            if (status & ado::adRecNew)
+                continue;
+            taken = !(status & ado::adRecModified)
+                    || modDatabase::NullToString(check->Fields(key("PICK_GROUP_NAME")).OriginalValue())
+                               .compare(typed, Qt::CaseInsensitive)
+                           == 0;
+        }
+        if (taken) {
             QString name = typed;
             name.replace(u'"', QStringLiteral("\"\""));
             modAppPublic::ShowMessage(lgs("MsgAlreadyExists", "%1 already exists.")
                                           .replace(QStringLiteral("%1"), quotedName(name)),
                                       MessageRoutine::Exclamation);
             m_txtPickGroup->setFocus();
-            return;
+            return false;
         }
     } catch (const std::exception& e) {
-        failed("Unable to save the Pick Group.", describe(e));
-        return;
+        failed(failure, describe(e));
+        return false;
     }
+    modListEdit::RowSave save{*m_dbs, m_transactionHook, m_unsavedRows};
+    save.failed = [this, failure](const LdxError& e) { failed(failure, e.description()); };
+    return modListEdit::SaveRow(*m_zqForm, windowTitle(), save);
+}
 
-    ado::RecordsetPtr rs = m_dbs->Recordset();
-    const int mode = m_editMode;
-    QVariant editedId;
+void frmPickGroups::cmdSave_Click()
+{
     try {
-        if (mode == 1)
-            editedId = rs->Fields(key("PICK_GROUP_ID")).Value();
-        // The id of a new row, drawn before the binding asks for it.
-        m_newId = QVariant();
-        if (mode == 2 && !modDatabase::IsSQLServer())
-            m_newId = modDatabase::DBGetField(QStringLiteral("Select PICK_GROUP_ID_SEQ.NextVal From DUAL"));
-        // A refusal or a failure here leaves the binding in its mode.
-        if (!m_dbs->Save())
+        if (!saveName())
             return;
-    } catch (const std::exception& e) {
-        failed("Unable to save the Pick Group.", describe(e));
-        return;
-    }
-    try {
-        rs->UpdateBatch(ado::adAffectAll);
-    } catch (const std::exception& e) {
-        failed("Unable to save the Pick Group.", describe(e));
-        try {
-            // The unsaved change is dropped; the window stays in its mode and
-            // the binding edits the same pick group again, so a second Save
-            // never writes into another row.
-            rs->CancelBatch(ado::adAffectAll);
-            LoadPickGroupGrid();
-            if (mode == 2) {
-                rs->setFilter(QVariant());
-                m_dbs->Add();
-            } else {
-                rs->setFilter(QStringLiteral("PICK_GROUP_ID = ") + QString::number(editedId.toInt()));
-                m_dbs->Edit();
-            }
-            m_txtPickGroup->setText(typed);
-        } catch (const std::exception& again) {
-            modAppPublic::ShowMessage(describe(again), MessageRoutine::Exclamation);
-        }
-        return;
-    }
-
-    try {
-        const QString id = modDatabase::NullToString(rs->Fields(key("PICK_GROUP_ID")).Value());
-        m_editMode = 0;
+        const QString id = modDatabase::NullToString(m_dbs->Recordset()->Fields(key("PICK_GROUP_ID")).Value());
+        m_modes->Set(clsEditModes::ViewMode);
         LoadPickGroupGrid();
         const int found = m_grid->findRow(id, m_grid->fixedRows(), m_grid->colIndex(key("PICK_GROUP_ID")));
         if (found >= m_grid->fixedRows()) {
             m_grid->setRow(found);
             filterBindingToRow(found);
         }
-        SetEditMode(0);
+        SetEditMode(clsEditModes::ViewMode);
     } catch (const std::exception& e) {
         modAppPublic::ShowMessage(describe(e), MessageRoutine::Exclamation);
     }
@@ -535,6 +518,8 @@ void frmPickGroups::cmdSave_Click()
 void frmPickGroups::cmdDelete_Click()
 {
     ado::RecordsetPtr groups, details;
+    if (!checkRight("Unable to delete the selected Pick Groups."))
+        return;
     try {
         groups = m_rsPickGroups->Clone();
         details = m_rsDetail->Clone();
@@ -575,7 +560,7 @@ void frmPickGroups::cmdDelete_Click()
         QString refusedName;
         {
             ado::Connection* cn = modDatabase::GetSharedConnection();
-            clsTransactionGuard trans(*cn);
+            clsTransactionGuard trans(*cn, m_transactionHook);
             // Allocations written meanwhile by anyone refuse the delete.
             const QString count = QStringLiteral("Select Count(*) From ") + modDatabase::OwnSchema()
                                   + QStringLiteral(".PICK_GROUPS_DETAIL Where PICK_GROUP_ID = ?");
@@ -608,6 +593,8 @@ void frmPickGroups::cmdDelete_Click()
 
 void frmPickGroups::cmdMove_Click()
 {
+    if (!checkRight("Unable to move the selected Product Groups."))
+        return;
     try {
         const int target = frmPickGroupSelect::SelectPickGroup(*m_grid, true);
         if (target == 0)
@@ -617,7 +604,7 @@ void frmPickGroups::cmdMove_Click()
                 MoveDetailRecord(rowText(r, "PRODUCT_GROUP_ID").toInt(), target, false);
         clsBusyPointer busy;
         {
-            clsTransactionGuard trans(*modDatabase::GetSharedConnection());
+            clsTransactionGuard trans(*modDatabase::GetSharedConnection(), m_transactionHook);
             m_rsDetail->UpdateBatch(ado::adAffectAll);
             trans.Commit();
         }

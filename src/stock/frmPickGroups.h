@@ -6,11 +6,15 @@
 // moving any selection of product groups, and export.
 
 #include "core/modAppPublic.h"
+#include "masters/clsEditModes.h"
+#include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+
+#include <memory>
 
 class DataBindingSource;
 class FlexGrid;
@@ -41,8 +45,9 @@ public:
 
     void LoadPickGroupGrid();
     void SetButtonStates();
-    void SetEditMode(int Mode);
-    int EditMode() const { return m_editMode; }
+    void SetEditMode(clsEditModes::Mode Mode);
+    // 0 view, 1 editing a pick group, 2 adding one.
+    int EditMode() const { return int(m_modes->mode()); }
 
     FlexGrid* fgPickGroups() const { return m_grid; }
     QLineEdit* txtPickGroup() const { return m_txtPickGroup; }
@@ -57,6 +62,9 @@ public:
     QPushButton* cmdCancel() const { return m_cmdCancel; }
     QPushButton* cmdExport() const { return m_cmdExport; }
     QPushButton* cmdClose() const { return m_cmdClose; }
+
+    // Replaces the hook of the transaction steps (tests make begin or commit fail).
+    void SetTransactionHook(clsTransactionGuard::Hook hook) { m_transactionHook = std::move(hook); }
 
 public slots:
     void cmdAdd_Click();
@@ -88,6 +96,9 @@ private:
     bool isProductGroupRow(int row) const;
     QString lgs(const char* key, const char* text) const;
     void failed(const char* text, const QString& description);
+    // Refuses a write without the right to maintain pick groups: false with the message.
+    bool checkRight(const char* text);
+    bool saveName();
 
     ZqForm* m_zqForm;
     ZqFormHeader* m_header;
@@ -98,7 +109,9 @@ private:
     DataBindingSource* m_dbs;
     QPushButton *m_cmdAdd, *m_cmdEdit, *m_cmdDelete, *m_cmdMove, *m_cmdSave, *m_cmdCancel, *m_cmdExport,
         *m_cmdClose;
-    QPushButton* m_defaultCancel = nullptr;
+    std::unique_ptr<clsEditModes> m_modes;
+    clsTransactionGuard::Hook m_transactionHook;
+    bool m_unsavedRows = false; // a save failed at its write: its row is pending
 
     ado::RecordsetPtr m_rsPickGroups; // sorted by name
     ado::RecordsetPtr m_rsDetail;     // the allocations
@@ -107,8 +120,6 @@ private:
     } m_detailCols; // field indexes of m_rsDetail, found at the first move
     ado::RecordsetPtr m_stampUser; // the session user's row and its User_Id field
     int m_stampUserIdCol = -1;
-    int m_editMode = 0;
     bool m_loaded = false;
     bool m_canMaintain = false;
-    QVariant m_newId; // PICK_GROUP_ID of the row being added
 };

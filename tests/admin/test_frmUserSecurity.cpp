@@ -570,35 +570,6 @@ TEST_P(UserSecurityTest, AddRegistersThroughThePopUpAndSelectsTheNewUser)
     EXPECT_EQ(w->PopupForm(), nullptr);
 }
 
-TEST_P(UserSecurityTest, TheMenuItemOpensTheSharedWindowForAdministrators)
-{
-    frmMDI mdi;
-    mdi.Load();
-    mdi.Show();
-    QAction* item = mdi.MenuItem("mnuAdminSub", 8);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled()) << "the form is registered";
-    item->trigger();
-    QApplication::processEvents();
-    QWidget* shown = nullptr;
-    ASSERT_TRUE(modAppPublic::FindLoadedForm(QStringLiteral("frmUserSecurity"), shown));
-    auto* window = qobject_cast<frmUserSecurity*>(shown);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->state(), frmUserSecurity::ViewState);
-    EXPECT_EQ(window->fgData->rows(), 2 + 5);
-    item->trigger();
-    QApplication::processEvents();
-    QWidget* again = nullptr;
-    modAppPublic::FindLoadedForm(QStringLiteral("frmUserSecurity"), again);
-    EXPECT_EQ(again, shown) << "one shared window";
-    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->isMaximized()) << "opens maximised";
-    window->cmdClose_Click();
-    QApplication::processEvents();
-    EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty()) << "Close closes the frame";
-}
-
 TEST_P(UserSecurityTest, ExportWritesTheGridUnderTheTitleLines)
 {
     open();

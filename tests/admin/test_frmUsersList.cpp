@@ -3,6 +3,7 @@
 // name that records its call-backs, on the demo database with a few
 // accounting users of its own in company 001.
 
+#include "FakeWindow.h"
 #include "DemoUsers.h"
 #include "LockWaiter.h"
 #include "MainWindowSession.h"
@@ -42,14 +43,10 @@ using namespace ldxtest::demo_users;
 
 // The opener: named as the user security or the buyers window, recording
 // every call-back; PopulateUsers can be made to fail.
-class Opener : public QWidget {
+class Opener : public ldxtest::FakeWindow {
     Q_OBJECT
-    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 public:
-    explicit Opener(const QString& formName) { setObjectName(formName); }
-    QObject* PopupForm() const { return m_popup; }
-    void setPopupForm(QObject* p) { m_popup = p; }
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { calls << QStringLiteral("PopupHidden(%1)").arg(Id.toInt()); }
+    using FakeWindow::FakeWindow;
     Q_INVOKABLE void PopulateUsers(int Id)
     {
         calls << QStringLiteral("PopulateUsers(%1)").arg(Id);
@@ -57,11 +54,7 @@ public:
             throw LdxError(LdxError::GeneralError, QStringLiteral("Opener.PopulateUsers"), QStringLiteral("Grid gone"));
     }
     Q_INVOKABLE void PopulateBuyers(int Id) { calls << QStringLiteral("PopulateBuyers(%1)").arg(Id); }
-    QStringList calls;
     bool failPopulate = false;
-
-private:
-    QPointer<QObject> m_popup;
 };
 
 class UsersListTest : public ::testing::TestWithParam<Backend> {

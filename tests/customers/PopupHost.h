@@ -1,8 +1,8 @@
 #pragma once
 
-// The opener of a pop-up in the tests: a window named as the real opener
-// (its name decides rights and enabled fields) that records every
-// PopupHidden it receives.
+// Opening a pop-up in the tests as its opener does.
+
+#include "FakeWindow.h"
 
 #include "customers/frmPopupEditor.h"
 #include "shell/modPopups.h"
@@ -17,28 +17,9 @@
 
 namespace customerstest {
 
-class PopupHost : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
-public:
-    explicit PopupHost(const QString& formName) { setObjectName(formName); }
-    QObject* PopupForm() const { return m_popup; }
-    void setPopupForm(QObject* p) { m_popup = p; }
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { hidden.push_back(Id); }
-    // The ids received, as numbers.
-    std::vector<int> ids() const
-    {
-        std::vector<int> out;
-        for (const QVariant& v : hidden)
-            out.push_back(v.toInt());
-        return out;
-    }
-
-    std::vector<QVariant> hidden;
-
-private:
-    QPointer<QObject> m_popup;
-};
+// The opener of a pop-up: named as the real opener (its name decides rights
+// and enabled fields), recording every PopupHidden it receives.
+using PopupHost = ldxtest::FakeWindow;
 
 // Opens the registered pop-up as an opener does: ParentForm, the public
 // variables, Load with the arguments, shown and active. Null when Load refused.

@@ -3,6 +3,7 @@
 // its call-backs, on a demo database whose company 001 gets a fixture of
 // accounting accounts of its own.
 
+#include "FakeWindow.h"
 #include "DemoUsers.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -32,13 +33,9 @@ using ldxtest::Backend;
 
 using namespace ldxtest::demo_users;
 
-class Opener : public QWidget {
+class Opener : public ldxtest::FakeWindow {
     Q_OBJECT
-    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 public:
-    QObject* PopupForm() const { return m_popup; }
-    void setPopupForm(QObject* p) { m_popup = p; }
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { calls << QStringLiteral("PopupHidden(%1)").arg(Id.toInt()); }
     Q_INVOKABLE void PopulateCustomers(const QString& Account, bool Refresh)
     {
         calls << QStringLiteral("PopulateCustomers(%1, %2)").arg(Account, Refresh ? u"True" : u"False");
@@ -47,10 +44,6 @@ public:
     {
         calls << QStringLiteral("PopulateSuppliers(%1, %2)").arg(Account, Refresh ? u"True" : u"False");
     }
-    QStringList calls;
-
-private:
-    QPointer<QObject> m_popup;
 };
 
 class AccountsListTest : public ::testing::TestWithParam<Backend> {

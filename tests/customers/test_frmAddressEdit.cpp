@@ -1,6 +1,7 @@
 // The address text editor: what is handed back to the opener through
 // FullAddress and PopupHidden for each way of closing it.
 
+#include "FakeWindow.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
 
@@ -25,17 +26,14 @@ namespace {
 
 using Answer = MessageRoutine::Answer;
 
-class AddressOpener : public QWidget {
-    Q_OBJECT
+// Reads the text back as the suppliers window does, while the pop-up still exists.
+class AddressOpener : public ldxtest::FakeWindow {
 public:
-    // Reads the text back as the suppliers window does, while the pop-up still exists.
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
+    AddressOpener()
     {
-        hidden.push_back(Id.toInt());
-        readBack = editor ? editor->FullAddress() : QStringLiteral("(gone)");
+        onHidden = [this](const QVariant&) { readBack = editor ? editor->FullAddress() : QStringLiteral("(gone)"); };
     }
     QPointer<frmAddressEdit> editor;
-    std::vector<int> hidden;
     QString readBack;
 };
 
@@ -121,7 +119,7 @@ TEST_F(AddressEditTest, ChangesOfLetterCaseOrOuterBlanksAreNoChange)
         EXPECT_TRUE(answers.asked.empty()) << "no question";
         EXPECT_TRUE(w.isNull() || !w->isVisible());
         EXPECT_EQ(opener.readBack, QString());
-        EXPECT_EQ(opener.hidden, std::vector<int>{0});
+        EXPECT_EQ(opener.ids(), std::vector<int>{0});
         delete w.data();
     }
 }
@@ -134,7 +132,7 @@ TEST_F(AddressEditTest, OKAcceptsTheTrimmedText)
     QApplication::processEvents();
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(opener.readBack, QStringLiteral("Schreibgeräte Müller GmbH\r\nVertrieb\r\nFürther Straße 212\r\n90429 Nürnberg"));
-    EXPECT_EQ(opener.hidden, std::vector<int>{1});
+    EXPECT_EQ(opener.ids(), std::vector<int>{1});
     EXPECT_TRUE(w.isNull() || !w->isVisible());
 }
 
@@ -200,7 +198,7 @@ TEST_F(AddressEditTest, CancelAndTheCloseBoxAskWhenThereIsAChange)
         }
         EXPECT_EQ(w.isNull() || !w->isVisible(), c.closed);
         EXPECT_EQ(c.closed ? opener.readBack : w->FullAddress(), c.fullAddress);
-        EXPECT_EQ(opener.hidden, c.hidden < 0 ? std::vector<int>{} : std::vector<int>{c.hidden});
+        EXPECT_EQ(opener.ids(), c.hidden < 0 ? std::vector<int>{} : std::vector<int>{c.hidden});
         delete w.data();
     }
 }
@@ -214,4 +212,3 @@ TEST_F(AddressEditTest, AddressEditScreenshot)
 
 } // namespace
 
-#include "test_frmAddressEdit.moc"

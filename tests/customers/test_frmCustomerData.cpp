@@ -3,6 +3,7 @@
 // country DE, cost-centre rule 1 with the default customer cost centre 100;
 // customer 1000120 has two delivery addresses and three buyers).
 
+#include "ListEditFixture.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -54,15 +55,13 @@ int px(int twips) { return (twips + 7) / 15; }
 int number(const QVariant& v) { return v.isValid() ? qRound(v.value<Money>().toPlainString().toDouble()) : -1; }
 
 template <class Param>
-class CustomerDataFixture : public ::testing::TestWithParam<Param> {
+class CustomerDataFixture : public ldxtest::ListEditFixture<frmCustomerData, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
+    using Base = ldxtest::ListEditFixture<frmCustomerData, Param>;
+    using Base::db, Base::open, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table;
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
+        Base::SetUp();
         modCustomerForms::RegisterCustomerForms();
     }
     void TearDown() override
@@ -70,12 +69,8 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != w.data() && (top->inherits("frmPopupEditor") || top->inherits("frmAccountsList")))
                 delete top;
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
+        Base::TearDown();
     }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
     QVariant customerValue(const char* column, const QString& account)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001' AND Account = ?")
@@ -121,9 +116,6 @@ protected:
                   {account});
     }
 
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmCustomerData> w;
 };
 
 using CustomerDataTest = CustomerDataFixture<Backend>;
@@ -710,26 +702,6 @@ TEST_P(CustomerDataTest, ExportWritesAddressesOnOneLine)
     EXPECT_TRUE(strings.contains(QStringLiteral("Betriebshof Ost, Bockelmannstraße 5, 21337 Lüneburg"))) << strings.toStdString();
     EXPECT_TRUE(strings.contains(QStringLiteral("Customers - Delivery Addresses")));
     EXPECT_TRUE(strings.contains(QStringLiteral("Customer: 1.000120")));
-}
-
-TEST_P(CustomerDataTest, MenuEntryShowsTheOneWindow)
-{
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1));
-    EXPECT_TRUE(mdi->MenuItem("mnuMasterDataSubCust", 1)->isEnabled());
-    mdi->mnuMasterDataSubCust_Click(1);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<frmCustomerData*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(form);
-    mdi->mnuMasterDataSubCust_Click(1);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    form->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 // Escape closes an open list only; Cancel leaves an edit whatever its boxes hold.

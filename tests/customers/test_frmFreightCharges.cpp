@@ -2,6 +2,7 @@
 // scripted answerer on a session of the demo database (company 001 has the
 // bands 5, 10, 31.5, 100, 500 and 99999.99 kg; 002 two bands of its own).
 
+#include "ListEditFixture.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -42,32 +43,11 @@ using namespace ldxtest::demo_users;
 const QStringList DemoWeights = {"5", "10", "31.5", "100", "500", "99999.99"};
 
 template <class Param>
-class FreightChargesFixture : public ::testing::TestWithParam<Param> {
+class FreightChargesFixture : public ldxtest::ListEditFixture<frmFreightCharges, Param> {
 public:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
-    void SetUp() override
-    {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
-    }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table() const { return session->db().tableName(QStringLiteral("KVN.FREIGHT_CHARGES")); }
-    frmFreightCharges& open()
-    {
-        w = new frmFreightCharges;
-        EXPECT_TRUE(w->LoadForm());
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
+    using Base = ldxtest::ListEditFixture<frmFreightCharges, Param>;
+    using Base::db, Base::open, Base::session, Base::w, Base::answers, Base::lastPrompt;
+    QString table() const { return Base::table("FREIGHT_CHARGES"); }
     static QString amount(const QString& text) { return Money::fromString(text.trimmed(), u'.', u',').toPlainString(); }
     // The weights of the list in grid order, as amounts.
     QStringList weights() const
@@ -146,9 +126,6 @@ public:
             QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
     }
 
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmFreightCharges> w;
 };
 
 using FreightChargesTest = FreightChargesFixture<Backend>;
@@ -446,24 +423,6 @@ TEST_P(FreightChargesTest, WithoutRight19TheWindowIsAnEnquiryAndAForcedSaveIsRef
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("Unable to delete item.")));
     EXPECT_EQ(band(QStringLiteral("500")), QStringLiteral("89/240"));
-}
-
-TEST_P(FreightChargesTest, AdministrationMenuOpensTheWindow)
-{
-    modForms::ClearForms();
-    modCustomerForms::RegisterCustomerForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 2)->isEnabled());
-    mdi->mnuAdminSub_Click(2);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* f = qobject_cast<frmFreightCharges*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->fgData->rows(), 7);
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 // A German session (/Language 1): the caption, the labels, the list headers

@@ -2,6 +2,7 @@
 // scripted answerer on a session of the demo database (company 001 has the
 // bands A to D, A the default customer band, all of them used).
 
+#include "ListEditFixture.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -40,37 +41,10 @@ using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
 
 template <class Param>
-class PriceBandsFixture : public ::testing::TestWithParam<Param> {
+class PriceBandsFixture : public ldxtest::ListEditFixture<frmProductPriceBands, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
-    void SetUp() override
-    {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-        modAppPublic::SetBeepHandler([this] { ++beeps; });
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        modAppPublic::SetBeepHandler({});
-        SetWorkbookOpener({});
-        session.reset();
-    }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const
-    {
-        return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name));
-    }
-    frmProductPriceBands& open()
-    {
-        w = new frmProductPriceBands;
-        EXPECT_TRUE(w->LoadForm());
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
+    using Base = ldxtest::ListEditFixture<frmProductPriceBands, Param>;
+    using Base::db, Base::open, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table, Base::beeps;
     // The codes of the list in grid order.
     QStringList codes() const
     {
@@ -122,12 +96,6 @@ protected:
             out.push_back(r.prompt);
         return out;
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmProductPriceBands> w;
-    int beeps = 0;
 };
 
 using PriceBandsTest = PriceBandsFixture<Backend>;
@@ -682,34 +650,6 @@ TEST_P(PriceBandsTest, TwoConnectionsRenameOneBandLastOneWins)
                                   "WHERE Company = '001' AND Price_Band = 'D'"));
     f.RefreshList(false, false);
     EXPECT_EQ(f.txtName->text(), QStringLiteral("Export (last)"));
-}
-
-TEST_P(PriceBandsTest, MenuItemOpensOneWindowAndANewOneAfterClosing)
-{
-    modForms::ClearForms();
-    EXPECT_FALSE(modForms::IsFormAvailable(QStringLiteral("frmProductPriceBands")));
-    modCustomerForms::RegisterCustomerForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 6)->isEnabled());
-    mdi->mnuAdminSub_Click(6);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    QPointer<QWidget> first = mdi->mdiArea()->subWindowList().first()->widget();
-    ASSERT_TRUE(qobject_cast<frmProductPriceBands*>(first.data()));
-    mdi->mnuAdminSub_Click(6);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    static_cast<frmProductPriceBands*>(first.data())->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    EXPECT_TRUE(first.isNull()) << "closing deletes the window";
-    mdi->mnuAdminSub_Click(6);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    EXPECT_NE(mdi->mdiArea()->subWindowList().first()->widget(), nullptr);
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 TEST_P(PriceBandsTest, PriceBandsScreenshot)

@@ -787,36 +787,6 @@ TEST_P(ReportDestTest, ClosingWithAPendingChangeAsksToSave)
     }
 }
 
-TEST_P(ReportDestTest, TheMenuItemOpensTheSharedInstance)
-{
-    modForms::ClearForms();
-    modDocumentForms::RegisterDocumentForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_TRUE(mdi->MenuItem("mnuAdminSub", 4)->isEnabled());
-    mdi->mnuAdminSub_Click(4);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* f = qobject_cast<frmReportDest*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(f);
-    EXPECT_EQ(f->fgData->rows(), 4);
-    mdi->mnuAdminSub_Click(4);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().first()->widget(), f);
-    // Closed, the next use makes a new window.
-    QPointer<frmReportDest> first = f;
-    mdi->mdiArea()->subWindowList().first()->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(first);
-    mdi->mnuAdminSub_Click(4);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 TEST_P(ReportDestTest, DocumentDestinationsScreenshot)
 {
     if (GetParam() != Backend::SQLite)

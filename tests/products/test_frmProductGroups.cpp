@@ -4,6 +4,7 @@
 // and stock value postings on: groups 1 to 9, 7 a service, 8 "same as" 4,
 // 9 inactive; company 002 has groups 10 and 11).
 
+#include "ListEditFixture.h"
 #include "DemoUsers.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
@@ -83,36 +84,25 @@ private:
 };
 
 template <class Param>
-class ProductGroupsFixture : public ::testing::TestWithParam<Param> {
+class ProductGroupsFixture : public ldxtest::ListEditFixture<frmProductGroups, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
+    using Base = ldxtest::ListEditFixture<frmProductGroups, Param>;
+    using Base::db, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table, Base::beeps;
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-        modAppPublic::SetBeepHandler([this] { ++beeps; });
+        Base::SetUp();
         modProductGroupPicking::SetPickGroupAllocation([this] { return std::make_unique<RecordingPick>(pick); });
     }
     void TearDown() override
     {
-        delete w.data();
+        delete w.data(); // before the allocation goes
         modProductGroupPicking::SetPickGroupAllocation({});
-        modAppPublic::SetBeepHandler({});
-        session.reset();
+        Base::TearDown();
     }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
     frmProductGroups& open()
     {
         modGetRS::ClearRecordsetCache();
-        w = new frmProductGroups;
-        EXPECT_TRUE(w->LoadForm());
-        w->resize(1200, 600);
-        w->show();
-        QApplication::processEvents();
-        return *w;
+        return Base::open(QSize(1200, 600));
     }
     FlexGrid& grid() const { return *w->fgData; }
     int col(const char* field) const { return grid().colIndex(QLatin1String(field)); }
@@ -189,13 +179,8 @@ protected:
         int order = 1;
         emit grid().beforeSort(c, order);
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
 
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmProductGroups> w;
     PickRecord pick;
-    int beeps = 0;
 };
 
 using ProductGroupsTest = ProductGroupsFixture<Backend>;
@@ -736,25 +721,6 @@ TEST_P(ProductGroupsTest, WithoutRight14TheWindowIsAnEnquiryAndRefusesAForcedSav
     f.DeleteProductGroup();
     EXPECT_EQ(rows("Product_Groups", QStringLiteral("Product_Group_Name = 'Forced'")), 0);
     EXPECT_EQ(rows("Product_Groups"), 12);
-}
-
-TEST_P(ProductGroupsTest, MasterDataMenuOpensTheRegisteredWindow)
-{
-    modForms::ClearForms();
-    modProductForms::RegisterProductForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSub", 0)->isEnabled());
-    EXPECT_EQ(mdi->MenuItem("mnuMasterDataSub", 0)->text(), QStringLiteral("Product &Groups"));
-    mdi->mnuMasterDataSub_Click(0);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    QMdiSubWindow* sub = mdi->mdiArea()->subWindowList().first();
-    ASSERT_TRUE(qobject_cast<frmProductGroups*>(sub->widget()));
-    EXPECT_TRUE(sub->isMaximized());
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 TEST_P(ProductGroupsTest, Screenshot)

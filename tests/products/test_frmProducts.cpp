@@ -3,6 +3,8 @@
 // products in 9 groups, two of them inactive, bands A to D, weights on,
 // "Product New Days" 1 with 30).
 
+#include "ListEditFixture.h"
+#include "FakeWindow.h"
 #include "HostileTexts.h"
 #include "DemoUsers.h"
 #include "MainWindowSession.h"
@@ -46,54 +48,15 @@ using Answer = MessageRoutine::Answer;
 
 using namespace ldxtest::demo_users;
 
-// A stand-in for the product editor: what the window hands it.
-class FakeProductEditor : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm MEMBER parentForm)
-    Q_PROPERTY(bool blnEnquiry MEMBER enquiry)
-    Q_PROPERTY(int LockType MEMBER lockType)
-public:
-    QObject* parentForm = nullptr;
-    bool enquiry = false;
-    int lockType = 0;
-    QString loadedCode = QStringLiteral("<none>");
-    static inline QPointer<FakeProductEditor> last;
-    FakeProductEditor() { last = this; }
-    Q_INVOKABLE bool Load(const QString& code = QString())
-    {
-        loadedCode = code;
-        return true;
-    }
-};
-
 template <class Param>
-class ProductsFixture : public ::testing::TestWithParam<Param> {
+class ProductsFixture : public ldxtest::ListEditFixture<frmProducts, Param> {
 protected:
-    static Backend backendOf(Backend b) { return b; }
-    template <class T>
-    static Backend backendOf(const T& t) { return std::get<0>(t); }
-    void SetUp() override
-    {
-        session = std::make_unique<shelltest::MainWindowSession>(backendOf(this->GetParam()));
-        session->SignIn(ADM, 1);
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
-    }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
+    using Base = ldxtest::ListEditFixture<frmProducts, Param>;
+    using Base::db, Base::session, Base::w, Base::answers, Base::lastPrompt, Base::table;
     frmProducts& open()
     {
         modGetRS::ClearRecordsetCache();
-        w = new frmProducts;
-        EXPECT_TRUE(w->LoadForm());
-        w->resize(1100, 600);
-        w->show();
-        QApplication::processEvents();
-        return *w;
+        return Base::open(QSize(1100, 600));
     }
     FlexGrid& grid() const { return *w->fgData; }
     int col(const char* field) const { return grid().colIndex(QLatin1String(field)); }
@@ -153,11 +116,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND (Status = ? OR ? = 0)").arg(table("Products")),
                            {status, status}).toInt();
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmProducts> w;
 };
 
 using ProductsTest = ProductsFixture<Backend>;
@@ -679,7 +637,9 @@ TEST_P(ProductsTest, ReadOnlyUserHasNoAddViewOrDelete)
 // With the editor registered, Add and Edit/View open it with the window's mode.
 TEST_P(ProductsTest, EditorOpensWithTheWindowsModeAndSelectsTheNewProduct)
 {
-    modForms::RegisterForm(QStringLiteral("frmProductsPopup"), [] { return new FakeProductEditor; });
+    // A stand-in for the product editor: what the window hands it.
+    const auto editors = ldxtest::RegisterFakeWindow(QStringLiteral("frmProductsPopup"));
+    const auto loadedCode = [&editors] { return editors->loads.back().value(0).toString(); };
     for (bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly);
         session->SignIn(readOnly ? LHO : ADM, readOnly ? 3 : 1);
@@ -690,12 +650,14 @@ TEST_P(ProductsTest, EditorOpensWithTheWindowsModeAndSelectsTheNewProduct)
         EXPECT_TRUE(f.cmdEdit->isDefault()) << "Edit, or View when read-only, is the default button";
         select(QStringLiteral("DSK-LAMP"));
         f.cmdEdit_Click();
-        ASSERT_TRUE(FakeProductEditor::last);
-        FakeProductEditor* editor = FakeProductEditor::last;
-        EXPECT_EQ(editor->loadedCode, QStringLiteral("DSK-LAMP"));
-        EXPECT_EQ(editor->parentForm, &f);
-        EXPECT_EQ(editor->enquiry, readOnly);
-        EXPECT_EQ(editor->lockType, readOnly ? 1 : 4);
+        ASSERT_FALSE(editors->made.empty());
+        ASSERT_TRUE(editors->made.back());
+        ldxtest::FakeWindow* editor = editors->made.back();
+        ASSERT_EQ(editors->loads.size(), editors->made.size()) << "every editor is loaded";
+        EXPECT_EQ(loadedCode(), QStringLiteral("DSK-LAMP"));
+        EXPECT_EQ(editor->ParentForm(), &f);
+        EXPECT_EQ(editor->property("blnEnquiry").toBool(), readOnly);
+        EXPECT_EQ(editor->property("LockType").toInt(), readOnly ? 1 : 4);
         EXPECT_EQ(f.PopupForm(), editor);
         EXPECT_FALSE(f.isEnabled());
         f.PopupHidden(QString());
@@ -707,8 +669,10 @@ TEST_P(ProductsTest, EditorOpensWithTheWindowsModeAndSelectsTheNewProduct)
     delete w.data();
     frmProducts& f = open();
     f.cmdAdd_Click();
-    ASSERT_TRUE(FakeProductEditor::last);
-    EXPECT_EQ(FakeProductEditor::last->loadedCode, QString()) << "Load without a code";
+    ASSERT_FALSE(editors->made.empty());
+    ASSERT_TRUE(editors->made.back());
+    ASSERT_EQ(editors->loads.size(), editors->made.size()) << "every editor is loaded";
+    EXPECT_EQ(loadedCode(), QString()) << "Load without a code";
     // The editor saved a new product: a reload, then the code handed back.
     addProduct(QStringLiteral("T-NEW"), 1);
     EXPECT_TRUE(f.RefreshData());
@@ -717,7 +681,7 @@ TEST_P(ProductsTest, EditorOpensWithTheWindowsModeAndSelectsTheNewProduct)
     // A code the list does not hold leaves the last row current.
     f.PopupHidden(QStringLiteral("T-MISSING"));
     EXPECT_EQ(grid().row(), grid().rows() - 1);
-    delete FakeProductEditor::last.data();
+    delete editors->made.back().data();
 }
 
 TEST_P(ProductsTest, ExportHoldsTheHiddenCaptionedColumns)
@@ -748,31 +712,6 @@ TEST_P(ProductsTest, ExportHoldsTheHiddenCaptionedColumns)
     EXPECT_TRUE(grid().colHidden(col("Unit_Size"))) << "hidden again";
     EXPECT_TRUE(grid().colHidden(col("Available_Date")));
     EXPECT_TRUE(grid().redraw());
-}
-
-TEST_P(ProductsTest, MenuItemOpensTheWindowMaximised)
-{
-    modForms::ClearForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    EXPECT_FALSE(mdi->MenuItem("mnuMasterDataSub", 1)->isEnabled()) << "not registered yet";
-    mdi.reset();
-    modProductForms::RegisterProductForms();
-    mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSub", 1)->isEnabled());
-    mdi->mnuMasterDataSub_Click(1);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    QMdiSubWindow* sub = mdi->mdiArea()->subWindowList().first();
-    ASSERT_TRUE(qobject_cast<frmProducts*>(sub->widget()));
-    EXPECT_TRUE(sub->isMaximized());
-    mdi->mnuMasterDataSub_Click(1);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 TEST_P(ProductsTest, ProductsScreenshot)
@@ -838,4 +777,3 @@ LDX_INSTANTIATE_HOSTILE(ProductListHostileTexts);
 
 } // namespace
 
-#include "test_frmProducts.moc"

@@ -4,6 +4,7 @@
 // 1, home country DE, currency EUR, weights on; group 6 has prices with VAT,
 // group 7 is a service group; projects SCHUL26, MESSE26, WEBSHOP).
 
+#include "FakeWindow.h"
 #include "DemoUsers.h"
 #include "HostileTexts.h"
 #include "MainWindowSession.h"
@@ -59,14 +60,11 @@ using Answer = MessageRoutine::Answer;
 
 using namespace ldxtest::demo_users;
 
-// The opener: records RefreshData and PopupHidden.
-class ProductListHost : public QWidget {
+// The opener: records RefreshData (and PopupHidden as every fake window does).
+class ProductListHost : public ldxtest::FakeWindow {
     Q_OBJECT
-    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 public:
-    ProductListHost() { setObjectName(QStringLiteral("frmProducts")); }
-    QObject* PopupForm() const { return m_popup; }
-    void setPopupForm(QObject* p) { m_popup = p; }
+    ProductListHost() : FakeWindow(QStringLiteral("frmProducts")) {}
     Q_INVOKABLE bool RefreshData(bool SortOnly = false, bool FilterOnly = false)
     {
         (void)SortOnly;
@@ -74,13 +72,8 @@ public:
         ++refreshes;
         return true;
     }
-    Q_INVOKABLE void PopupHidden(const QVariant& NewRowId = {}) { hidden.push_back(NewRowId.toString()); }
 
     int refreshes = 0;
-    std::vector<QString> hidden;
-
-private:
-    QPointer<QObject> m_popup;
 };
 
 template <class Param>
@@ -314,7 +307,7 @@ TEST_P(ProductEditorTest, ModesSetCaptionFieldsFocusAndButtons)
         EXPECT_TRUE(w.isNull());
         EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
         ASSERT_EQ(int(host->hidden.size()), before + 1);
-        EXPECT_EQ(host->hidden.back(), QString()) << "nothing added";
+        EXPECT_EQ(host->texts().back(), QString()) << "nothing added";
         EXPECT_TRUE(host->isEnabled());
         EXPECT_EQ(host->refreshes, 0);
     }
@@ -590,7 +583,7 @@ TEST_P(ProductEditorTest, ANewProductIsStoredWithItsDefaultsAndAdjustments)
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(host->refreshes, 1);
-    EXPECT_EQ(host->hidden, std::vector<QString>{QStringLiteral("NEW-1")});
+    EXPECT_EQ(host->texts(), std::vector<QString>{QStringLiteral("NEW-1")});
     const QString code = QStringLiteral("NEW-1");
     EXPECT_EQ(column(code, "Product_Name").toString(), QStringLiteral("Test product NEW-1"));
     EXPECT_EQ(column(code, "Product_Desc").toString(), QStringLiteral("A long text"));
@@ -741,7 +734,7 @@ TEST_P(ProductEditorTest, OKWithoutAChangeClosesWithoutSaving)
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(answers.asked.empty()) << lastPrompt().toStdString();
     EXPECT_EQ(host->refreshes, 0);
-    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    EXPECT_EQ(host->texts(), std::vector<QString>{QString()});
     EXPECT_EQ(column(QStringLiteral("NC-1"), "Product_Name"), before);
 }
 
@@ -755,7 +748,7 @@ TEST_P(ProductEditorTest, EditSavesTheChangedRowAndReportsNoNewCode)
     flush();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(host->refreshes, 1);
-    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    EXPECT_EQ(host->texts(), std::vector<QString>{QString()});
     EXPECT_EQ(column(QStringLiteral("PAP-A4-80"), "Product_Name").toString(), QStringLiteral("Copy Paper A4 80 g"));
     ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
     cached->setFilter(QStringLiteral("Product_Code = 'PAP-A4-80'"));
@@ -826,7 +819,7 @@ TEST_P(ProductEditorTest, ASecondEditorLeavesTheFirstEditorsPendingRowInPlace)
         w = first;
         EXPECT_TRUE(first->HasChanges());
         saveWithOK(first, firstCode, firstName);
-        EXPECT_EQ(host->hidden, std::vector<QString>{c.firstCode.isEmpty() ? firstCode : QString()});
+        EXPECT_EQ(host->texts(), std::vector<QString>{c.firstCode.isEmpty() ? firstCode : QString()});
 
         w = second;
         ASSERT_FALSE(second.isNull());
@@ -835,7 +828,7 @@ TEST_P(ProductEditorTest, ASecondEditorLeavesTheFirstEditorsPendingRowInPlace)
         second->txtShortDesc->setText(secondName);
         saveWithOK(second, secondCode, secondName);
         EXPECT_EQ(column(firstCode, "Product_Name").toString(), firstName) << "the second save leaves the first row";
-        EXPECT_EQ(otherList.hidden, std::vector<QString>{c.secondCode.isEmpty() ? secondCode : QString()});
+        EXPECT_EQ(otherList.texts(), std::vector<QString>{c.secondCode.isEmpty() ? secondCode : QString()});
         delete second.data();
         delete first.data();
         ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
@@ -872,7 +865,7 @@ TEST_P(ProductEditorTest, CloseBoxYesWithAFailingSaveStaysOpenAndKeepsTheEntries
     flush();
     EXPECT_TRUE(w.isNull()) << lastPrompt().toStdString();
     EXPECT_EQ(products(QStringLiteral("FAIL-1")), 1);
-    EXPECT_EQ(host->hidden, std::vector<QString>{QStringLiteral("FAIL-1")});
+    EXPECT_EQ(host->texts(), std::vector<QString>{QStringLiteral("FAIL-1")});
 }
 
 TEST_P(ProductEditorTest, ARaisedErrorOfTheSaveRollsBackAndIsReported)
@@ -903,7 +896,7 @@ TEST_P(ProductEditorTest, CloseBoxAnswersNoAndCancel)
     flush();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(products(QStringLiteral("ASK-1")), 0);
-    EXPECT_EQ(host->hidden, std::vector<QString>{QString()});
+    EXPECT_EQ(host->texts(), std::vector<QString>{QString()});
     ado::RecordsetPtr cached = modGetRS::GetRS(QStringLiteral("Products"));
     cached->setFilter(int(ado::adFilterPendingRecords));
     EXPECT_EQ(cached->RecordCount(), 0) << "nothing left pending in the shared rows";

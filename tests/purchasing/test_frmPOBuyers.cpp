@@ -2,6 +2,7 @@
 // answerer on a session of the demo database (company 001: buyers ADM, JBE,
 // SWE active and LHO inactive; purchase orders only as a test adds them).
 
+#include "FakeWindow.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -38,15 +39,12 @@ using namespace ldxtest::demo_users;
 
 // The user list as its opener sees it: Load answers as scripted; Register
 // adds the buyer as the real list does (row, cache, PopulateBuyers, close with -1).
-class FakeUsersList : public QWidget {
+class FakeUsersList : public ldxtest::FakeWindow {
     Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
 public:
     static inline bool answer = true;
     static inline QPointer<FakeUsersList> last;
     FakeUsersList() { last = this; }
-    QObject* ParentForm() const { return m_parent; }
-    void setParentForm(QObject* p) { m_parent = p; }
     Q_INVOKABLE bool Load() { return answer; }
     void Register(ldxtest::TestDatabase& db, int userId)
     {
@@ -54,13 +52,10 @@ public:
                     .arg(db.tableName(QStringLiteral("KVN.PO_Buyers"))),
                 {userId});
         modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
-        modPopups::CallBack(m_parent, "PopulateBuyers", {userId});
+        modPopups::CallBack(ParentForm(), "PopulateBuyers", {userId});
         modPopups::PopupClosed(this, -1);
         deleteLater();
     }
-
-private:
-    QPointer<QObject> m_parent;
 };
 
 class POBuyersTest : public ::testing::TestWithParam<Backend> {
@@ -383,32 +378,6 @@ TEST_P(POBuyersTest, ExportHeading)
     ASSERT_FALSE(book.strings.isEmpty()) << lastPrompt().toStdString();
     for (const char* text : {"Our Buyers", "Created on ", "PO Limit", "j.berger@nordlicht-buero.de"})
         EXPECT_TRUE(book.strings.contains(QLatin1String(text))) << text;
-}
-
-TEST_P(POBuyersTest, MenuEntryOpensTheSharedWindow)
-{
-    modPurchasingForms::RegisterPurchasingForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    for (const char* item : {"mnuMasterDataSubBuyers", "mnuMasterDataSubSupp"}) {
-        SCOPED_TRACE(item);
-        ASSERT_TRUE(mdi->MenuItem(item, 1));
-        EXPECT_TRUE(mdi->MenuItem(item, 1)->isEnabled());
-        EXPECT_TRUE(mdi->MenuItem(item, 1)->isVisible()) << "System Type 2";
-    }
-    mdi->mnuMasterDataSubBuyers_Click(1);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<frmPOBuyers*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->fgData->rows() - form->fgData->fixedRows(), 4);
-    mdi->mnuMasterDataSubBuyers_Click(1);
-    EXPECT_EQ(mdi->mdiArea()->subWindowList().size(), 1) << "one shared window";
-    form->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modForms::ClearForms();
-    mdi.reset();
 }
 
 TEST_P(POBuyersTest, OurBuyersScreenshot)

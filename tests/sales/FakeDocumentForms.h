@@ -3,8 +3,7 @@
 // Stand-ins for the windows the sales order window reaches by form name
 // for its documents and returns: the document viewer, the document
 // destinations, a sales return and the returns enquiry. Each records what
-// it was asked into a log the test keeps. And a list window that opens
-// orders.
+// it was asked into a log the test keeps.
 
 #include "documents/IDocumentSource.h"
 #include "platform/base/LdxError.h"
@@ -129,14 +128,6 @@ public:
 
 private:
     std::shared_ptr<DocumentLog> m_log;
-};
-
-// A list window that opens orders: it hears of a save through PopupHidden.
-class FakeOrderList : public QWidget {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {}) { hidden << Id; }
-    QVariantList hidden;
 };
 
 // Registers the four fakes by their form names.

@@ -2,7 +2,7 @@
 // and a saved order, what choosing a customer does, buyers and the FAO, the
 // pop-ups by form name, the P.O. date rules and the automatic e-mail answer.
 
-#include "FakePopup.h"
+#include "FakeWindow.h"
 #include "SalesPages.h"
 #include "SalesSession.h"
 
@@ -107,7 +107,7 @@ TEST_P(SalesOrderCustomer, SavedOrderListsOnlyItsCustomerWhateverTheAccountStatu
 TEST_P(SalesOrderCustomer, ChoosingACustomerFillsThePageAndListsItsActiveBuyers)
 {
     SalesSession s(GetParam());
-    registerFake(Buyers);
+    ldxtest::RegisterFakeWindow(Buyers);
     frmSalesOrders w;
     newOrderWindow(w);
     w.testState().setWhatReady(true);
@@ -181,7 +181,7 @@ TEST_P(SalesOrderCustomer, AnAccountWithoutACustomerRecordIsRefusedWithItsFormat
 TEST_P(SalesOrderCustomer, TheEmptyEntryKeepsTheAddressAndDisablesTheBuyer)
 {
     SalesSession s(GetParam());
-    registerFake(Buyers);
+    ldxtest::RegisterFakeWindow(Buyers);
     frmSalesOrders w;
     newOrderWindow(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
@@ -281,7 +281,7 @@ TEST_P(SalesOrderCustomer, ExternalOrdersShowTheirOwnRow)
     for (const ExternalCase& c : cases) {
         SCOPED_TRACE(c.name);
         SalesSession s(GetParam());
-        registerFake(Buyers);
+        ldxtest::RegisterFakeWindow(Buyers);
         frmSalesOrders w;
         newOrderWindow(w);
         ado::RecordsetPtr order = w.dbsOrder->Recordset();
@@ -416,11 +416,11 @@ TEST_P(SalesOrderCustomer, LinksAreHiddenWithoutTheirFormOrRight)
         SCOPED_TRACE(c.name);
         SalesSession s(GetParam(), c.user, c.type);
         if (c.accounts)
-            registerFake(Accounts);
+            ldxtest::RegisterFakeWindow(Accounts);
         if (c.buyers)
-            registerFake(Buyers);
+            ldxtest::RegisterFakeWindow(Buyers);
         if (c.addresses)
-            registerFake(Addresses);
+            ldxtest::RegisterFakeWindow(Addresses);
         frmSalesOrders w;
         newOrderWindow(w);
         w.zqddCustomer->setBoundValue(Stadtwerke);
@@ -461,7 +461,7 @@ TEST_P(SalesOrderCustomer, PopupsOpenByFormNameAndReportBackByName)
         for (const int closeId : {0, c.id}) {
             SCOPED_TRACE(std::string(c.name) + (closeId ? " saved" : " not saved"));
             SalesSession s(GetParam());
-            auto log = registerFake(QString::fromLatin1(c.form));
+            auto log = ldxtest::RegisterFakeWindow(QString::fromLatin1(c.form));
             frmSalesOrders w;
             newOrderWindow(w);
             w.zqddCustomer->setBoundValue(Stadtwerke);
@@ -469,11 +469,11 @@ TEST_P(SalesOrderCustomer, PopupsOpenByFormNameAndReportBackByName)
             w.cmdNext_Click(); // the delivery page, with its address list
             c.open(w);
             ASSERT_EQ(log->made.size(), 1u);
-            FakePopup* popup = log->made[0];
+            ldxtest::FakeWindow* popup = log->made[0];
             ASSERT_TRUE(popup);
             ASSERT_EQ(log->loads.size(), 1u);
             EXPECT_EQ(log->loads[0], c.load);
-            EXPECT_EQ(popup->ParentForm, &w);
+            EXPECT_EQ(popup->ParentForm(), &w);
             EXPECT_EQ(w.PopupForm(), popup);
             EXPECT_EQ(w.property("PopupForm").value<QObject*>(), popup);
             EXPECT_FALSE(w.isEnabled());
@@ -500,8 +500,8 @@ TEST_P(SalesOrderCustomer, PopupsOpenByFormNameAndReportBackByName)
 TEST_P(SalesOrderCustomer, PopupRefusalsAndMissingChoices)
 {
     SalesSession s(GetParam());
-    auto accounts = registerFake(Accounts);
-    auto buyers = registerFake(Buyers);
+    auto accounts = ldxtest::RegisterFakeWindow(Accounts);
+    auto buyers = ldxtest::RegisterFakeWindow(Buyers);
     frmSalesOrders w;
     newOrderWindow(w);
     // The account list refuses to load: no pop-up, the window stays enabled.

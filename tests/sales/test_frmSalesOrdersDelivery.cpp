@@ -2,7 +2,7 @@
 // preselection, choosing an address, the address pop-up's links, the
 // delivery method's freight rule, and the summary.
 
-#include "FakePopup.h"
+#include "FakeWindow.h"
 #include "SalesPages.h"
 #include "SalesSession.h"
 #include "Screenshot.h"
@@ -147,7 +147,7 @@ TEST_P(SalesOrderDelivery, ChoosingAnAddress)
 TEST_P(SalesOrderDelivery, EditingAnAddress)
 {
     SalesSession s(GetParam());
-    auto log = registerFake(QStringLiteral("frmAddressLines"));
+    auto log = ldxtest::RegisterFakeWindow(QStringLiteral("frmAddressLines"));
     frmSalesOrders w;
     onDeliveryPage(w, Stadtwerke);
     w.zqddDeliveryAddress->setBoundValue(QVariant());
@@ -165,7 +165,7 @@ TEST_P(SalesOrderDelivery, EditingAnAddress)
     w.lblDelivEdit_Click();
     ASSERT_EQ(log->made.size(), 1u);
     EXPECT_EQ(log->loads[0], (QVariantList{Stadtwerke, 2}));
-    EXPECT_TRUE(log->made[0]->mstrVATRegNo.isEmpty()); // only a new address gets the VAT number
+    EXPECT_TRUE(log->made[0]->text("mstrVATRegNo").isEmpty()); // only a new address gets the VAT number
     EXPECT_FALSE(w.isEnabled());
     log->made[0]->closeWith(0);
     EXPECT_TRUE(w.isEnabled());
@@ -187,16 +187,16 @@ TEST_P(SalesOrderDelivery, AddressPopupGetsTheVATNumberAndTheCostCentreByTheRule
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SalesSession s(GetParam());
-        auto log = registerFake(QStringLiteral("frmAddressLines"));
+        auto log = ldxtest::RegisterFakeWindow(QStringLiteral("frmAddressLines"));
         frmSalesOrders w;
         onDeliveryPage(w, c.account);
         w.testState().setCostCentreRule(c.rule);
         w.lblDelivAdd_Click();
         ASSERT_EQ(log->made.size(), 1u);
         EXPECT_EQ(log->loads[0], QVariantList{c.account});
-        EXPECT_EQ(log->made[0]->mstrVATRegNo, w.txtCustVATRegNo->text());
-        EXPECT_FALSE(log->made[0]->mstrVATRegNo.isEmpty());
-        EXPECT_EQ(log->made[0]->mstrCustCC, QString::fromLatin1(c.costCentre));
+        EXPECT_EQ(log->made[0]->text("mstrVATRegNo"), w.txtCustVATRegNo->text());
+        EXPECT_FALSE(log->made[0]->text("mstrVATRegNo").isEmpty());
+        EXPECT_EQ(log->made[0]->text("mstrCustCC"), QString::fromLatin1(c.costCentre));
         delete log->made[0];
     }
 }
@@ -264,7 +264,7 @@ TEST_P(SalesOrderDelivery, TheWarehouseShowsInTheSummary)
 void stadtwerkePicture(frmSalesOrders& w)
 {
     for (const char* form : {"frmAccountsList", "frmBuyerContact", "frmAddressLines"})
-        registerFake(QString::fromLatin1(form));
+        ldxtest::RegisterFakeWindow(QString::fromLatin1(form));
     pictureWindow(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
     userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("4"));

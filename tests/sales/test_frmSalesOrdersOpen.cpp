@@ -4,6 +4,7 @@
 // questions of an opened order, a delivery that cannot be loaded, and how
 // callers find an opened window.
 
+#include "FakeWindow.h"
 #include "FakeDocumentForms.h"
 #include "HistoryGenerator.h"
 #include "Screenshot.h"
@@ -516,7 +517,7 @@ TEST_P(OpenStoredOrder, SavingAnOpenedOrderTellsItsOpener)
 {
     SalesSession s(GetParam());
     salestest::storeOrder(s, 0);
-    salestest::FakeOrderList list;
+    ldxtest::FakeWindow list; // a list window that opens orders: it hears of a save through PopupHidden
     auto* w = new salestest::SavingWindow;
     QPointer<salestest::SavingWindow> alive(w);
     w->setParentForm(&list);

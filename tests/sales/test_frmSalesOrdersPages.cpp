@@ -2,7 +2,7 @@
 // the page set-ups, the balance query, the P.O. reference options, the
 // close request and Cancel, and errors during set-up.
 
-#include "FakePopup.h"
+#include "FakeWindow.h"
 #include "SalesSession.h"
 #include "StoredOrder.h"
 
@@ -53,8 +53,8 @@ const QString Who = QStringLiteral("OrderWho"), Where = QStringLiteral("OrderWhe
 TEST_P(SalesOrderPages, CreateASalesOrderShowsTheCustomerPage)
 {
     SalesSession s(GetParam());
-    salestest::registerFake(QStringLiteral("frmAccountsList"));
-    salestest::registerFake(QStringLiteral("frmBuyerContact"));
+    ldxtest::RegisterFakeWindow(QStringLiteral("frmAccountsList"));
+    ldxtest::RegisterFakeWindow(QStringLiteral("frmBuyerContact"));
     frmSalesOrders w;
     newOrder(w);
     EXPECT_EQ(w.CurrentPage(), Who);

@@ -1,6 +1,8 @@
 // The pop-up convention: made by form name, ParentForm and PopupForm, Load
 // and call-backs by name, placement, the opener disabled until it hides.
 
+#include "FakeWindow.h"
+
 #include "core/modTrace.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
@@ -14,27 +16,14 @@
 
 namespace {
 
-class Opener : public QWidget {
+class Opener : public ldxtest::FakeWindow {
     Q_OBJECT
-    Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 public:
-    QObject* PopupForm() const { return m_popup; }
-    void setPopupForm(QObject* p) { m_popup = p; }
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
-    {
-        ++hidden;
-        lastId = Id;
-    }
     Q_INVOKABLE void PopulateCustomers(const QString& account, bool refresh)
     {
         populated = account + (refresh ? QStringLiteral("+") : QStringLiteral("-"));
     }
-    int hidden = 0;
-    QVariant lastId;
     QString populated;
-
-private:
-    QPointer<QObject> m_popup;
 };
 
 class Popup : public QWidget {
@@ -115,8 +104,8 @@ TEST_F(PopupsTest, CallBacksByNameTraceAMissingMember)
     EXPECT_FALSE(modPopups::CallBack(&opener, "RefreshData", {true, false}));
     EXPECT_TRUE(trace().contains(QStringLiteral("RefreshData(2 arguments) is not a member")));
     EXPECT_TRUE(modPopups::CallBack(&opener, "PopupHidden"));
-    EXPECT_EQ(opener.hidden, 1);
-    EXPECT_FALSE(opener.lastId.isValid()) << "called without the id";
+    ASSERT_EQ(opener.hidden.size(), 1);
+    EXPECT_FALSE(opener.hidden.back().isValid()) << "called without the id";
 }
 
 TEST_F(PopupsTest, ShowDisablesTheOpenerUntilThePopupCloses)
@@ -131,11 +120,11 @@ TEST_F(PopupsTest, ShowDisablesTheOpenerUntilThePopupCloses)
     modPopups::PopupClosed(p, 4711);
     EXPECT_TRUE(opener.isEnabled());
     EXPECT_EQ(opener.PopupForm(), nullptr);
-    EXPECT_EQ(opener.hidden, 1);
-    EXPECT_EQ(opener.lastId.toInt(), 4711);
+    ASSERT_EQ(opener.hidden.size(), 1);
+    EXPECT_EQ(opener.hidden.back().toInt(), 4711);
     modPopups::PopupClosed(p);
-    EXPECT_EQ(opener.hidden, 2);
-    EXPECT_FALSE(opener.lastId.isValid());
+    ASSERT_EQ(opener.hidden.size(), 2);
+    EXPECT_FALSE(opener.hidden.back().isValid());
     delete p;
 }
 

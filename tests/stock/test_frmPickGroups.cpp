@@ -11,7 +11,9 @@
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/ZqFormHeader.h"
 #include "core/modDatabase.h"
+#include "masters/clsTransactionGuard.h"
 #include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/modDatabase.h"
 #include "shell/frmMDI.h"
@@ -388,6 +390,128 @@ TEST_P(PickGroupsTest, FailedSaveKeepsTheModeAndARetryWritesTheSameRow)
     EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 30").toString(), "Bulk Goods");
 }
 
+// The commit of the save fails: nothing is written, the window stays in
+// its mode with the row pending, and the retry writes that row once.
+TEST_P(PickGroupsTest, FailedCommitKeepsTheRowForOneRetry)
+{
+    // Added first, then the rename of another pick group.
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "rename" : "add");
+        session->answerer.asked.clear();
+        frmPickGroups& f = open();
+        bool failCommit = true;
+        f.SetTransactionHook([&failCommit](clsTransactionGuard::Step step) {
+            if (step == clsTransactionGuard::BeforeCommit && failCommit)
+                throw LdxError(LdxError::GeneralError, "test", "commit refused");
+        });
+        if (rename) {
+            f.fgPickGroups()->setRow(rowOf("Printer Supplies", "PICK_GROUP_NAME"));
+            f.cmdEdit_Click();
+        } else {
+            f.cmdAdd_Click();
+        }
+        const int mode = f.EditMode();
+        const QString typed = rename ? "Toner" : "Bulk Goods";
+        const auto named = [&] {
+            return scalar("SELECT COUNT(*) FROM " + groups() + " WHERE PICK_GROUP_NAME = ?", {typed}).toInt();
+        };
+        const qsizetype rollbacks = session->core().traceLines().filter("*Rollback Transaction at ").size();
+        f.txtPickGroup()->setText(typed);
+        f.cmdSave_Click();
+        const QStringList failure{"Unable to save the Pick Group.\r\n\r\ncommit refused"};
+        ASSERT_EQ(prompts(), failure);
+        EXPECT_EQ(f.EditMode(), mode);
+        EXPECT_EQ(f.txtPickGroup()->text(), typed);
+        EXPECT_EQ(named(), 0);
+        EXPECT_EQ(session->core().traceLines().filter("*Rollback Transaction at ").size(), rollbacks + 1);
+
+        failCommit = false;
+        f.cmdSave_Click();
+        EXPECT_EQ(prompts(), failure);
+        EXPECT_EQ(f.EditMode(), 0);
+        EXPECT_EQ(named(), 1);
+        // The four of the demo and the one added.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE COMPANY = '001'").toInt(), 5);
+        if (rename) {
+            EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 3").toString(), "Toner");
+        }
+        EXPECT_TRUE(outline().contains(rename ? "H 3 Toner" : "H 6 Bulk Goods"));
+        w.reset();
+    }
+}
+
+// Return saves an edit, Escape cancels it; in view mode Escape closes.
+TEST_P(PickGroupsTest, KeysEndTheEditAndClose)
+{
+    frmPickGroups& f = open();
+    f.show();
+    f.cmdAdd_Click();
+    f.txtPickGroup()->setText("Bulk Goods");
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(f.EditMode(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE PICK_GROUP_NAME = 'Bulk Goods'").toInt(), 1);
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(f.EditMode(), 0) << "no default button in view mode";
+
+    f.fgPickGroups()->setRow(rowOf("Printer Supplies", "PICK_GROUP_NAME"));
+    f.cmdEdit_Click();
+    f.txtPickGroup()->setText("Toner");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.EditMode(), 0);
+    EXPECT_TRUE(f.isVisible()) << "Escape cancelled the edit only";
+    EXPECT_EQ(scalar("SELECT PICK_GROUP_NAME FROM " + groups() + " WHERE PICK_GROUP_ID = 3").toString(), "Printer Supplies");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible()) << "Escape closes in view mode";
+    EXPECT_EQ(prompts(), QStringList());
+}
+
+// Without the right to maintain pick groups, the actions write nothing even
+// when they are called past their disabled buttons.
+TEST_P(PickGroupsTest, WritesWithoutTheRightAreRefused)
+{
+    session->SignIn(LHO, 2);
+    frmPickGroups& f = open();
+    ASSERT_FALSE(f.cmdAdd()->isEnabled());
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* message;
+    } cases[] = {
+        {"add",
+         [&] {
+             f.cmdAdd_Click();
+             f.txtPickGroup()->setText("Bulk Goods");
+             f.cmdSave_Click();
+             f.cmdCancel_Click();
+         },
+         "Unable to save the Pick Group."},
+        {"move",
+         [&] {
+             selectRows({"Copy Paper"});
+             f.cmdMove_Click();
+         },
+         "Unable to move the selected Product Groups."},
+        {"delete",
+         [&] {
+             selectRows({"Printer Supplies"});
+             f.cmdDelete_Click();
+         },
+         "Unable to delete the selected Pick Groups."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->answerer.asked.clear();
+        session->answerer.answers = {6};
+        c.act();
+        EXPECT_EQ(prompts(), QStringList(QString::fromLatin1(c.message)
+                                         + "\r\n\r\nYou do not have the right to make this change."));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + groups() + " WHERE COMPANY = '001'").toInt(), 4);
+    EXPECT_EQ(allocationOf(1), 1);
+    EXPECT_EQ(outline(), demoOutline);
+    EXPECT_EQ(session->core().traceLines().filter("*Begin Transaction at ").size(), 0);
+}
+
 struct NameCase {
     const char* name;
     bool edit;            // rename "Printer Supplies", else add
@@ -742,7 +866,9 @@ TEST_P(PickGroupsTest, RegisteredAsTheSharedWindow)
     modForms::ClearForms();
 }
 
-TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
+// The item opens the window (tests/shell's table of menu windows) only while
+// picking is enabled: else it is hidden and disabled.
+TEST_P(PickGroupsTest, MasterDataMenuHidesTheItemWhilePickingIsDisabled)
 {
     modForms::ClearForms();
     modStockForms::RegisterStockForms();
@@ -758,21 +884,6 @@ TEST_P(PickGroupsTest, MasterDataMenuOpensTheWindowWhilePickingIsEnabled)
         QAction* item = mdi.MenuItem("mnuMasterDataSubPick", 1);
         EXPECT_EQ(item->isVisible(), picking == 1);
         EXPECT_EQ(item->isEnabled(), picking == 1) << "a hidden item is disabled too";
-        if (picking == 1) {
-            mdi.mnuMasterDataSubPick_Click(1);
-            QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
-            ASSERT_EQ(subs.size(), 1);
-            auto* form = qobject_cast<frmPickGroups*>(subs[0]->widget());
-            ASSERT_NE(form, nullptr);
-            EXPECT_TRUE(form->IsLoaded());
-            EXPECT_EQ(form->fgPickGroups()->rows(), 1 + int(demoOutline.size()));
-            // Close by a click takes the frame along: the Window list is empty again.
-            QTest::mouseClick(form->cmdClose(), Qt::LeftButton);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty());
-        }
-        modForms::ClearForms();
-        modStockForms::RegisterStockForms();
     }
     EXPECT_EQ(prompts(), QStringList());
     modForms::ClearForms();

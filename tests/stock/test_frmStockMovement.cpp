@@ -5,6 +5,7 @@
 // and focus, the saves as ledger and voucher rows, a failed save and the
 // voucher number handed to the opener.
 
+#include "FakeWindow.h"
 #include "StockSession.h"
 
 #include "DemoUsers.h"
@@ -38,19 +39,6 @@ namespace {
 
 using namespace ldxtest::demo_users;
 constexpr int Yes = MessageRoutine::Yes, No = MessageRoutine::No, OK = MessageRoutine::OK;
-
-// Stands in for the stock ledger screen: records what the window hands back.
-class FakeOpener : public QWidget {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
-    {
-        ++calls;
-        id = Id;
-    }
-    int calls = 0;
-    QVariant id;
-};
 
 class StockMovementTest : public ::testing::TestWithParam<ldxtest::Backend> {
 protected:
@@ -405,7 +393,7 @@ TEST_P(StockMovementTest, ValuesDisabledHidesTheBoxesAndSavesZeroOrTheWac)
 
 TEST_P(StockMovementTest, FailedPostingLeavesNothingAndTheOpenerStillGetsTheVoucher)
 {
-    FakeOpener opener;
+    ldxtest::FakeWindow opener; // the stock ledger screen: records what the window hands back
     const QString before = counter();
     const qint64 rowsBefore = scalar("SELECT COUNT(*) FROM " + t("KVN.Stock_Ledger")).toLongLong();
     w = std::make_unique<frmStockMovement>();
@@ -430,8 +418,8 @@ TEST_P(StockMovementTest, FailedPostingLeavesNothingAndTheOpenerStillGetsTheVouc
     session->answerer.answers = {No};
     w->show();
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(opener.calls, 1);
-    EXPECT_EQ(opener.id.toString(), drawn);
+    ASSERT_EQ(opener.hidden.size(), 1);
+    EXPECT_EQ(opener.hidden.back().toString(), drawn);
 }
 
 TEST_P(StockMovementTest, RunningCountIsWarnedOfOnceAndTheMovementStillSaves)
@@ -469,27 +457,6 @@ TEST_P(StockMovementTest, CancelAsksOnlyOnceATypeIsChosen)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_P(StockMovementTest, MenuEntryOpensTheSharedWindowWithTheProductToChoose)
-{
-    modStockForms::RegisterStockForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuStockSub", 3));
-    EXPECT_TRUE(mdi->MenuItem("mnuStockSub", 3)->isEnabled());
-    mdi->mnuStockSub_Click(3);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<frmStockMovement*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(form);
-    EXPECT_FALSE(form->zqddProduct->ReadOnly());
-    EXPECT_FALSE(form->cmdOK->isEnabled());
-    form->cmdCancel_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 TEST_P(StockMovementTest, TransferScreenshot)
 {
     if (GetParam() != ldxtest::Backend::SQLite)
@@ -509,4 +476,3 @@ INSTANTIATE_TEST_SUITE_P(Db, StockMovementTest, ::testing::ValuesIn(ldxtest::bac
 
 } // namespace
 
-#include "test_frmStockMovement.moc"

@@ -333,26 +333,6 @@ TEST_P(WarehousesTest, ReadOnlyDeleteIsRefusedByTheRight)
     EXPECT_EQ(status(2).toInt(), 1);
 }
 
-TEST_P(WarehousesTest, MenuEntryOpensTheSharedWindow)
-{
-    modStockForms::RegisterStockForms();
-    auto mdi = std::make_unique<frmMDI>();
-    mdi->Load();
-    mdi->Show();
-    ASSERT_TRUE(mdi->MenuItem("mnuMasterDataSubWare", 1));
-    EXPECT_TRUE(mdi->MenuItem("mnuMasterDataSubWare", 1)->isEnabled());
-    mdi->mnuMasterDataSubWare_Click(1);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi->mdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<frmWarehouses*>(mdi->mdiArea()->subWindowList().first()->widget());
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->fgData->rows() - form->fgData->fixedRows(), 2);
-    form->cmdClose_Click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modForms::ClearForms();
-    mdi.reset();
-}
-
 TEST_P(WarehousesTest, WarehousesScreenshot)
 {
     if (GetParam() != Backend::SQLite)

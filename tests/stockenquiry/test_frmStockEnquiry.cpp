@@ -424,30 +424,6 @@ TEST_P(StockEnquiryTest, ProductRangeFollowsTheGroupAndNeverRunsBackwards)
     EXPECT_EQ(ids(), before);
 }
 
-TEST_P(StockEnquiryTest, StockMenuOpensTheOneWindowMaximised)
-{
-    EXPECT_FALSE(modForms::IsFormAvailable("frmStockEnquiry"));
-    modStockEnquiryForms::RegisterStockEnquiryForms();
-    frmMDI mdi;
-    mdi.Load();
-    mdi.Show();
-    QAction* item = mdi.MenuItem("mnuStockSub", 4);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    mdi.mnuStockSub_Click(4);
-    QApplication::processEvents();
-    const QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto* form = qobject_cast<frmStockEnquiry*>(subs[0]->widget());
-    ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(subs[0]->isMaximized());
-    EXPECT_TRUE(form->picData->isVisible()) << "nothing searched yet";
-    mdi.mnuStockSub_Click(4);
-    EXPECT_EQ(mdi.mdiArea()->subWindowList().size(), 1) << "one shared window";
-    EXPECT_TRUE(answerer.asked.empty());
-    mdi.mdiArea()->closeAllSubWindows();
-}
-
 INSTANTIATE_TEST_SUITE_P(Db, StockEnquiryTest, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName{});
 
 // The window on the demo company's own movements: groups, values, a search.

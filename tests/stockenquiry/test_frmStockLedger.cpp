@@ -4,6 +4,7 @@
 // values, the display rewrite, sorting, View, Add and the return from the
 // stock movement window, export, closing and the menu.
 
+#include "FakeWindow.h"
 #include "CoreDatabase.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -46,38 +47,6 @@
 #include <memory>
 
 namespace {
-
-// The stock movement window of the test: loaded with a product, shown, and
-// closed by the test with a voucher number.
-class MovementDouble : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)
-public:
-    static inline QStringList loaded;
-    QObject* ParentForm() const { return m_parent; }
-    void setParentForm(QObject* p) { m_parent = p; }
-    Q_INVOKABLE bool Load(const QString& product)
-    {
-        loaded << product;
-        return true;
-    }
-
-private:
-    QPointer<QObject> m_parent;
-};
-
-// An opener of the ledger: records what the ledger hands back.
-class OpenerDouble : public QWidget {
-    Q_OBJECT
-public:
-    QVariantList ids;
-    int calls = 0;
-    Q_INVOKABLE void PopupHidden(const QVariant& Id = {})
-    {
-        ++calls;
-        ids << Id;
-    }
-};
 
 class StockLedgerTest : public ::testing::TestWithParam<ldxtest::Backend> {
 protected:
@@ -384,7 +353,7 @@ TEST_P(StockLedgerTest, AddOnlyForActiveProductsOfWritableWindows)
     open();
     ASSERT_TRUE(w->Load(QStringLiteral("ZZL-A"), {}));
     EXPECT_FALSE(w->cmdAdd->isEnabled()) << "no stock movement window yet";
-    modForms::RegisterForm(QStringLiteral("frmStockMovement"), [] { return static_cast<QWidget*>(new MovementDouble); });
+    ldxtest::RegisterFakeWindow(QStringLiteral("frmStockMovement"));
     const struct {
         const char* name;
         const char* product;
@@ -411,17 +380,17 @@ TEST_P(StockLedgerTest, AddOnlyForActiveProductsOfWritableWindows)
 
 TEST_P(StockLedgerTest, AddedMovementRequeriesTheLastRefreshAndReachesTheOpener)
 {
-    modForms::RegisterForm(QStringLiteral("frmStockMovement"), [] { return static_cast<QWidget*>(new MovementDouble); });
-    MovementDouble::loaded.clear();
-    OpenerDouble opener;
+    // The stock movement window, loaded with a product and closed by the test with a voucher number.
+    const auto movements = ldxtest::RegisterFakeWindow(QStringLiteral("frmStockMovement"));
+    ldxtest::FakeWindow opener; // an opener of the ledger: records what the ledger hands back
     w = new frmStockLedger;
     w->setParentForm(&opener);
     ASSERT_TRUE(w->Load(QStringLiteral("ZZL-A"), QDate(2001, 3, 2)));
     w->show();
     ASSERT_TRUE(w->cmdAdd->isEnabled());
     w->cmdAdd->click();
-    EXPECT_EQ(MovementDouble::loaded, QStringList{"ZZL-A"});
-    auto* popup = qobject_cast<MovementDouble*>(w->PopupForm());
+    EXPECT_EQ(movements->loads, std::vector<QVariantList>{QVariantList{"ZZL-A"}});
+    auto* popup = qobject_cast<ldxtest::FakeWindow*>(w->PopupForm());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->ParentForm(), w.data());
     EXPECT_FALSE(w->isEnabled());
@@ -448,15 +417,14 @@ TEST_P(StockLedgerTest, AddedMovementRequeriesTheLastRefreshAndReachesTheOpener)
 
     ASSERT_TRUE(modForms::CloseForm(w));
     QApplication::processEvents();
-    EXPECT_EQ(opener.calls, 1);
-    ASSERT_EQ(opener.ids.size(), 1);
-    EXPECT_EQ(opener.ids[0].toString(), "000017");
+    ASSERT_EQ(opener.hidden.size(), 1);
+    EXPECT_EQ(opener.hidden[0].toString(), "000017");
     EXPECT_TRUE(answerer.asked.empty());
 }
 
 TEST_P(StockLedgerTest, ClosingWithoutAMovementCallsTheOpenerWithNothing)
 {
-    OpenerDouble opener;
+    ldxtest::FakeWindow opener;
     w = new frmStockLedger;
     w->setParentForm(&opener);
     ASSERT_TRUE(w->Load(QStringLiteral("ZZL-A"), {}));
@@ -464,8 +432,8 @@ TEST_P(StockLedgerTest, ClosingWithoutAMovementCallsTheOpenerWithNothing)
     w->cmdClose->click();
     QApplication::processEvents();
     EXPECT_TRUE(w.isNull());
-    ASSERT_EQ(opener.calls, 1);
-    EXPECT_FALSE(opener.ids[0].isValid());
+    ASSERT_EQ(opener.hidden.size(), 1);
+    EXPECT_FALSE(opener.hidden[0].isValid());
 }
 
 TEST_P(StockLedgerTest, ProductCodeWithAnApostropheAndOneTheListLacks)
@@ -507,37 +475,6 @@ TEST_P(StockLedgerTest, ExportHasTheDateLineOnlyWhileTicked)
     SetWorkbookOpener({});
     EXPECT_FALSE(unticked.contains("Movement Date"));
     EXPECT_EQ(w->ExportTitles().size(), 5u);
-}
-
-TEST_P(StockLedgerTest, StockMenuOpensTheSharedWindow)
-{
-    EXPECT_FALSE(modForms::IsFormAvailable("frmStockLedger"));
-    modStockEnquiryForms::RegisterStockEnquiryForms();
-    frmMDI mdi;
-    mdi.Load();
-    mdi.Show();
-    QAction* item = mdi.MenuItem("mnuStockSub", 1);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    mdi.mnuStockSub_Click(1);
-    QApplication::processEvents();
-    const QList<QMdiSubWindow*> subs = mdi.mdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto* form = qobject_cast<frmStockLedger*>(subs[0]->widget());
-    ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(subs[0]->isMaximized());
-    EXPECT_FALSE(form->cmdRefresh()->isEnabled());
-    mdi.mnuStockSub_Click(1);
-    EXPECT_EQ(mdi.mdiArea()->subWindowList().size(), 1) << "one shared window";
-    EXPECT_EQ(ledgerReads(), 0);
-    subs[0]->close();
-    QApplication::processEvents();
-    EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty());
-    mdi.mnuStockSub_Click(1);
-    QApplication::processEvents();
-    EXPECT_EQ(mdi.mdiArea()->subWindowList().size(), 1) << "a fresh window after the release";
-    EXPECT_TRUE(answerer.asked.empty());
-    mdi.mdiArea()->closeAllSubWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, StockLedgerTest, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName{});
@@ -582,4 +519,3 @@ TEST(StockLedgerPicture, DemoProductScreenshot)
 
 } // namespace
 
-#include "test_frmStockLedger.moc"
