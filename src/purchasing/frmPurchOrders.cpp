@@ -44,6 +44,7 @@
 #include "services/modSharedInstances.h"
 #include "shell/LDXOrderNo.h"
 #include "shell/modActionGuard.h"
+#include "shell/modFormActivation.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "shell/modSessionCompany.h"
@@ -53,7 +54,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -191,6 +191,10 @@ frmPurchOrders::frmPurchOrders(QWidget* parent)
     setObjectName(QStringLiteral("frmPurchOrders"));
     setWindowIcon(modForms::ProgramIcon());
     buildWindow();
+    modFormActivation::Watch(this, [this] {
+        if (!m_unloaded)
+            Form_Activate();
+    });
 }
 
 frmPurchOrders::~frmPurchOrders() = default;
@@ -702,31 +706,6 @@ void frmPurchOrders::SetCaptions()
 }
 
 // --- activation ------------------------------------------------------------------
-
-bool frmPurchOrders::event(QEvent* e)
-{
-    if (e->type() == QEvent::Show && m_firstShow) {
-        m_firstShow = false;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(frameWindow())) {
-            if (QMdiArea* area = sub->mdiArea()) {
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub && !m_unloaded)
-                        Form_Activate();
-                });
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, sub, area] {
-                        if (area->activeSubWindow() == sub && !mblnActivated && !m_unloaded)
-                            Form_Activate();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-    } else if (e->type() == QEvent::WindowActivate && frameWindow() == this && !m_unloaded) {
-        QMetaObject::invokeMethod(this, [this] { Form_Activate(); }, Qt::QueuedConnection);
-    }
-    return QWidget::event(e);
-}
 
 void frmPurchOrders::Form_Activate()
 {

@@ -287,7 +287,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void buildWindow();
@@ -322,7 +321,6 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_unloaded = false;
-    bool m_firstShow = true;
     QPointer<QWidget> m_parentForm;
     QPointer<QObject> mfrmPopup;
     QString mstrPopupName;

@@ -21,9 +21,8 @@
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 #include "shell/modActionGuard.h"
+#include "shell/modStatusList.h"
 
-#include <QPainter>
-#include <QPolygon>
 
 namespace {
 
@@ -138,23 +137,7 @@ void frmPurchOrders::FillStatusGrid()
 
 void frmPurchOrders::FormatStatusRow(int Row)
 {
-    FlexGrid& fg = *fgOrderStatus;
-    if (Row < fg.fixedRows() || Row >= fg.rows())
-        return;
-    const int last = fg.cols() - 1;
-    if (Row == fg.row()) {
-        fg.setCell(FlexGrid::CellBackColor, Row, 0, Row, last, QVariant::fromValue(colour(modGraphics::GetColourPaleHighlight())));
-        fg.setCell(FlexGrid::CellFontSize, Row, 0, Row, 0, 11);
-        fg.setTextMatrix(Row, 0, Mark);
-        return;
-    }
-    fg.setCell(FlexGrid::CellFontSize, Row, 0, Row, 0, 9);
-    const int id = fg.textMatrix(Row, fg.colIndex(QStringLiteral("Id"))).toInt();
-    fg.setCell(FlexGrid::CellForeColor, Row, 0, Row, last, QVariant::fromValue(id < 0 ? QColor(255, 0, 0) : QColor(0, 0, 0)));
-    const bool original = id == GetOrderStatus_Original();
-    fg.setTextMatrix(Row, 0, original ? Mark : QString());
-    fg.setCell(FlexGrid::CellBackColor, Row, 0, Row, last,
-               QVariant::fromValue(original ? colour(modGraphics::ColourLightGreen()) : QColor()));
+    modStatusList::FormatRow(*fgOrderStatus, Row, fgOrderStatus->colIndex(QStringLiteral("Id")), GetOrderStatus_Original());
 }
 
 void frmPurchOrders::MarkOriginalStatus()
@@ -232,24 +215,7 @@ void frmPurchOrders::wireStatusGrid()
         if (oldRow != newRow)
             modActionGuard::Run(*this, "fgOrderStatus_RowColChange", [&] { fgOrderStatus_RowChange(oldRow, newRow); });
     });
-    // The symbol font's "4" is drawn as a right-pointing triangle.
-    connect(&fg, &FlexGrid::drawCell, this, [this](QPainter* painter, int row, int col, const QRect& rect, bool& done) {
-        FlexGrid& g = *fgOrderStatus;
-        if (col != 0 || g.textMatrix(row, 0) != Mark)
-            return;
-        const QColor back = g.cell(FlexGrid::CellBackColor, row, 0).value<QColor>();
-        painter->fillRect(rect, back.isValid() ? back : g.palette().color(QPalette::Base));
-        const int size = g.cell(FlexGrid::CellFontSize, row, 0).toInt() >= 11 ? 5 : 4;
-        const QPoint c = rect.center();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0));
-        painter->drawPolygon(QPolygon({QPoint(c.x() - size / 2, c.y() - size), QPoint(c.x() - size / 2, c.y() + size),
-                                       QPoint(c.x() + size, c.y())}));
-        painter->restore();
-        done = true;
-    });
+    modStatusList::DrawMarks(fg);
 }
 
 // --- goods-in history --------------------------------------------------------------------
