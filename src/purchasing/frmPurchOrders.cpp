@@ -222,7 +222,7 @@ void frmPurchOrders::buildWindow()
     tasksSideBar->setObjectName(QStringLiteral("TasksSideBar"));
     QFont barFont(QStringLiteral("Arial"));
     barFont.setPointSizeF(9.75);
-    tasksSideBar->setFont(barFont);
+    tasksSideBar->setPaneFont(barFont);
     tasksSideBar->setGeometry(0, LDXFormHeader->height(), Twips::toPixelsX(3015), height() - LDXFormHeader->height());
     connect(tasksSideBar, &TasksSideBar::TaskClick, this, [this](Task* task) { TaskClick(task); });
 
@@ -294,11 +294,11 @@ void frmPurchOrders::buildSummary()
                            &lblSmryContact,  &lblSmryDelivAddress, &lblSmryRequired,  &lblSmryPODate};
     for (int i = 0; i < 8; ++i) {
         const int x = 4 + (i % 4) * 202, y = 4 + (i / 4) * 24;
-        ZqLabel* caption = label(zqfraSummary, nullptr, lgs(cells[i].key, cells[i].english, tsColon), x, y, 92);
+        ZqLabel* caption = label(zqfraSummary, nullptr, lgs(cells[i].key, cells[i].english, tsColon), x, y, 112);
         caption->setObjectName(QStringLiteral("lblSummary(%1)").arg(i));
-        caption->setForeColor(SysColor::ButtonShadow);
+        caption->setForeColor(SysColor::DarkShadow3D);
         lblSummary[i] = caption;
-        ZqLabel* value = label(zqfraSummary, cells[i].value, QString(), x + 94, y, 106);
+        ZqLabel* value = label(zqfraSummary, cells[i].value, QString(), x + 114, y, 86);
         value->setEllipsis(etEnd);
         *values[i] = value;
     }
@@ -432,7 +432,7 @@ void frmPurchOrders::buildWherePage()
 
     fraUser = new ZqFrame(p);
     fraUser->setObjectName(QStringLiteral("fraUser"));
-    fraUser->setGeometry(lx, 136, 420, 140);
+    fraUser->setGeometry(446, 132, 420, 140);
     fraUser->hide();
     infoLabel(fraUser, QStringLiteral("lblBuyerName"), QStringLiteral("POrder0008"), QStringLiteral("Our Buyer"), 4, 8);
     txtBuyerName = textBox(fraUser, "txtBuyerName", "Buyer_Name", 122, 6, 290, true);
@@ -448,19 +448,19 @@ void frmPurchOrders::buildWherePage()
     txtBuyerId = textBox(fraUser, "txtBuyerId", "Buyer_Id", 122, 110, 60, true);
     txtBuyerId->hide();
 
-    infoLabel(p, QStringLiteral("lblWarehouse"), QStringLiteral("POrder0052"), QStringLiteral("Deliver to Warehouse"), 450, 138, 100);
-    zqddWarehouse = dropdown(p, "zqddWarehouse", "Warehouse_Id", 550, 136, 240);
+    infoLabel(p, QStringLiteral("lblWarehouse"), QStringLiteral("POrder0052"), QStringLiteral("Warehouse"), lx, 138);
+    zqddWarehouse = dropdown(p, "zqddWarehouse", "Warehouse_Id", cx, 136, 300);
     zqddWarehouse->setColumns(2);
     zqddWarehouse->setAllowNullSelection(true);
     chkNonStock = new QCheckBox(QStringLiteral("Non-Stock Order"), p);
     chkNonStock->setObjectName(QStringLiteral("chkNonStock"));
     chkNonStock->setProperty("DataField", QStringLiteral("Non_Stock"));
-    chkNonStock->setGeometry(550, 166, 240, 20);
+    chkNonStock->setGeometry(cx, 166, 300, 20);
     chkNonStock->hide();
     chkOwnUse = new QCheckBox(QStringLiteral("For Own Use"), p);
     chkOwnUse->setObjectName(QStringLiteral("chkOwnUse"));
     chkOwnUse->setProperty("DataField", QStringLiteral("Own_Use"));
-    chkOwnUse->setGeometry(550, 190, 240, 20);
+    chkOwnUse->setGeometry(cx, 190, 300, 20);
     chkOwnUse->hide();
 }
 

@@ -670,10 +670,11 @@ TEST_P(PurchOrdersTest, ScreenshotsOfANewOrder)
     ScriptedPOWindow& f = created();
     f.resize(1200, 650);
     f.show();
-    QCoreApplication::processEvents();
+    const QStringList deferred{QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")};
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-supplier.png")), QString());
     f.cmdNext->click();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
     f.hide();
