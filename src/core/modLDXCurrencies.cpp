@@ -156,6 +156,14 @@ double GetExchangeRate(const QString& currency, bool requery)
     return rate;
 }
 
+bool HasExchangeRate(const QString& currency, bool requery)
+{
+    if (IsHomeCurrency(currency))
+        return true;
+    ado::RecordsetPtr rs = GetExchangeRates(requery);
+    return modCacheLookup::FilterEquals(*rs, QStringLiteral("QLA_CURRENCY"), currency);
+}
+
 Money ConvertToHomeCurrency(Money amount, const QString& currency, bool requery)
 {
     if (IsHomeCurrency(currency))

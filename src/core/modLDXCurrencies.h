@@ -25,6 +25,9 @@ ado::RecordsetPtr GetExchangeRates(bool requery = false);
 // that has started (else the last); a single entry whatever its start; 1
 // without any.
 double GetExchangeRate(const QString& currency, bool requery = false);
+// Whether the currency has a rate entry; true for the home currency and an
+// empty one. Callers that must not convert at 1:1 ask this first.
+bool HasExchangeRate(const QString& currency, bool requery = false);
 // The amount in the home currency, rounded to 2 decimals (halves away from
 // zero); home and empty currencies come back unchanged.
 Money ConvertToHomeCurrency(Money amount, const QString& currency, bool requery = false);

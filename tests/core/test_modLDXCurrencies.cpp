@@ -104,6 +104,27 @@ TEST_P(CoreCurrencies, TodaysRateIsTakenInEntryCodeOrder)
     EXPECT_EQ(modLDX::GetExchangeRates()->RecordCount(), 17);
 }
 
+TEST_P(CoreCurrencies, WhetherACurrencyHasARate)
+{
+    CoreDatabase s(GetParam());
+    const QDate today = modDatabase::GetServerDateTime().date();
+    rate(s, QStringLiteral("LAT"), QStringLiteral("01"), QStringLiteral("2.5"), today.addDays(1));
+    struct Case {
+        const char* currency;
+        bool has;
+    } cases[] = {{"", true}, {"EUR", true}, {"LAT", true}, {"NON", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(modLDX::HasExchangeRate(QLatin1String(c.currency)), c.has) << c.currency;
+    // Without a rate the rate is 1 and the conversion 1:1: callers ask first.
+    EXPECT_DOUBLE_EQ(modLDX::GetExchangeRate(QStringLiteral("NON")), 1.0);
+    EXPECT_EQ(modLDX::ConvertToHomeCurrency(Money::fromString(QStringLiteral("12.34")), QStringLiteral("NON")),
+              Money::fromString(QStringLiteral("12.34")));
+    // A rate entered later is seen once the list is read again.
+    rate(s, QStringLiteral("NON"), QStringLiteral("01"), QStringLiteral("4"), today);
+    EXPECT_FALSE(modLDX::HasExchangeRate(QStringLiteral("NON")));
+    EXPECT_TRUE(modLDX::HasExchangeRate(QStringLiteral("NON"), true));
+}
+
 TEST_P(CoreCurrencies, ConversionIntoTheHomeCurrencyAndItsRounding)
 {
     CoreDatabase s(GetParam());

@@ -1,0 +1,687 @@
+// The purchase order window, driven offscreen through its public members
+// and the scripted answerer on a session of the demo database as JBE
+// (a purchasing buyer of company 001 with a limit of 25,000 EUR).
+
+#include "MainWindowSession.h"
+#include "ScriptedAnswerer.h"
+#include "Screenshot.h"
+#include "DemoUsers.h"
+#include "FakeDocumentForms.h"
+#include "FakeWindow.h"
+
+#include "controls/binding/DataBindingSource.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "controls/widgets/Twips.h"
+#include "controls/widgets/ZqFrameEx.h"
+#include "controls/widgets/ZqLabel.h"
+#include "controls/widgets/ZqNumber.h"
+#include "core/modAppPublic.h"
+#include "core/modGraphics.h"
+#include "core/modTrace.h"
+#include "platform/ado/Recordset.h"
+#include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "purchasing/clsPurchOrderLines.h"
+#include "purchasing/frmPurchOrders.h"
+#include "services/clsLanguage.h"
+#include "services/clsPublic.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+#include "shell/modSessionCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+using ldxtest::Backend;
+using Answer = MessageRoutine::Answer;
+using namespace ldxtest::demo_users;
+
+const QString CompanyAddress = QStringLiteral("Nordlicht Büro GmbH\nHafenstraße 12\n20457 Hamburg");
+
+// A window whose page checks and save answer from a script (pass and
+// "not saved" when it is empty) and record what was asked.
+class ScriptedPOWindow : public frmPurchOrders {
+public:
+    bool ValidatePage(const QString& PageKey, bool) override
+    {
+        validated << PageKey;
+        if (pageAnswers.empty())
+            return true;
+        const bool a = pageAnswers.front();
+        pageAnswers.pop_front();
+        return a;
+    }
+    bool SaveOrder(bool CloseAfter) override
+    {
+        saves << CloseAfter;
+        return saveAnswer;
+    }
+    QStringList validated;
+    std::deque<bool> pageAnswers;
+    QList<bool> saves;
+    bool saveAnswer = false;
+};
+
+// The main window's Purchases menu as the list tasks call it by name.
+class FakeMain : public QMainWindow {
+    Q_OBJECT
+public:
+    FakeMain() { setCentralWidget(area = new QMdiArea(this)); }
+    QMdiArea* area;
+    QList<int> items;
+public slots:
+    void mnuPurchOrdersSub_Click(int Index) { items << Index; }
+};
+
+class PurchOrdersTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(JBE, 2);
+        modSessionCompany::SetCompanyAddress(CompanyAddress);
+    }
+    void TearDown() override
+    {
+        delete w.data();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("ldxtest::FakeWindow") || top->inherits("salestest::FakeDocumentWindow"))
+                delete top;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modAppPublic::SetMdiArea(nullptr);
+        modSessionCompany::SetCompanyAddress(QString());
+        session.reset();
+    }
+    ScriptedPOWindow& open()
+    {
+        w = new ScriptedPOWindow;
+        EXPECT_TRUE(w->LoadForm());
+        return *w;
+    }
+    ScriptedPOWindow& created()
+    {
+        ScriptedPOWindow& f = open();
+        f.TaskClick(task(f, "CreateNew"));
+        return f;
+    }
+    static Task* task(frmPurchOrders& f, const char* key) { return f.tasksSideBar->tasks()->Item(QString::fromLatin1(key)); }
+    static int state(frmPurchOrders& f, const char* key) { return task(f, key)->State(); }
+    QVariant header(frmPurchOrders& f, const char* column)
+    {
+        return f.dbsOrder->Recordset()->Fields(QString::fromLatin1(column)).Value();
+    }
+    QStringList prompts() const
+    {
+        QStringList p;
+        for (const auto& r : answerer.asked)
+            p << r.prompt;
+        return p;
+    }
+    ldxtest::TestDatabase& db() { return session->db(); }
+
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    ldxtest::ScriptedAnswerer answerer;
+    QPointer<ScriptedPOWindow> w;
+};
+
+TEST_P(PurchOrdersTest, ANewWindowShowsOnlyTheSideBarAndClosesWithoutAQuestion)
+{
+    frmPurchOrders& f = open();
+    EXPECT_TRUE(f.fraxOrder->isHidden());
+    EXPECT_TRUE(f.CurrentPage().isEmpty());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Purchase Orders - New"));
+    EXPECT_EQ(f.cmdCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(state(f, "CreateNew"), tsMenuItem);
+    for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"})
+        EXPECT_EQ(state(f, page), tsNotVisible) << page;
+    // No list window registered: the list tasks are shown but cannot be clicked.
+    for (const char* list : {"Drafts", "Authorised", "Enquiry", "DetailEnquiry"})
+        EXPECT_EQ(state(f, list), tsInactive) << list;
+    EXPECT_FALSE(f.dbsOrder->AutoSaveBatch());
+    EXPECT_FALSE(f.cmdStock->isEnabled());
+    EXPECT_TRUE(f.close());
+    EXPECT_TRUE(f.IsUnloaded());
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(PurchOrdersTest, CreateNewStartsTheOrderWithItsDefaultsAndSummary)
+{
+    frmPurchOrders& f = open();
+    f.TaskClick(task(f, "CreateNew"));
+    EXPECT_EQ(task(f, "CreateNew")->BulletType(), tbtDown);
+    EXPECT_EQ(state(f, "CreateNew"), tsActiveItem);
+    EXPECT_EQ(state(f, "OrderWho"), tsActiveItem);
+    for (const char* page : {"OrderWhere", "OrderWhat", "OrderStatus"})
+        EXPECT_EQ(state(f, page), tsInactive) << page;
+    EXPECT_EQ(f.CurrentPage(), QStringLiteral("OrderWho"));
+    EXPECT_FALSE(f.fraxOrder->isHidden());
+    EXPECT_FALSE(f.fraxOrderWho->isHidden());
+    EXPECT_TRUE(f.fraxOrderWhere->isHidden());
+    EXPECT_FALSE(f.cmdBack->isEnabled());
+    EXPECT_EQ(session->core().traceLines().filter(QStringLiteral("Select * From KVN.Purch_Orders Where 1=2")).size(), 1);
+
+    ASSERT_TRUE(f.dbsOrder->Recordset());
+    const QDate today = modDatabase::GetServerDateTime().date();
+    EXPECT_EQ(f.txtBuyerId->text(), QString::number(JBE));
+    EXPECT_EQ(f.c1dOrderedDate->Value().toDateTime().date(), today);
+    EXPECT_EQ(f.zqddWarehouse->BoundValue().toInt(), 1);
+    EXPECT_EQ(f.txtInvoiceAddress->toPlainText(), CompanyAddress);
+    for (ZqNumber* zero : {f.zqnoOrdered, f.zqnoReceived, f.zqnoFreightCost, f.zqnoOrderedTotal, f.zqnoReceivedTotal}) {
+        EXPECT_FALSE(zero->ValueIsNull()) << zero->objectName().toStdString();
+        EXPECT_EQ(Money::fromVariant(zero->Value()), Money()) << zero->objectName().toStdString();
+    }
+    EXPECT_FALSE(f.chkNonStock->isChecked());
+    EXPECT_FALSE(f.chkOwnUse->isChecked());
+    // The buyer's contact data are those of JBE's buyer row.
+    const struct {
+        const char* column;
+        QLineEdit* box;
+    } buyer[] = {{"Telephone", f.txtBuyerTelephone}, {"Telephone_Ext", f.txtBuyerTelephoneExt}, {"Mobile", f.txtBuyerMobile},
+                 {"Fax", f.txtBuyerFax}, {"Email", f.txtBuyerEmail}};
+    for (const auto& b : buyer) {
+        const QVariant stored = db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001' AND User_Id = 3")
+                                                .arg(QLatin1String(b.column), db().tableName(QStringLiteral("KVN.PO_Buyers"))));
+        EXPECT_FALSE(stored.toString().isEmpty()) << b.column;
+        EXPECT_EQ(b.box->text(), stored.toString()) << b.column;
+    }
+    EXPECT_FALSE(f.txtBuyerName->text().isEmpty());
+
+    // The summary shows the buyer's user id and today both as order and as required date.
+    const QString date = vbFormat(QVariant(QDateTime(today, QTime(12, 0))), GetSharedPublic()->GetShortDateFormat(sdfWithoutCentury));
+    EXPECT_EQ(f.lblSmryBuyer->Caption(), QStringLiteral("JBE"));
+    EXPECT_EQ(f.lblSmryPODate->Caption(), date);
+    EXPECT_EQ(f.lblSmryRequired->Caption(), date);
+
+    // A new order offers Authorised and Draft, Draft chosen.
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+    const FlexGrid& g = *f.fgOrderStatus;
+    ASSERT_EQ(g.rows(), 6);
+    QStringList shown;
+    for (int r = 0; r < g.rows(); ++r)
+        if (!g.rowHidden(r))
+            shown << g.textMatrix(r, 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0"), QStringLiteral("10")}));
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(PurchOrdersTest, PageMovesBySideBarBackAndNext)
+{
+    ScriptedPOWindow& f = created();
+    enum Action { Next, Back, Jump };
+    const struct {
+        const char* name;
+        Action action;
+        const char* target; // Jump: the task clicked
+        std::deque<bool> pageAnswers;
+        const char* page;   // where the window is afterwards
+        const char* validated;
+        bool backEnabled;
+        const char* nextCaption;
+    } steps[] = {
+        {"next to delivery", Next, nullptr, {}, "OrderWhere", "OrderWho", true, "&Next >"},
+        {"next refused", Next, nullptr, {false}, "OrderWhere", "OrderWhere", true, "&Next >"},
+        {"next to products", Next, nullptr, {}, "OrderWhat", "OrderWhere", true, "&Next >"},
+        {"next to status", Next, nullptr, {}, "OrderStatus", "OrderWhat", true, "&Finish"},
+        {"back to products", Back, nullptr, {}, "OrderWhat", "", true, "&Next >"},
+        {"jump to the supplier", Jump, "OrderWho", {}, "OrderWho", "", false, "&Next >"},
+        {"jump forward to the status", Jump, "OrderStatus", {}, "OrderStatus", "", true, "&Finish"},
+        {"back from status", Back, nullptr, {}, "OrderWhat", "", true, "&Next >"},
+    };
+    QSet<QString> visited{QStringLiteral("OrderWho")};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        f.validated.clear();
+        f.pageAnswers = s.pageAnswers;
+        switch (s.action) {
+        case Next: f.cmdNext->click(); break;
+        case Back: f.cmdBack->click(); break;
+        case Jump:
+            ASSERT_EQ(state(f, s.target), tsMenuItem);
+            f.TaskClick(task(f, s.target));
+            break;
+        }
+        EXPECT_EQ(f.CurrentPage(), QLatin1String(s.page));
+        EXPECT_EQ(f.validated.join(u','), QLatin1String(s.validated));
+        EXPECT_EQ(f.cmdBack->isEnabled(), s.backEnabled);
+        EXPECT_EQ(f.cmdNext->text(), QLatin1String(s.nextCaption));
+        EXPECT_EQ(state(f, s.page), tsActiveItem);
+        visited.insert(QLatin1String(s.page));
+        int visible = 0;
+        for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {
+            visible += f.pageFrame(QLatin1String(page))->isHidden() ? 0 : 1;
+            // Pages left are menu items; pages never shown stay inactive.
+            if (QLatin1String(page) != QLatin1String(s.page))
+                EXPECT_EQ(state(f, page), visited.contains(QLatin1String(page)) ? tsMenuItem : tsInactive) << page;
+        }
+        EXPECT_EQ(visible, 1);
+    }
+    // Finish on the status page saves and closes.
+    f.TaskClick(task(f, "OrderStatus"));
+    f.cmdNext->click();
+    EXPECT_EQ(f.saves, QList<bool>{true});
+    // The status page set the order date and a required date two days on.
+    const QDate today = modDatabase::GetServerDateTime().date();
+    EXPECT_EQ(f.c1dOrderedDate->Value().toDateTime().date(), today);
+    EXPECT_EQ(f.c1dRequiredDate->Value().toDateTime().date(), today.addDays(2));
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(PurchOrdersTest, NextOnAFreshWindowStaysAndUnvisitedPagesCannotBeClicked)
+{
+    ScriptedPOWindow& f = created();
+    f.pageAnswers = {false};
+    f.cmdNext->click();
+    EXPECT_EQ(f.CurrentPage(), QStringLiteral("OrderWho"));
+    EXPECT_EQ(state(f, "OrderWhat"), tsInactive);
+    EXPECT_EQ(state(f, "OrderStatus"), tsInactive);
+}
+
+TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
+{
+    const struct {
+        const char* name;
+        bool received;
+        int receiptStatus;
+        std::deque<int> answers;
+        const char* page; // after Next from the products page
+        int chosen;
+        bool asked, locked;
+    } cases[] = {
+        {"nothing received", false, 201, {}, "OrderStatus", 10, false, false},
+        {"all fulfilled", true, 200, {}, "OrderStatus", 100, false, true},
+        {"more to follow: yes", true, 201, {Answer::Yes}, "OrderStatus", 10, true, true},
+        {"more to follow: no", true, 201, {Answer::No}, "OrderStatus", 100, true, true},
+        {"more to follow: cancel", true, 201, {Answer::Cancel}, "OrderWhat", 10, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.asked.clear();
+        delete w.data();
+        ScriptedPOWindow& f = created();
+        f.cmdNext->click();
+        f.cmdNext->click();
+        ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhat"));
+        // An authorised order being received: its status list offers Authorised.
+        f.testState().setPOStatus(10);
+        f.FillStatusGrid();
+        f.ShowStatusRow(10);
+        f.Lines().setGoodsReceived(c.received);
+        f.Lines().setReceiptStatus(c.receiptStatus);
+        answerer.answers = c.answers;
+        f.cmdNext->click();
+        EXPECT_EQ(f.CurrentPage(), QLatin1String(c.page));
+        EXPECT_EQ(f.GetOrderStatus_Current(), c.chosen);
+        EXPECT_EQ(prompts().filter(QStringLiteral("are you expecting any further deliveries?")).size(), c.asked ? 1 : 0);
+        EXPECT_EQ(!f.fgOrderStatus->isEnabled(), c.locked);
+    }
+}
+
+TEST_P(PurchOrdersTest, StatusListMarksTheChosenAndTheOriginalStatus)
+{
+    ScriptedPOWindow& f = created();
+    f.testState().setActivated(true);
+    FlexGrid& g = *f.fgOrderStatus;
+    // After a fill every row is hidden and the original (Draft) is current.
+    f.FillStatusGrid();
+    for (int r = 0; r < g.rows(); ++r)
+        EXPECT_TRUE(g.rowHidden(r)) << r;
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+    EXPECT_FALSE(f.testState().filling());
+    QStringList ids;
+    for (int r = 0; r < g.rows(); ++r)
+        ids << g.textMatrix(r, 2);
+    EXPECT_EQ(ids.join(u','), QStringLiteral("-100,-10,0,10,20,100"));
+
+    f.ShowStatusRow(0);
+    f.ShowStatusRow(10);
+    EXPECT_EQ(f.GetOrderStatus_Current(), 10);
+    const QColor pale = modGraphics::ToQColor(modGraphics::GetColourPaleHighlight());
+    const QColor green = modGraphics::ToQColor(modGraphics::ColourLightGreen());
+    const int draft = 2, authorised = 3, cancelled = 0;
+    // Chosen: large triangle on the highlight; original: small triangle on light green.
+    EXPECT_EQ(g.textMatrix(authorised, 0), QStringLiteral("4"));
+    EXPECT_EQ(g.cell(FlexGrid::CellFontSize, authorised, 0).toInt(), 11);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, authorised, 1).value<QColor>(), pale);
+    EXPECT_EQ(g.textMatrix(draft, 0), QStringLiteral("4"));
+    EXPECT_EQ(g.cell(FlexGrid::CellFontSize, draft, 0).toInt(), 9);
+    EXPECT_EQ(g.cell(FlexGrid::CellBackColor, draft, 1).value<QColor>(), green);
+    EXPECT_EQ(g.cell(FlexGrid::CellForeColor, cancelled, 1).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(g.cell(FlexGrid::CellForeColor, authorised + 1, 1).value<QColor>(), QColor(0, 0, 0));
+    EXPECT_EQ(g.cell(FlexGrid::CellFontName, authorised, 0).toString(), QStringLiteral("Marlett"));
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Authorised"));
+    // Choosing the original again leaves one triangle.
+    f.SelectStatus(0);
+    EXPECT_EQ(g.textMatrix(authorised, 0), QString());
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Draft"));
+    // Choosing the current row again re-runs its handling.
+    f.zqlblOrderStatus[0]->setCaption(QStringLiteral("stale"));
+    f.SelectStatus(0);
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Draft"));
+    // SelectStatus does not unhide a row.
+    f.SelectStatus(100);
+    EXPECT_EQ(f.GetOrderStatus_Current(), 100);
+    EXPECT_TRUE(g.rowHidden(5));
+}
+
+TEST_P(PurchOrdersTest, StatusNamesInEnglishAndGerman)
+{
+    frmPurchOrders& f = open();
+    const struct {
+        int language;
+        const char* names;
+    } cases[] = {{langEnglish, "Cancelled,Aborted,Draft,Authorised,Lapsed,Completed"},
+                 {langGerman, "Storniert,Abgebrochen,Entwurf,Freigegeben,Verfallen,Abgeschlossen"}};
+    for (const auto& c : cases) {
+        clsLanguage language;
+        language.LanguageInitialise(c.language, DefaultLanguageFile());
+        QStringList names;
+        for (int id : {-100, -10, 0, 10, 20, 100})
+            names << f.GetStatusName(id);
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names));
+    }
+}
+
+TEST_P(PurchOrdersTest, PublicMembersOfAnOrder)
+{
+    frmPurchOrders& f = open();
+    EXPECT_EQ(f.PurchOrderNumber(), QString());
+    EXPECT_EQ(f.OrderFormatted(), QString());
+    EXPECT_EQ(f.PurchOrderStatus(), 0);
+    EXPECT_EQ(f.GetOrderStatus_Original(), 0);
+    // No status list yet: no current row, 0 as Draft.
+    EXPECT_EQ(f.fgOrderStatus->rows(), 0);
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+    const struct {
+        const char* number;
+        const char* formatted;
+    } cases[] = {{"25000123", "25-000123"}, {"05000042", "05-000042"}, {"26100000", "26-100000"}, {"00000007", "00-000007"}};
+    for (const auto& c : cases) {
+        f.testState().setPONumber(QLatin1String(c.number));
+        EXPECT_EQ(f.OrderFormatted(), QLatin1String(c.formatted)) << c.number;
+        EXPECT_EQ(f.property("OrderFormatted").toString(), QLatin1String(c.formatted));
+    }
+    EXPECT_EQ(f.Name(), QStringLiteral("frmPurchOrders"));
+    EXPECT_EQ(f.property("dbsOrder").value<QObject*>(), f.dbsOrder);
+    // The goods-in history of an order not yet authorised stays empty and hidden.
+    f.ShowGoodsInHistory(QString());
+    EXPECT_FALSE(f.GoodsIn());
+    EXPECT_TRUE(f.fgGoodsIn->isHidden());
+}
+
+TEST_P(PurchOrdersTest, SavingTheHeaderWritesCompanyNumberAndChosenStatus)
+{
+    ScriptedPOWindow& f = created();
+    f.testState().setPONumber(QStringLiteral("26000815"));
+    f.ShowStatusRow(10);
+    f.txtSuppRef->setText(QStringLiteral("REF-1"));
+    ASSERT_TRUE(f.dbsOrder->Save());
+    EXPECT_EQ(header(f, "Company").toString().trimmed(), QStringLiteral("001"));
+    EXPECT_EQ(header(f, "PO_Number").toString().trimmed(), QStringLiteral("26000815"));
+    EXPECT_EQ(header(f, "PO_Status").toInt(), 10);
+    EXPECT_EQ(header(f, "Supplier_Ref").toString(), QStringLiteral("REF-1"));
+    // The new order's defaults are in the row the save hands on.
+    EXPECT_EQ(header(f, "Buyer_Id").toInt(), JBE);
+    EXPECT_EQ(header(f, "Warehouse_Id").toInt(), 1);
+    EXPECT_EQ(header(f, "Invoice_Address").toString(), CompanyAddress);
+    EXPECT_EQ(header(f, "PO_Date").toDateTime().date(), modDatabase::GetServerDateTime().date());
+    EXPECT_EQ(header(f, "Freight_Cost").toDouble(), 0.0);
+}
+
+TEST_P(PurchOrdersTest, LayoutKeepsTheWorkingExtent)
+{
+    frmPurchOrders& f = open();
+    const int gap = 8;
+    const struct {
+        int width, height;
+        int nextRight, nextBottom; // inside fraxOrder
+    } cases[] = {{1400, 900, 1400 - 201 - gap, 900 - 49 - gap}, {700, 400, 810 - gap, 561 - gap}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        f.resize(c.width, c.height);
+        f.Form_Resize();
+        EXPECT_NEAR(f.cmdNext->x() + f.cmdNext->width(), c.nextRight, 1);
+        EXPECT_NEAR(f.cmdNext->y() + f.cmdNext->height(), c.nextBottom, 1);
+        EXPECT_NEAR(f.cmdBack->x() + f.cmdBack->width(), f.cmdNext->x() - gap, 1);
+        EXPECT_NEAR(f.cmdCancel->x() + f.cmdCancel->width(), f.cmdBack->x() - 2 * gap, 1);
+        EXPECT_NEAR(f.cmdReport->x(), gap, 1);
+        EXPECT_NEAR(f.cmdStock->x(), f.cmdReport->x() + f.cmdReport->width() + 2 * gap, 1);
+        EXPECT_EQ(f.cmdReport->y(), f.cmdNext->y());
+        EXPECT_NEAR(f.fraxOrder->width(), c.width - 201, 1);
+        EXPECT_NEAR(f.fraxOrder->height(), c.height - 49, 1);
+        EXPECT_NEAR(f.fraxOrderStatus->x() + f.fraxOrderStatus->width(), c.nextRight, 1);
+    }
+    // Narrower than twice the side bar: nothing moves.
+    const QPoint before = f.cmdNext->pos();
+    f.resize(350, 900);
+    f.Form_Resize();
+    EXPECT_EQ(f.cmdNext->pos(), before);
+}
+
+TEST_P(PurchOrdersTest, CancelAndCloseOfANewOrder)
+{
+    enum How { CancelButton, CloseBox };
+    const struct {
+        const char* name;
+        How how;
+        bool start, edit;
+        std::deque<int> answers;
+        bool closed;
+        int asked;
+    } cases[] = {
+        {"cancel before the order", CancelButton, false, false, {}, true, 0},
+        {"close before the order", CloseBox, false, false, {}, true, 0},
+        {"cancel unchanged", CancelButton, true, false, {}, true, 0},
+        {"close unchanged", CloseBox, true, false, {}, true, 0},
+        {"cancel changed, No", CancelButton, true, true, {Answer::No}, false, 1},
+        {"cancel changed, Yes", CancelButton, true, true, {Answer::Yes}, true, 1},
+        {"close changed, No", CloseBox, true, true, {Answer::No}, false, 1},
+        {"close changed, Yes", CloseBox, true, true, {Answer::Yes}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.asked.clear();
+        delete w.data();
+        ScriptedPOWindow& f = c.start ? created() : open();
+        if (c.edit) {
+            QTest::keyClicks(f.txtSuppRef, QStringLiteral("X"));
+            ASSERT_TRUE(f.dbsOrder->DataChanged());
+        }
+        answerer.answers = c.answers;
+        if (c.how == CancelButton)
+            f.cmdCancel->click();
+        else
+            f.close();
+        EXPECT_EQ(f.IsUnloaded(), c.closed);
+        ASSERT_EQ(int(answerer.asked.size()), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(answerer.asked[0].prompt, QStringLiteral("Are you sure you want to cancel this Order?"));
+            EXPECT_EQ(answerer.asked[0].style, MessageRoutine::YesNo | MessageRoutine::Exclamation);
+        }
+        EXPECT_TRUE(f.saves.isEmpty());
+    }
+}
+
+TEST_P(PurchOrdersTest, ListTasksOpenThePurchasesMenuItems)
+{
+    FakeMain main;
+    modAppPublic::SetMdiArea(main.area);
+    modForms::RegisterForm(QStringLiteral("frmPOEnquiry"), [] { return new QWidget; });
+    frmPurchOrders& f = open();
+    for (const char* key : {"Drafts", "Authorised", "Enquiry", "DetailEnquiry"}) {
+        ASSERT_EQ(state(f, key), tsMenuItem) << key;
+        f.TaskClick(task(f, key));
+    }
+    EXPECT_EQ(main.items, (QList<int>{2, 3, 5, 6}));
+    EXPECT_FALSE(f.IsUnloaded());
+}
+
+TEST_P(PurchOrdersTest, PopupsOpenByFormNameAndHandBackTheirId)
+{
+    std::shared_ptr<ldxtest::FakeWindow::Log> contacts = ldxtest::RegisterFakeWindow(QStringLiteral("frmBuyerContact"));
+    std::shared_ptr<ldxtest::FakeWindow::Log> ledger = ldxtest::RegisterFakeWindow(QStringLiteral("frmStockLedger"));
+    ScriptedPOWindow& f = created();
+    EXPECT_FALSE(f.lblContactAdd->isHidden());
+
+    ASSERT_TRUE(f.OpenPopup(QStringLiteral("frmBuyerContact"), {1, QStringLiteral("7000120")}));
+    ASSERT_EQ(contacts->made.size(), 1u);
+    EXPECT_EQ(f.PopupForm(), contacts->made[0].data());
+    EXPECT_EQ(contacts->made[0]->ParentForm(), &f);
+    EXPECT_FALSE(f.isEnabled());
+    contacts->made[0]->closeWith(0);
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(f.PopupForm(), nullptr);
+
+    // A pop-up that refuses its load leaves the window as it was.
+    contacts->loadAnswer = false;
+    EXPECT_FALSE(f.OpenPopup(QStringLiteral("frmBuyerContact"), {1}));
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(f.PopupForm(), nullptr);
+    // A form that is not registered opens nothing.
+    EXPECT_FALSE(f.OpenPopup(QStringLiteral("frmAddressEdit"), {}));
+
+    // View Stock without a current line does nothing.
+    f.cmdStock->setEnabled(true);
+    f.cmdStock->click();
+    EXPECT_TRUE(ledger->made.empty());
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_P(PurchOrdersTest, ViewDocumentsGoesThroughTheDocumentRoute)
+{
+    std::shared_ptr<salestest::DocumentLog> log = salestest::registerDocumentFakes();
+    ScriptedPOWindow& f = created();
+    f.cmdReport->click();
+    ASSERT_EQ(log->opens.size(), 1u);
+    EXPECT_EQ(log->opens[0].parent, &f);
+    EXPECT_TRUE(log->opens[0].parentDisabled);
+    EXPECT_EQ(f.validated, (QStringList{QStringLiteral("OrderWho"), QStringLiteral("OrderWhere"), QStringLiteral("OrderWhat"),
+                                        QStringLiteral("OrderStatus")}));
+    EXPECT_TRUE(f.isEnabled());
+    // A page that fails keeps the viewer closed.
+    log->opens.clear();
+    f.validated.clear();
+    f.pageAnswers = {true, false};
+    f.cmdReport->click();
+    EXPECT_TRUE(log->opens.empty());
+    EXPECT_EQ(f.validated.size(), 2);
+}
+
+TEST_P(PurchOrdersTest, CurrencyWithoutRateLeavesTheOrderLimitEmpty)
+{
+    ScriptedPOWindow& f = created();
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(QStringLiteral("EUR"));
+    f.zqddSuppCurrency->AddItem(QStringLiteral("XTS"));
+    const struct {
+        int index;
+        QVariant limit;
+        const char* caption;
+    } cases[] = {{0, 25000.0, "Order Total EUR:"}, {1, QVariant(), "Order Total XTS:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        f.zqnoOrderLimit->setValue(1);
+        f.zqddSuppCurrency->setListIndex(c.index);
+        f.zqddSuppCurrency_Click();
+        EXPECT_EQ(f.lblOrderTotal->Caption(), QLatin1String(c.caption));
+        if (c.limit.isValid())
+            EXPECT_EQ(Money::fromVariant(f.zqnoOrderLimit->Value()), Money::fromVariant(c.limit)) << prompts().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(f.zqnoOrderLimit->ValueIsNull()) << prompts().join(u'|').toStdString();
+    }
+}
+
+TEST_P(PurchOrdersTest, SuppliersCodeIsUpperCase)
+{
+    ScriptedPOWindow& f = created();
+    QTest::keyClicks(f.txtOrigRef, QStringLiteral("ab-12x"));
+    EXPECT_EQ(f.txtOrigRef->text(), QStringLiteral("AB-12X"));
+    // Only a non-stock or own-use order enables Add by the texts.
+    EXPECT_FALSE(f.cmdAdd->isEnabled());
+    f.setNonStock(1);
+    QTest::keyClicks(f.txtOrigRef, QStringLiteral("q"));
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
+    f.txtOrigRef->clear();
+    QTest::keyClicks(f.txtOrigRef, QStringLiteral("z"));
+    QTest::keyClick(f.txtOrigRef, Qt::Key_Backspace);
+    EXPECT_FALSE(f.cmdAdd->isEnabled());
+}
+
+TEST_P(PurchOrdersTest, InactiveSupplierClosesAnEditableOrderOnlyAtItsFirstActivation)
+{
+    auto account = [] {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Fields().Append(QStringLiteral("Status"), ado::adInteger);
+        rs->Open();
+        rs->AddNew();
+        rs->Fields(QStringLiteral("Status")).setValue(2);
+        rs->Update();
+        rs->MoveFirst();
+        return rs;
+    };
+    const struct {
+        const char* name;
+        int editMode;
+        bool activatedBefore;
+        bool closed;
+        int asked;
+    } cases[] = {{"editable, first activation", 0, false, true, 1},
+                 {"editable, later activation", 0, true, false, 0},
+                 {"read-only", 1, false, false, 1},
+                 {"read-only, later activation", 1, true, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.asked.clear();
+        delete w.data();
+        ScriptedPOWindow& f = open();
+        f.testState().setPONumber(QStringLiteral("26000001"));
+        f.testState().setEditMode(c.editMode);
+        f.testState().setActivated(c.activatedBefore);
+        f.setSupplierAccount(account());
+        f.Form_Activate();
+        EXPECT_EQ(f.IsUnloaded(), c.closed);
+        ASSERT_EQ(int(answerer.asked.size()), c.asked);
+        if (c.asked)
+            EXPECT_EQ(answerer.asked[0].prompt, QStringLiteral("The supplier account is not active."));
+    }
+}
+
+TEST_P(PurchOrdersTest, ScreenshotsOfANewOrder)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    ScriptedPOWindow& f = created();
+    f.resize(1200, 650);
+    f.show();
+    const QStringList deferred{QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")};
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-supplier.png")), QString());
+    f.cmdNext->click();
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
+    ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
+    f.hide();
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(PurchOrdersTest);
+
+} // namespace
+
+#include "test_frmPurchOrders.moc"
