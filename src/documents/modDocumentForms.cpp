@@ -65,8 +65,10 @@ RunResult RunDocumentWindow(IDocumentSource& Source, const QString& FormName, co
     QPointer<QWidget> form;
     const auto finish = qScopeGuard([&] {
         release(form);
-        if (window)
+        if (window) {
             window->setEnabled(true);
+            modForms::ActivateForm(window);
+        }
     });
     if (window)
         window->setEnabled(false);

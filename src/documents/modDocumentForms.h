@@ -27,7 +27,7 @@ enum class RunResult {
 // member) and, when it opened, waited for on a local event loop until its
 // bool property turns true (on the property's notify signal) or the window
 // goes. Then, also when an error passes through (raised again), the window
-// is unloaded and released and the source window enabled.
+// is unloaded and released and the source window enabled and active again.
 RunResult RunDocumentWindow(IDocumentSource& Source, const QString& FormName, const char* Property,
                             const std::function<bool(QWidget* form, bool& opened)>& open);
 

@@ -211,6 +211,8 @@ void frmSalesOrders::buildWindow()
     zqfraSummary->setObjectName(QStringLiteral("zqfraSummary"));
     zqfraSummary->setBorderStyle(bsNone);
     zqfraSummary->setGeometry(0, 0, 810, 76);
+    // Narrower than the side bar twice or lower than the header over the summary twice, nothing is laid out.
+    setMinimumSize(2 * tasksSideBar->width(), LDXFormHeader->height() + 2 * zqfraSummary->height());
     static const struct {
         const char* key;
         const char* english;

@@ -111,6 +111,9 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent)
     setWindowIcon(ProgramIcon());
     m_area = new QMdiArea(this);
     m_area->setBackground(palette().brush(QPalette::Dark));
+    // Each window keeps its own state: a pop-up or a small window activated
+    // over a maximised one opens at its own size, and the maximised one stays.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
     m_keptHolder = new QWidget(this);
     m_keptHolder->hide();
@@ -786,9 +789,56 @@ void frmMDI::mnuWindowSub_Click(int Index)
 {
     // The second item is captioned Arrange Icons; it tiles the windows.
     if (Index == 0)
-        m_area->cascadeSubWindows();
+        cascadeWindows();
     else if (Index == 1 || Index == 2)
-        m_area->tileSubWindows();
+        tileWindows(Index == 1);
+}
+
+QList<QMdiSubWindow*> frmMDI::arrangedWindows(QMdiArea::WindowOrder order)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_area->subWindowList(order))
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.append(sub);
+    for (QMdiSubWindow* sub : std::as_const(windows))
+        if (sub->isMaximized())
+            sub->showNormal();
+    return windows;
+}
+
+// The windows are placed inside the client area and never made smaller than
+// their minimum: where they do not fit they overlap (the client area scrolls),
+// and the main window keeps its size.
+void frmMDI::tileWindows(bool oneAboveAnother)
+{
+    const QList<QMdiSubWindow*> windows = arrangedWindows(QMdiArea::CreationOrder);
+    const QRect inner = m_area->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QRect cell = oneAboveAnother
+                         ? QRect(0, inner.height() * i / n, inner.width(), inner.height() * (i + 1) / n - inner.height() * i / n)
+                         : QRect(inner.width() * i / n, 0, inner.width() * (i + 1) / n - inner.width() * i / n, inner.height());
+        cell.setSize(cell.size().expandedTo(windows[i]->minimumSizeHint()));
+        windows[i]->setGeometry(cell);
+    }
+}
+
+void frmMDI::cascadeWindows()
+{
+    const QList<QMdiSubWindow*> windows = arrangedWindows(QMdiArea::StackingOrder);
+    const QSize inner = m_area->viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sub : windows) {
+        const QSize minimum = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+        if (at.x() + minimum.width() > inner.width() || at.y() + minimum.height() > inner.height())
+            at = QPoint(0, 0);
+        // The window keeps its size where it fits, else takes the room left, at least its minimum.
+        const QSize size = sub->size().boundedTo(inner - QSize(at.x(), at.y())).expandedTo(minimum);
+        sub->setGeometry(QRect(at, size));
+        sub->raise();
+        const int step = sub->widget() ? std::max(sub->height() - sub->widget()->height(), 1) : 20;
+        at += QPoint(step, step);
+    }
 }
 
 void frmMDI::fillWindowList()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 #include <QString>
 
@@ -13,7 +14,6 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class ZqProgress;
@@ -133,6 +133,11 @@ private:
     QAction* addStockCountItem();
     void enableAvailableItems();
     void fillWindowList();
+    // The Window menu's arrangements inside the client area; the windows
+    // they place are the visible ones not minimised, restored from maximised.
+    QList<QMdiSubWindow*> arrangedWindows(QMdiArea::WindowOrder order);
+    void tileWindows(bool oneAboveAnother);
+    void cascadeWindows();
     QWidget* frontOrShared(const QString& FormName);
     void showKept(const QString& slot, const QString& FormName, const char* property, const QVariant& value);
     void unloadKept(QPointer<QMdiSubWindow> frame);

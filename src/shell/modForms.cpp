@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
@@ -61,6 +62,19 @@ QWidget* FrameOf(QWidget* form)
     if (auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr)
         return sub;
     return form;
+}
+
+void ActivateForm(QWidget* form)
+{
+    QWidget* frame = FrameOf(form);
+    if (!frame || !frame->isVisible())
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    frame->raise();
+    frame->activateWindow();
 }
 
 bool CloseForm(QWidget* form) { return !form || FrameOf(form)->close(); }

@@ -28,6 +28,9 @@ QWidget* SharedForm(const QString& FormName);
 
 // The frame a window shows in: its MDI sub-window, or the window itself.
 QWidget* FrameOf(QWidget* form);
+// Makes the window the active one: its frame in the main window, or the
+// window itself; nothing for a hidden window.
+void ActivateForm(QWidget* form);
 // Closes the window: its frame in the main window when it has one, else the
 // window itself. False when the close was refused.
 bool CloseForm(QWidget* form);

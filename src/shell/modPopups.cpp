@@ -141,6 +141,7 @@ void PopupClosed(QWidget* popup, const QVariant& Id)
     if (!opener)
         return;
     opener->setEnabled(true);
+    modForms::ActivateForm(opener);
     if (opener->property("PopupForm").value<QObject*>() == popup)
         setPopupForm(opener, nullptr);
     if (Id.isValid())

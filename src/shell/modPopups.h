@@ -47,7 +47,8 @@ bool LoadPopup(QWidget* popup, const QVariantList& args = {});
 // the opener until PopupClosed.
 void ShowPopup(QWidget* popup);
 
-// Called by a pop-up as it hides or unloads: enables the opener again, clears
+// Called by a pop-up as it hides or unloads: enables the opener again, makes
+// it the active window, clears
 // its `PopupForm` and calls its `PopupHidden` with the id (nothing when the id
 // is invalid).
 void PopupClosed(QWidget* popup, const QVariant& Id = {});

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -52,8 +54,16 @@ public:
     {
         return open(Source, ReportId, AdditionalCopies);
     }
-    Q_INVOKABLE void Unload() { m_log.unloaded = true; }
+    Q_INVOKABLE void Unload()
+    {
+        m_log.unloaded = true;
+        if (area)
+            modForms::CloseForm(this);
+    }
     bool ready() const { return m_ready; }
+    // Where the double shows itself, in front, as the document windows do; none: it stays hidden.
+    QMdiArea* area = nullptr;
+    QMdiSubWindow* lookedAt = nullptr;
 
 signals:
     void ReadyChanged();
@@ -64,6 +74,16 @@ private:
         m_log = RouteLog{source, reportId, copies, !source->Widget()->isEnabled(), false, false, this};
         if (m_answer == Raises)
             throw LdxError(5, QStringLiteral("RouteDouble"), QStringLiteral("No printer."));
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(this);
+            sub->show();
+            area->setActiveSubWindow(sub);
+            if (lookedAt) {
+                // The user looks at another window meanwhile and comes back.
+                area->setActiveSubWindow(lookedAt);
+                area->setActiveSubWindow(sub);
+            }
+        }
         QTimer::singleShot(0, this, [this, source] {
             m_log.disabledAtReady = !source->Widget()->isEnabled();
             m_ready = true;
@@ -125,6 +145,42 @@ TEST_F(DocumentRoute, TheTwoCallsRunTheWindowsRegisteredByName)
         EXPECT_TRUE(log.form.isNull()) << "released";
         modForms::ClearForms();
     }
+}
+
+TEST_F(DocumentRoute, TheSourceWindowIsActiveAgainAfterTheDocumentWindow)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    QMdiSubWindow* sourceFrame = area.addSubWindow(&source.window);
+    sourceFrame->setAttribute(Qt::WA_DeleteOnClose, false);
+    sourceFrame->show();
+    QWidget* other = new QWidget;
+    other->resize(300, 200);
+    QMdiSubWindow* otherFrame = area.addSubWindow(other);
+    otherFrame->show();
+    for (const bool viewer : {true, false}) {
+        SCOPED_TRACE(viewer ? "viewer" : "destinations");
+        area.setActiveSubWindow(sourceFrame);
+        const QString form = QLatin1String(viewer ? "frmReports" : "frmReportDest");
+        modForms::RegisterForm(form, [this, &area, otherFrame] {
+            auto* w = new RouteDouble(log, RouteDouble::Opens);
+            w->area = &area;
+            w->lookedAt = otherFrame;
+            return static_cast<QWidget*>(w);
+        });
+        if (viewer)
+            EXPECT_TRUE(frmReports::ViewDocuments(source));
+        else
+            EXPECT_EQ(frmReportDest::PrintAfterSave(source, 1, 0), modDocumentForms::RunResult::Shown);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(log.form.isNull());
+        EXPECT_EQ(area.activeSubWindow(), sourceFrame) << "the source window, not another one, is active";
+        EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).constLast(), sourceFrame);
+        modForms::ClearForms();
+    }
+    source.window.setParent(nullptr);
 }
 
 TEST_F(DocumentRoute, AMissingOrUnfitWindowIsToldApart)

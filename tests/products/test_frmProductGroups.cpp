@@ -15,6 +15,7 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqCheckBox.h"
 #include "controls/widgets/ZqFormHeader.h"
+#include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
@@ -721,6 +722,38 @@ TEST_P(ProductGroupsTest, WithoutRight14TheWindowIsAnEnquiryAndRefusesAForcedSav
     f.DeleteProductGroup();
     EXPECT_EQ(rows("Product_Groups", QStringLiteral("Product_Group_Name = 'Forced'")), 0);
     EXPECT_EQ(rows("Product_Groups"), 12);
+}
+
+TEST_P(ProductGroupsTest, OpenedBesideAMaximisedWindowShowsEveryButtonInsideTheMainWindow)
+{
+    modForms::ClearForms();
+    modProductForms::RegisterProductForms();
+    auto mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    mdi->setWindowState(Qt::WindowNoState);
+    mdi->resize(1280, 760);
+    mdi->show();
+    auto* other = new QWidget;
+    other->setObjectName(QStringLiteral("frmOther"));
+    modAppPublic::ShowForm(other);
+    mdi->mdiArea()->activeSubWindow()->showMaximized();
+    QApplication::processEvents();
+
+    mdi->MenuItem("mnuMasterDataSub", 0)->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = mdi->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* f = qobject_cast<frmProductGroups*>(sub->widget());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    QWidget* viewport = mdi->mdiArea()->viewport();
+    for (QPushButton* b : {f->cmdAdd, f->cmdEdit, f->cmdDelete, f->cmdSave, f->cmdCancel, f->cmdAccounts, f->cmdExport, f->cmdClose}) {
+        const QRect at(b->mapTo(viewport, QPoint()), b->size());
+        EXPECT_TRUE(viewport->rect().contains(at)) << b->objectName().toStdString() << " at " << at.x() << "," << at.y();
+    }
+    modForms::ClearForms();
+    mdi.reset();
 }
 
 TEST_P(ProductGroupsTest, Screenshot)

@@ -467,8 +467,12 @@ TEST_P(SalesOrderWindow, LayoutKeepsTheMinimumPageAreaAndSkipsNarrowWindows)
     EXPECT_EQ(w.cmdNext->y() + w.cmdNext->height(), 8895 / 15 - 8);
     EXPECT_EQ(w.zqlnHeaderSep->width(), 810);
 
-    // Narrower than twice the side bar: the layout stays as it was.
+    // The window is never made narrower than twice the side bar ...
     const QRect next = w.cmdNext->geometry(), frame = w.fraxOrder->geometry();
+    w.resize(2 * w.tasksSideBar->width() - 1, 500);
+    EXPECT_EQ(w.width(), 2 * w.tasksSideBar->width());
+    // ... and narrower, the layout stays as it was.
+    w.setMinimumSize(0, 0);
     w.resize(2 * w.tasksSideBar->width() - 1, 500);
     w.Form_Resize();
     EXPECT_EQ(w.cmdNext->geometry(), next);

@@ -15,9 +15,12 @@
 #include "services/modPublic.h"
 #include "shell/frmAbout2004.h"
 #include "shell/frmMDI.h"
+#include "shell/modPopups.h"
 #include "shell/modSessionCompany.h"
 
 #include <gtest/gtest.h>
+
+#include <QtTest/QTest>
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -56,6 +60,52 @@ public:
         ++loads;
         return true;
     }
+};
+
+// An opener of pop-ups: keeps its pop-up and counts the call-backs.
+class PopupOpener : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QObject* PopupForm MEMBER m_popup)
+public:
+    Q_INVOKABLE void PopupHidden(const QVariant& = {}) { ++hidden; }
+    int hidden = 0;
+
+private:
+    QObject* m_popup = nullptr;
+};
+
+// A fixed-size pop-up whose Cancel tells its opener before its frame closes,
+// or only as it is deleted, as the program's pop-ups do.
+class FixedPopup : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QObject* ParentForm MEMBER m_parent)
+public:
+    explicit FixedPopup(bool tellsAtDeletion) : m_tellsAtDeletion(tellsAtDeletion)
+    {
+        cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cmdCancel->setGeometry(200, 140, 90, 25);
+        setFixedSize(300, 180);
+        setWindowFlags((windowFlags() & ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint))
+                       | Qt::MSWindowsFixedSizeDialogHint);
+        connect(cmdCancel, &QPushButton::clicked, this, [this] {
+            if (!m_tellsAtDeletion)
+                tell();
+            modForms::CloseForm(this);
+        });
+    }
+    ~FixedPopup() override { tell(); }
+    QPushButton* cmdCancel;
+
+private:
+    void tell()
+    {
+        if (!m_told && m_parent)
+            modPopups::PopupClosed(this);
+        m_told = true;
+    }
+    QObject* m_parent = nullptr;
+    bool m_tellsAtDeletion;
+    bool m_told = false;
 };
 
 // A session with the administrator signed in and the main window loaded.
@@ -434,6 +484,112 @@ TEST_P(MainWindowTest, WindowMenuArrangesAndListsTheWindows)
     // Opened twice, the list is built afresh.
     emit mdi.Menu(QStringLiteral("mnuWindow"))->aboutToShow();
     EXPECT_EQ(mdi.Menu(QStringLiteral("mnuWindow"))->actions().size(), 2 + 1 + 2);
+}
+
+// Opens a plain window of that size through ShowForm, maximised when asked.
+QWidget* openWindow(const QString& name, QSize minimum, bool maximised)
+{
+    auto* form = new QWidget;
+    form->setObjectName(name);
+    form->setWindowTitle(name);
+    form->setMinimumSize(minimum);
+    form->resize(minimum);
+    modAppPublic::ShowForm(form);
+    if (maximised)
+        modForms::FrameOf(form)->showMaximized();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+TEST_P(MainWindowTest, PopupOpensAtItsOwnSizeInFrontOfAMaximisedOpenerWhichIsActiveAgainWhenItCloses)
+{
+    frmMDI& mdi = load();
+    mdi.setWindowState(Qt::WindowNoState);
+    mdi.resize(1000, 700);
+    mdi.show();
+    for (const bool tellsAtDeletion : {false, true}) {
+        SCOPED_TRACE(tellsAtDeletion ? "the pop-up tells its opener as it is deleted" : "the pop-up tells its opener first");
+        modForms::RegisterForm(QStringLiteral("frmAddressLines"),
+                               [tellsAtDeletion] { return new FixedPopup(tellsAtDeletion); });
+        QWidget* other = openWindow(QStringLiteral("frmOther"), {400, 300}, true);
+        auto* opener = new PopupOpener;
+        opener->setObjectName(QStringLiteral("frmOpener"));
+        modAppPublic::ShowForm(opener);
+        QMdiSubWindow* openerFrame = qobject_cast<QMdiSubWindow*>(modForms::FrameOf(opener));
+        ASSERT_NE(openerFrame, nullptr);
+        openerFrame->showMaximized();
+        mdi.mdiArea()->setActiveSubWindow(openerFrame);
+
+        auto* popup = qobject_cast<FixedPopup*>(modPopups::NewPopup(QStringLiteral("frmAddressLines"), opener));
+        ASSERT_NE(popup, nullptr);
+        modPopups::ShowPopup(popup);
+        QCoreApplication::processEvents();
+        QMdiSubWindow* popupFrame = mdi.mdiArea()->activeSubWindow();
+        ASSERT_NE(popupFrame, nullptr);
+        EXPECT_EQ(popupFrame->widget(), popup) << "the pop-up is in front";
+        EXPECT_FALSE(popupFrame->isMaximized());
+        EXPECT_EQ(popup->size(), QSize(300, 180));
+        EXPECT_TRUE(openerFrame->isMaximized()) << "the opener stays as it was behind the pop-up";
+        EXPECT_EQ(mdi.mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), popupFrame);
+        EXPECT_FALSE(opener->isEnabled());
+
+        QTest::mouseClick(popup->cmdCancel, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opener->hidden, 1);
+        EXPECT_TRUE(opener->isEnabled());
+        EXPECT_EQ(mdi.mdiArea()->activeSubWindow(), openerFrame) << "the opener, not another window, is active";
+        EXPECT_TRUE(openerFrame->isMaximized());
+        EXPECT_EQ(mdi.mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), openerFrame);
+        modForms::CloseForm(opener);
+        modForms::CloseForm(other);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_P(MainWindowTest, WindowMenuKeepsTheMainWindowsSizeAndEveryWindowsMinimum)
+{
+    frmMDI& mdi = load();
+    mdi.setWindowState(Qt::WindowNoState);
+    mdi.resize(1000, 700);
+    mdi.show();
+    QCoreApplication::processEvents();
+    const QSize mainSize = mdi.size();
+    const QRect inside = mdi.mdiArea()->viewport()->rect();
+    // Windows with a minimum larger than their share of the area, one maximised, one without a layout's size hint.
+    QList<QWidget*> forms;
+    for (int i = 0; i < 3; ++i)
+        forms << openWindow(QStringLiteral("frmWide%1").arg(i), {700, 450}, i == 2);
+    struct Step {
+        const char* what;
+        int index;
+    };
+    for (const Step& step : {Step{"Arrange Icons", 1}, Step{"Cascade", 0}, Step{"Arrange Icons again", 1}}) {
+        SCOPED_TRACE(step.what);
+        mdi.MenuItem("mnuWindowSub", step.index)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mdi.size(), mainSize) << "the main window keeps its size";
+        for (QWidget* form : forms) {
+            QWidget* frame = modForms::FrameOf(form);
+            EXPECT_FALSE(frame->isMaximized()) << form->objectName().toStdString();
+            EXPECT_GE(form->width(), 700) << form->objectName().toStdString();
+            EXPECT_GE(form->height(), 450) << form->objectName().toStdString();
+            EXPECT_TRUE(inside.contains(frame->geometry().topLeft())) << form->objectName().toStdString();
+        }
+    }
+    // Two small windows tile side by side without overlapping, inside the area.
+    for (QWidget* form : forms)
+        modForms::CloseForm(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* a = openWindow(QStringLiteral("frmSmallA"), {200, 150}, false);
+    QWidget* b = openWindow(QStringLiteral("frmSmallB"), {200, 150}, true);
+    mdi.MenuItem("mnuWindowSub", 1)->trigger();
+    QCoreApplication::processEvents();
+    const QRect ga = modForms::FrameOf(a)->geometry(), gb = modForms::FrameOf(b)->geometry();
+    EXPECT_FALSE(ga.intersects(gb));
+    EXPECT_TRUE(inside.contains(ga) && inside.contains(gb));
+    EXPECT_EQ(mdi.size(), mainSize);
 }
 
 struct ClosingCase {
