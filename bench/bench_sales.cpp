@@ -372,7 +372,7 @@ struct ProductsPage {
             std::fprintf(stderr, "no customer of band A\n");
             return;
         }
-        w->testState().setCustomer(customer);
+        w->CustomerState().setRecord(customer);
         w->LoadProductsAvail();
         // The generated company's sellable products (9,000 of its 10,000).
         ok = w->fgProductsAvail->rows() > 1000;

@@ -2,6 +2,7 @@
 // unloading, and the public members.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -172,7 +173,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 } // namespace
 
-frmSalesOrders::frmSalesOrders(QWidget* parent) : QWidget(parent)
+frmSalesOrders::frmSalesOrders(QWidget* parent)
+    : QWidget(parent), m_lines(std::make_unique<clsSalesOrderLines>()),
+      m_catalogue(std::make_unique<clsSalesCatalogue>([this](const QString& tag) { trace(tag); })),
+      m_customer(std::make_unique<clsSalesOrderCustomer>()), m_save(std::make_unique<clsSalesOrderSave>()),
+      mrsOrderSubLines(m_lines->recordsHolder()),
+      CalcVAT(m_lines->vatHolder()), StockLedger(m_save->stockHolder())
 {
     setObjectName(QStringLiteral("frmSalesOrders"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -409,10 +415,12 @@ void frmSalesOrders::buildWhatPage()
     fgProductsAvail = new FlexGrid(fraxProductsAvail);
     fgProductsAvail->setObjectName(QStringLiteral("fgProductsAvail"));
     fgProductsAvail->setGeometry(4, 30, 800, 126);
+    m_catalogue->setGrid(fgProductsAvail);
     fraxProductsInc = pageFrameEx(c1elProducts, "fraxProductsInc", 0, 0, 810, 160);
     fgProductsOrdered = new FlexGrid(fraxProductsInc);
     fgProductsOrdered->setObjectName(QStringLiteral("fgProductsOrdered"));
     fgProductsOrdered->setGeometry(4, 4, 800, 150);
+    m_lines->setGrid(fgProductsOrdered);
     c1elProducts->addWidget(fraxProductsAvail);
     c1elProducts->addWidget(fraxProductsInc);
     connect(fraxProductsAvail, &ZqFrameEx::Resize, this, [this] { fraxProductsAvail_Resize(); });
@@ -505,6 +513,10 @@ QWidget* frmSalesOrders::frameWindow() const
 
 bool frmSalesOrders::windowIsMinimised() const { return frameWindow()->isMinimized(); }
 
+bool frmSalesOrders::LinesChanged() const { return m_lines->linesChanged(); }
+
+void frmSalesOrders::setLinesChanged(bool v) { m_lines->setLinesChanged(v); }
+
 bool frmSalesOrders::PageReady(const QString& Page) const
 {
     if (Page == QLatin1String("OrderWho"))
@@ -524,10 +536,10 @@ bool frmSalesOrders::PageReady(const QString& Page) const
 
 QString frmSalesOrders::OrderFormatted() const
 {
-    const qlonglong n = mstrOrderNumber.trimmed().toLongLong();
+    const qlonglong n = OrderNumber().trimmed().toLongLong();
     const QString digits = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
     return digits.left(digits.size() - 6) + u'-' + digits.right(6) + u'-'
-           + QStringLiteral("%1").arg(int(mintOrderSubId), 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1").arg(int(m_save->orderSubId()), 2, 10, QLatin1Char('0'));
 }
 
 Money frmSalesOrders::StockLedgerValue(const QString& ProductCode, Money Quantity)
@@ -615,8 +627,9 @@ void frmSalesOrders::Form_Activate()
         trace(QStringLiteral(": F_A"));
         if (!mblnActivated)
             frameWindow()->showMaximized();
-        if (!mstrOrderNumber.isEmpty() && mrsCustomer && !mrsCustomer->BOF() && !mrsCustomer->Eof()
-            && modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Status")).Value()) > 1) {
+        const ado::RecordsetPtr& customer = m_customer->record();
+        if (!OrderNumber().isEmpty() && customer && !customer->BOF() && !customer->Eof()
+            && modDatabase::NullToLong(customer->Fields(QStringLiteral("Status")).Value()) > 1) {
             QString prompt = lgs(QStringLiteral("Order0069"), QStringLiteral("The customer account is not active."));
             LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
             if (mintEditMode == 0) {
@@ -641,7 +654,7 @@ void frmSalesOrders::Form_Activate()
                 Unload();
                 return;
             }
-            mcurLoadedLinesValue = Money();
+            forgetLoadedLinesValue();
         }
         if (mblnActivated)
             return;
@@ -688,16 +701,16 @@ void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
     modActionGuard::Run(*this, "Form_QueryUnload", [&] {
         trace(QStringLiteral(": F_QU"));
         if (!dbsOrder->Recordset() || mintEditMode != 0 || UnloadMode == vbFormCode) {
-            mblnLinesChanged = false;
+            m_lines->setLinesChanged(false);
             return;
         }
-        if (!dbsOrder->DataChanged() && !dbsOrderSub->DataChanged() && !mblnLinesChanged)
+        if (!dbsOrder->DataChanged() && !dbsOrderSub->DataChanged() && !m_lines->linesChanged())
             return;
         QWidget* frame = frameWindow();
         if (frame->isMinimized())
             frame->showNormal();
         frame->raise();
-        if (mstrOrderNumber.isEmpty()) {
+        if (OrderNumber().isEmpty()) {
             QString prompt = lgs(QStringLiteral("MsgCancelOrder"), QStringLiteral("Are you sure you want to cancel this Order?"));
             if (LDXForm->MsgBoxZq(prompt, MessageRoutine::YesNo | MessageRoutine::Exclamation) == MessageRoutine::No) {
                 Cancel = true;
@@ -721,7 +734,7 @@ void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
                 return;
             }
         }
-        mblnLinesChanged = false;
+        m_lines->setLinesChanged(false);
     });
 }
 
@@ -734,7 +747,7 @@ void frmSalesOrders::Form_Unload()
         modRegFunctions::OpenOrCreateRegKey(Registry::Root::CurrentUser,
                                             modAppPublic::ProgramKey(modAppPublic::ProgramTitle()),
                                             modRegFunctions::KEY_ALL_ACCESS_USED, key);
-        modRegFunctions::SetRegString(key, QStringLiteral("Products Sort By"), mstrProductsSortBy);
+        modRegFunctions::SetRegString(key, QStringLiteral("Products Sort By"), m_catalogue->sortBy());
     });
     emit Unloaded();
 }

@@ -7,19 +7,56 @@
 // on the left, the caption strip on top, the summary strip above the pages
 // and Cancel / Back / Next below them.
 //
-// Units: frmSalesOrders.cpp (controls, load, activation, closing, public
-// members), frmSalesOrdersPages.cpp (pages and navigation, the balance
-// query), frmSalesOrdersLayout.cpp (side bar, captions, summary, layout),
-// frmSalesOrdersCustomer.cpp (customer page, buyers, pop-ups, PO date),
-// frmSalesOrdersDelivery.cpp (delivery page), frmSalesOrdersCredit.cpp
-// (credit hold and credit limit checks), frmSalesOrdersStatus.cpp (status
-// page), frmSalesOrdersChecks.cpp (page checks), frmSalesOrdersRows.cpp
-// (the rows the save writes), frmSalesOrdersHandlers.cpp (the binding
-// sources' read and save handlers), frmSalesOrdersStock.cpp (the stock
-// check and the stock ledger of the save), frmSalesOrdersSave.cpp (the
-// save), frmSalesOrdersPostings.cpp (vouchers and stock issue of a completion),
-// frmSalesOrdersOpen.cpp (opening a stored delivery), frmSalesOrdersDocuments.cpp
-// (the documents after a save, View Documents, View Returns, the document source).
+// The shape (the returns and purchase order windows follow it): a wizard
+// window over parts that own their state. The window keeps the navigation
+// (current page, which pages are set up, edit mode, stored status), the
+// widgets of its pages and the public members other code calls; each part
+// is a class of its own in this folder with a narrow interface, made by the
+// window before anything else, and knows at most the one grid it fills. The
+// window's units read a part's state through its members and change it only
+// through them; a public variable the window must keep (mrsOrderSubLines,
+// CalcVAT, StockLedger) is a reference into its part.
+//
+// Parts (what each owns):
+//   clsSalesOrderLines     the lines grid's rows and their totals: the lines
+//                          recordset, the VAT calculator, line values, VAT,
+//                          weights, the freight bands and the freight of a
+//                          weight, the common VAT code, the lines' flags.
+//   clsSalesCatalogue      the product catalogue grid: loading it for a price
+//                          band, its rows, sorting and sort preference, the
+//                          painted current row, the texts kept between loads.
+//   clsSalesOrderCustomer  the customer and delivery pages' state: the
+//                          customer record, the buyer memory, the delivery
+//                          country and destination type, the balance query.
+//   clsSalesOrderSave      what the save keeps between its steps: the order,
+//                          delivery and invoice numbers (drawn and given up
+//                          again), the stock ledger and the lines' stock
+//                          check, payment terms and due date, external notes.
+//
+// Units of the window (what each owns):
+//   frmSalesOrders.cpp           controls, load, activation, closing, public
+//                                members; the parts are made here.
+//   frmSalesOrdersPages.cpp      pages and navigation (current page, pages
+//                                set up), Back / Next / Cancel, P.O. options.
+//   frmSalesOrdersLayout.cpp     side bar, captions, summary, layout.
+//   frmSalesOrdersCustomer.cpp   customer page, buyers, pop-ups, PO date.
+//   frmSalesOrdersDelivery.cpp   delivery page.
+//   frmSalesOrdersCredit.cpp     credit hold and credit limit checks.
+//   frmSalesOrdersProducts.cpp   the catalogue's widgets and events.
+//   frmSalesOrdersLines.cpp      the lines grid's columns, edits and focus.
+//   frmSalesOrdersAdd.cpp        adding a product, a line's VAT code and rate.
+//   frmSalesOrdersTotals.cpp     the totals boxes and the freight box.
+//   frmSalesOrdersStatus.cpp     status page.
+//   frmSalesOrdersChecks.cpp     page checks.
+//   frmSalesOrdersRows.cpp       the rows the save writes.
+//   frmSalesOrdersHandlers.cpp   the binding sources' read and save handlers.
+//   frmSalesOrdersStock.cpp      the stock check's messages and marks.
+//   frmSalesOrdersSave.cpp       the save's steps, its transaction, what follows.
+//   frmSalesOrdersPostings.cpp   vouchers and stock issue of a completion.
+//   frmSalesOrdersOpen.cpp       opening a stored delivery (edit mode, stored
+//                                status, external-order flags).
+//   frmSalesOrdersDocuments.cpp  the documents after a save, View Documents,
+//                                View Returns, the document source.
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have
@@ -31,6 +68,10 @@
 #include "documents/IDocumentSource.h"
 #include "ledger/IStockLedgerOwner.h"
 #include "platform/ado/Recordset.h"
+#include "sales/clsSalesCatalogue.h"
+#include "sales/clsSalesOrderCustomer.h"
+#include "sales/clsSalesOrderSave.h"
+#include "sales/clsSalesOrderLines.h"
 
 #include <QDate>
 #include <QPointer>
@@ -96,6 +137,13 @@ class frmSalesOrders : public QWidget,
     Q_PROPERTY(int mOrderLanguage MEMBER mOrderLanguage)
     Q_PROPERTY(QObject* PopupForm READ PopupForm WRITE setPopupForm)
 
+    // The parts that own the window's state, made first: the public
+    // variables below refer into them.
+    std::unique_ptr<clsSalesOrderLines> m_lines;
+    std::unique_ptr<clsSalesCatalogue> m_catalogue;
+    std::unique_ptr<clsSalesOrderCustomer> m_customer;
+    std::unique_ptr<clsSalesOrderSave> m_save;
+
 public:
     explicit frmSalesOrders(QWidget* parent = nullptr);
     ~frmSalesOrders() override;
@@ -103,20 +151,22 @@ public:
     // --- public members, in the order of the window's interface --------------
     Q_INVOKABLE int GetOrderStatus_Current();
     Q_INVOKABLE int GetOrderStatus_Original();
-    QString InvoiceNumber() const { return mstrInvoiceNumber; }
+    QString InvoiceNumber() const { return m_save->invoiceNumber(); }
     // "00-000000" of the order number, "-", "00" of the delivery number.
     QString OrderFormatted() const;
     Q_INVOKABLE bool OpenExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
-    QString OrderNumber() const { return mstrOrderNumber; }
-    int OrderSubId() const { return mintOrderSubId; }
+    QString OrderNumber() const { return m_save->orderNumber(); }
+    int OrderSubId() const { return m_save->orderSubId(); }
     Q_INVOKABLE void PopulateCustomers(const QString& Account, bool Refresh);
     Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
     bool CustomerAllowsAutoEmails() const;
 
     // --- public variables --------------------------------------------------------
-    ado::RecordsetPtr mrsOrderSubLines;
-    std::unique_ptr<clsCalcVAT> CalcVAT;
-    std::unique_ptr<clsStockLedger> StockLedger;
+    // The lines part's recordset and VAT calculator.
+    ado::RecordsetPtr& mrsOrderSubLines;
+    std::unique_ptr<clsCalcVAT>& CalcVAT;
+    // The save part's stock ledger.
+    std::unique_ptr<clsStockLedger>& StockLedger;
     QWidget* ParentForm() const { return m_parentForm; }
     // Follows the opener: its unload (an accepted close) or destruction
     // clears ParentForm.
@@ -175,7 +225,7 @@ public:
     // The frame of a page: "frax" + its key.
     QWidget* pageFrame(const QString& Page) const;
     // The balance query of the status page (null before it is first opened).
-    ado::RecordsetPtr AccountBalance() const { return mrsAccountBalance; }
+    ado::RecordsetPtr AccountBalance() const { return m_customer->balanceQuery(); }
 
     // --- side bar, captions, summary, layout -----------------------------------------------
     void TaskClick(Task* task);
@@ -211,7 +261,7 @@ public:
     void zqddWarehouse_Click(int Reason);
     void txtDeliveryAddress_Change();
     // The delivery country the chosen address gives.
-    QString DeliveryCountry() const { return mstrDeliveryCountry; }
+    QString DeliveryCountry() const { return m_customer->deliveryCountry(); }
 
     // --- credit checks ----------------------------------------------------------------------------
     bool IsOnCreditHold(bool Warn);
@@ -225,7 +275,7 @@ public:
     void LoadProductsAvail();
     // What a load reads once (prices of the band, product groups, the
     // products' texts, field positions).
-    struct CatalogueLookups;
+    using CatalogueLookups = clsSalesCatalogue::Lookups;
     // Writes data row Row from the current product (its texts as the load
     // read them); PickGroup is the product's pick-group detail row or nothing.
     void WriteProductsAvailRow(int Row, ado::Recordset& Products, CatalogueLookups& Lookups,
@@ -255,8 +305,8 @@ public:
     void zqnoFreightCost_LostFocus();
     void zqnoFreightCost_KeyDown(int& KeyCode);
     void zqnoFreightCost_Validate();
-    bool PricesIncVAT() const { return mblnPricesIncVAT; }
-    bool FreightEdited() const { return mblnFreightEdited; }
+    bool PricesIncVAT() const;
+    bool FreightEdited() const;
 
     // --- ordered lines grid (frmSalesOrdersLines.cpp) ---------------------------------------
     void InitProductsOrdered(bool ClearLines);
@@ -301,8 +351,8 @@ public:
     int GetInvoiceType();
     // Adds the typed note of an external order (nothing when blank) and sends it.
     void SaveOrder_Notes();
-    QVariant DueDate() const { return mvarDueDate; }
-    QVariant PaymentTermsText() const { return mvarPaymentTermsText; }
+    QVariant DueDate() const { return m_save->dueDate(); }
+    QVariant PaymentTermsText() const { return m_save->paymentTermsText(); }
 
     // --- binding-source handlers (frmSalesOrdersHandlers.cpp) -----------------------------------
     void dbsOrder_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
@@ -316,8 +366,14 @@ public:
     bool PageReady(const QString& Page) const;
     int CostCentreRule() const { return mlngCostCentreRule; }
     int ProjectRule() const { return mlngProjectRule; }
-    bool LinesChanged() const { return mblnLinesChanged; }
-    void setLinesChanged(bool v) { mblnLinesChanged = v; }
+    bool LinesChanged() const;
+    void setLinesChanged(bool v);
+
+    // --- the parts -------------------------------------------------------------------------------
+    clsSalesOrderLines& OrderLines() const { return *m_lines; }
+    clsSalesCatalogue& Catalogue() const { return *m_catalogue; }
+    clsSalesOrderCustomer& CustomerState() const { return *m_customer; }
+    clsSalesOrderSave& OrderSave() const { return *m_save; }
 
     // --- controls of the window as a whole ---------------------------------------------------
     TasksSideBar* tasksSideBar = nullptr; // objectName "TasksSideBar"
@@ -461,6 +517,9 @@ private:
     void trace(const QString& tag) const;
     QString lgs(const QString& key, const QString& english, int suffix = 0, const QString& sub1 = {},
                 const QString& sub2 = {}) const;
+    // A page set up again when next shown; every page.
+    void resetPage(const QString& Page);
+    void resetPages();
     // InitialisePage without its own error handling (errors reach the caller).
     void setUpPage(const QString& Page, bool IsDraft, bool NewDelivery);
     void openEmpty(DataBindingSource* source, const QString& table);
@@ -491,11 +550,6 @@ private:
     void addFailed(int Line, const QString& Description);
     // The filler row of the lines grid (its last row).
     int fillerRow() const;
-    // Colours of a line: grey for a quantity of exactly "0", else window text.
-    void paintLineText(int Row);
-    void tintLine(int Row, bool On);
-    // The cell text of a line by column key.
-    QString lineText(int Row, const QString& Key) const;
     // Shows a message of the window (exclamation unless other buttons are given).
     int message(QString prompt, int buttons = 0);
     QString customerAccount() const;
@@ -518,6 +572,8 @@ private:
     void buildOpenControls();
     void loadExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode);
     void fillOrderedLines();
+    // The stored lines' value has been checked against the totals.
+    void forgetLoadedLinesValue();
     bool documentExternalOrder() const override { return mblnExternalOrder; }
     int documentOrderLanguage() const override { return mOrderLanguage; }
 
@@ -544,74 +600,21 @@ private:
     std::map<int, ZqLabel*> m_info;
 
     // Window state (all start zero, empty or null).
-    QString mstrOrderNumber;
-    int16_t mintOrderSubId = 0;
-    QString mstrInvoiceNumber;
     int mintEditMode = 0;
     QString mstrCurrentPage;
     bool mblnWhoReady = false, mblnWhereReady = false, mblnWhatReady = false, mblnStatusReady = false;
     QPointer<QObject> mfrmPopup;
     QString mstrPopupName; // the form name of the last pop-up, until PopupHidden
-    QString strLastBuyer;
-    QString mstrUnlistedBuyer; // the stored buyer the list cannot show, kept on save
-    QString mstrBalanceError;
-    ado::RecordsetPtr mrsCustomer;
-    // While a stored order opens: its account, and the customer record read
-    // for the customer list, taken over by the first choice of that account.
-    QString mstrOpeningAccount;
-    ado::RecordsetPtr mrsOpeningCustomer;
-    ado::RecordsetPtr mrsAccountBalance;
-    ado::RecordsetPtr mrsFreightCharges;
     ado::RecordsetPtr mrsReturns;
     QPointer<QWidget> mfrmReturnsEnquiry;
-    ado::RecordsetPtr mrsOrderSubNotes;
     ado::RecordsetPtr mrsPrevOrderSub;
-    QVariant mvarDueDate, mvarPaymentTermsText;
     int mlngCostCentreRule = 0;
     int mlngProjectRule = 0;
-    QString mstrDeliveryCountry;
-    int mlngDestinationType = 0;
-    bool mblnPricesIncVAT = false;
-    bool mblnLinesChanged = false;
-    bool mblnFreightEdited = false;
     Money mcurLoadedLinesValue;
-    QString mstrProductsSortBy;
-    bool mblnAddedFromSearch = false, mblnReturnToSearch = false;
     int mlngOpenedExisting = 0;
     int mintOrderStatusOriginal = 0;
-    int mlngAvailRow = -1; // the catalogue row painted as current
     bool mblnActivated = false;
 
-public:
-    // Test hooks for state that only later parts of the window write.
-    struct TestState {
-        frmSalesOrders* w;
-        void setOrderNumber(const QString& n) { w->mstrOrderNumber = n; }
-        void setOrderSubId(int id) { w->mintOrderSubId = int16_t(id); }
-        void setEditMode(int mode) { w->mintEditMode = mode; }
-        void setExternalOrder(bool on) { w->mblnExternalOrder = on; }
-        void setCustomer(ado::RecordsetPtr rs) { w->mrsCustomer = std::move(rs); }
-        ado::RecordsetPtr customer() const { return w->mrsCustomer; }
-        void setExtOrderNonQLA(bool on) { w->mblnExtOrderNonQLA = on; }
-        void setFreightEdited(bool on) { w->mblnFreightEdited = on; }
-        bool whatReady() const { return w->mblnWhatReady; }
-        void setWhatReady(bool on) { w->mblnWhatReady = on; }
-        QString lastBuyer() const { return w->strLastBuyer; }
-        void setAccountBalance(ado::RecordsetPtr rs) { w->mrsAccountBalance = std::move(rs); }
-        void setCostCentreRule(int rule) { w->mlngCostCentreRule = rule; }
-        void setLoadedLinesValue(Money v) { w->mcurLoadedLinesValue = v; }
-        void setProductsSortBy(const QString& s) { w->mstrProductsSortBy = s; }
-        int destinationType() const { return w->mlngDestinationType; }
-        void setPricesIncVAT(bool on) { w->mblnPricesIncVAT = on; }
-        void setDestinationType(int t) { w->mlngDestinationType = t; }
-        void setDeliveryCountry(const QString& c) { w->mstrDeliveryCountry = c; }
-        void setStoredStatus(int status) { w->mintOrderStatusOriginal = status; }
-        QString productsSortBy() const { return w->mstrProductsSortBy; }
-        bool addedFromSearch() const { return w->mblnAddedFromSearch; }
-        void setAddedFromSearch(bool on) { w->mblnAddedFromSearch = on; }
-        bool returnToSearch() const { return w->mblnReturnToSearch; }
-        ado::RecordsetPtr freightCharges() const { return w->mrsFreightCharges; }
-        void setOpenedExisting(int on) { w->mlngOpenedExisting = on; }
-    };
-    TestState testState() { return TestState{this}; }
+    // Tests set the window's own state (edit mode, stored status, ...) through it.
+    friend class SalesOrderTestAccess;
 };

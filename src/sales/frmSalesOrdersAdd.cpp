@@ -4,6 +4,7 @@
 // line, and the delivery's total VAT code.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
@@ -55,7 +56,7 @@ void frmSalesOrders::cmdAddToOrder_Click()
         }
         zqtxtProduct->setText(QString());
         if (fromSearch) {
-            mblnAddedFromSearch = true;
+            m_lines->setAddedFromSearch(true);
             fgProductsOrdered->setFocus();
             if (fgProductsOrdered->row() >= 1) {
                 fgProductsOrdered->editCell();
@@ -96,9 +97,9 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
             line = r;
     if (line >= 0) {
         // Errors while raising a quantity reach the caller.
-        const Money qty = modDatabase::BlankToCurrency(lineText(line, Qty));
+        const Money qty = modDatabase::BlankToCurrency(m_lines->text(line, Qty));
         fg.setTextMatrix(line, fg.colIndex(Qty), (qty + Money::fromInt(1)).toPlainString());
-        paintLineText(line);
+        m_lines->paintLineText(line);
     } else {
         fgProductsOrdered_AfterRowColChange(fg.row(), fg.col(), -1, -1);
         fg.selectionModel()->clearCurrentIndex();
@@ -122,9 +123,9 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
                 else if (key == QLatin1String("Sales_Price") && !value.isEmpty())
                     price = Money::fromString(value);
             }
-            if (incVat != mblnPricesIncVAT) {
+            if (incVat != m_lines->pricesIncVAT()) {
                 if (fg.rows() == 3) {
-                    mblnPricesIncVAT = incVat;
+                    m_lines->setPricesIncVAT(incVat);
                 } else {
                     fg.removeItem(line);
                     if (modLDX::IsECCountry(control(QStringLiteral("Country_Code"))))
@@ -142,7 +143,7 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
             fg.setTextMatrix(line, fg.colIndex(QStringLiteral("VAT_Code")), vatCode);
             fg.setTextMatrix(line, fg.colIndex(QStringLiteral("VAT_Rate")), rate.toPlainString());
             if (price) {
-                if (mblnPricesIncVAT) {
+                if (m_lines->pricesIncVAT()) {
                     fg.setTextMatrix(line, fg.colIndex(QStringLiteral("Unit_Price_Gross")), price->toPlainString());
                     const Money net = Money::multiplyRound({*price, Money::fromInt(100), Money::fromInt(Money::Scale)}, 2,
                                                            (Money::fromInt(100) + rate).raw());
@@ -152,7 +153,7 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
                 }
             }
             fg.setTextMatrix(line, fg.colIndex(Qty), QStringLiteral("1"));
-            paintLineText(line);
+            m_lines->paintLineText(line);
         } catch (const LdxError& e) {
             addFailed(line, e.description());
             return;
@@ -176,7 +177,7 @@ void frmSalesOrders::AddProductToOrder(const QString& ProductCode)
         for (ZqLabel* l : {lblCustAdd, lblDelivAdd, lblDelivEdit})
             l->hide();
     }
-    mblnLinesChanged = true;
+    m_lines->setLinesChanged(true);
 }
 
 void frmSalesOrders::addFailed(int Line, const QString& Description)
@@ -199,7 +200,8 @@ void frmSalesOrders::AddProductLine(int ProductGroupId, QString& VATCode, Money&
         VATCode.clear();
         if (modCacheLookup::FindEquals(*groups, QStringLiteral("Product_Group_Id"), ProductGroupId)) {
             static const char* const columns[3] = {"VAT_Code_Internal", "VAT_Code_Intra_EC", "VAT_Code_Non_EC"};
-            const int t = mlngDestinationType >= 0 && mlngDestinationType <= 2 ? mlngDestinationType : 0;
+            const int type = m_customer->destinationType();
+            const int t = type >= 0 && type <= 2 ? type : 0;
             VATCode = text(groups->Fields(QString::fromLatin1(columns[t])).Value()).trimmed();
         }
     }
@@ -220,24 +222,11 @@ void frmSalesOrders::AddProductLine(int ProductGroupId, QString& VATCode, Money&
 QString frmSalesOrders::GetTotalVATCode()
 {
     trace(QStringLiteral(": GTVC"));
-    QString candidate;
-    bool mixed = false;
-    const FlexGrid& fg = *fgProductsOrdered;
-    const int qtyCol = fg.colIndex(Qty), codeCol = fg.colIndex(QStringLiteral("VAT_Code"));
-    for (int r = fillerRow() - 1; r >= 1; --r) {
-        if (modDatabase::BlankToCurrency(fg.textMatrix(r, qtyCol)).isZero())
-            continue;
-        const QString code = fg.textMatrix(r, codeCol);
-        if (candidate.isEmpty())
-            candidate = code;
-        if (code != candidate) {
-            mixed = true;
-            break;
-        }
-    }
-    if (!mixed && !candidate.isEmpty())
-        return candidate;
+    // One code on every line with a quantity is the delivery's; else the mixed-rate code.
+    if (const QString common = m_lines->commonVATCode(); !common.isEmpty())
+        return common;
     static const char* const columns[3] = {"VAT_CODE_MIXED_INLAND", "VAT_CODE_MIXED_INTRA_EC", "VAT_CODE_MIXED_EXPORT"};
-    const int t = mlngDestinationType >= 0 && mlngDestinationType <= 2 ? mlngDestinationType : 0;
+    const int type = m_customer->destinationType();
+    const int t = type >= 0 && type <= 2 ? type : 0;
     return control(QString::fromLatin1(columns[t]));
 }

@@ -48,24 +48,10 @@ QVariant cachedValue(const QString& key, const QString& column)
 
 bool frmSalesOrders::customerOnHold()
 {
-    if (zqddCustomer->ListIndex() == -1)
-        return false;
-    if (!mrsCustomer || mrsCustomer->State() == ado::adStateClosed || mrsCustomer->BOF() || mrsCustomer->Eof())
-        return false;
-    const QVariant type = mrsCustomer->Fields(QStringLiteral("Credit_Type")).Value();
-    const QVariant hold = cachedValue(QStringLiteral("Control"), QStringLiteral("Credit_Hold_Credit_Type"));
-    if (modDatabase::IsNull(type) || modDatabase::IsNull(hold))
-        return false;
-    return text(type).trimmed() == text(hold).trimmed();
+    return zqddCustomer->ListIndex() != -1 && m_customer->onHold();
 }
 
-QVariant frmSalesOrders::customerLimit() const
-{
-    if (!mrsCustomer || mrsCustomer->State() == ado::adStateClosed || mrsCustomer->BOF() || mrsCustomer->Eof())
-        return QVariant();
-    const int index = mrsCustomer->Fields().indexOf(QStringLiteral("Credit_Limit"));
-    return index < 0 ? QVariant() : mrsCustomer->Fields(index).Value();
-}
+QVariant frmSalesOrders::customerLimit() const { return m_customer->creditLimit(); }
 
 bool frmSalesOrders::IsOnCreditHold(bool Warn)
 {
@@ -88,34 +74,30 @@ QString frmSalesOrders::chosenStatusName() const
 
 void frmSalesOrders::waitForBalance()
 {
-    if (!mrsAccountBalance) {
+    if (!m_customer->balanceQuery()) {
         try {
             openAccountBalance();
         } catch (const LdxError& e) {
-            // Kept in mstrBalanceError; the check reports it.
+            // Kept as the balance error; the check reports it.
             modTrace::Trace(windowTitle() + QStringLiteral(": balance query - ") + e.description());
         }
     }
-    if (mrsAccountBalance)
-        modDatabase::WaitForRecordset(*mrsAccountBalance);
+    m_customer->waitForBalance();
 }
 
 bool frmSalesOrders::balanceReady(Money& balance)
 {
     waitForBalance();
-    if (!mrsAccountBalance || mrsAccountBalance->State() == ado::adStateClosed) {
-        // The query failed: the check cannot pass on a balance it never read.
-        QString prompt = QStringLiteral("The customer's account balance could not be read.") + CrLf2
-                         + (mstrBalanceError.isEmpty() ? QStringLiteral("The balance query did not complete.") : mstrBalanceError);
-        modTrace::Trace(windowTitle() + QStringLiteral(": CCL - ") + prompt);
-        LDXForm->MsgBoxZq(prompt, MessageRoutine::Critical);
-        return false;
-    }
     // No row, or a Null balance, counts as a balance of 0.
-    balance = Money();
-    if (!mrsAccountBalance->BOF() && !mrsAccountBalance->Eof())
-        balance = orZero(mrsAccountBalance->Fields(QStringLiteral("ACCOUNTBALANCE")).Value());
-    return true;
+    if (m_customer->balance(balance))
+        return true;
+    // The query failed: the check cannot pass on a balance it never read.
+    const QString error = m_customer->balanceError();
+    QString prompt = QStringLiteral("The customer's account balance could not be read.") + CrLf2
+                     + (error.isEmpty() ? QStringLiteral("The balance query did not complete.") : error);
+    modTrace::Trace(windowTitle() + QStringLiteral(": CCL - ") + prompt);
+    LDXForm->MsgBoxZq(prompt, MessageRoutine::Critical);
+    return false;
 }
 
 QString frmSalesOrders::creditMessage(const QString& firstParagraph, const QVariant& limit, Money projected)

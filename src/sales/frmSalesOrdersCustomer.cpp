@@ -145,12 +145,11 @@ void frmSalesOrders::PopulateCustomers(const QString& Account, bool Refresh)
         trace(QStringLiteral(": PC"));
         zqddCustomer->setColumnList(QStringLiteral("Account_Name;Account;Cost_Centre"));
         ado::RecordsetPtr rs;
-        if (mstrOrderNumber.isEmpty()) {
+        if (OrderNumber().isEmpty()) {
             rs = modGetRS::GetRS(QStringLiteral("CustomersActive"), Refresh);
-        } else if (!mstrOpeningAccount.isEmpty()) {
+        } else if (m_customer->opening()) {
             // The order's customer record is the list's one row.
-            mrsOpeningCustomer = modLDX::GetAccount(mstrOpeningAccount, false, mintEditMode == 0);
-            rs = mrsOpeningCustomer->Clone();
+            rs = m_customer->readOpeningRecord(mintEditMode == 0)->Clone();
         } else {
             const QString own = modDatabase::OwnSchema();
             const QString sql = modDatabase::ConvertSQL(
@@ -162,7 +161,7 @@ void frmSalesOrders::PopulateCustomers(const QString& Account, bool Refresh)
             modTrace::Trace(sql);
             rs = std::make_shared<ado::Recordset>();
             ado::Command command(modDatabase::GetSharedConnection(), sql);
-            for (const QString& value : {modSession::SessionCompany(), mstrOrderNumber})
+            for (const QString& value : {modSession::SessionCompany(), OrderNumber()})
                 command.Parameters().Append(
                     ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 0, value));
             rs->Open(command, ado::adOpenStatic, ado::adLockReadOnly);
@@ -200,8 +199,8 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             }
         };
         if (Reason == ddcrChangedByUser) {
-            mblnWhatReady = false;
-            mstrUnlistedBuyer.clear();
+            resetPage(QStringLiteral("OrderWhat"));
+            m_customer->setUnlistedBuyer(QString());
         }
         try {
             zqddBuyer->setBoundValue(QVariant());
@@ -210,20 +209,17 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
                 return;
             }
 
-            if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed)
-                mrsCustomer->Close();
-            const bool opening = mrsOpeningCustomer && account == mstrOpeningAccount.trimmed();
-            mrsCustomer = opening ? mrsOpeningCustomer : modLDX::GetAccount(account, false, mintEditMode == 0);
-            mrsOpeningCustomer.reset();
+            m_customer->take(account, mintEditMode == 0);
+            const ado::RecordsetPtr& customer = m_customer->record();
             if (Reason == ddcrChangedByUser) {
-                if (mrsCustomer->Eof()) {
+                if (customer->Eof()) {
                     lock();
                     message(lgs(QStringLiteral("MsgAccountInvalid"), QStringLiteral("%1 is not a valid QLA Account."),
                                 tsNone, vbFormat(account, QStringLiteral("@.@@@@@@"))));
                     zqddCustomer->setBoundValue(QVariant());
                     return;
                 }
-                if (modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Status")).Value()) > 1) {
+                if (modDatabase::NullToLong(customer->Fields(QStringLiteral("Status")).Value()) > 1) {
                     lock();
                     message(lgs(QStringLiteral("Order0069"), QStringLiteral("The customer account is not active.")));
                     zqddCustomer->setBoundValue(QVariant());
@@ -246,9 +242,10 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
         if (mintEditMode == 0) // a read-only window shows the stored buyer name
             LoadBuyers();
 
-        const bool hasRow = !mrsCustomer->Eof();
+        const ado::RecordsetPtr& customer = m_customer->record();
+        const bool hasRow = !customer->Eof();
         auto field = [&](const char* name) {
-            return hasRow ? mrsCustomer->Fields(QString::fromLatin1(name)).Value() : QVariant();
+            return hasRow ? customer->Fields(QString::fromLatin1(name)).Value() : QVariant();
         };
         if (!mblnExtOrderNonQLA) {
             showText(txtCustContact, modCacheLookup::ReadTranslated(text(field("Contact_Name"))));
@@ -279,7 +276,7 @@ void frmSalesOrders::zqddCustomer_Click(int Reason)
             setCustomerCountry(modCacheLookup::ReadTranslated(text(stored("Country_Code"))));
         }
         txtInvoiceAddress->setCursorPosition(0); // the block shows from its first line
-        if (mstrOrderNumber.isEmpty() && mblnWhereReady)
+        if (OrderNumber().isEmpty() && mblnWhereReady)
             LoadDeliveryAddresses();
         UpdateSummary();
     });
@@ -350,10 +347,11 @@ void frmSalesOrders::LoadBuyers()
 void frmSalesOrders::zqddBuyer_Click(int Reason)
 {
     if (Reason == ddcrChangedByUser)
-        mstrUnlistedBuyer.clear();
+        m_customer->setUnlistedBuyer(QString());
     modActionGuard::Run(*this, "zqddBuyer_Click", [this] {
         const QString buyer = zqddBuyer->Text();
-        if (txtFAO->text() == strLastBuyer || strLastBuyer.isEmpty() || txtFAO->text().isEmpty())
+        const QString last = m_customer->lastBuyer();
+        if (txtFAO->text() == last || last.isEmpty() || txtFAO->text().isEmpty())
             txtFAO->setText(buyer);
         QLineEdit* const boxes[5] = {txtBuyerTelephone, txtBuyerTelephoneExt, txtBuyerMobile, txtBuyerFax, txtBuyerEmail};
         const QVariant id = zqddBuyer->BoundValue();
@@ -368,7 +366,7 @@ void frmSalesOrders::zqddBuyer_Click(int Reason)
                 showText(boxes[i], rs->Eof() ? QString() : text(rs->Fields(QString::fromLatin1(fields[i])).Value()));
         }
         UpdateSummary();
-        strLastBuyer = zqddBuyer->Text();
+        m_customer->setLastBuyer(zqddBuyer->Text());
     });
 }
 
@@ -518,17 +516,8 @@ void frmSalesOrders::c1PODate_Validate(bool& Cancel)
 
 bool frmSalesOrders::CustomerAllowsAutoEmails() const
 {
-    auto* self = const_cast<frmSalesOrders*>(this);
     try {
-        if (!mrsCustomer || mrsCustomer->State() == ado::adStateClosed) {
-            const QString account = customerAccount();
-            if (account.isEmpty())
-                return false;
-            self->mrsCustomer = modLDX::GetAccount(account, false, mintEditMode == 0);
-        }
-        if (!mrsCustomer || mrsCustomer->State() == ado::adStateClosed || mrsCustomer->BOF() || mrsCustomer->Eof())
-            return false;
-        return modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("SEND_AUTO_EMAILS")).Value()) == 1;
+        return m_customer->ensure(customerAccount(), mintEditMode == 0) && m_customer->allowsAutoEmails();
     } catch (const LdxError& e) {
         modTrace::Trace(windowTitle() + QStringLiteral(": CustomerAllowsAutoEmails: ") + e.description());
         return false;

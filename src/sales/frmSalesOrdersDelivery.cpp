@@ -3,6 +3,7 @@
 // delivery method and the warehouse.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
@@ -125,7 +126,7 @@ void frmSalesOrders::zqddDeliveryAddress_Click(int)
             }
         }
         txtDeliveryAddress->setCursorPosition(0);
-        mstrDeliveryCountry = country;
+        m_customer->setDeliveryCountry(country);
         refreshDestinationType();
     });
 }
@@ -185,9 +186,9 @@ void frmSalesOrders::lblDelivEdit_Click()
 void frmSalesOrders::zqddDeliveryMethod_Click(int Reason)
 {
     modActionGuard::Run(*this, "zqddDeliveryMethod_Click", [&] {
-        if (Reason != ddcrChangedByUser || mblnFreightEdited)
+        if (Reason != ddcrChangedByUser || m_lines->freightEdited())
             return;
-        if (mstrOrderNumber.isEmpty() && modDatabase::NullToLong(zqddDeliveryMethod->BoundValue()) == 1)
+        if (OrderNumber().isEmpty() && modDatabase::NullToLong(zqddDeliveryMethod->BoundValue()) == 1)
             zqnoFreightCost->setValue(0);
         CalcTotals();
     });

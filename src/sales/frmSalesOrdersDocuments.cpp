@@ -62,9 +62,7 @@ void frmSalesOrders::PrintDocument(int ReportId)
     }
     const QString skipped = QStringLiteral(": PD - document type ") + QString::number(ReportId)
                             + QStringLiteral(" not output: frmReportDest");
-    int copies = 0;
-    if (mrsCustomer && mrsCustomer->State() != ado::adStateClosed && !mrsCustomer->BOF() && !mrsCustomer->Eof())
-        copies = int(int16_t(modDatabase::NullToLong(mrsCustomer->Fields(QStringLiteral("Invoice_Copies")).Value())));
+    const int copies = m_customer->invoiceCopies();
     switch (frmReportDest::PrintAfterSave(*this, ReportId, copies)) {
     case modDocumentForms::RunResult::NotAvailable:
         trace(skipped + QStringLiteral(" is not available"));

@@ -69,9 +69,9 @@ bool frmSalesOrders::saveKeyField(const QString& Field, QVariant& Value) const
     if (Field == QLatin1String("COMPANY"))
         Value = modSession::SessionCompany();
     else if (Field == QLatin1String("ORDER_NUMBER"))
-        Value = mstrOrderNumber;
+        Value = OrderNumber();
     else if (Field == QLatin1String("ORDER_SUB_ID"))
-        Value = QVariant::fromValue(int16_t(mintOrderSubId));
+        Value = QVariant::fromValue(int16_t(m_save->orderSubId()));
     else
         return false;
     return true;
@@ -96,7 +96,8 @@ void frmSalesOrders::dbsOrder_DataSaveToSource(const QString& DataField, QVarian
         // buyers: its name stays as it came.
         if (mintEditMode == 0 && !mblnExternalOrder) {
             const QString chosen = zqddBuyer->Text();
-            Value = chosen.isEmpty() && !mstrUnlistedBuyer.isEmpty() ? mstrUnlistedBuyer : chosen;
+            const QString unlisted = m_customer->unlistedBuyer();
+            Value = chosen.isEmpty() && !unlisted.isEmpty() ? unlisted : chosen;
         }
     }
 }
@@ -107,7 +108,7 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
     if (field == QLatin1String("ORDER_NUMBER")) {
         // A new header row has no number yet: it takes none away.
         if (RetrieveDataReason == RDR_DisplayData)
-            mstrOrderNumber = text(Value).trimmed();
+            m_save->setOrderNumber(text(Value).trimmed());
     } else if (field == QLatin1String("ORDER_DATE")) {
         // A new order shows the date and the user its save will write.
         const bool fresh = blank(Value) && RetrieveDataReason == RDR_AddNewData;
@@ -140,7 +141,7 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
         }
     } else if (field == QLatin1String("BUYER_NAME")) {
         const QString name = text(Value).trimmed();
-        mstrUnlistedBuyer.clear();
+        m_customer->setUnlistedBuyer(QString());
         if (mintEditMode != 0 || name.isEmpty())
             return;
         // The account of the row being read: the customer dropdown may not
@@ -155,7 +156,7 @@ void frmSalesOrders::dbsOrder_DataReadFromSource(const QString& DataField, QVari
         if (!buyers->Eof() && modDatabase::NullToLong(buyers->Fields(QStringLiteral("Status")).Value()) == 1)
             zqddBuyer->setBoundValue(buyers->Fields(QStringLiteral("Buyer_id")).Value());
         else
-            mstrUnlistedBuyer = name;
+            m_customer->setUnlistedBuyer(name);
     }
 }
 
@@ -168,21 +169,21 @@ void frmSalesOrders::dbsOrderSub_DataSaveToSource(const QString& DataField, QVar
         return;
     const auto status = [this] { return GetOrderStatus_Current(); };
     if (field == QLatin1String("COUNTRY_CODE")) {
-        Value = mstrDeliveryCountry;
+        Value = m_customer->deliveryCountry();
     } else if (field == QLatin1String("CURRENCY")) {
         Value = cached(QStringLiteral("QLA_COMPANY"), QStringLiteral("QLA_CO_CURRENCY"));
     } else if (field == QLatin1String("INVOICE_TYPE")) {
         Value = int32_t(GetInvoiceType());
     } else if (field == QLatin1String("INVOICE_NUMBER")) {
         // No number yet is Null, so that numbered deliveries stay unique.
-        Value = mstrInvoiceNumber.isEmpty() ? modDatabase::Null() : QVariant(mstrInvoiceNumber);
+        Value = InvoiceNumber().isEmpty() ? modDatabase::Null() : QVariant(InvoiceNumber());
     } else if (field == QLatin1String("INVOICE_DATE")) {
         if (status() == Completed)
             Value = modDatabase::GetServerDateTime();
     } else if (field == QLatin1String("DUE_DATE")) {
-        Value = mvarDueDate;
+        Value = m_save->dueDate();
     } else if (field == QLatin1String("PAYMENT_TERMS")) {
-        Value = mvarPaymentTermsText;
+        Value = m_save->paymentTermsText();
     } else if (field == QLatin1String("ORDER_SUB_STATUS")) {
         Value = int32_t(status());
     } else if (field == QLatin1String("FREIGHT_VAT_RATE")) {
@@ -209,13 +210,13 @@ void frmSalesOrders::dbsOrderSub_DataReadFromSource(const QString& DataField, QV
         copyPreviousDelivery(DataField, Value);
     if (field == QLatin1String("ORDER_SUB_ID")) {
         if (!blank(Value))
-            mintOrderSubId = int16_t(modDatabase::NullToLong(Value));
+            m_save->setOrderSubId(int(modDatabase::NullToLong(Value)));
     } else if (field == QLatin1String("INVOICE_NUMBER")) {
-        mstrInvoiceNumber = text(Value).trimmed();
+        m_save->setInvoiceNumber(text(Value).trimmed());
     } else if (field == QLatin1String("DUE_DATE")) {
-        mvarDueDate = Value;
+        m_save->setDueDate(Value);
     } else if (field == QLatin1String("PAYMENT_TERMS")) {
-        mvarPaymentTermsText = Value;
+        m_save->setPaymentTermsText(Value);
     }
 }
 
@@ -223,7 +224,7 @@ void frmSalesOrders::copyPreviousDelivery(const QString& DataField, QVariant& Va
 {
     const QString field = DataField.toUpper();
     if (field == QLatin1String("ORDER_SUB_ID")) {
-        Value = QVariant::fromValue(int16_t(mintOrderSubId + 1));
+        Value = QVariant::fromValue(int16_t(m_save->orderSubId() + 1));
     } else if (field == QLatin1String("ORDER_SUB_STATUS")) {
         Value = int32_t(0);
     } else if (field == QLatin1String("DESPATCH_DATE") || field == QLatin1String("HOLD_REVIEW_DATE")

@@ -202,7 +202,7 @@ void frmSalesOrders::UpdateSummary()
     QString caption = lgs(QStringLiteral("LitSalesOrders"), QStringLiteral("Sales Orders"));
     if (!customer.isEmpty())
         caption += QStringLiteral(" - ") + customer;
-    if (!mstrOrderNumber.isEmpty())
+    if (!OrderNumber().isEmpty())
         caption += QStringLiteral(", ") + OrderFormatted();
     setWindowTitle(caption);
 }

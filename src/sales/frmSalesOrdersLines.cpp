@@ -4,6 +4,7 @@
 // lead back to the product search.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 #include "sales/modSalesLines.h"
 
@@ -47,7 +48,7 @@ const char* const LineKeys[22] = {
 
 } // namespace
 
-int frmSalesOrders::fillerRow() const { return fgProductsOrdered->rows() - 1; }
+int frmSalesOrders::fillerRow() const { return m_lines->fillerRow(); }
 
 // --- building ------------------------------------------------------------------------------
 
@@ -114,7 +115,7 @@ void frmSalesOrders::InitProductsOrdered(bool ClearLines)
     fg.selectionModel()->clearCurrentIndex();
     fg.setCell(FlexGrid::CellBackColor, filler, 0, filler, fg.cols() - 1, QVariant::fromValue(empty));
 
-    if (mstrOrderNumber.isEmpty())
+    if (OrderNumber().isEmpty())
         ResizeProductsOrdered(false);
     fg.setRedraw(true);
 }
@@ -157,40 +158,9 @@ void frmSalesOrders::ResizeProductsOrdered(bool HasComments)
     }
 }
 
-bool frmSalesOrders::IsCellEditable(int Row, int Col)
-{
-    FlexGrid& fg = *fgProductsOrdered;
-    if (Row < 1 || Col < 0)
-        return true;
-    if (Row >= fillerRow() || Col >= fg.cols() || fg.colHidden(Col))
-        return false;
-    const QString key = fg.colKey(Col);
-    if (key == Qty || key == Disc || key == Comments)
-        return true;
-    if (key == PriceNet)
-        return fg.textMatrix(Row, fg.colIndex(QStringLiteral("Allow_Order_Price"))) == QLatin1String("1");
-    return false;
-}
+bool frmSalesOrders::IsCellEditable(int Row, int Col) { return m_lines->isCellEditable(Row, Col); }
 
 // --- row appearance --------------------------------------------------------------------------
-
-void frmSalesOrders::paintLineText(int Row)
-{
-    FlexGrid& fg = *fgProductsOrdered;
-    const bool zero = fg.textMatrix(Row, fg.colIndex(Qty)) == QLatin1String("0");
-    fg.setCell(FlexGrid::CellForeColor, Row, 0, Row, fg.cols() - 1,
-               QVariant::fromValue(colour(modGraphics::SystemColour(zero ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT))));
-}
-
-void frmSalesOrders::tintLine(int Row, bool On)
-{
-    FlexGrid& fg = *fgProductsOrdered;
-    if (Row < 1 || Row >= fillerRow())
-        return;
-    fg.setCell(FlexGrid::CellBackColor, Row, 0, Row, fg.cols() - 1, QVariant::fromValue(On ? tint() : QColor()));
-    if (On && fg.col() >= 0)
-        fg.setCell(FlexGrid::CellBackColor, Row, fg.col(), Row, fg.col(), QVariant::fromValue(QColor()));
-}
 
 void frmSalesOrders::SelectOrderedLine(const QString& ProductCode)
 {
@@ -234,12 +204,12 @@ void frmSalesOrders::fgProductsOrdered_KeyDownEdit(int Row, int Col, int& KeyCod
     modActionGuard::Run(*this, "fgProductsOrdered_KeyDownEdit", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         if ((KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) && fg.isAncestorOf(QApplication::focusWidget())
-            && Row == fg.row() && Col == fg.col() && mblnAddedFromSearch) {
-            mblnReturnToSearch = true;
+            && Row == fg.row() && Col == fg.col() && m_lines->addedFromSearch()) {
+            m_lines->setReturnToSearch(true);
             zqtxtProduct->setFocus();
         } else if (KeyCode == Qt::Key_Tab && fg.colKey(Col) == Comments) {
             fg.setCol(fg.colIndex(Qty));
-            mblnReturnToSearch = true;
+            m_lines->setReturnToSearch(true);
             zqtxtProduct->setFocus();
             KeyCode = 0;
         }
@@ -273,14 +243,14 @@ void frmSalesOrders::fgProductsOrdered_AfterEdit(int Row, int Col)
     modActionGuard::Run(*this, "fgProductsOrdered_AfterEdit", [&] {
         FlexGrid& fg = *fgProductsOrdered;
         const QString key = fg.colKey(Col);
-        mblnLinesChanged = true;
+        m_lines->setLinesChanged(true);
         if (key == Qty || key == Disc) {
             fg.setTextMatrix(Row, Col, modDatabase::BlankToCurrency(fg.textMatrix(Row, Col)).toPlainString());
             if (key == Qty)
-                paintLineText(Row);
+                m_lines->paintLineText(Row);
         }
         CalcTotals();
-        mblnAddedFromSearch = false;
+        m_lines->setAddedFromSearch(false);
     });
 }
 
@@ -325,9 +295,9 @@ void frmSalesOrders::fgProductsOrdered_AfterRowColChange(int OldRow, int, int Ne
 {
     FlexGrid& fg = *fgProductsOrdered;
     if (NewRow != -1)
-        tintLine(NewRow, true);
+        m_lines->tintLine(NewRow, true);
     if (OldRow >= 1 && OldRow < fillerRow() && OldRow != NewRow)
-        tintLine(OldRow, false);
+        m_lines->tintLine(OldRow, false);
     if (OldRow == NewRow || NewRow < 1 || NewRow >= fillerRow())
         return;
     const QString code = fg.textMatrix(NewRow, fg.colIndex(Code));
@@ -369,9 +339,9 @@ void frmSalesOrders::fgProductsOrdered_KeyDown(int& KeyCode, int)
 
 void frmSalesOrders::fgProductsOrdered_GotFocus()
 {
-    if (!mblnReturnToSearch)
+    if (!m_lines->returnToSearch())
         return;
-    mblnReturnToSearch = false;
+    m_lines->setReturnToSearch(false);
     zqtxtProduct->setFocus();
 }
 

@@ -5,6 +5,7 @@
 // new window after a message.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -129,8 +130,8 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
         ~Normal() { frmSalesOrders::NormalPointer(); }
     } normal;
 
-    mstrOrderNumber = OrderNumber;
-    mintOrderSubId = int16_t(OrderSubId);
+    m_save->setOrderNumber(OrderNumber);
+    m_save->setOrderSubId(OrderSubId);
     mintEditMode = EditMode;
     ado::LockTypeEnum lock = EditMode != 0 ? ado::adLockReadOnly : ado::adLockBatchOptimistic;
 
@@ -176,14 +177,10 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
     {
         // The customer record is read once, for the list and the page.
         struct Opening {
-            frmSalesOrders* w;
-            ~Opening()
-            {
-                w->mstrOpeningAccount.clear();
-                w->mrsOpeningCustomer.reset();
-            }
-        } opening{this};
-        mstrOpeningAccount = text(header->Fields(QStringLiteral("Account")).Value());
+            clsSalesOrderCustomer& customer;
+            ~Opening() { customer.endOpening(); }
+        } opening{*m_customer};
+        m_customer->beginOpening(text(header->Fields(QStringLiteral("Account")).Value()));
         setUpPage(QStringLiteral("OrderWho"), status == 0, false);
         dbsOrder->setRecordset(header);
     }
@@ -198,29 +195,29 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
     dbsOrderSub->setRecordset(std::make_shared<ado::Recordset>());
     setUpPage(QStringLiteral("OrderWhere"), false, false);
     dbsOrderSub->setRecordset(delivery);
-    mintOrderSubId = int16_t(modDatabase::NullToLong(delivery->Fields(QStringLiteral("Order_Sub_Id")).Value()));
-    mstrInvoiceNumber = text(delivery->Fields(QStringLiteral("Invoice_Number")).Value()).trimmed();
-    mstrDeliveryCountry = text(delivery->Fields(QStringLiteral("Country_Code")).Value());
+    m_save->setOrderSubId(int(modDatabase::NullToLong(delivery->Fields(QStringLiteral("Order_Sub_Id")).Value())));
+    m_save->setInvoiceNumber(text(delivery->Fields(QStringLiteral("Invoice_Number")).Value()).trimmed());
+    m_customer->setDeliveryCountry(text(delivery->Fields(QStringLiteral("Country_Code")).Value()));
 
-    mrsOrderSubLines = openRows(QStringLiteral("Select * From ") + own + QStringLiteral(".Order_Sub_Lines") + deliveryWhere()
+    m_lines->setRecords(openRows(QStringLiteral("Select * From ") + own + QStringLiteral(".Order_Sub_Lines") + deliveryWhere()
                                     + QStringLiteral(" Order By Order_Line_Id"),
-                                deliveryKey, lock);
+                                deliveryKey, lock));
     setUpPage(QStringLiteral("OrderWhat"), false, false);
     fillOrderedLines();
 
     if (mblnExternalOrder) {
         txtOrderSubNotes->clear();
-        mrsOrderSubNotes = openRows(QStringLiteral("Select * From ") + own + QStringLiteral(".Order_Sub_Notes") + deliveryWhere()
+        m_save->setNotes(openRows(QStringLiteral("Select * From ") + own + QStringLiteral(".Order_Sub_Notes") + deliveryWhere()
                                         + QStringLiteral(" And Order_Note_Type = 1 Order By Order_Note_Id Desc"),
-                                    deliveryKey, lock);
+                                    deliveryKey, lock));
         const clsPublic* pub = GetSharedPublic();
         const QString format = (pub ? pub->GetShortDateFormat() : QStringLiteral("dd/mm/yy")) + QStringLiteral(" hh:mm");
         QStringList lines;
-        for (ado::Recordset& notes = *mrsOrderSubNotes; !notes.Eof(); notes.MoveNext())
+        for (ado::Recordset& notes = *m_save->notes(); !notes.Eof(); notes.MoveNext())
             lines << vbFormat(notes.Fields(QStringLiteral("date_added")).Value(), format) + QStringLiteral(": ")
                          + translated(text(notes.Fields(QStringLiteral("Comments")).Value()));
-        if (mrsOrderSubNotes->RecordCount() > 0)
-            mrsOrderSubNotes->MoveFirst();
+        if (m_save->notes()->RecordCount() > 0)
+            m_save->notes()->MoveFirst();
         txtOrderSubNotes->setPlainText(lines.join(u'\n'));
     }
 
@@ -255,6 +252,8 @@ void frmSalesOrders::loadExistingOrder(const QString& OrderNumber, int OrderSubI
     GoToPage(QStringLiteral("OrderWho"));
     mlngOpenedExisting = 1;
 }
+
+void frmSalesOrders::forgetLoadedLinesValue() { mcurLoadedLinesValue = Money(); }
 
 void frmSalesOrders::fillOrderedLines()
 {
@@ -343,7 +342,7 @@ void frmSalesOrders::fillOrderedLines()
             set(r, cComments, translated(comments));
             hasComments = true;
         }
-        mblnPricesIncVAT = !modDatabase::IsNull(gross);
+        m_lines->setPricesIncVAT(!modDatabase::IsNull(gross));
         mcurLoadedLinesValue += value;
     }
     if (lines.RecordCount() > 0)

@@ -3,6 +3,7 @@
 // options and the customer-balance query of the status page.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -24,7 +25,6 @@
 #include "core/modLDXSettings.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
-#include "ledger/clsCalcVAT.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Errors.h"
@@ -116,47 +116,25 @@ void frmSalesOrders::GoToPage(const QString& Page)
 
 void frmSalesOrders::openAccountBalance()
 {
-    const QString sql = QStringLiteral("Select ACCOUNTBALANCE From ") + modDatabase::OwnSchema()
-                        + QStringLiteral(".CUSTOMER_ACCOUNT_BALANCE Where COMPANY_NUMBER = ? and ACCOUNT_NUMBER = ?");
-    if (mrsAccountBalance) {
-        modDatabase::WaitForRecordset(*mrsAccountBalance);
-        if (mrsAccountBalance->State() != ado::adStateClosed)
-            mrsAccountBalance->Close();
-        mrsAccountBalance.reset();
-    }
-    modTrace::Trace(sql);
-    auto rs = std::make_shared<ado::Recordset>();
-    ado::Command command(modDatabase::GetSharedConnection(), sql);
-    command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 0,
-                                                              modSession::SessionCompany()));
-    const QVariant account = zqddCustomer->BoundValue();
-    command.Parameters().Append(ado::Command::CreateParameter(
-        {}, ado::adVarChar, ado::adParamInput, 0, modDatabase::IsNull(account) ? QVariant(QString()) : account));
-    mrsAccountBalance = rs;
-    mstrBalanceError.clear();
-    if (modGetRS::ForceSynchronous()) {
-        try {
-            rs->Open(command, ado::adOpenForwardOnly, ado::adLockReadOnly);
-        } catch (const LdxError& e) {
-            mstrBalanceError = QString::number(e.number()) + QStringLiteral(": ") + e.description();
-            throw;
-        }
-        return;
-    }
-    // The data layer's asynchronous open (a worker thread on its own
-    // connection) with the command's bound values. A failure reaches the
-    // shared connection's ExecuteComplete; the credit checks report it.
-    ado::Recordset* pending = rs.get();
-    connect(command.ActiveConnection(), &ado::Connection::ExecuteComplete, pending,
-            [this, pending](qint64, const ado::Error& error, int, const QString& text) {
-                if (pending == mrsAccountBalance.get() && error.isError()
-                    && text.contains(QLatin1String("CUSTOMER_ACCOUNT_BALANCE"), Qt::CaseInsensitive))
-                    mstrBalanceError = QString::number(error.Number) + QStringLiteral(": ") + error.Description;
-            });
-    rs->setActiveConnection(command.ActiveConnection());
-    rs->setCursorType(ado::adOpenForwardOnly);
-    rs->setLockType(ado::adLockReadOnly);
-    ado::AsyncOpen::start(*rs, command.CommandText(), command.boundValues());
+    m_customer->openBalance(modSession::SessionCompany(), zqddCustomer->BoundValue());
+}
+
+void frmSalesOrders::resetPage(const QString& Page)
+{
+    if (Page == QLatin1String("OrderWho"))
+        mblnWhoReady = false;
+    else if (Page == QLatin1String("OrderWhere"))
+        mblnWhereReady = false;
+    else if (Page == QLatin1String("OrderWhat"))
+        mblnWhatReady = false;
+    else if (Page == QLatin1String("OrderStatus"))
+        mblnStatusReady = false;
+}
+
+void frmSalesOrders::resetPages()
+{
+    for (const QString& page : pageOrder())
+        resetPage(page);
 }
 
 // --- InitialisePage ------------------------------------------------------------------
@@ -182,7 +160,7 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
         trace(QStringLiteral(": LDX - ") + Page);
         if (PageReady(Page))
             return;
-        const bool noNumber = mstrOrderNumber.isEmpty();
+        const bool noNumber = OrderNumber().isEmpty();
         const bool readOnly = mintEditMode != 0;
         PagePointer pointer(noNumber && Page != QLatin1String("OrderWhere"));
         auto enable = [](QWidget* w, bool on) { modAppPublic::EnableControl(w, on, false); };
@@ -198,7 +176,7 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
                 command.Parameters().Append(ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 0,
                                                                           modSession::SessionCompany()));
                 command.Parameters().Append(
-                    ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 0, mstrOrderNumber));
+                    ado::Command::CreateParameter({}, ado::adVarChar, ado::adParamInput, 0, OrderNumber()));
                 rs->Open(command, ado::adOpenStatic, ado::adLockBatchOptimistic);
                 dbsOrder->setRecordset(rs);
             } else if (!dbsOrder->Recordset()) {
@@ -305,22 +283,11 @@ void frmSalesOrders::setUpPage(const QString& Page, bool IsDraft, bool NewDelive
             mblnWhereReady = true;
         } else if (Page == QLatin1String("OrderWhat")) {
             if (!NewDelivery)
-                mlngDestinationType = modLDX::GetDestinationType(mstrDeliveryCountry, txtCustVATRegNo->text());
-            if (!mrsOrderSubLines || NewDelivery) {
-                auto rs = std::make_shared<ado::Recordset>();
-                const QString sql = QStringLiteral("Select * From ") + modDatabase::OwnSchema()
-                                    + QStringLiteral(".Order_Sub_Lines Where 1=2");
-                modTrace::Trace(sql);
-                rs->Open(sql, modDatabase::GetSharedConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic,
-                         ado::adCmdText);
-                mrsOrderSubLines = rs;
-            }
-            if (mintOrderSubId == 0)
-                mintOrderSubId = 1;
-            if (!CalcVAT)
-                CalcVAT = std::make_unique<clsCalcVAT>();
-            CalcVAT->RefreshData(clsCalcVAT::VATOrderSub, ado::adLockBatchOptimistic, modSession::SessionCompany(),
-                                 mstrOrderNumber, mintOrderSubId, QString());
+                m_customer->refreshDestinationType(txtCustVATRegNo->text());
+            if (!mrsOrderSubLines || NewDelivery)
+                m_lines->openEmptyRecords();
+            m_save->numberFirstDelivery();
+            m_lines->refreshVAT(modSession::SessionCompany(), OrderNumber(), m_save->orderSubId());
             if (!NewDelivery) {
                 if (readOnly || mblnExternalOrder) {
                     cmdAddToOrder->hide();
@@ -419,9 +386,9 @@ void frmSalesOrders::cmdCancel_Click()
         trace(QStringLiteral(": cmdCancel_Click"));
         const bool changed = dbsOrder->Recordset()
                              && (dbsOrder->DataChanged() || (dbsOrderSub->Recordset() && dbsOrderSub->DataChanged()));
-        if (mintEditMode == 0 && (changed || mblnLinesChanged)) {
+        if (mintEditMode == 0 && (changed || m_lines->linesChanged())) {
             int answer;
-            if (!mstrOrderNumber.isEmpty()) {
+            if (!OrderNumber().isEmpty()) {
                 answer = LDXForm->MsgBoxZqStd(ZqMsg_CancelConfirm);
             } else {
                 QString prompt = lgs(QStringLiteral("MsgCancelOrder"), QStringLiteral("Are you sure you want to cancel this Order?"));
@@ -431,7 +398,7 @@ void frmSalesOrders::cmdCancel_Click()
                 return;
             dbsOrder->Cancel();
             dbsOrderSub->Cancel();
-            mblnLinesChanged = false;
+            m_lines->setLinesChanged(false);
         }
         Unload();
     });

@@ -68,7 +68,7 @@ void frmSalesOrders::WriteInvoicePostings()
     ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
     posting.WriteDetail(lines.get(), freight, freightCode, CalcVAT->FreightAmount(), nullptr);
     modTrace::Trace(QStringLiteral("...Detail saved..."));
-    posting.WriteTotals(mlngDestinationType, total, Money::fromVariant(zqnoVAT->Value()));
+    posting.WriteTotals(m_customer->destinationType(), total, Money::fromVariant(zqnoVAT->Value()));
     modTrace::Trace(QStringLiteral("...Totals saved."));
 }
 
@@ -96,7 +96,7 @@ void frmSalesOrders::WriteStockIssue()
 {
     modTrace::Trace(QStringLiteral("Writing to Stock Ledger..."));
     StockLedger->setOrderNumber(OrderFormatted());
-    StockLedger->setVoucherNumber(mstrInvoiceNumber);
+    StockLedger->setVoucherNumber(InvoiceNumber());
     ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
     StockLedger->UpdateFromRs(*lines);
     modTrace::Trace(QStringLiteral("...Stock Ledger Saved."));

@@ -3,6 +3,7 @@
 // invoice type and the note of an external order.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
@@ -111,8 +112,8 @@ void frmSalesOrders::SaveOrder_Lines()
         const QString code = codes[qsizetype(added)];
         rs.AddNew();
         set(FCompany, company);
-        set(FOrder, mstrOrderNumber);
-        set(FSub, int(mintOrderSubId));
+        set(FOrder, OrderNumber());
+        set(FSub, int(m_save->orderSubId()));
         set(FCode, code);
         set(FQty, money(qty));
         set(FDisc, money(modDatabase::BlankToCurrency(cell(r, Disc))));
@@ -148,29 +149,27 @@ void frmSalesOrders::SetPaymentTermsAndDueDate()
 {
     ado::RecordsetPtr control = controlRow();
     const int rule = int(modDatabase::NullToLong(control->Fields(QStringLiteral("PAYMENT_TERMS_RULE")).Value()));
-    const QString terms = mrsCustomer && !mrsCustomer->Eof()
-                              ? text(mrsCustomer->Fields(QStringLiteral("Payment_Terms")).Value()).trimmed()
-                              : QString();
+    const QString terms = m_customer->paymentTerms();
     if (rule == 1 && GetOrderStatus_Current() != 5) {
         const QDate due = modLDX::GetDueDate(terms, modDatabase::GetServerDateTime());
-        mvarDueDate = QDateTime(due, QTime(0, 0));
-        mvarPaymentTermsText = lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon) + QStringLiteral(" ")
-                               + due.toString(modAppPublic::GetQLADateFormat());
+        m_save->setDueDate(QDateTime(due, QTime(0, 0)));
+        m_save->setPaymentTermsText(lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon) + QStringLiteral(" ")
+                               + due.toString(modAppPublic::GetQLADateFormat()));
     } else if (rule == 2) {
-        mvarPaymentTermsText = lgs(QStringLiteral("Ctrl0027"), QStringLiteral("Payment Terms"), tsColon) + QStringLiteral(" ")
-                               + modLDX::GetPaymentTermsName(terms);
+        m_save->setPaymentTermsText(lgs(QStringLiteral("Ctrl0027"), QStringLiteral("Payment Terms"), tsColon)
+                                    + QStringLiteral(" ") + modLDX::GetPaymentTermsName(terms));
     } else {
         QString literal = text(control->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).Value());
         if (const clsCharTranslation* t = GetSharedCharTranslation())
             literal = t->CharTranslateStr(literal, false);
-        mvarPaymentTermsText = literal;
+        m_save->setPaymentTermsText(literal);
     }
 }
 
 int frmSalesOrders::GetInvoiceType()
 {
     const QString home = text(controlRow()->Fields(QStringLiteral("Country_Code")).Value()).trimmed();
-    const QString delivery = mstrDeliveryCountry.trimmed();
+    const QString delivery = m_customer->deliveryCountry().trimmed();
     const QVariant vat = zqnoVAT->Value();
     const bool homeEC = modLDX::IsECCountry(home);
     if ((!vat.isNull() && Money::fromVariant(vat) > Money()) || delivery == home)
@@ -184,7 +183,7 @@ int frmSalesOrders::GetInvoiceType()
         return 1;
     bool goods = false, services = false;
     for (int r = fgProductsOrdered->fixedRows(); r < fillerRow(); ++r)
-        (lineText(r, QStringLiteral("Is_Service")) == QLatin1String("1") ? services : goods) = true;
+        (m_lines->text(r, QStringLiteral("Is_Service")) == QLatin1String("1") ? services : goods) = true;
     if (goods && services)
         return 2;
     return goods ? 6 : 7;
@@ -196,33 +195,5 @@ void frmSalesOrders::SaveOrder_Notes()
     const QString note = txtAddNote->text().trimmed();
     if (note.isEmpty())
         return;
-    const QString company = modSession::SessionCompany();
-    const QString notes = modDatabase::OwnSchema() + QStringLiteral(".Order_Sub_Notes");
-    if (!mrsOrderSubNotes) {
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(QStringLiteral("Select * From ") + notes + QStringLiteral(" Where 1=2"), modDatabase::GetSharedConnection(),
-                 ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
-        mrsOrderSubNotes = rs;
-    }
-    // The next id of the delivery's notes, read inside the save's transaction.
-    const QVariant last = modDatabase::DBGetField(
-        QStringLiteral("Select Max(Order_Note_Id) From ") + notes
-            + QStringLiteral(" Where Company = ? And Order_Number = ? And Order_Sub_Id = ?"),
-        {company, mstrOrderNumber, int(mintOrderSubId)});
-    QString comments = note;
-    if (const clsCharTranslation* t = GetSharedCharTranslation())
-        comments = t->CharTranslateStr(comments, true);
-    ado::Recordset& rs = *mrsOrderSubNotes;
-    rs.AddNew();
-    rs.Fields(QStringLiteral("Company")).setValue(company);
-    rs.Fields(QStringLiteral("Order_Number")).setValue(mstrOrderNumber);
-    rs.Fields(QStringLiteral("Order_Sub_Id")).setValue(int(mintOrderSubId));
-    rs.Fields(QStringLiteral("Order_Note_Type")).setValue(1);
-    rs.Fields(QStringLiteral("Order_Note_Id")).setValue(int(modDatabase::NullToLong(last)) + 1);
-    rs.Fields(QStringLiteral("date_added")).setValue(modDatabase::GetServerDateTime());
-    rs.Fields(QStringLiteral("Comments")).setValue(comments);
-    rs.Fields(QStringLiteral("order_sub_status")).setValue(GetOrderStatus_Current());
-    rs.Update();
-    modTrace::Trace(QStringLiteral("Save Order_Sub_Notes..."));
-    rs.UpdateBatch(ado::adAffectAll);
+    m_save->addNote(modSession::SessionCompany(), note, GetOrderStatus_Current());
 }

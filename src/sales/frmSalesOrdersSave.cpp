@@ -10,6 +10,7 @@
 // one rolls back and asks again.
 
 #include "sales/frmSalesOrders.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -116,22 +117,7 @@ bool frmSalesOrders::stockCountRefuses(int Stored, int Chosen, const std::functi
     return true;
 }
 
-bool frmSalesOrders::linesShort()
-{
-    // The ordered quantity per product: two lines of one product draw on one stock.
-    const QStringList& stocked = StockLedger->productList();
-    QHash<QString, Money> ordered;
-    ado::RecordsetPtr lines = mrsOrderSubLines->Clone();
-    for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
-        const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
-        if (stocked.contains(code))
-            ordered[code] += Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value());
-    }
-    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it)
-        if (StockLedger->InStock(it.key()) < it.value())
-            return true;
-    return false;
-}
+bool frmSalesOrders::linesShort() { return m_save->linesShort(mrsOrderSubLines); }
 
 bool frmSalesOrders::askLowStock(QString& Text, QString& Accepted)
 {
@@ -147,10 +133,10 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
 {
     trace(QStringLiteral(": SO"));
     SaveTransaction transaction;
-    bool drewOrder = false, drewInvoice = false;
+    m_save->keepDrawnNumbers();
     try {
         const int newStatus = GetOrderStatus_Current();
-        if (mstrOrderNumber.isEmpty() && newStatus == -100) {
+        if (OrderNumber().isEmpty() && newStatus == -100) {
             cmdCancel_Click();
             return false;
         }
@@ -223,35 +209,11 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         }
 
         SetPaymentTermsAndDueDate();
-        if (mstrOrderNumber.isEmpty()) {
-            modTrace::Trace(QStringLiteral("Obtain an Order/Invoice Number..."));
-            std::optional<QString> order = QStringLiteral("0"), invoice;
-            mstrOrderNumber = *order;
-            drewOrder = true;
-            if (newStatus == 100) {
-                invoice = QStringLiteral("0");
-                mstrInvoiceNumber = *invoice;
-                drewInvoice = true;
-            }
-            modLDX::AllocateOrderNumber(&order, &invoice, true);
-            mstrOrderNumber = *order;
-            if (newStatus == 100) {
-                mstrInvoiceNumber = *invoice;
-                SetPaymentTermsAndDueDate();
-            }
-        } else if (mstrInvoiceNumber.isEmpty()) {
-            modTrace::Trace(QStringLiteral("Obtain an Invoice Number..."));
-            if (newStatus == 100) {
-                std::optional<QString> invoice = QStringLiteral("0");
-                mstrInvoiceNumber = *invoice;
-                drewInvoice = true;
-                modLDX::AllocateOrderNumber(nullptr, &invoice, true);
-                mstrInvoiceNumber = *invoice;
-                SetPaymentTermsAndDueDate();
-            }
-        }
-        modTrace::Trace(QStringLiteral("Order Number ") + mstrOrderNumber + QStringLiteral(",   Invoice Number ")
-                        + mstrInvoiceNumber);
+        // The invoice's due date follows its number.
+        if (m_save->drawNumbers(newStatus == 100))
+            SetPaymentTermsAndDueDate();
+        modTrace::Trace(QStringLiteral("Order Number ") + OrderNumber() + QStringLiteral(",   Invoice Number ")
+                        + InvoiceNumber());
 
         // A row the source refused, or a batch it could not send, fails the save.
         const auto saveRow = [this](DataBindingSource* source, const QString& table) {
@@ -268,17 +230,14 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         };
         modTrace::Trace(QStringLiteral("Save Order Header..."));
         saveRow(dbsOrder, QStringLiteral("Orders"));
-        if (mintOrderSubId == 0)
-            mintOrderSubId = 1;
+        m_save->numberFirstDelivery();
         modTrace::Trace(QStringLiteral("Save Order_Sub..."));
         saveRow(dbsOrderSub, QStringLiteral("Order_Sub"));
         SaveOrder_Lines();
         modTrace::Trace(QStringLiteral("Save Order_Sub_Lines..."));
         mrsOrderSubLines->UpdateBatch(ado::adAffectAll);
         modTrace::Trace(QStringLiteral("Save Order_Sub_VAT..."));
-        if (!CalcVAT)
-            CalcVAT = std::make_unique<clsCalcVAT>();
-        if (!CalcVAT->SaveData(mstrOrderNumber, mintOrderSubId, QString()))
+        if (!m_lines->vat().SaveData(OrderNumber(), m_save->orderSubId(), QString()))
             raiseSaveError(QStringLiteral("SaveOrder_Lines.CalcVAT"), QStringLiteral("Failed to save VAT information."));
         if (mblnExternalOrder)
             SaveOrder_Notes();
@@ -290,7 +249,7 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
             }
         }
         transaction.commit();
-        drewOrder = drewInvoice = false;
+        m_save->keepDrawnNumbers();
         modTrace::Trace(QStringLiteral("SALES ORDER SAVED..."));
         // The order is saved: a failure from here on says so, and the save
         // still answers true, so that nobody enters the order again.
@@ -325,13 +284,9 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
             cmdNext->setEnabled(true);
         NormalPointer();
         if (rolledBack) {
-            if (drewOrder)
-                mstrOrderNumber.clear();
-            if (drewInvoice)
-                mstrInvoiceNumber.clear();
+            m_save->forgetDrawnNumbers();
             // The note of the failed run is typed again by the next save.
-            if (mrsOrderSubNotes)
-                mrsOrderSubNotes->CancelBatch(ado::adAffectAll);
+            m_save->cancelNotes();
         }
         return false;
     }
@@ -354,13 +309,13 @@ void frmSalesOrders::afterSave(bool CloseAfterSave)
 {
     if (chkAddDelivery->isChecked()) {
         chkAddDelivery->setChecked(false);
-        mblnWhoReady = mblnWhereReady = mblnWhatReady = mblnStatusReady = false;
+        resetPages();
         for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"})
             setUpPage(QLatin1String(page), false, true);
         NormalPointer();
         GoToPage(QStringLiteral("OrderWhere"));
     } else if (CloseAfterSave) {
-        mblnLinesChanged = false;
+        m_lines->setLinesChanged(false);
         const int status = GetOrderStatus_Current();
         const QPointer<QWidget> opener = ParentForm();
         const bool openedExisting = mlngOpenedExisting != 0;

@@ -26,8 +26,6 @@ using namespace salesform;
 
 namespace {
 
-constexpr int32_t SalesIssue = 901;
-
 // Whole units, grouped, negatives in parentheses.
 QString units(Money m) { return vbFormat(QVariant::fromValue(m), QStringLiteral("#,##0;(#,##0)")); }
 
@@ -54,17 +52,7 @@ std::optional<Money> stockMargin()
 bool frmSalesOrders::PrepareStockIssue(const ado::RecordsetPtr& Lines)
 {
     trace(QStringLiteral(": SHM"));
-    const int32_t warehouse = modDatabase::NullToLong(zqddWarehouse->BoundValue());
-    // The stock read under the write lock in this transaction is still the
-    // latest: the ledger that read it is kept and reads again only when the
-    // lines name other products.
-    if (!StockLedger || !StockLedger->stockReadUnderLock() || StockLedger->warehouseId() != warehouse) {
-        StockLedger = std::make_unique<clsStockLedger>();
-        StockLedger->setMovementType(SalesIssue);
-        StockLedger->setWarehouseId(warehouse);
-    }
-    ado::RecordsetPtr lines = Lines->Clone();
-    return StockLedger->StockHasMoved(*lines);
+    return m_save->prepareStockIssue(int32_t(modDatabase::NullToLong(zqddWarehouse->BoundValue())), Lines);
 }
 
 bool frmSalesOrders::CheckStockAvailability(QString& Message)

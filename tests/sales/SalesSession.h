@@ -13,6 +13,7 @@
 #include "controls/widgets/TasksSideBar.h"
 #include "core/modGetRS.h"
 #include "core/modSession.h"
+#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrders.h"
 #include "shell/modForms.h"
 
@@ -26,6 +27,23 @@
 #include <memory>
 
 class clsPublic;
+
+// The window's own state that only opening a stored order or a later step
+// writes, set directly for a test.
+class SalesOrderTestAccess {
+public:
+    explicit SalesOrderTestAccess(frmSalesOrders& window) : w(window) {}
+    void setEditMode(int mode) { w.mintEditMode = mode; }
+    void setStoredStatus(int status) { w.mintOrderStatusOriginal = status; }
+    void setOpenedExisting(int on) { w.mlngOpenedExisting = on; }
+    void setCostCentreRule(int rule) { w.mlngCostCentreRule = rule; }
+    void setLoadedLinesValue(Money value) { w.mcurLoadedLinesValue = value; }
+    bool whatReady() const { return w.mblnWhatReady; }
+    void setWhatReady(bool on) { w.mblnWhatReady = on; }
+
+private:
+    frmSalesOrders& w;
+};
 
 namespace salestest {
 

@@ -123,7 +123,7 @@ TEST_P(SalesOrderWindow, TaskTableBySwitchAndMode)
         };
         setSwitch(s.db(), "Picking Enabled", c.picking ? 1 : 0);
         frmSalesOrders w;
-        w.testState().setEditMode(c.editMode);
+        SalesOrderTestAccess(w).setEditMode(c.editMode);
         w.Form_Load();
         const std::vector<TaskRow> got = tasksOf(w);
         std::vector<TaskRow> want;
@@ -265,8 +265,8 @@ TEST_P(SalesOrderWindow, InactiveAccountClosesAnEditableWindowAndRepeatsInAReadO
     {
         QPointer<frmSalesOrders> w = new frmSalesOrders;
         w->Form_Load();
-        w->testState().setOrderNumber(QStringLiteral("26000001"));
-        w->testState().setCustomer(customerRow(2));
+        w->OrderSave().setOrderNumber(QStringLiteral("26000001"));
+        w->CustomerState().setRecord(customerRow(2));
         w->Form_Activate();
         ASSERT_EQ(s.answerer.asked.size(), 1u);
         EXPECT_EQ(s.answerer.asked[0].prompt, message);
@@ -278,9 +278,9 @@ TEST_P(SalesOrderWindow, InactiveAccountClosesAnEditableWindowAndRepeatsInAReadO
     {
         frmSalesOrders w;
         w.Form_Load();
-        w.testState().setOrderNumber(QStringLiteral("26000001"));
-        w.testState().setEditMode(1);
-        w.testState().setCustomer(customerRow(2));
+        w.OrderSave().setOrderNumber(QStringLiteral("26000001"));
+        SalesOrderTestAccess(w).setEditMode(1);
+        w.CustomerState().setRecord(customerRow(2));
         w.Form_Activate();
         w.Form_Activate();
         EXPECT_EQ(s.answerer.asked.size(), 2u);
@@ -290,9 +290,9 @@ TEST_P(SalesOrderWindow, InactiveAccountClosesAnEditableWindowAndRepeatsInAReadO
     {
         frmSalesOrders w; // an active account and a new order: nothing asked
         w.Form_Load();
-        w.testState().setCustomer(customerRow(1));
+        w.CustomerState().setRecord(customerRow(1));
         w.Form_Activate();
-        w.testState().setOrderNumber(QStringLiteral("26000001"));
+        w.OrderSave().setOrderNumber(QStringLiteral("26000001"));
         w.Form_Activate();
         EXPECT_TRUE(s.answerer.asked.empty());
     }
@@ -304,10 +304,10 @@ TEST_P(SalesOrderWindow, ReconciliationCheckRunsOnce)
     {
         frmSalesOrders w;
         w.Form_Load();
-        w.testState().setOrderNumber(QStringLiteral("26000007"));
-        w.testState().setOrderSubId(1);
+        w.OrderSave().setOrderNumber(QStringLiteral("26000007"));
+        w.OrderSave().setOrderSubId(1);
         w.zqnoTotalValue->setValue(QStringLiteral("120.50"));
-        w.testState().setLoadedLinesValue(Money::fromString(QStringLiteral("120.50")));
+        SalesOrderTestAccess(w).setLoadedLinesValue(Money::fromString(QStringLiteral("120.50")));
         w.Form_Activate();
         w.zqnoTotalValue->setValue(QStringLiteral("99.00")); // checked once only
         w.Form_Activate();
@@ -329,10 +329,10 @@ TEST_P(SalesOrderWindow, ReconciliationCheckRunsOnce)
     });
     QPointer<frmSalesOrders> w = new frmSalesOrders;
     w->Form_Load();
-    w->testState().setOrderNumber(QStringLiteral("26000007"));
-    w->testState().setOrderSubId(2);
+    w->OrderSave().setOrderNumber(QStringLiteral("26000007"));
+    w->OrderSave().setOrderSubId(2);
     w->zqnoTotalValue->setValue(QStringLiteral("120.00"));
-    w->testState().setLoadedLinesValue(Money::fromString(QStringLiteral("120.50")));
+    SalesOrderTestAccess(*w).setLoadedLinesValue(Money::fromString(QStringLiteral("120.50")));
     w->Form_Activate();
     const QString text = QStringLiteral("Unable to proceed with Order 26-000007-02, a serious reconciliation error has occurred.");
     ASSERT_EQ(s.answerer.asked.size(), 1u);
@@ -387,7 +387,7 @@ TEST_P(SalesOrderWindow, UnloadStoresTheCatalogueSortOrder)
     SalesSession s(GetParam());
     QPointer<frmSalesOrders> w = new frmSalesOrders;
     w->Form_Load();
-    w->testState().setProductsSortBy(QStringLiteral("Product_Name"));
+    w->Catalogue().setSortBy(QStringLiteral("Product_Name"));
     EXPECT_TRUE(w->Unload());
     settle();
     EXPECT_TRUE(w.isNull());
@@ -423,8 +423,8 @@ TEST_P(SalesOrderWindow, AmpersandsShowAsWrittenInSummaryAndCaption)
     EXPECT_EQ(w.lblSmryCustDelivAddress->Caption(), QStringLiteral("Dock 4, Harbour"));
     EXPECT_EQ(w.lblSmryDespatchDate->Caption(), w.c1dDespatchDate->Text());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sales Orders - Smith & Sons"));
-    w.testState().setOrderNumber(QStringLiteral("26000042"));
-    w.testState().setOrderSubId(3);
+    w.OrderSave().setOrderNumber(QStringLiteral("26000042"));
+    w.OrderSave().setOrderSubId(3);
     w.c1dDespatchDate->setValue(QVariant());
     w.UpdateSummary();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sales Orders - Smith & Sons, 26-000042-03"));

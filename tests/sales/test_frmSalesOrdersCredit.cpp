@@ -128,8 +128,8 @@ TEST_P(SalesOrderCredit, CreditLimitTable)
         modGetRS::GetRS(QStringLiteral("Application"), true);
         frmSalesOrders w;
         prepare(w, Stadtwerke);
-        w.testState().setCustomer(customerRecord(m(c.limit), QStringLiteral("00")));
-        w.testState().setAccountBalance(balanceRows(m(c.balance), c.balanceRow));
+        w.CustomerState().setRecord(customerRecord(m(c.limit), QStringLiteral("00")));
+        w.CustomerState().setBalanceQuery(balanceRows(m(c.balance), c.balanceRow));
         w.zqnoInvoiceTotal->setValue(m(c.total)->toVariant());
         if (c.answer)
             s.answerer.answers.push_back(c.answer);
@@ -150,8 +150,8 @@ TEST_P(SalesOrderCredit, CreditMessageTextsByDefaultAndByPlaceholders)
     const QString cur = currency();
     frmSalesOrders w;
     prepare(w, Stadtwerke, QStringLiteral("In Picking"));
-    w.testState().setCustomer(customerRecord(Money(), QStringLiteral("00")));
-    w.testState().setAccountBalance(balanceRows(m("1234.5")));
+    w.CustomerState().setRecord(customerRecord(Money(), QStringLiteral("00")));
+    w.CustomerState().setBalanceQuery(balanceRows(m("1234.5")));
     w.zqnoInvoiceTotal->setValue(m("10")->toVariant());
     s.answerer.answers = {MessageRoutine::No, MessageRoutine::No};
     EXPECT_FALSE(w.CheckCreditLimit(true));
@@ -224,8 +224,8 @@ TEST_P(SalesOrderCredit, CreditHoldWarningAndNullTypes)
         modGetRS::GetRS(QStringLiteral("Control"), true);
         frmSalesOrders w;
         prepare(w, Stadtwerke);
-        w.testState().setCustomer(customerRecord(m("500"), c.customerType));
-        w.testState().setEditMode(c.editMode);
+        w.CustomerState().setRecord(customerRecord(m("500"), c.customerType));
+        SalesOrderTestAccess(w).setEditMode(c.editMode);
         EXPECT_EQ(w.IsOnCreditHold(c.warn), c.onHold);
         ASSERT_EQ(s.answerer.asked.size(), c.warned ? 1u : 0u);
         if (c.warned) {
@@ -271,7 +271,7 @@ TEST_P(SalesOrderCredit, CreditHoldRefusesWithoutTheOverrideAndAsksWithIt)
         SalesSession s(GetParam(), c.user, c.type);
         frmSalesOrders w;
         prepare(w, PetersenOnHold);
-        w.testState().setAccountBalance(balanceRows(m("0")));
+        w.CustomerState().setBalanceQuery(balanceRows(m("0")));
         w.zqnoInvoiceTotal->setValue(m("10")->toVariant());
         if (c.answer)
             s.answerer.answers.push_back(c.answer);
@@ -319,8 +319,8 @@ TEST_P(SalesOrderCredit, TransitionTable)
         frmSalesOrders w;
         prepare(w, c.onHold ? PetersenOnHold : Stadtwerke);
         // Over the limit, so the limit check asks as well.
-        w.testState().setCustomer(customerRecord(m("100"), c.onHold ? QStringLiteral("99") : QStringLiteral("00")));
-        w.testState().setAccountBalance(balanceRows(m("100")));
+        w.CustomerState().setRecord(customerRecord(m("100"), c.onHold ? QStringLiteral("99") : QStringLiteral("00")));
+        w.CustomerState().setBalanceQuery(balanceRows(m("100")));
         w.zqnoInvoiceTotal->setValue(m("50")->toVariant());
         s.answerer.answers.push_back(MessageRoutine::No);
         const bool passed = w.CheckCreditForStatus(c.stored, c.chosen);
@@ -354,7 +354,7 @@ TEST_P(SalesOrderCredit, AFailedBalanceQueryIsReportedAndRefuses)
         modGetRS::SetForceSynchronous(synchronous);
         frmSalesOrders w;
         prepare(w, Stadtwerke);
-        w.testState().setCustomer(customerRecord(m("100"), QStringLiteral("00")));
+        w.CustomerState().setRecord(customerRecord(m("100"), QStringLiteral("00")));
         w.zqnoInvoiceTotal->setValue(m("1")->toVariant());
         const bool passed = w.CheckCreditLimit(true);
         modGetRS::SetForceSynchronous(false);
@@ -378,7 +378,7 @@ TEST_P(SalesOrderCredit, TheBalanceQueryIsReadForTheChosenAccount)
                           .arg(s.db().tableName(QStringLiteral("KVN.CUSTOMER_ACCOUNT_BALANCE"))),
                       {Stadtwerke}));
     // The demo limit is 500 x 100; an order just over what is left asks.
-    const Money limit = Money::fromVariant(w.testState().customer()->Fields(QStringLiteral("Credit_Limit")).Value());
+    const Money limit = Money::fromVariant(w.CustomerState().record()->Fields(QStringLiteral("Credit_Limit")).Value());
     EXPECT_EQ(limit, Money::fromString(u"50000"));
     w.zqnoInvoiceTotal->setValue((limit - owed + Money::fromString(u"0.01")).toVariant());
     s.answerer.answers.push_back(MessageRoutine::No);

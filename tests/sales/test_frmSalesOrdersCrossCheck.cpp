@@ -70,7 +70,7 @@ TEST_P(SalesCrossCheck, AGeneratedOrderEnteredThroughTheWindowGivesTheSameRows)
     w.txtDeliveryAddress->setText(delivery["delivery_address"]);
     w.zqddWarehouse->setBoundValue(delivery["warehouse_id"].toInt());
     w.cmdNext_Click();
-    w.testState().setFreightEdited(true);
+    w.OrderLines().setFreightEdited(true);
     // In the generator's line order: the running VAT of a rate is rounded line by line in that order.
     for (const auto& l : rowsOf(s.db(), "KVN.Order_Sub_Lines", generated))
         addLine(w, l["product_code"], {{"Ordered_Qty", l["quantity"]}, {"Unit_Price_Net", l["unit_price"]},

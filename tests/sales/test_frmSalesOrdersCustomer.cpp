@@ -86,15 +86,15 @@ TEST_P(SalesOrderCustomer, SavedOrderListsOnlyItsCustomerWhateverTheAccountStatu
                 {Stadtwerke, QDateTime(QDate(2026, 3, 2), QTime(9, 0))});
     frmSalesOrders w;
     w.Form_Load();
-    w.testState().setOrderNumber(order);
+    w.OrderSave().setOrderNumber(order);
     w.InitialisePage(QStringLiteral("OrderWho"), false, false);
     w.PopulateCustomers(account, false);
     EXPECT_EQ(listColumn(w.zqddCustomer, QStringLiteral("Account")), QStringList{account});
     EXPECT_EQ(modDatabase::NullToString(w.zqddCustomer->BoundValue()).trimmed(), account);
     // Set by code: the closed account is taken without a message.
     EXPECT_TRUE(s.answerer.asked.empty());
-    ASSERT_TRUE(w.testState().customer());
-    EXPECT_FALSE(w.testState().customer()->Eof());
+    ASSERT_TRUE(w.CustomerState().record());
+    EXPECT_FALSE(w.CustomerState().record()->Eof());
     EXPECT_FALSE(w.txtInvoiceAddress->text().isEmpty());
     // The order number is a bound value, not part of the statement.
     const QStringList statements = s.traced(QStringLiteral("Order_Number = ?"));
@@ -110,10 +110,10 @@ TEST_P(SalesOrderCustomer, ChoosingACustomerFillsThePageAndListsItsActiveBuyers)
     ldxtest::RegisterFakeWindow(Buyers);
     frmSalesOrders w;
     newOrderWindow(w);
-    w.testState().setWhatReady(true);
+    SalesOrderTestAccess(w).setWhatReady(true);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), Stadtwerke);
     EXPECT_TRUE(s.answerer.asked.empty());
-    EXPECT_FALSE(w.testState().whatReady()); // the products page is built again
+    EXPECT_FALSE(SalesOrderTestAccess(w).whatReady()); // the products page is built again
     EXPECT_EQ(w.zqddCustomer->Text(), QStringLiteral("Stadtwerke Lüneburg GmbH"));
     EXPECT_EQ(w.txtCustContact->text(), QStringLiteral("Holger Brandes"));
     EXPECT_EQ(w.txtCustPhone->text(), QStringLiteral("+49 4131 489 0"));
@@ -288,8 +288,8 @@ TEST_P(SalesOrderCustomer, ExternalOrdersShowTheirOwnRow)
         order->Fields(QStringLiteral("Invoice_Address")).setValue(QStringLiteral("Web Shop Kunde\r\nRing 1\r\nWien"));
         order->Fields(QStringLiteral("VAT_Reg_No")).setValue(QStringLiteral("ATU 1234"));
         order->Fields(QStringLiteral("Country_Code")).setValue(QStringLiteral("AT"));
-        w.testState().setExternalOrder(c.external);
-        w.testState().setExtOrderNonQLA(c.nonQLA);
+        w.mblnExternalOrder = c.external;
+        w.mblnExtOrderNonQLA = c.nonQLA;
         w.txtCustContact->setText(QStringLiteral("earlier"));
         w.zqddCustomer->setBoundValue(Stadtwerke);
         EXPECT_TRUE(w.txtInvoiceAddress->text().startsWith(QString::fromUtf8(c.address))) << w.txtInvoiceAddress->text().toStdString();
@@ -374,7 +374,7 @@ TEST_P(SalesOrderCustomer, TheFAOFollowsTheBuyerUntilTheUserTypesOne)
             else
                 userClears(w.zqddBuyer);
             EXPECT_EQ(w.txtFAO->text(), QString::fromUtf8(step.fao)) << step.action;
-            EXPECT_EQ(w.testState().lastBuyer(), w.zqddBuyer->Text());
+            EXPECT_EQ(w.CustomerState().lastBuyer(), w.zqddBuyer->Text());
         }
     }
 }
@@ -601,7 +601,7 @@ TEST_P(SalesOrderCustomer, CustomerAllowsAutoEmails)
         EXPECT_EQ(w.CustomerAllowsAutoEmails(), c.expected);
         EXPECT_EQ(w.property("CustomerAllowsAutoEmails").toBool(), c.expected);
         // Read on demand when the customer record is not open yet.
-        w.testState().setCustomer(nullptr);
+        w.CustomerState().setRecord(nullptr);
         EXPECT_EQ(w.CustomerAllowsAutoEmails(), c.expected);
     }
     // A Null flag (the column takes none, a record read elsewhere may hold one).
@@ -614,7 +614,7 @@ TEST_P(SalesOrderCustomer, CustomerAllowsAutoEmails)
     rs->Open();
     rs->AddNew();
     rs->Update();
-    w.testState().setCustomer(rs);
+    w.CustomerState().setRecord(rs);
     EXPECT_FALSE(w.CustomerAllowsAutoEmails());
     // No row at all.
     rs->Delete();

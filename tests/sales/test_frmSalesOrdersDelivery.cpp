@@ -190,7 +190,7 @@ TEST_P(SalesOrderDelivery, AddressPopupGetsTheVATNumberAndTheCostCentreByTheRule
         auto log = ldxtest::RegisterFakeWindow(QStringLiteral("frmAddressLines"));
         frmSalesOrders w;
         onDeliveryPage(w, c.account);
-        w.testState().setCostCentreRule(c.rule);
+        SalesOrderTestAccess(w).setCostCentreRule(c.rule);
         w.lblDelivAdd_Click();
         ASSERT_EQ(log->made.size(), 1u);
         EXPECT_EQ(log->loads[0], QVariantList{c.account});
@@ -232,8 +232,8 @@ TEST_P(SalesOrderDelivery, CollectionSetsTheFreightToZeroOnlyOnANewOrder)
         onDeliveryPage(w, Stadtwerke);
         w.zqnoFreightCost->setValue(12.5);
         if (c.stored)
-            w.testState().setOrderNumber(QStringLiteral("26000001"));
-        w.testState().setFreightEdited(c.freightTyped);
+            w.OrderSave().setOrderNumber(QStringLiteral("26000001"));
+        w.OrderLines().setFreightEdited(c.freightTyped);
         w.zqddDeliveryMethod->setBoundValue(QVariant()); // no event: set quietly below
         if (c.reason == ddcrChangedByUser)
             userChooses(w.zqddDeliveryMethod, QStringLiteral("Delivery_Type"), QString::number(c.method));

@@ -66,11 +66,11 @@ void setSystemType(SalesSession& s, int type)
 void prepare(frmSalesOrders& w, bool sameAddress, const QVariant& copies, int autoEmails)
 {
     w.Form_Load();
-    w.testState().setOrderNumber(salestest::StoredOrderNumber);
-    w.testState().setOrderSubId(1);
+    w.OrderSave().setOrderNumber(salestest::StoredOrderNumber);
+    w.OrderSave().setOrderSubId(1);
     w.txtInvoiceAddress->setText(salestest::StoredAddress);
     w.txtDeliveryAddress->setText(sameAddress ? salestest::StoredAddress : QStringLiteral("Goods In, Gate 3"));
-    w.testState().setCustomer(customer(copies, autoEmails));
+    w.CustomerState().setRecord(customer(copies, autoEmails));
 }
 
 TEST_P(OrderDocuments, WhichDocumentGoesOutWithHowManyCopies)

@@ -79,8 +79,8 @@ QDateTime day(int fromToday) { return QDateTime(QDate::currentDate().addDays(fro
 void onStatusPage(frmSalesOrders& w, int sub, const QDateTime& despatch, const QDateTime& review)
 {
     toStatusPage(w);
-    w.testState().setOrderNumber(OrderNo);
-    w.testState().setOrderSubId(sub);
+    w.OrderSave().setOrderNumber(OrderNo);
+    w.OrderSave().setOrderSubId(sub);
     w.c1dDespatchDate->setValue(despatch);
     w.c1dReviewDate->setValue(review);
 }
@@ -90,7 +90,7 @@ TEST_P(SalesHandlers, TheDeliveryRowTakesTheWindowsValuesByStatus)
     SalesSession s(GetParam());
     frmSalesOrders w;
     onStatusPage(w, 2, day(1), day(7));
-    w.testState().setDeliveryCountry(QStringLiteral("FR"));
+    w.CustomerState().setDeliveryCountry(QStringLiteral("FR"));
     // What a stored delivery brings into the window.
     QVariant v = QStringLiteral(" 004711 ");
     w.dbsOrderSub_DataReadFromSource(QStringLiteral("Invoice_Number"), v, RDR_DisplayData);
@@ -174,9 +174,9 @@ TEST_P(SalesHandlers, TheHeaderIsStampedOnceAndKeepsItsBuyerWhenReadOnly)
         newOrderWindow(w);
         userChooses(w.zqddCustomer, QStringLiteral("Account"), HansaNoAddresses);
         userChooses(w.zqddBuyer, QStringLiteral("Buyer_Id"), QStringLiteral("2"));
-        w.testState().setOrderNumber(OrderNo);
-        w.testState().setEditMode(c.editMode);
-        w.testState().setExternalOrder(c.external);
+        w.OrderSave().setOrderNumber(OrderNo);
+        SalesOrderTestAccess(w).setEditMode(c.editMode);
+        w.mblnExternalOrder = c.external;
         DataBindingSource* order = w.dbsOrder;
         EXPECT_EQ(saved(w, order, "Company", QVariant()).toString(), QStringLiteral("001")) << c.name;
         EXPECT_EQ(saved(w, order, "Order_Number", QVariant()).toString(), OrderNo) << c.name;
@@ -353,7 +353,7 @@ TEST_P(SalesHandlers, ANewDeliveryCopiesTheOneJustSaved)
             {"Country_Code", QStringLiteral("DE")}, {"Currency", QStringLiteral("EUR")}, {"Invoice_Type", 1}});
     frmSalesOrders w;
     w.Form_Load();
-    w.testState().setOrderNumber(OrderNo);
+    w.OrderSave().setOrderNumber(OrderNo);
     w.PopulateCustomers(HansaNoAddresses, false);
     w.InitialisePage(QStringLiteral("OrderWhere"), false, false); // the warehouses listed
     w.dbsOrderSub->setRecordset(stored(QStringLiteral("Order_Sub")));

@@ -171,7 +171,7 @@ TEST_P(SalesLinesGrid, TheCursorGoesOnlyWhereItCanEdit)
     QTest::keyClick(&fg, Qt::Key_Up);
     EXPECT_EQ(fg.row(), 2);
     // Before the page is set up the filler row may be reached.
-    w.testState().setWhatReady(false);
+    SalesOrderTestAccess(w).setWhatReady(false);
     fg.select(4, t.col(Qty));
     EXPECT_EQ(fg.row(), 4);
 }
@@ -362,17 +362,17 @@ TEST_P(SalesLinesGrid, KeysAndFocusLeadBackToTheSearch)
     // Tab in the comment's editor marks the way back to the search box.
     key = Qt::Key_Tab;
     w.fgProductsOrdered_KeyDownEdit(2, t.col(Comments), key, 0);
-    EXPECT_TRUE(w.testState().returnToSearch());
+    EXPECT_TRUE(w.OrderLines().returnToSearch());
     w.fgProductsOrdered_GotFocus();
-    EXPECT_FALSE(w.testState().returnToSearch());
+    EXPECT_FALSE(w.OrderLines().returnToSearch());
     // Leaving the grid: the current column becomes the quantity.
     fg.setCol(t.col(Comments));
     w.fgProductsOrdered_LostFocus();
     EXPECT_EQ(fg.colKey(fg.col()), Qty);
     // After an edit the search flag is cleared.
-    w.testState().setAddedFromSearch(true);
+    w.OrderLines().setAddedFromSearch(true);
     w.fgProductsOrdered_AfterEdit(2, t.col(Qty));
-    EXPECT_FALSE(w.testState().addedFromSearch());
+    EXPECT_FALSE(w.OrderLines().addedFromSearch());
 }
 
 TEST_P(SalesLinesGrid, AReadOnlyWindowShowsTheCommentColumnOnlyWithComments)
@@ -381,7 +381,7 @@ TEST_P(SalesLinesGrid, AReadOnlyWindowShowsTheCommentColumnOnlyWithComments)
     frmSalesOrders w;
     ThreeLines t(w);
     FlexGrid& fg = t.fg;
-    w.testState().setEditMode(1);
+    SalesOrderTestAccess(w).setEditMode(1);
     w.ResizeProductsOrdered(false);
     EXPECT_TRUE(fg.colHidden(t.col(Comments)));
     fg.setTextMatrix(2, t.col(Comments), QString(200, u'c'));
@@ -390,7 +390,7 @@ TEST_P(SalesLinesGrid, AReadOnlyWindowShowsTheCommentColumnOnlyWithComments)
     EXPECT_LE(fg.colWidth(t.col(Comments)), 180); // 2,700 twips
     EXPECT_TRUE(fg.wordWrapCells());
     // An editable window always shows it.
-    w.testState().setEditMode(0);
+    SalesOrderTestAccess(w).setEditMode(0);
     w.ResizeProductsOrdered(false);
     EXPECT_FALSE(fg.colHidden(t.col(Comments)));
     const FlexGrid& avail = *w.fgProductsAvail;

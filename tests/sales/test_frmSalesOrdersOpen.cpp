@@ -156,9 +156,9 @@ TEST_P(OpenStoredOrder, CustomerReadOnceAndBuyersOnlyWhenEditable)
         ASSERT_EQ(w.zqddCustomer->ListCount(), 1);
         EXPECT_EQ(w.zqddCustomer->BoundValue().toString().trimmed(), salestest::StoredCustomer);
         EXPECT_FALSE(w.zqddCustomer->Text().isEmpty());
-        ASSERT_TRUE(w.testState().customer());
-        EXPECT_FALSE(w.testState().customer()->Eof());
-        EXPECT_EQ(w.testState().customer()->Fields(QStringLiteral("Account")).Value().toString().trimmed(),
+        ASSERT_TRUE(w.CustomerState().record());
+        EXPECT_FALSE(w.CustomerState().record()->Eof());
+        EXPECT_EQ(w.CustomerState().record()->Fields(QStringLiteral("Account")).Value().toString().trimmed(),
                   salestest::StoredCustomer);
         EXPECT_FALSE(w.txtInvoiceAddress->text().isEmpty());
         if (c.mode == 1)
@@ -551,8 +551,8 @@ TEST(OpenStoredOrderIdentity, OrderFormattedKeepsLeadingZeros)
     for (const Case& c : {Case{"05000001", 1, "05-000001-01"}, Case{"26012345", 2, "26-012345-02"},
                           Case{"00000042", 12, "00-000042-12"}}) {
         frmSalesOrders w;
-        w.testState().setOrderNumber(QLatin1String(c.number));
-        w.testState().setOrderSubId(c.sub);
+        w.OrderSave().setOrderNumber(QLatin1String(c.number));
+        w.OrderSave().setOrderSubId(c.sub);
         EXPECT_EQ(w.OrderFormatted(), QLatin1String(c.formatted)) << c.number;
         EXPECT_EQ(static_cast<const IDocumentSource&>(w).OrderFormatted(), QLatin1String(c.formatted));
     }

@@ -389,8 +389,8 @@ TEST_P(SalesOrderPages, POReferenceOptionTable)
         SCOPED_TRACE(c.name);
         frmSalesOrders w;
         w.Form_Load();
-        w.testState().setEditMode(c.editMode);
-        w.testState().setExternalOrder(c.external);
+        SalesOrderTestAccess(w).setEditMode(c.editMode);
+        w.mblnExternalOrder = c.external;
         w.txtPORef->setText(QString::fromLatin1(c.text));
         if (c.chooseBlank)
             w.optPORefBlank->click();
@@ -443,7 +443,7 @@ TEST_P(SalesOrderPages, CloseRequestOfANewOrder)
         if (c.typeData)
             w->txtPORef->setText(QStringLiteral("PO 4711"));
         w->setLinesChanged(c.linesChanged);
-        w->testState().setEditMode(c.editMode);
+        SalesOrderTestAccess(*w).setEditMode(c.editMode);
         s.answerer.answers.assign(c.answers.begin(), c.answers.end());
         const bool closed = w->close();
         EXPECT_EQ(closed, c.closes);

@@ -135,7 +135,7 @@ TEST_P(SalesPostings, WhatACompletionWritesByItsLines)
         setSwitch(s.db(), "Stock Values Posting", c.valuesPosted ? 1 : 0);
         modGetRS::ClearRecordsetCache();
         SavingWindow w;
-        w.testState().setFreightEdited(c.free);
+        w.OrderLines().setFreightEdited(c.free);
         orderAtStatus(w, c.lines, 100);
         if (c.free) {
             w.zqnoFreightCost->setValue(0);

@@ -117,7 +117,7 @@ TEST_P(SalesCatalogue, TheCatalogueListsWhatMayBeSoldWithTheBandsCurrentPrices)
                             .toInt();
     EXPECT_EQ(fg.rows() - 1, forSale);
     // The freight bands of the editable window, by weight.
-    ado::RecordsetPtr bands = w.testState().freightCharges();
+    ado::RecordsetPtr bands = w.OrderLines().freightCharges();
     ASSERT_TRUE(bands);
     QStringList weights;
     for (bands->MoveFirst(); !bands->Eof(); bands->MoveNext())
@@ -149,8 +149,8 @@ TEST_P(SalesCatalogue, ReloadsTakePricesAndTextsFromTheCachedRowsAsTheyAreNow)
         const char* weight = "2.5";
     } steps[] = {
         {"band B", [] {}, "4.96", "<absent>"},
-        {"band A", [&] { w.testState().setCustomer(customer("1000110")); }, "6.05", "<absent>"},
-        {"band B again", [&] { w.testState().setCustomer(customer("1000100")); }, "4.96", "<absent>"},
+        {"band A", [&] { w.CustomerState().setRecord(customer("1000110")); }, "6.05", "<absent>"},
+        {"band B again", [&] { w.CustomerState().setRecord(customer("1000100")); }, "4.96", "<absent>"},
         // Written to the database: the cached rows do not know it yet.
         {"a new price, not read", [&] { addPrice(s.db(), QStringLiteral("PAP-A4-80"), QStringLiteral("B"), yesterday, 5.55); },
          "4.96", "<absent>"},
@@ -212,7 +212,7 @@ TEST_P(SalesCatalogue, AnInPickingOrderListsEveryProductAndHidesThoseNotForSale)
 {
     SalesSession s(GetParam());
     frmSalesOrders w;
-    w.testState().setStoredStatus(20);
+    SalesOrderTestAccess(w).setStoredStatus(20);
     toProductsPage(w);
     const FlexGrid& fg = *w.fgProductsAvail;
     for (const char* code : {"PAP-A4-75", "XMAS-CARD"}) {
@@ -358,12 +358,12 @@ TEST_P(SalesCatalogue, HeaderClicksSortByCodeOrNameOnly)
     for (const char* other : {"Sales_Price", "Product_Group_Name", "Pick_Group_Name"}) {
         w.fgProductsAvail_AfterSort(fg.colIndex(QString::fromLatin1(other)));
         EXPECT_EQ(columnTexts(fg, Code), byCode) << other;
-        EXPECT_EQ(w.testState().productsSortBy(), QString()) << other;
+        EXPECT_EQ(w.Catalogue().sortBy(), QString()) << other;
     }
 
     fg.sort(FlexGrid::SortGenericDescending, fg.colIndex(Code));
     w.fgProductsAvail_AfterSort(fg.colIndex(Name));
-    EXPECT_EQ(w.testState().productsSortBy(), Name);
+    EXPECT_EQ(w.Catalogue().sortBy(), Name);
     const int a = rowOf(fg, QStringLiteral("DSK-A")), b = rowOf(fg, QStringLiteral("DSK-B"));
     EXPECT_EQ(a, b + 1); // equal names keep their order: the code breaks no tie
     // The first row is painted as current, the others are cleared.
@@ -371,7 +371,7 @@ TEST_P(SalesCatalogue, HeaderClicksSortByCodeOrNameOnly)
     EXPECT_NE(fg.cell(FlexGrid::CellBackColor, 2, 0).value<QColor>(), tint());
 
     w.fgProductsAvail_AfterSort(fg.colIndex(Code));
-    EXPECT_EQ(w.testState().productsSortBy(), Code);
+    EXPECT_EQ(w.Catalogue().sortBy(), Code);
     EXPECT_EQ(columnTexts(fg, Code), byCode);
     w.Form_Unload();
     EXPECT_EQ(w.GetProductsSortBy(), Code);
@@ -414,7 +414,7 @@ TEST_P(SalesCatalogue, AReadOnlyWindowSearchesTheLines)
     toProductsPage(w);
     addLine(w, QStringLiteral("TNR-26A"), {{"Ordered_Qty", "1"}});
     addLine(w, QStringLiteral("PAP-A4-80"), {{"Ordered_Qty", "2"}});
-    w.testState().setEditMode(1);
+    SalesOrderTestAccess(w).setEditMode(1);
     w.zqtxtProduct->setText(QStringLiteral("pap"));
     EXPECT_EQ(w.fgProductsOrdered->row(), 2);
     w.zqtxtProduct->setText(QStringLiteral("copy"));

@@ -159,7 +159,7 @@ TEST_P(SalesSave, TheStatusChangeDecidesTheStockCheckAndTheDocuments)
         SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(c.stored).arg(c.chosen).toStdString());
         SalesSession s(GetParam());
         SavingWindow w;
-        w.testState().setStoredStatus(c.stored);
+        SalesOrderTestAccess(w).setStoredStatus(c.stored);
         orderAtStatus(w, {Paper}, c.chosen);
         if (c.chosen == 10)
             w.c1dReviewDate->setValue(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
@@ -191,7 +191,7 @@ TEST_P(SalesSave, AReadOnlyWindowWritesNothing)
     SalesSession s(GetParam());
     SavingWindow w;
     orderAtStatus(w, {Paper}, 100);
-    w.testState().setEditMode(1);
+    SalesOrderTestAccess(w).setEditMode(1);
     EXPECT_TRUE(w.SaveOrder(false));
     EXPECT_EQ(orderRows(s), QStringLiteral("0 0 0 0 0 0"));
     EXPECT_EQ(counters(s.db()), QStringLiteral("26000000/000000"));
@@ -206,7 +206,7 @@ TEST_P(SalesSave, CompletedAfterAnotherStatusIsRefused)
 {
     SalesSession s(GetParam());
     SavingWindow w;
-    w.testState().setStoredStatus(-100);
+    SalesOrderTestAccess(w).setStoredStatus(-100);
     orderAtStatus(w, {Paper}, 100);
     EXPECT_FALSE(w.SaveOrder(false));
     ASSERT_FALSE(s.answerer.asked.empty());
@@ -238,7 +238,7 @@ TEST_P(SalesSave, ARefusedInsertRollsBackAndTheRetryWritesEachRowOnce)
         SCOPED_TRACE(table);
         SalesSession s(GetParam());
         SavingWindow w;
-        w.testState().setExternalOrder(true);
+        w.mblnExternalOrder = true;
         orderAtStatus(w, {Paper, {"ENV-C4-250", "1", "30.00"}}, 100);
         w.txtAddNote->setText(QStringLiteral("Leave at the gate"));
         const int details = count(s.db(), "KVN.TRANS_INVOICE_DETAIL");
@@ -569,7 +569,7 @@ TEST_P(SalesSave, AFailureAfterTheCommitReportsTheSavedOrder)
     auto* w = new SavingWindow;
     QPointer<SavingWindow> alive(w);
     orderAtStatus(*w, {Paper}, 20);
-    w->testState().setOpenedExisting(1);
+    SalesOrderTestAccess(*w).setOpenedExisting(1);
     w->setParentForm(&opener);
     EXPECT_TRUE(w->SaveOrder(true));
     EXPECT_EQ(prompts(s), QStringList{QStringLiteral("Order 26-000001-01 has been saved, but the window could not go on after the save.\r\n\r\n"
@@ -607,11 +607,11 @@ TEST_P(SalesSave, WhatFollowsTheSave)
         QPointer<SavingWindow> alive(w);
         orderAtStatus(*w, {Paper}, 20);
         if (c.path == CloseOpened || c.path == ReadOnlyClose) {
-            w->testState().setOpenedExisting(1);
+            SalesOrderTestAccess(*w).setOpenedExisting(1);
             w->setParentForm(&opener);
         }
         if (c.path == ReadOnlyClose)
-            w->testState().setEditMode(1);
+            SalesOrderTestAccess(*w).setEditMode(1);
         if (c.path == AnotherDelivery) {
             w->chkAddDelivery->show();
             w->chkAddDelivery->setChecked(true);

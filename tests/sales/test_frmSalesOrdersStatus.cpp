@@ -118,7 +118,7 @@ TEST_P(SalesStatus, TheMessageSaysWhatTheChangeDoes)
         {20, 5, "The Order may not return to an earlier stage.", modGraphics::RGB(230, 0, 0), false},
     };
     for (const auto& c : cases) {
-        w.testState().setStoredStatus(c.stored);
+        SalesOrderTestAccess(w).setStoredStatus(c.stored);
         w.SelectOrderSubStatus();
         choose(w, c.chosen);
         for (ZqLabel* l : w.zqlblOrderStatus) {
@@ -128,7 +128,7 @@ TEST_P(SalesStatus, TheMessageSaysWhatTheChangeDoes)
         EXPECT_EQ(w.fraReviewDate->isVisibleTo(w.fraxOrderStatus), c.reviewDate) << c.chosen;
     }
     // The stored status carries the green mark after the selection.
-    w.testState().setStoredStatus(5);
+    SalesOrderTestAccess(w).setStoredStatus(5);
     w.SelectOrderSubStatus();
     EXPECT_EQ(w.GetOrderStatus_Current(), 5);
     EXPECT_EQ(w.fgOrderStatus->textMatrix(statusRow(*w.fgOrderStatus, 0), 0), QString());
@@ -221,7 +221,7 @@ TEST_P(SalesStatus, TheStatusPageChecksInOrder)
     auto check = [&](int stored, int chosen, std::deque<int> answers) {
         s.answerer.asked.clear();
         s.answerer.answers = std::move(answers);
-        w.testState().setStoredStatus(stored);
+        SalesOrderTestAccess(w).setStoredStatus(stored);
         w.SelectOrderSubStatus();
         choose(w, chosen);
         return w.frmSalesOrders::ValidateOrderPage(status);
@@ -373,7 +373,7 @@ TEST_P(SalesStatus, InvoiceTypeByTheFirstMatchingRow)
     for (const auto& c : cases) {
         sql(s, QStringLiteral("UPDATE %1 SET Country_Code = '%2' WHERE Company = '001'").arg(QStringLiteral("%1"), QString::fromLatin1(c.home)),
             "KVN.Control");
-        w.testState().setDeliveryCountry(QString::fromLatin1(c.delivery));
+        w.CustomerState().setDeliveryCountry(QString::fromLatin1(c.delivery));
         w.zqnoVAT->setValue(QVariant::fromValue(Money::fromString(QString::fromLatin1(c.vat))));
         w.txtCustVATRegNo->setText(QString::fromLatin1(c.vatNo));
         w.fgProductsOrdered->setTextMatrix(line, serviceCol, QString::fromLatin1(c.goods));
@@ -391,8 +391,8 @@ TEST_P(SalesStatus, PaymentTermsByRuleAndStatus)
     SalesSession s(GetParam());
     frmSalesOrders w;
     toStatusPage(w);
-    ASSERT_TRUE(w.testState().customer());
-    const QString terms = w.testState().customer()->Fields(QStringLiteral("Payment_Terms")).Value().toString().trimmed();
+    ASSERT_TRUE(w.CustomerState().record());
+    const QString terms = w.CustomerState().record()->Fields(QStringLiteral("Payment_Terms")).Value().toString().trimmed();
     const QDate due = modLDX::GetDueDate(terms, modDatabase::GetServerDateTime());
     const QDateTime read(QDate(2026, 5, 31), QTime(0, 0));
     const QString literal = QStringLiteral("Net 30 days");
@@ -429,7 +429,7 @@ TEST_P(SalesStatus, ANoteTakesTheNextIdOfTheDelivery)
     SalesSession s(GetParam());
     frmSalesOrders w;
     toStatusPage(w);
-    w.testState().setOrderNumber(QStringLiteral("26000999"));
+    w.OrderSave().setOrderNumber(QStringLiteral("26000999"));
     const QString notes = s.db().tableName(QStringLiteral("KVN.Order_Sub_Notes"));
     s.db().exec(QStringLiteral("INSERT INTO %1 (Company, Order_Number, Order_Sub_Id, Order_Note_Type, Order_Note_Id,"
                                " date_added, Comments) VALUES ('001', '26000999', 1, 1, 4, ?, 'older')")

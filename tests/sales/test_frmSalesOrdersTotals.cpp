@@ -50,7 +50,7 @@ TEST_P(SalesTotals, LineValuesAndVATRightToTheCent)
     SalesSession s(GetParam());
     frmSalesOrders w;
     toProductsPage(w);
-    w.testState().setFreightEdited(true);
+    w.OrderLines().setFreightEdited(true);
 
     // Three net lines of 0.04 at 19 %: the rate's rounded VAT grows 0.01, 0.01, 0.00.
     for (int i = 0; i < 3; ++i)
@@ -78,7 +78,7 @@ TEST_P(SalesTotals, LineValuesAndVATRightToTheCent)
 
     // VAT-inclusive: 2 x 11.90 at 19 % is 20.00 net and 3.80 VAT.
     w.InitProductsOrdered(true);
-    w.testState().setPricesIncVAT(true);
+    w.OrderLines().setPricesIncVAT(true);
     addLine(w, QStringLiteral("CAL-DESK-27"), {{"Ordered_Qty", "2"}, {"Unit_Price_Gross", "11.90"}, {"Unit_Price_Net", "10"},
                                                {"VAT_Rate", "19"}, {"Discount", "0"}, {"Unit_Weight", ""}});
     w.CalcTotals();
@@ -94,7 +94,7 @@ TEST_P(SalesTotals, TheFreightBearsTheHighestRateAndANegativeRateCountsAsPosted)
     SalesSession s(GetParam());
     frmSalesOrders w;
     toProductsPage(w);
-    w.testState().setFreightEdited(true);
+    w.OrderLines().setFreightEdited(true);
     netLine(w, "1", "100", "7");
     netLine(w, "1", "100", "19");
     w.zqnoFreightCost->setValue(QVariant::fromValue(Money::fromInt(10)));
@@ -180,12 +180,12 @@ TEST_P(SalesTotals, FreightByWeightBand)
         {"100000", "DE", "0.00"}, {"0", "DE", "0.00"},
     };
     for (const auto& c : cases) {
-        w.testState().setDeliveryCountry(QString::fromLatin1(c.country));
+        w.CustomerState().setDeliveryCountry(QString::fromLatin1(c.country));
         EXPECT_EQ(w.CalcFreight(Money::fromString(QString::fromLatin1(c.weight))).toString(2), QString::fromLatin1(c.freight))
             << c.weight << " " << c.country;
     }
     // Customer collection: none.
-    w.testState().setDeliveryCountry(QStringLiteral("DE"));
+    w.CustomerState().setDeliveryCountry(QStringLiteral("DE"));
     w.zqddDeliveryMethod->setListIndex(1);
     EXPECT_TRUE(w.CalcFreight(Money::fromInt(5)).isZero());
     w.zqddDeliveryMethod->setListIndex(0);
@@ -207,14 +207,14 @@ TEST_P(SalesTotals, FreightByWeightBand)
     w.CalcTotals();
     EXPECT_EQ(money(w.zqnoFreightCost), QStringLiteral("6.90"));
     // A numbered order keeps its freight.
-    w.testState().setOrderNumber(QStringLiteral("26000001"));
+    w.OrderSave().setOrderNumber(QStringLiteral("26000001"));
     w.fgProductsOrdered->setTextMatrix(1, w.fgProductsOrdered->colIndex(QStringLiteral("Ordered_Qty")), QStringLiteral("3"));
     w.zqnoFreightCost->setValue(QVariant::fromValue(Money::fromString(u"12.34")));
     w.CalcTotals();
     EXPECT_EQ(money(w.zqnoFreightCost), QStringLiteral("12.34"));
     // A typed freight and Enter: totals again, no product added.
-    w.testState().setOrderNumber(QString());
-    w.testState().setFreightEdited(true);
+    w.OrderSave().setOrderNumber(QString());
+    w.OrderLines().setFreightEdited(true);
     w.zqnoFreightCost->setValue(QVariant::fromValue(Money::fromInt(20)));
     int key = 13;
     w.zqnoFreightCost_KeyDown(key);
@@ -319,7 +319,7 @@ TEST_P(SalesTotals, VATCodesAndRates)
     // Intra-EC with a group without a code: "OrderErr001", no line.
     QString code;
     Money rate;
-    w.testState().setDestinationType(1);
+    w.CustomerState().setDestinationType(1);
     try {
         w.AddProductLine(1, code, rate);
         ADD_FAILURE() << "no error";
@@ -352,7 +352,7 @@ TEST_P(SalesTotals, TheTotalVATCode)
     for (const char* c : {"01", "01", "02"})
         addLine(w, QStringLiteral("PAP-A4-80"), {{"Ordered_Qty", "1"}, {"VAT_Code", c}});
     EXPECT_EQ(w.GetTotalVATCode(), QStringLiteral("10"));
-    w.testState().setDestinationType(2);
+    w.CustomerState().setDestinationType(2);
     EXPECT_EQ(w.GetTotalVATCode(), QStringLiteral("12"));
     w.fgProductsOrdered->setTextMatrix(3, w.fgProductsOrdered->colIndex(QStringLiteral("Ordered_Qty")), QStringLiteral("0"));
     EXPECT_EQ(w.GetTotalVATCode(), QStringLiteral("01"));
@@ -363,25 +363,25 @@ TEST_P(SalesTotals, TheDestinationFollowsTheAddressUntilTheFirstLine)
     SalesSession s(GetParam());
     frmSalesOrders w;
     toProductsPage(w);
-    EXPECT_EQ(w.testState().destinationType(), 0);
+    EXPECT_EQ(w.CustomerState().destinationType(), 0);
     // Back, another country (with a VAT number there), forward again: intra-EC.
     w.txtCustVATRegNo->setText(QStringLiteral("ATU12345678"));
-    w.testState().setDeliveryCountry(QStringLiteral("AT"));
+    w.CustomerState().setDeliveryCountry(QStringLiteral("AT"));
     w.GoToPage(QStringLiteral("OrderWhere"));
     w.GoToPage(QStringLiteral("OrderWhat"));
-    EXPECT_EQ(w.testState().destinationType(), 1);
+    EXPECT_EQ(w.CustomerState().destinationType(), 1);
     // With a line the destination stays.
-    w.testState().setDestinationType(0);
-    w.testState().setDeliveryCountry(QStringLiteral("DE"));
+    w.CustomerState().setDestinationType(0);
+    w.CustomerState().setDeliveryCountry(QStringLiteral("DE"));
     w.GoToPage(QStringLiteral("OrderWhere"));
     w.GoToPage(QStringLiteral("OrderWhat"));
-    EXPECT_EQ(w.testState().destinationType(), 0);
+    EXPECT_EQ(w.CustomerState().destinationType(), 0);
     w.AddProductToOrder(QStringLiteral("PAP-A4-80"));
     ASSERT_EQ(lines(w), 1);
-    w.testState().setDeliveryCountry(QStringLiteral("AT"));
+    w.CustomerState().setDeliveryCountry(QStringLiteral("AT"));
     w.GoToPage(QStringLiteral("OrderWhere"));
     w.GoToPage(QStringLiteral("OrderWhat"));
-    EXPECT_EQ(w.testState().destinationType(), 0);
+    EXPECT_EQ(w.CustomerState().destinationType(), 0);
     EXPECT_EQ(line(w, 1, "VAT_Code"), QStringLiteral("01"));
 }
 

@@ -1,0 +1,144 @@
+// What the save of a sales order delivery keeps between its steps.
+
+#include "sales/clsSalesOrderSave.h"
+
+#include "core/modDatabase.h"
+#include "core/modLDXNumbers.h"
+#include "core/modTrace.h"
+#include "ledger/clsStockLedger.h"
+#include "services/clsCharTranslation.h"
+#include "services/modDatabase.h"
+#include "services/modSharedInstances.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+constexpr int32_t SalesIssueMovement = 901;
+
+} // namespace
+
+clsSalesOrderSave::clsSalesOrderSave() = default;
+
+clsSalesOrderSave::~clsSalesOrderSave() = default;
+
+// --- numbers -----------------------------------------------------------------------------------
+
+void clsSalesOrderSave::numberFirstDelivery()
+{
+    if (m_orderSubId == 0)
+        m_orderSubId = 1;
+}
+
+bool clsSalesOrderSave::drawNumbers(bool Completing)
+{
+    if (m_orderNumber.isEmpty()) {
+        modTrace::Trace(QStringLiteral("Obtain an Order/Invoice Number..."));
+        std::optional<QString> order = QStringLiteral("0"), invoice;
+        m_orderNumber = *order;
+        m_drewOrder = true;
+        if (Completing) {
+            invoice = QStringLiteral("0");
+            m_invoiceNumber = *invoice;
+            m_drewInvoice = true;
+        }
+        modLDX::AllocateOrderNumber(&order, &invoice, true);
+        m_orderNumber = *order;
+        if (Completing)
+            m_invoiceNumber = *invoice;
+        return Completing;
+    }
+    if (m_invoiceNumber.isEmpty()) {
+        modTrace::Trace(QStringLiteral("Obtain an Invoice Number..."));
+        if (Completing) {
+            std::optional<QString> invoice = QStringLiteral("0");
+            m_invoiceNumber = *invoice;
+            m_drewInvoice = true;
+            modLDX::AllocateOrderNumber(nullptr, &invoice, true);
+            m_invoiceNumber = *invoice;
+            return true;
+        }
+    }
+    return false;
+}
+
+void clsSalesOrderSave::forgetDrawnNumbers()
+{
+    if (m_drewOrder)
+        m_orderNumber.clear();
+    if (m_drewInvoice)
+        m_invoiceNumber.clear();
+    keepDrawnNumbers();
+}
+
+// --- stock ---------------------------------------------------------------------------------------
+
+bool clsSalesOrderSave::prepareStockIssue(int32_t Warehouse, const ado::RecordsetPtr& Lines)
+{
+    if (!m_stock || !m_stock->stockReadUnderLock() || m_stock->warehouseId() != Warehouse) {
+        m_stock = std::make_unique<clsStockLedger>();
+        m_stock->setMovementType(SalesIssueMovement);
+        m_stock->setWarehouseId(Warehouse);
+    }
+    ado::RecordsetPtr lines = Lines->Clone();
+    return m_stock->StockHasMoved(*lines);
+}
+
+bool clsSalesOrderSave::linesShort(const ado::RecordsetPtr& Lines) const
+{
+    // The ordered quantity per product: two lines of one product draw on one stock.
+    const QStringList& stocked = m_stock->productList();
+    QHash<QString, Money> ordered;
+    ado::RecordsetPtr lines = Lines->Clone();
+    for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+        const QString code = lines->Fields(QStringLiteral("Product_Code")).Value().toString();
+        if (stocked.contains(code))
+            ordered[code] += Money::fromVariant(lines->Fields(QStringLiteral("Quantity")).Value());
+    }
+    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it)
+        if (m_stock->InStock(it.key()) < it.value())
+            return true;
+    return false;
+}
+
+// --- notes of an external order ---------------------------------------------------------------------
+
+void clsSalesOrderSave::addNote(const QString& Company, const QString& Note, int Status)
+{
+    const QString table = modDatabase::OwnSchema() + QStringLiteral(".Order_Sub_Notes");
+    if (!m_notes) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(QStringLiteral("Select * From ") + table + QStringLiteral(" Where 1=2"), modDatabase::GetSharedConnection(),
+                 ado::adOpenStatic, ado::adLockBatchOptimistic, ado::adCmdText);
+        m_notes = rs;
+    }
+    // The next id of the delivery's notes, read inside the save's transaction.
+    const QVariant last = modDatabase::DBGetField(
+        QStringLiteral("Select Max(Order_Note_Id) From ") + table
+            + QStringLiteral(" Where Company = ? And Order_Number = ? And Order_Sub_Id = ?"),
+        {Company, m_orderNumber, int(m_orderSubId)});
+    QString comments = Note;
+    if (const clsCharTranslation* t = GetSharedCharTranslation())
+        comments = t->CharTranslateStr(comments, true);
+    ado::Recordset& rs = *m_notes;
+    rs.AddNew();
+    rs.Fields(QStringLiteral("Company")).setValue(Company);
+    rs.Fields(QStringLiteral("Order_Number")).setValue(m_orderNumber);
+    rs.Fields(QStringLiteral("Order_Sub_Id")).setValue(int(m_orderSubId));
+    rs.Fields(QStringLiteral("Order_Note_Type")).setValue(1);
+    rs.Fields(QStringLiteral("Order_Note_Id")).setValue(int(modDatabase::NullToLong(last)) + 1);
+    rs.Fields(QStringLiteral("date_added")).setValue(modDatabase::GetServerDateTime());
+    rs.Fields(QStringLiteral("Comments")).setValue(comments);
+    rs.Fields(QStringLiteral("order_sub_status")).setValue(Status);
+    rs.Update();
+    modTrace::Trace(QStringLiteral("Save Order_Sub_Notes..."));
+    rs.UpdateBatch(ado::adAffectAll);
+}
+
+void clsSalesOrderSave::cancelNotes()
+{
+    if (m_notes)
+        m_notes->CancelBatch(ado::adAffectAll);
+}
