@@ -2939,7 +2939,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && m_tabBehavior == TabControls) {
-        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        // The window's focus chain: the item view's own would hand the key
+        // back here, and round again.
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
         return;
     }
     QTableView::keyPressEvent(event);

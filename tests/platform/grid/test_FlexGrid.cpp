@@ -969,6 +969,49 @@ TEST(FlexGridKeys, AKeyZeroedByTheHandlerDoesNothingElse)
     }
 }
 
+// Tab in a grid that tabs between controls goes to the next control of the
+// window (Shift+Tab to the one before) and comes back no more; a grid that
+// tabs between cells keeps the key.
+TEST(FlexGridKeys, TabLeavesForTheNextControlOrMovesBetweenCells)
+{
+    struct Case {
+        int behaviour;
+        Qt::KeyboardModifiers modifiers;
+        const char* focus; // where the focus is after the key
+        int col;
+    } cases[] = {
+        {FlexGrid::TabControls, Qt::NoModifier, "after", 0},
+        {FlexGrid::TabControls, Qt::ShiftModifier, "before", 0},
+        {FlexGrid::TabCells, Qt::NoModifier, "grid", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        before->setObjectName(QStringLiteral("before"));
+        auto* g = new FlexGrid(&window);
+        g->setObjectName(QStringLiteral("grid"));
+        auto* after = new QLineEdit(&window);
+        after->setObjectName(QStringLiteral("after"));
+        before->setGeometry(0, 0, 100, 20);
+        g->setGeometry(0, 30, 300, 150);
+        after->setGeometry(0, 190, 100, 20);
+        g->setCols(3);
+        g->setRows(3);
+        g->setFixedRows(1);
+        g->setTabBehavior(c.behaviour);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        g->setFocus();
+        g->select(1, 0);
+        ASSERT_EQ(QApplication::focusWidget(), g);
+        QTest::keyClick(g, Qt::Key_Tab, c.modifiers);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
+        EXPECT_EQ(g->col(), c.col);
+    }
+}
+
 TEST(FlexGridKeys, AKeyZeroedInTheEditorLeavesItOpen)
 {
     FlexGrid g;
