@@ -786,6 +786,8 @@ TEST_P(ControlParametersTest, TheMenuItemOpensOneSharedWindow)
 
 TEST_P(ControlParametersTest, PagesScreenshot)
 {
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
     open();
     const char* names[] = {"admin/control-parameters-system.png", "admin/control-parameters-bookkeeping.png",
                            "admin/control-parameters-documents.png"};
