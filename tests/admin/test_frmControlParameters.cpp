@@ -564,6 +564,23 @@ TEST_P(ControlParametersTest, FailingSaveRollsBackKeepsEntriesAndLeavesCacheAlon
     }
 }
 
+TEST_P(ControlParametersTest, RowRemovedMeanwhileFailsTheSaveWithoutACommit)
+{
+    open();
+    db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001'").arg(table("KVN.Control")));
+    markTrace();
+    w->txtVGCN->setText(QStringLiteral("CR"));
+    EXPECT_FALSE(w->SaveParameters());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(lastPrompt().contains(QLatin1String("Another user has removed this record whilst you were editing it!")))
+        << lastPrompt().toStdString();
+    EXPECT_EQ(traceCount("*Rollback Transaction at "), 1);
+    EXPECT_EQ(traceCount("*Commit Transaction at "), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001'").arg(table("KVN.Control"))).toInt(), 0)
+        << "no row is created";
+    EXPECT_TRUE(w) << "the window stays open";
+}
+
 TEST_P(ControlParametersTest, SaveRefusedOnceRightIsWithdrawn)
 {
     open();
