@@ -607,18 +607,11 @@ void frmControlParameters::EnableFields()
         cmdCancel->setText(lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
     }
     // The product-code format only before the company's first product.
+    // (The cached products are the session company's.)
     bool noProducts = false;
     if (edit) {
-        ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
-        noProducts = true;
-        if (products && products->RecordCount() > 0) {
-            const QString company = companyOfSession();
-            for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-                if (modDatabase::NullToString(products->Fields(QStringLiteral("Company")).Value()).trimmed() == company) {
-                    noProducts = false;
-                    break;
-                }
-        }
+        const ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+        noProducts = !products || products->RecordCount() == 0;
     }
     EnableControl(zqddProdCodeType, noProducts, false);
     EnableControl(zqnoProdCodeMax, noProducts, false);
