@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QRect>
 #include <QShowEvent>
-#include <QTabBar>
 #include <QTabWidget>
 
 using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight, Twips::px, Twips::tw;
@@ -140,8 +139,6 @@ void setFixedList(ZqDropdown* list, const QStringList& textsAndValues)
         list->AddItem(textsAndValues.at(i) + u';' + textsAndValues.at(i + 1));
     list->setColHidden(QStringLiteral("Value"), true);
 }
-
-QString companyOfSession() { return modSession::SessionCompany(); }
 
 } // namespace
 
@@ -463,7 +460,7 @@ void frmControlParameters::FillLists()
     for (const Query& q : queries) {
         const QString sql = modDatabase::ConvertSQL(QLatin1String(q.sql));
         modTrace::Trace(objectName() + QStringLiteral(": ") + sql);
-        modDatabase::OpenWithValues(rs, sql, {companyOfSession()});
+        modDatabase::OpenWithValues(rs, sql, {modSession::SessionCompany()});
         const QString first = QLatin1String(q.columns[0]), second = QLatin1String(q.columns[1]);
         for (ZqDropdown* list : q.lists) {
             list->Clear();
