@@ -718,14 +718,16 @@ TEST_P(ControlParametersConcurrencyTest, OtherColumnsKeptSameColumnLastSaveWins)
     QSqlDatabase other = secondConnection(QStringLiteral("ctrl_other"));
     {
         QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_inv = 'OT', order_number = '26000042' "
-                                          "WHERE company = '001'")));
+        // A document drew an order and an other-movements voucher meanwhile.
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_inv = 'OT', order_number = '26000042', "
+                                          "voucher_number_other = '000001' WHERE company = '001'")));
     }
     w->txtVGCN->setText(QStringLiteral("MY"));
     ASSERT_TRUE(w->SaveParameters());
     EXPECT_EQ(storedText("VOUCHER_GROUP_INV"), QStringLiteral("OT")) << "the other change is kept";
     EXPECT_EQ(storedText("VOUCHER_GROUP_CN"), QStringLiteral("MY"));
     EXPECT_EQ(storedText("Order_Number"), QStringLiteral("26000042"));
+    EXPECT_EQ(storedText("VOUCHER_NUMBER_OTHER"), QStringLiteral("000001")) << "a voucher drawn meanwhile is kept";
     {
         QSqlQuery q(other);
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_cn = 'OC' WHERE company = '001'")));
