@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QRect>
 #include <QShowEvent>
-#include <QTabBar>
 #include <QTabWidget>
 
 using Twips::Margin, Twips::ButtonWidth, Twips::ButtonHeight, Twips::BoxHeight, Twips::px, Twips::tw;
@@ -140,8 +139,6 @@ void setFixedList(ZqDropdown* list, const QStringList& textsAndValues)
         list->AddItem(textsAndValues.at(i) + u';' + textsAndValues.at(i + 1));
     list->setColHidden(QStringLiteral("Value"), true);
 }
-
-QString companyOfSession() { return modSession::SessionCompany(); }
 
 } // namespace
 
@@ -463,7 +460,7 @@ void frmControlParameters::FillLists()
     for (const Query& q : queries) {
         const QString sql = modDatabase::ConvertSQL(QLatin1String(q.sql));
         modTrace::Trace(objectName() + QStringLiteral(": ") + sql);
-        modDatabase::OpenWithValues(rs, sql, {companyOfSession()});
+        modDatabase::OpenWithValues(rs, sql, {modSession::SessionCompany()});
         const QString first = QLatin1String(q.columns[0]), second = QLatin1String(q.columns[1]);
         for (ZqDropdown* list : q.lists) {
             list->Clear();
@@ -607,18 +604,11 @@ void frmControlParameters::EnableFields()
         cmdCancel->setText(lgs(QStringLiteral("cmdCancel"), QStringLiteral("Cancel")));
     }
     // The product-code format only before the company's first product.
+    // (The cached products are the session company's.)
     bool noProducts = false;
     if (edit) {
-        ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
-        noProducts = true;
-        if (products && products->RecordCount() > 0) {
-            const QString company = companyOfSession();
-            for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-                if (modDatabase::NullToString(products->Fields(QStringLiteral("Company")).Value()).trimmed() == company) {
-                    noProducts = false;
-                    break;
-                }
-        }
+        const ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+        noProducts = !products || products->RecordCount() == 0;
     }
     EnableControl(zqddProdCodeType, noProducts, false);
     EnableControl(zqnoProdCodeMax, noProducts, false);

@@ -564,6 +564,23 @@ TEST_P(ControlParametersTest, FailingSaveRollsBackKeepsEntriesAndLeavesCacheAlon
     }
 }
 
+TEST_P(ControlParametersTest, RowRemovedMeanwhileFailsTheSaveWithoutACommit)
+{
+    open();
+    db().exec(QStringLiteral("DELETE FROM %1 WHERE Company = '001'").arg(table("KVN.Control")));
+    markTrace();
+    w->txtVGCN->setText(QStringLiteral("CR"));
+    EXPECT_FALSE(w->SaveParameters());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(lastPrompt().contains(QLatin1String("Another user has removed this record whilst you were editing it!")))
+        << lastPrompt().toStdString();
+    EXPECT_EQ(traceCount("*Rollback Transaction at "), 1);
+    EXPECT_EQ(traceCount("*Commit Transaction at "), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001'").arg(table("KVN.Control"))).toInt(), 0)
+        << "no row is created";
+    EXPECT_TRUE(w) << "the window stays open";
+}
+
 TEST_P(ControlParametersTest, SaveRefusedOnceRightIsWithdrawn)
 {
     open();
@@ -701,14 +718,16 @@ TEST_P(ControlParametersConcurrencyTest, OtherColumnsKeptSameColumnLastSaveWins)
     QSqlDatabase other = secondConnection(QStringLiteral("ctrl_other"));
     {
         QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_inv = 'OT', order_number = '26000042' "
-                                          "WHERE company = '001'")));
+        // A document drew an order and an other-movements voucher meanwhile.
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_inv = 'OT', order_number = '26000042', "
+                                          "voucher_number_other = '000001' WHERE company = '001'")));
     }
     w->txtVGCN->setText(QStringLiteral("MY"));
     ASSERT_TRUE(w->SaveParameters());
     EXPECT_EQ(storedText("VOUCHER_GROUP_INV"), QStringLiteral("OT")) << "the other change is kept";
     EXPECT_EQ(storedText("VOUCHER_GROUP_CN"), QStringLiteral("MY"));
     EXPECT_EQ(storedText("Order_Number"), QStringLiteral("26000042"));
+    EXPECT_EQ(storedText("VOUCHER_NUMBER_OTHER"), QStringLiteral("000001")) << "a voucher drawn meanwhile is kept";
     {
         QSqlQuery q(other);
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE kvn.control SET voucher_group_cn = 'OC' WHERE company = '001'")));
@@ -786,6 +805,8 @@ TEST_P(ControlParametersTest, TheMenuItemOpensOneSharedWindow)
 
 TEST_P(ControlParametersTest, PagesScreenshot)
 {
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
     open();
     const char* names[] = {"admin/control-parameters-system.png", "admin/control-parameters-bookkeeping.png",
                            "admin/control-parameters-documents.png"};
