@@ -111,7 +111,7 @@ private:
         *m_cmdClose;
     std::unique_ptr<clsEditModes> m_modes;
     clsTransactionGuard::Hook m_transactionHook;
-    bool m_unsavedRows = false; // a save failed at its write: its row is pending
+    bool m_unsavedRows = false; // a save failed after its write: the row is pending
 
     ado::RecordsetPtr m_rsPickGroups; // sorted by name
     ado::RecordsetPtr m_rsDetail;     // the allocations

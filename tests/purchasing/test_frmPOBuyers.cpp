@@ -2,6 +2,7 @@
 // answerer on a session of the demo database (company 001: buyers ADM, JBE,
 // SWE active and LHO inactive; purchase orders only as a test adds them).
 
+#include "ListEditFixture.h"
 #include "FakeWindow.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
@@ -58,11 +59,11 @@ public:
     }
 };
 
-class POBuyersTest : public ::testing::TestWithParam<Backend> {
+class POBuyersTest : public ldxtest::ListEditFixture<frmPOBuyers> {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        ListEditFixture::SetUp();
         session->SignIn(JBE, 2);
         modCustomerForms::RegisterCustomerForms();
         FakeUsersList::answer = true;
@@ -72,23 +73,11 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != w.data() && (top->inherits("frmPopupEditor") || top->inherits("FakeUsersList")))
                 delete top;
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
+        ListEditFixture::TearDown();
     }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
     void registerUsersList()
     {
         modForms::RegisterForm(QStringLiteral("frmUsersList"), [] { return static_cast<QWidget*>(new FakeUsersList); });
-    }
-    frmPOBuyers& open()
-    {
-        w = new frmPOBuyers;
-        EXPECT_TRUE(w->LoadForm());
-        w->show();
-        QApplication::processEvents();
-        return *w;
     }
     FlexGrid& grid() const { return *w->fgData; }
     QStringList shown(const char* field) const
@@ -114,7 +103,6 @@ protected:
                            {userId})
             .toInt();
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
     // A purchase order of the company (status given) names the buyer.
     void nameOnOrder(int userId, const char* company, int status)
     {
@@ -124,10 +112,6 @@ protected:
                                                             {QStringLiteral("Account"), QStringLiteral("7000100")},
                                                             {QStringLiteral("Buyer_Id"), userId}});
     }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmPOBuyers> w;
 };
 
 TEST_P(POBuyersTest, ReadOnlyAgainstMaintainMode)

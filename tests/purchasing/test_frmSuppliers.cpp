@@ -6,6 +6,7 @@
 // account; "Stock Values Posting" on; purchase orders only as a test adds
 // them).
 
+#include "ListEditFixture.h"
 #include "MainWindowSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
@@ -42,11 +43,11 @@ using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
 
-class SuppliersTest : public ::testing::TestWithParam<Backend> {
+class SuppliersTest : public ldxtest::ListEditFixture<frmSuppliers> {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        ListEditFixture::SetUp();
         session->SignIn(JBE, 2);
         modCustomerForms::RegisterCustomerForms();
     }
@@ -56,12 +57,8 @@ protected:
             if (top != w.data()
                 && (top->inherits("frmPopupEditor") || top->inherits("frmAccountsList") || top->inherits("frmAddressEdit")))
                 delete top;
-        delete w.data();
-        SetWorkbookOpener({});
-        session.reset();
+        ListEditFixture::TearDown();
     }
-    ldxtest::TestDatabase& db() { return session->db(); }
-    QString table(const char* name) const { return session->db().tableName(QStringLiteral("KVN.") + QLatin1String(name)); }
     QVariant supplierValue(const char* column, const QString& account)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Company = '001' AND Account = ?")
@@ -73,14 +70,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Company = '001' AND Account = ?").arg(table("Suppliers")),
                            {account})
             .toInt();
-    }
-    frmSuppliers& open()
-    {
-        w = new frmSuppliers;
-        EXPECT_TRUE(w->LoadForm());
-        w->show();
-        QApplication::processEvents();
-        return *w;
     }
     void choose(const QString& account) { w->zqddSuppliers->setBoundValue(account); }
     // The address editor opened by the link, its text accepted.
@@ -102,11 +91,6 @@ protected:
             out << g.textDisplay(r, c);
         return out;
     }
-    QString lastPrompt() const { return answers.asked.empty() ? QString() : answers.asked.back().prompt; }
-
-    std::unique_ptr<shelltest::MainWindowSession> session;
-    ldxtest::ScriptedAnswerer answers;
-    QPointer<frmSuppliers> w;
 };
 
 TEST_P(SuppliersTest, ReadOnlyAgainstMaintainMode)

@@ -5,6 +5,7 @@
 // company and the Sales menu.
 
 #include "CoreDatabase.h"
+#include "DemoPictureSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
 #include "SessionRows.h"
@@ -622,42 +623,31 @@ INSTANTIATE_TEST_SUITE_P(Db, SalesOrderEnquiryTest, ::testing::ValuesIn(ldxtest:
 // The On Hold list and the Detail Enquiry on the demo company's trading history.
 TEST(SalesOrderEnquiryPicture, OnHoldAndDetailScreenshot)
 {
-    QTemporaryDir settings;
-    qputenv("LDX_REGISTRY_DIR", settings.path().toLocal8Bit());
-    clsPublic pub;
-    {
-        coretest::CoreDatabase db(ldxtest::Backend::SQLite);
-        HistoryGenerator::writeDemo(db.cn());
-        modGetRS::ClearRecordsetCache();
-        coretest::setSessionUser(1, 1);
-        ldxtest::ScriptedAnswerer answerer;
-        for (const auto& [mode, file] : {std::pair{3, "salesenquiry/sales-orders-on-hold.png"},
-                                         std::pair{7, "salesenquiry/sales-orders-detail.png"}}) {
-            frmSalesOrderEnquiry w;
-            w.setAttribute(Qt::WA_DeleteOnClose, false);
-            w.setOrderMenu(mode);
-            ASSERT_TRUE(w.LoadForm());
-            w.resize(1500, 640);
-            w.show();
-            QApplication::processEvents();
-            if (mode == 7) {
-                w.chkDates->click();
-                ASSERT_TRUE(w.SearchNow());
-                // The first group open.
-                for (int r = w.fgData->fixedRows(); r < w.fgData->rows(); ++r)
-                    if (w.fgData->isSubtotal(r)) {
-                        w.fgData->setIsCollapsed(r, FlexGrid::OutlineExpanded);
-                        break;
-                    }
-            }
-            EXPECT_GT(w.fgData->rows(), w.fgData->fixedRows());
-            QApplication::processEvents();
-            ASSERT_EQ(ldxtest::SaveScreenshot(w, QString::fromLatin1(file)), QString());
+    coretest::DemoPictureSession session;
+    for (const auto& [mode, file] : {std::pair{3, "salesenquiry/sales-orders-on-hold.png"},
+                                     std::pair{7, "salesenquiry/sales-orders-detail.png"}}) {
+        frmSalesOrderEnquiry w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.setOrderMenu(mode);
+        ASSERT_TRUE(w.LoadForm());
+        w.resize(1500, 640);
+        w.show();
+        QApplication::processEvents();
+        if (mode == 7) {
+            w.chkDates->click();
+            ASSERT_TRUE(w.SearchNow());
+            // The first group open.
+            for (int r = w.fgData->fixedRows(); r < w.fgData->rows(); ++r)
+                if (w.fgData->isSubtotal(r)) {
+                    w.fgData->setIsCollapsed(r, FlexGrid::OutlineExpanded);
+                    break;
+                }
         }
-        EXPECT_TRUE(answerer.asked.empty());
+        EXPECT_GT(w.fgData->rows(), w.fgData->fixedRows());
+        QApplication::processEvents();
+        ASSERT_EQ(ldxtest::SaveScreenshot(w, QString::fromLatin1(file)), QString());
     }
-    modSession::ClearSession();
-    qunsetenv("LDX_REGISTRY_DIR");
+    EXPECT_TRUE(session.answerer.asked.empty());
 }
 
 } // namespace

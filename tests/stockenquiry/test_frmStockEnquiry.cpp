@@ -4,6 +4,7 @@
 // title block, the trace, an empty company and the menu registration.
 
 #include "CoreDatabase.h"
+#include "DemoPictureSession.h"
 #include "ScriptedAnswerer.h"
 #include "ZipMember.h"
 #include "Screenshot.h"
@@ -429,29 +430,18 @@ INSTANTIATE_TEST_SUITE_P(Db, StockEnquiryTest, ::testing::ValuesIn(ldxtest::back
 // The window on the demo company's own movements: groups, values, a search.
 TEST(StockEnquiryPicture, DemoSearchScreenshot)
 {
-    QTemporaryDir settings;
-    qputenv("LDX_REGISTRY_DIR", settings.path().toLocal8Bit());
-    clsPublic pub;
-    {
-        coretest::CoreDatabase db(ldxtest::Backend::SQLite);
-        HistoryGenerator::writeDemo(db.cn());
-        modGetRS::ClearRecordsetCache();
-        coretest::setSessionUser(1, 1);
-        ldxtest::ScriptedAnswerer answerer;
-        frmStockEnquiry w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        ASSERT_TRUE(w.LoadForm());
-        w.resize(1500, 640);
-        w.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(w.SearchNow());
-        EXPECT_GT(w.fgData->rows(), 3);
-        QApplication::processEvents();
-        ASSERT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("stockenquiry/stock-movement-enquiry.png")), QString());
-        EXPECT_TRUE(answerer.asked.empty());
-    }
-    modSession::ClearSession();
-    qunsetenv("LDX_REGISTRY_DIR");
+    coretest::DemoPictureSession session;
+    frmStockEnquiry w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(w.LoadForm());
+    w.resize(1500, 640);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.SearchNow());
+    EXPECT_GT(w.fgData->rows(), 3);
+    QApplication::processEvents();
+    ASSERT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("stockenquiry/stock-movement-enquiry.png")), QString());
+    EXPECT_TRUE(session.answerer.asked.empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "FakeWindow.h"
 #include "CoreDatabase.h"
+#include "DemoPictureSession.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
 #include "SessionRows.h"
@@ -483,38 +484,27 @@ INSTANTIATE_TEST_SUITE_P(Db, StockLedgerTest, ::testing::ValuesIn(ldxtest::backe
 // return, a transfer) in two warehouses, all its movements listed.
 TEST(StockLedgerPicture, DemoProductScreenshot)
 {
-    QTemporaryDir settings;
-    qputenv("LDX_REGISTRY_DIR", settings.path().toLocal8Bit());
-    clsPublic pub;
-    {
-        coretest::CoreDatabase db(ldxtest::Backend::SQLite);
-        HistoryGenerator::writeDemo(db.cn());
-        modGetRS::ClearRecordsetCache();
-        coretest::setSessionUser(1, 1);
-        ldxtest::ScriptedAnswerer answerer;
-        const QString code =
-            db.db().scalar("SELECT Product_Code FROM " + db.db().tableName("KVN.Stock_Ledger")
-                           + " WHERE Company = '001' GROUP BY Product_Code HAVING COUNT(DISTINCT Warehouse_Id) > 1"
-                             " ORDER BY COUNT(DISTINCT Adjustment_Type_Id) DESC, COUNT(*) DESC, Product_Code")
-                .toString();
-        ASSERT_FALSE(code.isEmpty());
-        frmStockLedger w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        ASSERT_TRUE(w.LoadForm());
-        w.resize(1500, 640);
-        w.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(w.Load(code, {}));
-        w.chkMoveDate->setChecked(false);
-        ASSERT_TRUE(w.Refresh());
-        EXPECT_GT(w.fgData->rows(), 4);
-        EXPECT_GT(w.fgTotals->rows(), 2);
-        QApplication::processEvents();
-        ASSERT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("stockenquiry/stock-ledger.png")), QString());
-        EXPECT_TRUE(answerer.asked.empty());
-    }
-    modSession::ClearSession();
-    qunsetenv("LDX_REGISTRY_DIR");
+    coretest::DemoPictureSession session;
+    const QString code =
+        session.db().db().scalar("SELECT Product_Code FROM " + session.db().db().tableName("KVN.Stock_Ledger")
+                       + " WHERE Company = '001' GROUP BY Product_Code HAVING COUNT(DISTINCT Warehouse_Id) > 1"
+                         " ORDER BY COUNT(DISTINCT Adjustment_Type_Id) DESC, COUNT(*) DESC, Product_Code")
+            .toString();
+    ASSERT_FALSE(code.isEmpty());
+    frmStockLedger w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(w.LoadForm());
+    w.resize(1500, 640);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.Load(code, {}));
+    w.chkMoveDate->setChecked(false);
+    ASSERT_TRUE(w.Refresh());
+    EXPECT_GT(w.fgData->rows(), 4);
+    EXPECT_GT(w.fgTotals->rows(), 2);
+    QApplication::processEvents();
+    ASSERT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("stockenquiry/stock-ledger.png")), QString());
+    EXPECT_TRUE(session.answerer.asked.empty());
 }
 
 } // namespace
