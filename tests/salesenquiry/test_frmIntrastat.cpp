@@ -288,9 +288,20 @@ TEST_P(IntrastatTest, SalesCriteria)
     w->zqddDeliveryAddress->setBoundValue(store);
     w->zqddCustomers->setBoundValue(QVariant(QMetaType(QMetaType::QString)));
     w->zqddCustomers->setListIndex(-1);
-    const EnquirySql q = w->BuildQuery(false);
-    EXPECT_FALSE(q.Values().contains(QVariant(store)));
-    EXPECT_FALSE(q.Text().contains("48'20"));
+    EXPECT_FALSE(w->BuildQuery(false).Values().contains(QVariant(store)));
+    ASSERT_TRUE(w->SearchNow());
+    EXPECT_EQ(lines(), AllSales);
+    // Every criterion goes in as a bound value, never into the text.
+    w->zqddCustomers->setBoundValue(account);
+    w->zqddDeliveryAddress->setBoundValue(store);
+    w->txtCommodity->setText("48'20");
+    for (const bool passB : {false, true}) {
+        const EnquirySql q = w->BuildQuery(passB);
+        for (const QString& value : {QString("48'20"), store, account, QString("DE")}) {
+            EXPECT_FALSE(q.Text().contains(value)) << value.toStdString();
+            EXPECT_TRUE(q.Values().contains(QVariant(value))) << value.toStdString();
+        }
+    }
     EXPECT_TRUE(answerer.asked.empty());
 }
 
