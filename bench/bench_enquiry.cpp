@@ -136,7 +136,7 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
     const qint64 rows = ldxbench::bareSearch(*c.cn, bare, {c.company}, LedgerRows);
-    ldxbench::pairedSearch(state, *c.cn, bare, {c.company}, rows,
+    ldxbench::pairedSearch(state, *c.cn, {{bare, {c.company}}}, rows,
                            [&]() -> qint64 { return w->RefreshData(false) ? w->Result()->RecordCount() : -1; });
 }
 
@@ -191,7 +191,7 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
     const qint64 rows = ldxbench::bareSearch(*c.cn, bare, query.Values(), LedgerRows);
-    ldxbench::pairedSearch(state, *c.cn, bare, query.Values(), rows,
+    ldxbench::pairedSearch(state, *c.cn, {{bare, query.Values()}}, rows,
                            [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
 }
 

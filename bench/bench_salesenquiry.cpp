@@ -1,7 +1,9 @@
-// The product sales enquiry on a generated company of 100,000 order lines,
-// SQLite and PostgreSQL: Search Now for the best-selling product over the
-// last year, without and with the returns column, each timed in turns with
-// its statement and values through a bare QSqlQuery that copies every value.
+// The sales enquiries on a generated company of 100,000 order lines, SQLite
+// and PostgreSQL: the product sales enquiry's Search Now for the
+// best-selling product over the last year, without and with the returns
+// column, and the intra-EC statistics' Search Now over the last year in
+// sales and in returns mode, each timed in turns with its statements and
+// values through a bare QSqlQuery that copies every value.
 
 #include "BenchMain.h"
 
@@ -12,6 +14,8 @@
 #include "controls/widgets/TDBDate.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
+#include "platform/grid/FlexGrid.h"
+#include "salesenquiry/frmIntrastat.h"
 #include "salesenquiry/frmProductSalesEnquiry.h"
 #include "services/modDatabase.h"
 
@@ -82,12 +86,50 @@ void productSales(benchmark::State& state, bool pg, bool returns)
         state.SkipWithError("the product has no lines");
         return;
     }
-    ldxbench::pairedSearch(state, *c.cn, bare, query.Values(), rows,
+    ldxbench::pairedSearch(state, *c.cn, {{bare, query.Values()}}, rows,
                            [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
 }
 
 void BM_ProductSales(benchmark::State& state, bool pg) { productSales(state, pg, false); }
 void BM_ProductSalesReturns(benchmark::State& state, bool pg) { productSales(state, pg, true); }
+
+void intrastat(benchmark::State& state, bool pg, bool sales)
+{
+    if (pg && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return;
+    }
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QDate today = modDatabase::GetServerDateTime().date();
+    auto w = std::make_unique<frmIntrastat>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setForSales(sales);
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    w->chkInvDate->click();
+    w->c1InvFrom->setValue(QDateTime(today.addYears(-1), QTime(0, 0)));
+    w->c1InvTo->setValue(QDateTime(today, QTime(0, 0)));
+    std::vector<ldxbench::BareStatement> bare;
+    for (const bool passB : sales ? std::vector<bool>{false} : std::vector<bool>{false, true}) {
+        const EnquirySql query = w->BuildQuery(passB);
+        bare.push_back({c.cn->rewrite(query.Text()).statements.value(0), query.Values()});
+    }
+    const qint64 rows = ldxbench::bareSearches(*c.cn, bare);
+    if (rows <= 0) {
+        state.SkipWithError("no lines");
+        return;
+    }
+    ldxbench::pairedSearch(state, *c.cn, bare, rows, [&]() -> qint64 {
+        return w->SearchNow() ? w->fgData->rows() - w->fgData->fixedRows() : -1;
+    });
+}
+
+void BM_IntrastatSales(benchmark::State& state, bool pg) { intrastat(state, pg, true); }
+void BM_IntrastatReturns(benchmark::State& state, bool pg) { intrastat(state, pg, false); }
 
 } // namespace
 
@@ -95,6 +137,11 @@ BENCHMARK_CAPTURE(BM_ProductSales, sqlite, false)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_ProductSalesReturns, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(BM_ProductSales, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(BM_ProductSalesReturns, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+BENCHMARK_CAPTURE(BM_IntrastatSales, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_IntrastatReturns, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_IntrastatSales, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_IntrastatReturns, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Median over median of the paired runs.
 LDX_HEADLINE("enquiry.product_sales_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -108,4 +155,16 @@ LDX_HEADLINE("enquiry.product_sales_postgresql", "ratio", [](const ldxbench::Res
 });
 LDX_HEADLINE("enquiry.product_sales_returns_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.counter("BM_ProductSalesReturns/postgresql/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.intrastat_sales_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_IntrastatSales/sqlite/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.intrastat_returns_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_IntrastatReturns/sqlite/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.intrastat_sales_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_IntrastatSales/postgresql/iterations:10/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.intrastat_returns_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_IntrastatReturns/postgresql/iterations:10/manual_time", "ratio");
 });

@@ -476,7 +476,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                              QStringLiteral("Product_Group_Id"), QStringLiteral("Language_Id"),
                              QStringLiteral("Unit_Weight"), QStringLiteral("PO_Currency"),
                              QStringLiteral("PO_Unit_Price"), QStringLiteral("Available_Date"), QStringLiteral("Status"),
-                             QStringLiteral("For_Sale"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Project")});
+                             QStringLiteral("For_Sale"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Project"),
+                             QStringLiteral("Commodity_Code")});
             BulkInsert price(c, QStringLiteral("KVN.Product_Prices"),
                              {QStringLiteral("Company"), QStringLiteral("Product_Code"), QStringLiteral("Price_Band"),
                               QStringLiteral("Start_Date"), QStringLiteral("Price"), QStringLiteral("UPDATED_BY"),
@@ -499,12 +500,14 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 s.whValue.assign(o.warehouses, Money());
                 // One in twenty inactive, one in fifteen not for sale; available
                 // from a day within 60 days either side of today (none for every
-                // eleventh); three units of issue, two languages.
+                // eleventh); three units of issue, two languages; a commodity code of
+                // one of 40 for all but every thirteenth.
                 const QVariant available = p % 11 == 10 ? QVariant() : QVariant(QDateTime(today.addDays(p % 121 - 60), QTime(0, 0)));
                 prod.add({vco, code, QStringLiteral("Product %1").arg(code), firstGroup + p % groups, 1 + p % 2,
                           mv(Money::fromRaw((p % 50 + 1) * 1000)), QStringLiteral("EUR"), mv(s.cost), available,
                           p % 20 == 19 ? 2 : 1, p % 15 == 14 ? 0 : 1, 1 + p % 3,
-                          p % 7 == 6 ? QVariant(QStringLiteral("PRJ%1").arg(p % 5 + 1)) : QVariant()});
+                          p % 7 == 6 ? QVariant(QStringLiteral("PRJ%1").arg(p % 5 + 1)) : QVariant(),
+                          p % 13 == 12 ? QVariant() : QVariant(QString::number(48200000 + 1000 * (p % 40)))});
                 for (int b = 0; b < o.priceBands; ++b) {
                     const Money base = (s.cost * Money::fromRaw(b == 0 ? 18000 : b == 1 ? 15000 : 17000 - 500 * (b % 6))).round(2);
                     for (int k = 0; k < o.pricesPerBand; ++k) {

@@ -36,18 +36,37 @@ inline qint64 bareSearch(ado::Connection& cn, const QString& sql, const QVariant
     return n > 0 ? qint64(copied.size() / size_t(n)) : 0;
 }
 
+// A statement of the bare side with its values.
+struct BareStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The rows of the statements together (-1 when one fails).
+inline qint64 bareSearches(ado::Connection& cn, const std::vector<BareStatement>& statements, qint64 expectedRows = 0)
+{
+    qint64 rows = 0;
+    for (const BareStatement& s : statements) {
+        const qint64 n = bareSearch(cn, s.sql, s.values, expectedRows);
+        if (n < 0)
+            return -1;
+        rows += n;
+    }
+    return rows;
+}
+
 // Search (way 0, answering the rows it holds, -1 after a failure) against
-// the bare statement (way 1), both finding `rows`; the paired ratio and the
+// the bare statements (way 1), both finding `rows`; the paired ratio and the
 // row count as counters.
 template <class Search>
-void pairedSearch(benchmark::State& state, ado::Connection& cn, const QString& bare, const QVariantList& values,
-                  qint64 rows, Search&& search)
+void pairedSearch(benchmark::State& state, ado::Connection& cn, const std::vector<BareStatement>& bare, qint64 rows,
+                  Search&& search)
 {
     Paired paired;
     for (auto _ : state) {
         const bool ok = paired.iteration(state, [&](int way) {
             if (way == 1)
-                return paired.time(1, [&] { return bareSearch(cn, bare, values, rows) == rows; });
+                return paired.time(1, [&] { return bareSearches(cn, bare, rows) == rows; });
             qint64 found = -1;
             paired.time(0, [&] {
                 found = search();

@@ -38,9 +38,6 @@ using modSalesEnquiry::Text;
 
 namespace {
 
-using Twips::px;
-int twipsY(double twips) { return Twips::toPixelsY(twips); }
-
 void clearChoice(ZqDropdown* dd)
 {
     dd->setBoundValue(QVariant(QMetaType(QMetaType::QString)));
@@ -92,17 +89,6 @@ bool frmProductSalesEnquiry::LoadForm()
 
 void frmProductSalesEnquiry::BuildCriteria()
 {
-    auto label = [this](const char* name, QWidget* parent) {
-        auto* l = new ZqLabel(parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto dropdown = [this](const char* name, bool allowNull) {
-        auto* d = new ZqDropdown(fraSelection);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setAllowNullSelection(allowNull);
-        return d;
-    };
     auto total = [this](const char* name, int decimals) {
         auto* n = new ZqNumber(fraSelection);
         n->setObjectName(QString::fromLatin1(name));
@@ -115,35 +101,35 @@ void frmProductSalesEnquiry::BuildCriteria()
         n->setValue(0);
         return n;
     };
-    lblProduct = label("lblProduct", fraSelection);
-    zqddProduct = dropdown("zqddProduct", false);
+    lblProduct = NewLabel("lblProduct");
+    zqddProduct = NewDropdown("zqddProduct", false);
     zqddProduct->setAllowFilter(true);
     zqddProduct->setAllowSorting(true);
-    lblCustomer = label("lblCustomer", fraSelection);
-    zqddCustomers = dropdown("zqddCustomers", true);
+    lblCustomer = NewLabel("lblCustomer");
+    zqddCustomers = NewDropdown("zqddCustomers", true);
     zqddCustomers->setAllowFilter(true);
     zqddCustomers->setAllowSorting(true);
-    lblCountry = label("lblCountry", fraSelection);
-    zqddCountries = dropdown("zqddCountries", true);
-    lblTotalQty = label("lblTotalQty", fraSelection);
+    lblCountry = NewLabel("lblCountry");
+    zqddCountries = NewDropdown("zqddCountries", true);
+    lblTotalQty = NewLabel("lblTotalQty");
     lblTotalQty->setAlignmentH(1);
     zqnoTotalQty = total("zqnoTotalQty", 0);
     chkDates = new QCheckBox(fraSelection);
     chkDates->setObjectName(QStringLiteral("chkDates"));
-    zqddDates = dropdown("zqddDates", false);
+    zqddDates = NewDropdown("zqddDates", false);
     c1DateFrom = new TDBDate(fraSelection);
     c1DateFrom->setObjectName(QStringLiteral("c1DateFrom"));
-    lblTo = label("lblTo", fraSelection);
+    lblTo = NewLabel("lblTo");
     lblTo->setAlignmentH(2);
     c1DateTo = new TDBDate(fraSelection);
     c1DateTo->setObjectName(QStringLiteral("c1DateTo"));
     m_dates = new EnquiryDateRange(c1DateFrom, c1DateTo, chkDates, this);
-    lblDeliveryAddress = label("lblDeliveryAddress", fraSelection);
-    zqddDeliveryAddress = dropdown("zqddDeliveryAddress", true);
+    lblDeliveryAddress = NewLabel("lblDeliveryAddress");
+    zqddDeliveryAddress = NewDropdown("zqddDeliveryAddress", true);
     zqddDeliveryAddress->setAllowFilter(true);
-    lblStatus = label("lblStatus", fraSelection);
-    zqddStatus = dropdown("zqddStatus", true);
-    lblTotalVal = label("lblTotalVal", fraSelection);
+    lblStatus = NewLabel("lblStatus");
+    zqddStatus = NewDropdown("zqddStatus", true);
+    lblTotalVal = NewLabel("lblTotalVal");
     lblTotalVal->setAlignmentH(1);
     zqnoTotalVal = total("zqnoTotalVal", 2);
     // A switch the sales statistics set; never shown.
@@ -233,32 +219,29 @@ bool frmProductSalesEnquiry::OnLoad()
 
 void frmProductSalesEnquiry::LayoutCriteria(int)
 {
-    const auto place = [](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), twipsY(top), px(width), twipsY(height));
-    };
     // Labels over their boxes (the totals' labels right-aligned in theirs).
     const auto label = [](ZqLabel* l, int left, int top, int boxWidth) {
-        l->setGeometry(px(left), twipsY(top), px(boxWidth), twipsY(255));
+        modSalesEnquiry::Place(l, left, top, boxWidth, 255);
     };
     label(lblProduct, 120, 0, 4770);
-    place(zqddProduct, 120, 300, 4770, 375);
+    modSalesEnquiry::Place(zqddProduct, 120, 300, 4770, 375);
     label(lblCustomer, 5040, 0, 3555);
-    place(zqddCustomers, 5040, 300, 3555, 375);
+    modSalesEnquiry::Place(zqddCustomers, 5040, 300, 3555, 375);
     label(lblCountry, 8760, 0, 2535);
-    place(zqddCountries, 8760, 300, 2535, 375);
+    modSalesEnquiry::Place(zqddCountries, 8760, 300, 2535, 375);
     label(lblTotalQty, 11460, 0, 1275);
-    place(zqnoTotalQty, 11460, 300, 1275, 375);
-    place(chkDates, 120, 780, 4215, 255);
-    place(zqddDates, 120, 1080, 1755, 375);
-    place(c1DateFrom, 2040, 1080, 1215, 375);
-    place(lblTo, 3270, 1140, 390, 255);
-    place(c1DateTo, 3675, 1080, 1215, 375);
+    modSalesEnquiry::Place(zqnoTotalQty, 11460, 300, 1275, 375);
+    modSalesEnquiry::Place(chkDates, 120, 780, 4215, 255);
+    modSalesEnquiry::Place(zqddDates, 120, 1080, 1755, 375);
+    modSalesEnquiry::Place(c1DateFrom, 2040, 1080, 1215, 375);
+    modSalesEnquiry::Place(lblTo, 3270, 1140, 390, 255);
+    modSalesEnquiry::Place(c1DateTo, 3675, 1080, 1215, 375);
     label(lblDeliveryAddress, 5040, 780, 3555);
-    place(zqddDeliveryAddress, 5040, 1080, 3555, 375);
+    modSalesEnquiry::Place(zqddDeliveryAddress, 5040, 1080, 3555, 375);
     label(lblStatus, 8760, 780, 1335);
-    place(zqddStatus, 8760, 1080, 1335, 375);
+    modSalesEnquiry::Place(zqddStatus, 8760, 1080, 1335, 375);
     label(lblTotalVal, 11460, 780, 1275);
-    place(zqnoTotalVal, 11460, 1080, 1275, 375);
+    modSalesEnquiry::Place(zqnoTotalVal, 11460, 1080, 1275, 375);
 }
 
 // --- criteria events ----------------------------------------------------------------------

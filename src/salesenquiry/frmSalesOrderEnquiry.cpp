@@ -52,7 +52,6 @@ using modSalesEnquiry::Text;
 namespace {
 
 using Twips::px;
-int sy(double twips) { return Twips::toPixelsY(twips); }
 
 const QString Amount = QStringLiteral("###,###,##0.00(");
 const QString Qty = QStringLiteral("###,###,##0(");
@@ -138,56 +137,45 @@ bool frmSalesOrderEnquiry::LoadForm()
 
 void frmSalesOrderEnquiry::BuildCriteria()
 {
-    auto label = [this](const char* name) {
-        auto* l = new ZqLabel(fraSelection);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto dropdown = [this](const char* name) {
-        auto* d = new ZqDropdown(fraSelection);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setAllowNullSelection(true);
-        return d;
-    };
     auto check = [this](const char* name, QWidget* parent) {
         auto* c = new QCheckBox(parent);
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    lblOrderNo = label("lblOrderNo");
+    lblOrderNo = NewLabel("lblOrderNo");
     orderNo = new LDXOrderNo(fraSelection);
     orderNo->setObjectName(QStringLiteral("LDXOrderNo"));
-    lblInvoiceNo = label("lblInvoiceNo");
+    lblInvoiceNo = NewLabel("lblInvoiceNo");
     zqnoInvoiceNo = NewDocumentNumberBox(fraSelection, QStringLiteral("zqnoInvoiceNo"));
-    lblUser = label("lblUser");
-    zqddUser = dropdown("zqddUser");
-    lblCustomer = label("lblCustomer");
-    zqddCustomers = dropdown("zqddCustomers");
+    lblUser = NewLabel("lblUser");
+    zqddUser = NewDropdown("zqddUser");
+    lblCustomer = NewLabel("lblCustomer");
+    zqddCustomers = NewDropdown("zqddCustomers");
     zqddCustomers->setAllowFilter(true);
     zqddCustomers->setAllowSorting(true);
     chkDeletedInQLA = check("chkDeletedInQLA", fraSelection);
-    lblPORef = label("lblPORef");
+    lblPORef = NewLabel("lblPORef");
     txtPORef = new QLineEdit(fraSelection);
     txtPORef->setObjectName(QStringLiteral("txtPORef"));
-    lblCountry = label("lblCountry");
-    zqddCountries = dropdown("zqddCountries");
+    lblCountry = NewLabel("lblCountry");
+    zqddCountries = NewDropdown("zqddCountries");
     chkDates = check("chkDates", fraSelection);
-    zqddDates = dropdown("zqddDates");
+    zqddDates = NewDropdown("zqddDates");
     zqddDates->setAllowNullSelection(false);
     c1DateFrom = new TDBDate(fraSelection);
     c1DateFrom->setObjectName(QStringLiteral("c1DateFrom"));
-    lblTo = label("lblTo");
+    lblTo = NewLabel("lblTo");
     c1DateTo = new TDBDate(fraSelection);
     c1DateTo->setObjectName(QStringLiteral("c1DateTo"));
     m_dates = new EnquiryDateRange(c1DateFrom, c1DateTo, chkDates, this);
-    lblDeliveryAddress = label("lblDeliveryAddress");
-    zqddDeliveryAddress = dropdown("zqddDeliveryAddress");
+    lblDeliveryAddress = NewLabel("lblDeliveryAddress");
+    zqddDeliveryAddress = NewDropdown("zqddDeliveryAddress");
     zqddDeliveryAddress->setAllowFilter(true);
-    lblBuyer = label("lblBuyer");
-    zqddBuyer = dropdown("zqddBuyer");
+    lblBuyer = NewLabel("lblBuyer");
+    zqddBuyer = NewDropdown("zqddBuyer");
     zqddBuyer->setBoundColumn(QStringLiteral("Buyer_Name"));
-    lblStatus = label("lblStatus");
-    zqddStatus = dropdown("zqddStatus");
+    lblStatus = NewLabel("lblStatus");
+    zqddStatus = NewDropdown("zqddStatus");
     chkReturns = check("chkReturns", fraFoot);
 
     ResultGrid()->SetFrozenCols(2);
@@ -325,33 +313,30 @@ bool frmSalesOrderEnquiry::OnLoad()
 
 void frmSalesOrderEnquiry::LayoutCriteria(int)
 {
-    const auto place = [](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), sy(top), px(width), sy(height));
-    };
-    place(lblOrderNo, 120, 60, 1815, 255);
-    place(orderNo, 120, 360, 1815, 375);
-    place(lblInvoiceNo, 2040, 60, 1095, 255);
-    place(zqnoInvoiceNo, 2040, 360, 1095, 375);
-    place(lblUser, 3240, 60, 1335, 255);
-    place(zqddUser, 3240, 360, 1335, 375);
-    place(lblCustomer, 4680, 60, 3135, 255);
-    place(zqddCustomers, 4680, 360, 3135, 375);
-    place(chkDeletedInQLA, 7920, 420, 1455, 255);
-    place(lblPORef, 9480, 60, 1695, 255);
-    place(txtPORef, 9480, 360, 1695, 375);
-    place(lblCountry, 11280, 60, 2055, 255);
-    place(zqddCountries, 11280, 360, 2055, 375);
-    place(chkDates, 120, 840, 1815, 255);
-    place(zqddDates, 120, 1140, 1815, 375);
-    place(c1DateFrom, 2040, 1140, 1215, 375);
-    place(lblTo, 3300, 1200, 315, 255);
-    place(c1DateTo, 3660, 1140, 1215, 375);
-    place(lblDeliveryAddress, 4980, 840, 3975, 255);
-    place(zqddDeliveryAddress, 4980, 1140, 3975, 375);
-    place(lblBuyer, 9060, 840, 2115, 255);
-    place(zqddBuyer, 9060, 1140, 2115, 375);
-    place(lblStatus, 11280, 840, 2055, 255);
-    place(zqddStatus, 11280, 1140, 2055, 375);
+    modSalesEnquiry::Place(lblOrderNo, 120, 60, 1815, 255);
+    modSalesEnquiry::Place(orderNo, 120, 360, 1815, 375);
+    modSalesEnquiry::Place(lblInvoiceNo, 2040, 60, 1095, 255);
+    modSalesEnquiry::Place(zqnoInvoiceNo, 2040, 360, 1095, 375);
+    modSalesEnquiry::Place(lblUser, 3240, 60, 1335, 255);
+    modSalesEnquiry::Place(zqddUser, 3240, 360, 1335, 375);
+    modSalesEnquiry::Place(lblCustomer, 4680, 60, 3135, 255);
+    modSalesEnquiry::Place(zqddCustomers, 4680, 360, 3135, 375);
+    modSalesEnquiry::Place(chkDeletedInQLA, 7920, 420, 1455, 255);
+    modSalesEnquiry::Place(lblPORef, 9480, 60, 1695, 255);
+    modSalesEnquiry::Place(txtPORef, 9480, 360, 1695, 375);
+    modSalesEnquiry::Place(lblCountry, 11280, 60, 2055, 255);
+    modSalesEnquiry::Place(zqddCountries, 11280, 360, 2055, 375);
+    modSalesEnquiry::Place(chkDates, 120, 840, 1815, 255);
+    modSalesEnquiry::Place(zqddDates, 120, 1140, 1815, 375);
+    modSalesEnquiry::Place(c1DateFrom, 2040, 1140, 1215, 375);
+    modSalesEnquiry::Place(lblTo, 3300, 1200, 315, 255);
+    modSalesEnquiry::Place(c1DateTo, 3660, 1140, 1215, 375);
+    modSalesEnquiry::Place(lblDeliveryAddress, 4980, 840, 3975, 255);
+    modSalesEnquiry::Place(zqddDeliveryAddress, 4980, 1140, 3975, 375);
+    modSalesEnquiry::Place(lblBuyer, 9060, 840, 2115, 255);
+    modSalesEnquiry::Place(zqddBuyer, 9060, 1140, 2115, 375);
+    modSalesEnquiry::Place(lblStatus, 11280, 840, 2055, 255);
+    modSalesEnquiry::Place(zqddStatus, 11280, 1140, 2055, 375);
     chkReturns->setGeometry(px(120), cmdExport->y(), px(3600), cmdExport->height());
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
+#include "controls/widgets/Twips.h"
 #include "controls/widgets/ZqLabel.h"
 #include "core/modAppPublic.h"
 #include "core/modAppPublicHelpers.h"
@@ -46,6 +47,11 @@ void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLa
     lblCountry->setCaption(Label("Order0038", "Deliver To"));
     lblStatus->setCaption(Label("LitOrderStatus", "Order Status"));
     chkReturns->setText(Text("LitSalesReturnsInclude", "Include Sales Returns Column"));
+}
+
+void Place(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(Twips::px(left), Twips::toPixelsY(top), Twips::px(width), Twips::toPixelsY(height));
 }
 
 void SetupCustomers(ZqDropdown* dd)

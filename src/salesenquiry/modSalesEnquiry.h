@@ -11,6 +11,7 @@
 class EnquirySql;
 class EnquiryWindow;
 class QCheckBox;
+class QWidget;
 class TDBDate;
 class ZqDropdown;
 class ZqLabel;
@@ -29,6 +30,9 @@ QString BoundText(const ZqDropdown* dropdown);
 void SetDateRangeCaptions(QCheckBox* chkDates, ZqLabel* lblTo, TDBDate* c1DateFrom, TDBDate* c1DateTo);
 void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLabel* lblCountry, ZqLabel* lblStatus,
                          QCheckBox* chkReturns);
+
+// Places a criteria control by its design place in twips.
+void Place(QWidget* control, int left, int top, int width, int height);
 
 // The cached customers (account name, account shown "@.@@@@@@") and the
 // countries (home first, then by name), nothing chosen.

@@ -1,5 +1,6 @@
 #include "salesenquiry/modSalesEnquiryForms.h"
 
+#include "salesenquiry/frmIntrastat.h"
 #include "salesenquiry/frmProductSalesEnquiry.h"
 #include "salesenquiry/frmSalesOrderEnquiry.h"
 #include "shell/modForms.h"
@@ -12,6 +13,7 @@ void RegisterSalesEnquiryForms()
                            [] { return static_cast<QWidget*>(new frmSalesOrderEnquiry); });
     modForms::RegisterForm(QStringLiteral("frmProductSalesEnquiry"),
                            [] { return static_cast<QWidget*>(new frmProductSalesEnquiry); });
+    modForms::RegisterForm(QStringLiteral("frmIntrastat"), [] { return static_cast<QWidget*>(new frmIntrastat); });
 }
 
 } // namespace modSalesEnquiryForms

@@ -47,9 +47,10 @@ EnquirySql& EnquirySql::AndDateRange(const QString& column, const QDate& from, c
 
 void EnquirySql::ConvertDialect() { m_text = modDatabase::ConvertSQL(m_text); }
 
-ado::RecordsetPtr EnquirySql::Open() const
+ado::RecordsetPtr EnquirySql::Open(bool traced) const
 {
-    modTrace::Trace(m_text);
+    if (traced)
+        modTrace::Trace(m_text);
     auto rs = std::make_shared<ado::Recordset>();
     modDatabase::OpenWithValues(*rs, m_text, m_values);
     return rs;

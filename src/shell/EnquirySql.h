@@ -43,9 +43,10 @@ public:
     static QDateTime RangeStart(const QDate& from) { return QDateTime(from, QTime(0, 0)); }
     static QDateTime RangeEnd(const QDate& to) { return QDateTime(to.addDays(1), QTime(0, 0)); }
 
-    // Traces the text and opens it read-only (a client-side recordset) on the
-    // shared connection, the values bound. Errors reach the caller.
-    ado::RecordsetPtr Open() const;
+    // Traces the text (unless not traced) and opens it read-only (a
+    // client-side recordset) on the shared connection, the values bound.
+    // Errors reach the caller.
+    ado::RecordsetPtr Open(bool traced = true) const;
 
 private:
     QString m_text;

@@ -2,6 +2,9 @@
 
 #include "controls/widgets/ZqNumber.h"
 
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/ZqLabel.h"
+
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/Twips.h"
 #include "controls/widgets/ZqForm.h"
@@ -379,12 +382,18 @@ bool EnquiryWindow::SearchNow()
     clsBusyPointer busy;
     if (!RefreshData(false))
         return false;
-    if (!m_searched) {
-        m_searched = true;
-        picData->hide();
-        cmdExport->setEnabled(true);
-    }
+    MarkSearched();
     return true;
+}
+
+QString EnquiryWindow::Describe(const std::exception& e) { return describe(e); }
+
+void EnquiryWindow::MarkSearched()
+{
+    if (std::exchange(m_searched, true))
+        return;
+    picData->hide();
+    cmdExport->setEnabled(true);
 }
 
 void EnquiryWindow::NewSearch() { ClearCriteria(); }
@@ -434,6 +443,21 @@ ZqNumber* EnquiryWindow::NewDocumentNumberBox(QWidget* parent, const QString& na
     box->setSuppressLeadingZeroes(false);
     box->setValue(QVariant());
     return box;
+}
+
+ZqLabel* EnquiryWindow::NewLabel(const char* name)
+{
+    auto* l = new ZqLabel(fraSelection);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+ZqDropdown* EnquiryWindow::NewDropdown(const char* name, bool allowNull)
+{
+    auto* d = new ZqDropdown(fraSelection);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setAllowNullSelection(allowNull);
+    return d;
 }
 
 void EnquiryWindow::FitColumns()

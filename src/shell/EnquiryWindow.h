@@ -32,6 +32,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,8 @@ class QPushButton;
 class QStatusBar;
 class ZqForm;
 class ZqFormHeader;
+class ZqDropdown;
+class ZqLabel;
 class ZqLine;
 class ZqNumber;
 class clsListGrid;
@@ -64,14 +67,14 @@ public:
     // A new search (SortOnly false, or no result yet) or a re-sort of the
     // held result by the sort column and order. False after a failure
     // (reported with ZqMsg_Fail_List).
-    bool RefreshData(bool SortOnly);
+    virtual bool RefreshData(bool SortOnly);
     // The held result read again by its own statement and values (a new
     // search when nothing is held), its sort kept; pending events are
     // processed once. False after a failure (reported as by RefreshData).
     bool RequeryData();
     // Search Now: the busy pointer, a new search; the first success lifts
     // the curtain and enables Export.
-    bool SearchNow();
+    virtual bool SearchNow();
     // New Search: the window's criteria back to their defaults.
     void NewSearch();
     // The grid and its title block to a spreadsheet.
@@ -95,6 +98,8 @@ public:
     void ShowDocument(QWidget* document);
 
     bool Searched() const { return m_searched; }
+    // The description of a caught error as the failure message shows it.
+    static QString Describe(const std::exception& e);
     int MinWidthTwips() const { return m_minWidth; }
     int MinHeightTwips() const { return m_minHeight; }
 
@@ -161,6 +166,9 @@ protected:
     // A box for a typed document number, 0 to 999999: no decimals or
     // separators, leading zeros kept, blank when zero, may be empty.
     static ZqNumber* NewDocumentNumberBox(QWidget* parent, const QString& name);
+    // A label and a dropdown of the criteria (in fraSelection), by name.
+    ZqLabel* NewLabel(const char* name);
+    ZqDropdown* NewDropdown(const char* name, bool allowNull = true);
 
     // Back to a window not yet searched: no rows, the curtain over the grid,
     // Export off and no remembered widths (the next search sets its sort).
@@ -171,6 +179,8 @@ protected:
     std::unique_ptr<modFlexGridUtil::ColumnWidthMemory>& WidthMemory() { return m_widths; }
     // Pops the busy pointer the load pushed, once, when it is still pushed.
     void popLoadPointer();
+    // The first search has run: the curtain lifted and Export enabled, once.
+    void MarkSearched();
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

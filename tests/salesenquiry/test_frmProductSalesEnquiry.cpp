@@ -5,7 +5,8 @@
 // criteria, the export, an empty company and the Sales menu.
 
 #include "CoreDatabase.h"
-#include "DemoSession.h"
+#include "SalesEnquiryFixture.h"
+#include "DemoPictureSession.h"
 #include "OrderWindowDouble.h"
 #include "ExportedWorkbook.h"
 #include "ScriptedAnswerer.h"
@@ -51,17 +52,12 @@ namespace {
 
 QVariant day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
-class ProductSalesEnquiryTest : public ::testing::TestWithParam<ldxtest::Backend> {
+class ProductSalesEnquiryTest : public SalesEnquiryFixture<frmProductSalesEnquiry> {
 protected:
     void SetUp() override
     {
-        qputenv("LDX_REGISTRY_DIR", m_settings.path().toLocal8Bit());
-        modForms::ClearForms();
-        m_db = std::make_unique<coretest::CoreDatabase>(GetParam());
-        coretest::setSessionUser(1, 1);
+        SalesEnquiryFixture::SetUp();
         auto& db = m_db->db();
-        for (const char* t : {"KVN.Order_Sub_Lines", "KVN.Order_Sub", "KVN.Orders", "KVN.Return_Lines", "KVN.Returns"})
-            db.exec("DELETE FROM " + db.tableName(QString::fromLatin1(t)) + " WHERE Company = '001'");
         // Three customers with an accounting account, in account order.
         const auto nextAccount = [&](const QString& after) {
             return db.scalar("SELECT MIN(C.Account) FROM " + db.tableName("KVN.Customers") + " C INNER JOIN "
@@ -161,14 +157,6 @@ protected:
                                               {"Line_Value", value}, {"Return_Reason_Id", 1}});
         modGetRS::ClearRecordsetCache();
     }
-    void TearDown() override
-    {
-        delete w.data();
-        modForms::ClearForms();
-        m_db.reset();
-        modSession::ClearSession();
-        qunsetenv("LDX_REGISTRY_DIR");
-    }
     frmProductSalesEnquiry& open()
     {
         w = new frmProductSalesEnquiry;
@@ -211,11 +199,6 @@ protected:
     const QString invoiceAddress = QStringLiteral("Kunde AG\r\nHauptstraße 1\r\n21335 Lüneburg");
     const QString store = QStringLiteral("Lager Süd\r\nHafenweg 2\r\n21337 Lüneburg");
     const QString oddAddress = QStringLiteral("O'Brien's Lager || NVL\r\nGrüner Weg 5");
-    QTemporaryDir m_settings;
-    clsPublic m_pub;
-    std::unique_ptr<coretest::CoreDatabase> m_db;
-    ldxtest::ScriptedAnswerer answerer;
-    QPointer<frmProductSalesEnquiry> w;
     QString a, b, c, nameA, product, other;
 };
 
@@ -704,9 +687,9 @@ INSTANTIATE_TEST_SUITE_P(Db, ProductSalesEnquiryTest, ::testing::ValuesIn(ldxtes
 // A product with returns on the demo company's trading history.
 TEST(ProductSalesEnquiryPicture, DemoProductWithReturnsScreenshot)
 {
-    coretest::DemoSession demo;
-    ldxtest::TestDatabase& db = demo.database().db();
-    ldxtest::ScriptedAnswerer answerer;
+    coretest::DemoPictureSession demo;
+    ldxtest::TestDatabase& db = demo.db().db();
+    ldxtest::ScriptedAnswerer& answerer = demo.answerer;
     const QString product =
         db.scalar("SELECT MIN(R.Product_Code) FROM " + db.tableName("KVN.Return_Lines") + " R INNER JOIN "
                   + db.tableName("KVN.Order_Sub")

@@ -6,6 +6,7 @@
 
 #include "CoreDatabase.h"
 #include "DemoPictureSession.h"
+#include "SalesEnquiryFixture.h"
 #include "ScriptedAnswerer.h"
 #include "Screenshot.h"
 #include "SessionRows.h"
@@ -60,17 +61,12 @@ void setNumber(frmSalesOrderEnquiry& f, const char* year, const char* counter, c
     f.orderNo->part(2)->setText(QString::fromLatin1(sub));
 }
 
-class SalesOrderEnquiryTest : public ::testing::TestWithParam<ldxtest::Backend> {
+class SalesOrderEnquiryTest : public SalesEnquiryFixture<frmSalesOrderEnquiry> {
 protected:
     void SetUp() override
     {
-        qputenv("LDX_REGISTRY_DIR", m_settings.path().toLocal8Bit());
-        modForms::ClearForms();
-        m_db = std::make_unique<coretest::CoreDatabase>(GetParam());
-        coretest::setSessionUser(1, 1);
+        SalesEnquiryFixture::SetUp();
         auto& db = m_db->db();
-        for (const char* t : {"KVN.Order_Sub_Lines", "KVN.Order_Sub", "KVN.Orders", "KVN.Return_Lines", "KVN.Returns"})
-            db.exec("DELETE FROM " + db.tableName(QString::fromLatin1(t)) + " WHERE Company = '001'");
         account = db.scalar("SELECT MIN(C.Account) FROM " + db.tableName("KVN.Customers") + " C INNER JOIN "
                             + db.tableName("VOLMAR.KRTG01") + " K ON K.G01_DBKey = C.Company || C.Account || '00'"
                               " WHERE C.Company = '001'")
@@ -127,14 +123,6 @@ protected:
                                           {"Line_Value", 7}, {"Return_Reason_Id", 1}});
         modGetRS::ClearRecordsetCache();
     }
-    void TearDown() override
-    {
-        delete w.data();
-        modForms::ClearForms();
-        m_db.reset();
-        modSession::ClearSession();
-        qunsetenv("LDX_REGISTRY_DIR");
-    }
     frmSalesOrderEnquiry& open(int mode)
     {
         w = new frmSalesOrderEnquiry;
@@ -175,11 +163,6 @@ protected:
         return w->fgData->textDisplay(rowOf(key), w->fgData->colIndex(QString::fromLatin1(col)));
     }
 
-    QTemporaryDir m_settings;
-    clsPublic m_pub;
-    std::unique_ptr<coretest::CoreDatabase> m_db;
-    ldxtest::ScriptedAnswerer answerer;
-    QPointer<frmSalesOrderEnquiry> w;
     QString account, accountName, product;
 };
 
