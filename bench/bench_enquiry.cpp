@@ -11,7 +11,6 @@
 
 #include "BenchMain.h"
 
-#include "EnquirySearchBench.h"
 #include "GeneratedCompany.h"
 
 #include "platform/ado/Connection.h"
@@ -135,9 +134,10 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
         return;
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
-    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, {c.company}, LedgerRows);
-    ldxbench::pairedSearch(state, *c.cn, {{bare, {c.company}}}, rows,
-                           [&]() -> qint64 { return w->RefreshData(false) ? w->Result()->RecordCount() : -1; });
+    const qint64 rows = ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(LedgerRows));
+    ldxbench::pairedSearch(
+        state, rows, [&]() -> qint64 { return w->RefreshData(false) ? w->Result()->RecordCount() : -1; },
+        [&] { return ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(rows)); });
 }
 
 // The fitting of the bound result alone.
@@ -190,9 +190,10 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     w->chkMoveDate->setChecked(!allDates);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, query.Values(), LedgerRows);
-    ldxbench::pairedSearch(state, *c.cn, {{bare, query.Values()}}, rows,
-                           [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
+    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(LedgerRows));
+    ldxbench::pairedSearch(
+        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; },
+        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
 }
 
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }

@@ -136,6 +136,18 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
     return n == 0 ? 0 : qint64(copied.size() / size_t(n));
 }
 
+qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected)
+{
+    qint64 rows = 0;
+    for (const BareStatement& st : statements) {
+        const qint64 n = bareRows(cn, st.sql, st.values, expected);
+        if (n < 0)
+            return -1;
+        rows += n;
+    }
+    return rows;
+}
+
 void pairedSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,
                   const std::function<qint64()>& bare)
 {

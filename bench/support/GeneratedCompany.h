@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ldxbench {
 
@@ -52,6 +53,14 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
 // bound, every value of every row copied out of a forward-only QSqlQuery
 // (room for `expected` rows made first). The number of rows; -1 on failure.
 qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected = 0);
+
+// A statement of a bare side with its values.
+struct BareStatement {
+    QString sql;
+    QVariantList values;
+};
+// The rows of the statements together, each as bareRows; -1 when one fails.
+qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected = 0);
 
 // A window's search and its bare statements timed in turns (Paired):
 // `window` runs the window's step, `bare` the bare statements, each giving

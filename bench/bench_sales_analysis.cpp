@@ -7,7 +7,6 @@
 
 #include "BenchMain.h"
 
-#include "EnquirySearchBench.h"
 #include "GeneratedCompany.h"
 
 #include "controls/binding/ZqDropdown.h"
@@ -81,13 +80,14 @@ void productSales(benchmark::State& state, bool pg, bool returns)
     w->chkReturns->setChecked(returns);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = ldxbench::bareSearch(*c.cn, bare, query.Values());
+    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values());
     if (rows <= 0) {
         state.SkipWithError("the product has no lines");
         return;
     }
-    ldxbench::pairedSearch(state, *c.cn, {{bare, query.Values()}}, rows,
-                           [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; });
+    ldxbench::pairedSearch(
+        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; },
+        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
 }
 
 void BM_ProductSales(benchmark::State& state, bool pg) { productSales(state, pg, false); }
@@ -118,14 +118,14 @@ void intrastat(benchmark::State& state, bool pg, bool sales)
         const EnquirySql query = w->BuildQuery(passB);
         bare.push_back({c.cn->rewrite(query.Text()).statements.value(0), query.Values()});
     }
-    const qint64 rows = ldxbench::bareSearches(*c.cn, bare);
+    const qint64 rows = ldxbench::bareRows(*c.cn, bare);
     if (rows <= 0) {
         state.SkipWithError("no lines");
         return;
     }
-    ldxbench::pairedSearch(state, *c.cn, bare, rows, [&]() -> qint64 {
-        return w->SearchNow() ? w->fgData->rows() - w->fgData->fixedRows() : -1;
-    });
+    ldxbench::pairedSearch(
+        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->fgData->rows() - w->fgData->fixedRows() : -1; },
+        [&] { return ldxbench::bareRows(*c.cn, bare, size_t(rows)); });
 }
 
 void BM_IntrastatSales(benchmark::State& state, bool pg) { intrastat(state, pg, true); }
