@@ -53,8 +53,12 @@ struct Product {
 
 struct Customer {
     QString account, name, country, band;
-    QStringList invoiceLines;
+    QString postcodeTown;  // the last line of a goods-in address
+    // As the sales window shows them on choosing the customer.
+    QString invoiceAddress, vatRegNo;
     QStringList buyers;
+    // Per buyer: telephone, extension, mobile, fax and e-mail.
+    std::vector<QVariantList> buyerContacts;
     QStringList deliveryAddresses;
     QStringList deliveryCountries;
 };
@@ -179,26 +183,37 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
             Customer cu;
             cu.account = q.value(0).toString();
             cu.name = q.value(1).toString();
-            QStringList parts = q.value(2).toString().split(u':');
-            const QString town = parts.size() > 1 ? parts.takeLast() : QString();
-            cu.invoiceLines = parts;
-            cu.invoiceLines << (q.value(3).toString() + u' ' + town).trimmed();
+            const QStringList parts = q.value(2).toString().split(u':');
+            const QString town = parts.size() > 1 ? parts.last() : QString();
+            cu.postcodeTown = (q.value(3).toString() + u' ' + town).trimmed();
             cu.country = q.value(4).toString().trimmed();
             if (cu.country.isEmpty())
                 cu.country = m.homeCountry;
             cu.band = q.value(5).toString().trimmed();
             m.customers.push_back(cu);
         }
+        const QHash<QString, HistoryPostings::CustomerHeader> headers = HistoryPostings::customerHeaders(c, o.company);
+        for (Customer& cu : m.customers) {
+            const HistoryPostings::CustomerHeader h = headers.value(cu.account);
+            cu.invoiceAddress = h.invoiceAddress;
+            cu.vatRegNo = h.vatRegNo;
+        }
     }
     QHash<QString, int> customerIndex;
     for (int i = 0; i < int(m.customers.size()); ++i)
         customerIndex.insert(m.customers[i].account, i);
     {
-        QSqlQuery q = c.run(QStringLiteral("SELECT Account, Buyer_Name FROM KVN.Buyers WHERE Company = ? AND Status = 1 ORDER BY Buyer_Id"),
+        QSqlQuery q = c.run(QStringLiteral("SELECT Account, Buyer_Name, Telephone, Telephone_Ext, Mobile, Fax, Email FROM KVN.Buyers"
+                                           " WHERE Company = ? AND Status = 1 ORDER BY Buyer_Id"),
                             {co}, false);
         while (q.next())
-            if (const auto it = customerIndex.constFind(q.value(0).toString()); it != customerIndex.constEnd())
+            if (const auto it = customerIndex.constFind(q.value(0).toString()); it != customerIndex.constEnd()) {
                 m.customers[*it].buyers << q.value(1).toString();
+                QVariantList contact;
+                for (int i = 2; i < 7; ++i)
+                    contact << textOrNull(q.value(i).toString());
+                m.customers[*it].buyerContacts.push_back(contact);
+            }
     }
     {
         QSqlQuery q = c.run(QStringLiteral("SELECT Account, Address_1, Address_2, Address_3, Town, Postcode, Country, Country_Code"
@@ -285,6 +300,7 @@ struct Order {
     QString number, account, buyer, poRef;
     qint64 time = 0;
     int customer = 0;
+    int buyerIndex = -1;  // into the customer's buyers
     int orderedBy = 0;
     std::vector<int> subs;
 };
@@ -573,7 +589,7 @@ void Writer::planSub(Sub& s, const Customer& cu, int lineCount)
     s.country = cu.country;
     const int addressKind = m_rnd.between(0, 9);
     if (addressKind < 4 || (cu.deliveryAddresses.isEmpty() && addressKind < 8)) {
-        s.deliveryAddress = cu.invoiceLines.join(Crlf);
+        s.deliveryAddress = cu.invoiceAddress;
     } else if (addressKind < 8) {
         const int i = m_rnd.between(0, int(cu.deliveryAddresses.size()) - 1);
         s.deliveryAddress = cu.deliveryAddresses[i];
@@ -582,7 +598,7 @@ void Writer::planSub(Sub& s, const Customer& cu, int lineCount)
     } else {
         s.deliveryAddress = QStringList{cu.name, QStringLiteral("Goods In, Gate %1").arg(m_rnd.between(1, 9)),
                                         QStringLiteral("Industriestraße %1").arg(m_rnd.between(1, 120)),
-                                        cu.invoiceLines.value(cu.invoiceLines.size() - 1)}
+                                        cu.postcodeTown}
                                 .join(Crlf);
     }
     s.warehouse = m_m.warehouses.size() > 1 && m_rnd.chance(0.25) ? m_rnd.between(1, int(m_m.warehouses.size()) - 1) : 0;
@@ -623,7 +639,10 @@ void Writer::planSales()
         o.account = cu.account;
         o.orderedBy = m_rnd.chance(0.08) ? 0 : user();
         if (!cu.buyers.isEmpty() && m_rnd.chance(0.7))
-            o.buyer = cu.buyers[m_rnd.between(0, int(cu.buyers.size()) - 1)];
+        {
+            o.buyerIndex = m_rnd.between(0, int(cu.buyers.size()) - 1);
+            o.buyer = cu.buyers[o.buyerIndex];
+        }
         if (m_rnd.chance(0.6))
             o.poRef = QStringLiteral("PO-%1").arg(m_rnd.between(1000, 99999));
         int deliveries = m_rnd.between(1, std::max(1, m_o.maxDeliveries));
@@ -1121,15 +1140,25 @@ void Writer::writeDocuments()
     {
         BulkInsert orders(m_c, QStringLiteral("KVN.Orders"),
                           {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Account"),
-                           QStringLiteral("Invoice_Address"), QStringLiteral("Buyer_Name"), QStringLiteral("PO_Ref"),
-                           QStringLiteral("PO_Date"), QStringLiteral("Order_Date"), QStringLiteral("Ordered_By"),
-                           QStringLiteral("Language_Id"), QStringLiteral("Country_Code"), QStringLiteral("UPDATED_BY"),
-                           QStringLiteral("UPDATED_AT")});
+                           QStringLiteral("Invoice_Address"), QStringLiteral("VAT_Reg_No"), QStringLiteral("Buyer_Name"),
+                           QStringLiteral("Telephone"), QStringLiteral("Telephone_ext"), QStringLiteral("Mobile"),
+                           QStringLiteral("Fax"), QStringLiteral("Email"), QStringLiteral("PO_Ref"), QStringLiteral("PO_Date"),
+                           QStringLiteral("Order_Method"), QStringLiteral("Order_Date"), QStringLiteral("Ordered_By"),
+                           QStringLiteral("Ext_Order_Number"), QStringLiteral("Language_Id"), QStringLiteral("Country_Code"),
+                           QStringLiteral("UPDATED_BY"), QStringLiteral("UPDATED_AT")});
         for (const Order& o : m_orders) {
             const Customer& cu = m_m.customers[size_t(o.customer)];
-            add(orders, {m_co, o.number, o.account, cu.invoiceLines.join(Crlf), textOrNull(o.buyer), textOrNull(o.poRef),
-                         o.poRef.isEmpty() ? none : QVariant(at(o.time - Day).date().startOfDay()), at(o.time),
-                         o.orderedBy, cu.country == m_m.homeCountry ? 2 : 1, cu.country,
+            // A web order comes through the external order interface, which writes the
+            // order's language and country; the window writes neither.
+            const bool web = o.orderedBy == 0;
+            // The header as the window writes it: the customer's address and VAT number, the chosen
+            // buyer with the buyer's contact data, and no order method chosen.
+            const QVariantList contact = o.buyerIndex >= 0 ? cu.buyerContacts[size_t(o.buyerIndex)] : QVariantList(5);
+            add(orders, {m_co, o.number, o.account, textOrNull(cu.invoiceAddress), textOrNull(cu.vatRegNo), textOrNull(o.buyer),
+                         contact[0], contact[1], contact[2], contact[3], contact[4], textOrNull(o.poRef),
+                         o.poRef.isEmpty() ? none : QVariant(at(o.time - Day).date().startOfDay()), 999, at(o.time),
+                         o.orderedBy, web ? QVariant(QStringLiteral("WEB-") + o.number) : none,
+                         web ? QVariant(cu.country == m_m.homeCountry ? 2 : 1) : none, web ? QVariant(cu.country) : none,
                          o.orderedBy > 0 ? o.orderedBy : m_m.users.front(), at(o.time)});
         }
         orders.flush();
@@ -1139,7 +1168,8 @@ void Writer::writeDocuments()
     {
         BulkInsert subs(m_c, QStringLiteral("KVN.Order_Sub"),
                         {QStringLiteral("Company"), QStringLiteral("Order_Number"), QStringLiteral("Order_Sub_Id"),
-                         QStringLiteral("Order_Sub_Status"), QStringLiteral("Delivery_Type"), QStringLiteral("Delivery_Address"),
+                         QStringLiteral("Order_Sub_Status"), QStringLiteral("Delivery_Type"), QStringLiteral("FAO"),
+                         QStringLiteral("Delivery_Address"),
                          QStringLiteral("Warehouse_Id"), QStringLiteral("Despatch_Date"), QStringLiteral("Hold_Review_Date"),
                          QStringLiteral("Total_Line_Weight"), QStringLiteral("Total_Line_Value"), QStringLiteral("Freight_Cost"),
                          QStringLiteral("Invoice_Net"), QStringLiteral("VAT"), QStringLiteral("Invoice_Total"),
@@ -1165,7 +1195,8 @@ void Writer::writeDocuments()
             const bool cancelled = s.status == -100;
             const qint64 despatch = done ? s.invoiceTime : s.time + 2 * Day;
             const double freightRate = s.freight.isZero() || s.vatRows.empty() ? 0.0 : Money::fromRaw(s.vatRows.rbegin()->first).toDouble();
-            add(subs, {m_co, number, s.subId, s.status, 0, s.deliveryAddress, m_m.warehouses[size_t(s.warehouse)],
+            // The buyer is the delivery's "for the attention of", as the window fills it.
+            add(subs, {m_co, number, s.subId, s.status, 0, textOrNull(m_orders[size_t(s.order)].buyer), s.deliveryAddress, m_m.warehouses[size_t(s.warehouse)],
                        cancelled ? none : QVariant(at(despatch)), s.status == 10 ? QVariant(at(s.holdReview).date().startOfDay()) : none,
                        mv(s.lineWeight), mv(s.lineValue), mv(s.freight), mv(s.net), mv(s.vat), mv(s.total), s.country,
                        HomeCurrency, 1, done ? QVariant(s.invoiceNumber) : none, done ? QVariant(at(s.invoiceTime)) : none,
@@ -1230,7 +1261,7 @@ void Writer::writeDocuments()
                 add(vat, {m_co, r.number, Money::fromRaw(rate).toDouble(), mv(t.first), mv(t.second)});
                 totalVat += t.second;
             }
-            add(returns, {m_co, r.number, at(r.time), r.user, o.account, m_m.customers[size_t(o.customer)].invoiceLines.join(Crlf),
+            add(returns, {m_co, r.number, at(r.time), r.user, o.account, textOrNull(m_m.customers[size_t(o.customer)].invoiceAddress),
                           s.deliveryAddress, textOrNull(o.poRef), HomeCurrency, 1, mv(Money()), mv(value), mv(weight), mv(value),
                           mv(totalVat), mv(value + totalVat)});
         }

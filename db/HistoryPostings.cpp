@@ -2,12 +2,14 @@
 
 #include "core/modAppPublicHelpers.h"
 #include "core/modAppPublicQLA.h"
+#include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modLDXAccounts.h"
 #include "core/modLDXAddresses.h"
 #include "core/modLDXRights.h"
 #include "core/modLDXSettings.h"
+#include "core/modQLANameAddress.h"
 #include "core/modSession.h"
 #include "ledger/IStockLedgerOwner.h"
 #include "ledger/clsQLAGPVPosting.h"
@@ -30,6 +32,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -484,6 +487,32 @@ qint64 writePaymentTerms(ado::Connection& connection, const QString& company)
                         r.sub},
                        false);
     return qint64(rows.size());
+}
+
+QHash<QString, CustomerHeader> customerHeaders(ado::Connection& connection, const QString& company)
+{
+    ToolSession session(connection, company);
+    session.actAs(0);
+    QHash<QString, CustomerHeader> headers;
+    QSqlQuery q = connection.run(QStringLiteral("SELECT Account FROM KVN.Customers WHERE Company = ?"), {company}, false);
+    QStringList accounts;
+    while (q.next())
+        accounts << text(q.value(0));
+    for (const QString& account : std::as_const(accounts)) {
+        const ado::RecordsetPtr rs = modLDX::GetAccount(account, false, false);
+        if (!rs || rs->Eof())
+            continue;
+        const auto field = [&](const char* name) {
+            return modDatabase::NullToString(rs->Fields(QString::fromLatin1(name)).Value());
+        };
+        std::array<QString, 7> lines;
+        headers.insert(account, {modQLANameAddress::SplitNameAddress(modCacheLookup::ReadTranslated(field("Name_Address")), QVariant(),
+                                                                     modCacheLookup::ReadTranslated(field("Postcode")), lines,
+                                                                     QStringLiteral(":"),
+                                                                     modCacheLookup::ReadTranslated(field("Country"))),
+                                 modLDX::FormatVATRegNo(field("VAT_Reg_No"))});
+    }
+    return headers;
 }
 
 PostingCounts write(ado::Connection& connection, const QString& company)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,5 +30,12 @@ PostingCounts write(ado::Connection& connection, const QString& company);
 // quotations), 2 "Payment Terms: " and the terms' name, else the company's
 // literal. Returns the deliveries written.
 qint64 writePaymentTerms(ado::Connection& connection, const QString& company);
+
+// The invoice address and VAT number of each customer of the company (by
+// account) as the sales window shows them when the customer is chosen.
+struct CustomerHeader {
+    QString invoiceAddress, vatRegNo;
+};
+QHash<QString, CustomerHeader> customerHeaders(ado::Connection& connection, const QString& company);
 
 } // namespace HistoryPostings

@@ -123,7 +123,9 @@ void ShowPopup(QWidget* popup)
     }
     QMdiArea* area = modAppPublic::MdiArea();
     if (area && opener && modForms::FrameOf(opener) != opener) {
-        QMdiSubWindow* sub = area->addSubWindow(popup);
+        // A pop-up has neither a maximise nor a minimise button.
+        QMdiSubWindow* sub = area->addSubWindow(popup, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                           | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(at);
         sub->show();

@@ -34,6 +34,7 @@
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modExcel.h"
+#include "shell/modForms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -476,6 +477,19 @@ bool frmStockCount::SetCountLock(bool Release)
 void frmStockCount::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    if (modForms::FormMinimized(this) || modForms::MainWindowMinimized())
+        return;
+    // In the normal state the window is never smaller than the main window's
+    // client area; the resize that follows lays it out.
+    QWidget* frame = modForms::FrameOf(this);
+    QMdiArea* area = modAppPublic::MdiArea();
+    if (area && frame != this && !(frame->windowState() & Qt::WindowMaximized)) {
+        const QSize inner = area->viewport()->size();
+        if (frame->width() < inner.width() || frame->height() < inner.height()) {
+            frame->resize(frame->size().expandedTo(inner));
+            return;
+        }
+    }
     layoutControls();
 }
 

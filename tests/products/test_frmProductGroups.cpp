@@ -20,6 +20,7 @@
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
+#include "masters/frmListEdit.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/clsNominalAccountBox.h"
 #include "products/frmProductGroups.h"
@@ -724,7 +725,8 @@ TEST_P(ProductGroupsTest, WithoutRight14TheWindowIsAnEnquiryAndRefusesAForcedSav
     EXPECT_EQ(rows("Product_Groups"), 12);
 }
 
-TEST_P(ProductGroupsTest, OpenedBesideAMaximisedWindowShowsEveryButtonInsideTheMainWindow)
+// The main window in the normal state on a 1280 x 760 screen area, with the product windows registered.
+std::unique_ptr<frmMDI> mainWindow()
 {
     modForms::ClearForms();
     modProductForms::RegisterProductForms();
@@ -734,6 +736,12 @@ TEST_P(ProductGroupsTest, OpenedBesideAMaximisedWindowShowsEveryButtonInsideTheM
     mdi->setWindowState(Qt::WindowNoState);
     mdi->resize(1280, 760);
     mdi->show();
+    return mdi;
+}
+
+TEST_P(ProductGroupsTest, OpenedBesideAMaximisedWindowShowsEveryButtonInsideTheMainWindow)
+{
+    auto mdi = mainWindow();
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("frmOther"));
     modAppPublic::ShowForm(other);
@@ -752,6 +760,49 @@ TEST_P(ProductGroupsTest, OpenedBesideAMaximisedWindowShowsEveryButtonInsideTheM
         const QRect at(b->mapTo(viewport, QPoint()), b->size());
         EXPECT_TRUE(viewport->rect().contains(at)) << b->objectName().toStdString() << " at " << at.x() << "," << at.y();
     }
+    modForms::ClearForms();
+    mdi.reset();
+}
+
+// The stock accounts pop-up over the maximised window, opened and closed by
+// clicks: at its own size in front, without a maximise button, the window
+// maximised behind it and active again afterwards.
+TEST_P(ProductGroupsTest, StockAccountsInFrontOfTheMaximisedWindowScreenshot)
+{
+    auto mdi = mainWindow();
+    mdi->MenuItem("mnuMasterDataSub", 0)->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* frame = mdi->mdiArea()->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    auto* f = qobject_cast<frmProductGroups*>(frame->widget());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(frame->isMaximized());
+    FlexGrid& g = *f->fgData;
+    const int r = g.findRow(QStringLiteral("1"), g.fixedRows(), g.colIndex(QStringLiteral("Product_Group_Id")), true);
+    ASSERT_GE(r, g.fixedRows());
+    g.setRow(r);
+    QApplication::processEvents();
+    QTest::mouseClick(f->cmdAccounts, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* popup = qobject_cast<frmListEdit*>(f->property("PopupForm").value<QObject*>());
+    ASSERT_NE(popup, nullptr);
+    QMdiSubWindow* popupFrame = mdi->mdiArea()->activeSubWindow();
+    ASSERT_NE(popupFrame, nullptr);
+    EXPECT_EQ(popupFrame->widget(), popup);
+    EXPECT_FALSE(popupFrame->isMaximized());
+    EXPECT_FALSE(popupFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_LT(popupFrame->width(), frame->width());
+    EXPECT_TRUE(frame->isMaximized());
+    if (GetParam() == Backend::SQLite)
+        EXPECT_EQ(ldxtest::SaveScreenshot(*mdi, QStringLiteral("shell/popup-over-maximised-window.png")), QString());
+
+    QTest::mouseClick(popup->cmdClose, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(f->property("PopupForm").value<QObject*>(), nullptr);
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(mdi->mdiArea()->activeSubWindow(), frame);
+    EXPECT_TRUE(frame->isMaximized());
     modForms::ClearForms();
     mdi.reset();
 }

@@ -1,16 +1,18 @@
 // The window and the trading-history generator write a completed order
 // alike: a generated three-line order of the demo history, entered again
 // through the window, gives the same lines, VAT rows and invoice voucher,
-// and the same accounts and quantities in its cost of sales and stock issue.
-// Left out: keys, numbers, dates and stamps, the header row (the generator
-// fills it its own way) and the values at the weighted
-// average cost (the window's issue comes after the whole history).
+// and the same accounts and quantities in its cost of sales and stock issue,
+// and the same order header (the customer's address, VAT number, buyer and
+// contact data) and delivery row.
+// Left out: keys, numbers, dates, users and stamps, and the values at the
+// weighted average cost (the window's issue comes after the whole history).
 
 #include "SalesSave.h"
 
 #include "HistoryGenerator.h"
 
 #include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqNumber.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ TEST_P(SalesCrossCheck, AGeneratedOrderEnteredThroughTheWindowGivesTheSameRows)
         " AND (SELECT COUNT(*) FROM %2 L WHERE L.Company = S.Company AND L.Order_Number = S.Order_Number) = 3"
         " AND (SELECT COUNT(*) FROM %1 X WHERE X.Company = S.Company AND X.Order_Number = S.Order_Number) = 1"
         " AND EXISTS (SELECT 1 FROM %3 O WHERE O.Company = S.Company AND O.Order_Number = S.Order_Number"
+        " AND O.Buyer_Name IS NOT NULL AND O.PO_Ref IS NOT NULL AND O.Ordered_By > 0"
         " AND O.Account IN ('1000100', '1000110', '1000120', '1000130', '1000140', '1000150'))")
                                             .arg(sub, lines, s.db().tableName(QStringLiteral("KVN.Orders"))))
                               .toString();
@@ -65,7 +68,12 @@ TEST_P(SalesCrossCheck, AGeneratedOrderEnteredThroughTheWindowGivesTheSameRows)
     SavingWindow w;
     newOrderWindow(w);
     userChooses(w.zqddCustomer, QStringLiteral("Account"), head["account"]);
+    const QString none = QStringLiteral("<null>");
+    ASSERT_NE(head["buyer_name"], none) << "an order with a buyer";
+    userChooses(w.zqddBuyer, QStringLiteral("Buyer_Name"), head["buyer_name"]);
+    ASSERT_NE(head["po_ref"], none) << "an order with a reference";
     w.txtPORef->setText(head["po_ref"]);
+    w.c1PODate->setValue(QDateTime::fromString(head["po_date"], QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     w.cmdNext_Click();
     w.txtDeliveryAddress->setText(delivery["delivery_address"]);
     w.zqddWarehouse->setBoundValue(delivery["warehouse_id"].toInt());
@@ -86,11 +94,14 @@ TEST_P(SalesCrossCheck, AGeneratedOrderEnteredThroughTheWindowGivesTheSameRows)
     const QString mine = QStringLiteral("Company = '001' AND Order_Number = '%1'").arg(w.OrderNumber());
 
     const QStringList keys{"Order_Number"};
+    const QStringList headerStamps{"Order_Number", "Order_Date", "Ordered_By", "UPDATED_AT", "UPDATED_BY"};
+    EXPECT_EQ(tableRows(s.db(), "KVN.Orders", mine, headerStamps).join(u'\n').toStdString(),
+              tableRows(s.db(), "KVN.Orders", generated, headerStamps).join(u'\n').toStdString());
     for (const char* t : {"KVN.Order_Sub_Lines", "KVN.Order_Sub_VAT"})
         EXPECT_EQ(tableRows(s.db(), t, mine, keys).join(u'\n').toStdString(), tableRows(s.db(), t, generated, keys).join(u'\n').toStdString()) << t;
     for (const char* column : {"Total_Line_Weight", "Total_Line_Value", "Freight_Cost", "Invoice_Net", "VAT", "Invoice_Total",
                                "Warehouse_Id", "Delivery_Address", "Currency", "Invoice_Type", "Order_Sub_Status",
-                               "Payment_Terms", "Due_Date", "Country_Code"})
+                               "Payment_Terms", "Due_Date", "Country_Code", "FAO"})
         EXPECT_EQ(tableRows(s.db(), "KVN.Order_Sub", mine, {}).value(0).split(u'|').filter(QString::fromLatin1(column).toLower() + u'='),
                   tableRows(s.db(), "KVN.Order_Sub", generated, {}).value(0).split(u'|').filter(QString::fromLatin1(column).toLower() + u'='))
             << column;

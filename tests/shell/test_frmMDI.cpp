@@ -528,6 +528,7 @@ TEST_P(MainWindowTest, PopupOpensAtItsOwnSizeInFrontOfAMaximisedOpenerWhichIsAct
         ASSERT_NE(popupFrame, nullptr);
         EXPECT_EQ(popupFrame->widget(), popup) << "the pop-up is in front";
         EXPECT_FALSE(popupFrame->isMaximized());
+        EXPECT_FALSE(popupFrame->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
         EXPECT_EQ(popup->size(), QSize(300, 180));
         EXPECT_TRUE(openerFrame->isMaximized()) << "the opener stays as it was behind the pop-up";
         EXPECT_EQ(mdi.mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), popupFrame);

@@ -1161,6 +1161,15 @@ TEST_P(StockCountTest, StockMenuOpensTheCountOfTheChosenWarehouseMaximised)
     EXPECT_TRUE(form->IsLocked());
     EXPECT_TRUE(subs[0]->isMaximized());
     EXPECT_EQ(prompts(), QStringList());
+    // Restored and made smaller, or cascaded, it keeps the client area's size at least.
+    const QSize inner = mdi.mdiArea()->viewport()->size();
+    subs[0]->showNormal();
+    subs[0]->resize(300, 200);
+    EXPECT_GE(subs[0]->width(), inner.width());
+    EXPECT_GE(subs[0]->height(), inner.height());
+    mdi.MenuItem("mnuWindowSub", 0)->trigger();
+    EXPECT_GE(subs[0]->width(), inner.width());
+    EXPECT_GE(subs[0]->height(), inner.height());
     subs[0]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(controlInt("Stock_Count_User"), -1);
