@@ -58,7 +58,9 @@ public:
     Money totalVAT(Money Freight);
     // The freight of a weight by the bands (0 above the highest or without bands).
     Money bandFreight(Money Weight, bool Internal) const;
+    // The company's bands, sorted by weight.
     void loadFreightCharges();
+    void setFreightCharges(ado::RecordsetPtr Bands) { m_freightCharges = std::move(Bands); }
     ado::RecordsetPtr freightCharges() const { return m_freightCharges; }
     // The one VAT code of the lines with a quantity; empty when they differ.
     QString commonVATCode() const;

@@ -2,7 +2,6 @@
 // unloading, and the public members.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"

@@ -33,16 +33,20 @@
 //                          again), the stock ledger and the lines' stock
 //                          check, payment terms and due date, external notes.
 //
-// Units of the window (what each owns):
+// Units of the window (what each writes of the window's own state):
 //   frmSalesOrders.cpp           controls, load, activation, closing, public
-//                                members; the parts are made here.
-//   frmSalesOrdersPages.cpp      pages and navigation (current page, pages
-//                                set up), Back / Next / Cancel, P.O. options.
+//                                members; the parts are made here (load and
+//                                unload flags, opener, analysis-code rules,
+//                                activation).
+//   frmSalesOrdersPages.cpp      pages and navigation, Back / Next / Cancel,
+//                                P.O. options (current page, pages set up,
+//                                the copy of the previous delivery).
 //   frmSalesOrdersLayout.cpp     side bar, captions, summary, layout.
-//   frmSalesOrdersCustomer.cpp   customer page, buyers, pop-ups, PO date.
+//   frmSalesOrdersCustomer.cpp   customer page, buyers, pop-ups, PO date
+//                                (the open pop-up).
 //   frmSalesOrdersDelivery.cpp   delivery page.
 //   frmSalesOrdersCredit.cpp     credit hold and credit limit checks.
-//   frmSalesOrdersProducts.cpp   the catalogue's widgets and events.
+//   frmSalesOrdersProducts.cpp   the catalogue's loading and events.
 //   frmSalesOrdersLines.cpp      the lines grid's columns, edits and focus.
 //   frmSalesOrdersAdd.cpp        adding a product, a line's VAT code and rate.
 //   frmSalesOrdersTotals.cpp     the totals boxes and the freight box.
@@ -54,9 +58,12 @@
 //   frmSalesOrdersSave.cpp       the save's steps, its transaction, what follows.
 //   frmSalesOrdersPostings.cpp   vouchers and stock issue of a completion.
 //   frmSalesOrdersOpen.cpp       opening a stored delivery (edit mode, stored
-//                                status, external-order flags).
+//                                status, external-order flags, the loaded
+//                                lines' value, returns, opened-existing).
 //   frmSalesOrdersDocuments.cpp  the documents after a save, View Documents,
-//                                View Returns, the document source.
+//                                View Returns (the returns enquiry), the
+//                                document source.
+//   frmSalesOrdersPointer.cpp    the busy and the normal mouse pointer.
 //
 // Controls carry the names other code looks them up by (objectName);
 // control arrays are named "lblSummary(3)". Both binding sources have

@@ -4,7 +4,6 @@
 // line, and the delivery's total VAT code.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"

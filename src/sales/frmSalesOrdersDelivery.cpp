@@ -3,7 +3,6 @@
 // delivery method and the warehouse.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"

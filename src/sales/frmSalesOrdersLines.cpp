@@ -4,7 +4,6 @@
 // lead back to the product search.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 #include "sales/modSalesLines.h"
 

@@ -5,7 +5,6 @@
 // new window after a message.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"

@@ -3,7 +3,6 @@
 // options and the customer-balance query of the status page.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"

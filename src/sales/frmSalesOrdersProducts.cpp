@@ -1,42 +1,21 @@
-// The sales order window's product catalogue: the customer's band prices
-// of every product that may be sold, by pick group and product group, its
-// sorting and sort preference, the current row and its link to the lines
-// grid, the search box and typing into the catalogue.
+// The sales order window's product catalogue page: loading the catalogue
+// for the customer's band, its events (header click, current row and its
+// link to the lines grid, double click, scroll tip), the search box and
+// typing into the catalogue.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
-#include "platform/base/LdxError.h"
 #include "sales/modSalesLines.h"
 
-#include "controls/widgets/Twips.h"
 #include "controls/widgets/ZqText.h"
-#include "core/modAppPublic.h"
-#include "core/modCacheLookup.h"
-#include "core/modDatabase.h"
 #include "core/modFlexGridUtil.h"
-#include "core/modGetRS.h"
-#include "core/modGraphics.h"
-#include "core/modLDXSettings.h"
-#include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
 #include "services/modSharedInstances.h"
 #include "shell/modActionGuard.h"
 
-#include <QHash>
 #include <QPushButton>
-
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <tuple>
-#include <vector>
 
 using namespace salesform;
 

@@ -3,7 +3,6 @@
 // invoice type and the note of an external order.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/ZqDropdown.h"
@@ -153,8 +152,8 @@ void frmSalesOrders::SetPaymentTermsAndDueDate()
     if (rule == 1 && GetOrderStatus_Current() != 5) {
         const QDate due = modLDX::GetDueDate(terms, modDatabase::GetServerDateTime());
         m_save->setDueDate(QDateTime(due, QTime(0, 0)));
-        m_save->setPaymentTermsText(lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon) + QStringLiteral(" ")
-                               + due.toString(modAppPublic::GetQLADateFormat()));
+        m_save->setPaymentTermsText(lgs(QStringLiteral("LitDueDate"), QStringLiteral("Due Date"), tsColon)
+                                    + QStringLiteral(" ") + due.toString(modAppPublic::GetQLADateFormat()));
     } else if (rule == 2) {
         m_save->setPaymentTermsText(lgs(QStringLiteral("Ctrl0027"), QStringLiteral("Payment Terms"), tsColon)
                                     + QStringLiteral(" ") + modLDX::GetPaymentTermsName(terms));

@@ -10,7 +10,6 @@
 // one rolls back and asks again.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrdersCommon.h"
 
 #include "controls/binding/DataBindingSource.h"

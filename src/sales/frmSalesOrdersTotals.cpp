@@ -3,7 +3,6 @@
 // the six totals bound to the delivery row, and the freight cost box.
 
 #include "sales/frmSalesOrders.h"
-#include "sales/clsSalesOrderLines.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/ZqNumber.h"

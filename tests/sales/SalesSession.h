@@ -13,7 +13,6 @@
 #include "controls/widgets/TasksSideBar.h"
 #include "core/modGetRS.h"
 #include "core/modSession.h"
-#include "sales/clsSalesOrderLines.h"
 #include "sales/frmSalesOrders.h"
 #include "shell/modForms.h"
 
