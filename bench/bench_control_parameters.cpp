@@ -6,9 +6,13 @@
 //   credit-type lists, the schema version) through QSqlQuery, and a bare
 //   QTabWidget of three pages with as many line edits, text boxes, check
 //   boxes and combo boxes filled from them, shown and painted;
-// - SaveParameters of three changed columns against the raw statements of
-//   it: one UPDATE of those columns in one transaction (on company 002's
-//   row, so that the window's own row is never changed under it).
+// - SaveParameters of three changed columns against the raw statements it
+//   sends: the analysis rules of the two freight accounts (and a class
+//   default where an account has none), then in one transaction the user's
+//   right re-read and one UPDATE of those columns matched on their previous
+//   values, then the commit (on company 002's row, so that the window's own
+//   row is never changed under it; before timing that row takes the
+//   window's three values, so both sides send statements of one shape).
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -209,11 +213,55 @@ void BM_SavePaired(benchmark::State& state, bool pg)
     window->LoadForm();
     window->show();
     frmControlParameters& w = *window;
-    const QString update = db.rewritten(QStringLiteral("Update ") + modDatabase::OwnSchema()
-                                        + QStringLiteral(".Control Set VOUCHER_GROUP_CN = ?, PAYMENT_TERMS_LITERAL = ?, "
-                                                         "EMAIL_SUBJECT_NEW_INVOICE = ? Where Company = ?"));
-    QSqlQuery bare(qdb);
+    const QString schema = modDatabase::OwnSchema();
+    const QString update = db.rewritten(
+        QStringLiteral("Update ") + schema
+        + QStringLiteral(".Control Set VOUCHER_GROUP_CN = ?, PAYMENT_TERMS_LITERAL = ?, EMAIL_SUBJECT_NEW_INVOICE = ? "
+                         "Where Company = ? And VOUCHER_GROUP_CN = ? And PAYMENT_TERMS_LITERAL = ? "
+                         "And EMAIL_SUBJECT_NEW_INVOICE = ?"));
+    const QString company = modSession::SessionCompany();
+    const QString accounts[2] = {company + w.txtFreightRevenueAccount->text().trimmed() + QStringLiteral("00"),
+                                 company + w.txtFreightExpenseAccount->text().trimmed() + QStringLiteral("00")};
+    const QString classDefaults = u'0' + company + QStringLiteral("94000000");
+    const QVariant userId = modSession::SessionUserRow()->Fields(QStringLiteral("User_Id")).Value();
+    // Company 002's row starts with the window's three values.
+    QString previous[3] = {w.txtVGCN->text(), w.txtPayTermsLit->text(), w.txtEmailSubjectInvoice->text()};
+    {
+        QSqlQuery seed(qdb);
+        seed.prepare(db.rewritten(QStringLiteral("Update ") + schema
+                                  + QStringLiteral(".Control Set VOUCHER_GROUP_CN = ?, PAYMENT_TERMS_LITERAL = ?, "
+                                                   "EMAIL_SUBJECT_NEW_INVOICE = ? Where Company = ?")));
+        for (const QString& v : previous)
+            seed.addBindValue(v);
+        seed.addBindValue(QStringLiteral("002"));
+        if (!seed.exec() || seed.numRowsAffected() != 1) {
+            state.SkipWithError("company 002's row not prepared");
+            return;
+        }
+    }
+    QSqlQuery rule(qdb), classRule(qdb), right(qdb), bare(qdb);
+    rule.prepare(db.rewritten(QStringLiteral("Select NVL(Analysis_Rule, ' ') From VOLMAR.KRTG01N Where G01_DBKey = ?")));
+    classRule.prepare(db.rewritten(QStringLiteral("Select PAR_Data From VOLMAR.KRTPAR Where Par_DBKey = ?")));
+    right.prepare(db.rewritten(QStringLiteral("Select MAINTAIN_CONTROL From ") + schema
+                               + QStringLiteral(".Users Where User_Id = ?")));
     bare.prepare(update);
+    // An account's rule, or its class default when it has none.
+    const auto analysisRule = [&](const QString& key, QString& out) {
+        rule.addBindValue(key);
+        if (!rule.exec())
+            return false;
+        out = rule.next() ? rule.value(0).toString().trimmed() : QString();
+        rule.finish();
+        if (!out.isEmpty())
+            return true;
+        classRule.addBindValue(classDefaults);
+        if (!classRule.exec())
+            return false;
+        const int accountClass = key.mid(company.size() + 1, 1).toInt();
+        out = classRule.next() ? classRule.value(0).toString().mid(14 + accountClass, 1).trimmed() : QString();
+        classRule.finish();
+        return true;
+    };
     int round = 0;
     ldxbench::Paired paired;
     for (auto _ : state) {
@@ -228,19 +276,38 @@ void BM_SavePaired(benchmark::State& state, bool pg)
                 w.txtEmailSubjectInvoice->setText(subject);
                 return paired.time(0, [&] { return w.SaveParameters(); });
             }
-            return paired.time(1, [&] {
+            const bool done = paired.time(1, [&] {
+                QString rules[2];
+                for (int k = 0; k < 2; ++k)
+                    if (!analysisRule(accounts[k], rules[k]))
+                        return false;
+                benchmark::DoNotOptimize(rules);
                 if (!ldxbench::beginWriteTransaction(qdb))
                     return false;
-                bare.addBindValue(group);
-                bare.addBindValue(terms);
-                bare.addBindValue(subject);
+                right.addBindValue(userId);
+                const bool allowed = right.exec() && right.next() && right.value(0).toInt() == 1;
+                right.finish();
+                if (!allowed) {
+                    qdb.rollback();
+                    return false;
+                }
+                for (const QString& v : {group, terms, subject})
+                    bare.addBindValue(v);
                 bare.addBindValue(QStringLiteral("002"));
+                for (const QString& v : previous)
+                    bare.addBindValue(v);
                 if (!bare.exec() || bare.numRowsAffected() != 1) {
                     qdb.rollback();
                     return false;
                 }
                 return qdb.commit();
             });
+            if (done) {
+                previous[0] = group;
+                previous[1] = terms;
+                previous[2] = subject;
+            }
+            return done;
         });
         if (!ok) {
             state.SkipWithError("a side failed");
