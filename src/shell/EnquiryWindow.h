@@ -171,6 +171,8 @@ protected:
     std::unique_ptr<modFlexGridUtil::ColumnWidthMemory>& WidthMemory() { return m_widths; }
     // Pops the busy pointer the load pushed, once, when it is still pushed.
     void popLoadPointer();
+    // A load that fails after the frame's own: ShowForm pops the pointer.
+    void LeaveLoadPointerToCaller() { m_loadPointer = false; }
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
