@@ -1,5 +1,6 @@
 #include "stockenquiry/frmStockListBase.h"
 
+#include "core/modAppPublic.h"
 #include "core/modGraphics.h"
 #include "core/modLDXRights.h"
 #include "platform/grid/FlexGrid.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QResizeEvent>
 #include <QPushButton>
 
 frmStockListBase::frmStockListBase(QWidget* parent) : EnquiryWindow(12000, 7455, parent) {}
@@ -47,6 +50,14 @@ bool frmStockListBase::LoadForm()
 {
     if (!EnquiryWindow::LoadForm())
         return false;
+    // The first load is fitted to the main window's client area.
+    if (QMdiArea* area = modAppPublic::MdiArea()) {
+        const QSize old = size();
+        resize(area->viewport()->size().expandedTo(old));
+        // Not shown yet: lay the controls out now, for the fitting.
+        QResizeEvent laidOut(size(), old);
+        QApplication::sendEvent(this, &laidOut);
+    }
     if (!SearchNow()) {
         LeaveLoadPointerToCaller();
         return false;

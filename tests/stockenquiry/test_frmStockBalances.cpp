@@ -15,6 +15,7 @@
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
+#include "core/modAppPublic.h"
 #include "core/modGetRS.h"
 #include "core/modGraphics.h"
 #include "core/modSession.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -380,6 +383,13 @@ TEST(StockListPicture, DemoBalancesAndQuantitiesScreenshot)
         modGetRS::ClearRecordsetCache();
         coretest::setSessionUser(1, 1);
         ldxtest::ScriptedAnswerer answerer;
+        // The main window's client area the first load is fitted to.
+        QMdiArea area;
+        area.resize(1500, 640);
+        area.show();
+        QApplication::processEvents();
+        modAppPublic::SetMdiArea(&area);
+        const auto unset = qScopeGuard([] { modAppPublic::SetMdiArea(nullptr); });
         {
             frmStockBalances w;
             w.setAttribute(Qt::WA_DeleteOnClose, false);
