@@ -369,6 +369,49 @@ TEST_P(StockListTest, BuyingNeedsItsWindowAndComesBackWithoutARequery)
     EXPECT_FALSE(w->cmdAction->isVisible()) << "no buying without purchasing";
 }
 
+TEST_P(StockListTest, SwitchesHideTheWarehouseAndTheValues)
+{
+    const struct {
+        bool warehouses, values;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.warehouses) + std::to_string(c.values));
+        setSwitch("Warehouses Enabled", c.warehouses ? 1 : 0);
+        setSwitch("Stock Values Enabled", c.values ? 1 : 0);
+        auto& b = open<frmStockBalances>();
+        EXPECT_EQ(b.zqddWarehouse->isVisible(), c.warehouses);
+        EXPECT_EQ(b.lblWarehouse->isVisible(), c.warehouses);
+        EXPECT_EQ(b.fgData->colHidden(w->Col("Stock_Value")), !c.values);
+        EXPECT_EQ(b.fgData->colHidden(w->Col("WAC")), !c.values);
+        EXPECT_FALSE(b.fgData->colHidden(w->Col("Stock_Qty")));
+        if (c.values)
+            EXPECT_TRUE(b.fgData->textMatrix(0, w->Col("Stock_Value")).startsWith("Value ")) << "with the home currency";
+        delete w.data();
+    }
+}
+
+TEST_P(StockListTest, FailedFirstLoadKeepsTheWindowClosed)
+{
+    m_db->db().execDdl(QStringLiteral("DROP VIEW ") + m_db->db().tableName("KVN.Stock_On_Order"));
+    auto* q = new frmStockQuantities;
+    w = q;
+    EXPECT_FALSE(q->LoadForm());
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(answerer.asked[0].prompt.startsWith("Unable to display Stock Quantities list.")) << answerer.asked[0].prompt.toStdString();
+}
+
+TEST_P(StockListTest, TheMenuFindsTheThreeWindowsByName)
+{
+    modStockEnquiryForms::RegisterStockEnquiryForms();
+    for (const char* name : {"frmStockBalances", "frmStockQuantities", "frmStockAdjustmentsArchive"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(modForms::IsFormAvailable(QString::fromLatin1(name)));
+        std::unique_ptr<QWidget> made(modForms::NewForm(QString::fromLatin1(name)));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->metaObject()->className(), name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, StockListTest, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName{});
 
 // The demo company's balances today and its stock quantities.
