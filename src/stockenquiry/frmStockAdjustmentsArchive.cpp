@@ -180,7 +180,8 @@ QString frmStockAdjustmentsArchive::currentProduct() const
     const int col = fgList->colIndex(QStringLiteral("Product_Code"));
     if (row < fgList->fixedRows() || row >= fgList->rows() || col < 0)
         return {};
-    return m_list->List()->FilterValue(QStringLiteral("Product_Code"), fgList->textMatrix(row, col), true);
+    // The bound cell holds the code in its database form (shown translated).
+    return fgList->textMatrix(row, col);
 }
 
 bool frmStockAdjustmentsArchive::LoadMovements()

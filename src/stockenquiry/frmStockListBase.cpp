@@ -173,7 +173,8 @@ void frmStockListBase::RowAction()
     fgData->showCell(fgData->row(), fgData->col());
     StoreGridPosition();
     const int codeCol = Col("Product_Code");
-    const QString code = ListGrid()->FilterValue(QStringLiteral("Product_Code"), fgData->textMatrix(fgData->row(), codeCol), true);
+    // The bound cell holds the code in its database form (shown translated).
+    const QString code = fgData->textMatrix(fgData->row(), codeCol);
     QWidget* popup = modPopups::NewPopup(PopupFormName(), this);
     if (!popup)
         return;
