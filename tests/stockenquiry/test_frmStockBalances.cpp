@@ -412,6 +412,33 @@ TEST_P(StockListTest, TheMenuFindsTheThreeWindowsByName)
     }
 }
 
+TEST_P(StockListTest, ExportTitlesShowTheFieldsAsTheyAreNow)
+{
+    auto& b = open<frmStockBalances>();
+    const auto firstCells = [&b] {
+        QStringList out;
+        for (const QStringList& row : b.ExportTitles())
+            out << (row.isEmpty() ? QString() : row[0]);
+        return out;
+    };
+    QStringList all = firstCells();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0], "Stock Balances As at: " + b.c1AsAt->Text());
+    EXPECT_EQ(all[1], "");
+    EXPECT_TRUE(all[2].startsWith("Created on ")) << all[2].toStdString();
+
+    // Changed without Refresh: the list stays, the titles follow the fields.
+    const QStringList before = codes();
+    b.c1AsAt->setValue(QDateTime(QDate(2001, 3, 1), QTime()));
+    b.zqddWarehouse->setBoundValue(w2);
+    const QStringList one = firstCells();
+    ASSERT_EQ(one.size(), 5);
+    EXPECT_EQ(one[0], "Stock Balances As at: " + b.c1AsAt->Text());
+    EXPECT_EQ(one[2], "Warehouse: " + b.zqddWarehouse->Text());
+    EXPECT_FALSE(b.zqddWarehouse->Text().isEmpty());
+    EXPECT_EQ(codes(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, StockListTest, ::testing::ValuesIn(ldxtest::backends()), ldxtest::BackendParamName{});
 
 // The demo company's balances today and its stock quantities.
