@@ -8,6 +8,10 @@
 // of the stock ledger of the product with the most movements, dates
 // unticked, in turns with its two statements (the current stock of the
 // product in every warehouse and its movements) through a bare QSqlQuery.
+// The stock balances as at a mid-history day (all warehouses and one) and
+// the stock quantities, each Refresh in turns with its statement through a
+// bare QSqlQuery, on the 1,000,000-row company and on one of 10,000 rows
+// with the same 2,000 products.
 
 #include "BenchMain.h"
 
@@ -20,6 +24,10 @@
 #include "ledger/clsStockLedger.h"
 #include "stockenquiry/frmStockEnquiry.h"
 #include "stockenquiry/frmStockLedger.h"
+#include "controls/binding/ZqDropdown.h"
+#include "controls/widgets/TDBDate.h"
+#include "stockenquiry/frmStockBalances.h"
+#include "stockenquiry/frmStockQuantities.h"
 
 #include <QCheckBox>
 
@@ -249,6 +257,87 @@ void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
     state.counters["stock_rows"] = double(stockRows);
 }
 
+// --- stock balances and quantities --------------------------------------------------
+
+constexpr qint64 SmallLedgerRows = 10000;
+
+ldxbench::GeneratedCompany& positionCompany(bool pg, bool large)
+{
+    if (large)
+        return company(pg);
+    GeneratorOptions o;
+    o.products = 2000;
+    o.customers = 10;
+    o.ledgerRows = SmallLedgerRows;
+    return ldxbench::windowCompany(pg, o, QStringLiteral("position10k"));
+}
+
+// The day halfway between the company's first and last movement.
+QDate midHistoryDay(ldxbench::GeneratedCompany& c)
+{
+    QSqlQuery q = c.cn->run(QStringLiteral("Select Min(Updated_At), Max(Updated_At) From KVN.Stock_Ledger Where Company = ?"),
+                            {c.company});
+    if (!q.next())
+        return {};
+    const QDateTime first = q.value(0).toDateTime(), last = q.value(1).toDateTime();
+    return first.addSecs(first.secsTo(last) / 2).date();
+}
+
+int firstWarehouse(ldxbench::GeneratedCompany& c)
+{
+    QSqlQuery q = c.cn->run(QStringLiteral("Select Min(Warehouse_Id) From KVN.Stock_Ledger Where Company = ?"), {c.company});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Refresh of a stock list window against its statement through QSqlQuery.
+template <typename Window>
+void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::function<void(Window&, ldxbench::GeneratedCompany&)>& set)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany& c = positionCompany(pg, large);
+    ldxbench::useGeneratedCompany(c, 1);
+    auto w = std::make_unique<Window>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    w->resize(1600, 800);
+    w->show();
+    set(*w, c);
+    const EnquirySql query = w->BuildQuery();
+    const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
+    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values());
+    if (rows <= 0) {
+        state.SkipWithError("the bare statement failed or found nothing");
+        return;
+    }
+    ldxbench::pairedSearch(
+        state, rows, [&] { return w->RefreshData(false) ? qint64(w->Result()->RecordCount()) : qint64(-1); },
+        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+}
+
+void BM_BalancesAsAt(benchmark::State& state, bool pg, bool large)
+{
+    stockListRefresh<frmStockBalances>(state, pg, large, [](frmStockBalances& w, ldxbench::GeneratedCompany& c) {
+        w.c1AsAt->setValue(QDateTime(midHistoryDay(c), QTime(0, 0)));
+    });
+}
+
+void BM_BalancesAsAtWarehouse(benchmark::State& state, bool pg, bool large)
+{
+    stockListRefresh<frmStockBalances>(state, pg, large, [](frmStockBalances& w, ldxbench::GeneratedCompany& c) {
+        w.c1AsAt->setValue(QDateTime(midHistoryDay(c), QTime(0, 0)));
+        w.zqddWarehouse->setBoundValue(firstWarehouse(c));
+    });
+}
+
+void BM_Quantities(benchmark::State& state, bool pg, bool large)
+{
+    stockListRefresh<frmStockQuantities>(state, pg, large, [](frmStockQuantities&, ldxbench::GeneratedCompany&) {});
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_StockMovements91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
@@ -296,4 +385,54 @@ LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
 });
 LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/postgresql/iterations:10") * 1000.0;
+});
+
+BENCHMARK_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAt, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAt, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAt, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Quantities, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Quantities, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Quantities, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Quantities, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_BalancesAsAt/sqlite_1m/iterations:6/manual_time", "BM_BalancesAsAt/sqlite_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.balances_asat_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_BalancesAsAt/sqlite_1m/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_BalancesAsAt/postgresql_1m/iterations:6/manual_time", "BM_BalancesAsAt/postgresql_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.balances_asat_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_BalancesAsAt/postgresql_1m/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_BalancesAsAtWarehouse/sqlite_1m/iterations:6/manual_time", "BM_BalancesAsAtWarehouse/sqlite_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_BalancesAsAtWarehouse/sqlite_1m/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_BalancesAsAtWarehouse/postgresql_1m/iterations:6/manual_time", "BM_BalancesAsAtWarehouse/postgresql_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_BalancesAsAtWarehouse/postgresql_1m/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.quantities_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_Quantities/sqlite_1m/iterations:6/manual_time", "BM_Quantities/sqlite_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.quantities_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_Quantities/sqlite_1m/iterations:6/manual_time", "ratio");
+});
+LDX_HEADLINE("enquiry.quantities_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.ratio("BM_Quantities/postgresql_1m/iterations:6/manual_time", "BM_Quantities/postgresql_10k/iterations:6/manual_time");
+});
+LDX_HEADLINE("enquiry.quantities_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_Quantities/postgresql_1m/iterations:6/manual_time", "ratio");
 });

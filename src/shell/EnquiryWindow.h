@@ -181,6 +181,8 @@ protected:
     void popLoadPointer();
     // The first search has run: the curtain lifted and Export enabled, once.
     void MarkSearched();
+    // A load that fails after the frame's own: ShowForm pops the pointer.
+    void LeaveLoadPointerToCaller() { m_loadPointer = false; }
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
