@@ -1,5 +1,7 @@
 #include "stockenquiry/frmStockListBase.h"
 
+#include "core/modTrace.h"
+
 #include "core/modAppPublic.h"
 #include "core/modGraphics.h"
 #include "core/modLDXRights.h"
@@ -9,6 +11,7 @@
 #include "shell/modPopups.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
@@ -48,6 +51,7 @@ void frmStockListBase::SetupList(const EnquiryColumnFitter::Plan& plan)
 
 bool frmStockListBase::LoadForm()
 {
+    modTrace::Trace(TraceName() + QStringLiteral(": Form_Load"));
     if (!EnquiryWindow::LoadForm())
         return false;
     // The first load is fitted to the main window's client area.
@@ -63,6 +67,13 @@ bool frmStockListBase::LoadForm()
         return false;
     }
     return true;
+}
+
+void frmStockListBase::closeEvent(QCloseEvent* event)
+{
+    EnquiryWindow::closeEvent(event);
+    if (event->isAccepted())
+        modTrace::Trace(TraceName() + QStringLiteral(": Form_Unload"));
 }
 
 void frmStockListBase::BeforeRefresh(bool SortOnly)

@@ -42,6 +42,8 @@ public:
     int Col(const char* key) const;
 
 protected:
+    // Traces "<name>: Form_Unload" once the window closes.
+    void closeEvent(QCloseEvent* event) override;
     static QString Text(const char* key, const char* english);
 
     // What a twin gives.

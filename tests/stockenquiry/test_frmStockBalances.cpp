@@ -412,6 +412,30 @@ TEST_P(StockListTest, TheMenuFindsTheThreeWindowsByName)
     }
 }
 
+TEST_P(StockListTest, LoadAndCloseAreTracedByTheWindowsNames)
+{
+    for (const QString& name : {QStringLiteral("Stock Balances"), QStringLiteral("Stock Quantity")}) {
+        SCOPED_TRACE(name.toStdString());
+        const qsizetype from = m_db->traceLines().size();
+        QPointer<QWidget> win = name == QStringLiteral("Stock Balances") ? static_cast<QWidget*>(&open<frmStockBalances>())
+                                                                         : static_cast<QWidget*>(&open<frmStockQuantities>());
+        ASSERT_TRUE(win->close());
+        const QStringList lines = m_db->traceLines().mid(from);
+        const auto at = [&lines](const QString& text) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(text))
+                    return i;
+            return qsizetype(-1);
+        };
+        const qsizetype load = at(name + QStringLiteral(": Form_Load"));
+        const qsizetype unload = at(name + QStringLiteral(": Form_Unload"));
+        EXPECT_GE(load, 0) << lines.join(u'\n').toStdString();
+        EXPECT_GT(unload, load) << lines.join(u'\n').toStdString();
+        delete win.data();
+        w = nullptr;
+    }
+}
+
 TEST_P(StockListTest, ExportTitlesShowTheFieldsAsTheyAreNow)
 {
     auto& b = open<frmStockBalances>();
