@@ -5,6 +5,11 @@
 // what that recalculation found (ReceiptStatus 200 every line fulfilled,
 // 201 some quantity to follow; GoodsReceived a quantity received now).
 
+#include "purchasing/modPurchOrderLines.h"
+
+#include <QString>
+
+class FlexGrid;
 class frmPurchOrders;
 
 class clsPurchOrderLines {
@@ -17,6 +22,24 @@ public:
     void RecalcTotals();
     // Data rows of the line grid.
     int LineCount() const;
+
+    // Adds the entry row's product or free text as a line.
+    void cmdAdd_Click();
+    bool CanEditCell(int Row, int Col) const;
+    // Selects the first editable cell from StartCol of Row on, then from the
+    // start of each following line.
+    void MoveToNextEditableCell(int StartCol, int Row);
+    // Removes the current line (no recalculation).
+    void DeleteCurrentLine();
+    // Checks the editor's text of a cell; may rewrite it (the price rounded).
+    bool ValidateLineCell(int Row, int Col, bool ShowMessages);
+
+    // The layout the grid was last set up with.
+    const purchlines::LinesLayout& Layout() const { return m_layout; }
+    // A cell by column key, and its number (regional format, empty as 0).
+    QString Cell(int Row, const QString& Key) const;
+    void setCell(int Row, const QString& Key, const QString& Text);
+    Money CellAmount(int Row, const QString& Key) const;
 
     int ReceiptStatus() const { return mlngReceiptStatus; }
     void setReceiptStatus(int status) { mlngReceiptStatus = status; }
@@ -32,7 +55,15 @@ public:
     void setOrderChanged(bool on) { mblnOrderChanged = on; }
 
 private:
+    FlexGrid& grid() const;
+    bool nonStock() const;
+    bool readOnly() const;
+    QString amountText(Money m) const;
+    Money amountOf(const QString& text) const;
+    int message(const QString& prompt, int buttons) const;
+
     frmPurchOrders& m_form;
+    purchlines::LinesLayout m_layout;
     int mlngReceiptStatus = 0;
     bool mblnGoodsReceived = false;
     bool mblnPostGRNI = false;

@@ -26,6 +26,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPurchOrders.h"
+#include "purchasing/modPurchOrderLines.h"
+#include "core/modGetRS.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modDatabase.h"
@@ -52,6 +54,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
+using purchlines::PlanLinesLayout;
 
 const QString CompanyAddress = QStringLiteral("Nordlicht Büro GmbH\nHafenstraße 12\n20457 Hamburg");
 
@@ -297,18 +300,17 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
 {
     const struct {
         const char* name;
-        bool received;
-        int receiptStatus;
+        const char* qtyIn; // received now on a line of 2 ordered
         std::deque<int> answers;
         const char* page; // after Next from the products page
         int chosen;
         bool asked, locked;
     } cases[] = {
-        {"nothing received", false, 201, {}, "OrderStatus", 10, false, false},
-        {"all fulfilled", true, 200, {}, "OrderStatus", 100, false, true},
-        {"more to follow: yes", true, 201, {Answer::Yes}, "OrderStatus", 10, true, true},
-        {"more to follow: no", true, 201, {Answer::No}, "OrderStatus", 100, true, true},
-        {"more to follow: cancel", true, 201, {Answer::Cancel}, "OrderWhat", 10, true, false},
+        {"nothing received", "0", {}, "OrderStatus", 10, false, false},
+        {"all fulfilled", "2", {}, "OrderStatus", 100, false, true},
+        {"more to follow: yes", "1", {Answer::Yes}, "OrderStatus", 10, true, true},
+        {"more to follow: no", "1", {Answer::No}, "OrderStatus", 100, true, true},
+        {"more to follow: cancel", "1", {Answer::Cancel}, "OrderWhat", 10, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,8 +324,13 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
         f.testState().setPOStatus(10);
         f.FillStatusGrid();
         f.ShowStatusRow(10);
-        f.Lines().setGoodsReceived(c.received);
-        f.Lines().setReceiptStatus(c.receiptStatus);
+        f.testState().setPONumber(QStringLiteral("1")); // a stored order: no status preset
+        f.SetupLinesGrid();
+        FlexGrid& g = *f.fgOrderLines;
+        g.setRows(2);
+        f.Lines().setCell(1, QStringLiteral("Ordered_Qty"), QStringLiteral("2"));
+        f.Lines().setCell(1, QStringLiteral("Unit_Price"), QStringLiteral("1"));
+        f.Lines().setCell(1, QStringLiteral("Qty_In"), QString::fromLatin1(c.qtyIn));
         answerer.answers = c.answers;
         f.cmdNext->click();
         EXPECT_EQ(f.CurrentPage(), QLatin1String(c.page));
@@ -678,6 +685,239 @@ TEST_P(PurchOrdersTest, ScreenshotsOfANewOrder)
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
     f.hide();
+}
+
+// --- the line grid and its totals ---------------------------------------------------------
+
+// A new order's products page with lines typed straight into the grid
+// (key order: code, supplier's code, description, quantity, price).
+ScriptedPOWindow& onProducts(ScriptedPOWindow& f)
+{
+    f.cmdNext->click();
+    f.cmdNext->click();
+    EXPECT_EQ(f.CurrentPage(), QStringLiteral("OrderWhat"));
+    return f;
+}
+
+int addLine(frmPurchOrders& f, const QString& code, const QString& qty, const QString& price,
+            const QString& qtyIn = QStringLiteral("0"), const QString& original = QStringLiteral("0"))
+{
+    FlexGrid& g = *f.fgOrderLines;
+    const int row = g.rows();
+    g.setRows(row + 1);
+    clsPurchOrderLines& l = f.Lines();
+    l.setCell(row, QStringLiteral("Product_Code"), code);
+    l.setCell(row, QStringLiteral("Product_Name"), code + QStringLiteral(" item"));
+    l.setCell(row, QStringLiteral("Ordered_Qty"), qty);
+    l.setCell(row, QStringLiteral("Unit_Price"), price);
+    l.setCell(row, QStringLiteral("Qty_In"), qtyIn);
+    l.setCell(row, QStringLiteral("Original_Qty"), original);
+    return row;
+}
+
+QStringList visibleKeys(const FlexGrid& g)
+{
+    QStringList keys;
+    for (int c = 0; c < g.cols(); ++c)
+        if (!g.colHidden(c))
+            keys << g.colKey(c);
+    return keys;
+}
+
+TEST_P(PurchOrdersTest, ANewDraftShowsTheDraftLineGrid)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    const FlexGrid& g = *f.fgOrderLines;
+    EXPECT_EQ(g.cols(), 15);
+    EXPECT_EQ(f.Lines().LineCount(), 0);
+    EXPECT_EQ(visibleKeys(g), PlanLinesLayout(false, 0, false).visible);
+    const int value = g.colIndex(QStringLiteral("Ordered_Val"));
+    EXPECT_EQ(g.textMatrix(0, value), QStringLiteral("Line Value"));
+    EXPECT_EQ(g.colFormat(value), QStringLiteral(",0.00"));
+    EXPECT_EQ(g.colAlignment(value), int(FlexGrid::AlignRightCenter));
+    EXPECT_EQ(g.textMatrix(0, g.colIndex(QStringLiteral("Qty_In"))), QString());
+    EXPECT_TRUE(f.Lines().CanEditCell(0, g.colIndex(QStringLiteral("Product_Code")))); // the header row
+    ScriptedPOWindow& n = f;
+    addLine(n, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3"));
+    EXPECT_FALSE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Product_Code"))));
+    EXPECT_TRUE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Unit_Price"))));
+    EXPECT_FALSE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Qty_In")))); // hidden in a draft
+    EXPECT_FALSE(n.Lines().CanEditCell(2, g.colIndex(QStringLiteral("Unit_Price")))); // beyond the last line
+}
+
+TEST_P(PurchOrdersTest, RecalcTotalsOfADraftAgainstTheBuyersLimit)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.zqnoOrderLimit->setValue(QStringLiteral("25000"));
+    const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("12500"));
+    f.RecalcTotals();
+    EXPECT_EQ(f.Lines().CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromInt(25000));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedTotal->Value()), Money::fromInt(25000));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 10);
+    EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 0u);
+
+    f.Lines().setCell(row, QStringLiteral("Unit_Price"), QStringLiteral("12500.005"));
+    f.RecalcTotals();
+    EXPECT_EQ(f.Lines().CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromString(u"25000.01"));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+    EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 255u);
+    EXPECT_EQ(f.zqnoOrderedHome->ForeColor(), 255u);
+}
+
+TEST_P(PurchOrdersTest, AForeignCurrencyWithoutARateConvertsAtOne)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(QStringLiteral("XTS"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.zqnoOrderLimit->setValue(QStringLiteral("100"));
+    addLine(f, QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("33.335"));
+    f.RecalcTotals();
+    ASSERT_FALSE(f.zqnoOrderedHome->ValueIsNull());
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedHome->Value()), Money::fromString(u"100.01"));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+}
+
+TEST_P(PurchOrdersTest, ReceiptFlagsFollowTheQuantitiesTypedNow)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.testState().setPOStatus(10);
+    f.testState().setPONumber(QStringLiteral("1"));
+    f.SetupLinesGrid();
+    const int a = addLine(f, QStringLiteral("A1"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("4"));
+    const int b = addLine(f, QStringLiteral("B1"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"),
+                          QStringLiteral("1"));
+    f.RecalcTotals();
+    clsPurchOrderLines& l = f.Lines();
+    EXPECT_EQ(l.Cell(a, QStringLiteral("Line_Status")), QStringLiteral("200"));
+    EXPECT_EQ(l.Cell(b, QStringLiteral("Line_Status")), QStringLiteral("201"));
+    EXPECT_EQ(l.CellAmount(b, QStringLiteral("To_Follow")), Money::fromInt(4));
+    EXPECT_EQ(l.ReceiptStatus(), 201);
+    EXPECT_TRUE(l.GoodsReceived());
+    EXPECT_TRUE(l.StockReceipt());
+    EXPECT_TRUE(l.PostGRNI());
+    EXPECT_EQ(Money::fromVariant(f.zqnoReceived->Value()), Money::fromInt(9));
+    EXPECT_FALSE(f.chkCompleted->isEnabled());
+    // typed and set back to 0: nothing is received any more
+    l.setCell(a, QStringLiteral("Qty_In"), QStringLiteral("0"));
+    f.RecalcTotals();
+    EXPECT_FALSE(l.GoodsReceived());
+    EXPECT_FALSE(l.StockReceipt());
+    EXPECT_FALSE(l.PostGRNI());
+    EXPECT_EQ(l.Cell(a, QStringLiteral("Line_Status")), QStringLiteral("201"));
+}
+
+TEST_P(PurchOrdersTest, ValidateLineCellCases)
+{
+    const struct {
+        const char* name;
+        const char* key;
+        const char* qty;
+        const char* price;
+        const char* typed;
+        std::deque<int> answers;
+        bool messages;
+        bool accepted;
+        const char* asked;  // part of the message shown, empty for none
+        const char* editor; // the editor's text afterwards, null when unchanged
+    } cases[] = {
+        {"letters in a quantity", "Ordered_Qty", "1", "1", "12a", {}, true, false, "Ordered Qty is invalid.", nullptr},
+        {"blank", "Ordered_Qty", "1", "1", "  ", {}, true, false, "", nullptr},
+        {"price rounded", "Unit_Price", "1", "1", "1.005", {}, true, true, "", "1.01"},
+        {"highest price", "Unit_Price", "1", "1", "9999999.99", {}, true, true, "", nullptr},
+        {"price too high", "Unit_Price", "1", "1", "10000000", {}, true, false, "Price beyond acceptable range.", nullptr},
+        {"value too high by the quantity", "Ordered_Qty", "1", "10000.00", "1000", {}, true, false,
+         "Line Value beyond acceptable range.", nullptr},
+        {"value too high by the price", "Unit_Price", "1000", "1", "10000.00", {}, true, false,
+         "Line Value beyond acceptable range.", nullptr},
+    };
+    ScriptedPOWindow& f = onProducts(created());
+    FlexGrid& g = *f.fgOrderLines;
+    g.setEditable(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.asked.clear();
+        answerer.answers = c.answers;
+        g.setRows(1);
+        const int row = addLine(f, QStringLiteral("A1"), QString::fromLatin1(c.qty), QString::fromLatin1(c.price));
+        const int col = g.colIndex(QString::fromLatin1(c.key));
+        g.select(row, col);
+        g.editCell();
+        g.setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
+        const QString asked = QString::fromLatin1(c.asked);
+        EXPECT_EQ(prompts().join(u'|'), asked);
+        if (c.editor)
+            EXPECT_EQ(g.editText(), QLatin1String(c.editor));
+        g.setEditable(0);
+        g.setEditable(2);
+    }
+}
+
+TEST_P(PurchOrdersTest, OverReceiptAsksUnlessSilent)
+{
+    const struct {
+        const char* name;
+        std::deque<int> answers;
+        bool messages;
+        bool accepted;
+        int asked;
+    } cases[] = {
+        {"OK", {Answer::OK}, true, true, 1},
+        {"Cancel", {Answer::Cancel}, true, false, 1},
+        {"without messages", {}, false, true, 0},
+    };
+    ScriptedPOWindow& f = onProducts(created());
+    f.testState().setPOStatus(10);
+    f.SetupLinesGrid();
+    FlexGrid& g = *f.fgOrderLines;
+    g.setEditable(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.asked.clear();
+        answerer.answers = c.answers;
+        g.setRows(1);
+        const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"),
+                                QStringLiteral("2"));
+        const int col = g.colIndex(QStringLiteral("Qty_In"));
+        g.select(row, col);
+        g.editCell();
+        g.setEditText(QStringLiteral("4"));
+        EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
+        EXPECT_EQ(prompts().filter(QStringLiteral("Total Received Quantity 6 exceeds original Ordered Quantity.")).size(),
+                  c.asked);
+        g.setEditable(0);
+        g.setEditable(2);
+    }
+}
+
+TEST_P(PurchOrdersTest, AddingLinesRefusesDuplicatesAndMissingDescriptions)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    addLine(f, QStringLiteral("abc1"), QStringLiteral("1"), QStringLiteral("1"));
+    f.txtDescription->clear();
+    f.Lines().cmdAdd_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Description is required")});
+    EXPECT_EQ(f.Lines().LineCount(), 1);
+
+    // non-stock: a description alone is enough; the supplier's code alone is not
+    answerer.asked.clear();
+    f.fgOrderLines->setRows(1);
+    f.chkNonStock->setChecked(true);
+    f.SetupLinesGrid();
+    f.txtOrigRef->setText(QStringLiteral("X1"));
+    f.Lines().cmdAdd_Click();
+    EXPECT_EQ(f.Lines().LineCount(), 0);
+    f.txtOrigRef->clear();
+    f.txtDescription->setText(QStringLiteral("Coffee"));
+    f.Lines().cmdAdd_Click();
+    ASSERT_EQ(f.Lines().LineCount(), 1);
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Product_Name")), QStringLiteral("Coffee"));
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Unit_Price")), QStringLiteral("0"));
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Ordered_Qty")), QStringLiteral("1"));
+    EXPECT_TRUE(f.txtDescription->text().isEmpty());
+    EXPECT_TRUE(f.Lines().OrderChanged());
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PurchOrdersTest);
