@@ -9,12 +9,19 @@
 
 #include <QString>
 
+#include <memory>
+
 class FlexGrid;
+class QObject;
 class frmPurchOrders;
 
 class clsPurchOrderLines {
 public:
-    explicit clsPurchOrderLines(frmPurchOrders& form) : m_form(form) {}
+    explicit clsPurchOrderLines(frmPurchOrders& form);
+    ~clsPurchOrderLines();
+
+    // Connects the grid's events and the Add button (once, when the window is built).
+    void WireGrid();
 
     // Lays out and empties the line grid.
     void SetupLinesGrid();
@@ -33,6 +40,21 @@ public:
     void DeleteCurrentLine();
     // Checks the editor's text of a cell; may rewrite it (the price rounded).
     bool ValidateLineCell(int Row, int Col, bool ShowMessages);
+
+    // --- grid events ---------------------------------------------------------------
+    void BeforeEdit(int Row, int Col, bool& Cancel);
+    void StartEdit(int Row, int Col);
+    void KeyPressEdit(int Col, int& KeyAscii);
+    void KeyDownEdit(int Row, int Col, int& KeyCode, int Shift);
+    void ValidateEdit(int Row, int Col, bool& Cancel);
+    void AfterEdit(int Row, int Col);
+    void KeyDown(int& KeyCode, int Shift);
+    void BeforeRowColChange(int NewRow, int NewCol, bool& Cancel);
+    void AfterRowColChange(int OldRow, int NewRow);
+    void GotFocus();
+    void LostFocus();
+    // Tints the line (its current cell untinted unless read-only), or clears it.
+    void HighlightLine(int Row, bool On);
 
     // The layout the grid was last set up with.
     const purchlines::LinesLayout& Layout() const { return m_layout; }
@@ -62,8 +84,12 @@ private:
     Money amountOf(const QString& text) const;
     int message(const QString& prompt, int buttons) const;
 
+    // Tab moves between cells, or leaves the grid, by the current cell.
+    void setTabBehaviour();
+
     frmPurchOrders& m_form;
     purchlines::LinesLayout m_layout;
+    std::unique_ptr<QObject> m_focusWatch;
     int mlngReceiptStatus = 0;
     bool mblnGoodsReceived = false;
     bool mblnPostGRNI = false;

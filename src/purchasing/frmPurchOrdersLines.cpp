@@ -22,9 +22,14 @@
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "shell/modActionGuard.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
 
 using purchform::lgs;
 using namespace purchlines;
@@ -405,4 +410,218 @@ void clsPurchOrderLines::RecalcTotals()
         m_form.zqnoOrderedHome->setForeColor(c);
         m_form.SelectStatus(r.overLimit ? Draft : Authorised);
     }
+}
+
+// --- grid events -----------------------------------------------------------------------
+
+namespace {
+
+// Passes the grid's focus changes on.
+class FocusWatch : public QObject {
+public:
+    FocusWatch(std::function<void()> in, std::function<void()> out) : m_in(std::move(in)), m_out(std::move(out)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_in();
+        else if (event->type() == QEvent::FocusOut)
+            m_out();
+        return false;
+    }
+
+private:
+    std::function<void()> m_in, m_out;
+};
+
+} // namespace
+
+clsPurchOrderLines::clsPurchOrderLines(frmPurchOrders& form) : m_form(form) {}
+
+clsPurchOrderLines::~clsPurchOrderLines() = default;
+
+void clsPurchOrderLines::WireGrid()
+{
+    FlexGrid* fg = m_form.fgOrderLines;
+    frmPurchOrders* f = &m_form;
+    fg->setEditable(2);
+    auto guarded = [f](const char* name, auto body) { modActionGuard::Run(*f, name, body); };
+    QObject::connect(m_form.cmdAdd, &QPushButton::clicked, f, [this, guarded] { guarded("cmdAdd_Click", [this] { cmdAdd_Click(); }); });
+    QObject::connect(fg, &FlexGrid::beforeEdit, f, [this](int r, int c, bool& cancel) { BeforeEdit(r, c, cancel); });
+    QObject::connect(fg, &FlexGrid::startEdit, f, [this](int r, int c, bool&) { StartEdit(r, c); });
+    QObject::connect(fg, &FlexGrid::editorShown, f, [fg](int, int) { fg->setEditSelStart(0), fg->setEditSelLength(int(fg->editText().size())); });
+    QObject::connect(fg, &FlexGrid::keyPressEdit, f, [this](int, int c, int& k) { KeyPressEdit(c, k); });
+    QObject::connect(fg, &FlexGrid::keyDownEdit, f, [this, guarded](int r, int c, int& k, int s) {
+        guarded("fgOrderLines_KeyDownEdit", [&] { KeyDownEdit(r, c, k, s); });
+    });
+    QObject::connect(fg, &FlexGrid::validateEdit, f, [this, guarded](int r, int c, bool& cancel) {
+        guarded("fgOrderLines_ValidateEdit", [&] { ValidateEdit(r, c, cancel); });
+    });
+    QObject::connect(fg, &FlexGrid::afterEdit, f, [this, guarded](int r, int c) {
+        guarded("fgOrderLines_AfterEdit", [&] { AfterEdit(r, c); });
+    });
+    QObject::connect(fg, &FlexGrid::keyDown, f, [this, guarded](int& k, int s) { guarded("fgOrderLines_KeyDown", [&] { KeyDown(k, s); }); });
+    QObject::connect(fg, &FlexGrid::beforeRowColChange, f,
+                     [this](int, int, int nr, int nc, bool& cancel) { BeforeRowColChange(nr, nc, cancel); });
+    QObject::connect(fg, &FlexGrid::afterRowColChange, f, [this, guarded](int oR, int, int nR, int) {
+        guarded("fgOrderLines_AfterRowColChange", [&] { AfterRowColChange(oR, nR); });
+    });
+    m_focusWatch = std::make_unique<FocusWatch>([this] { GotFocus(); }, [this] { LostFocus(); });
+    fg->installEventFilter(m_focusWatch.get());
+}
+
+void clsPurchOrderLines::BeforeEdit(int Row, int Col, bool& Cancel)
+{
+    if (!CanEditCell(Row, Col))
+        Cancel = true;
+}
+
+void clsPurchOrderLines::StartEdit(int, int Col)
+{
+    const QString key = grid().colKey(Col);
+    grid().setEditMaxLength(key == kOrdered || key == kQtyIn ? 7 : key == kPrice ? 10 : key == kName ? 50 : 0);
+}
+
+void clsPurchOrderLines::KeyPressEdit(int Col, int& KeyAscii)
+{
+    const QString key = grid().colKey(Col);
+    if (key == kOrdered || key == kQtyIn || key == kPrice)
+        KeyAscii = modAppPublic::FilterNumericKey(KeyAscii, true, false, key == kPrice, false);
+}
+
+void clsPurchOrderLines::KeyDownEdit(int Row, int Col, int& KeyCode, int Shift)
+{
+    FlexGrid& g = grid();
+    if (KeyCode == Qt::Key_Delete) {
+        g.setTextMatrix(Row, Col, QStringLiteral("0"));
+        mblnOrderChanged = true;
+        return;
+    }
+    const bool enter = (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) && !g.textMatrix(Row, Col).isEmpty();
+    const bool tab = KeyCode == Qt::Key_Tab && Shift == 0;
+    if (!enter && !tab)
+        return;
+    if (tab)
+        KeyCode = 0;
+    if (!ValidateLineCell(Row, Col, false))
+        return;
+    if (enter)
+        KeyCode = 0;
+    if (g.finishEditing() && g.rows() > Row)
+        MoveToNextEditableCell(Col + 1, Row);
+}
+
+void clsPurchOrderLines::ValidateEdit(int Row, int Col, bool& Cancel)
+{
+    if (grid().editText().trimmed().isEmpty()) {
+        Cancel = true;
+        return;
+    }
+    Cancel = !ValidateLineCell(Row, Col, true);
+}
+
+void clsPurchOrderLines::AfterEdit(int Row, int Col)
+{
+    FlexGrid& g = grid();
+    if (g.colKey(Col) == kOrdered && CellAmount(Row, kOrdered) == Money()) {
+        g.setRow(Row);
+        DeleteCurrentLine();
+    }
+    RecalcTotals();
+    mblnOrderChanged = true;
+}
+
+void clsPurchOrderLines::KeyDown(int& KeyCode, int Shift)
+{
+    if (readOnly())
+        return;
+    FlexGrid& g = grid();
+    const int row = g.row(), col = g.col();
+    const bool onLine = row >= g.fixedRows() && row < g.rows() && col >= 0;
+    if (KeyCode == Qt::Key_Delete && onLine) {
+        const QString key = g.colKey(col);
+        KeyCode = 0;
+        if (key == kOrdered) {
+            if (message(lgs("MsgDeleteConfirm", "Are you sure you want to delete this item?"),
+                        MessageRoutine::YesNo | MessageRoutine::Question)
+                != MessageRoutine::Yes)
+                return;
+            DeleteCurrentLine();
+        } else if (key == kPrice || key == kQtyIn) {
+            g.setTextMatrix(row, col, QStringLiteral("0"));
+        } else {
+            return;
+        }
+        RecalcTotals();
+        mblnOrderChanged = true;
+    } else if (KeyCode == Qt::Key_Tab && Shift == 0 && g.tabBehavior() == FlexGrid::TabCells && onLine) {
+        KeyCode = 0;
+        MoveToNextEditableCell(col + 1, row);
+    }
+}
+
+void clsPurchOrderLines::setTabBehaviour()
+{
+    FlexGrid& g = grid();
+    bool cells = !readOnly();
+    if (cells && g.row() == g.rows() - 1)
+        cells = m_form.PurchOrderStatus() == Draft && g.col() < g.colIndex(kPrice);
+    g.setTabBehavior(cells ? FlexGrid::TabCells : FlexGrid::TabControls);
+}
+
+void clsPurchOrderLines::BeforeRowColChange(int NewRow, int NewCol, bool& Cancel)
+{
+    if (CanEditCell(NewRow, NewCol))
+        return;
+    Cancel = true;
+    FlexGrid& g = grid();
+    for (int c = NewCol - 1; c >= 0; --c)
+        if (CanEditCell(NewRow, c))
+            return g.select(NewRow, c);
+    for (int c = NewCol + 1; c < g.cols(); ++c)
+        if (CanEditCell(NewRow, c))
+            return g.select(NewRow, c);
+}
+
+void clsPurchOrderLines::AfterRowColChange(int OldRow, int NewRow)
+{
+    setTabBehaviour();
+    if (OldRow != NewRow)
+        HighlightLine(OldRow, false);
+    HighlightLine(NewRow, true);
+    if (m_form.fgGoodsIn->isVisible() && NewRow >= grid().fixedRows() && NewRow < grid().rows())
+        m_form.ShowGoodsInHistory(Cell(NewRow, kProduct));
+}
+
+void clsPurchOrderLines::HighlightLine(int Row, bool On)
+{
+    FlexGrid& g = grid();
+    if (Row < g.fixedRows() || Row >= g.rows())
+        return;
+    const QColor tint = modGraphics::ToQColor(modGraphics::BlendColours(
+        modGraphics::SystemColour(13), 35, modGraphics::SystemColour(5)));
+    g.setCell(FlexGrid::CellBackColor, Row, 0, Row, g.cols() - 1, QVariant::fromValue(On ? tint : QColor()));
+    if (On && !readOnly() && g.col() >= 0)
+        g.setCell(FlexGrid::CellBackColor, Row, g.col(), Row, g.col(), QVariant::fromValue(QColor()));
+}
+
+void clsPurchOrderLines::GotFocus()
+{
+    FlexGrid& g = grid();
+    if (g.row() >= g.fixedRows() && g.row() < g.rows()) {
+        const int top = g.topRow();
+        const int bottom = top + std::max(0, (g.viewport()->height() / std::max(1, g.rowHeight(top))) - 1);
+        if (g.row() < top || g.row() > bottom)
+            g.select(top, 0);
+        HighlightLine(g.row(), true);
+    }
+    m_form.cmdAdd->setDefault(false);
+    m_form.cmdStock->setEnabled(!modDatabase::IsNull(m_form.zqddWarehouse->BoundValue()));
+}
+
+void clsPurchOrderLines::LostFocus()
+{
+    HighlightLine(grid().row(), false);
+    if (m_form.fgGoodsIn->isVisible())
+        m_form.ShowGoodsInHistory(QString());
+    m_form.cmdAdd->setDefault(true);
 }

@@ -8,6 +8,7 @@
 #include "DemoUsers.h"
 #include "FakeDocumentForms.h"
 #include "FakeWindow.h"
+#include "LocaleGuard.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -845,13 +846,14 @@ TEST_P(PurchOrdersTest, ValidateLineCellCases)
         g.select(row, col);
         g.editCell();
         g.setEditText(QString::fromLatin1(c.typed));
+        ASSERT_EQ(g.editText(), QString::fromLatin1(c.typed)); // within the editor's length
         EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
         const QString asked = QString::fromLatin1(c.asked);
         EXPECT_EQ(prompts().join(u'|'), asked);
         if (c.editor)
             EXPECT_EQ(g.editText(), QLatin1String(c.editor));
-        g.setEditable(0);
-        g.setEditable(2);
+        g.setEditText(QStringLiteral("1")); // an accepted text closes the editor
+        ASSERT_TRUE(g.finishEditing());
     }
 }
 
@@ -887,8 +889,8 @@ TEST_P(PurchOrdersTest, OverReceiptAsksUnlessSilent)
         EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
         EXPECT_EQ(prompts().filter(QStringLiteral("Total Received Quantity 6 exceeds original Ordered Quantity.")).size(),
                   c.asked);
-        g.setEditable(0);
-        g.setEditable(2);
+        g.setEditText(QStringLiteral("1")); // an accepted text closes the editor
+        ASSERT_TRUE(g.finishEditing());
     }
 }
 
@@ -918,6 +920,204 @@ TEST_P(PurchOrdersTest, AddingLinesRefusesDuplicatesAndMissingDescriptions)
     EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Ordered_Qty")), QStringLiteral("1"));
     EXPECT_TRUE(f.txtDescription->text().isEmpty());
     EXPECT_TRUE(f.Lines().OrderChanged());
+}
+
+QLineEdit* openEditor(FlexGrid& g, int row, const QString& key)
+{
+    g.select(row, g.colIndex(key));
+    g.editCell();
+    for (QLineEdit* e : g.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+TEST_P(PurchOrdersTest, KeysInTheLineGrid)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.show();
+    FlexGrid& g = *f.fgOrderLines;
+    clsPurchOrderLines& l = f.Lines();
+    const QString qty = QStringLiteral("Ordered_Qty"), price = QStringLiteral("Unit_Price");
+    auto reset = [&] {
+        g.setRows(1);
+        addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("5"));
+        addLine(f, QStringLiteral("B1"), QStringLiteral("1"), QStringLiteral("7"));
+        f.RecalcTotals();
+        l.setOrderChanged(false);
+        answerer.asked.clear();
+    };
+
+    reset(); // Delete in the editor stores 0 in the cell
+    QLineEdit* e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_EQ(l.Cell(1, qty), QStringLiteral("0"));
+    EXPECT_TRUE(l.OrderChanged());
+    g.finishEditing();
+
+    reset(); // a letter in a quantity is refused with a beep
+    int beeps = 0;
+    modAppPublic::SetBeepHandler([&beeps] { ++beeps; });
+    e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    e->clear();
+    QTest::keyClicks(e, QStringLiteral("3a"));
+    modAppPublic::SetBeepHandler({});
+    EXPECT_EQ(e->text(), QStringLiteral("3"));
+    EXPECT_EQ(beeps, 1);
+    // Enter accepts and moves on to the price; the value follows
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(l.Cell(1, qty), QStringLiteral("3"));
+    EXPECT_EQ(l.CellAmount(1, QStringLiteral("Ordered_Val")), Money::fromInt(15));
+    EXPECT_EQ(g.colKey(g.col()), price);
+    EXPECT_TRUE(prompts().isEmpty());
+
+    reset(); // Tab from the price goes to the next line's description
+    e = openEditor(g, 1, price);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.colKey(g.col()), QStringLiteral("Product_Name"));
+
+    reset(); // a quantity of 0 removes the line without a question
+    e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    e->setText(QStringLiteral("0"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(l.LineCount(), 1);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Product_Code")), QStringLiteral("B1"));
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromInt(7));
+
+    // Delete on a quantity outside the editor asks first
+    for (const int answer : {int(Answer::No), int(Answer::Yes)}) {
+        reset();
+        answerer.answers = {answer};
+        g.select(1, g.colIndex(qty));
+        QTest::keyClick(&g, Qt::Key_Delete);
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("Are you sure you want to delete this item?")});
+        EXPECT_EQ(l.LineCount(), answer == Answer::Yes ? 1 : 2);
+    }
+    // ... and on a price stores 0
+    reset();
+    g.select(2, g.colIndex(price));
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(l.Cell(2, price), QStringLiteral("0"));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromInt(10));
+    EXPECT_TRUE(prompts().isEmpty());
+
+    // Tab leaves the grid from the price of the last line, not from other lines
+    reset();
+    g.select(2, g.colIndex(price));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabControls));
+    g.select(2, g.colIndex(qty));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabCells));
+    g.select(1, g.colIndex(price));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabCells));
+
+    // a locked cell clicked lands on the nearest editable one, leftwards first
+    reset();
+    const int unit = g.colIndex(QStringLiteral("Issue_Unit_Id"));
+    const QPoint at(g.columnViewportPosition(unit) + 2, g.rowViewportPosition(1) + 2);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.colKey(g.col()), QStringLiteral("Product_Name"));
+}
+
+TEST_P(PurchOrdersTest, AddingStockLinesByTheSuppliersCurrency)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    clsPurchOrderLines& l = f.Lines();
+    ZqDropdown& dd = *f.zqddProduct;
+    ASSERT_GE(dd.ListCount(), 2);
+    dd.setListIndex(0);
+    const QString code = dd.ColValue(QStringLiteral("Product_Code")).toString();
+    const QString currency = modDatabase::NullToString(dd.ColValue(QStringLiteral("PO_Currency"))).trimmed();
+    const QVariant stored = dd.ColValue(QStringLiteral("PO_Unit_Price"));
+    ASSERT_FALSE(code.isEmpty());
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(currency.toLower());
+    f.zqddSuppCurrency->AddItem(QStringLiteral("XTS"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.txtOrigRef->setText(QStringLiteral("S-1"));
+    f.txtDescription->setText(QStringLiteral("First"));
+    l.cmdAdd_Click();
+    ASSERT_EQ(l.LineCount(), 1);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Product_Code")), code);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Supplier_Code")), QStringLiteral("S-1"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Issue_Unit_Id")),
+              modDatabase::NullToString(dd.ColValue(QStringLiteral("Issue_Unit_Id"))));
+    EXPECT_EQ(l.CellAmount(1, QStringLiteral("Unit_Price")), stored.isNull() ? Money() : Money::fromVariant(stored));
+    EXPECT_EQ(f.fgOrderLines->colKey(f.fgOrderLines->col()), QStringLiteral("Ordered_Qty"));
+    EXPECT_TRUE(f.txtOrigRef->text().isEmpty());
+
+    // the same product again, the line's code in other letters: refused
+    l.setCell(1, QStringLiteral("Product_Code"), code.toLower() == code ? code.toUpper() : code.toLower());
+    f.txtDescription->setText(QStringLiteral("Again"));
+    l.cmdAdd_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("This Product is already included in the Order.")});
+    EXPECT_EQ(l.LineCount(), 1);
+
+    // another product while the supplier's currency is not its purchase currency: price 0
+    dd.setListIndex(1);
+    f.zqddSuppCurrency->setListIndex(1);
+    f.txtDescription->setText(QStringLiteral("Second"));
+    l.cmdAdd_Click();
+    ASSERT_EQ(l.LineCount(), 2);
+    EXPECT_EQ(l.Cell(2, QStringLiteral("Unit_Price")), QStringLiteral("0"));
+    EXPECT_EQ(l.Cell(2, QStringLiteral("Product_Name")), QStringLiteral("Second"));
+}
+
+TEST_P(PurchOrdersTest, GermanDecimalsInTheLineGrid)
+{
+    ldxtest::LocaleGuard german("de_DE");
+    ScriptedPOWindow& f = onProducts(created());
+    f.show();
+    clsPurchOrderLines& l = f.Lines();
+    const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("1.234,56"));
+    f.RecalcTotals();
+    EXPECT_EQ(l.Cell(row, QStringLiteral("Ordered_Val")), QStringLiteral("2469,12"));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromString(u"2469.12"));
+    FlexGrid& g = *f.fgOrderLines;
+    QLineEdit* e = openEditor(g, row, QStringLiteral("Unit_Price"));
+    ASSERT_NE(e, nullptr);
+    e->setText(QStringLiteral("1,005"));
+    EXPECT_TRUE(l.ValidateLineCell(row, g.col(), true));
+    EXPECT_EQ(g.editText(), QStringLiteral("1,01"));
+    ASSERT_TRUE(g.finishEditing());
+    EXPECT_EQ(l.CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromString(u"2.02"));
+}
+
+TEST_P(PurchOrdersTest, ScreenshotOfANewOrdersProducts)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    ScriptedPOWindow& f = onProducts(created());
+    f.resize(1200, 650);
+    f.show();
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(QStringLiteral("EUR"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.zqddSuppCurrency_Click();
+    ZqDropdown& dd = *f.zqddProduct;
+    ASSERT_GE(dd.ListCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        dd.setListIndex(i);
+        f.txtOrigRef->setText(modDatabase::NullToString(dd.ColValue(QStringLiteral("Orig_Ref"))));
+        f.txtDescription->setText(modDatabase::NullToString(dd.ColValue(QStringLiteral("Product_Name"))));
+        f.Lines().cmdAdd_Click();
+        f.Lines().setCell(i + 1, QStringLiteral("Ordered_Qty"), QString::number(5 * (i + 1)));
+    }
+    f.RecalcTotals();
+    ASSERT_EQ(f.Lines().LineCount(), 5);
+    f.fgOrderLines->select(2, f.fgOrderLines->colIndex(QStringLiteral("Ordered_Qty")));
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, {QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")}));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-products.png")), QString());
+    f.hide();
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(PurchOrdersTest);
