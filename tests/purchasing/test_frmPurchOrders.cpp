@@ -813,6 +813,7 @@ TEST_P(PurchOrdersTest, ValidateLineCellCases)
 {
     const struct {
         const char* name;
+        int status; // as loaded: 0 a draft, 10 a goods receipt
         const char* key;
         const char* qty;
         const char* price;
@@ -820,75 +821,48 @@ TEST_P(PurchOrdersTest, ValidateLineCellCases)
         std::deque<int> answers;
         bool messages;
         bool accepted;
-        const char* asked;  // part of the message shown, empty for none
+        const char* asked;  // the message shown, empty for none
         const char* editor; // the editor's text afterwards, null when unchanged
     } cases[] = {
-        {"letters in a quantity", "Ordered_Qty", "1", "1", "12a", {}, true, false, "Ordered Qty is invalid.", nullptr},
-        {"blank", "Ordered_Qty", "1", "1", "  ", {}, true, false, "", nullptr},
-        {"price rounded", "Unit_Price", "1", "1", "1.005", {}, true, true, "", "1.01"},
-        {"highest price", "Unit_Price", "1", "1", "9999999.99", {}, true, true, "", nullptr},
-        {"price too high", "Unit_Price", "1", "1", "10000000", {}, true, false, "Price beyond acceptable range.", nullptr},
-        {"value too high by the quantity", "Ordered_Qty", "1", "10000.00", "1000", {}, true, false,
+        {"letters in a quantity", 0, "Ordered_Qty", "1", "1", "12a", {}, true, false, "Ordered Qty is invalid.", nullptr},
+        {"blank", 0, "Ordered_Qty", "1", "1", "  ", {}, true, false, "", nullptr},
+        {"price rounded", 0, "Unit_Price", "1", "1", "1.005", {}, true, true, "", "1.01"},
+        {"highest price", 0, "Unit_Price", "1", "1", "9999999.99", {}, true, true, "", nullptr},
+        {"price too high", 0, "Unit_Price", "1", "1", "10000000", {}, true, false, "Price beyond acceptable range.",
+         nullptr},
+        {"value too high by the quantity", 0, "Ordered_Qty", "1", "10000.00", "1000", {}, true, false,
          "Line Value beyond acceptable range.", nullptr},
-        {"value too high by the price", "Unit_Price", "1000", "1", "10000.00", {}, true, false,
+        {"value too high by the price", 0, "Unit_Price", "1000", "1", "10000.00", {}, true, false,
          "Line Value beyond acceptable range.", nullptr},
+        // 5 ordered, 2 received before: 4 more makes 6
+        {"over-receipt OK", 10, "Qty_In", "5", "1", "4", {Answer::OK}, true, true,
+         "Total Received Quantity 6 exceeds original Ordered Quantity.", nullptr},
+        {"over-receipt Cancel", 10, "Qty_In", "5", "1", "4", {Answer::Cancel}, true, false,
+         "Total Received Quantity 6 exceeds original Ordered Quantity.", nullptr},
+        {"over-receipt without messages", 10, "Qty_In", "5", "1", "4", {}, false, true, "", nullptr},
+        {"letters received", 10, "Qty_In", "5", "1", "x", {}, true, false, "Qty In is invalid.", nullptr},
     };
     ScriptedPOWindow& f = onProducts(created());
+    f.show();
     FlexGrid& g = *f.fgOrderLines;
-    g.setEditable(2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        f.testState().setPOStatus(c.status);
+        f.SetupLinesGrid();
         answerer.asked.clear();
         answerer.answers = c.answers;
-        g.setRows(1);
-        const int row = addLine(f, QStringLiteral("A1"), QString::fromLatin1(c.qty), QString::fromLatin1(c.price));
+        const int row = addLine(f, QStringLiteral("A1"), QString::fromLatin1(c.qty), QString::fromLatin1(c.price),
+                                QStringLiteral("0"), QStringLiteral("2"));
         const int col = g.colIndex(QString::fromLatin1(c.key));
         g.select(row, col);
         g.editCell();
+        ASSERT_TRUE(g.isEditing());
         g.setEditText(QString::fromLatin1(c.typed));
         ASSERT_EQ(g.editText(), QString::fromLatin1(c.typed)); // within the editor's length
         EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
-        const QString asked = QString::fromLatin1(c.asked);
-        EXPECT_EQ(prompts().join(u'|'), asked);
+        EXPECT_EQ(prompts().join(u'|'), QString::fromLatin1(c.asked));
         if (c.editor)
             EXPECT_EQ(g.editText(), QLatin1String(c.editor));
-        g.setEditText(QStringLiteral("1")); // an accepted text closes the editor
-        ASSERT_TRUE(g.finishEditing());
-    }
-}
-
-TEST_P(PurchOrdersTest, OverReceiptAsksUnlessSilent)
-{
-    const struct {
-        const char* name;
-        std::deque<int> answers;
-        bool messages;
-        bool accepted;
-        int asked;
-    } cases[] = {
-        {"OK", {Answer::OK}, true, true, 1},
-        {"Cancel", {Answer::Cancel}, true, false, 1},
-        {"without messages", {}, false, true, 0},
-    };
-    ScriptedPOWindow& f = onProducts(created());
-    f.testState().setPOStatus(10);
-    f.SetupLinesGrid();
-    FlexGrid& g = *f.fgOrderLines;
-    g.setEditable(2);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        answerer.asked.clear();
-        answerer.answers = c.answers;
-        g.setRows(1);
-        const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"),
-                                QStringLiteral("2"));
-        const int col = g.colIndex(QStringLiteral("Qty_In"));
-        g.select(row, col);
-        g.editCell();
-        g.setEditText(QStringLiteral("4"));
-        EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
-        EXPECT_EQ(prompts().filter(QStringLiteral("Total Received Quantity 6 exceeds original Ordered Quantity.")).size(),
-                  c.asked);
         g.setEditText(QStringLiteral("1")); // an accepted text closes the editor
         ASSERT_TRUE(g.finishEditing());
     }
