@@ -5,11 +5,23 @@
 // what that recalculation found (ReceiptStatus 200 every line fulfilled,
 // 201 some quantity to follow; GoodsReceived a quantity received now).
 
+#include "purchasing/modPurchOrderLines.h"
+
+#include <QString>
+
+#include <memory>
+
+class FlexGrid;
+class QObject;
 class frmPurchOrders;
 
 class clsPurchOrderLines {
 public:
-    explicit clsPurchOrderLines(frmPurchOrders& form) : m_form(form) {}
+    explicit clsPurchOrderLines(frmPurchOrders& form);
+    ~clsPurchOrderLines();
+
+    // Connects the grid's events and the Add button (once, when the window is built).
+    void WireGrid();
 
     // Lays out and empties the line grid.
     void SetupLinesGrid();
@@ -17,6 +29,39 @@ public:
     void RecalcTotals();
     // Data rows of the line grid.
     int LineCount() const;
+
+    // Adds the entry row's product or free text as a line.
+    void cmdAdd_Click();
+    bool CanEditCell(int Row, int Col) const;
+    // Selects the first editable cell from StartCol of Row on, then from the
+    // start of each following line.
+    void MoveToNextEditableCell(int StartCol, int Row);
+    // Removes the current line (no recalculation).
+    void DeleteCurrentLine();
+    // Checks the editor's text of a cell; may rewrite it (the price rounded).
+    bool ValidateLineCell(int Row, int Col, bool ShowMessages);
+
+    // --- grid events ---------------------------------------------------------------
+    void BeforeEdit(int Row, int Col, bool& Cancel);
+    void StartEdit(int Row, int Col);
+    void KeyPressEdit(int Col, int& KeyAscii);
+    void KeyDownEdit(int Row, int Col, int& KeyCode, int Shift);
+    void ValidateEdit(int Row, int Col, bool& Cancel);
+    void AfterEdit(int Row, int Col);
+    void KeyDown(int& KeyCode, int Shift);
+    void BeforeRowColChange(int NewRow, int NewCol, bool& Cancel);
+    void AfterRowColChange(int OldRow, int NewRow);
+    void GotFocus();
+    void LostFocus();
+    // Tints the line (its current cell untinted unless read-only), or clears it.
+    void HighlightLine(int Row, bool On);
+
+    // The layout the grid was last set up with.
+    const purchlines::LinesLayout& Layout() const { return m_layout; }
+    // A cell by column key, and its number (regional format, empty as 0).
+    QString Cell(int Row, const QString& Key) const;
+    void setCell(int Row, const QString& Key, const QString& Text);
+    Money CellAmount(int Row, const QString& Key) const;
 
     int ReceiptStatus() const { return mlngReceiptStatus; }
     void setReceiptStatus(int status) { mlngReceiptStatus = status; }
@@ -32,7 +77,19 @@ public:
     void setOrderChanged(bool on) { mblnOrderChanged = on; }
 
 private:
+    FlexGrid& grid() const;
+    bool nonStock() const;
+    bool readOnly() const;
+    QString amountText(Money m) const;
+    Money amountOf(const QString& text) const;
+    int message(const QString& prompt, int buttons) const;
+
+    // Tab moves between cells, or leaves the grid, by the current cell.
+    void setTabBehaviour();
+
     frmPurchOrders& m_form;
+    purchlines::LinesLayout m_layout;
+    std::unique_ptr<QObject> m_focusWatch;
     int mlngReceiptStatus = 0;
     bool mblnGoodsReceived = false;
     bool mblnPostGRNI = false;

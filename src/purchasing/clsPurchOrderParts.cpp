@@ -1,27 +1,10 @@
 // The parts of the purchase order window whose work lands later: until
 // then a page may always be left and the others change nothing.
 
-#include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/clsPurchOrderPages.h"
 #include "purchasing/clsPurchOrderProducts.h"
 #include "purchasing/clsPurchOrderSave.h"
 #include "purchasing/frmPurchOrders.h"
-
-#include "platform/grid/FlexGrid.h"
-
-void clsPurchOrderLines::SetupLinesGrid()
-{
-    FlexGrid& g = *m_form.fgOrderLines;
-    g.setRows(g.fixedRows());
-}
-
-void clsPurchOrderLines::RecalcTotals() {}
-
-int clsPurchOrderLines::LineCount() const
-{
-    const FlexGrid& g = *m_form.fgOrderLines;
-    return g.rows() - g.fixedRows();
-}
 
 bool clsPurchOrderPages::ValidatePage(const QString&, bool) { return true; }
 

@@ -270,6 +270,7 @@ void frmPurchOrders::buildWindow()
     buildWhatPage();
     buildStatusPage();
     wireStatusGrid();
+    m_lines->WireGrid();
 }
 
 void frmPurchOrders::buildSummary()

@@ -14,4 +14,7 @@ inline QString lgs(const char* key, const char* english, int suffix = tsNone, co
     return GetLanguageString(QString::fromLatin1(key), QString::fromUtf8(english), suffix, sub1);
 }
 
+// The company's currency (QLA_CO_CURRENCY of the cached company row).
+QString HomeCurrency();
+
 } // namespace purchform

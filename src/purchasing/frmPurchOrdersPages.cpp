@@ -73,14 +73,6 @@ QObject* mainWindow()
     return modSession::MainWindow();
 }
 
-QString homeCurrency()
-{
-    ado::RecordsetPtr company = modGetRS::GetRS(QStringLiteral("QLA_COMPANY"));
-    if (!company || company->Eof() || company->BOF())
-        return {};
-    return modDatabase::NullToString(company->Fields(QStringLiteral("QLA_CO_CURRENCY")).Value()).trimmed();
-}
-
 void enable(QWidget* control, bool on) { modAppPublic::EnableControl(control, on, false); }
 
 } // namespace
@@ -381,7 +373,7 @@ void frmPurchOrders::setUpPage(const QString& PageKey)
         mblnSetupWhere = true;
         break;
     case 2: {
-        const QString home = homeCurrency();
+        const QString home = purchform::HomeCurrency();
         const QString supplier = zqddSuppCurrency->Text().trimmed();
         const bool foreign = home.compare(supplier, Qt::CaseInsensitive) != 0;
         if (foreign) {

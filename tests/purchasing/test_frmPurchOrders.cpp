@@ -8,6 +8,7 @@
 #include "DemoUsers.h"
 #include "FakeDocumentForms.h"
 #include "FakeWindow.h"
+#include "LocaleGuard.h"
 
 #include "controls/binding/DataBindingSource.h"
 #include "controls/binding/ZqDropdown.h"
@@ -26,6 +27,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPurchOrders.h"
+#include "purchasing/modPurchOrderLines.h"
+#include "core/modGetRS.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modDatabase.h"
@@ -52,6 +55,7 @@ namespace {
 using ldxtest::Backend;
 using Answer = MessageRoutine::Answer;
 using namespace ldxtest::demo_users;
+using purchlines::PlanLinesLayout;
 
 const QString CompanyAddress = QStringLiteral("Nordlicht Büro GmbH\nHafenstraße 12\n20457 Hamburg");
 
@@ -297,18 +301,17 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
 {
     const struct {
         const char* name;
-        bool received;
-        int receiptStatus;
+        const char* qtyIn; // received now on a line of 2 ordered
         std::deque<int> answers;
         const char* page; // after Next from the products page
         int chosen;
         bool asked, locked;
     } cases[] = {
-        {"nothing received", false, 201, {}, "OrderStatus", 10, false, false},
-        {"all fulfilled", true, 200, {}, "OrderStatus", 100, false, true},
-        {"more to follow: yes", true, 201, {Answer::Yes}, "OrderStatus", 10, true, true},
-        {"more to follow: no", true, 201, {Answer::No}, "OrderStatus", 100, true, true},
-        {"more to follow: cancel", true, 201, {Answer::Cancel}, "OrderWhat", 10, true, false},
+        {"nothing received", "0", {}, "OrderStatus", 10, false, false},
+        {"all fulfilled", "2", {}, "OrderStatus", 100, false, true},
+        {"more to follow: yes", "1", {Answer::Yes}, "OrderStatus", 10, true, true},
+        {"more to follow: no", "1", {Answer::No}, "OrderStatus", 100, true, true},
+        {"more to follow: cancel", "1", {Answer::Cancel}, "OrderWhat", 10, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,8 +325,13 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
         f.testState().setPOStatus(10);
         f.FillStatusGrid();
         f.ShowStatusRow(10);
-        f.Lines().setGoodsReceived(c.received);
-        f.Lines().setReceiptStatus(c.receiptStatus);
+        f.testState().setPONumber(QStringLiteral("1")); // a stored order: no status preset
+        f.SetupLinesGrid();
+        FlexGrid& g = *f.fgOrderLines;
+        g.setRows(2);
+        f.Lines().setCell(1, QStringLiteral("Ordered_Qty"), QStringLiteral("2"));
+        f.Lines().setCell(1, QStringLiteral("Unit_Price"), QStringLiteral("1"));
+        f.Lines().setCell(1, QStringLiteral("Qty_In"), QString::fromLatin1(c.qtyIn));
         answerer.answers = c.answers;
         f.cmdNext->click();
         EXPECT_EQ(f.CurrentPage(), QLatin1String(c.page));
@@ -677,6 +685,412 @@ TEST_P(PurchOrdersTest, ScreenshotsOfANewOrder)
     ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
+    f.hide();
+}
+
+// --- the line grid and its totals ---------------------------------------------------------
+
+// A new order's products page with lines typed straight into the grid
+// (key order: code, supplier's code, description, quantity, price).
+ScriptedPOWindow& onProducts(ScriptedPOWindow& f)
+{
+    f.cmdNext->click();
+    f.cmdNext->click();
+    EXPECT_EQ(f.CurrentPage(), QStringLiteral("OrderWhat"));
+    return f;
+}
+
+int addLine(frmPurchOrders& f, const QString& code, const QString& qty, const QString& price,
+            const QString& qtyIn = QStringLiteral("0"), const QString& original = QStringLiteral("0"))
+{
+    FlexGrid& g = *f.fgOrderLines;
+    const int row = g.rows();
+    g.setRows(row + 1);
+    clsPurchOrderLines& l = f.Lines();
+    l.setCell(row, QStringLiteral("Product_Code"), code);
+    l.setCell(row, QStringLiteral("Product_Name"), code + QStringLiteral(" item"));
+    l.setCell(row, QStringLiteral("Ordered_Qty"), qty);
+    l.setCell(row, QStringLiteral("Unit_Price"), price);
+    l.setCell(row, QStringLiteral("Qty_In"), qtyIn);
+    l.setCell(row, QStringLiteral("Original_Qty"), original);
+    return row;
+}
+
+QStringList visibleKeys(const FlexGrid& g)
+{
+    QStringList keys;
+    for (int c = 0; c < g.cols(); ++c)
+        if (!g.colHidden(c))
+            keys << g.colKey(c);
+    return keys;
+}
+
+TEST_P(PurchOrdersTest, ANewDraftShowsTheDraftLineGrid)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    const FlexGrid& g = *f.fgOrderLines;
+    EXPECT_EQ(g.cols(), 15);
+    EXPECT_EQ(f.Lines().LineCount(), 0);
+    EXPECT_EQ(visibleKeys(g), PlanLinesLayout(false, 0, false).visible);
+    const int value = g.colIndex(QStringLiteral("Ordered_Val"));
+    EXPECT_EQ(g.textMatrix(0, value), QStringLiteral("Line Value"));
+    EXPECT_EQ(g.colFormat(value), QStringLiteral(",0.00"));
+    EXPECT_EQ(g.colAlignment(value), int(FlexGrid::AlignRightCenter));
+    EXPECT_EQ(g.textMatrix(0, g.colIndex(QStringLiteral("Qty_In"))), QString());
+    EXPECT_TRUE(f.Lines().CanEditCell(0, g.colIndex(QStringLiteral("Product_Code")))); // the header row
+    ScriptedPOWindow& n = f;
+    addLine(n, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3"));
+    EXPECT_FALSE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Product_Code"))));
+    EXPECT_TRUE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Unit_Price"))));
+    EXPECT_FALSE(n.Lines().CanEditCell(1, g.colIndex(QStringLiteral("Qty_In")))); // hidden in a draft
+    EXPECT_FALSE(n.Lines().CanEditCell(2, g.colIndex(QStringLiteral("Unit_Price")))); // beyond the last line
+}
+
+TEST_P(PurchOrdersTest, RecalcTotalsOfADraftAgainstTheBuyersLimit)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.zqnoOrderLimit->setValue(QStringLiteral("25000"));
+    const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("12500"));
+    f.RecalcTotals();
+    EXPECT_EQ(f.Lines().CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromInt(25000));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedTotal->Value()), Money::fromInt(25000));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 10);
+    EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 0u);
+
+    f.Lines().setCell(row, QStringLiteral("Unit_Price"), QStringLiteral("12500.005"));
+    f.RecalcTotals();
+    EXPECT_EQ(f.Lines().CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromString(u"25000.01"));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+    EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 255u);
+    EXPECT_EQ(f.zqnoOrderedHome->ForeColor(), 255u);
+}
+
+TEST_P(PurchOrdersTest, AForeignCurrencyWithoutARateConvertsAtOne)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(QStringLiteral("XTS"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.zqnoOrderLimit->setValue(QStringLiteral("100"));
+    addLine(f, QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("33.335"));
+    f.RecalcTotals();
+    ASSERT_FALSE(f.zqnoOrderedHome->ValueIsNull());
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedHome->Value()), Money::fromString(u"100.01"));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 0);
+}
+
+TEST_P(PurchOrdersTest, ReceiptFlagsFollowTheQuantitiesTypedNow)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.testState().setPOStatus(10);
+    f.testState().setPONumber(QStringLiteral("1"));
+    f.SetupLinesGrid();
+    const int a = addLine(f, QStringLiteral("A1"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("4"));
+    const int b = addLine(f, QStringLiteral("B1"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"),
+                          QStringLiteral("1"));
+    f.RecalcTotals();
+    clsPurchOrderLines& l = f.Lines();
+    EXPECT_EQ(l.Cell(a, QStringLiteral("Line_Status")), QStringLiteral("200"));
+    EXPECT_EQ(l.Cell(b, QStringLiteral("Line_Status")), QStringLiteral("201"));
+    EXPECT_EQ(l.CellAmount(b, QStringLiteral("To_Follow")), Money::fromInt(4));
+    EXPECT_EQ(l.ReceiptStatus(), 201);
+    EXPECT_TRUE(l.GoodsReceived());
+    EXPECT_TRUE(l.StockReceipt());
+    EXPECT_TRUE(l.PostGRNI());
+    EXPECT_EQ(Money::fromVariant(f.zqnoReceived->Value()), Money::fromInt(9));
+    EXPECT_FALSE(f.chkCompleted->isEnabled());
+    // typed and set back to 0: nothing is received any more
+    l.setCell(a, QStringLiteral("Qty_In"), QStringLiteral("0"));
+    f.RecalcTotals();
+    EXPECT_FALSE(l.GoodsReceived());
+    EXPECT_FALSE(l.StockReceipt());
+    EXPECT_FALSE(l.PostGRNI());
+    EXPECT_EQ(l.Cell(a, QStringLiteral("Line_Status")), QStringLiteral("201"));
+}
+
+TEST_P(PurchOrdersTest, ValidateLineCellCases)
+{
+    const struct {
+        const char* name;
+        int status; // as loaded: 0 a draft, 10 a goods receipt
+        const char* key;
+        const char* qty;
+        const char* price;
+        const char* typed;
+        std::deque<int> answers;
+        bool messages;
+        bool accepted;
+        const char* asked;  // the message shown, empty for none
+        const char* editor; // the editor's text afterwards, null when unchanged
+    } cases[] = {
+        {"letters in a quantity", 0, "Ordered_Qty", "1", "1", "12a", {}, true, false, "Ordered Qty is invalid.", nullptr},
+        {"blank", 0, "Ordered_Qty", "1", "1", "  ", {}, true, false, "", nullptr},
+        {"price rounded", 0, "Unit_Price", "1", "1", "1.005", {}, true, true, "", "1.01"},
+        {"highest price", 0, "Unit_Price", "1", "1", "9999999.99", {}, true, true, "", nullptr},
+        {"price too high", 0, "Unit_Price", "1", "1", "10000000", {}, true, false, "Price beyond acceptable range.",
+         nullptr},
+        {"value too high by the quantity", 0, "Ordered_Qty", "1", "10000.00", "1000", {}, true, false,
+         "Line Value beyond acceptable range.", nullptr},
+        {"value too high by the price", 0, "Unit_Price", "1000", "1", "10000.00", {}, true, false,
+         "Line Value beyond acceptable range.", nullptr},
+        // 5 ordered, 2 received before: 4 more makes 6
+        {"over-receipt OK", 10, "Qty_In", "5", "1", "4", {Answer::OK}, true, true,
+         "Total Received Quantity 6 exceeds original Ordered Quantity.", nullptr},
+        {"over-receipt Cancel", 10, "Qty_In", "5", "1", "4", {Answer::Cancel}, true, false,
+         "Total Received Quantity 6 exceeds original Ordered Quantity.", nullptr},
+        {"over-receipt without messages", 10, "Qty_In", "5", "1", "4", {}, false, true, "", nullptr},
+        {"letters received", 10, "Qty_In", "5", "1", "x", {}, true, false, "Qty In is invalid.", nullptr},
+    };
+    ScriptedPOWindow& f = onProducts(created());
+    f.show();
+    FlexGrid& g = *f.fgOrderLines;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.testState().setPOStatus(c.status);
+        f.SetupLinesGrid();
+        answerer.asked.clear();
+        answerer.answers = c.answers;
+        const int row = addLine(f, QStringLiteral("A1"), QString::fromLatin1(c.qty), QString::fromLatin1(c.price),
+                                QStringLiteral("0"), QStringLiteral("2"));
+        const int col = g.colIndex(QString::fromLatin1(c.key));
+        g.select(row, col);
+        g.editCell();
+        ASSERT_TRUE(g.isEditing());
+        g.setEditText(QString::fromLatin1(c.typed));
+        ASSERT_EQ(g.editText(), QString::fromLatin1(c.typed)); // within the editor's length
+        EXPECT_EQ(f.Lines().ValidateLineCell(row, col, c.messages), c.accepted);
+        EXPECT_EQ(prompts().join(u'|'), QString::fromLatin1(c.asked));
+        if (c.editor)
+            EXPECT_EQ(g.editText(), QLatin1String(c.editor));
+        g.setEditText(QStringLiteral("1")); // an accepted text closes the editor
+        ASSERT_TRUE(g.finishEditing());
+    }
+}
+
+TEST_P(PurchOrdersTest, AddingLinesRefusesDuplicatesAndMissingDescriptions)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    addLine(f, QStringLiteral("abc1"), QStringLiteral("1"), QStringLiteral("1"));
+    f.txtDescription->clear();
+    f.Lines().cmdAdd_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Description is required")});
+    EXPECT_EQ(f.Lines().LineCount(), 1);
+
+    // non-stock: a description alone is enough; the supplier's code alone is not
+    answerer.asked.clear();
+    f.fgOrderLines->setRows(1);
+    f.chkNonStock->setChecked(true);
+    f.SetupLinesGrid();
+    f.txtOrigRef->setText(QStringLiteral("X1"));
+    f.Lines().cmdAdd_Click();
+    EXPECT_EQ(f.Lines().LineCount(), 0);
+    f.txtOrigRef->clear();
+    f.txtDescription->setText(QStringLiteral("Coffee"));
+    f.Lines().cmdAdd_Click();
+    ASSERT_EQ(f.Lines().LineCount(), 1);
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Product_Name")), QStringLiteral("Coffee"));
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Unit_Price")), QStringLiteral("0"));
+    EXPECT_EQ(f.Lines().Cell(1, QStringLiteral("Ordered_Qty")), QStringLiteral("1"));
+    EXPECT_TRUE(f.txtDescription->text().isEmpty());
+    EXPECT_TRUE(f.Lines().OrderChanged());
+}
+
+QLineEdit* openEditor(FlexGrid& g, int row, const QString& key)
+{
+    g.select(row, g.colIndex(key));
+    g.editCell();
+    for (QLineEdit* e : g.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+TEST_P(PurchOrdersTest, KeysInTheLineGrid)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    f.show();
+    FlexGrid& g = *f.fgOrderLines;
+    clsPurchOrderLines& l = f.Lines();
+    const QString qty = QStringLiteral("Ordered_Qty"), price = QStringLiteral("Unit_Price");
+    auto reset = [&] {
+        g.setRows(1);
+        addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("5"));
+        addLine(f, QStringLiteral("B1"), QStringLiteral("1"), QStringLiteral("7"));
+        f.RecalcTotals();
+        l.setOrderChanged(false);
+        answerer.asked.clear();
+    };
+
+    reset(); // Delete in the editor stores 0 in the cell
+    QLineEdit* e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_EQ(l.Cell(1, qty), QStringLiteral("0"));
+    EXPECT_TRUE(l.OrderChanged());
+    g.finishEditing();
+
+    reset(); // a letter in a quantity is refused with a beep
+    int beeps = 0;
+    modAppPublic::SetBeepHandler([&beeps] { ++beeps; });
+    e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    e->clear();
+    QTest::keyClicks(e, QStringLiteral("3a"));
+    modAppPublic::SetBeepHandler({});
+    EXPECT_EQ(e->text(), QStringLiteral("3"));
+    EXPECT_EQ(beeps, 1);
+    // Enter accepts and moves on to the price; the value follows
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(l.Cell(1, qty), QStringLiteral("3"));
+    EXPECT_EQ(l.CellAmount(1, QStringLiteral("Ordered_Val")), Money::fromInt(15));
+    EXPECT_EQ(g.colKey(g.col()), price);
+    EXPECT_TRUE(prompts().isEmpty());
+
+    reset(); // Tab from the price goes to the next line's description
+    e = openEditor(g, 1, price);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.colKey(g.col()), QStringLiteral("Product_Name"));
+
+    reset(); // a quantity of 0 removes the line without a question
+    e = openEditor(g, 1, qty);
+    ASSERT_NE(e, nullptr);
+    e->setText(QStringLiteral("0"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(l.LineCount(), 1);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Product_Code")), QStringLiteral("B1"));
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromInt(7));
+
+    // Delete on a quantity outside the editor asks first
+    for (const int answer : {int(Answer::No), int(Answer::Yes)}) {
+        reset();
+        answerer.answers = {answer};
+        g.select(1, g.colIndex(qty));
+        QTest::keyClick(&g, Qt::Key_Delete);
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("Are you sure you want to delete this item?")});
+        EXPECT_EQ(l.LineCount(), answer == Answer::Yes ? 1 : 2);
+    }
+    // ... and on a price stores 0
+    reset();
+    g.select(2, g.colIndex(price));
+    QTest::keyClick(&g, Qt::Key_Delete);
+    EXPECT_EQ(l.Cell(2, price), QStringLiteral("0"));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromInt(10));
+    EXPECT_TRUE(prompts().isEmpty());
+
+    // Tab leaves the grid from the price of the last line, not from other lines
+    reset();
+    g.select(2, g.colIndex(price));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabControls));
+    g.select(2, g.colIndex(qty));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabCells));
+    g.select(1, g.colIndex(price));
+    EXPECT_EQ(g.tabBehavior(), int(FlexGrid::TabCells));
+
+    // a locked cell clicked lands on the nearest editable one, leftwards first
+    reset();
+    const int unit = g.colIndex(QStringLiteral("Issue_Unit_Id"));
+    const QPoint at(g.columnViewportPosition(unit) + 2, g.rowViewportPosition(1) + 2);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.colKey(g.col()), QStringLiteral("Product_Name"));
+}
+
+TEST_P(PurchOrdersTest, AddingStockLinesByTheSuppliersCurrency)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    clsPurchOrderLines& l = f.Lines();
+    ZqDropdown& dd = *f.zqddProduct;
+    ASSERT_GE(dd.ListCount(), 2);
+    dd.setListIndex(0);
+    const QString code = dd.ColValue(QStringLiteral("Product_Code")).toString();
+    const QString currency = modDatabase::NullToString(dd.ColValue(QStringLiteral("PO_Currency"))).trimmed();
+    const QVariant stored = dd.ColValue(QStringLiteral("PO_Unit_Price"));
+    ASSERT_FALSE(code.isEmpty());
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(currency.toLower());
+    f.zqddSuppCurrency->AddItem(QStringLiteral("XTS"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.txtOrigRef->setText(QStringLiteral("S-1"));
+    f.txtDescription->setText(QStringLiteral("First"));
+    l.cmdAdd_Click();
+    ASSERT_EQ(l.LineCount(), 1);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Product_Code")), code);
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Supplier_Code")), QStringLiteral("S-1"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Issue_Unit_Id")),
+              modDatabase::NullToString(dd.ColValue(QStringLiteral("Issue_Unit_Id"))));
+    EXPECT_EQ(l.CellAmount(1, QStringLiteral("Unit_Price")), stored.isNull() ? Money() : Money::fromVariant(stored));
+    EXPECT_EQ(f.fgOrderLines->colKey(f.fgOrderLines->col()), QStringLiteral("Ordered_Qty"));
+    EXPECT_TRUE(f.txtOrigRef->text().isEmpty());
+
+    // the same product again, the line's code in other letters: refused
+    l.setCell(1, QStringLiteral("Product_Code"), code.toLower() == code ? code.toUpper() : code.toLower());
+    f.txtDescription->setText(QStringLiteral("Again"));
+    l.cmdAdd_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("This Product is already included in the Order.")});
+    EXPECT_EQ(l.LineCount(), 1);
+
+    // another product while the supplier's currency is not its purchase currency: price 0
+    dd.setListIndex(1);
+    f.zqddSuppCurrency->setListIndex(1);
+    f.txtDescription->setText(QStringLiteral("Second"));
+    l.cmdAdd_Click();
+    ASSERT_EQ(l.LineCount(), 2);
+    EXPECT_EQ(l.Cell(2, QStringLiteral("Unit_Price")), QStringLiteral("0"));
+    EXPECT_EQ(l.Cell(2, QStringLiteral("Product_Name")), QStringLiteral("Second"));
+}
+
+TEST_P(PurchOrdersTest, GermanDecimalsInTheLineGrid)
+{
+    ldxtest::LocaleGuard german("de_DE");
+    ScriptedPOWindow& f = onProducts(created());
+    f.show();
+    clsPurchOrderLines& l = f.Lines();
+    const int row = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("1.234,56"));
+    f.RecalcTotals();
+    EXPECT_EQ(l.Cell(row, QStringLiteral("Ordered_Val")), QStringLiteral("2469,12"));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrdered->Value()), Money::fromString(u"2469.12"));
+    FlexGrid& g = *f.fgOrderLines;
+    QLineEdit* e = openEditor(g, row, QStringLiteral("Unit_Price"));
+    ASSERT_NE(e, nullptr);
+    e->setText(QStringLiteral("1,005"));
+    EXPECT_TRUE(l.ValidateLineCell(row, g.col(), true));
+    EXPECT_EQ(g.editText(), QStringLiteral("1,01"));
+    ASSERT_TRUE(g.finishEditing());
+    EXPECT_EQ(l.CellAmount(row, QStringLiteral("Ordered_Val")), Money::fromString(u"2.02"));
+}
+
+TEST_P(PurchOrdersTest, ScreenshotOfANewOrdersProducts)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    ScriptedPOWindow& f = onProducts(created());
+    f.resize(1200, 650);
+    f.show();
+    f.zqddSuppCurrency->Clear();
+    f.zqddSuppCurrency->setColumns(1);
+    f.zqddSuppCurrency->AddItem(QStringLiteral("EUR"));
+    f.zqddSuppCurrency->setListIndex(0);
+    f.zqddSuppCurrency_Click();
+    ZqDropdown& dd = *f.zqddProduct;
+    ASSERT_GE(dd.ListCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        dd.setListIndex(i);
+        f.txtOrigRef->setText(modDatabase::NullToString(dd.ColValue(QStringLiteral("Orig_Ref"))));
+        f.txtDescription->setText(modDatabase::NullToString(dd.ColValue(QStringLiteral("Product_Name"))));
+        f.Lines().cmdAdd_Click();
+        f.Lines().setCell(i + 1, QStringLiteral("Ordered_Qty"), QString::number(5 * (i + 1)));
+    }
+    f.RecalcTotals();
+    ASSERT_EQ(f.Lines().LineCount(), 5);
+    f.fgOrderLines->select(2, f.fgOrderLines->colIndex(QStringLiteral("Ordered_Qty")));
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, {QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")}));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-products.png")), QString());
     f.hide();
 }
 
