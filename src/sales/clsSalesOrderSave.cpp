@@ -2,10 +2,18 @@
 
 #include "sales/clsSalesOrderSave.h"
 
+#include "sales/ISalesOrderSaveWindow.h"
+#include "sales/clsSalesOrderLines.h"
+
 #include "core/modDatabase.h"
 #include "core/modLDXNumbers.h"
+#include "core/modLDXSettings.h"
 #include "core/modTrace.h"
+#include "ledger/clsCalcVAT.h"
+#include "ledger/clsQLAGPVPosting.h"
+#include "ledger/clsQLAInvoicePosting.h"
 #include "ledger/clsStockLedger.h"
+#include "platform/base/LdxError.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
@@ -17,6 +25,14 @@
 namespace {
 
 constexpr int32_t SalesIssueMovement = 901;
+
+// The invoice number and date of the delivery row as the save has just written them.
+void invoiceOfRow(ado::Recordset& row, QString& number, QDate& date)
+{
+    number = modDatabase::NullToString(row.Fields(QStringLiteral("Invoice_Number")).Value()).trimmed();
+    const QVariant at = row.Fields(QStringLiteral("Invoice_Date")).Value();
+    date = modDatabase::IsNull(at) ? QDate() : at.toDateTime().date();
+}
 
 } // namespace
 
@@ -101,6 +117,79 @@ bool clsSalesOrderSave::linesShort(const ado::RecordsetPtr& Lines) const
         if (m_stock->InStock(it.key()) < it.value())
             return true;
     return false;
+}
+
+// --- what a completion writes ----------------------------------------------------------------------
+
+void clsSalesOrderSave::writeInvoicePostings(ISalesOrderSaveWindow& Window)
+{
+    const Money total = Window.invoiceTotal();
+    if (total.isZero())
+        return;
+    clsSalesOrderLines& orderLines = Window.lines();
+    const Money freight = Window.freightCharged();
+    QString freightCode;
+    if (!freight.isZero()) {
+        // Rates are compared as money: a single-precision rate such as 5.1
+        // has no exact binary form.
+        const Money rate = Money::fromDouble(orderLines.vat().FreightRate());
+        ado::RecordsetPtr lines = orderLines.records()->Clone();
+        bool found = false;
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+            if (Money::fromVariant(lines->Fields(QStringLiteral("VAT_Rate")).Value()) == rate) {
+                freightCode = modDatabase::NullToString(lines->Fields(QStringLiteral("VAT_Code")).Value());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw LdxError(LdxError::GeneralError, QString(),
+                           QStringLiteral("Unable to locate the VAT Code for Rate ") + rate.toPlainString()
+                               + QStringLiteral("."));
+    }
+    QString invoiceNumber;
+    QDate invoiceDate;
+    invoiceOfRow(Window.deliveryRow(), invoiceNumber, invoiceDate);
+    modTrace::Trace(QStringLiteral("Write QLA Postings..."));
+    clsQLAInvoicePosting posting;
+    posting.WriteHeader(1, Window.customerAccount(), Window.orderFormatted(), invoiceDate, invoiceNumber,
+                        Window.poReference());
+    modTrace::Trace(QStringLiteral("...Header saved..."));
+    ado::RecordsetPtr lines = orderLines.records()->Clone();
+    posting.WriteDetail(lines.get(), freight, freightCode, orderLines.vat().FreightAmount(), nullptr);
+    modTrace::Trace(QStringLiteral("...Detail saved..."));
+    posting.WriteTotals(Window.destinationType(), total, Window.invoiceVAT());
+    modTrace::Trace(QStringLiteral("...Totals saved."));
+}
+
+void clsSalesOrderSave::writeCostOfSalesVoucher(ISalesOrderSaveWindow& Window)
+{
+    if (!modLDX::GetApplicationSetting(QStringLiteral("Stock Values Posting")))
+        return;
+    const ado::RecordsetPtr& records = Window.lines().records();
+    ado::RecordsetPtr lines = records->Clone();
+    if (!m_stock->StockHasValue(*lines))
+        return;
+    QString invoiceNumber;
+    QDate invoiceDate;
+    invoiceOfRow(Window.deliveryRow(), invoiceNumber, invoiceDate);
+    modTrace::Trace(QStringLiteral("Write QLA GPV Postings..."));
+    clsQLAGPVPosting posting;
+    posting.WriteHeader(Window.ledgerOwner(), 1, invoiceDate, invoiceNumber, Window.orderFormatted(), 1);
+    modTrace::Trace(QStringLiteral("...Header saved..."));
+    lines = records->Clone();
+    posting.WriteCostOfSales(lines.get(), nullptr);
+    modTrace::Trace(QStringLiteral("...Cost of Sales saved."));
+}
+
+void clsSalesOrderSave::writeStockIssue(ISalesOrderSaveWindow& Window)
+{
+    modTrace::Trace(QStringLiteral("Writing to Stock Ledger..."));
+    m_stock->setOrderNumber(Window.orderFormatted());
+    m_stock->setVoucherNumber(m_invoiceNumber);
+    ado::RecordsetPtr lines = Window.lines().records()->Clone();
+    m_stock->UpdateFromRs(*lines);
+    modTrace::Trace(QStringLiteral("...Stock Ledger Saved."));
 }
 
 // --- notes of an external order ---------------------------------------------------------------------

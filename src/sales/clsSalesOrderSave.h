@@ -8,7 +8,9 @@
 // notes of an external order.
 //
 // Owns all of these; the window's SaveOrder runs the steps in order (pages,
-// stock, numbers, rows, postings, stock issue) and shows the messages.
+// stock, numbers, rows, postings, stock issue) and shows the messages. The
+// steps that write a completion read the window only through
+// ISalesOrderSaveWindow.
 
 #include "platform/ado/Recordset.h"
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+class ISalesOrderSaveWindow;
 class clsStockLedger;
 
 class clsSalesOrderSave {
@@ -54,6 +57,15 @@ public:
     bool prepareStockIssue(int32_t Warehouse, const ado::RecordsetPtr& Lines);
     // A stock product is ordered (over all its lines) beyond the stock.
     bool linesShort(const ado::RecordsetPtr& Lines) const;
+
+    // --- what a completion writes, inside the save's transaction -------------------------------
+    // Nothing is caught: every error reaches the save, which rolls back.
+    // The invoice voucher (none for a zero total).
+    void writeInvoicePostings(ISalesOrderSaveWindow& Window);
+    // The cost-of-sales voucher, when stock values are posted and the lines have a value.
+    void writeCostOfSalesVoucher(ISalesOrderSaveWindow& Window);
+    // The issue of the lines from the stock ledger prepared for them.
+    void writeStockIssue(ISalesOrderSaveWindow& Window);
 
     // --- the delivery row's payment terms -------------------------------------------------------
     QVariant dueDate() const { return m_dueDate; }
