@@ -35,6 +35,9 @@ public:
     // --- the lines ------------------------------------------------------------------------------
     virtual clsSalesOrderLines& lines() const = 0;
 
+    // The stock check found a line short: the window shows its lines and Prompt.
+    virtual void reportStockShortage(const QString& Prompt) = 0;
+
     // The owner the stock ledger values a product through (the window).
     virtual QObject* ledgerOwner() = 0;
 };

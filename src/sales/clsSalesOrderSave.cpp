@@ -6,6 +6,7 @@
 #include "sales/clsSalesOrderLines.h"
 
 #include "core/modDatabase.h"
+#include "core/modGraphics.h"
 #include "core/modLDXNumbers.h"
 #include "core/modLDXSettings.h"
 #include "core/modTrace.h"
@@ -14,17 +15,46 @@
 #include "ledger/clsQLAInvoicePosting.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/base/LdxError.h"
+#include "platform/base/MessageText.h"
+#include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 
+#include <QColor>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
 namespace {
 
 constexpr int32_t SalesIssueMovement = 901;
+
+constexpr int ColorWindowText = 8;
+
+// Whole units, grouped, negatives in parentheses.
+QString units(Money m) { return vbFormat(QVariant::fromValue(m), QStringLiteral("#,##0;(#,##0)")); }
+
+// The low-stock margin: the switch's Info as a whole number (empty is 0);
+// none when the switch is off or missing.
+std::optional<Money> stockMargin()
+{
+    QString info;
+    if (!modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info))
+        return std::nullopt;
+    const QString t = info.trimmed();
+    if (t.isEmpty())
+        return Money();
+    bool ok = false;
+    const int margin = t.toInt(&ok);
+    if (!ok)
+        throw LdxError(LdxError::TypeMismatch, QStringLiteral("frmSalesOrders.CheckStockAvailability"),
+                       QStringLiteral("Type mismatch: the Stock Limit Warning '%1' is not a whole number").arg(t));
+    return Money::fromInt(margin);
+}
 
 // The invoice number and date of the delivery row as the save has just written them.
 void invoiceOfRow(ado::Recordset& row, QString& number, QDate& date)
@@ -117,6 +147,71 @@ bool clsSalesOrderSave::linesShort(const ado::RecordsetPtr& Lines) const
         if (m_stock->InStock(it.key()) < it.value())
             return true;
     return false;
+}
+
+bool clsSalesOrderSave::checkStockAvailability(ISalesOrderSaveWindow& Window, QString& Message)
+{
+    if (!m_stock)
+        throw LdxError(91, QStringLiteral("frmSalesOrders.CheckStockAvailability"),
+                       QStringLiteral("Object variable or With block variable not set"));
+    const clsSalesOrderLines& orderLines = Window.lines();
+    FlexGrid& fg = orderLines.grid();
+    const int filler = orderLines.fillerRow();
+    const int service = fg.colIndex(QStringLiteral("Is_Service")), code = fg.colIndex(QStringLiteral("Product_Code")),
+              name = fg.colIndex(QStringLiteral("Product_Name")), qty = fg.colIndex(QStringLiteral("Ordered_Qty")),
+              inStock = fg.colIndex(QStringLiteral("In_Stock"));
+    const std::optional<Money> margin = stockMargin();
+    const QColor windowText = modGraphics::ToQColor(modGraphics::SystemColour(ColorWindowText));
+    const auto paint = [&fg](int r, const QColor& c) {
+        fg.setCell(FlexGrid::CellForeColor, r, 0, r, fg.cols() - 1, QVariant::fromValue(c));
+    };
+    // Two lines of one product draw on one stock: each line is checked
+    // against the product's whole ordered quantity.
+    QHash<QString, Money> orderedOf;
+    for (int r = fg.fixedRows(); r < filler; ++r)
+        if (fg.textMatrix(r, service) == QLatin1String("0"))
+            orderedOf[fg.textMatrix(r, code)] += Money::fromString(fg.textMatrix(r, qty).trimmed());
+    QSet<QString> warned;
+    bool shortage = false;
+    for (int r = fg.fixedRows(); r < filler; ++r) {
+        paint(r, windowText);
+        if (fg.textMatrix(r, service) != QLatin1String("0"))
+            continue;
+        const QString product = fg.textMatrix(r, code);
+        const Money ordered = orderedOf.value(product);
+        const Money stock = m_stock->InStock(product);
+        fg.setTextMatrix(r, inStock, stock.toPlainString());
+        if (stock >= ordered) {
+            if (margin && ordered > stock - *margin) {
+                paint(r, QColor(230, 128, 0));
+                if (warned.contains(product))
+                    continue;
+                warned.insert(product);
+                Message += product + QStringLiteral(" - ") + fg.textMatrix(r, name) + QStringLiteral("  (")
+                           + GetLanguageString(QStringLiteral("LitStockCurrent"), QStringLiteral("Current Stock"), tsColon)
+                           + QStringLiteral(" ") + units(stock) + QStringLiteral(";") + QStringLiteral("   ")
+                           + GetLanguageString(QStringLiteral("POrder0013"), QStringLiteral("Ordered"), tsColon)
+                           + QStringLiteral(" ") + units(ordered) + QStringLiteral(")") + CrLf;
+            }
+        } else {
+            paint(r, QColor(230, 0, 0));
+            if (fg.colHidden(inStock))
+                fg.setColHidden(inStock, false);
+            shortage = true;
+        }
+    }
+    if (shortage) {
+        Window.reportStockShortage(
+            GetLanguageString(QStringLiteral("Order0034"), QStringLiteral("One or more Products do not have sufficient stock available."))
+            + CrLf + CrLf
+            + GetLanguageString(QStringLiteral("Order0035"), QStringLiteral("The appropriate Order Lines have been highlighted.")));
+        return false;
+    }
+    if (!Message.isEmpty())
+        Message = GetLanguageString(QStringLiteral("Order0051"), QStringLiteral("Low Stock Balance"), tsColon) + CrLf + CrLf
+                  + Message + CrLf
+                  + GetLanguageString(QStringLiteral("Order0052"), QStringLiteral("OK to assume the stock is available?"));
+    return true;
 }
 
 // --- what a completion writes ----------------------------------------------------------------------

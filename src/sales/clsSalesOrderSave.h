@@ -57,6 +57,11 @@ public:
     bool prepareStockIssue(int32_t Warehouse, const ado::RecordsetPtr& Lines);
     // A stock product is ordered (over all its lines) beyond the stock.
     bool linesShort(const ado::RecordsetPtr& Lines) const;
+    // The stock of every stock line of the lines grid against the product's
+    // whole ordered quantity: the stock shown, short lines red (reported to
+    // the window, false), lines within the low-stock margin orange with
+    // Message the low-stock question.
+    bool checkStockAvailability(ISalesOrderSaveWindow& Window, QString& Message);
 
     // --- what a completion writes, inside the save's transaction -------------------------------
     // Nothing is caught: every error reaches the save, which rolls back.

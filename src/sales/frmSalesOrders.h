@@ -57,7 +57,8 @@
 //   frmSalesOrdersChecks.cpp     page checks.
 //   frmSalesOrdersRows.cpp       the rows the save writes.
 //   frmSalesOrdersHandlers.cpp   the binding sources' read and save handlers.
-//   frmSalesOrdersStock.cpp      the stock check's messages and marks.
+//   frmSalesOrdersStock.cpp      the stock check handed to the save part, its
+//                                shortage shown on the products page.
 //   frmSalesOrdersSave.cpp       the save's steps, its transaction, what follows.
 //   frmSalesOrdersPostings.cpp   what the save reads of the window; the
 //                                completion's vouchers and stock issue
@@ -600,6 +601,7 @@ private:
     QString orderFormatted() const override { return OrderFormatted(); }
     ado::Recordset& deliveryRow() const override;
     clsSalesOrderLines& lines() const override { return *m_lines; }
+    void reportStockShortage(const QString& Prompt) override;
     QObject* ledgerOwner() override { return this; }
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
