@@ -14,6 +14,8 @@
 #include "ledger/clsQLAGPVPosting.h"
 #include "ledger/clsQLAInvoicePosting.h"
 #include "ledger/clsStockLedger.h"
+#include "masters/clsTransactionGuard.h"
+#include "platform/ado/Connection.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/MessageText.h"
 #include "platform/base/vbFormat.h"
@@ -32,6 +34,8 @@
 namespace {
 
 constexpr int32_t SalesIssueMovement = 901;
+
+const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
 
 constexpr int ColorWindowText = 8;
 
@@ -69,6 +73,47 @@ void invoiceOfRow(ado::Recordset& row, QString& number, QDate& date)
 clsSalesOrderSave::clsSalesOrderSave() = default;
 
 clsSalesOrderSave::~clsSalesOrderSave() = default;
+
+// --- the transaction ---------------------------------------------------------------------------
+
+bool clsSalesOrderSave::stockCheckNeeded(int NewStatus, int PreviousStatus)
+{
+    if (NewStatus == 20)
+        return PreviousStatus != 20;
+    if (NewStatus != 100)
+        return false;
+    switch (PreviousStatus) {
+    case 0:
+    case 5:
+    case 10:
+        return true;
+    case 20:
+        return false;
+    default:
+        throw LdxError(LdxError::GeneralError, SaveSource,
+                       QStringLiteral("Unable to write Stock entries. New Order Status: ") + QString::number(NewStatus)
+                           + QStringLiteral("   Previous Status: ") + QString::number(PreviousStatus));
+    }
+}
+
+void clsSalesOrderSave::beginTransaction()
+{
+    ado::Connection* c = modDatabase::GetSharedConnection();
+    if (!c)
+        throw LdxError(LdxError::GeneralError, SaveSource, QStringLiteral("No database connection."));
+    m_transaction.reset();
+    m_transaction = std::make_unique<clsTransactionGuard>(*c);
+}
+
+void clsSalesOrderSave::commitTransaction() { m_transaction->Commit(); }
+
+bool clsSalesOrderSave::rollbackTransaction()
+{
+    if (!m_transaction || !m_transaction->IsOpen())
+        return false;
+    m_transaction->Rollback();
+    return true;
+}
 
 // --- numbers -----------------------------------------------------------------------------------
 

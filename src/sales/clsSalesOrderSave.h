@@ -21,6 +21,7 @@
 #include <memory>
 
 class ISalesOrderSaveWindow;
+class clsTransactionGuard;
 class clsStockLedger;
 
 class clsSalesOrderSave {
@@ -29,6 +30,16 @@ public:
     ~clsSalesOrderSave();
     clsSalesOrderSave(const clsSalesOrderSave&) = delete;
     clsSalesOrderSave& operator=(const clsSalesOrderSave&) = delete;
+
+    // --- the transaction of one save on the shared connection ---------------------------------
+    // Whether the stock of the lines is checked, by the new and the previous
+    // status; a completion from a status it cannot come from is an error.
+    static bool stockCheckNeeded(int NewStatus, int PreviousStatus);
+    // Begun once the stock has been checked, and again after a rollback for a changed stock.
+    void beginTransaction();
+    void commitTransaction();
+    // True when a transaction was open (and is now rolled back).
+    bool rollbackTransaction();
 
     // --- numbers -----------------------------------------------------------------------------
     QString orderNumber() const { return m_orderNumber; }
@@ -88,6 +99,7 @@ public:
     void cancelNotes();
 
 private:
+    std::unique_ptr<clsTransactionGuard> m_transaction;
     QString m_orderNumber;
     int16_t m_orderSubId = 0;
     QString m_invoiceNumber;

@@ -28,7 +28,8 @@
 //   clsSalesOrderCustomer  the customer and delivery pages' state: the
 //                          customer record, the buyer memory, the delivery
 //                          country and destination type, the balance query.
-//   clsSalesOrderSave      what the save keeps between its steps: the order,
+//   clsSalesOrderSave      what the save keeps between its steps: its
+//                          transaction and when the stock is checked, the order,
 //                          delivery and invoice numbers (drawn and given up
 //                          again), the stock ledger and the lines' stock
 //                          check, payment terms and due date, external notes;
