@@ -2,15 +2,32 @@
 
 #include "sales/clsSalesOrderSave.h"
 
+#include "sales/ISalesOrderSaveWindow.h"
+#include "sales/clsSalesOrderLines.h"
+
 #include "core/modDatabase.h"
+#include "core/modGraphics.h"
 #include "core/modLDXNumbers.h"
+#include "core/modLDXSettings.h"
 #include "core/modTrace.h"
+#include "ledger/clsCalcVAT.h"
+#include "ledger/clsQLAGPVPosting.h"
+#include "ledger/clsQLAInvoicePosting.h"
 #include "ledger/clsStockLedger.h"
+#include "masters/clsTransactionGuard.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/LdxError.h"
+#include "platform/base/MessageText.h"
+#include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "services/clsLanguage.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 
+#include <QColor>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -18,11 +35,85 @@ namespace {
 
 constexpr int32_t SalesIssueMovement = 901;
 
+const QString SaveSource = QStringLiteral("frmSalesOrders.SaveOrder");
+
+constexpr int ColorWindowText = 8;
+
+// Whole units, grouped, negatives in parentheses.
+QString units(Money m) { return vbFormat(QVariant::fromValue(m), QStringLiteral("#,##0;(#,##0)")); }
+
+// The low-stock margin: the switch's Info as a whole number (empty is 0);
+// none when the switch is off or missing.
+std::optional<Money> stockMargin()
+{
+    QString info;
+    if (!modLDX::GetApplicationSetting(QStringLiteral("Stock Limit Warning"), info))
+        return std::nullopt;
+    const QString t = info.trimmed();
+    if (t.isEmpty())
+        return Money();
+    bool ok = false;
+    const int margin = t.toInt(&ok);
+    if (!ok)
+        throw LdxError(LdxError::TypeMismatch, QStringLiteral("frmSalesOrders.CheckStockAvailability"),
+                       QStringLiteral("Type mismatch: the Stock Limit Warning '%1' is not a whole number").arg(t));
+    return Money::fromInt(margin);
+}
+
+// The invoice number and date of the delivery row as the save has just written them.
+void invoiceOfRow(ado::Recordset& row, QString& number, QDate& date)
+{
+    number = modDatabase::NullToString(row.Fields(QStringLiteral("Invoice_Number")).Value()).trimmed();
+    const QVariant at = row.Fields(QStringLiteral("Invoice_Date")).Value();
+    date = modDatabase::IsNull(at) ? QDate() : at.toDateTime().date();
+}
+
 } // namespace
 
 clsSalesOrderSave::clsSalesOrderSave() = default;
 
 clsSalesOrderSave::~clsSalesOrderSave() = default;
+
+// --- the transaction ---------------------------------------------------------------------------
+
+bool clsSalesOrderSave::stockCheckNeeded(int NewStatus, int PreviousStatus)
+{
+    if (NewStatus == 20)
+        return PreviousStatus != 20;
+    if (NewStatus != 100)
+        return false;
+    switch (PreviousStatus) {
+    case 0:
+    case 5:
+    case 10:
+        return true;
+    case 20:
+        return false;
+    default:
+        throw LdxError(LdxError::GeneralError, SaveSource,
+                       QStringLiteral("Unable to write Stock entries. New Order Status: ") + QString::number(NewStatus)
+                           + QStringLiteral("   Previous Status: ") + QString::number(PreviousStatus));
+    }
+}
+
+void clsSalesOrderSave::beginTransaction()
+{
+    ado::Connection* c = modDatabase::GetSharedConnection();
+    if (!c)
+        throw LdxError(LdxError::GeneralError, SaveSource, QStringLiteral("No database connection."));
+    m_transaction.reset();
+    m_transaction = std::make_unique<clsTransactionGuard>(*c);
+}
+
+void clsSalesOrderSave::commitTransaction() { m_transaction->Commit(); }
+
+bool clsSalesOrderSave::rollbackTransaction()
+{
+    if (!m_transaction || !m_transaction->IsOpen())
+        return false;
+    m_transaction->Rollback();
+    return true;
+}
 
 // --- numbers -----------------------------------------------------------------------------------
 
@@ -101,6 +192,144 @@ bool clsSalesOrderSave::linesShort(const ado::RecordsetPtr& Lines) const
         if (m_stock->InStock(it.key()) < it.value())
             return true;
     return false;
+}
+
+bool clsSalesOrderSave::checkStockAvailability(ISalesOrderSaveWindow& Window, QString& Message)
+{
+    if (!m_stock)
+        throw LdxError(91, QStringLiteral("frmSalesOrders.CheckStockAvailability"),
+                       QStringLiteral("Object variable or With block variable not set"));
+    const clsSalesOrderLines& orderLines = Window.lines();
+    FlexGrid& fg = orderLines.grid();
+    const int filler = orderLines.fillerRow();
+    const int service = fg.colIndex(QStringLiteral("Is_Service")), code = fg.colIndex(QStringLiteral("Product_Code")),
+              name = fg.colIndex(QStringLiteral("Product_Name")), qty = fg.colIndex(QStringLiteral("Ordered_Qty")),
+              inStock = fg.colIndex(QStringLiteral("In_Stock"));
+    const std::optional<Money> margin = stockMargin();
+    const QColor windowText = modGraphics::ToQColor(modGraphics::SystemColour(ColorWindowText));
+    const auto paint = [&fg](int r, const QColor& c) {
+        fg.setCell(FlexGrid::CellForeColor, r, 0, r, fg.cols() - 1, QVariant::fromValue(c));
+    };
+    // Two lines of one product draw on one stock: each line is checked
+    // against the product's whole ordered quantity.
+    QHash<QString, Money> orderedOf;
+    for (int r = fg.fixedRows(); r < filler; ++r)
+        if (fg.textMatrix(r, service) == QLatin1String("0"))
+            orderedOf[fg.textMatrix(r, code)] += Money::fromString(fg.textMatrix(r, qty).trimmed());
+    QSet<QString> warned;
+    bool shortage = false;
+    for (int r = fg.fixedRows(); r < filler; ++r) {
+        paint(r, windowText);
+        if (fg.textMatrix(r, service) != QLatin1String("0"))
+            continue;
+        const QString product = fg.textMatrix(r, code);
+        const Money ordered = orderedOf.value(product);
+        const Money stock = m_stock->InStock(product);
+        fg.setTextMatrix(r, inStock, stock.toPlainString());
+        if (stock >= ordered) {
+            if (margin && ordered > stock - *margin) {
+                paint(r, QColor(230, 128, 0));
+                if (warned.contains(product))
+                    continue;
+                warned.insert(product);
+                Message += product + QStringLiteral(" - ") + fg.textMatrix(r, name) + QStringLiteral("  (")
+                           + GetLanguageString(QStringLiteral("LitStockCurrent"), QStringLiteral("Current Stock"), tsColon)
+                           + QStringLiteral(" ") + units(stock) + QStringLiteral(";") + QStringLiteral("   ")
+                           + GetLanguageString(QStringLiteral("POrder0013"), QStringLiteral("Ordered"), tsColon)
+                           + QStringLiteral(" ") + units(ordered) + QStringLiteral(")") + CrLf;
+            }
+        } else {
+            paint(r, QColor(230, 0, 0));
+            if (fg.colHidden(inStock))
+                fg.setColHidden(inStock, false);
+            shortage = true;
+        }
+    }
+    if (shortage) {
+        Window.reportStockShortage(
+            GetLanguageString(QStringLiteral("Order0034"), QStringLiteral("One or more Products do not have sufficient stock available."))
+            + CrLf + CrLf
+            + GetLanguageString(QStringLiteral("Order0035"), QStringLiteral("The appropriate Order Lines have been highlighted.")));
+        return false;
+    }
+    if (!Message.isEmpty())
+        Message = GetLanguageString(QStringLiteral("Order0051"), QStringLiteral("Low Stock Balance"), tsColon) + CrLf + CrLf
+                  + Message + CrLf
+                  + GetLanguageString(QStringLiteral("Order0052"), QStringLiteral("OK to assume the stock is available?"));
+    return true;
+}
+
+// --- what a completion writes ----------------------------------------------------------------------
+
+void clsSalesOrderSave::writeInvoicePostings(ISalesOrderSaveWindow& Window)
+{
+    const Money total = Window.invoiceTotal();
+    if (total.isZero())
+        return;
+    clsSalesOrderLines& orderLines = Window.lines();
+    const Money freight = Window.freightCharged();
+    QString freightCode;
+    if (!freight.isZero()) {
+        // Rates are compared as money: a single-precision rate such as 5.1
+        // has no exact binary form.
+        const Money rate = Money::fromDouble(orderLines.vat().FreightRate());
+        ado::RecordsetPtr lines = orderLines.records()->Clone();
+        bool found = false;
+        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
+            if (Money::fromVariant(lines->Fields(QStringLiteral("VAT_Rate")).Value()) == rate) {
+                freightCode = modDatabase::NullToString(lines->Fields(QStringLiteral("VAT_Code")).Value());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw LdxError(LdxError::GeneralError, QString(),
+                           QStringLiteral("Unable to locate the VAT Code for Rate ") + rate.toPlainString()
+                               + QStringLiteral("."));
+    }
+    QString invoiceNumber;
+    QDate invoiceDate;
+    invoiceOfRow(Window.deliveryRow(), invoiceNumber, invoiceDate);
+    modTrace::Trace(QStringLiteral("Write QLA Postings..."));
+    clsQLAInvoicePosting posting;
+    posting.WriteHeader(1, Window.customerAccount(), Window.orderFormatted(), invoiceDate, invoiceNumber,
+                        Window.poReference());
+    modTrace::Trace(QStringLiteral("...Header saved..."));
+    ado::RecordsetPtr lines = orderLines.records()->Clone();
+    posting.WriteDetail(lines.get(), freight, freightCode, orderLines.vat().FreightAmount(), nullptr);
+    modTrace::Trace(QStringLiteral("...Detail saved..."));
+    posting.WriteTotals(Window.destinationType(), total, Window.invoiceVAT());
+    modTrace::Trace(QStringLiteral("...Totals saved."));
+}
+
+void clsSalesOrderSave::writeCostOfSalesVoucher(ISalesOrderSaveWindow& Window)
+{
+    if (!modLDX::GetApplicationSetting(QStringLiteral("Stock Values Posting")))
+        return;
+    const ado::RecordsetPtr& records = Window.lines().records();
+    ado::RecordsetPtr lines = records->Clone();
+    if (!m_stock->StockHasValue(*lines))
+        return;
+    QString invoiceNumber;
+    QDate invoiceDate;
+    invoiceOfRow(Window.deliveryRow(), invoiceNumber, invoiceDate);
+    modTrace::Trace(QStringLiteral("Write QLA GPV Postings..."));
+    clsQLAGPVPosting posting;
+    posting.WriteHeader(Window.ledgerOwner(), 1, invoiceDate, invoiceNumber, Window.orderFormatted(), 1);
+    modTrace::Trace(QStringLiteral("...Header saved..."));
+    lines = records->Clone();
+    posting.WriteCostOfSales(lines.get(), nullptr);
+    modTrace::Trace(QStringLiteral("...Cost of Sales saved."));
+}
+
+void clsSalesOrderSave::writeStockIssue(ISalesOrderSaveWindow& Window)
+{
+    modTrace::Trace(QStringLiteral("Writing to Stock Ledger..."));
+    m_stock->setOrderNumber(Window.orderFormatted());
+    m_stock->setVoucherNumber(m_invoiceNumber);
+    ado::RecordsetPtr lines = Window.lines().records()->Clone();
+    m_stock->UpdateFromRs(*lines);
+    modTrace::Trace(QStringLiteral("...Stock Ledger Saved."));
 }
 
 // --- notes of an external order ---------------------------------------------------------------------

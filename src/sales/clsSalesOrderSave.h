@@ -8,7 +8,9 @@
 // notes of an external order.
 //
 // Owns all of these; the window's SaveOrder runs the steps in order (pages,
-// stock, numbers, rows, postings, stock issue) and shows the messages.
+// stock, numbers, rows, postings, stock issue) and shows the messages. The
+// steps that write a completion read the window only through
+// ISalesOrderSaveWindow.
 
 #include "platform/ado/Recordset.h"
 
@@ -18,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 
+class ISalesOrderSaveWindow;
+class clsTransactionGuard;
 class clsStockLedger;
 
 class clsSalesOrderSave {
@@ -26,6 +30,16 @@ public:
     ~clsSalesOrderSave();
     clsSalesOrderSave(const clsSalesOrderSave&) = delete;
     clsSalesOrderSave& operator=(const clsSalesOrderSave&) = delete;
+
+    // --- the transaction of one save on the shared connection ---------------------------------
+    // Whether the stock of the lines is checked, by the new and the previous
+    // status; a completion from a status it cannot come from is an error.
+    static bool stockCheckNeeded(int NewStatus, int PreviousStatus);
+    // Begun once the stock has been checked, and again after a rollback for a changed stock.
+    void beginTransaction();
+    void commitTransaction();
+    // True when a transaction was open (and is now rolled back).
+    bool rollbackTransaction();
 
     // --- numbers -----------------------------------------------------------------------------
     QString orderNumber() const { return m_orderNumber; }
@@ -54,6 +68,20 @@ public:
     bool prepareStockIssue(int32_t Warehouse, const ado::RecordsetPtr& Lines);
     // A stock product is ordered (over all its lines) beyond the stock.
     bool linesShort(const ado::RecordsetPtr& Lines) const;
+    // The stock of every stock line of the lines grid against the product's
+    // whole ordered quantity: the stock shown, short lines red (reported to
+    // the window, false), lines within the low-stock margin orange with
+    // Message the low-stock question.
+    bool checkStockAvailability(ISalesOrderSaveWindow& Window, QString& Message);
+
+    // --- what a completion writes, inside the save's transaction -------------------------------
+    // Nothing is caught: every error reaches the save, which rolls back.
+    // The invoice voucher (none for a zero total).
+    void writeInvoicePostings(ISalesOrderSaveWindow& Window);
+    // The cost-of-sales voucher, when stock values are posted and the lines have a value.
+    void writeCostOfSalesVoucher(ISalesOrderSaveWindow& Window);
+    // The issue of the lines from the stock ledger prepared for them.
+    void writeStockIssue(ISalesOrderSaveWindow& Window);
 
     // --- the delivery row's payment terms -------------------------------------------------------
     QVariant dueDate() const { return m_dueDate; }
@@ -71,6 +99,7 @@ public:
     void cancelNotes();
 
 private:
+    std::unique_ptr<clsTransactionGuard> m_transaction;
     QString m_orderNumber;
     int16_t m_orderSubId = 0;
     QString m_invoiceNumber;

@@ -28,10 +28,14 @@
 //   clsSalesOrderCustomer  the customer and delivery pages' state: the
 //                          customer record, the buyer memory, the delivery
 //                          country and destination type, the balance query.
-//   clsSalesOrderSave      what the save keeps between its steps: the order,
+//   clsSalesOrderSave      what the save keeps between its steps: its
+//                          transaction and when the stock is checked, the order,
 //                          delivery and invoice numbers (drawn and given up
 //                          again), the stock ledger and the lines' stock
-//                          check, payment terms and due date, external notes.
+//                          check, payment terms and due date, external notes;
+//                          it writes a completion's vouchers and stock issue,
+//                          reading the window only through
+//                          ISalesOrderSaveWindow (which the window implements).
 //
 // Units of the window (what each writes of the window's own state):
 //   frmSalesOrders.cpp           controls, load, activation, closing, public
@@ -54,9 +58,12 @@
 //   frmSalesOrdersChecks.cpp     page checks.
 //   frmSalesOrdersRows.cpp       the rows the save writes.
 //   frmSalesOrdersHandlers.cpp   the binding sources' read and save handlers.
-//   frmSalesOrdersStock.cpp      the stock check's messages and marks.
+//   frmSalesOrdersStock.cpp      the stock check handed to the save part, its
+//                                shortage shown on the products page.
 //   frmSalesOrdersSave.cpp       the save's steps, its transaction, what follows.
-//   frmSalesOrdersPostings.cpp   vouchers and stock issue of a completion.
+//   frmSalesOrdersPostings.cpp   what the save reads of the window; the
+//                                completion's vouchers and stock issue
+//                                handed to the save part.
 //   frmSalesOrdersOpen.cpp       opening a stored delivery (edit mode, stored
 //                                status, external-order flags, the loaded
 //                                lines' value, returns, opened-existing).
@@ -74,6 +81,7 @@
 #include "core/modAppPublic.h"
 #include "documents/IDocumentSource.h"
 #include "ledger/IStockLedgerOwner.h"
+#include "sales/ISalesOrderSaveWindow.h"
 #include "platform/ado/Recordset.h"
 #include "sales/clsSalesCatalogue.h"
 #include "sales/clsSalesOrderCustomer.h"
@@ -130,7 +138,8 @@ protected:
 class frmSalesOrders : public QWidget,
                        public modAppPublic::LoadableForm,
                        public IStockLedgerOwner,
-                       public SalesOrderDocumentFields {
+                       public SalesOrderDocumentFields,
+                       private ISalesOrderSaveWindow {
     Q_OBJECT
     Q_PROPERTY(QString InvoiceNumber READ InvoiceNumber)
     Q_PROPERTY(QString OrderFormatted READ OrderFormatted)
@@ -559,7 +568,7 @@ private:
     int fillerRow() const;
     // Shows a message of the window (exclamation unless other buttons are given).
     int message(QString prompt, int buttons = 0);
-    QString customerAccount() const;
+    QString customerAccount() const override;
     void setCustomerCountry(const QString& code);
     // The customer's credit type equals the company's credit-hold type.
     bool customerOnHold();
@@ -583,6 +592,18 @@ private:
     void forgetLoadedLinesValue();
     bool documentExternalOrder() const override { return mblnExternalOrder; }
     int documentOrderLanguage() const override { return mOrderLanguage; }
+
+    // --- what the save reads of the window (frmSalesOrdersPostings.cpp) ------------------------
+    Money invoiceTotal() const override;
+    Money invoiceVAT() const override;
+    Money freightCharged() const override;
+    QString poReference() const override;
+    int destinationType() const override;
+    QString orderFormatted() const override { return OrderFormatted(); }
+    ado::Recordset& deliveryRow() const override;
+    clsSalesOrderLines& lines() const override { return *m_lines; }
+    void reportStockShortage(const QString& Prompt) override;
+    QObject* ledgerOwner() override { return this; }
 
     // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
     // A line of a stock product orders more than StockLedger has available.

@@ -21,9 +21,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "ledger/clsCalcVAT.h"
-#include "masters/clsTransactionGuard.h"
 #include "ledger/clsStockLedger.h"
-#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -34,7 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <optional>
+#include <QScopeGuard>
 
 using namespace salesform;
 
@@ -53,52 +51,6 @@ constexpr int RightOrders = 1;
 {
     throw LdxError(LdxError::GeneralError, source, description);
 }
-
-// Whether the stock of the lines is checked, by the new and the previous status.
-bool stockCheckNeeded(int newStatus, int previousStatus)
-{
-    if (newStatus == 20)
-        return previousStatus != 20;
-    if (newStatus != 100)
-        return false;
-    switch (previousStatus) {
-    case 0:
-    case 5:
-    case 10:
-        return true;
-    case 20:
-        return false;
-    default:
-        raiseSaveError(SaveSource, QStringLiteral("Unable to write Stock entries. New Order Status: ") + QString::number(newStatus)
-                              + QStringLiteral("   Previous Status: ") + QString::number(previousStatus));
-    }
-}
-
-// The transaction of one save on the shared connection: begun once the
-// stock has been checked, and again after a rollback for a changed stock.
-class SaveTransaction {
-public:
-    void begin() { m_guard.emplace(connection()); }
-    void commit() { m_guard->Commit(); }
-    // True when a transaction was open (and is now rolled back).
-    bool rollback()
-    {
-        if (!m_guard || !m_guard->IsOpen())
-            return false;
-        m_guard->Rollback();
-        return true;
-    }
-
-private:
-    static ado::Connection& connection()
-    {
-        ado::Connection* c = modDatabase::GetSharedConnection();
-        if (!c)
-            raiseSaveError(SaveSource, QStringLiteral("No database connection."));
-        return *c;
-    }
-    std::optional<clsTransactionGuard> m_guard;
-};
 
 } // namespace
 
@@ -131,7 +83,8 @@ bool frmSalesOrders::askLowStock(QString& Text, QString& Accepted)
 bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
 {
     trace(QStringLiteral(": SO"));
-    SaveTransaction transaction;
+    // A transaction still open when the save returns is rolled back.
+    const auto closeTransaction = qScopeGuard([this] { m_save->rollbackTransaction(); });
     m_save->keepDrawnNumbers();
     try {
         const int newStatus = GetOrderStatus_Current();
@@ -160,7 +113,7 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         cmdNext->setEnabled(false);
         modTrace::Trace(QStringLiteral("*** Saving a Sales Order"));
         const int previousStatus = GetOrderStatus_Original();
-        const bool checkStock = stockCheckNeeded(newStatus, previousStatus);
+        const bool checkStock = clsSalesOrderSave::stockCheckNeeded(newStatus, previousStatus);
         const auto stop = [this] {
             cmdNext->setEnabled(true);
             NormalPointer();
@@ -174,12 +127,12 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
                 return stop();
         }
         for (int attempt = 1;; ++attempt) {
-            transaction.begin();
+            m_save->beginTransaction();
             // The company's write lock, known to the stock ledger so that its
             // read under the lock does not take it again.
             clsStockLedger::LockForWriting();
             // A count started since the page check refuses the save.
-            if (newStatus >= 20 && stockCountRefuses(previousStatus, newStatus, [&transaction] { transaction.rollback(); }))
+            if (newStatus >= 20 && stockCountRefuses(previousStatus, newStatus, [this] { m_save->rollbackTransaction(); }))
                 return stop();
             if (!checkStock)
                 break;
@@ -189,13 +142,13 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
             QString text;
             if (PrepareStockIssue(mrsOrderSubLines)) {
                 if (linesShort()) {
-                    transaction.rollback();
+                    m_save->rollbackTransaction();
                     if (!CheckStockAvailability(text))
                         return stop();
                 } else if (CheckStockAvailability(text) && (text.isEmpty() || text == accepted)) {
                     break;
                 } else {
-                    transaction.rollback();
+                    m_save->rollbackTransaction();
                 }
             } else {
                 break;
@@ -247,7 +200,7 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
                 WriteStockIssue();
             }
         }
-        transaction.commit();
+        m_save->commitTransaction();
         m_save->keepDrawnNumbers();
         modTrace::Trace(QStringLiteral("SALES ORDER SAVED..."));
         // The order is saved: a failure from here on says so, and the save
@@ -277,7 +230,7 @@ bool frmSalesOrders::SaveOrder(bool CloseAfterSave)
         QString prompt = QStringLiteral("Unable to update Order.") + CrLf2
                          + QString::number(error ? error->number() : LdxError::GeneralError) + QStringLiteral(": ")
                          + (error ? error->description() : QString::fromLocal8Bit(e.what()));
-        const bool rolledBack = transaction.rollback();
+        const bool rolledBack = m_save->rollbackTransaction();
         LDXForm->MsgBoxZq(prompt, MessageRoutine::OKOnly | MessageRoutine::Exclamation);
         if (cmdNext)
             cmdNext->setEnabled(true);
