@@ -3024,7 +3024,9 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_editor && (watched == m_editor || watched == editorLine(m_editor)) && event->type() == QEvent::KeyPress) {
+    // The key first: a date box being destroyed still sends its line edit's
+    // last events here, and its children are no longer there to look up.
+    if (event->type() == QEvent::KeyPress && m_editor && (watched == m_editor || watched == editorLine(m_editor))) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int key = ke->key();
         emit keyDownEdit(m_editRow, m_editCol, key, shiftState(ke->modifiers()));
