@@ -5,7 +5,7 @@
 // into, closed and left open, events of every kind sent to the grid, its
 // viewports and its editor, and the grid destroyed at any point (an editor
 // open or not). The sanitizers watch the memory; the run checks that the
-// grid keeps its shape.
+// grid keeps its shape and that no error leaves through the event delivery.
 
 #include "FuzzSupport.h"
 
@@ -87,6 +87,19 @@ std::vector<QWidget*> targets(FlexGrid& g)
     return out;
 }
 
+// Qt's frames are built without unwinding: an error raised in a handler
+// and let through the event delivery leaves Qt's state half changed.
+template <class F>
+void throughQt(F&& f)
+{
+    try {
+        f();
+    } catch (const LdxError& e) {
+        fuzz::fail("an error passed through the event delivery",
+                   QStringLiteral("%1 %2: %3").arg(e.number()).arg(e.source(), e.description()));
+    }
+}
+
 void sendEvent(Input& in, FlexGrid& g)
 {
     std::vector<QWidget*> to = targets(g);
@@ -119,7 +132,7 @@ void sendEvent(Input& in, FlexGrid& g)
     case 12: e = std::make_unique<QEvent>(QEvent::Enter); break;
     default: e = std::make_unique<QEvent>(QEvent::Leave); break;
     }
-    QCoreApplication::sendEvent(target, e.get());
+    throughQt([&] { QCoreApplication::sendEvent(target, e.get()); });
 }
 
 // One operation; false when the grid is gone.
@@ -199,7 +212,7 @@ bool operate(Input& in, std::unique_ptr<FlexGrid>& grid, std::shared_ptr<ado::Re
         return false;
     default: sendEvent(in, g); break;
     }
-    QCoreApplication::processEvents();
+    throughQt([] { QCoreApplication::processEvents(); });
     return true;
 }
 

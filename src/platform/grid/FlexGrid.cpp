@@ -2376,13 +2376,17 @@ bool FlexGrid::finishEditing()
     QWidget* editor = m_editor;
     if (!editor)
         return true;
+    m_finishing = true;
     commitData(editor);
+    m_finishing = false;
     if (m_keepEditor) {
         m_keepEditor = false;
         editor->setFocus();
         return false;
     }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (m_finishError)
+        std::rethrow_exception(std::exchange(m_finishError, nullptr));
     return true;
 }
 
@@ -2394,11 +2398,25 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         return;
     }
     const bool ours = editor == m_editor;
+    const bool refused = ours && std::exchange(m_editRefused, false);
     const int r = m_editRow, c = m_editCol;
     m_editor = nullptr;
     QTableView::closeEditor(editor, hint);
-    if (ours)
+    if (ours && !refused)
         emit afterEdit(r, c);
+}
+
+void FlexGrid::refuseEdit(const LdxError& error)
+{
+    m_editRefused = true;
+    // Called from the item view's commit, which an exception must not pass:
+    // raised by finishEditing, or reported when the view ends the edit itself.
+    if (m_finishing)
+        m_finishError = std::make_exception_ptr(error);
+    else if (isSignalConnected(QMetaMethod::fromSignal(&FlexGrid::editError)))
+        emit editError(m_editRow, m_editCol, error.number(), error.description());
+    else
+        qWarning("FlexGrid: cell %d,%d not written: %s", m_editRow, m_editCol, qUtf8Printable(error.description()));
 }
 
 // --- binding -------------------------------------------------------------------------------------
@@ -2748,6 +2766,10 @@ void FlexGrid::syncFrozen()
         v->setSelectionModel(selectionModel());
         delete own;
         v->setItemDelegate(m_delegate);
+        // The frozen part never edits: the cell editor is the grid's, and only
+        // the grid commits and closes it.
+        disconnect(m_delegate, &QAbstractItemDelegate::commitData, v, nullptr);
+        disconnect(m_delegate, &QAbstractItemDelegate::closeEditor, v, nullptr);
         // Rows given their own height before the frozen part existed (a
         // bound grid's records without attributes have none).
         if (!(m_source && m_map.empty() && m_recordAttrs.isEmpty()))
@@ -3002,7 +3024,9 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_editor && (watched == m_editor || watched == editorLine(m_editor)) && event->type() == QEvent::KeyPress) {
+    // The key first: a date box being destroyed still sends its line edit's
+    // last events here, and its children are no longer there to look up.
+    if (event->type() == QEvent::KeyPress && m_editor && (watched == m_editor || watched == editorLine(m_editor))) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int key = ke->key();
         emit keyDownEdit(m_editRow, m_editCol, key, shiftState(ke->modifiers()));

@@ -10,10 +10,13 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+class LdxError;
 
 namespace ado {
 class Recordset;
@@ -308,7 +311,8 @@ public:
     void editCell();
     bool isEditing() const;
     // Ends the open cell edit as Enter does (validateEdit may keep it open:
-    // false then).
+    // false then). A value the data refuses ends the edit unwritten and the
+    // error is raised here.
     bool finishEditing();
     QString editText() const;
     void setEditText(const QString& text);
@@ -358,6 +362,9 @@ signals:
     void editorShown(int row, int col);
     void validateEdit(int row, int col, bool& cancel);
     void afterEdit(int row, int col);
+    // The data refused the edited value (a bound record gone, a field that
+    // cannot take the text): the edit ended unwritten, without afterEdit.
+    void editError(int row, int col, int number, const QString& description);
     void cellButtonClick(int row, int col);
     void comboCloseUp(int row, int col, bool& finishEdit);
     void afterUserResize(int row, int col);
@@ -431,6 +438,8 @@ private:
     std::vector<int> boundCandidates(int col, class TextWidths& plain) const;
     void fitPending(int col) const;
     void syncFrozen();
+    // The delegate could not write the edited value.
+    void refuseEdit(const LdxError& error);
     void hideSection(QTableView* view, int c, bool hide);
     void updateDataSpans();
     void updateFixedHeight();
@@ -491,6 +500,9 @@ private:
     int m_highLight = HighLightAlways, m_focusRect = FocusRectNone;
     bool m_releaseEndsDblClick = false;
     bool m_moving = false, m_keepEditor = false;
+    // The write of the edited value failed; finishEditing raises the error.
+    bool m_editRefused = false, m_finishing = false;
+    std::exception_ptr m_finishError;
     bool m_removingRecords = false; // the view moves the cursor off removed records without selecting
     QString m_scrollTipText, m_tag, m_search;
     QElapsedTimer m_searchClock;

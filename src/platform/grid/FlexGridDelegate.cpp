@@ -2,6 +2,7 @@
 
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/TextWidths.h"
+#include "platform/base/LdxError.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -207,6 +208,7 @@ QWidget* FlexGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     editor->installEventFilter(m_grid);
     m_grid->m_editor = editor;
+    m_grid->m_editRefused = false;
     m_grid->m_editRow = row;
     m_grid->m_editCol = col;
     return editor;
@@ -243,7 +245,12 @@ void FlexGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         const QVariant date = editor->property("Value");
         value = date.isValid() && !date.isNull() ? date.toDateTime().date().toString(Qt::ISODate) : QString();
     }
-    model->setData(index, value, Qt::EditRole);
+    // The item view calls this inside its commit, which an error must not unwind.
+    try {
+        model->setData(index, value, Qt::EditRole);
+    } catch (const LdxError& error) {
+        m_grid->refuseEdit(error);
+    }
 }
 
 void FlexGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -1246,6 +1246,46 @@ TEST(FlexGridFrozen, FrozenColumnsShowInTheirOwnPart)
     EXPECT_FALSE(frozen->isVisible());
 }
 
+// The cell editor belongs to the scrolling part: a grid with frozen columns
+// commits and closes it there alone: no other view is asked to commit or close it.
+TEST(FlexGridFrozen, OnlyTheGridClosesTheCellEditor)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    struct Case {
+        Qt::Key key;
+        const char* cell; // the cell's text after the key
+    } cases[] = {{Qt::Key_Return, "typed"}, {Qt::Key_Escape, "r2c3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        FlexGrid g;
+        fill(g, 4, 5);
+        g.setEditable(2);
+        g.setFrozenCols(1);
+        g.resize(400, 200);
+        g.show();
+        ASSERT_NE(g.findChild<QTableView*>(), nullptr);
+        int afterEdits = 0;
+        QObject::connect(&g, &FlexGrid::afterEdit, [&](int, int) { ++afterEdits; });
+        g.select(2, 3);
+        g.editCell();
+        auto* editor = g.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("typed"));
+        QTest::keyClick(editor, c.key);
+        QApplication::processEvents(); // the editor commits on a queued call
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.textMatrix(2, 3), c.cell);
+        EXPECT_EQ(afterEdits, 1);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("does not belong to this view")).isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 // The frozen part hides the rows the grid hides, whether drawing is on or off
 // while they change, and shows them again with the grid.
 TEST(FlexGridFrozen, TheFrozenPartHidesTheRowsTheGridHides)

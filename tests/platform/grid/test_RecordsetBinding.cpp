@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RecordsetInternals.h"
 #include "platform/ado/RowStore.h"
+#include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <functional>
 
@@ -102,6 +105,60 @@ TEST(FlexGridRecordset, EditsReachTheRecordAndStayPending)
     EXPECT_EQ(rs->Fields("Product_Name").Value().toString(), "Hex nut");
     EXPECT_EQ(g.textMatrix(2, 1), "Hex nut");
     EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+// A value the bound field cannot take ends the edit unwritten, whether the
+// editor's Return ends it or the program does: the error reaches the program
+// (signal or exception) and no further than the grid's own frames, and the
+// next edit still reaches its record.
+TEST(FlexGridRecordset, AValueTheFieldRefusesEndsTheEditUnwrittenAndTheNextEditIsWritten)
+{
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return in the editor" : "finishEditing");
+        RecordsetPtr rs = products();
+        FlexGrid g;
+        g.setDataSource(rs);
+        g.setEditable(2);
+        g.resize(400, 200);
+        g.show();
+        const int price = g.colIndex(QStringLiteral("Price"));
+        std::vector<QString> events;
+        QObject::connect(&g, &FlexGrid::afterEdit, [&](int r, int c) { events.push_back(QStringLiteral("after %1,%2").arg(r).arg(c)); });
+        QObject::connect(&g, &FlexGrid::editError, [&](int r, int c, int number, const QString&) {
+            events.push_back(QStringLiteral("error %1,%2 %3").arg(r).arg(c).arg(quint32(number), 0, 16));
+        });
+        const auto edit = [&](int row, const char* text) {
+            g.select(row, price);
+            g.editCell();
+            auto* editor = g.findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QString::fromLatin1(text));
+            if (byReturn) {
+                QTest::keyClick(editor, Qt::Key_Return);
+                QApplication::processEvents(); // the editor commits on a queued call
+            } else if (row == 1) {
+                EXPECT_THROW(g.finishEditing(), LdxError);
+            } else {
+                EXPECT_TRUE(g.finishEditing());
+            }
+            EXPECT_FALSE(g.isEditing());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        ASSERT_NO_FATAL_FAILURE(edit(1, "abc"));
+        EXPECT_EQ(g.textMatrix(1, price), "1.5");
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Fields("Price").Value().value<Money>(), Money::fromString(u"1.5"));
+
+        ASSERT_NO_FATAL_FAILURE(edit(3, "7.25"));
+        EXPECT_EQ(g.textMatrix(3, price), "7.25");
+        rs->MoveFirst();
+        rs->Move(2);
+        EXPECT_EQ(rs->Fields("Price").Value().value<Money>(), Money::fromString(u"7.25"));
+        const QString after3 = QStringLiteral("after 3,%1").arg(price);
+        EXPECT_EQ(events, byReturn ? (std::vector<QString>{QStringLiteral("error 1,%1 80040e21").arg(price), after3})
+                                   : std::vector<QString>{after3});
+    }
 }
 
 // The recordset's own order of a field, walked on a clone with its filter and sort.
