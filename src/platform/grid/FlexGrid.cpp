@@ -259,6 +259,40 @@ QString FlexGrid::sourceText(int record, int field) const
     }
 }
 
+namespace {
+
+// Two values whose texts (sourceText) are sure to be equal; false when in doubt.
+bool showSame(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.userType() != b.userType())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+    case QMetaType::QDate:
+        return a == b;
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x.date() == y.date() && x.time() == y.time();
+    }
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+        return a.userType() == qMetaTypeId<Money>() && a.value<Money>().raw() == b.value<Money>().raw();
+    }
+}
+
+} // namespace
+
 QString FlexGrid::rawText(int r, int c) const
 {
     if (const Row* own = ownRow(r))
@@ -1225,8 +1259,28 @@ std::vector<int> FlexGrid::boundCandidates(int c, TextWidths& plain) const
             highRow = row;
         }
     };
+    // A text with line breaks is as wide as its widest line.
+    const auto estimateLines = [&](const QString& text) -> qreal {
+        if (!text.contains(u'\n') && !text.contains(u'\r'))
+            return plain.estimate(text);
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        qreal widest = 0;
+        for (const QString& line : lines.split(u'\n')) {
+            const qreal e = plain.estimate(line);
+            if (e < 0)
+                return -1;
+            widest = std::max(widest, e);
+        }
+        return widest;
+    };
+    const bool filtered = filterConnected();
     const auto textCell = [&](int row, const QString& text) {
-        const qreal e = plain.estimate(text);
+        qreal e = plain.estimate(text);
+        // Control characters (line breaks): estimated as shown, which a
+        // filter may join or blank.
+        if (e < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            e = estimateLines(displayFor(row, c, text, filtered));
         if (e < 0) {
             out.push_back(row); // needs shaping: measured as it is
             return;
@@ -1756,6 +1810,14 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
     } else {
         QStringList prevKey;
         bool havePrev = false;
+        std::vector<QVariant> values, prevValues;
+        bool haveValues = false;
+        const auto groupKey = [&](int r) {
+            QStringList key;
+            for (int c = 0; c <= groupOn; ++c)
+                key << rawText(r, c);
+            return key;
+        };
         int node = -1;
         Money sum;
         int count = 0;
@@ -1778,10 +1840,24 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
                 order.push_back(d);
                 continue;
             }
-            QStringList key;
-            for (int c = 0; c <= groupOn; ++c)
-                key << rawText(r, c);
-            if (!havePrev || key != prevKey) {
+            // A bound row whose values equal those of the data row above
+            // has its texts too: only other rows have their keys made.
+            bool sameValues = false;
+            if (const int record = recordOf(d); record >= 0) {
+                values.clear();
+                for (int c = 0; c <= groupOn; ++c) {
+                    const int field = m_cols[size_t(c)].field;
+                    values.push_back(field < 0 ? QVariant() : m_source->value(record, field));
+                }
+                sameValues = havePrev && haveValues
+                             && std::equal(values.begin(), values.end(), prevValues.begin(), showSame);
+                std::swap(values, prevValues);
+                haveValues = true;
+            } else {
+                haveValues = false;
+            }
+            const QStringList key = sameValues ? QStringList() : groupKey(r);
+            if (!sameValues && (!havePrev || key != prevKey)) {
                 closeNode();
                 Row nr;
                 nr.cells = key;
