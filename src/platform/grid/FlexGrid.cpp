@@ -259,40 +259,6 @@ QString FlexGrid::sourceText(int record, int field) const
     }
 }
 
-namespace {
-
-// Two values whose texts (sourceText) are sure to be equal; false when in doubt.
-bool showSame(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    if (a.userType() != b.userType())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-    case QMetaType::QDate:
-        return a == b;
-    case QMetaType::QDateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x.date() == y.date() && x.time() == y.time();
-    }
-    case QMetaType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default:
-        return a.userType() == qMetaTypeId<Money>() && a.value<Money>().raw() == b.value<Money>().raw();
-    }
-}
-
-} // namespace
-
 QString FlexGrid::rawText(int r, int c) const
 {
     if (const Row* own = ownRow(r))
@@ -1810,8 +1776,7 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
     } else {
         QStringList prevKey;
         bool havePrev = false;
-        std::vector<QVariant> values, prevValues;
-        bool haveValues = false;
+        int prevRecord = -1; // the data row above, when bound
         const auto groupKey = [&](int r) {
             QStringList key;
             for (int c = 0; c <= groupOn; ++c)
@@ -1840,22 +1805,14 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
                 order.push_back(d);
                 continue;
             }
-            // A bound row whose values equal those of the data row above
-            // has its texts too: only other rows have their keys made.
-            bool sameValues = false;
-            if (const int record = recordOf(d); record >= 0) {
-                values.clear();
-                for (int c = 0; c <= groupOn; ++c) {
-                    const int field = m_cols[size_t(c)].field;
-                    values.push_back(field < 0 ? QVariant() : m_source->value(record, field));
-                }
-                sameValues = havePrev && haveValues
-                             && std::equal(values.begin(), values.end(), prevValues.begin(), showSame);
-                std::swap(values, prevValues);
-                haveValues = true;
-            } else {
-                haveValues = false;
-            }
+            // A bound row holding the values of the data row above has its
+            // texts too: only other rows have their keys made.
+            const int record = recordOf(d);
+            bool sameValues = havePrev && record >= 0 && prevRecord >= 0;
+            for (int c = 0; sameValues && c <= groupOn; ++c)
+                if (const int field = m_cols[size_t(c)].field; field >= 0)
+                    sameValues = m_source->sameStored(record, prevRecord, field);
+            prevRecord = record;
             const QStringList key = sameValues ? QStringList() : groupKey(r);
             if (!sameValues && (!havePrev || key != prevKey)) {
                 closeNode();
