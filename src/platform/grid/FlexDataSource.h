@@ -79,6 +79,16 @@ public:
         return false;
     }
 
+    // True when two records hold the same stored value in the field (so the
+    // same text); false when they differ or the source cannot tell.
+    virtual bool sameStored(int recordA, int recordB, int field) const
+    {
+        (void)recordA;
+        (void)recordB;
+        (void)field;
+        return false;
+    }
+
     void setListener(Listener* listener) { m_listener = listener; }
     Listener* listener() const { return m_listener; }
 

@@ -1225,8 +1225,28 @@ std::vector<int> FlexGrid::boundCandidates(int c, TextWidths& plain) const
             highRow = row;
         }
     };
+    // A text with line breaks is as wide as its widest line.
+    const auto estimateLines = [&](const QString& text) -> qreal {
+        if (!text.contains(u'\n') && !text.contains(u'\r'))
+            return plain.estimate(text);
+        QString lines = text;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        qreal widest = 0;
+        for (const QString& line : lines.split(u'\n')) {
+            const qreal e = plain.estimate(line);
+            if (e < 0)
+                return -1;
+            widest = std::max(widest, e);
+        }
+        return widest;
+    };
+    const bool filtered = filterConnected();
     const auto textCell = [&](int row, const QString& text) {
-        const qreal e = plain.estimate(text);
+        qreal e = plain.estimate(text);
+        // Control characters (line breaks): estimated as shown, which a
+        // filter may join or blank.
+        if (e < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            e = estimateLines(displayFor(row, c, text, filtered));
         if (e < 0) {
             out.push_back(row); // needs shaping: measured as it is
             return;
@@ -1756,6 +1776,13 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
     } else {
         QStringList prevKey;
         bool havePrev = false;
+        int prevRecord = -1; // the data row above, when bound
+        const auto groupKey = [&](int r) {
+            QStringList key;
+            for (int c = 0; c <= groupOn; ++c)
+                key << rawText(r, c);
+            return key;
+        };
         int node = -1;
         Money sum;
         int count = 0;
@@ -1778,10 +1805,16 @@ void FlexGrid::subtotal(int function, int groupOn, int totalOn, const QColor& ba
                 order.push_back(d);
                 continue;
             }
-            QStringList key;
-            for (int c = 0; c <= groupOn; ++c)
-                key << rawText(r, c);
-            if (!havePrev || key != prevKey) {
+            // A bound row holding the values of the data row above has its
+            // texts too: only other rows have their keys made.
+            const int record = recordOf(d);
+            bool sameValues = havePrev && record >= 0 && prevRecord >= 0;
+            for (int c = 0; sameValues && c <= groupOn; ++c)
+                if (const int field = m_cols[size_t(c)].field; field >= 0)
+                    sameValues = m_source->sameStored(record, prevRecord, field);
+            prevRecord = record;
+            const QStringList key = sameValues ? QStringList() : groupKey(r);
+            if (!sameValues && (!havePrev || key != prevKey)) {
                 closeNode();
                 Row nr;
                 nr.cells = key;

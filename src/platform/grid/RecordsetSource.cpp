@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
 {
@@ -226,6 +227,39 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
         f(record, cell);
     }
     return true;
+}
+
+bool RecordsetSource::sameStored(int recordA, int recordB, int field) const
+{
+    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
+    if (field < 0 || field >= s.fieldCount())
+        return false;
+    const auto rowOf = [&](int record) -> const ado::Row& {
+        return s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
+    };
+    const ado::Row &a = rowOf(recordA), &b = rowOf(recordB);
+    if (a.edit || b.edit)
+        return false;
+    const ado::Column& column = s.columns[size_t(field)];
+    const bool nullA = column.isNull(a.base), nullB = column.isNull(b.base);
+    if (nullA || nullB)
+        return nullA && nullB;
+    switch (column.kind()) {
+    case ado::CellKind::Int:
+    case ado::CellKind::Money:
+    case ado::CellKind::Bool:
+    case ado::CellKind::Date:
+    case ado::CellKind::DateTime:
+        return column.intAt(a.base) == column.intAt(b.base);
+    case ado::CellKind::Real: {
+        const double x = column.realAt(a.base), y = column.realAt(b.base);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case ado::CellKind::Text:
+        return column.textAt(a.base) == column.textAt(b.base);
+    default:
+        return false;
+    }
 }
 
 int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const

@@ -29,6 +29,7 @@ public:
     void moveTo(int record) override;
     int findWholeNumber(int field, qlonglong n, int from) const override;
     bool scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const override;
+    bool sameStored(int recordA, int recordB, int field) const override;
 
 private:
     struct Signature {

@@ -550,3 +550,99 @@ TEST(FlexGridRecordset, FittingByCandidatesGivesTheWidthsOfMeasuringEveryCell)
     for (int c = 0; c < g.cols(); ++c)
         EXPECT_EQ(g.colWidth(c), byCandidates[size_t(c)]) << g.colKey(c).toStdString();
 }
+
+TEST(FlexGridRecordset, FittingTextsWithLineBreaksGivesTheWidthsOfMeasuringEveryCell)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("Joined", adVarChar, 200);
+    rs->Fields().Append("Lines", adVarChar, 200);
+    rs->Fields().Append("Blanked", adVarChar, 200);
+    rs->Open();
+    // The longest line is not in the longest text; joined, the longest text wins.
+    const QStringList texts{"1 High Street\r\nBath", "Flat 2\r\nWWWWWWWWWWWW\r\nLeeds", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii\r\nYork",
+                            "Mühlweg 3\rKöln", "Unit 7\nAVAVAV Park\nCardiff", "Ωμέγα\r\nAthens", "Plain line"};
+    for (int i = 0; i < 2000; ++i) {
+        const QString t = texts[i % texts.size()] + (i % 97 == 0 ? QStringLiteral(" %1").arg(i) : QString());
+        rs->AddNew();
+        rs->Fields("Joined").setValue(t);
+        rs->Fields("Lines").setValue(t);
+        rs->Fields("Blanked").setValue(t);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    FlexGrid g;
+    g.setDataSource(rs);
+    // A window's rewrite: lines joined by ", " in the first column, line-break texts blanked in the third.
+    QObject::connect(&g, &FlexGrid::filterData, [](int, int col, QString& value, int direction, bool&) {
+        if (direction != FlexGrid::ToDisplay)
+            return;
+        if (col == 0)
+            value.replace(QLatin1String("\r\n"), QLatin1String(", ")).replace(u'\r', QLatin1String(", ")).replace(u'\n', QLatin1String(", "));
+        else if (col == 2 && (value.contains(u'\n') || value.contains(u'\r')))
+            value.clear();
+    });
+    for (const bool sorted : {false, true}) {
+        if (sorted)
+            rs->setSort(QStringLiteral("[Joined] Desc"));
+        g.autoSize(0, g.cols() - 1);
+        for (int c = 0; c < g.cols(); ++c)
+            EXPECT_EQ(g.colWidth(c), measuredWidth(g, c)) << g.colKey(c).toStdString() << (sorted ? " sorted" : "");
+    }
+    // The joined texts are wider than their longest lines.
+    EXPECT_GT(g.colWidth(0), g.colWidth(1));
+}
+
+// --- groups over a bound grid ----------------------------------------------------------
+
+TEST(FlexGridRecordset, SubtotalGroupsBoundRowsByTheirTexts)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("At", adDBTimeStamp);
+    rs->Fields().Append("Name", adVarChar, 20);
+    rs->Fields().Append("Rate", adDouble);
+    rs->Fields().Append("Line", adInteger);
+    rs->Open();
+    const QDateTime at(QDate(2026, 3, 1), QTime(9, 30, 0));
+    struct Line {
+        QDateTime at;
+        QVariant name;
+        double rate;
+        bool startsGroup; // as the texts of At, Name and Rate say
+    };
+    const Line lines[] = {
+        {at, QStringLiteral("A"), 1.5, true},
+        {at, QStringLiteral("A"), 1.5, false},
+        {at.addMSecs(5), QStringLiteral("A"), 1.5, false}, // the same second: the same text
+        {at, QVariant(), 1.5, true},
+        {at, QString(""), 1.5, false}, // empty as the null above
+        {at, QString(""), 0.25, true},
+        {at, QString(""), 0.25, false},
+        {at.addSecs(1), QString(""), 0.25, true},
+        {at.addSecs(1), QStringLiteral("a"), 0.25, true},
+    };
+    int line = 0;
+    for (const Line& l : lines) {
+        rs->AddNew();
+        rs->Fields("At").setValue(l.at);
+        rs->Fields("Name").setValue(l.name);
+        rs->Fields("Rate").setValue(l.rate);
+        rs->Fields("Line").setValue(line++);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    FlexGrid g;
+    g.setDataSource(rs);
+    g.subtotal(FlexGrid::SubtotalNone, 2);
+    const int lineCol = g.colIndex("Line");
+    std::vector<bool> starts;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.isSubtotal(r))
+            continue;
+        const bool afterNode = g.isSubtotal(r - 1);
+        starts.push_back(afterNode);
+        EXPECT_EQ(g.textMatrix(r, lineCol).toInt(), int(starts.size()) - 1);
+    }
+    ASSERT_EQ(starts.size(), std::size(lines));
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i], lines[i].startsGroup) << "line " << i;
+}
