@@ -1,6 +1,5 @@
 #include "products/clsNominalAccountBox.h"
 
-#include "controls/widgets/modTextShaping.h"
 #include "core/modAppPublicHelpers.h"
 #include "core/modLDXAccounts.h"
 #include "services/clsLanguage.h"
@@ -17,10 +16,6 @@ clsNominalAccountBox::clsNominalAccountBox(QLineEdit* account, QLineEdit* name, 
     : QObject(parent), m_account(account), m_name(name), m_caption(std::move(caption)), m_warn(std::move(warn))
 {
     m_account->installEventFilter(this);
-    // Its digits are set anew with each row shown.
-    modTextShaping::LayOutDigitsWithoutShaping(m_account);
-    // The name box shows the few names of the accounts again and again.
-    modTextShaping::LayOutWithoutShapingWhereAlike(m_name);
     connect(m_account, &QLineEdit::textChanged, this, [this] {
         // While locked the binding source shows another row: the name follows.
         if (m_account->isReadOnly())

@@ -16,7 +16,6 @@
 #include "controls/widgets/ZqLine.h"
 #include "controls/widgets/ZqNumber.h"
 #include "controls/widgets/ZqText.h"
-#include "controls/widgets/modTextShaping.h"
 #include "core/modAppPublic.h"
 #include "core/modGetRS.h"
 #include "core/modRegFunctions.h"
@@ -101,9 +100,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& dataField, 
     return box;
 }
 
-// A box that shows what the window puts in it: read-only, and its text laid
-// out without shaping where the script needs none (a customer choice sets
-// several of them anew).
+// A box that shows what the window puts in it: read-only.
 void lockBox(QLineEdit* box)
 {
     box->setReadOnly(true);
@@ -111,7 +108,6 @@ void lockBox(QLineEdit* box)
     QPalette look = box->palette();
     look.setColor(QPalette::Base, look.color(QPalette::Button));
     box->setPalette(look);
-    modTextShaping::LayOutWithoutShaping(box);
 }
 
 ZqDropdown* dropdown(QWidget* parent, const char* name, const QString& dataField, int x, int y, int w)
