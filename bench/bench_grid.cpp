@@ -48,7 +48,7 @@ ado::RecordsetPtr makeRecords(int count = Records)
                              QStringLiteral("Group %1").arg(i % 40), i % 1000,
                              QVariant::fromValue(Money::fromRaw(12500LL * (i % 5000))),
                              base.addSecs(qint64(i) * 60)});
-    ++store.generation;
+    store.rowsMoved();
     rs->MoveFirst();
     return rs;
 }
@@ -69,7 +69,7 @@ public:
     {
         if (role != Qt::DisplayRole || o != Qt::Horizontal)
             return {};
-        return ado::RecordsetInternals::store(*m_rs).fields[size_t(s)].name;
+        return ado::RecordsetInternals::store(*m_rs).field(s).name;
     }
 
 private:

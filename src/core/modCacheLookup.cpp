@@ -2,13 +2,14 @@
 
 #include "core/modGetRS.h"
 
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+
+#include <utility>
 
 namespace modCacheLookup {
 
@@ -56,7 +57,7 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
     // The column found by its name once; an unknown one raises as Fields does.
     const int col = rs.Fields().indexOf(column);
     ado::Field& field = col < 0 ? rs.Fields(column) : rs.Fields(col);
-    if (!ado::RecordsetInternals::store(rs).isIndexed(col))
+    if (!ado::RecordsetRows(rs).field(col).optimize)
         field.setProperties(QStringLiteral("Optimize"), true);
     if (rs.BOF() && rs.Eof())
         return false;
@@ -70,12 +71,11 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
 
 bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen)
 {
-    ado::RecordsetInternals::refreshView(rs);
-    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
-    // A new store starts a log epoch of its own: its version is never an older store's.
-    const bool same = seen.store == &store && seen.version == store.version();
-    seen = {&store, store.version()};
-    return same;
+    const ado::RecordsetRows rows(rs);
+    rows.bringUpToDate();
+    // Other rows have another version.
+    const ado::RecordsetRows::Version now = rows.version();
+    return std::exchange(seen.version, now) == now;
 }
 
 bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value)
@@ -83,14 +83,14 @@ bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant&
     ado::Field& field = rs.Fields(column); // raises for an unknown column
     if (!field.Properties(QStringLiteral("Optimize")).toBool())
         field.setProperties(QStringLiteral("Optimize"), true);
-    ado::RecordsetInternals::refreshView(rs);
-    const ado::RowStore& s = ado::RecordsetInternals::store(rs);
-    const int col = rs.Fields().indexOf(column);
-    const ado::CellKind kind = s.columns[size_t(col)].kind();
+    const ado::RecordsetRows rows(rs);
+    rows.bringUpToDate();
+    const int col = rows.fieldIndex(column);
+    const ado::CellKind kind = ado::cellKindForType(rows.field(col).type);
     const std::vector<uint32_t>* hits = nullptr;
-    if (s.isIndexed(col) && kind != ado::CellKind::Variant && kind != ado::CellKind::Chapter) {
+    if (kind != ado::CellKind::Variant && kind != ado::CellKind::Chapter) {
         try {
-            hits = s.indexLookupValue(col, ado::coerceToField(value, s.fields[size_t(col)]));
+            hits = rows.indexedRows(col, ado::coerceToField(value, rows.field(col)));
         } catch (const LdxError&) {
             // The criteria's own reading decides.
         }
@@ -104,7 +104,7 @@ bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant&
         return false;
     }
     for (const uint32_t row : *hits)
-        if (!s.isGone(row) && !(s.rows[row].status & (ado::RecDeleted | ado::RecNew)))
+        if (!rows.isGone(row) && !(rows.status(row) & (ado::RecDeleted | ado::RecNew)))
             return true;
     return false;
 }

@@ -5,10 +5,15 @@
 // equality filters with quoted literals, and the readings of cached values.
 
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
+#include "platform/base/CheckMode.h"
 
 #include <QString>
 #include <QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace modCacheLookup {
 
@@ -35,13 +40,50 @@ bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant&
 
 // The rows a lookup view showed when answers were last read from them.
 struct RowsSeen {
-    const ado::RowStore* store = nullptr;
-    ado::RowStore::Version version;
+    ado::RecordsetRows::Version version;
 };
 // Whether the view's rows are still the ones last seen (any row that
 // appears, leaves or changes, or other rows read, makes them others); seen
 // then names them as they are. A batch rolled back is pending again first.
 bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen);
+
+// Values made from the rows of some recordsets alone (a window's texts of
+// cached rows), kept while those rows are the same (their versions), so
+// that a later use takes them at once: a few at a time, each under a key
+// of its own. In check mode a kept value is made again and compared.
+template <class Value>
+class KeptForRows {
+public:
+    using Versions = std::vector<ado::RecordsetRows::Version>;
+
+    template <class Make>
+    std::shared_ptr<const Value> get(const Versions& rows, const QString& key, Make make)
+    {
+        std::erase_if(m_kept, [&rows](const Entry& e) { return e.rows != rows; });
+        for (const Entry& e : m_kept)
+            if (e.key == key) {
+                if constexpr (checkmode::On)
+                    if (!(*e.value == make()))
+                        checkmode::differs("modCacheLookup::KeptForRows", QStringLiteral("the kept value of ") + key,
+                                           QStringLiteral("another value made again"));
+                return e.value;
+            }
+        auto value = std::make_shared<const Value>(make());
+        if (m_kept.size() >= MaxKept)
+            m_kept.erase(m_kept.begin());
+        m_kept.push_back({rows, key, value});
+        return value;
+    }
+
+private:
+    static constexpr size_t MaxKept = 4;
+    struct Entry {
+        Versions rows;
+        QString key;
+        std::shared_ptr<const Value> value;
+    };
+    std::vector<Entry> m_kept;
+};
 
 // A yes/no column: numbers other than 0 and "True" are yes; Null raises
 // "Invalid use of Null" (94), other values a type mismatch, with the source.

@@ -7,6 +7,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
@@ -43,26 +44,8 @@ Cache& cache()
     return c;
 }
 
-// The key as the cache holds it: upper case as QString::toUpper gives it,
-// plain ASCII (every key) folded here without the Unicode tables.
-QString upperKey(const QString& key)
-{
-    const qsizetype n = key.size();
-    const char16_t* text = reinterpret_cast<const char16_t*>(key.utf16());
-    bool lower = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] >= 0x80)
-            return key.toUpper();
-        lower = lower || (text[i] >= u'a' && text[i] <= u'z');
-    }
-    if (!lower)
-        return key;
-    QString upper(n, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = text[i] >= u'a' && text[i] <= u'z' ? char16_t(text[i] - 32) : text[i];
-    return upper;
-}
+// The key as the cache holds it.
+QString upperKey(const QString& key) { return key.toUpper(); }
 
 QString g_company;
 bool g_forceSynchronous = false;
@@ -480,7 +463,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
     std::vector<int> cols;
     for (const QString& column : columns) {
         const int c = s.fieldIndex(column);
-        if (c < 0 || !s.fields[size_t(c)].writable)
+        if (c < 0 || !s.field(c).writable)
             throw LdxError(ado::errors::adErrItemNotFound, QStringLiteral("RefreshRows"),
                            QStringLiteral("The key has no column ") + column);
         cols.push_back(c);
@@ -504,7 +487,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
     // indexed when none is, as a lookup by it would do).
     std::vector<QVariant> wanted;
     for (size_t i = 0; i < cols.size(); ++i)
-        wanted.push_back(ado::coerceToField(values.value(qsizetype(i)), s.fields[size_t(cols[i])]));
+        wanted.push_back(ado::coerceToField(values.value(qsizetype(i)), s.field(cols[i])));
     auto indexed = std::find_if(cols.begin(), cols.end(), [&s](int c) { return s.isIndexed(c); });
     if (indexed == cols.end()) {
         indexed = cols.begin();
@@ -520,7 +503,7 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
             same = ado::ValuesEqual(s.value(row, cols[i]), wanted[i]);
         if (!same)
             continue;
-        if (s.rows[row].status & ado::RecNew) {
+        if (s.status(row) & ado::RecNew) {
             s.revertRow(row);
             continue;
         }
@@ -528,21 +511,21 @@ void RefreshRows(const QString& key, const QStringList& columns, const QVariantL
         s.acceptRow(row);
     }
     // The rows read take their place, as read.
-    const ado::RowStore& f = ado::RecordsetInternals::store(fresh);
+    const ado::RecordsetRows f(fresh);
     std::vector<int> from(size_t(s.fieldCount()), -1);
     for (int c = 0; c < s.fieldCount(); ++c)
-        if (s.fields[size_t(c)].type != ado::adChapter)
-            from[size_t(c)] = f.fieldIndex(s.fields[size_t(c)].name);
-    for (uint32_t row = 0; row < uint32_t(f.rows.size()); ++row) {
+        if (s.field(c).type != ado::adChapter)
+            from[size_t(c)] = f.fieldIndex(s.field(c).name);
+    for (uint32_t row = 0; row < uint32_t(f.rowCount()); ++row) {
         if (f.isGone(row))
             continue;
         const uint32_t added = s.appendNewRow();
         for (int c = 0; c < s.fieldCount(); ++c)
             if (from[size_t(c)] >= 0)
-                s.setValue(added, c, ado::coerceToField(f.value(row, from[size_t(c)]), s.fields[size_t(c)]));
+                s.setValue(added, c, ado::coerceToField(f.value(row, from[size_t(c)]), s.field(c)));
         s.acceptRow(added);
     }
-    ado::RecordsetInternals::refreshView(*entry->rs);
+    ado::RecordsetRows(*entry->rs).bringUpToDate();
     traceTag("GetRS (Rows)        - ", key, timer);
 }
 

@@ -5,6 +5,7 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
@@ -138,16 +139,22 @@ QString GetAccountName(const QString& account, bool nominalOnly)
         KeptNames& known = kept[k];
         if (!modCacheLookup::SameRowsAsSeen(rs, known.rows) || known.names.size() >= MaxKept)
             known.names.clear();
+        const auto read = [&rs, &account]() -> std::optional<QString> {
+            if (!FindEquals(rs, QStringLiteral("Account"), account))
+                return std::nullopt;
+            return modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
+        };
         if (const auto it = known.names.constFind(account); it != known.names.constEnd()) {
+            checkmode::same("account name (kept)", *it, read);
             found = it->has_value();
             name = it->value_or(QString());
             continue;
         }
-        if (FindEquals(rs, QStringLiteral("Account"), account)) {
-            name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
-            found = true;
-        }
-        known.names.insert(account, found ? std::optional<QString>(name) : std::nullopt);
+        const std::optional<QString> fresh = read();
+        found = fresh.has_value();
+        if (found)
+            name = *fresh;
+        known.names.insert(account, fresh);
     }
     if (found && !name.trimmed().isEmpty())
         name = modCacheLookup::ReadTranslated(name);

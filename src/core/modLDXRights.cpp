@@ -6,7 +6,8 @@
 
 #include "controls/widgets/ZqForm.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
@@ -108,12 +109,11 @@ bool readFlag(ado::Recordset& user, int32_t number)
 }
 
 // The user type and flags last read without an error, kept while the
-// session's user type and user rows are the same recordsets on the same
-// rows and those rows are unchanged.
+// session's user type and user rows stand on the same rows and those rows
+// are unchanged.
 struct KeptRights {
     struct Session {
-        const ado::Recordset* rs = nullptr;
-        uint32_t row = 0;
+        std::optional<uint32_t> row;
         modCacheLookup::RowsSeen seen;
     } type, user;
     std::optional<int32_t> userType;
@@ -131,14 +131,13 @@ KeptRights& keptRights()
 bool sameSessionRow(const ado::RecordsetPtr& rs, KeptRights::Session& kept)
 {
     if (!rs || !(rs->State() & ado::adStateOpen)) {
-        kept.rs = nullptr;
+        kept.row.reset();
         return false;
     }
     const bool sameRows = modCacheLookup::SameRowsAsSeen(*rs, kept.seen);
-    const std::optional<uint32_t> row = ado::RecordsetInternals::heldCurrentRow(*rs);
-    const bool same = sameRows && row && kept.rs == rs.get() && *row == kept.row;
-    kept.rs = row ? rs.get() : nullptr;
-    kept.row = row.value_or(0);
+    const std::optional<uint32_t> row = ado::RecordsetRows(*rs).heldCurrentRow();
+    const bool same = sameRows && row && kept.row == row;
+    kept.row = row;
     return same;
 }
 
@@ -167,6 +166,8 @@ UserRights::UserRights(std::initializer_list<int32_t> numbers)
     try {
         if (!kept.userType)
             kept.userType = sessionUserType();
+        else
+            checkmode::same("UserRights (kept user type)", *kept.userType, [] { return sessionUserType(); });
         userType = *kept.userType;
     } catch (...) {
         typeError = std::current_exception();
@@ -186,6 +187,7 @@ UserRights::UserRights(std::initializer_list<int32_t> numbers)
             int8_t& flag = kept.flags[size_t(number)];
             if (flag >= 0) {
                 a.has = flag != 0;
+                checkmode::same("UserRights (kept flag)", a.has, [number] { return readFlag(sessionUser(), number); });
                 continue;
             }
             if (!user && !userError) {

@@ -6,6 +6,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -33,6 +34,7 @@ ado::Recordset* applicationRow(const QString& property)
 struct SwitchAnswer {
     bool found = false, value = false;
     QString info;
+    bool operator==(const SwitchAnswer&) const = default;
 };
 struct SwitchAnswers {
     modCacheLookup::RowsSeen rows;
@@ -47,6 +49,17 @@ SwitchAnswers& switchAnswers()
 bool toBoolean(const QVariant& value)
 {
     return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
+}
+
+SwitchAnswer readSwitch(ado::Recordset& rs, const QString& property)
+{
+    SwitchAnswer answer;
+    if (modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property)) {
+        answer.found = true;
+        answer.value = toBoolean(rs.Fields(QStringLiteral("Value")).Value());
+        answer.info = modDatabase::NullToString(rs.Fields(QStringLiteral("Info")).Value());
+    }
+    return answer;
 }
 
 // A column of the company's control row, read in the cache's lookup view
@@ -80,17 +93,17 @@ bool GetApplicationSetting(const QString& property, QString& info)
     if (!modCacheLookup::SameRowsAsSeen(rs, kept.rows))
         kept.answers.clear();
     if (const auto it = kept.answers.constFind(property); it != kept.answers.constEnd()) {
+        if constexpr (checkmode::On)
+            if (!(*it == readSwitch(rs, property)))
+                checkmode::differs("GetApplicationSetting (kept switch)", property + u'=' + it->info,
+                                   QStringLiteral("another answer read again"));
         if (it->found)
             info = it->info;
         return it->value;
     }
-    SwitchAnswer answer;
-    if (modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property)) {
-        answer.found = true;
-        answer.value = toBoolean(rs.Fields(QStringLiteral("Value")).Value());
-        answer.info = modDatabase::NullToString(rs.Fields(QStringLiteral("Info")).Value());
+    const SwitchAnswer answer = readSwitch(rs, property);
+    if (answer.found)
         info = answer.info;
-    }
     kept.answers.insert(property, answer);
     return answer.value;
 }

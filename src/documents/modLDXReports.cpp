@@ -9,6 +9,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RowStore.h"
 #include "platform/base/LdxError.h"
 #include "platform/report/ReportRecordset.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 // ---- ReportTableList ---------------------------------------------------------
@@ -161,7 +163,7 @@ void AddReportTable(const QString& TableName, ado::Recordset& SourceRecordset, R
     std::vector<int> columns;
     std::vector<bool> text;
     for (int i = 0; i < from.fieldCount(); ++i) {
-        const ado::FieldInfo& f = from.fields[size_t(i)];
+        const ado::FieldInfo& f = from.field(i);
         if (f.type == ado::adChapter)
             continue;
         ado::FieldInfo added;
@@ -412,35 +414,21 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
     if (lines->RecordCount() == 0)
         return modGetRS::GetRS(QStringLiteral("Products"), false, false, ado::adLockBatchOptimistic);
     // The codes of the lines, read from their rows in the clone's order.
-    const ado::RowStore& lineRows = ado::RecordsetInternals::store(*lines);
-    const int lineCode = lines->Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
+    const ado::RecordsetRows lineRows(*lines);
+    const int lineCode = lineRows.fieldIndex(u"PRODUCT_CODE");
     if (lineCode < 0)
         lines->Fields(QStringLiteral("PRODUCT_CODE")); // raises for the missing field
-    std::vector<uint32_t> lineOrder;
-    if (const std::vector<uint32_t>* view = ado::RecordsetInternals::orderedViewRows(*lines)) {
-        lineOrder = *view;
-    } else {
-        for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext())
-            lineOrder.push_back(ado::RecordsetInternals::currentRow(*lines));
-    }
-    // Read codes are looked at in their column; edited ones are kept here.
-    // A code on several lines finds the same products again: the rows are
-    // made unique at the end.
-    const ado::Column& lineCells = lineRows.columns[size_t(lineCode)];
-    std::vector<QString> edited;
-    edited.reserve(lineOrder.size());
-    std::vector<QStringView> codes;
+    const std::vector<uint32_t> lineOrder = lineRows.viewRows();
+    // Read codes are looked at as the rows keep them; edited ones are kept
+    // here. A code on several lines finds the same products again: the
+    // rows are made unique at the end.
+    std::vector<QString> codes;
     codes.reserve(lineOrder.size());
     for (uint32_t row : lineOrder) {
         if (lineRows.isNull(row, lineCode))
             continue;
-        const ado::Row& r = lineRows.rows[row];
-        if (!r.edit && lineCells.kind() == ado::CellKind::Text) {
-            codes.push_back(lineCells.textAt(r.base));
-        } else {
-            edited.push_back(lineRows.value(row, lineCode).toString());
-            codes.push_back(edited.back());
-        }
+        std::optional<QString> text = lineRows.text(row, lineCode);
+        codes.push_back(text ? *std::move(text) : lineRows.value(row, lineCode).toString());
     }
     // The codes are looked up in an index of the cached rows (built once);
     // the result is a view of the cached rows, as a clone would give, without
@@ -449,23 +437,20 @@ ado::RecordsetPtr GetReportProducts(const ado::Recordset& Lines)
     ado::Field& code = cached.Fields(QStringLiteral("PRODUCT_CODE"));
     if (!code.Properties(QStringLiteral("Optimize")).toBool())
         code.setProperties(QStringLiteral("Optimize"), true);
-    const int column = cached.Fields().indexOf(QStringLiteral("PRODUCT_CODE"));
-    const ado::RowStore& store = ado::RecordsetInternals::store(cached);
-    const ado::Column& cells = store.columns[size_t(column)];
-    const bool textCells = cells.kind() == ado::CellKind::Text;
+    const ado::RecordsetRows store(cached);
+    const int column = store.fieldIndex(u"PRODUCT_CODE");
     std::vector<uint32_t> rows;
     rows.reserve(size_t(codes.size()));
-    for (QStringView c : codes) {
-        const std::vector<uint32_t>* found = store.indexLookupText(column, c);
+    for (const QString& c : codes) {
+        const std::vector<uint32_t>* found = store.indexedRowsOfText(column, c);
         if (!found)
             continue;
         for (uint32_t row : *found) {
-            const ado::Row& r = store.rows[row];
-            if (r.status & (ado::RecGone | ado::RecDeleted))
+            if (store.status(row) & (ado::RecGone | ado::RecDeleted))
                 continue;
             // The index ignores case: the code itself must match.
-            const bool same = textCells && !r.edit ? !cells.isNull(r.base) && cells.textAt(r.base) == c
-                                                   : store.value(row, column).toString() == c;
+            const std::optional<QString> text = store.text(row, column);
+            const bool same = text ? !store.isNull(row, column) && *text == c : store.value(row, column).toString() == c;
             if (same)
                 rows.push_back(row);
         }

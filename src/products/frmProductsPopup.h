@@ -19,11 +19,11 @@
 // here, else empty). Discard, cancel, the close question and the unload are
 // the pop-up editor's (frmPopupEditor).
 
+#include "core/modCacheLookup.h"
 #include "core/modLDXRights.h"
 #include "customers/frmPopupEditor.h"
 #include "masters/clsTransactionGuard.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RowStore.h"
 #include "products/clsPriceRows.h"
 
 #include <QByteArray>
@@ -178,6 +178,9 @@ public:
     // The start-date calendar closed with a day (invalid: the choice was cancelled).
     void c1dStartDate_CloseUp(const QDate& chosen);
     bool ValidatePriceRows();
+    // The first problem of the price rows the check reads (at: its row in
+    // bookmarks), with no message.
+    clsPriceRows::RowProblem PriceRowsProblem(std::vector<QVariant>& bookmarks, int& at) const;
     bool SaveProductPrices();
     bool PriceRowsChanged() const;
     // A copy of the price rows taken before their save, and put back after a rollback.
@@ -285,10 +288,12 @@ private:
     } m_priceFields;
     // The rows as they were before a price save, for a rollback.
     ado::RecordsetCopy m_priceCopy;
-    // The state of the price rows when they last passed ValidatePriceRows.
-    std::optional<ado::RowStore::Version> m_priceRowsChecked;
-    // The state of the price rows when PriceRowsChanged last found no change.
-    mutable std::optional<ado::RowStore::Version> m_priceRowsUnchanged;
+    // The price rows as ValidatePriceRows last saw them, and whether they passed.
+    modCacheLookup::RowsSeen m_priceRowsChecked;
+    bool m_priceRowsPassed = false;
+    // The price rows as PriceRowsChanged last saw them, and whether unchanged.
+    mutable modCacheLookup::RowsSeen m_priceRowsSeen;
+    mutable bool m_priceRowsUnchanged = false;
     // A save gave the rows a code other than the one they were read by.
     bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];

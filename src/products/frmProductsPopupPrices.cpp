@@ -16,7 +16,7 @@
 #include "core/modCacheLookup.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordsetInternals.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -236,7 +236,7 @@ void frmProductsPopup::LoadPrices()
     modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
     m_prices = std::make_shared<ado::Recordset>();
     m_pricesRecoded = false;
-    m_priceRowsUnchanged.reset();
+    m_priceRowsUnchanged = false;
     ado::Command prices(modDatabase::GetSharedConnection(), shape);
     for (const QString& value : {company, m_code})
         prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
@@ -832,22 +832,14 @@ void frmProductsPopup::cmdExport_Click()
 
 // --- checking and saving --------------------------------------------------------------------------------
 
-bool frmProductsPopup::ValidatePriceRows()
+clsPriceRows::RowProblem frmProductsPopup::PriceRowsProblem(std::vector<QVariant>& bookmarks, int& at) const
 {
-    if (!m_prices || !m_pricesEditable || !fgData->dataSource())
-        return true;
-    // The check depends only on the rows (with the load day and the bands
-    // read with them): rows unchanged since they last passed pass again.
-    const ado::RowStore::Version rowsNow = ado::RecordsetInternals::store(*m_prices).version();
-    if (m_priceRowsChecked && *m_priceRowsChecked == rowsNow)
-        return true;
     // A saved row keeps the start it was read with (never empty, never
     // edited), so it matters only as a row above a new row of its band and
     // day: the check reads the new rows and the saved rows that may share a
     // day with one, the recordset picking them out.
     const QString unstamped = UnstampedPriceFilter();
     std::vector<PriceRow> checked;
-    std::vector<QVariant> bookmarks;
     // Rows none of which has a stamp (a new product's) are all that the
     // filters pick: those are read without one.
     if (unstamped.isEmpty()) {
@@ -873,10 +865,29 @@ bool frmProductsPopup::ValidatePriceRows()
             ReadPriceRows(filter, bookmarks, &checked);
         }
     }
+    return m_priceRules->CheckRows(checked, at);
+}
+
+bool frmProductsPopup::ValidatePriceRows()
+{
+    if (!m_prices || !m_pricesEditable || !fgData->dataSource())
+        return true;
+    // The check depends only on the rows (with the load day and the bands
+    // read with them): rows the same as when they last passed pass again.
+    if (modCacheLookup::SameRowsAsSeen(*m_prices, m_priceRowsChecked) && m_priceRowsPassed) {
+        checkmode::same("frmProductsPopup::ValidatePriceRows (rows passed before)", true, [this] {
+            std::vector<QVariant> bookmarks;
+            int at = -1;
+            return PriceRowsProblem(bookmarks, at) == clsPriceRows::NoProblem;
+        });
+        return true;
+    }
+    m_priceRowsPassed = false;
+    std::vector<QVariant> bookmarks;
     int at = -1;
-    const clsPriceRows::RowProblem problem = m_priceRules->CheckRows(checked, at);
+    const clsPriceRows::RowProblem problem = PriceRowsProblem(bookmarks, at);
     if (problem == clsPriceRows::NoProblem) {
-        m_priceRowsChecked = rowsNow;
+        m_priceRowsPassed = true;
         return true;
     }
     const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
@@ -1009,15 +1020,15 @@ bool frmProductsPopup::PriceRowsChanged() const
 {
     if (!m_prices || !m_pricesEditable || !(m_prices->State() & ado::adStateOpen))
         return false;
-    // Rows found unchanged stay so until they change (a batch of a
-    // transaction not ended yet may still be undone: those are looked at).
-    const ado::RowStore& store = ado::RecordsetInternals::store(*m_prices);
-    if (m_priceRowsUnchanged && store.journals.empty() && *m_priceRowsUnchanged == store.version())
+    // Rows found unchanged stay so while they are the same (a batch of a
+    // transaction rolled back is pending again first).
+    const auto plain = [this] { return modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true); };
+    if (modCacheLookup::SameRowsAsSeen(*m_prices, m_priceRowsSeen) && m_priceRowsUnchanged) {
+        checkmode::same("frmProductsPopup::PriceRowsChanged (rows unchanged before)", false, plain);
         return false;
-    const bool changed = modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true);
-    m_priceRowsUnchanged.reset();
-    if (!changed && store.journals.empty())
-        m_priceRowsUnchanged = store.version();
+    }
+    const bool changed = plain();
+    m_priceRowsUnchanged = !changed;
     return changed;
 }
 
@@ -1036,7 +1047,7 @@ void frmProductsPopup::RestorePriceRows()
     fgData->setDataSource(nullptr);
     modDatabase::RestoreRecordsetFromCopy(m_prices.get(), m_priceCopy);
     m_priceCopy = {};
-    m_priceRowsUnchanged.reset();
+    m_priceRowsUnchanged = false;
     RebindPriceGrid();
 }
 

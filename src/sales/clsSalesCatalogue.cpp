@@ -14,8 +14,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modRegFunctions.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -64,54 +63,12 @@ QString flag(const QVariant& v)
 QString priceText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toPlainString(); }
 QString catalogueFromDB(const QVariant& v) { return modCacheLookup::ReadTranslated(text(v)); }
 // A stored cell as text (empty when null), a text column's without a QVariant.
-QString text(const ado::RowStore& rows, uint32_t row, int col)
+QString text(const ado::RecordsetRows& rows, uint32_t row, int col)
 {
     if (std::optional<QString> t = rows.text(row, col))
         return *std::move(t);
     return text(rows.value(row, col));
 }
-
-// Texts made from the cached rows of some stores, kept while those rows
-// stay unchanged, so that a later load takes them at once; a few at a
-// time, each under a key of its own.
-template <class Texts>
-class KeptTexts {
-public:
-    using Stores = std::vector<std::shared_ptr<const ado::RowStore>>;
-
-    template <class Make>
-    std::shared_ptr<const Texts> get(const Stores& stores, const QString& key, Make make)
-    {
-        std::vector<ado::RowStore::Version> versions;
-        for (const auto& s : stores)
-            versions.push_back(s->version());
-        const auto current = [&](const Entry& e) {
-            for (size_t i = 0; i < stores.size(); ++i)
-                if (e.stores[i].lock() != stores[i] || e.versions[i] != versions[i])
-                    return false;
-            return e.stores.size() == stores.size();
-        };
-        std::erase_if(m_kept, [&](const Entry& e) { return !current(e); });
-        for (const Entry& e : m_kept)
-            if (e.key == key)
-                return e.texts;
-        auto texts = std::make_shared<const Texts>(make());
-        if (m_kept.size() >= MaxKept)
-            m_kept.erase(m_kept.begin());
-        m_kept.push_back({{stores.begin(), stores.end()}, std::move(versions), key, texts});
-        return texts;
-    }
-
-private:
-    static constexpr size_t MaxKept = 4;
-    struct Entry {
-        std::vector<std::weak_ptr<const ado::RowStore>> stores;
-        std::vector<ado::RowStore::Version> versions;
-        QString key;
-        std::shared_ptr<const Texts> texts;
-    };
-    std::vector<Entry> m_kept;
-};
 
 // The price texts of a band for the rows of the products' store, by row:
 // the price of the band's row in the prices recordset with the product's
@@ -121,9 +78,9 @@ using PriceTexts = std::vector<QString>;
 std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::Recordset& products, int codeField,
                                              const QString& band, const std::vector<uint32_t>& first)
 {
-    static KeptTexts<PriceTexts> kept;
-    const std::shared_ptr<const ado::RowStore> productRows = ado::RecordsetInternals::sharedStore(products);
-    return kept.get({ado::RecordsetInternals::sharedStore(prices), productRows}, band, [&] {
+    static modCacheLookup::KeptForRows<PriceTexts> kept;
+    const ado::RecordsetRows productRows(products);
+    return kept.get({ado::RecordsetRows(prices).version(), productRows.version()}, band, [&] {
         // The caller's clone: its filter is its own.
         prices.setFilter(modCacheLookup::Criterion(QStringLiteral("Price_Band"), band));
         QHash<QString, QVariant> byCode;
@@ -133,17 +90,17 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
         for (prices.MoveFirst(); !prices.Eof(); prices.MoveNext())
             if (QString c = text(code.Value()); !c.isEmpty())
                 byCode.insert(std::move(c), price.Value());
-        PriceTexts texts(productRows->rows.size());
-        std::vector<char> done(productRows->rows.size(), 0);
+        PriceTexts texts(productRows.rowCount());
+        std::vector<char> done(productRows.rowCount(), 0);
         const auto make = [&](uint32_t row) {
-            if (done[row] || productRows->isGone(row))
+            if (done[row] || productRows.isGone(row))
                 return;
             done[row] = 1;
-            texts[row] = priceText(byCode.value(text(*productRows, row, codeField)));
+            texts[row] = priceText(byCode.value(text(productRows, row, codeField)));
         };
         for (const uint32_t row : first)
             make(row);
-        for (uint32_t row = 0; row < productRows->rows.size(); ++row)
+        for (uint32_t row = 0; row < productRows.rowCount(); ++row)
             make(row);
         return texts;
     });
@@ -156,25 +113,26 @@ std::shared_ptr<const PriceTexts> bandPrices(ado::Recordset& prices, const ado::
 // another lie together in memory, as the catalogue reads them.
 struct ProductTexts {
     std::vector<QString> code, name, desc;
+    bool operator==(const ProductTexts&) const = default;
 };
 std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products, int code, int name, int desc,
                                                  const clsCharTranslation* translation,
                                                  const std::vector<uint32_t>& first)
 {
-    static KeptTexts<ProductTexts> kept;
+    static modCacheLookup::KeptForRows<ProductTexts> kept;
     const bool translate = translation && translation->Translates();
-    const std::shared_ptr<const ado::RowStore> rows = ado::RecordsetInternals::sharedStore(products);
+    const ado::RecordsetRows rows(products);
     const auto make = [&] {
         const auto read = [&](uint32_t row, int col) {
-            const QString t = text(*rows, row, col);
+            const QString t = text(rows, row, col);
             return translate ? translation->CharTranslateStr(t, false) : t;
         };
         ProductTexts texts;
         for (auto* v : {&texts.code, &texts.name, &texts.desc})
-            v->resize(rows->rows.size());
-        std::vector<char> done(rows->rows.size(), 0);
+            v->resize(rows.rowCount());
+        std::vector<char> done(rows.rowCount(), 0);
         const auto readRow = [&](uint32_t row) {
-            if (done[row] || rows->isGone(row))
+            if (done[row] || rows.isGone(row))
                 return;
             done[row] = 1;
             texts.code[row] = read(row, code);
@@ -183,13 +141,13 @@ std::shared_ptr<const ProductTexts> productTexts(const ado::Recordset& products,
         };
         for (const uint32_t row : first)
             readRow(row);
-        for (uint32_t row = 0; row < rows->rows.size(); ++row)
+        for (uint32_t row = 0; row < rows.rowCount(); ++row)
             readRow(row);
         return texts;
     };
     if (translate)
         return std::make_shared<const ProductTexts>(make());
-    return kept.get({rows}, QString(), make);
+    return kept.get({rows.version()}, QString(), make);
 }
 
 // The cells of the catalogue row of each product to list (by row of the
@@ -199,6 +157,7 @@ struct CatalogueRows {
     std::vector<QStringList> cells;
     std::vector<char> hidden;
     bool descShown = false;
+    bool operator==(const CatalogueRows&) const = default;
 };
 
 } // namespace
@@ -229,16 +188,16 @@ struct clsSalesCatalogue::Lookups {
 
     QString fromDB(const QVariant& v) const { return translate ? catalogueFromDB(v) : text(v); }
     // The cells of the listed products (made in their order), as their rows show them.
-    CatalogueRows makeRows(const ado::RowStore& products, const std::vector<uint32_t>& listed) const;
+    CatalogueRows makeRows(const ado::RecordsetRows& products, const std::vector<uint32_t>& listed) const;
 };
 
-CatalogueRows clsSalesCatalogue::Lookups::makeRows(const ado::RowStore& products,
+CatalogueRows clsSalesCatalogue::Lookups::makeRows(const ado::RecordsetRows& products,
                                                          const std::vector<uint32_t>& listed) const
 {
     static const QString noPickGroup = QStringLiteral("-1");
     CatalogueRows made;
-    made.cells.resize(products.rows.size());
-    made.hidden.resize(products.rows.size());
+    made.cells.resize(products.rowCount());
+    made.hidden.resize(products.rowCount());
     for (const uint32_t row : listed) {
         const Group& g = groups[size_t(groupOf[row])];
         QStringList cells(13);
@@ -342,22 +301,15 @@ void clsSalesCatalogue::load(const QString& band, bool everyProduct)
     m_trace(QStringLiteral(": IPA 2"));
 
     // The products to list: their rows in the store, in the products' order.
-    std::vector<uint32_t> listed;
-    if (const std::vector<uint32_t>* view = ado::RecordsetInternals::orderedViewRows(*products)) {
-        listed = *view;
-    } else {
-        listed.reserve(size_t(count));
-        for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-            listed.push_back(ado::RecordsetInternals::currentRow(*products));
-    }
-    const ado::RowStore& store = ado::RecordsetInternals::store(*products);
-    std::vector<int> positionOf(store.rows.size(), 0);
+    const ado::RecordsetRows store(*products);
+    const std::vector<uint32_t> listed = store.viewRows();
+    std::vector<int> positionOf(store.rowCount(), 0);
     for (size_t i = 0; i < listed.size(); ++i)
         positionOf[listed[i]] = int(i) + 1;
     // Each listed product's group, with the group's texts from its first product.
     QHash<qlonglong, int> groupIndex;
-    lookups.groupOf.assign(store.rows.size(), -1);
-    for (uint32_t r = 0; r < store.rows.size(); ++r) {
+    lookups.groupOf.assign(store.rowCount(), -1);
+    for (uint32_t r = 0; r < store.rowCount(); ++r) {
         if (positionOf[r] == 0)
             continue;
         const qlonglong group = whole(store.value(r, lookups.groupId));
@@ -389,12 +341,11 @@ void clsSalesCatalogue::load(const QString& band, bool everyProduct)
     if (lookups.translate) {
         lookups.rows = std::make_shared<const CatalogueRows>(lookups.makeRows(store, listed));
     } else {
-        static KeptTexts<CatalogueRows> kept;
-        KeptTexts<CatalogueRows>::Stores stores{ado::RecordsetInternals::sharedStore(*products),
-                                                ado::RecordsetInternals::sharedStore(*prices),
-                                                ado::RecordsetInternals::sharedStore(*pick)};
-        if (const auto it = store.chapters.constFind(pf.indexOf(QStringLiteral("PG"))); it != store.chapters.constEnd())
-            stores.push_back(it->child);
+        static modCacheLookup::KeptForRows<CatalogueRows> kept;
+        modCacheLookup::KeptForRows<CatalogueRows>::Versions stores{
+            store.version(), ado::RecordsetRows(*prices).version(), ado::RecordsetRows(*pick).version()};
+        if (const auto groups = store.chapterRowsVersion(pf.indexOf(QStringLiteral("PG"))))
+            stores.push_back(*groups);
         QString key = band;
         for (const int c : lookups.columns)
             key += QLatin1Char(' ') + QString::number(c);
@@ -402,7 +353,7 @@ void clsSalesCatalogue::load(const QString& band, bool everyProduct)
                + QLatin1String(everyProduct ? " e" : "");
         lookups.rows = kept.get(stores, key, [&] { return lookups.makeRows(store, listed); });
     }
-    lookups.written.assign(store.rows.size(), 0);
+    lookups.written.assign(store.rowCount(), 0);
     // The positions of the pick groups' products by product group, in the
     // products' order (by product code within a group).
     QHash<qlonglong, std::vector<int>> byGroup;
@@ -496,7 +447,7 @@ void clsSalesCatalogue::load(const QString& band, bool everyProduct)
 void clsSalesCatalogue::writeRow(int Row, ado::Recordset& Products, Lookups& Lookups, ado::Recordset* PickGroup)
 {
     static const QString noPickGroup = QStringLiteral("-1");
-    const uint32_t product = ado::RecordsetInternals::currentRow(Products);
+    const uint32_t product = ado::RecordsetRows(Products).currentRow().value_or(~uint32_t(0));
     if (product >= Lookups.written.size() || Lookups.written[product] || Lookups.rows->cells[product].size() != 13)
         throw LdxError(LdxError::InvalidArgument, QStringLiteral("frmSalesOrders.WriteProductsAvailRow"),
                        QStringLiteral("The product is not one to list, or its row is written already."));

@@ -3,11 +3,15 @@
 #include "core/modCacheLookup.h"
 #include "core/modGetRS.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -157,6 +161,46 @@ TEST_P(CacheLookupSavedRows, OnlySavedRowsOfTheValueCount)
     }
     rows->CancelBatch();
     EXPECT_TRUE(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+}
+
+// The rows seen are others after any change made through any view of them:
+// a value, the originals read again from the database, a status.
+TEST_P(CacheLookupSavedRows, AnyChangeThroughAnyViewMakesTheRowsOthers)
+{
+    coretest::CoreDatabase s(GetParam());
+    ado::Recordset& view = modCacheLookup::LookupRows(QStringLiteral("Products"));
+    ado::RecordsetPtr rows = modCacheLookup::Rows(QStringLiteral("Products"));
+    std::unique_ptr<ado::Connection> other = s.openOther();
+    modCacheLookup::RowsSeen seen;
+    modCacheLookup::SameRowsAsSeen(view, seen);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a value",
+         [&] {
+             ASSERT_TRUE(modCacheLookup::FindEquals(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
+             rows->Fields(QStringLiteral("Product_Name")).setValue(QStringLiteral("Mine"));
+             rows->Update();
+         }},
+        {"the originals",
+         [&] {
+             other->Execute(QStringLiteral("UPDATE KVN.Products SET Product_Name = 'Theirs' "
+                                           "WHERE Company = '001' AND Product_Code = 'PAP-A4-80'"));
+             rows->Resync(ado::adAffectCurrent, ado::adResyncUnderlyingValues);
+             EXPECT_EQ(rows->Fields(QStringLiteral("Product_Name")).Value().toString(), u"Mine");
+             EXPECT_EQ(rows->Fields(QStringLiteral("Product_Name")).UnderlyingValue().toString(), u"Theirs");
+         }},
+        {"a status", [&] { rows->Delete(); }},
+        {"a batch cancelled", [&] { rows->CancelBatch(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(modCacheLookup::SameRowsAsSeen(view, seen));
+        step.change();
+        EXPECT_FALSE(modCacheLookup::SameRowsAsSeen(view, seen));
+    }
+    EXPECT_TRUE(modCacheLookup::SameRowsAsSeen(view, seen));
 }
 
 // A key whose shape relates to other keys' rows has them loaded first, in

@@ -6,7 +6,7 @@
 #include "core/modLDXSettings.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -138,7 +138,7 @@ TEST_P(CoreRecordsetCache, HitsClonesRequeryAndTheirTraceLines)
     ado::RecordsetPtr a = modGetRS::GetRS(QStringLiteral("Control"));
     ado::RecordsetPtr b = modGetRS::GetRS(QStringLiteral("control"));
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(ado::RecordsetInternals::sharedStore(*a), ado::RecordsetInternals::sharedStore(*b)) << "one cached row store";
+    EXPECT_EQ(ado::RecordsetRows(*a).id(), ado::RecordsetRows(*b).id()) << "one cached row store";
     EXPECT_TRUE(modGetRS::ShapeCommandForKey(QStringLiteral("Control")).contains(QStringLiteral("} as chapControl")));
     // A filter on one clone does not reach the next caller; an edit does.
     a->setFilter(QStringLiteral("Company = 'XXX'"));
@@ -170,7 +170,7 @@ TEST_P(CoreRecordsetCache, TheLookupViewIsKeptWithTheEntryAndFollowsItsRows)
     ado::Recordset& view = modGetRS::LookupRS(QStringLiteral("Control"));
     EXPECT_EQ(&modGetRS::LookupRS(QStringLiteral("control")), &view);
     ado::RecordsetPtr clone = modGetRS::GetRS(QStringLiteral("Control"));
-    EXPECT_EQ(ado::RecordsetInternals::sharedStore(*clone), ado::RecordsetInternals::sharedStore(view));
+    EXPECT_EQ(ado::RecordsetRows(*clone).id(), ado::RecordsetRows(view).id());
     clone->Fields(QStringLiteral("PAYMENT_TERMS_LITERAL")).setValue(QStringLiteral("edited"));
     clone->Update();
     view.MoveFirst();
@@ -212,7 +212,7 @@ TEST_P(CoreRecordsetCache, AKeyInAnyCaseNamesOneEntry)
         EXPECT_EQ(&modGetRS::LookupRS(c.key), &view) << c.key.toStdString();
         ado::RecordsetPtr clone = modGetRS::GetRS(c.key);
         ASSERT_TRUE(clone) << c.key.toStdString();
-        EXPECT_EQ(ado::RecordsetInternals::sharedStore(*clone), ado::RecordsetInternals::sharedStore(view)) << c.key.toStdString();
+        EXPECT_EQ(ado::RecordsetRows(*clone).id(), ado::RecordsetRows(view).id()) << c.key.toStdString();
     }
     EXPECT_EQ(s.traceLines().filter(QStringLiteral("GetRS (DBAccess)    - Appl")).size(), 1);
 }

@@ -6,10 +6,9 @@
 
 #include "controls/widgets/ZqControlBase.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/ado/RecordsetInternals.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
-#include "platform/base/VariantNull.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsCharTranslation.h"
 #include "services/clsDatabase.h"
@@ -20,11 +19,10 @@
 
 #include <QLocale>
 #include <QMetaMethod>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 using modBoundControls::Kind;
 using M = modBoundControls::Member;
@@ -76,28 +74,13 @@ const QVariant& noValue()
     return null;
 }
 
-// Whether the text is the whole number as QString::number writes it.
-bool isNumberText(const QString& text, qlonglong n)
-{
-    char16_t digits[24];
-    int at = 24;
-    qulonglong rest = n < 0 ? 0 - qulonglong(n) : qulonglong(n);
-    do {
-        digits[--at] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (n < 0)
-        digits[--at] = u'-';
-    return QStringView(text) == QStringView(digits + at, 24 - at);
-}
-
 // A control's value that needs no redisplay: both without a value, the
 // same value of the same type, or the same whole number (a list's key
 // column may hold it as text or in an integer of another width).
 bool sameShownValue(const QVariant& shown, const QVariant& value)
 {
-    const bool noShown = VariantIsNull(shown);
-    const bool noValue = VariantIsNull(value);
+    const bool noShown = shown.isNull();
+    const bool noValue = value.isNull();
     if (noShown || noValue)
         return noShown && noValue;
     if (shown.metaType() == value.metaType())
@@ -106,8 +89,7 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
         return false;
     if (isWholeNumber(shown))
         return shown.toLongLong() == value.toLongLong();
-    return shown.metaType().id() == QMetaType::QString
-           && isNumberText(*static_cast<const QString*>(shown.constData()), value.toLongLong());
+    return shown.metaType().id() == QMetaType::QString && shown.toString() == QString::number(value.toLongLong());
 }
 
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
@@ -216,7 +198,7 @@ QString DataBindingSource::errorSource(const char* operation) const
 
 const ado::FieldInfo& DataBindingSource::Info(int i) const
 {
-    return ado::RecordsetInternals::store(*m_rs).fields[size_t(i)];
+    return ado::RecordsetRows(*m_rs).field(i);
 }
 
 // ---- setting the recordset and finding the controls ------------------------
@@ -285,9 +267,7 @@ void DataBindingSource::EnumerateBoundControls()
                 continue;
         }
         const Kind kind = bc::KindOf(c);
-        m_bound.push_back({c, int(kind), nullptr});
-        if (kind == Kind::TextBox && qobject_cast<QPlainTextEdit*>(c))
-            m_bound.back().kept = std::make_unique<KeptText>();
+        m_bound.push_back({c, int(kind)});
         const int16_t k = int16_t(m_bound.size());
         const QString name = ResolveFieldName(m_sourceCount >= 2 ? dataField.mid(prefix.size()) : dataField);
         auto& fields = m_rs->Fields();
@@ -352,13 +332,8 @@ void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, Rea
 
 bool DataBindingSource::FieldsSeen::sameAs(const ado::Recordset& rs)
 {
-    const ado::RowStore& rows = ado::RecordsetInternals::store(rs);
-    if (&rows == at && rows.fieldCount() == count && !store.expired())
-        return true;
-    store = ado::RecordsetInternals::sharedStore(rs);
-    at = &rows;
-    count = rows.fieldCount();
-    return false;
+    const uint64_t now = ado::RecordsetRows(rs).fieldsVersion();
+    return std::exchange(fields, now) == now;
 }
 
 bool DataBindingSource::SaveHandlerTakes(int i)
@@ -369,12 +344,17 @@ bool DataBindingSource::SaveHandlerTakes(int i)
         return true;
     // Looked up again only for another set of fields.
     if (!m_saveTakesFields.sameAs(*m_rs)) {
-        const ado::RowStore& rows = ado::RecordsetInternals::store(*m_rs);
-        m_saveTakes.assign(rows.fields.size(), 0);
-        for (size_t k = 0; k < rows.fields.size(); ++k)
-            m_saveTakes[k] = m_saveFields.contains(rows.fields[k].name, Qt::CaseInsensitive);
+        const ado::RecordsetRows rows(*m_rs);
+        m_saveTakes.assign(size_t(rows.fieldCount()), 0);
+        for (int k = 0; k < rows.fieldCount(); ++k)
+            m_saveTakes[size_t(k)] = m_saveFields.contains(rows.field(k).name, Qt::CaseInsensitive);
     }
-    return i >= 0 && size_t(i) < m_saveTakes.size() && m_saveTakes[size_t(i)];
+    const bool takes = i >= 0 && size_t(i) < m_saveTakes.size() && m_saveTakes[size_t(i)];
+    checkmode::same("DataBindingSource::SaveHandlerTakes", takes, [&] {
+        const ado::RecordsetRows rows(*m_rs);
+        return i >= 0 && i < rows.fieldCount() && m_saveFields.contains(rows.field(i).name, Qt::CaseInsensitive);
+    });
+    return takes;
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)
@@ -430,12 +410,11 @@ DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
     if (!m_outer || !m_source.m_rs)
         return;
     // Without a current row the fields are read (and raise) one by one.
-    try {
-        m_source.m_passRow = ado::RecordsetInternals::currentRow(*m_source.m_rs);
-        m_source.m_passStore = &ado::RecordsetInternals::store(*m_source.m_rs);
-    } catch (const LdxError&) {
-        m_source.m_passStore = nullptr;
-    }
+    const ado::RecordsetRows rows(*m_source.m_rs);
+    if (const std::optional<uint32_t> row = rows.currentRow())
+        m_source.m_passRow = PassRow{*row, rows.version()};
+    else
+        m_source.m_passRow.reset();
 }
 
 DataBindingSource::FieldPass::~FieldPass()
@@ -444,13 +423,22 @@ DataBindingSource::FieldPass::~FieldPass()
     if (m_translation)
         m_source.m_passTranslates = -1;
     if (m_outer)
-        m_source.m_passStore = nullptr;
+        m_source.m_passRow.reset();
 }
 
 QVariant DataBindingSource::FieldValue(int i) const
 {
-    if (m_passStore && m_passStore->fields[size_t(i)].type != ado::adChapter)
-        return m_passStore->value(m_passRow, i);
+    // The pass's row while the rows are as they were when it began (a
+    // handler may have changed or read them again through a clone).
+    if (m_passRow) {
+        const ado::RecordsetRows rows(*m_rs);
+        if (rows.version() == m_passRow->version && i < rows.fieldCount() && rows.field(i).type != ado::adChapter) {
+            QVariant value = rows.value(m_passRow->row, i);
+            checkmode::sameValue("DataBindingSource::FieldValue", value, [&] { return m_rs->Fields(i).Value(); });
+            return value;
+        }
+        m_passRow.reset();
+    }
     return m_rs->Fields(i).Value();
 }
 
@@ -468,7 +456,7 @@ void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savi
 void DataBindingSource::onMoveComplete(int)
 {
     // Another row may be current now.
-    m_passStore = nullptr;
+    m_passRow.reset();
     if (m_quietMoves)
         return;
     const bool ok = DisplayRecord();
@@ -507,9 +495,16 @@ bool DataBindingSource::DisplayRecord(bool changedOnly)
         }
     }
     const FieldPass pass(*this);
-    const int n = m_rs->Fields().Count();
-    for (int i = 0; i < n; ++i)
+    const ado::RecordsetRows rows(*m_rs);
+    const int n = rows.fieldCount();
+    const ado::RecordsetRows::Version shown = rows.version();
+    for (int i = 0; i < n; ++i) {
+        // A handler may have read the rows again (through a clone): the
+        // display stops once the fields or the current row are gone.
+        if (!(rows.version() == shown) && (rows.version().fields != shown.fields || !CurrentRecordValid()))
+            return false;
         DisplayField(i, changedOnly);
+    }
     return true;
 }
 
@@ -542,7 +537,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                 && bc::IntValue(c, kind, M::MaxLength) == 0)
                 bc::Set(c, kind, M::MaxLength, Info(i).definedSize);
             const QString text = trimRight(modDatabase::NullToString(value));
-            if (!changedOnly || ShownText(i, c, kind) != text)
+            if (!changedOnly || bc::Text(c, kind) != text)
                 setShown(M::Text, text);
             break;
         }
@@ -659,30 +654,6 @@ void DataBindingSource::ClearControls()
 
 // ---- reading the controls --------------------------------------------------
 
-const QString& DataBindingSource::KeptText::read(QPlainTextEdit& box)
-{
-    QTextDocument* doc = box.document();
-    if (doc != document) {
-        QObject::disconnect(watch);
-        document = doc;
-        watch = QObject::connect(doc, &QTextDocument::contentsChanged, [this] { ++changes; });
-        readAt = ~uint64_t(0);
-    }
-    if (readAt != changes) {
-        text = box.toPlainText();
-        readAt = changes;
-    }
-    return text;
-}
-
-QString DataBindingSource::ShownText(int i, QObject* c, Kind kind)
-{
-    const int k = ControlIndexOfField(i);
-    if (KeptText* kept = k > 0 ? m_bound[size_t(k - 1)].kept.get() : nullptr)
-        return kept->read(*static_cast<QPlainTextEdit*>(c));
-    return bc::Text(c, kind);
-}
-
 void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
 {
     const ado::FieldInfo& info = Info(i);
@@ -695,7 +666,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
         case Kind::LDXProdCode:
         case Kind::KVNProdCode:
         case Kind::TextBox: {
-            const QString text = trimRight(ShownText(i, c, kind));
+            const QString text = trimRight(bc::Text(c, kind));
             // A number field cannot hold empty text: blank is no value.
             if (text.isEmpty() && ((attributes & ado::adFldIsNullable) || modDatabase::IsNumericFieldType(type)))
                 value = noValue();
@@ -784,7 +755,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     // Two values of one type: the comparison ValuesMatch makes, without
     // copying them.
     if (fromControl.isValid() && fromControl.metaType() == stored.metaType()) {
-        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
         if (noValue || noStored)
             return noValue && noStored;
         return ado::EqualOfOneType(fromControl, stored);
@@ -796,7 +767,7 @@ bool DataBindingSource::SameValue(int i, const QVariant& fromControl, const QVar
     if ((storedType == QMetaType::Int || storedType == QMetaType::LongLong)
         && fromControl.metaType() == QMetaType::fromType<Money>())
     {
-        const bool noValue = VariantIsNull(fromControl), noStored = VariantIsNull(stored);
+        const bool noValue = fromControl.isNull(), noStored = stored.isNull();
         if (noValue || noStored)
             return noValue && noStored;
         const int64_t raw = static_cast<const Money*>(fromControl.constData())->raw();
@@ -817,45 +788,47 @@ QVariant DataBindingSource::ComparisonValue(int i) const
     return FieldValue(i);
 }
 
+QVariant DataBindingSource::NewRowInitialValue(int i)
+{
+    ado::Field& f = m_rs->Fields(i);
+    QVariant initial = f.OriginalValue();
+    if (modDatabase::IsEmpty(initial))
+        initial = modDatabase::Null();
+    Translate(initial, f.Type(), false);
+    NotifyRead(f.Name(), initial, RDR_AddNewData);
+    QObject* c = ControlOfField(i);
+    const Kind kind = c ? kindOf(KindOfField(i)) : Kind::None;
+    if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
+        && !modDatabase::IsNumericFieldType(f.Type()))
+        initial = QString();
+    if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
+        initial = UncheckedValue(f.Type());
+    bool ignored = false;
+    NotifySave(i, f.Name(), initial, ignored);
+    Translate(initial, f.Type(), true);
+    return initial;
+}
+
 bool DataBindingSource::DataChanged()
 {
     if (!CurrentRecordValid())
         return false;
     const FieldPass pass(*this);
     const int n = m_rs->Fields().Count();
-    if (m_rs->EditMode() != ado::adEditAdd) {
-        for (int i = 0; i < n; ++i) {
-            if (!BoundControlEditable(int16_t(i)))
-                continue;
-            bool cancel = false;
-            if (!SameValue(i, GetValueToSave(i, cancel), ComparisonValue(i)))
-                return true;
-        }
-        return false;
-    }
+    const bool adding = m_rs->EditMode() == ado::adEditAdd;
     for (int i = 0; i < n; ++i) {
         if (!BoundControlEditable(int16_t(i)))
             continue;
-        ado::Field& f = m_rs->Fields(i);
         bool cancel = false;
         QVariant current = GetValueToSave(i, cancel);
+        if (!adding) {
+            if (!SameValue(i, current, ComparisonValue(i)))
+                return true;
+            continue;
+        }
         if (modDatabase::IsEmpty(current))
             current = modDatabase::Null();
-        QVariant initial = f.OriginalValue();
-        if (modDatabase::IsEmpty(initial))
-            initial = modDatabase::Null();
-        Translate(initial, f.Type(), false);
-        NotifyRead(f.Name(), initial, RDR_AddNewData);
-        const Kind kind = kindOf(KindOfField(i));
-        if (bc::IsTextLike(kind) && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
-            && !modDatabase::IsNumericFieldType(f.Type()))
-            initial = QString();
-        if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
-            initial = UncheckedValue(f.Type());
-        bool ignored = false;
-        NotifySave(i, f.Name(), initial, ignored);
-        Translate(initial, f.Type(), true);
-        if (!SameValue(i, current, initial))
+        if (!SameValue(i, current, NewRowInitialValue(i)))
             return true;
     }
     return false;
@@ -872,24 +845,13 @@ bool DataBindingSource::DataFieldChanged(const QString& DataField, QVariant* Fie
         ++i;
     if (i == n)
         return false;
-    ado::Field& f = m_rs->Fields(i);
     bool cancel = false;
     QVariant current = GetValueToSave(i, cancel);
     QVariant initial;
     if (m_rs->EditMode() == ado::adEditAdd) {
         if (modDatabase::IsEmpty(current))
             current = modDatabase::Null();
-        initial = f.OriginalValue();
-        if (modDatabase::IsEmpty(initial))
-            initial = modDatabase::Null();
-        QObject* c = ControlOfField(i);
-        if (c && kindOf(KindOfField(i)) == Kind::TextBox
-            && modDatabase::IsNull(initial) && !(f.Attributes() & ado::adFldIsNullable)
-            && !modDatabase::IsNumericFieldType(f.Type()))
-            initial = QString();
-        const Kind kind = c ? kindOf(KindOfField(i)) : Kind::None;
-        if ((kind == Kind::ZqCheckBox || kind == Kind::CheckBox) && modDatabase::IsNull(initial))
-            initial = UncheckedValue(f.Type());
+        initial = NewRowInitialValue(i);
     } else {
         initial = ComparisonValue(i);
     }

@@ -2,6 +2,7 @@
 
 #include "controls/binding/modBoundControls.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetRows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,14 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QPlainTextEdit;
-class QTextDocument;
 class QWidget;
-namespace ado {
-struct FieldInfo;
-}
 
 enum ZqDataEditModes : int32_t { ZqDataViewOnly = 0, ZqDataEditing = 1, ZqDataAdding = 2 };
 enum EnumRetrieveDataReasons : int { RDR_DisplayData = 0, RDR_AddNewData = 1 };
@@ -118,39 +115,19 @@ signals:
     void RecordMove(bool RecordIsValid);
 
 private:
-    // A multi-line box's text as last read, kept while its document reports
-    // no change (the document's signals, which the box itself relies on,
-    // not the box's own).
-    struct KeptText {
-        KeptText() = default;
-        KeptText(const KeptText&) = delete;
-        KeptText& operator=(const KeptText&) = delete;
-        ~KeptText() { QObject::disconnect(watch); }
-        const QString& read(QPlainTextEdit& box);
-
-    private:
-        QPointer<QTextDocument> document;
-        QMetaObject::Connection watch;
-        uint64_t changes = 0;
-        uint64_t readAt = ~uint64_t(0);
-        QString text;
-    };
     // The fields of the rows last looked at, told again without a lookup.
     struct FieldsSeen {
-        // Whether rs has those fields still (the same rows alive at the same
-        // place); they are rs's from then on.
+        // Whether rs has those fields still (the fields' version is the one
+        // seen); they are rs's from then on.
         bool sameAs(const ado::Recordset& rs);
         void forget() { *this = {}; }
 
     private:
-        std::weak_ptr<ado::RowStore> store;
-        const ado::RowStore* at = nullptr;
-        int count = -1;
+        uint64_t fields = 0;
     };
     struct Bound {
         QPointer<QObject> control;
         int kind = 0;
-        std::unique_ptr<KeptText> kept; // multi-line boxes
     };
     // Display side (DataBindingSource.cpp).
     void EnumerateBoundControls();
@@ -170,8 +147,11 @@ private:
     }
     // The same into value, which holds nothing when called.
     void ReadValueToSave(int i, bool& cancel, QVariant& value);
-    // The text a text-like control serving field i shows.
-    QString ShownText(int i, QObject* c, modBoundControls::Kind kind);
+    // The initial value of field i of the row being added, as change
+    // detection compares it with the control's (DataChanged and
+    // DataFieldChanged alike): the field's original value, read and saved
+    // as a shown value is (with the events and the translation).
+    QVariant NewRowInitialValue(int i);
     // Translates the value in place (numbers and values of a connection
     // without translation stay as they are).
     void Translate(QVariant& value, int fieldType, bool savingToDB) const
@@ -188,7 +168,8 @@ private:
     bool PassTranslates() const;
     // One pass over the fields: the translation check is asked once (unless
     // an enclosing save holds it), and the current row is found once and its
-    // values read from the row store (until a move of the recordset).
+    // values read from the rows (until a move of the recordset, or while the
+    // rows' version stays the one the pass began with).
     struct FieldPass {
         explicit FieldPass(const DataBindingSource& source);
         ~FieldPass();
@@ -261,8 +242,11 @@ private:
     // Passes begun and not yet ended.
     mutable int m_passDepth = 0;
     // The current row of the pass (null: read through the field).
-    mutable const ado::RowStore* m_passStore = nullptr;
-    mutable uint32_t m_passRow = 0;
+    struct PassRow {
+        uint32_t row = 0;
+        ado::RecordsetRows::Version version;
+    };
+    mutable std::optional<PassRow> m_passRow;
     // The updated-by and updated-at fields (-1: none) of the rows last stamped.
     FieldsSeen m_stampFields;
     int m_updatedByField = -1;

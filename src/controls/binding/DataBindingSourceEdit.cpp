@@ -3,7 +3,7 @@
 // cancelling, deleting and refreshing.
 #include "controls/binding/DataBindingSource.h"
 
-#include "platform/ado/RecordsetInternals.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsZqUser.h"
@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -40,14 +42,16 @@ bool isUpdatedAt(const QString& name) { return isStampField(name, u"UPDATED_AT",
 template <class F>
 bool forEachRowValue(ado::Recordset& rs, F&& f)
 {
-    const ado::RowStore& store = ado::RecordsetInternals::store(rs);
+    const ado::RecordsetRows rows(rs);
     std::optional<uint32_t> row;
-    for (int i = 0; i < store.fieldCount(); ++i) {
-        if (store.fields[size_t(i)].type == ado::adChapter)
+    for (int i = 0; i < rows.fieldCount(); ++i) {
+        if (rows.field(i).type == ado::adChapter)
             continue;
         if (!row)
-            row = ado::RecordsetInternals::currentRow(rs); // raises as a field's value does
-        if (!f(store.value(*row, i)))
+            row = rows.currentRow();
+        if (!row)
+            return f(rs.Fields(i).Value()); // raises as a field's value does
+        if (!f(rows.value(*row, i)))
             return false;
     }
     return true;
@@ -59,7 +63,7 @@ QVariantList currentRowState(ado::Recordset& rs)
     QVariantList state;
     if (rs.BOF() || rs.Eof())
         return state;
-    state.reserve(ado::RecordsetInternals::store(rs).fieldCount() + 1);
+    state.reserve(rs.Fields().Count() + 1);
     state << rs.Status();
     forEachRowValue(rs, [&state](const QVariant& v) {
         state << v;
@@ -204,16 +208,21 @@ bool DataBindingSource::ValidateParentForm()
 void DataBindingSource::StampUpdated()
 {
     // The stamp fields are looked up again only for another set of fields.
-    if (!m_stampFields.sameAs(*m_rs)) {
-        m_updatedByField = m_updatedAtField = -1;
-        for (int i = m_rs->Fields().Count() - 1; i >= 0 && (m_updatedByField < 0 || m_updatedAtField < 0); --i) {
+    const auto lookUp = [this] {
+        std::pair<int, int> found{-1, -1}; // updated by, updated at
+        for (int i = m_rs->Fields().Count() - 1; i >= 0 && (found.first < 0 || found.second < 0); --i) {
             const QString name = m_rs->Fields(i).Name();
-            if (m_updatedByField < 0 && isUpdatedBy(name))
-                m_updatedByField = i;
-            else if (m_updatedAtField < 0 && isUpdatedAt(name))
-                m_updatedAtField = i;
+            if (found.first < 0 && isUpdatedBy(name))
+                found.first = i;
+            else if (found.second < 0 && isUpdatedAt(name))
+                found.second = i;
         }
-    }
+        return found;
+    };
+    if (!m_stampFields.sameAs(*m_rs))
+        std::tie(m_updatedByField, m_updatedAtField) = lookUp();
+    else
+        checkmode::same("DataBindingSource stamp fields", std::pair(m_updatedByField, m_updatedAtField), lookUp);
     // Written in the order of the walk from the last field to the first.
     const int first = std::max(m_updatedByField, m_updatedAtField), second = std::min(m_updatedByField, m_updatedAtField);
     for (int i : {first, second}) {
@@ -402,7 +411,7 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
     // The row as it was: no move to it again. The entries show it already
     // in view mode; while editing, those that differ from it are set again.
     if (!before.isEmpty() && sameRowState(*m_rs, before)) {
-        m_passStore = nullptr;
+        m_passRow.reset();
         emit RecordMove(m_editMode == ZqDataViewOnly || DisplayRecord(true));
         return {};
     }

@@ -3,10 +3,9 @@
 #include "controls/widgets/ZqControlBase.h"
 
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
-#include "platform/base/VariantNull.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsCharTranslation.h"
@@ -30,7 +29,7 @@ struct BusyPointer {
     ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-bool isNullOrEmpty(const QVariant& v) { return VariantIsNull(v); }
+bool isNullOrEmpty(const QVariant& v) { return v.isNull(); }
 
 bool filterIsNone(const QVariant& v)
 {
@@ -379,9 +378,11 @@ void ZqDropdownCore::rebindCommon()
     } else {
         // The columns a bound grid would show: the list's fields in order.
         m_layout.clear();
-        if (m_rsList->State() & adStateOpen)
-            for (const FieldInfo& f : ado::RecordsetInternals::store(*m_rsList).fields)
-                m_layout.push_back({f.name, false});
+        if (m_rsList->State() & adStateOpen) {
+            const ado::RecordsetRows rows(*m_rsList);
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                m_layout.push_back({rows.field(c).name, false});
+        }
         m_listRow = -1;
     }
     m_firstVisible = -1;
@@ -450,8 +451,7 @@ int ZqDropdownCore::BoundColumnIndex() const
     if (m_boundColumn.isEmpty())
         return FirstVisibleColumn();
     BoundAt& at = m_boundAt;
-    if (at.index >= 0 && at.column.constData() == m_boundColumn.constData() && at.index < listCols()
-        && listColKey(at.index).constData() == at.key.constData())
+    if (at.index >= 0 && at.index < listCols() && at.column == m_boundColumn && listColKey(at.index) == at.key)
         return at.index;
     const int i = ColumnIndexOf(m_boundColumn);
     if (i >= 0)
@@ -555,21 +555,22 @@ const QVariant* ZqDropdownCore::keptColValue(int c) const
     if (!m_rsBound || size_t(c) >= m_fieldAt.size())
         return nullptr;
     const FieldAt& at = m_fieldAt[size_t(c)];
-    if (!at.store || c >= listCols() || listColKey(c).constData() != at.key.constData())
+    if (!at.kept || c >= listCols() || listColKey(c) != at.key)
         return nullptr;
-    // The row first: it tells that the recordset has its store (the kept
-    // one is compared by address before it is read).
-    const std::optional<uint32_t> row = ado::RecordsetInternals::heldCurrentRow(*m_rsBound);
-    if (!row || *row != at.row || &ado::RecordsetInternals::store(*m_rsBound) != at.store
-        || !(at.store->version() == at.version) || translationOn())
+    const ado::RecordsetRows rows(*m_rsBound);
+    const std::optional<uint32_t> row = rows.heldCurrentRow();
+    if (!row || *row != at.row || !(rows.version() == at.version) || translationOn())
         return nullptr;
     return &at.value;
 }
 
 QVariant ZqDropdownCore::colValueAt(int c) const
 {
-    if (const QVariant* kept = keptColValue(c))
+    if (const QVariant* kept = keptColValue(c)) {
+        checkmode::sameValue("ZqDropdownCore kept column value", *kept,
+                             [&] { return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false); });
         return *kept;
+    }
     if (c >= listCols())
         return ColValue(QString::number(c));
     if (!m_rsBound || m_rsBound->BOFOrEOF())
@@ -579,34 +580,34 @@ QVariant ZqDropdownCore::colValueAt(int c) const
     if (size_t(c) >= m_fieldAt.size())
         m_fieldAt.resize(size_t(c) + 1);
     FieldAt& at = m_fieldAt[size_t(c)];
-    // The field of the same key in rows with the same field names, read
-    // from the row store (a chapter through its field).
-    const ado::RowStore& store = ado::RecordsetInternals::store(*m_rsBound);
+    // The field of the same key in rows with the same fields, read from the
+    // rows (a chapter through its field).
+    const ado::RecordsetRows rows(*m_rsBound);
     int index = at.index;
-    if (index < 0 || at.key.constData() != key.constData() || index >= store.fieldCount()
-        || store.fields[size_t(index)].name.constData() != at.name.constData())
-    {
+    if (index < 0 || at.fields != rows.fieldsVersion() || at.key != key) {
         index = fields.indexOf(key);
         if (index < 0)
             return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
         // Another field: no value kept for it yet.
         at = FieldAt{};
         at.key = key;
-        at.name = store.fields[size_t(index)].name;
+        at.fields = rows.fieldsVersion();
         at.index = index;
     }
-    if (store.fields[size_t(index)].type == ado::adChapter) {
-        at.store = nullptr;
+    const std::optional<uint32_t> row = rows.field(index).type == ado::adChapter ? std::nullopt : rows.currentRow();
+    if (!row) {
+        at.kept = false;
         return translateValue(fields.Item(index).Value(), false);
     }
-    const uint32_t row = ado::RecordsetInternals::currentRow(*m_rsBound);
-    QVariant value = translateValue(store.value(row, index), false);
+    QVariant value = translateValue(rows.value(*row, index), false);
+    checkmode::sameValue("ZqDropdownCore column by field position", value,
+                         [&] { return translateValue(fields.Item(key).Value(), false); });
     if (translationOn()) {
-        at.store = nullptr;
+        at.kept = false;
     } else {
-        at.store = &store;
-        at.version = store.version();
-        at.row = row;
+        at.kept = true;
+        at.version = rows.version();
+        at.row = *row;
         at.value = value;
     }
     return value;
@@ -681,7 +682,7 @@ bool ZqDropdownCore::findBoundRow(const QString& key, const QVariant& value)
     const int id = value.typeId();
     const bool whole = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
                        || id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
-    if (whole && ado::RecordsetInternals::store(*m_rsBound).columns[size_t(col)].kind() == ado::CellKind::Int) {
+    if (whole && ado::cellKindForType(type) == ado::CellKind::Int) {
         if (!field.Properties(QStringLiteral("Optimize")).toBool())
             field.setProperties(QStringLiteral("Optimize"), true);
         bool found = false;

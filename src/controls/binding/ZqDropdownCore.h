@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -190,9 +190,9 @@ protected:
     int m_maxItems = 25;
     int m_cursorCol = 0;
     mutable int m_firstVisible = -1;
-    // Lookups by name kept while the strings they were found by stay the
-    // same (a held copy pins a string, so an unchanged address is unchanged
-    // text): the bound column, and the list rows' field of each column.
+    // Lookups by name kept while the texts they were found by stay the
+    // same: the bound column, and the list rows' field of each column
+    // (while the rows' fields are the same).
     struct BoundAt {
         QString column, key;
         int index = -1;
@@ -202,10 +202,11 @@ protected:
     // kept while that row, the list's rows and the column's key stay the
     // same and nothing is translated.
     struct FieldAt {
-        QString key, name;
+        QString key;
+        uint64_t fields = 0;
         int index = -1;
-        const ado::RowStore* store = nullptr; // none: no value kept
-        ado::RowStore::Version version;
+        bool kept = false; // a value is kept
+        ado::RecordsetRows::Version version;
         uint32_t row = 0;
         QVariant value;
     };

@@ -10,6 +10,7 @@
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
 
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QCheckBox>
@@ -267,7 +268,9 @@ QVariant Get(QObject* control, Kind kind, Member member)
 {
     // This library's own controls first: they have none of the members readOther answers itself.
     QVariant v;
-    if (!readOwnControl(control, kind, member, v))
+    if (readOwnControl(control, kind, member, v))
+        checkmode::sameValue("modBoundControls::Get (own control)", v, [&] { return readProperty(control, member); });
+    else
         v = readOther(control, kind, member);
     if (!v.isValid() && (member == Member::Value || member == Member::BoundValue))
         v = modDatabase::Null();
@@ -328,10 +331,7 @@ void Set(QObject* control, Kind kind, Member member, const QVariant& value)
     if (kind == Kind::TextBox) {
         auto* box = static_cast<QLineEdit*>(control);
         if (member == Member::Text) {
-            // The same text again would only be laid out again.
-            const QString text = value.toString();
-            if (box->text() != text)
-                box->setText(text);
+            box->setText(value.toString());
         } else if (member == Member::MaxLength) {
             box->setMaxLength(value.toInt() > 0 ? value.toInt() : 32767);
         } else {

@@ -2,15 +2,13 @@
 
 // Constants of the data-access layer, with the numbers callers compare with.
 
-#include "platform/base/VariantNull.h"
-
 #include <QVariant>
 
 namespace ado {
 
 // Null as the layer hands it out (a typed null); an invalid QVariant is Empty.
 inline QVariant nullVariant() { return QVariant::fromValue(nullptr); }
-inline bool isNullValue(const QVariant& v) { return v.isValid() && VariantIsNull(v); }
+inline bool isNullValue(const QVariant& v) { return v.isValid() && v.isNull(); }
 
 enum DataTypeEnum {
     adEmpty = 0,

@@ -1,11 +1,14 @@
 #include "platform/ado/Connection.h"
 
+#include "platform/ado/ConnectionKept.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/ado/ProviderBase.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RowStore.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/ado/StatementCache.h"
+#include "platform/base/CheckMode.h"
+#include "platform/base/OwnedText.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -52,14 +55,13 @@ bool isDdl(const QString& sql)
 
 // A statement as sent to the back end with its hash, worked out once when
 // its rewrite is kept: the caches of prepared statements do not hash the
-// text again.
+// text again. The text is the kept rewrite's own.
 struct StatementKey {
     QString text;
     size_t hash = 0;
     friend bool operator==(const StatementKey& a, const StatementKey& b) noexcept
     {
-        return a.hash == b.hash && a.text.size() == b.text.size()
-               && (a.text.constData() == b.text.constData() || a.text == b.text);
+        return a.hash == b.hash && a.text == b.text;
     }
 };
 struct StatementKeyHash {
@@ -68,25 +70,21 @@ struct StatementKeyHash {
 
 size_t statementHash(const QString& sql) { return qHash(sql); }
 
-// Queries that return rows, per connection: those idle (prepared, finished)
-// by statement, and those out with a caller (by their driver result).
-// Connections may live on worker threads, hence the lock.
+// Queries that return rows: those idle (prepared, finished) by statement,
+// and those out with a caller (by their driver result).
 struct RowQueries {
     std::unordered_map<StatementKey, QSqlQuery, StatementKeyHash> idle;
     QHash<const QSqlResult*, StatementKey> out;
 };
 constexpr size_t MaxIdleQueries = 256;
 constexpr qsizetype MaxOutQueries = 1024;
-QMutex rowQueriesMutex;
-std::unordered_map<const Connection*, RowQueries> rowQueries;
 
 // SQLite statements kept on a connection's handle, the idle ones by text:
-// the last ones given back are found again by the identity of their text
-// (the same shared characters, which the entry keeps alive), without
-// hashing it; the others by the text itself.
+// the last ones given back are looked for among a few texts first, without
+// hashing; the others by a hash of the text.
 struct IdleSqliteStatements {
     struct Recent {
-        QString text;
+        QString text; // owned
         sqlite3_stmt* statement = nullptr;
     };
     std::array<Recent, 8> recent;
@@ -96,7 +94,7 @@ struct IdleSqliteStatements {
     sqlite3_stmt* take(const QString& sql)
     {
         for (Recent& r : recent)
-            if (r.statement && r.text.constData() == sql.constData() && r.text.size() == sql.size())
+            if (r.statement && r.text == sql)
                 return std::exchange(r.statement, nullptr);
         if (auto it = byText.find(sql); it != byText.end()) {
             sqlite3_stmt* statement = it->second;
@@ -109,8 +107,12 @@ struct IdleSqliteStatements {
     {
         Recent* slot = nullptr;
         for (Recent& r : recent) {
-            if (r.statement && r.text.constData() == sql.constData() && r.text.size() == sql.size()) {
-                sqlite3_finalize(statement); // a second copy is not kept
+            if (r.text == sql) {
+                if (r.statement) {
+                    sqlite3_finalize(statement); // a second copy is not kept
+                    return;
+                }
+                r.statement = statement; // back where it was taken from
                 return;
             }
             if (!slot && !r.statement)
@@ -125,7 +127,7 @@ struct IdleSqliteStatements {
             if (!byText.emplace(slot->text, slot->statement).second)
                 sqlite3_finalize(slot->statement);
         }
-        *slot = {sql, statement};
+        *slot = {ownedText(sql), statement};
     }
     void finalizeTexts()
     {
@@ -135,30 +137,15 @@ struct IdleSqliteStatements {
     }
     void finalizeAll()
     {
-        for (Recent& r : recent)
+        for (Recent& r : recent) {
             sqlite3_finalize(std::exchange(r.statement, nullptr));
+            r.text.clear();
+        }
         finalizeTexts();
     }
 };
-std::unordered_map<const Connection*, IdleSqliteStatements> sqliteStatements;
 
-// The fields of queries that return no rows, per connection, by the Qt
-// connection's name (new with every open) and the statement.
-std::unordered_map<const Connection*, std::unordered_map<QString, std::shared_ptr<const RowStore>>> emptyShapes;
-constexpr size_t MaxEmptyShapes = 256;
-
-void forgetRowQueries(const Connection* c)
-{
-    QMutexLocker lock(&rowQueriesMutex);
-    rowQueries.erase(c);
-    emptyShapes.erase(c);
-    if (auto it = sqliteStatements.find(c); it != sqliteStatements.end()) {
-        it->second.finalizeAll();
-        sqliteStatements.erase(it);
-    }
-}
-
-// How the transactions of each connection ended, by serial (0 open, 1
+// How the transactions of a connection ended, by serial (0 open, 1
 // committed, 2 rolled back, FailedOpen open after a failed statement); the
 // recent ones only.
 constexpr uint8_t FailedOpen = 3;
@@ -166,71 +153,152 @@ struct TransactionEnds {
     quint64 first = 1; // serial of ends.front()
     std::deque<uint8_t> ends;
 };
-QMutex endsMutex;
-std::unordered_map<const Connection*, TransactionEnds> transactionEnds;
 
-void noteTransactionBegun(const Connection* c, quint64 serial)
-{
-    noteTransactionEvent();
-    QMutexLocker lock(&endsMutex);
-    TransactionEnds& t = transactionEnds[c];
-    if (t.ends.empty())
-        t.first = serial;
-    t.ends.push_back(0);
-    if (t.ends.size() > 65536) {
-        t.ends.pop_front();
-        ++t.first;
-    }
-}
-
-void noteTransactionEnd(const Connection* c, quint64 serial, uint8_t how)
-{
-    noteTransactionEvent();
-    QMutexLocker lock(&endsMutex);
-    TransactionEnds& t = transactionEnds[c];
-    if (serial >= t.first && serial - t.first < t.ends.size())
-        t.ends[size_t(serial - t.first)] = how;
-}
-
-// Moves an idle query of the statement into `q`; false when there is none.
-bool takeRowQuery(const Connection* c, const StatementKey& sql, QSqlQuery& q)
-{
-    QMutexLocker lock(&rowQueriesMutex);
-    auto conn = rowQueries.find(c);
-    if (conn == rowQueries.end())
-        return false;
-    auto it = conn->second.idle.find(sql);
-    if (it == conn->second.idle.end())
-        return false;
-    q = std::move(it->second);
-    conn->second.idle.erase(it);
-    return true;
-}
-
-// Notes who holds the query; a statement that is not kept is forgotten.
-void handOut(const Connection* c, const QSqlQuery& q, const StatementKey* sql)
-{
-    QMutexLocker lock(&rowQueriesMutex);
-    RowQueries& rq = rowQueries[c];
-    if (!sql) {
-        rq.out.remove(q.result());
-        return;
-    }
-    if (rq.out.size() >= MaxOutQueries)
-        rq.out.clear();
-    rq.out.insert(q.result(), *sql);
-}
+constexpr size_t MaxEmptyShapes = 256;
 
 } // namespace
+
+struct Connection::CachedRewrite {
+    RewrittenSql sql; // its texts owned
+    std::vector<size_t> hashes; // per statement, as the caches of prepared statements key it
+    std::vector<bool> ddl;      // per statement: it changes the schema
+};
+
+namespace {
+
+// The last few texts looked up in a cache, compared before the text is
+// hashed for the cache itself. Forgotten whenever its cache changes.
+template <class Value>
+class RecentTexts {
+public:
+    const Value* find(const QString& text) const
+    {
+        for (const Entry& e : m_entries)
+            if (e.used && e.text == text)
+                return &e.value;
+        return nullptr;
+    }
+    // key: the cache's own (owned) copy of the text.
+    void remember(const QString& key, Value value)
+    {
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e = {key, std::move(value), true};
+    }
+    void forget() { m_entries = {}; }
+
+private:
+    struct Entry {
+        QString text;
+        Value value{};
+        bool used = false;
+    };
+    std::array<Entry, 4> m_entries;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+// The rewrites, prepared statements and queries a connection keeps between
+// runs (their texts owned), and how its transactions ended.
+struct Connection::Caches {
+    struct Prepared {
+        QSqlQuery query;
+        bool ready = false; // false while the query is in use
+    };
+    QHash<QString, CachedRewrite> rewrite;
+    RecentTexts<const CachedRewrite*> recentRewrites;
+    std::unordered_map<StatementKey, Prepared, StatementKeyHash> prepared;
+    QHash<QString, std::shared_ptr<const StatementFields>> fields;
+    RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
+    // The query the transaction statements run on through Qt's driver.
+    std::optional<QSqlQuery> control;
+    // PostgreSQL: hashes of the selects without values run once, unprepared.
+    std::unordered_set<size_t> selectsSeen;
+    void clearFields()
+    {
+        fields.clear();
+        recentFields.forget();
+    }
+
+    // Reached from the statement cache's functions, which a recordset's
+    // asynchronous open may call on its own thread: under the lock.
+    QMutex mutex;
+    RowQueries rowQueries;
+    IdleSqliteStatements sqliteStatements;
+    // The fields of queries that return no rows, by statement.
+    std::unordered_map<QString, std::shared_ptr<const RowStore>> emptyShapes;
+    TransactionEnds transactionEnds;
+
+    // The queries and statements of the open connection go.
+    void forgetQueries()
+    {
+        QMutexLocker lock(&mutex);
+        rowQueries = {};
+        emptyShapes.clear();
+        sqliteStatements.finalizeAll();
+    }
+    void noteTransactionBegun(quint64 serial)
+    {
+        noteTransactionEvent();
+        QMutexLocker lock(&mutex);
+        TransactionEnds& t = transactionEnds;
+        if (t.ends.empty())
+            t.first = serial;
+        t.ends.push_back(0);
+        if (t.ends.size() > 65536) {
+            t.ends.pop_front();
+            ++t.first;
+        }
+    }
+    void noteTransactionEnd(quint64 serial, uint8_t how)
+    {
+        noteTransactionEvent();
+        QMutexLocker lock(&mutex);
+        TransactionEnds& t = transactionEnds;
+        if (serial >= t.first && serial - t.first < t.ends.size())
+            t.ends[size_t(serial - t.first)] = how;
+    }
+    // Moves an idle query of the statement into `q`; false when there is none.
+    bool takeRowQuery(const StatementKey& sql, QSqlQuery& q)
+    {
+        QMutexLocker lock(&mutex);
+        auto it = rowQueries.idle.find(sql);
+        if (it == rowQueries.idle.end())
+            return false;
+        q = std::move(it->second);
+        rowQueries.idle.erase(it);
+        return true;
+    }
+    // Notes who holds the query; a statement that is not kept is forgotten.
+    void handOut(const QSqlQuery& q, const StatementKey* sql)
+    {
+        QMutexLocker lock(&mutex);
+        RowQueries& rq = rowQueries;
+        if (!sql) {
+            rq.out.remove(q.result());
+            return;
+        }
+        if (rq.out.size() >= MaxOutQueries)
+            rq.out.clear();
+        rq.out.insert(q.result(), *sql);
+    }
+};
+
+struct CachesOf {
+    static Connection::Caches& of(const Connection& c) { return *c.m_caches; }
+};
 
 sqlite3_stmt* takeSqliteStatement(Connection& connection, const QString& sql)
 {
     {
-        QMutexLocker lock(&rowQueriesMutex);
-        auto conn = sqliteStatements.find(&connection);
-        if (conn != sqliteStatements.end())
-            if (sqlite3_stmt* statement = conn->second.take(sql))
-                return statement;
+        auto& c = CachesOf::of(connection);
+        QMutexLocker lock(&c.mutex);
+        if (sqlite3_stmt* statement = c.sqliteStatements.take(sql)) {
+            // Check mode: the kept statement is the text's own.
+            checkmode::same("SQLite statement cache", QString::fromUtf8(sqlite3_sql(statement)), [&] { return sql; });
+            return statement;
+        }
     }
     sqlite3_stmt* statement = nullptr;
     sqlite3* db = connection.sqliteHandle();
@@ -252,8 +320,9 @@ void giveBackSqliteStatement(Connection& connection, const QString& sql, sqlite3
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    QMutexLocker lock(&rowQueriesMutex);
-    sqliteStatements[&connection].put(sql, statement, MaxIdleQueries);
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
+    c.sqliteStatements.put(sql, statement, MaxIdleQueries);
 }
 
 bool neverReturnsRows(const QString& sql)
@@ -273,34 +342,30 @@ std::shared_ptr<const RowStore> keptEmptyShape(const Connection& connection, con
 {
     if (connection.State() != adStateOpen)
         return nullptr;
-    const QString key = connection.database().connectionName() + u'|' + sql;
-    QMutexLocker lock(&rowQueriesMutex);
-    const auto conn = emptyShapes.find(&connection);
-    if (conn == emptyShapes.end())
-        return nullptr;
-    const auto it = conn->second.find(key);
-    return it == conn->second.end() ? nullptr : it->second;
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
+    const auto it = c.emptyShapes.find(sql);
+    return it == c.emptyShapes.end() ? nullptr : it->second;
 }
 
 void keepEmptyShape(const Connection& connection, const QString& sql, std::shared_ptr<const RowStore> shape)
 {
     if (connection.State() != adStateOpen)
         return;
-    const QString key = connection.database().connectionName() + u'|' + sql;
-    QMutexLocker lock(&rowQueriesMutex);
-    auto& kept = emptyShapes[&connection];
-    if (kept.size() >= MaxEmptyShapes)
-        kept.clear();
-    kept[key] = std::move(shape);
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
+    if (c.emptyShapes.size() >= MaxEmptyShapes)
+        c.emptyShapes.clear();
+    c.emptyShapes[ownedText(sql)] = std::move(shape);
 }
 
 int transactionEnd(const Connection& connection, quint64 serial)
 {
-    QMutexLocker lock(&endsMutex);
-    const auto it = transactionEnds.find(&connection);
-    if (it == transactionEnds.end() || serial < it->second.first)
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
+    const TransactionEnds& t = c.transactionEnds;
+    if (serial < t.first)
         return 1;
-    const TransactionEnds& t = it->second;
     if (serial - t.first >= t.ends.size())
         return 0;
     const uint8_t end = t.ends[size_t(serial - t.first)];
@@ -311,24 +376,23 @@ bool transactionAborted(const Connection& connection)
 {
     if (connection.State() != adStateOpen || !connection.inTransaction() || connection.backend() != Backend::PostgreSQL)
         return false;
-    QMutexLocker lock(&endsMutex);
-    const auto it = transactionEnds.find(&connection);
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
+    const TransactionEnds& t = c.transactionEnds;
     const quint64 serial = connection.transactionSerial();
-    return it != transactionEnds.end() && serial >= it->second.first && serial - it->second.first < it->second.ends.size()
-           && it->second.ends[size_t(serial - it->second.first)] == FailedOpen;
+    return serial >= t.first && serial - t.first < t.ends.size() && t.ends[size_t(serial - t.first)] == FailedOpen;
 }
 
 void recycleQuery(Connection& connection, QSqlQuery&& query)
 {
     QSqlQuery q = std::move(query);
-    QMutexLocker lock(&rowQueriesMutex);
-    auto conn = rowQueries.find(&connection);
+    auto& c = CachesOf::of(connection);
+    QMutexLocker lock(&c.mutex);
     // Qt's PostgreSQL driver loses a statement's name once its rows were read
     // row by row: only one read in one piece is kept.
-    if (conn == rowQueries.end() || connection.State() != adStateOpen
-        || (connection.backend() != Backend::SQLite && q.isForwardOnly()))
+    if (connection.State() != adStateOpen || (connection.backend() != Backend::SQLite && q.isForwardOnly()))
         return;
-    RowQueries& rq = conn->second;
+    RowQueries& rq = c.rowQueries;
     auto out = rq.out.find(q.result());
     if (out == rq.out.end())
         return;
@@ -342,79 +406,21 @@ void recycleQuery(Connection& connection, QSqlQuery&& query)
     rq.idle.emplace(sql, std::move(q));
 }
 
-
-// The last few texts looked up in a cache, by identity: a text handed in
-// again (the same shared characters, which the entry keeps alive) is found
-// without hashing it. Forgotten whenever its cache changes.
-template <class Value>
-class RecentTexts {
-public:
-    const Value* find(const QString& text) const
-    {
-        for (const Entry& e : m_entries)
-            if (e.used && e.text.constData() == text.constData() && e.text.size() == text.size())
-                return &e.value;
-        return nullptr;
-    }
-    void remember(const QString& text, Value value)
-    {
-        Entry& e = m_entries[m_next];
-        m_next = (m_next + 1) % m_entries.size();
-        e = {text, std::move(value), true};
-    }
-    void forget() { m_entries = {}; }
-
-private:
-    struct Entry {
-        QString text;
-        Value value{};
-        bool used = false;
-    };
-    std::array<Entry, 4> m_entries;
-    size_t m_next = 0;
-};
-
-struct Connection::CachedRewrite {
-    RewrittenSql sql;
-    std::vector<size_t> hashes; // per statement, as the caches of prepared statements key it
-    std::vector<bool> ddl;      // per statement: it changes the schema
-};
-
-struct Connection::Caches {
-    struct Prepared {
-        QSqlQuery query;
-        bool ready = false; // false while the query is in use
-    };
-    QHash<QString, CachedRewrite> rewrite;
-    RecentTexts<const CachedRewrite*> recentRewrites;
-    std::unordered_map<StatementKey, Prepared, StatementKeyHash> prepared;
-    QHash<QString, std::shared_ptr<const StatementFields>> fields;
-    RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
-    // The query the transaction statements run on through Qt's driver.
-    std::optional<QSqlQuery> control;
-    // PostgreSQL: hashes of the selects without values run once, unprepared.
-    std::unordered_set<size_t> selectsSeen;
-    void clearFields()
-    {
-        fields.clear();
-        recentFields.forget();
-    }
-};
-
-Connection::Connection(QObject* parent) : QObject(parent), m_caches(std::make_unique<Caches>())
+Connection::Connection(QObject* parent)
+    : QObject(parent), m_caches(std::make_unique<Caches>()), m_kept(std::make_unique<Kept>())
 {
     qRegisterMetaType<ado::Error>();
 }
 
 Connection::~Connection()
 {
+    // A failure to close is told, not raised out of a destructor.
     try {
         Close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("ado::Connection: closing on destruction failed: %s", e.what());
     }
     noteTransactionEvent();
-    QMutexLocker lock(&endsMutex);
-    transactionEnds.erase(this);
 }
 
 QString Connection::ConnectionString() const
@@ -558,12 +564,13 @@ void Connection::Close()
         QSqlQuery q(database());
         q.exec(QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
-        noteTransactionEnd(this, m_transactionSerial, 2);
+        m_caches->noteTransactionEnd(m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
     m_caches->clearFields();
     m_caches->control.reset();
-    forgetRowQueries(this);
+    m_caches->forgetQueries();
+    m_kept->forgetOpen();
     releaseTransactionHooks(m_sqliteHandle);
     {
         QSqlDatabase db = database();
@@ -604,8 +611,14 @@ const RewrittenSql& Connection::rewrite(const QString& oracleSql)
 const Connection::CachedRewrite& Connection::cachedRewrite(const QString& oracleSql)
 {
     requireOpen("Connection.Execute");
+    // Check mode: a kept rewrite is the text's own.
+    const auto checked = [&](const CachedRewrite& kept) -> const CachedRewrite& {
+        checkmode::same("Connection rewrite cache", kept.sql.statements,
+                        [&] { return rewriteOracleSql(oracleSql, m_provider->dialect()).statements; });
+        return kept;
+    };
     if (const CachedRewrite* const* recent = m_caches->recentRewrites.find(oracleSql))
-        return **recent;
+        return checked(**recent);
     auto it = m_caches->rewrite.constFind(oracleSql);
     if (it == m_caches->rewrite.constEnd()) {
         // Statements with literal values rarely repeat: keep the cache bounded.
@@ -613,15 +626,18 @@ const Connection::CachedRewrite& Connection::cachedRewrite(const QString& oracle
             m_caches->rewrite.clear();
         CachedRewrite kept;
         kept.sql = rewriteOracleSql(oracleSql, m_provider->dialect());
-        for (const QString& statement : kept.sql.statements) {
+        for (QString& statement : kept.sql.statements) {
+            statement = ownedText(statement); // it may be the caller's text
             kept.hashes.push_back(statementHash(statement));
             kept.ddl.push_back(isDdl(statement));
         }
         // Adding may move the entries the recent texts point to.
         m_caches->recentRewrites.forget();
-        it = m_caches->rewrite.insert(oracleSql, std::move(kept));
+        it = m_caches->rewrite.insert(ownedText(oracleSql), std::move(kept));
+    } else {
+        checked(*it);
     }
-    m_caches->recentRewrites.remember(oracleSql, &*it);
+    m_caches->recentRewrites.remember(it.key(), &*it);
     return *it;
 }
 
@@ -640,7 +656,7 @@ LdxError Connection::providerError(const QSqlError& error, const QString& statem
     Q_UNUSED(statement);
     // On PostgreSQL a failed statement leaves its transaction only a rollback.
     if (m_inTransaction && m_backend == Backend::PostgreSQL)
-        noteTransactionEnd(this, m_transactionSerial, FailedOpen);
+        m_caches->noteTransactionEnd(m_transactionSerial, FailedOpen);
     m_errors.Clear();
     const Error e = m_provider ? m_provider->toError(error, Properties(QStringLiteral("User Id")),
                                                      Properties(QStringLiteral("Password")))
@@ -728,10 +744,12 @@ QSqlQuery Connection::runOne(const QString& sql, size_t hash, const QString& ori
             it->second.ready = false;
             reused = true;
         } else {
-            reused = takeRowQuery(this, key, query);
+            reused = m_caches->takeRowQuery(key, query);
         }
         if (!reused)
             prepareNew();
+        else
+            checkmode::same("Connection statement cache", query.lastQuery(), [&] { return sql; });
         if (!bindAndRun()) {
             // A kept statement may be stale (a schema changed elsewhere): it is
             // prepared again, unless a PostgreSQL transaction is now aborted.
@@ -747,7 +765,7 @@ QSqlQuery Connection::runOne(const QString& sql, size_t hash, const QString& ori
         // A query read in one piece that is not kept must not pass for a kept
         // one that had its result's place before.
         if (keep || !query.isForwardOnly())
-            handOut(this, query, keep ? &key : nullptr);
+            m_caches->handOut(query, keep ? &key : nullptr);
         return query;
     }
     *affected = query.numRowsAffected();
@@ -766,10 +784,11 @@ std::shared_ptr<const StatementFields> Connection::statementFields(const QString
 {
     if (const auto* recent = m_caches->recentFields.find(select))
         return *recent;
-    std::shared_ptr<const StatementFields> kept = m_caches->fields.value(select);
-    if (kept)
-        m_caches->recentFields.remember(select, kept);
-    return kept;
+    const auto it = m_caches->fields.constFind(select);
+    if (it == m_caches->fields.constEnd())
+        return nullptr;
+    m_caches->recentFields.remember(it.key(), it.value());
+    return it.value();
 }
 
 void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
@@ -778,7 +797,7 @@ void Connection::keepStatementFields(const QString& select, std::shared_ptr<cons
     if (m_caches->fields.size() >= 512)
         m_caches->clearFields();
     m_caches->recentFields.forget();
-    m_caches->fields.insert(select, std::move(fields));
+    m_caches->fields.insert(ownedText(select), std::move(fields));
 }
 
 namespace {
@@ -925,7 +944,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         if (kept->ddl[size_t(i)]) {
             m_caches->prepared.clear();
             m_caches->clearFields();
-            forgetRowQueries(this);
+            m_caches->forgetQueries();
         }
     }
     if (notify)
@@ -981,7 +1000,7 @@ int Connection::BeginTrans()
     execControl(m_provider->beginStatement(), "Connection.BeginTrans");
     m_inTransaction = true;
     ++m_transactionSerial;
-    noteTransactionBegun(this, m_transactionSerial);
+    m_caches->noteTransactionBegun(m_transactionSerial);
     return 1;
 }
 
@@ -998,11 +1017,11 @@ void Connection::CommitTrans()
     } catch (...) {
         m_inTransaction = m_provider->transactionOpenAfterFailedCommit(database());
         if (!m_inTransaction)
-            noteTransactionEnd(this, m_transactionSerial, 2);
+            m_caches->noteTransactionEnd(m_transactionSerial, 2);
         throw;
     }
     m_inTransaction = false;
-    noteTransactionEnd(this, m_transactionSerial, aborted ? 2 : 1);
+    m_caches->noteTransactionEnd(m_transactionSerial, aborted ? 2 : 1);
     if (aborted)
         throw LdxError(errors::adErrTransactionAborted, QStringLiteral("Connection.CommitTrans"),
                        QStringLiteral("The transaction was rolled back: a statement in it failed."));
@@ -1015,7 +1034,7 @@ void Connection::RollbackTrans()
         throw LdxError(errors::adErrNoTransaction, QStringLiteral("Connection.RollbackTrans"),
                        QStringLiteral("No transaction is active."));
     m_inTransaction = false;
-    noteTransactionEnd(this, m_transactionSerial, 2);
+    m_caches->noteTransactionEnd(m_transactionSerial, 2);
     execControl(QStringLiteral("ROLLBACK"), "Connection.RollbackTrans");
 }
 

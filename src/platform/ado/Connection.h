@@ -149,14 +149,23 @@ public:
     // used on the calling thread (asynchronous opens on a worker thread).
     std::unique_ptr<Connection> openSibling() const;
 
+    // What the recordsets' own units keep for this connection (the tables'
+    // descriptions, batch columns, named chapters; see ConnectionKept.h):
+    // it goes with the connection.
+    struct Kept;
+    Kept& kept() const { return *m_kept; }
+
 signals:
     // After every statement or recordset run on the connection.
     void ExecuteComplete(qint64 RecordsAffected, const ado::Error& pError, int adStatus,
                          const QString& CommandText);
 
 private:
-    // The rewrites and prepared statements kept between runs.
+    // The rewrites, prepared statements and queries kept between runs, and
+    // how the transactions ended; reached by the statement cache's functions
+    // through CachesOf.
     struct Caches;
+    friend struct CachesOf;
     // A rewrite as kept, with what each of its statements needs at every run.
     struct CachedRewrite;
     const CachedRewrite& cachedRewrite(const QString& oracleSql);
@@ -181,6 +190,7 @@ private:
     std::unique_ptr<ProviderBase> m_provider;
     ado::Errors m_errors;
     std::unique_ptr<Caches> m_caches;
+    std::unique_ptr<Kept> m_kept;
 };
 
 } // namespace ado

@@ -7,6 +7,7 @@
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetShape.h"
 
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QVarLengthArray>
@@ -26,16 +27,20 @@ namespace {
 const QString NoCurrentText = QStringLiteral(
     "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
 
+// Check mode: views caught up with up to this many rows are compared with a
+// fresh view (larger ones cost the tests too much).
+constexpr size_t CheckedViewRows = 20000;
+
 } // namespace
 
 // ---- Field ---------------------------------------------------------------
 
-QString Field::Name() const { return m_rs->m_store->fields[size_t(m_index)].name; }
+QString Field::Name() const { return m_rs->m_store->field(m_index).name; }
 
 QVariant Field::Value() const
 {
     const uint32_t row = m_rs->currentRow();
-    if (m_rs->m_store->fields[size_t(m_index)].type == adChapter)
+    if (m_rs->m_store->field(m_index).type == adChapter)
         return QVariant::fromValue(chapter());
     return m_rs->m_store->value(row, m_index);
 }
@@ -44,7 +49,7 @@ void Field::setValue(const QVariant& value)
 {
     m_rs->requireUpdatable("Value");
     const uint32_t row = m_rs->currentRow();
-    const FieldInfo& info = m_rs->m_store->fields[size_t(m_index)];
+    const FieldInfo& info = m_rs->m_store->field(m_index);
     if (info.type == adChapter)
         raise(errors::adErrFeatureNotAvailable, "Value", QStringLiteral("A chapter field cannot be assigned."));
     const QVariant v = coerceToField(value, info);
@@ -60,11 +65,11 @@ QVariant Field::OriginalValue() const
 
 QVariant Field::UnderlyingValue() const { return OriginalValue(); }
 
-int Field::Type() const { return m_rs->m_store->fields[size_t(m_index)].type; }
-int Field::DefinedSize() const { return m_rs->m_store->fields[size_t(m_index)].definedSize; }
-int Field::Precision() const { return m_rs->m_store->fields[size_t(m_index)].precision; }
-int Field::NumericScale() const { return m_rs->m_store->fields[size_t(m_index)].numericScale; }
-int Field::Attributes() const { return m_rs->m_store->fields[size_t(m_index)].attributes; }
+int Field::Type() const { return m_rs->m_store->field(m_index).type; }
+int Field::DefinedSize() const { return m_rs->m_store->field(m_index).definedSize; }
+int Field::Precision() const { return m_rs->m_store->field(m_index).precision; }
+int Field::NumericScale() const { return m_rs->m_store->field(m_index).numericScale; }
+int Field::Attributes() const { return m_rs->m_store->field(m_index).attributes; }
 
 int Field::ActualSize() const
 {
@@ -156,8 +161,8 @@ namespace {
 // The end of a view's AddNew: its row is one pending row among the others.
 void endAdd(int editMode, RowStore* store, const std::vector<uint32_t>& view, qsizetype pos)
 {
-    if (editMode == adEditAdd && store && pos >= 0 && pos < qsizetype(view.size()) && view[size_t(pos)] < store->rows.size())
-        store->rows[view[size_t(pos)]].status &= ~RecAdding;
+    if (editMode == adEditAdd && store && pos >= 0 && pos < qsizetype(view.size()) && view[size_t(pos)] < store->rowCount())
+        store->setStatus(view[size_t(pos)], store->status(view[size_t(pos)]) & ~RecAdding);
 }
 
 } // namespace
@@ -268,7 +273,7 @@ void Recordset::Close()
     // The rows stay with the clones that share them; the fields stay for a reopen.
     if (m_store) {
         auto fresh = std::make_shared<RowStore>();
-        fresh->setFields(m_store->fields, m_store.get());
+        fresh->setFields(m_store->fields(), m_store.get());
         m_store = fresh;
     }
     m_filter = 0;
@@ -287,9 +292,9 @@ void Recordset::setActiveConnection(Connection* connection) { m_connection = con
 QVariant Recordset::Properties(const QString& name) const
 {
     if (name.compare(u"Unique Table", Qt::CaseInsensitive) == 0)
-        return m_store ? m_store->uniqueTable : QString();
+        return m_store ? m_store->uniqueTable() : QString();
     if (name.compare(u"Unique Schema", Qt::CaseInsensitive) == 0)
-        return m_store ? m_store->uniqueSchema : QString();
+        return m_store ? m_store->uniqueSchema() : QString();
     if (name.compare(u"Unique Catalog", Qt::CaseInsensitive) == 0)
         return QString();
     throw LdxError(errors::adErrItemNotFound, QStringLiteral("Recordset.Properties"),
@@ -307,15 +312,15 @@ void Recordset::setProperties(const QString& name, const QVariant& value)
         const QString t = value.toString().trimmed();
         const qsizetype dot = t.indexOf(u'.');
         if (dot > 0) {
-            m_store->uniqueSchema = t.left(dot);
-            m_store->uniqueTable = t.mid(dot + 1);
+            m_store->setUniqueSchema(t.left(dot));
+            m_store->setUniqueTable(t.mid(dot + 1));
         } else {
-            m_store->uniqueTable = t;
+            m_store->setUniqueTable(t);
         }
         return;
     }
     if (name.compare(u"Unique Schema", Qt::CaseInsensitive) == 0) {
-        m_store->uniqueSchema = value.toString().trimmed();
+        m_store->setUniqueSchema(value.toString().trimmed());
         return;
     }
     if (name.compare(u"Unique Catalog", Qt::CaseInsensitive) == 0)
@@ -329,9 +334,9 @@ void Recordset::refreshView() const
 {
     if (!m_open || !m_store)
         return;
-    if (!m_store->journals.empty())
+    if (!m_store->journals().empty())
         resolveJournals(*m_store, true);
-    if (m_viewGeneration != m_store->generation)
+    if (m_viewGeneration != m_store->generation())
         rebuildView(true);
 }
 
@@ -369,7 +374,7 @@ const std::vector<uint32_t>* Recordset::orderedViewRows() const
 bool Recordset::belongs(uint32_t row) const
 {
     const RowStore& s = *m_store;
-    const uint32_t st = s.rows[row].status;
+    const uint32_t st = s.status(row);
     if (m_filter.metaType().id() != QMetaType::QString)
         return inGroup(m_filter.toInt(), st);
     // criteria text
@@ -385,7 +390,7 @@ const Criterion* Recordset::indexedFilter() const
     const Criterion* c = m_filterExpr->single();
     if (!c || c->op != Criterion::Eq || c->literalNull || !c->literalUsable || !m_store->isIndexed(c->col))
         return nullptr;
-    return m_store->columns[size_t(c->col)].kind() == CellKind::Int ? c : nullptr;
+    return m_store->column(c->col).kind() == CellKind::Int ? c : nullptr;
 }
 
 bool Recordset::before(uint32_t a, uint32_t b) const
@@ -396,13 +401,13 @@ bool Recordset::before(uint32_t a, uint32_t b) const
 void Recordset::ensurePositions() const
 {
     if (!m_posValid) {
-        m_posOf.assign(m_store->rows.size(), -1);
+        m_posOf.assign(m_store->rowCount(), -1);
         for (size_t i = 0; i < m_view.size(); ++i)
             m_posOf[m_view[i]] = int32_t(i);
         m_posValid = true;
         m_posFrom = SIZE_MAX;
-    } else if (m_posOf.size() < m_store->rows.size()) {
-        m_posOf.resize(m_store->rows.size(), -1);
+    } else if (m_posOf.size() < m_store->rowCount()) {
+        m_posOf.resize(m_store->rowCount(), -1);
     }
 }
 
@@ -429,14 +434,17 @@ int Recordset::stalePosition(uint32_t row) const
 bool Recordset::catchUp() const
 {
     const RowStore& s = *m_store;
-    if (m_fixedRows || m_logEpoch != s.logEpoch || !s.logHolds(m_logPos))
+    if (m_fixedRows || m_logEpoch != s.logEpoch() || !s.logHolds(m_logPos))
         return false;
     const size_t count = s.logEnd() - m_logPos;
     // Past a share of the view a rebuild costs no more.
     if (count > 64 + m_view.size() / 8)
         return false;
     // The few rows of a catch-up are gathered on the stack.
-    QVarLengthArray<uint32_t, 32> changed(s.changeLog.begin() + qsizetype(m_logPos - s.logStart), s.changeLog.end());
+    QVarLengthArray<uint32_t, 32> changed;
+    changed.reserve(qsizetype(count));
+    for (size_t at = m_logPos; at < s.logEnd(); ++at)
+        changed.push_back(s.logEntry(at));
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     ensurePositions();
@@ -520,10 +528,57 @@ bool Recordset::catchUp() const
     return true;
 }
 
+void Recordset::freshView(std::vector<uint32_t>& view, std::vector<SortKey>& keys) const
+{
+    const RowStore& s = *m_store;
+    view.clear();
+    if (m_fixedRows) {
+        for (uint32_t row : *m_fixedRows)
+            if (belongs(row))
+                view.push_back(row);
+    } else if (const Criterion* c = indexedFilter()) {
+        // An equality on an indexed whole-number field: only the rows of its value are looked at.
+        std::vector<uint32_t> hits = *s.indexLookup(c->col, RowStore::indexKey(c->number));
+        std::sort(hits.begin(), hits.end());
+        for (uint32_t row : hits)
+            if (belongs(row))
+                view.push_back(row);
+    } else if (m_filter.metaType().id() != QMetaType::QString) {
+        // A filter group reads only the rows' status: read the group once.
+        const int group = m_filter.toInt();
+        view.reserve(s.rowCount());
+        for (uint32_t row = 0; row < s.rowCount(); ++row)
+            if (inGroup(group, s.status(row)))
+                view.push_back(row);
+    } else {
+        for (uint32_t row = 0; row < s.rowCount(); ++row)
+            if (belongs(row))
+                view.push_back(row);
+    }
+    keys = m_sort.isEmpty() ? std::vector<SortKey>() : parseSort(m_sort, s);
+    if (!keys.empty() && !m_fixedRows && view.size() * 2 >= s.rowCount()) {
+        // Most rows belong: the store's sorted order, less the rows that do not.
+        const std::vector<uint32_t>& order = sortedOrder(s, keys);
+        if (view.size() == order.size()) {
+            view = order;
+        } else {
+            std::vector<uint8_t> member(s.rowCount(), 0);
+            for (uint32_t row : view)
+                member[row] = 1;
+            view.clear();
+            for (uint32_t row : order)
+                if (member[row])
+                    view.push_back(row);
+        }
+    } else if (!keys.empty()) {
+        sortRows(view, keys, s);
+    }
+}
+
 void Recordset::rebuildView(bool keepPosition) const
 {
     // Rows of a batch whose transaction was rolled back are pending again.
-    if (!m_store->journals.empty())
+    if (!m_store->journals().empty())
         resolveJournals(*m_store, true);
     uint32_t keep = 0;
     bool haveKeep = false;
@@ -535,54 +590,23 @@ void Recordset::rebuildView(bool keepPosition) const
     // Before the first row (a dropdown without a choice) stays there.
     const bool beforeFirst = m_pos < 0 && !m_currentDeleted;
     const RowStore& s = *m_store;
-    if (!catchUp()) {
-        m_view.clear();
-        if (m_fixedRows) {
-            for (uint32_t row : *m_fixedRows)
-                if (belongs(row))
-                    m_view.push_back(row);
-        } else if (const Criterion* c = indexedFilter()) {
-            // An equality on an indexed whole-number field: only the rows of its value are looked at.
-            std::vector<uint32_t> hits = *s.indexLookup(c->col, RowStore::indexKey(c->number));
-            std::sort(hits.begin(), hits.end());
-            for (uint32_t row : hits)
-                if (belongs(row))
-                    m_view.push_back(row);
-        } else if (m_filter.metaType().id() != QMetaType::QString) {
-            // A filter group reads only the rows' status: read the group once.
-            const int group = m_filter.toInt();
-            m_view.reserve(s.rows.size());
-            for (uint32_t row = 0; row < s.rows.size(); ++row)
-                if (inGroup(group, s.rows[row].status))
-                    m_view.push_back(row);
-        } else {
-            for (uint32_t row = 0; row < s.rows.size(); ++row)
-                if (belongs(row))
-                    m_view.push_back(row);
-        }
-        m_sortKeys = m_sort.isEmpty() ? std::vector<SortKey>() : parseSort(m_sort, s);
-        if (!m_sortKeys.empty() && !m_fixedRows && m_view.size() * 2 >= s.rows.size()) {
-            // Most rows belong: the store's sorted order, less the rows that do not.
-            const std::vector<uint32_t>& order = sortedOrder(s, m_sortKeys);
-            if (m_view.size() == order.size()) {
-                m_view = order;
-            } else {
-                std::vector<uint8_t> member(s.rows.size(), 0);
-                for (uint32_t row : m_view)
-                    member[row] = 1;
-                m_view.clear();
-                for (uint32_t row : order)
-                    if (member[row])
-                        m_view.push_back(row);
-            }
-        } else if (!m_sortKeys.empty()) {
-            sortRows(m_view, m_sortKeys, s);
-        }
+    if (catchUp()) {
+        // Check mode: the rows caught up are those of a fresh view, in its order.
+        if constexpr (checkmode::On)
+            if (m_view.size() <= CheckedViewRows)
+                checkmode::same("Recordset view catch-up", m_view, [this] {
+                    std::vector<uint32_t> view;
+                    std::vector<SortKey> keys;
+                    freshView(view, keys);
+                    return view;
+                });
+    } else {
+        freshView(m_view, m_sortKeys);
         m_posValid = false;
-        m_logEpoch = s.logEpoch;
+        m_logEpoch = s.logEpoch();
         m_logPos = s.logEnd();
     }
-    m_viewGeneration = s.generation;
+    m_viewGeneration = s.generation();
     m_viewEdited = false;
     m_currentDeleted = false;
     if (haveKeep) {
@@ -729,7 +753,7 @@ bool Recordset::bookmarkRow(const QVariant& bookmark, uint32_t* row) const
         return false;
     const double era = std::floor(d / SlotSpan);
     const double slot = d - era * SlotSpan - 1;
-    if (slot < 0 || slot >= double(m_store->rows.size()))
+    if (slot < 0 || slot >= double(m_store->rowCount()))
         return false;
     *row = uint32_t(slot);
     return m_store->eraOf(*row) == uint32_t(era);
@@ -882,11 +906,11 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     // An indexed field answers equality from its index.
     if (c->op == Criterion::Eq && m_store->isIndexed(c->col)) {
         QVariant key = c->literalNull ? QVariant() : c->literal;
-        const CellKind kind = m_store->columns[size_t(c->col)].kind();
+        const CellKind kind = m_store->column(c->col).kind();
         if (!c->literalNull && kind != CellKind::Text && kind != CellKind::Variant)
             key = c->number;
         if (!c->literalNull && (kind == CellKind::Date || kind == CellKind::DateTime))
-            key = coerceToField(c->literal, m_store->fields[size_t(c->col)]);
+            key = coerceToField(c->literal, m_store->field(c->col));
         moveTo(indexedPosition(*m_store->indexLookup(c->col, RowStore::indexKey(key)), from, forward), adRsnMove);
         return;
     }
@@ -928,12 +952,12 @@ bool Recordset::FindIndexed(int field, const QVariant& value, bool& found)
     requireOpen("Find");
     if (field < 0 || field >= m_store->fieldCount() || !m_store->isIndexed(field))
         return false;
-    const CellKind kind = m_store->columns[size_t(field)].kind();
+    const CellKind kind = m_store->column(field).kind();
     if (kind == CellKind::Variant || kind == CellKind::Chapter)
         return false;
     QVariant key;
     try {
-        key = coerceToField(value, m_store->fields[size_t(field)]);
+        key = coerceToField(value, m_store->field(field));
     } catch (const LdxError&) {
         return false; // the criteria's own reading decides
     }
@@ -965,17 +989,17 @@ void Recordset::AddNew()
     // finish); the view rebuilds over what is left.
     if (m_store.use_count() == 1 && !m_fixedRows && m_store->dropGoneTail())
         rebuildView(false);
-    const uint64_t before = m_store->generation;
+    const uint64_t before = m_store->generation();
     const uint32_t row = m_store->appendNewRow();
     // This view takes the row at its end at once; other views see it when they refresh.
     if (m_viewGeneration == before) {
         m_view.push_back(row);
         m_viewEdited = true;
         if (m_posValid) {
-            m_posOf.resize(m_store->rows.size(), -1);
+            m_posOf.resize(m_store->rowCount(), -1);
             m_posOf[row] = int32_t(m_view.size() - 1);
         }
-        m_viewGeneration = m_store->generation;
+        m_viewGeneration = m_store->generation();
     } else {
         rebuildView(false);
         if (positionOf(row) < 0) {
@@ -984,7 +1008,7 @@ void Recordset::AddNew()
             m_posValid = false;
         }
     }
-    m_store->rows[row].status |= RecAdding;
+    m_store->setStatus(row, m_store->status(row) | RecAdding);
     m_editMode = adEditAdd;
     m_editSnapshot.reset();
     moveTo(positionOf(row), adRsnAddNew);
@@ -1021,14 +1045,14 @@ void Recordset::Delete(int affectRecords)
     requireUpdatable("Delete");
     if (affectRecords == adAffectGroup || affectRecords == adAffectAll) {
         for (uint32_t row : affectedRows(affectRecords)) {
-            Row& r = m_store->rows[row];
-            if (r.status & RecNew)
+            const uint32_t st = m_store->status(row);
+            if (st & RecNew)
                 m_store->revertRow(row);
             else
-                m_store->setStatus(row, (r.status & ~(RecModified | RecUnmodified)) | RecDeleted);
+                m_store->setStatus(row, (st & ~(RecModified | RecUnmodified)) | RecDeleted);
         }
         m_editMode = adEditNone;
-        ++m_store->generation;
+        m_store->rowsMoved();
         rebuildView(false);
         moveTo(0, adRsnDelete);
         return;
@@ -1036,12 +1060,12 @@ void Recordset::Delete(int affectRecords)
     const uint32_t row = currentRow();
     m_editMode = adEditNone;
     m_editSnapshot.reset();
-    Row& r = m_store->rows[row];
-    if (r.status & RecNew) {
+    const uint32_t st = m_store->status(row);
+    if (st & RecNew) {
         m_store->revertRow(row);
     } else {
-        m_store->setStatus(row, (r.status & ~RecUnmodified) | RecDeleted);
-        ++m_store->generation;
+        m_store->setStatus(row, (st & ~RecUnmodified) | RecDeleted);
+        m_store->rowsMoved();
     }
     // The deleted row stays current until the next move; the row after it takes its place.
     const qsizetype pos = m_pos;
@@ -1052,7 +1076,7 @@ void Recordset::Delete(int affectRecords)
         m_posOf[row] = -1;
         m_posFrom = std::min(m_posFrom, size_t(pos));
     }
-    m_viewGeneration = m_store->generation;
+    m_viewGeneration = m_store->generation();
     m_pos = pos;
     m_currentDeleted = true;
     m_currentRowId = row;
@@ -1065,10 +1089,10 @@ int Recordset::Status() const
     if (m_currentDeleted) {
         // A new row deleted before it was sent is gone, yet it is still the
         // deleted current row until the next move.
-        const uint32_t status = m_store->rows[m_currentRowId].status;
+        const uint32_t status = m_store->status(m_currentRowId);
         return int(status & RecGone ? uint32_t(RecDeleted) : status & ~RecAdding);
     }
-    return int(m_store->rows[currentRow()].status & ~(RecGone | RecAdding));
+    return int(m_store->status(currentRow()) & ~(RecGone | RecAdding));
 }
 
 std::vector<uint32_t> Recordset::affectedRows(int affect) const
@@ -1092,11 +1116,11 @@ std::vector<uint32_t> Recordset::affectedRows(int affect) const
                        && (!m_filterExpr || m_filterExpr->matches(*m_store, row));
             };
             for (uint32_t row : m_store->flaggedRows())
-                if ((m_store->rows[row].status & RecDeleted) && within(row))
+                if ((m_store->status(row) & RecDeleted) && within(row))
                     rows.push_back(row);
         } else {
             for (uint32_t row : m_store->flaggedRows())
-                if (m_store->rows[row].status & RecDeleted)
+                if (m_store->status(row) & RecDeleted)
                     rows.push_back(row);
         }
         std::sort(rows.begin(), rows.end());
@@ -1106,8 +1130,8 @@ std::vector<uint32_t> Recordset::affectedRows(int affect) const
     if (m_fixedRows && affect != adAffectAllChapters) {
         return *m_fixedRows;
     }
-    for (uint32_t row = 0; row < m_store->rows.size(); ++row)
-        if (!(m_store->rows[row].status & RecGone))
+    for (uint32_t row = 0; row < m_store->rowCount(); ++row)
+        if (!(m_store->status(row) & RecGone))
             rows.push_back(row);
     return rows;
 }
@@ -1132,12 +1156,12 @@ void Recordset::CancelBatch(int affectRecords)
     m_editSnapshot.reset();
     for (uint32_t row : flaggedAffectedRows(affectRecords)) {
         // A row another view is still adding is that view's to cancel.
-        if (m_store->isPending(row) && !(m_store->rows[row].status & RecAdding))
+        if (m_store->isPending(row) && !(m_store->status(row) & RecAdding))
             m_store->revertRow(row);
-        if (const uint32_t st = m_store->rows[row].status; st & RecConcurrencyViolation)
+        if (const uint32_t st = m_store->status(row); st & RecConcurrencyViolation)
             m_store->setStatus(row, st & ~RecConcurrencyViolation);
     }
-    ++m_store->generation;
+    m_store->rowsMoved();
     rebuildView(true);
     if (m_pos >= qsizetype(m_view.size()) && !m_view.empty())
         m_pos = 0;

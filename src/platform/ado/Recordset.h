@@ -28,7 +28,7 @@ class CompiledFilter;
 struct Criterion;
 struct AsyncOpen;
 struct ShapeState;
-struct RowStore;
+class RowStore;
 struct RowSnapshot;
 struct SortKey;
 
@@ -263,6 +263,7 @@ signals:
 
 private:
     friend struct RecordsetInternals;
+    friend class RecordsetRows;
     friend class Field;
     friend class ado::Fields;
     friend void applyShape(Recordset&, const struct ShapeSpec&);
@@ -291,6 +292,9 @@ private:
     void requireCurrent(const char* member) const;
     void requireUpdatable(const char* member) const;
     void rebuildView(bool keepPosition) const;
+    // The view's rows as a rebuild lays them out (its filter, then its sort,
+    // whose keys go into keys).
+    void freshView(std::vector<uint32_t>& view, std::vector<SortKey>& keys) const;
     // Takes in the rows the store's change log names since the view was
     // built; false when the view has to be rebuilt instead.
     bool catchUp() const;

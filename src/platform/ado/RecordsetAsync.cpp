@@ -2,6 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RecordsetShape.h"
 
 #include "platform/ado/RowStore.h"
@@ -41,7 +42,7 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
     const bool shared = !failure.isError() && into && into.use_count() > 1;
     if (!failure.isError() && into) {
         if (shared) {
-            takeRequeriedRows(*into, std::move(*rs.m_store));
+            into->takeRequeried(std::move(*rs.m_store));
             rs.m_store = into;
             reregisterChapter(rs);
         } else {
@@ -55,7 +56,7 @@ void AsyncOpen::deliver(Recordset& rs, std::shared_ptr<RowStore> rows, const Err
     if (!failure.isError() && into && afterRequery)
         afterRequery(rs);
     if (shared)
-        emit SharedRowsEvents::instance().reread(rs.m_store.get(), &rs);
+        emit SharedRowsEvents::instance().reread(rs.m_store->id(), &rs);
     if (rs.ActiveConnection())
         rs.ActiveConnection()->notifyExecuteComplete(-1, failure, select);
     emit rs.FetchComplete();

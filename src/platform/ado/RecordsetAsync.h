@@ -35,9 +35,4 @@ struct AsyncOpen {
 std::shared_ptr<RowStore> loadRows(QSqlQuery& query, Connection* connection, Backend backend, const QString& select,
                                    const std::atomic<bool>* cancel = nullptr);
 
-// A requery's rows take the place of the rows shared with other views; the
-// rows still pending there (any view's unsaved change) stay, each at its row
-// number, so that a view keeps it as its current row.
-void takeRequeriedRows(RowStore& shared, RowStore&& fresh);
-
 } // namespace ado

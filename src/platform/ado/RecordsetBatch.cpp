@@ -8,6 +8,7 @@
 #include "platform/ado/Recordset.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionKept.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetTable.h"
@@ -137,42 +138,34 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
-// Batch columns worked out on a connection, by its Qt name and the base
-// table, with the fields they were worked out for: a fresh store of the same
-// statement (a list read again) starts from them. A table's description,
-// once read on a connection, stays as it is.
-struct KeptColumns {
-    std::vector<QString> names;
-    std::vector<uint8_t> kinds; // bit 0 writable, bit 1 chapter
-    std::shared_ptr<const BatchColumns> columns;
-};
-QMutex keptColumnsMutex;
-QHash<QString, std::vector<KeptColumns>> keptColumns;
+// Batch columns worked out on a connection (Connection::Kept), by the base
+// table, with the fields they were worked out for: a fresh store of the
+// same statement (a list read again) starts from them. A table's
+// description, once read on a connection, stays as it is until it closes.
+using KeptColumns = Connection::Kept::Columns;
 constexpr qsizetype MaxKeptTables = 512;
 constexpr size_t MaxKeptShapes = 8;
 
 uint8_t fieldKind(const FieldInfo& f) { return uint8_t((f.writable ? 1 : 0) | (f.type == adChapter ? 2 : 0)); }
 
-QString keptColumnsKey(const Connection& conn, const RowStore& s)
-{
-    return conn.connectionName() + u'|' + s.uniqueSchema + u'|' + s.uniqueTable;
-}
+QString keptColumnsKey(const RowStore& s) { return s.uniqueSchema() + u'|' + s.uniqueTable(); }
 
 bool sameFields(const KeptColumns& k, const RowStore& s)
 {
-    if (k.names.size() != s.fields.size())
+    if (k.names.size() != s.fields().size())
         return false;
-    for (size_t c = 0; c < s.fields.size(); ++c)
-        if (k.kinds[c] != fieldKind(s.fields[c]) || k.names[c] != s.fields[c].name)
+    for (size_t c = 0; c < s.fields().size(); ++c)
+        if (k.kinds[c] != fieldKind(s.field(int(c))) || k.names[c] != s.field(int(c)).name)
             return false;
     return true;
 }
 
-std::shared_ptr<const BatchColumns> findKeptColumns(const QString& key, const RowStore& s)
+std::shared_ptr<const BatchColumns> findKeptColumns(Connection& conn, const QString& key, const RowStore& s)
 {
-    QMutexLocker lock(&keptColumnsMutex);
-    const auto it = keptColumns.constFind(key);
-    if (it == keptColumns.constEnd())
+    Connection::Kept& kept = conn.kept();
+    QMutexLocker lock(&kept.mutex);
+    const auto it = kept.batchColumns.constFind(key);
+    if (it == kept.batchColumns.constEnd())
         return nullptr;
     for (const KeptColumns& k : *it)
         if (sameFields(k, s))
@@ -180,20 +173,21 @@ std::shared_ptr<const BatchColumns> findKeptColumns(const QString& key, const Ro
     return nullptr;
 }
 
-void keepColumns(const QString& key, const RowStore& s, std::shared_ptr<const BatchColumns> columns)
+void keepColumns(Connection& conn, const QString& key, const RowStore& s, std::shared_ptr<const BatchColumns> columns)
 {
     KeptColumns k;
-    k.names.reserve(s.fields.size());
-    k.kinds.reserve(s.fields.size());
-    for (const FieldInfo& f : s.fields) {
+    k.names.reserve(s.fields().size());
+    k.kinds.reserve(s.fields().size());
+    for (const FieldInfo& f : s.fields()) {
         k.names.push_back(f.name);
         k.kinds.push_back(fieldKind(f));
     }
     k.columns = std::move(columns);
-    QMutexLocker lock(&keptColumnsMutex);
-    if (keptColumns.size() >= MaxKeptTables && !keptColumns.contains(key))
-        keptColumns.clear();
-    std::vector<KeptColumns>& shapes = keptColumns[key];
+    Connection::Kept& kept = conn.kept();
+    QMutexLocker lock(&kept.mutex);
+    if (kept.batchColumns.size() >= MaxKeptTables && !kept.batchColumns.contains(key))
+        kept.batchColumns.clear();
+    std::vector<KeptColumns>& shapes = kept.batchColumns[key];
     if (shapes.size() >= MaxKeptShapes)
         shapes.erase(shapes.begin());
     shapes.push_back(std::move(k));
@@ -203,37 +197,37 @@ void keepColumns(const QString& key, const RowStore& s, std::shared_ptr<const Ba
 // table's description or the fields changed.
 std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
 {
-    if (s.uniqueTable.isEmpty())
+    if (s.uniqueTable().isEmpty())
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing."));
     // A table's description, once read on a connection, stays as it is.
     const auto sameTarget = [&s](const BatchColumns& kept) {
-        return kept.fieldCount == s.fields.size() && kept.uniqueSchema == s.uniqueSchema
-               && kept.uniqueTable == s.uniqueTable;
+        return kept.fieldCount == s.fields().size() && kept.uniqueSchema == s.uniqueSchema()
+               && kept.uniqueTable == s.uniqueTable();
     };
-    if (const auto& kept = s.batchColumns; kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
+    if (const auto& kept = s.batchColumns(); kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
         return kept;
-    const QString key = keptColumnsKey(conn, s);
-    if (auto kept = findKeptColumns(key, s)) {
-        s.batchColumns = kept;
+    const QString key = keptColumnsKey(s);
+    if (auto kept = findKeptColumns(conn, key, s)) {
+        s.setBatchColumns(kept);
         return kept;
     }
-    auto info = tableInfo(conn, s.uniqueSchema, s.uniqueTable);
+    auto info = tableInfo(conn, s.uniqueSchema(), s.uniqueTable());
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing. (%1)")
-                           .arg(s.uniqueTable));
-    if (const auto& kept = s.batchColumns; kept && kept->info == info && sameTarget(*kept))
+                           .arg(s.uniqueTable()));
+    if (const auto& kept = s.batchColumns(); kept && kept->info == info && sameTarget(*kept))
         return kept;
     auto t = std::make_shared<BatchColumns>();
     t->info = info;
     t->connectionName = conn.connectionName();
-    t->fieldCount = s.fields.size();
-    t->uniqueSchema = s.uniqueSchema;
-    t->uniqueTable = s.uniqueTable;
-    t->table = s.uniqueSchema.isEmpty() ? s.uniqueTable : s.uniqueSchema + u'.' + s.uniqueTable;
+    t->fieldCount = s.fields().size();
+    t->uniqueSchema = s.uniqueSchema();
+    t->uniqueTable = s.uniqueTable();
+    t->table = s.uniqueSchema().isEmpty() ? s.uniqueTable() : s.uniqueSchema() + u'.' + s.uniqueTable();
     for (int c = 0; c < s.fieldCount(); ++c) {
-        const FieldInfo& f = s.fields[size_t(c)];
+        const FieldInfo& f = s.field(c);
         if (!f.writable || f.type == adChapter)
             continue;
         const QString lower = f.name.toLower();
@@ -245,8 +239,8 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     }
     if (t->keys.size() != size_t(info->keyColumns.size()))
         t->keys = t->writable;
-    s.batchColumns = t;
-    keepColumns(key, s, t);
+    s.setBatchColumns(t);
+    keepColumns(conn, key, s, t);
     return t;
 }
 
@@ -260,10 +254,10 @@ bool matchesAsNull(const QVariant& orig)
 // ValuesEqual of a cell's value and its original, read in place.
 bool holdsOriginal(const RowStore& s, uint32_t row, int c)
 {
-    const Row& r = s.rows[row];
-    if (!r.edit)
+    const Row& r = s.row(row);
+    if (!r.edit())
         return ValuesEqual(s.value(row, c), s.original(row, c));
-    const RowEdit& e = *r.edit;
+    const RowEdit& e = *r.edit();
     const QVariant& current = e.current.at(c);
     if (e.originalIsCurrent)
         return ValuesEqual(current, current);
@@ -276,7 +270,7 @@ bool holdsOriginal(const RowStore& s, uint32_t row, int c)
 // column given a value since the row was read or accepted can differ.
 bool changedColumn(const RowStore& s, uint32_t row, int c)
 {
-    const RowEdit* e = s.rows[row].edit.get();
+    const RowEdit* e = s.row(row).edit();
     return e && e->assigned[size_t(c)] && !holdsOriginal(s, row, c);
 }
 
@@ -308,7 +302,7 @@ const QString& whereStatement(std::vector<BatchColumns::WhereText>& kept, Head m
     static constexpr QStringView where = u" Where ", conjunction = u" And ", isNull = u" Is Null", equals = u" = ?";
     qsizetype length = head.size() + where.size();
     for (int c : cols)
-        length += s.fields[size_t(c)].name.size() + conjunction.size() + isNull.size();
+        length += s.field(c).name.size() + conjunction.size() + isNull.size();
     QString sql;
     sql.reserve(length);
     sql += head;
@@ -316,7 +310,7 @@ const QString& whereStatement(std::vector<BatchColumns::WhereText>& kept, Head m
     for (size_t k = 0; k < cols.size(); ++k) {
         if (k)
             sql += conjunction;
-        sql += s.fields[size_t(cols[k])].name;
+        sql += s.field(cols[k]).name;
         sql += nulls[k] ? isNull : equals;
     }
     // Rows of many shapes (a grid's batch) keep only the latest texts.
@@ -348,13 +342,13 @@ const QString& updateStatement(const RowStore& s, const BatchColumns& t, uint32_
     for (size_t i = 0; i < changed.size(); ++i) {
         if (i)
             sql += QStringLiteral(", ");
-        sql += s.fields[size_t(changed[i])].name + QStringLiteral(" = ?");
+        sql += s.field(changed[i]).name + QStringLiteral(" = ?");
     }
     sql += QStringLiteral(" Where ");
     for (size_t k = 0; k < match.size(); ++k) {
         if (k)
             sql += QStringLiteral(" And ");
-        sql += s.fields[size_t(match[k])].name + (nulls[qsizetype(k)] ? QStringLiteral(" Is Null") : QStringLiteral(" = ?"));
+        sql += s.field(match[k]).name + (nulls[qsizetype(k)] ? QStringLiteral(" Is Null") : QStringLiteral(" = ?"));
     }
     // Rows of many shapes (a grid's batch) keep only the latest texts.
     if (t.updates.size() >= 32)
@@ -385,7 +379,7 @@ QString insertStatement(const RowStore& s, const QString& table, const std::vect
                 sql += QStringLiteral(", ");
                 tuple += QStringLiteral(", ");
             }
-            sql += s.fields[size_t(cols[k])].name;
+            sql += s.field(cols[k]).name;
             tuple += u'?';
         }
         tuple += u')';
@@ -400,7 +394,7 @@ QString insertStatement(const RowStore& s, const QString& table, const std::vect
     if (!readBack.empty()) {
         sql += QStringLiteral(" Returning ");
         for (size_t k = 0; k < readBack.size(); ++k)
-            sql += (k ? QStringLiteral(", ") : QString()) + s.fields[size_t(readBack[k])].name;
+            sql += (k ? QStringLiteral(", ") : QString()) + s.field(readBack[k]).name;
     }
     return sql;
 }
@@ -417,13 +411,13 @@ bool readRow(Connection& conn, const QString& sql, const QVariantList& values, c
     if (sqlite3_stmt* stmt = conn.runSqlite(sql, values, &sent, &have)) {
         auto giveBack = qScopeGuard([&] { giveBackSqliteStatement(conn, sent, stmt, true); });
         for (size_t i = 0; have && i < cols.size(); ++i)
-            out[i] = coerceToField(sqliteValue(stmt, int(i)), s.fields[size_t(cols[i])]);
+            out[i] = coerceToField(sqliteValue(stmt, int(i)), s.field(cols[i]));
         return have;
     }
     QSqlQuery q = conn.run(sql, values);
     have = q.next();
     for (size_t i = 0; have && i < cols.size(); ++i)
-        out[i] = coerceToField(q.value(int(i)), s.fields[size_t(cols[i])]);
+        out[i] = coerceToField(q.value(int(i)), s.field(cols[i]));
     recycleQuery(conn, std::move(q));
     return have;
 }
@@ -441,7 +435,7 @@ void Recordset::UpdateBatch(int affectRecords)
     // A row another view is still adding is not part of this batch (this
     // view's own add has ended above).
     for (uint32_t row : flaggedAffectedRows(affectRecords))
-        if (s.isPending(row) && !(s.rows[row].status & RecAdding))
+        if (s.isPending(row) && !(s.status(row) & RecAdding))
             rows.push_back(row);
     if (rows.empty())
         return;
@@ -484,7 +478,7 @@ void Recordset::UpdateBatch(int affectRecords)
     try {
         // Deletes.
         for (uint32_t row : rows) {
-            if (!(s.rows[row].status & RecDeleted) || (s.rows[row].status & RecNew))
+            if (!(s.status(row) & RecDeleted) || (s.status(row) & RecNew))
                 continue;
             QVariantList values;
             std::vector<int> match = t.keys;
@@ -499,7 +493,7 @@ void Recordset::UpdateBatch(int affectRecords)
         // Updates.
         QVarLengthArray<int, 32> changed, match;
         for (uint32_t row : rows) {
-            const uint32_t st = s.rows[row].status;
+            const uint32_t st = s.status(row);
             if (!(st & RecModified) || (st & (RecDeleted | RecNew)))
                 continue;
             changed.clear();
@@ -523,11 +517,11 @@ void Recordset::UpdateBatch(int affectRecords)
         // Inserts: consecutive rows that set the same columns share a statement.
         std::vector<uint32_t> inserts;
         for (uint32_t row : rows)
-            if ((s.rows[row].status & RecNew) && !(s.rows[row].status & RecDeleted))
+            if ((s.status(row) & RecNew) && !(s.status(row) & RecDeleted))
                 inserts.push_back(row);
         size_t i = 0;
         while (i < inserts.size()) {
-            const RowEdit& e0 = *s.rows[inserts[i]].edit;
+            const RowEdit& e0 = *s.row(inserts[i]).edit();
             std::vector<int> cols;
             for (int c : t.writable)
                 if (e0.assigned[size_t(c)])
@@ -546,7 +540,7 @@ void Recordset::UpdateBatch(int affectRecords)
                 maxValues = std::min(maxValues, sqlite3_limit(conn.sqliteHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
             const size_t limit = oneByOne ? inserts.size() : size_t(std::max(1, std::min(MaxInsertRows, maxValues / perRow)));
             size_t j = i;
-            while (j < inserts.size() && j - i < limit && s.rows[inserts[j]].edit->assigned == e0.assigned)
+            while (j < inserts.size() && j - i < limit && s.row(inserts[j]).edit()->assigned == e0.assigned)
                 ++j;
             if (cols.empty())
                 j = i + 1;
@@ -571,7 +565,7 @@ void Recordset::UpdateBatch(int affectRecords)
                             values << s.value(inserts[n], c);
                     const QVariantList back = insert.run(values);
                     for (size_t k = 0; k < readBack.size() && k < size_t(back.size()); ++k) {
-                        s.setValue(inserts[r], readBack[k], coerceToField(back[qsizetype(k)], s.fields[size_t(readBack[k])]));
+                        s.setValue(inserts[r], readBack[k], coerceToField(back[qsizetype(k)], s.field(readBack[k])));
                         readBackCells.emplace_back(inserts[r], readBack[k]);
                     }
                     for (size_t n = r; n < r + perStatement; ++n)
@@ -590,7 +584,7 @@ void Recordset::UpdateBatch(int affectRecords)
             if (!readBack.empty()) {
                 for (size_t r = i; r < j && q.next(); ++r)
                     for (size_t k = 0; k < readBack.size(); ++k) {
-                        s.setValue(inserts[r], readBack[k], coerceToField(q.value(int(k)), s.fields[size_t(readBack[k])]));
+                        s.setValue(inserts[r], readBack[k], coerceToField(q.value(int(k)), s.field(readBack[k])));
                         readBackCells.emplace_back(inserts[r], readBack[k]);
                     }
             }
@@ -610,7 +604,7 @@ void Recordset::UpdateBatch(int affectRecords)
             // Nothing was accepted; only the keys read back are undone.
             for (const auto& [row, col] : readBackCells) {
                 s.setValue(row, col, nullVariant());
-                s.rows[row].edit->assigned[size_t(col)] = 0;
+                s.clearAssigned(row, col);
             }
         } else {
             // The statements already sent stay in the caller's transaction.
@@ -623,9 +617,9 @@ void Recordset::UpdateBatch(int affectRecords)
                     journal->rows.push_back(std::move(snap));
             for (uint32_t row : accepted)
                 s.acceptRow(row);
-            s.journals.push_back(journal);
+            s.journals().push_back(journal);
         }
-        ++s.generation;
+        s.rowsMoved();
         throw;
     }
     if (!ownTransaction) {
@@ -636,15 +630,15 @@ void Recordset::UpdateBatch(int affectRecords)
         journal->token = transactionToken(conn);
         journal->serial = conn.transactionSerial();
         journal->rows = std::move(before);
-        s.journals.push_back(journal);
+        s.journals().push_back(journal);
     }
     for (uint32_t row : accepted) {
-        s.setStatus(row, s.rows[row].status & ~RecConcurrencyViolation);
+        s.setStatus(row, s.status(row) & ~RecConcurrencyViolation);
         s.acceptRow(row);
     }
     for (uint32_t row : conflicts)
-        s.setStatus(row, s.rows[row].status | RecConcurrencyViolation);
-    ++s.generation;
+        s.setStatus(row, s.status(row) | RecConcurrencyViolation);
+    s.rowsMoved();
     refreshView();
     if (!conflicts.empty())
         throw LdxError(errors::adErrRowConflict, QStringLiteral("Recordset.UpdateBatch"),
@@ -660,7 +654,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
     Connection& conn = requireConnection(m_connection, "Resync");
     std::vector<int> keys;
     for (int c = 0; c < s.fieldCount(); ++c)
-        if (s.fields[size_t(c)].attributes & adFldKeyColumn)
+        if (s.field(c).attributes & adFldKeyColumn)
             keys.push_back(c);
     if (keys.empty())
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.Resync"),
@@ -680,7 +674,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
         const auto it = std::find(cols.begin(), cols.end(), key);
         if (it == cols.end())
             throw LdxError(errors::adErrItemNotFound, QStringLiteral("Recordset.Resync"),
-                           QStringLiteral("The statement does not return the key column ") + s.fields[size_t(key)].name);
+                           QStringLiteral("The statement does not return the key column ") + s.field(key).name);
         keyAt.push_back(int(it - cols.begin()));
     }
     qint64 matched = 0, rows = 0;
@@ -689,17 +683,17 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
         ++rows;
         std::vector<QVariant> got(cols.size());
         for (size_t i = 0; i < cols.size(); ++i)
-            got[i] = coerceToField(q.value(int(i)), s.fields[size_t(cols[i])]);
-        for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
-            Row& r = s.rows[row];
-            if (r.status & (RecNew | RecGone))
+            got[i] = coerceToField(q.value(int(i)), s.field(cols[i]));
+        for (uint32_t row = 0; row < uint32_t(s.rowCount()); ++row) {
+            const Row& r = s.row(row);
+            if (r.status() & (RecNew | RecGone))
                 continue;
             bool same = true;
             for (size_t k = 0; same && k < keys.size(); ++k)
                 same = ValuesEqual(s.original(row, keys[k]), got[size_t(keyAt[k])]);
             if (!same)
                 continue;
-            if ((r.status & RecModified) && !(r.status & RecDeleted)) {
+            if ((r.status() & RecModified) && !(r.status() & RecDeleted)) {
                 // The returned columns take the database's values, but for
                 // those with a pending change: they stay pending, against
                 // the original they were changed from.
@@ -718,13 +712,13 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
                     pending = !ValuesEqual(s.value(row, c), fresh[size_t(c)]);
                 if (!pending) {
                     s.setStatus(row, RecUnmodified);
-                    std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+                    s.clearAssigned(row);
                 }
                 ++matched;
                 break;
             }
             // A pending delete gives way to what the database has.
-            if (r.status & RecDeleted)
+            if (r.status() & RecDeleted)
                 s.revertRow(row);
             std::vector<QVariant> fresh(size_t(s.fieldCount()));
             for (int c = 0; c < s.fieldCount(); ++c)
@@ -734,9 +728,9 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
                 s.setValue(row, cols[i], got[i]);
             }
             s.setOriginal(row, fresh);
-            removed = removed || (r.status & RecDeleted);
+            removed = removed || (r.status() & RecDeleted);
             s.setStatus(row, RecUnmodified);
-            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+            s.clearAssigned(row);
             ++matched;
             break;
         }
@@ -745,7 +739,7 @@ qint64 Recordset::ResyncFrom(const QString& statement, const QVariantList& value
     if (returned)
         *returned = rows;
     if (removed)
-        ++s.generation;
+        s.rowsMoved();
     refreshView();
     notifyMove(adRsnResynch);
     return matched;
@@ -762,24 +756,24 @@ void Recordset::Resync(int affectRecords, int resyncValues)
     auto select = [&] {
         QString head = QStringLiteral("Select ");
         for (size_t i = 0; i < t.writable.size(); ++i)
-            head += (i ? QStringLiteral(", ") : QString()) + s.fields[size_t(t.writable[i])].name;
+            head += (i ? QStringLiteral(", ") : QString()) + s.field(t.writable[i]).name;
         return head + QStringLiteral(" From ") + t.table;
     };
     std::vector<QVariant> stored(t.writable.size());
     for (uint32_t row : affectedRows(affectRecords)) {
-        if (s.rows[row].status & (RecNew | RecGone))
+        if (s.status(row) & (RecNew | RecGone))
             continue;
         QVariantList values;
         std::vector<bool> nulls = whereValues(s, row, t.keys, values);
         const bool found = readRow(conn, whereStatement(t.rereads, select, s, t.keys, std::move(nulls)), values, s,
                                    t.writable, stored);
-        Row& r = s.rows[row];
-        s.setStatus(row, r.status & ~RecConcurrencyViolation);
+        const Row& r = s.row(row);
+        s.setStatus(row, r.status() & ~RecConcurrencyViolation);
         if (!found) {
-            s.setStatus(row, r.status | RecDBDeleted);
+            s.setStatus(row, r.status() | RecDBDeleted);
             continue;
         }
-        s.setStatus(row, r.status & ~RecDBDeleted);
+        s.setStatus(row, r.status() & ~RecDBDeleted);
         std::vector<QVariant> fresh(size_t(s.fieldCount()));
         for (int c = 0; c < s.fieldCount(); ++c)
             fresh[size_t(c)] = s.original(row, c);
@@ -789,14 +783,14 @@ void Recordset::Resync(int affectRecords, int resyncValues)
             for (int c = 0; c < s.fieldCount(); ++c)
                 s.setValue(row, c, fresh[size_t(c)]);
             s.setOriginal(row, fresh);
-            const bool deleted = r.status & RecDeleted;
-            s.setStatus(row, (r.status & RecDBDeleted) | RecUnmodified);
+            const bool deleted = r.status() & RecDeleted;
+            s.setStatus(row, (r.status() & RecDBDeleted) | RecUnmodified);
             if (deleted)
-                ++s.generation;
-            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+                s.rowsMoved();
+            s.clearAssigned(row);
         } else {
             // Underlying values only: pending changes stay; unchanged fields follow the database.
-            const uint32_t keep = r.status;
+            const uint32_t keep = r.status();
             for (int c = 0; c < s.fieldCount(); ++c)
                 if (holdsOriginal(s, row, c))
                     s.setValue(row, c, fresh[size_t(c)]);

@@ -6,6 +6,7 @@
 #include "platform/ado/RecordsetAsync.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetShape.h"
 #include "platform/ado/RecordsetTable.h"
@@ -126,7 +127,7 @@ void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt)
 {
     const int n = store.fieldCount();
     for (int i = 0; i < n; ++i) {
-        Column& col = store.columns[size_t(i)];
+        Column& col = store.columnToFill(i);
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
             col.appendInt64(sqlite3_column_int64(stmt, i));
@@ -147,7 +148,7 @@ void appendSqliteRow(RowStore& store, sqlite3_stmt* stmt)
         }
         }
     }
-    store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+    store.addReadRows(1);
 }
 
 // The remaining rows of a stepped statement.
@@ -227,7 +228,7 @@ void appendPgRow(RowStore& store, QSqlQuery& q, PGresult* whole, const std::vect
     const int row = q.isForwardOnly() ? 0 : q.at();
     const bool inResult = res && row < PQntuples(res);
     for (int i = 0; i < store.fieldCount(); ++i) {
-        Column& col = store.columns[size_t(i)];
+        Column& col = store.columnToFill(i);
         if (!inResult || !appendPgValue(col, res, row, i, pgWay(oids[size_t(i)])))
             col.append(q.value(i));
     }
@@ -243,26 +244,24 @@ bool appendPgRows(RowStore& store, QSqlQuery& q, const PGresult* res, const std:
     std::vector<PgWay> ways(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ways[size_t(i)] = pgWay(oids[size_t(i)]);
-        store.columns[size_t(i)].reserve(size_t(end - first));
+        store.columnToFill(i).reserve(size_t(end - first));
     }
-    const uint32_t before = store.baseRows;
+    const uint32_t before = store.baseRows();
     for (int row = first; row < end; ++row) {
         if (cancel && *cancel) {
-            for (Column& c : store.columns)
-                c.truncate(before);
+            for (int i = 0; i < n; ++i)
+                store.columnToFill(i).truncate(before);
             return false;
         }
         for (int i = 0; i < n; ++i) {
-            Column& col = store.columns[size_t(i)];
+            Column& col = store.columnToFill(i);
             if (!appendPgValue(col, res, row, i, ways[size_t(i)])) {
                 q.seek(row);
                 col.append(q.value(i));
             }
         }
     }
-    store.rows.reserve(store.rows.size() + size_t(end - first));
-    for (int row = first; row < end; ++row)
-        store.rows.push_back(Row{store.baseRows++, RecUnmodified, nullptr});
+    store.addReadRows(size_t(end - first));
     return true;
 }
 
@@ -270,9 +269,9 @@ bool appendPgRows(RowStore& store, QSqlQuery& q, const PGresult* res, const std:
 std::shared_ptr<RowStore> emptyStoreLike(const RowStore& other)
 {
     auto store = std::make_shared<RowStore>();
-    store->setFields(other.fields, &other);
-    store->uniqueSchema = other.uniqueSchema;
-    store->uniqueTable = other.uniqueTable;
+    store->setFields(other.fields(), &other);
+    store->setUniqueSchema(other.uniqueSchema());
+    store->setUniqueTable(other.uniqueTable());
     return store;
 }
 
@@ -496,13 +495,13 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
         if (!q) {
             appendSqliteRow(*store, stmt);
         } else {
-            if (!oids.empty() && (store->baseRows > 0 || whole)) {
+            if (!oids.empty() && (store->baseRows() > 0 || whole)) {
                 appendPgRow(*store, *q, whole, oids);
             } else {
                 for (int i = 0; i < n; ++i)
-                    store->columns[size_t(i)].append(q->value(i));
+                    store->columnToFill(i).append(q->value(i));
             }
-            store->rows.push_back(Row{store->baseRows++, RecUnmodified, nullptr});
+            store->addReadRows(1);
         }
         if (direct) {
             appendSqliteRows(*store, stmt, cancel);
@@ -510,45 +509,47 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
         }
         have = q->next();
     }
-    for (Column& c : store->columns)
-        c.shrink();
-    store->rows.shrink_to_fit();
+    store->shrink();
     if (kept) {
-        store->uniqueSchema = kept->uniqueSchema;
-        store->uniqueTable = kept->uniqueTable;
+        store->setUniqueSchema(kept->uniqueSchema);
+        store->setUniqueTable(kept->uniqueTable);
     } else {
         // Nullability and keys from the base table (after the rows: on PostgreSQL
         // another statement on the connection would end the row-by-row read).
         QString schema, table;
         std::shared_ptr<const TableInfo> info;
         if (connection && singleBaseTable(select, &schema, &table)) {
-            store->uniqueSchema = schema;
-            store->uniqueTable = table;
+            store->setUniqueSchema(schema);
+            store->setUniqueTable(table);
             info = tableInfo(*connection, schema, table);
             if (info)
-                for (FieldInfo& f : store->fields)
+                for (int i = 0; i < store->fieldCount(); ++i) {
+                    FieldInfo f = store->field(i);
                     applyTableInfo(f, *info);
+                    store->setField(i, f);
+                }
         }
         if (made && !(cancel && *cancel)) {
-            made->fields = store->fields;
+            made->fields = store->fields();
             made->oids = oids;
             made->names.setFields(made->fields);
-            made->uniqueSchema = store->uniqueSchema;
-            made->uniqueTable = store->uniqueTable;
+            made->uniqueSchema = store->uniqueSchema();
+            made->uniqueTable = store->uniqueTable();
             made->info = std::move(info);
             connection->keepStatementFields(select, std::move(made));
         }
     }
     // Text expressions: the longest value as the defined size.
     for (int i = 0; i < n; ++i) {
-        FieldInfo& f = store->fields[size_t(i)];
+        FieldInfo f = store->field(i);
         if (f.type != adVarChar || f.definedSize != 0)
             continue;
         int longest = 0;
-        for (uint32_t r = 0; r < store->baseRows; ++r)
-            if (!store->columns[size_t(i)].isNull(r))
-                longest = std::max(longest, int(store->columns[size_t(i)].textAt(r).size()));
+        for (uint32_t r = 0; r < store->baseRows(); ++r)
+            if (!store->column(i).isNull(r))
+                longest = std::max(longest, int(store->column(i).textAt(r).size()));
         f.definedSize = std::max(longest, 1);
+        store->setField(i, f);
     }
     return store;
 }
@@ -665,7 +666,7 @@ void Recordset::openFromDatabase(const QString& text, const QVariantList& values
         loadQuery(q, conn, conn->backend(), text);
         recycleQuery(*conn, std::move(q));
     }
-    if (noRows && m_store->rows.empty())
+    if (noRows && m_store->rowCount() == 0)
         keepEmptyShape(*conn, text, emptyStoreLike(*m_store));
     finishOpen();
 }
@@ -698,13 +699,15 @@ QString rowKey(const RowStore& s, uint32_t row, const std::vector<int>& keys, bo
 
 bool sameFieldNames(const RowStore& a, const RowStore& b)
 {
-    if (a.fields.size() != b.fields.size())
+    if (a.fields().size() != b.fields().size())
         return false;
-    for (size_t c = 0; c < a.fields.size(); ++c)
-        if (a.fields[c].name.compare(b.fields[c].name, Qt::CaseInsensitive) != 0)
+    for (size_t c = 0; c < a.fields().size(); ++c)
+        if (a.field(int(c)).name.compare(b.field(int(c)).name, Qt::CaseInsensitive) != 0)
             return false;
     return true;
 }
+
+} // namespace
 
 // Puts the rows still pending in `old` into `fresh` (the rows the same
 // statement reads again), each at its row number in `old`, so that the views
@@ -716,10 +719,11 @@ bool sameFieldNames(const RowStore& a, const RowStore& b)
 // Rows sent in a transaction still open keep their row numbers as well, so
 // that a rollback gives them their pending state back. False when the rows
 // could not be put back (the fields differ).
-bool putBackPendingRows(const RowStore& old, RowStore& fresh)
+bool RowStore::putBackPendingRows(const RowStore& old)
 {
+    RowStore& fresh = *this;
     std::vector<uint32_t> sent;
-    for (const std::shared_ptr<BatchJournal>& journal : old.journals)
+    for (const std::shared_ptr<BatchJournal>& journal : old.m_journals)
         for (const RowSnapshot& snap : journal->rows)
             sent.push_back(snap.row);
     std::sort(sent.begin(), sent.end());
@@ -740,29 +744,29 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
     // The key columns; without them every column the batch writes.
     std::vector<int> keys;
     for (int c = 0; c < n; ++c)
-        if (fresh.fields[size_t(c)].attributes & adFldKeyColumn)
+        if (fresh.m_fields[size_t(c)].attributes & adFldKeyColumn)
             keys.push_back(c);
     if (keys.empty())
         for (int c = 0; c < n; ++c)
-            if (fresh.fields[size_t(c)].writable && fresh.fields[size_t(c)].type != adChapter)
+            if (fresh.m_fields[size_t(c)].writable && fresh.m_fields[size_t(c)].type != adChapter)
                 keys.push_back(c);
     QHash<QString, uint32_t> freshByKey;
-    if (std::any_of(pending.begin(), pending.end(), [&old](uint32_t row) { return !(old.rows[row].status & RecNew); })) {
-        freshByKey.reserve(qsizetype(fresh.rows.size()));
-        for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row) {
+    if (std::any_of(pending.begin(), pending.end(), [&old](uint32_t row) { return !(old.status(row) & RecNew); })) {
+        freshByKey.reserve(qsizetype(fresh.m_rows.size()));
+        for (uint32_t row = 0; row < uint32_t(fresh.m_rows.size()); ++row) {
             QString key = rowKey(fresh, row, keys, false);
             if (!freshByKey.contains(key))
                 freshByKey.insert(std::move(key), row);
         }
     }
-    std::vector<uint8_t> replaced(fresh.rows.size(), 0);
+    std::vector<uint8_t> replaced(fresh.m_rows.size(), 0);
     std::vector<Row> carried;
     carried.reserve(pending.size());
     for (const uint32_t row : pending) {
-        const Row& r = old.rows[row];
+        const Row& r = old.m_rows[row];
         Row out;
-        out.status = RecUnmodified; // set below, so the store notes the row as pending
-        const auto match = (r.status & RecNew) ? freshByKey.constEnd() : freshByKey.constFind(rowKey(old, row, keys, true));
+        out.m_status = RecUnmodified; // set below, so the store notes the row as pending
+        const auto match = (r.m_status & RecNew) ? freshByKey.constEnd() : freshByKey.constFind(rowKey(old, row, keys, true));
         // A row sent in the open transaction stays as it is, with the cells
         // its state before the send reads its originals from.
         const bool wasSent = std::binary_search(sent.begin(), sent.end(), row);
@@ -771,7 +775,7 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
         if (!wasSent && match != freshByKey.constEnd() && !replaced[*match]) {
             const uint32_t at = *match;
             replaced[at] = 1;
-            out.base = fresh.rows[at].base;
+            out.m_base = fresh.m_rows[at].m_base;
             auto e = std::make_unique<RowEdit>();
             e->current.resize(n);
             e->original.resize(n);
@@ -779,8 +783,8 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
             e->hasOriginal = true;
             for (int c = 0; c < n; ++c) {
                 const QVariant value = old.value(row, c), original = old.original(row, c);
-                const bool assigned = r.edit && r.edit->assigned[size_t(c)];
-                if (fresh.fields[size_t(c)].type != adChapter && (assigned || !ValuesEqual(value, original))) {
+                const bool assigned = r.m_edit && r.m_edit->assigned[size_t(c)];
+                if (fresh.m_fields[size_t(c)].type != adChapter && (assigned || !ValuesEqual(value, original))) {
                     e->current[c] = value;
                     e->original[c] = original;
                     e->assigned[size_t(c)] = 1;
@@ -788,25 +792,25 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
                     e->current[c] = e->original[c] = fresh.value(at, c);
                 }
             }
-            out.edit = std::move(e);
+            out.m_edit = std::move(e);
         } else {
-            out.base = fresh.baseRows++;
+            out.m_base = fresh.m_baseRows++;
             for (int c = 0; c < n; ++c) {
-                Column& to = fresh.columns[size_t(c)];
-                const Column& from = old.columns[size_t(c)];
+                Column& to = fresh.m_columns[size_t(c)];
+                const Column& from = old.m_columns[size_t(c)];
                 if (from.kind() == to.kind())
-                    to.appendCell(from, r.base);
+                    to.appendCell(from, r.m_base);
                 else
-                    to.append(from.get(r.base, old.fields[size_t(c)].type));
+                    to.append(from.get(r.m_base, old.m_fields[size_t(c)].type));
             }
-            if (r.edit)
-                out.edit = std::make_unique<RowEdit>(*r.edit);
+            if (r.m_edit)
+                out.m_edit = std::make_unique<RowEdit>(*r.m_edit);
         }
         carried.push_back(std::move(out));
     }
     std::vector<uint32_t> kept;
-    kept.reserve(fresh.rows.size());
-    for (uint32_t row = 0; row < uint32_t(fresh.rows.size()); ++row)
+    kept.reserve(fresh.m_rows.size());
+    for (uint32_t row = 0; row < uint32_t(fresh.m_rows.size()); ++row)
         if (!replaced[row])
             kept.push_back(row);
     std::vector<Row> rows;
@@ -816,14 +820,12 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
         if (ci < carried.size() && pending[ci] == slot) {
             rows.push_back(std::move(carried[ci++]));
         } else if (next < kept.size()) {
-            rows.push_back(std::move(fresh.rows[kept[next++]]));
+            rows.push_back(std::move(fresh.m_rows[kept[next++]]));
         } else {
             // Only pending rows further on: the slots between stay empty.
-            Row gap;
-            gap.base = fresh.baseRows++;
-            for (Column& c : fresh.columns)
+            Row gap(fresh.m_baseRows++, RecGone);
+            for (Column& c : fresh.m_columns)
                 c.appendNull();
-            gap.status = RecGone;
             rows.push_back(std::move(gap));
         }
     }
@@ -833,31 +835,67 @@ bool putBackPendingRows(const RowStore& old, RowStore& fresh)
             indexed.push_back(c);
             fresh.setIndexed(c, false);
         }
-    fresh.rows = std::move(rows);
-    fresh.sortedOrders.clear();
+    fresh.m_rows = std::move(rows);
+    fresh.m_sortedOrders.clear();
     fresh.resetLog();
     for (size_t i = 0; i < pending.size(); ++i)
-        fresh.setStatus(pending[i], old.rows[pending[i]].status);
+        fresh.setStatus(pending[i], old.status(pending[i]));
     for (int c : indexed)
         fresh.setIndexed(c, true);
-    ++fresh.generation;
+    ++fresh.m_generation;
     return true;
 }
 
-} // namespace
-
-void takeRequeriedRows(RowStore& shared, RowStore&& fresh)
+void RowStore::takeRequeried(RowStore&& fresh)
 {
     // A batch of a transaction that was rolled back is pending again first.
-    if (!shared.journals.empty())
-        resolveJournals(shared, false);
+    if (!m_journals.empty())
+        resolveJournals(*this, false);
     // The batches of the open transaction go on with the rows put back.
-    if (putBackPendingRows(shared, fresh))
-        fresh.journals = std::move(shared.journals);
-    fresh.takeIndexesOf(shared);
-    const uint64_t seen = shared.generation;
-    shared = std::move(fresh);
-    shared.generation = seen + 1; // views of the clones rebuild
+    if (fresh.putBackPendingRows(*this))
+        fresh.m_journals = std::move(m_journals);
+    fresh.takeIndexesOf(*this);
+    const uint64_t id = m_id, seen = std::max(m_generation, fresh.m_generation);
+    // Positions read of the old fields stay good while the fields are the same.
+    const auto sameFields = [this, &fresh] {
+        if (m_fields.size() != fresh.m_fields.size() || m_columns.size() != fresh.m_columns.size())
+            return false;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const FieldInfo& x = m_fields[i];
+            const FieldInfo& y = fresh.m_fields[i];
+            if (x.name != y.name || x.type != y.type || x.definedSize != y.definedSize
+                || x.precision != y.precision || x.numericScale != y.numericScale || x.attributes != y.attributes
+                || x.writable != y.writable)
+                return false;
+        }
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i].kind() != fresh.m_columns[i].kind())
+                return false;
+        return true;
+    };
+    if (!sameFields())
+        m_fieldsVersion = fresh.m_fieldsVersion;
+    m_fields = std::move(fresh.m_fields);
+    m_byName = std::move(fresh.m_byName);
+    m_columns = std::move(fresh.m_columns);
+    m_rows = std::move(fresh.m_rows);
+    m_baseRows = fresh.m_baseRows;
+    m_changeLog = std::move(fresh.m_changeLog);
+    m_logEpoch = fresh.m_logEpoch;
+    m_logStart = fresh.m_logStart;
+    m_flagged = std::move(fresh.m_flagged);
+    m_eras = std::move(fresh.m_eras);
+    m_nextEra = fresh.m_nextEra;
+    m_indexes = std::move(fresh.m_indexes);
+    m_uniqueTable = std::move(fresh.m_uniqueTable);
+    m_uniqueSchema = std::move(fresh.m_uniqueSchema);
+    m_shapeName = std::move(fresh.m_shapeName);
+    m_chapters = std::move(fresh.m_chapters);
+    m_journals = std::move(fresh.m_journals);
+    m_batchColumns = std::move(fresh.m_batchColumns);
+    m_sortedOrders = std::move(fresh.m_sortedOrders);
+    m_id = id;
+    m_generation = seen + 1; // views of the clones rebuild
 }
 
 SharedRowsEvents& SharedRowsEvents::instance()
@@ -879,17 +917,17 @@ void Recordset::Requery(int options)
     const QVariant filter = m_filter;
     const QString sort = m_sort;
     std::vector<bool> optimized;
-    for (const FieldInfo& f : m_store->fields)
+    for (const FieldInfo& f : m_store->fields())
         optimized.push_back(f.optimize);
-    const QString unique = m_store->uniqueTable, uniqueSchema = m_store->uniqueSchema;
+    const QString unique = m_store->uniqueTable(), uniqueSchema = m_store->uniqueSchema();
     const int async = options > 0 ? (options & (adAsyncExecute | adAsyncFetch | adAsyncFetchNonBlocking)) : 0;
     // What the new rows keep of the old ones, now or when they arrive.
     const auto restore = [filter, sort, optimized, unique, uniqueSchema](Recordset& r) {
         if (!unique.isEmpty()) {
-            r.m_store->uniqueTable = unique;
-            r.m_store->uniqueSchema = uniqueSchema;
+            r.m_store->setUniqueTable(unique);
+            r.m_store->setUniqueSchema(uniqueSchema);
         }
-        for (size_t i = 0; i < optimized.size() && i < r.m_store->fields.size(); ++i)
+        for (size_t i = 0; i < optimized.size() && i < r.m_store->fields().size(); ++i)
             if (optimized[i])
                 r.m_store->setIndexed(int(i), true);
         if (filter.metaType().id() == QMetaType::QString || filter.toInt() != 0)
@@ -908,7 +946,7 @@ void Recordset::Requery(int options)
     // Clones keep sharing the rows: the shared store takes the new rows.
     const bool shared = old.use_count() > 1;
     if (shared) {
-        takeRequeriedRows(*old, std::move(*m_store));
+        old->takeRequeried(std::move(*m_store));
         m_store = old;
     } else {
         m_store->takeIndexesOf(*old);
@@ -916,13 +954,13 @@ void Recordset::Requery(int options)
     reregisterChapter(*this);
     restore(*this);
     if (shared)
-        emit SharedRowsEvents::instance().reread(m_store.get(), this);
+        emit SharedRowsEvents::instance().reread(m_store->id(), this);
     notifyMove(adRsnRequery);
 }
 
 void Recordset::syncJournal() const
 {
-    if (m_store && !m_store->journals.empty() && resolveJournals(*m_store, true))
+    if (m_store && !m_store->journals().empty() && resolveJournals(*m_store, true))
         rebuildView(true);
 }
 

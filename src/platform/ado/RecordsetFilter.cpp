@@ -303,7 +303,7 @@ private:
     {
         if (c.literalNull)
             return;
-        const CellKind kind = cellKindForType(m_store.fields[size_t(c.col)].type);
+        const CellKind kind = cellKindForType(m_store.field(c.col).type);
         if (c.op == Criterion::Like) {
             QString p = c.literal.metaType().id() == QMetaType::QString ? c.literal.toString() : c.text;
             if (p.startsWith(u'%') || p.startsWith(u'*')) {
@@ -445,20 +445,20 @@ bool criterionMatches(const Criterion& c, const RowStore& store, uint32_t row)
         return c.op == Criterion::Eq ? isNull : !isNull;
     if (isNull)
         return false;
-    const Row& r = store.rows[row];
-    const Column& col = store.columns[size_t(c.col)];
+    const Row& r = store.row(row);
+    const Column& col = store.column(c.col);
     const CellKind kind = col.kind();
-    if (r.edit || c.op == Criterion::Like || kind == CellKind::Variant || kind == CellKind::Chapter)
+    if (r.edit() || c.op == Criterion::Like || kind == CellKind::Variant || kind == CellKind::Chapter)
         return variantMatches(c, store.value(row, c.col), kind);
     switch (kind) {
     case CellKind::Int: case CellKind::Bool:
-        return c.literalUsable && compareOp(c.op, double(col.intAt(r.base)), c.number);
+        return c.literalUsable && compareOp(c.op, double(col.intAt(r.base())), c.number);
     case CellKind::Real:
-        return c.literalUsable && compareOp(c.op, col.realAt(r.base), c.number);
+        return c.literalUsable && compareOp(c.op, col.realAt(r.base()), c.number);
     case CellKind::Money: case CellKind::Date: case CellKind::DateTime:
-        return c.literalUsable && compareOp(c.op, col.intAt(r.base), c.raw);
+        return c.literalUsable && compareOp(c.op, col.intAt(r.base()), c.raw);
     case CellKind::Text:
-        return textMatches(c, col.textAt(r.base));
+        return textMatches(c, col.textAt(r.base()));
     default:
         return false;
     }
@@ -522,17 +522,17 @@ bool sortsAsNumber(CellKind kind) { return kind != CellKind::Text && kind != Cel
 SortValue sortValue(const RowStore& store, uint32_t row, int col, CellKind kind)
 {
     SortValue out;
-    const Column& column = store.columns[size_t(col)];
-    const Row& r = store.rows[row];
-    if (!r.edit && column.plainNumber()) {
+    const Column& column = store.column(col);
+    const Row& r = store.row(row);
+    if (!r.edit() && column.plainNumber()) {
         // A read number straight from its column.
-        out.null = column.isNull(r.base);
+        out.null = column.isNull(r.base());
         if (!out.null)
-            out.num = column.numberAt(r.base, store.fields[size_t(col)].type);
+            out.num = column.numberAt(r.base(), store.field(col).type);
         return out;
     }
-    const QVariant read = r.edit ? QVariant() : store.value(row, col);
-    const QVariant& v = r.edit ? r.edit->current.at(col) : read;
+    const QVariant read = r.edit() ? QVariant() : store.value(row, col);
+    const QVariant& v = r.edit() ? r.edit()->current.at(col) : read;
     if (v.isNull())
         return out;
     out.null = false;
@@ -610,15 +610,15 @@ int compareFolded(QStringView a, QStringView b)
 bool inSortOrder(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store)
 {
     const auto compare = [&](uint32_t a, uint32_t b, const SortKey& key) {
-        const Column& column = store.columns[size_t(key.col)];
+        const Column& column = store.column(key.col);
         const CellKind kind = column.kind();
-        const Row& ra = store.rows[a];
-        const Row& rb = store.rows[b];
-        if (kind == CellKind::Text && !ra.edit && !rb.edit) {
-            const bool nullA = column.isNull(ra.base), nullB = column.isNull(rb.base);
+        const Row& ra = store.row(a);
+        const Row& rb = store.row(b);
+        if (kind == CellKind::Text && !ra.edit() && !rb.edit()) {
+            const bool nullA = column.isNull(ra.base()), nullB = column.isNull(rb.base());
             if (nullA || nullB)
                 return int(nullB) - int(nullA);
-            return compareFolded(column.textAt(ra.base), column.textAt(rb.base));
+            return compareFolded(column.textAt(ra.base()), column.textAt(rb.base()));
         }
         const SortValue va = sortValue(store, a, key.col, kind), vb = sortValue(store, b, key.col, kind);
         if (va.null || vb.null)
@@ -666,7 +666,7 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
     std::vector<KeyData> data(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         const int col = keys[k].col;
-        const CellKind kind = store.columns[size_t(col)].kind();
+        const CellKind kind = store.column(col).kind();
         KeyData& d = data[k];
         d.numeric = sortsAsNumber(kind);
         d.null.assign(maxRow + 1, 1);
@@ -676,15 +676,15 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
             d.offset.assign(maxRow + 1, 0);
             d.length.assign(maxRow + 1, 0);
         }
-        const Column& column = store.columns[size_t(col)];
+        const Column& column = store.column(col);
         for (uint32_t row : rows) {
-            const Row& r = store.rows[row];
-            if (kind == CellKind::Text && !r.edit) {
+            const Row& r = store.row(row);
+            if (kind == CellKind::Text && !r.edit()) {
                 // A read text straight from its column.
-                if (column.isNull(r.base))
+                if (column.isNull(r.base()))
                     continue;
                 d.null[row] = 0;
-                d.addText(row, column.textAt(r.base));
+                d.addText(row, column.textAt(r.base()));
                 continue;
             }
             SortValue v = sortValue(store, row, col, kind);
@@ -716,11 +716,8 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
 
 const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vector<SortKey>& keys)
 {
-    auto& kept = store.sortedOrders;
-    const auto current = [&store](const RowStore::SortedOrder& o) {
-        return o.generation == store.generation && o.logEpoch == store.logEpoch
-               && o.logSize == store.logEnd() && o.rows.size() == store.rows.size();
-    };
+    auto& kept = store.sortedOrders();
+    const auto current = [&store](const RowStore::SortedOrder& o) { return o.version == store.version(); };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
     for (const RowStore::SortedOrder& o : kept)
         if (o.keys == keys)
@@ -732,12 +729,12 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
         if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
             && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
             tail = &o;
-    RowStore::SortedOrder o{keys, store.generation, store.logEpoch, store.logEnd(), {}};
+    RowStore::SortedOrder o{keys, store.version(), {}};
     if (tail) {
         o.rows = tail->rows;
         sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
     } else {
-        o.rows.resize(store.rows.size());
+        o.rows.resize(store.rowCount());
         std::iota(o.rows.begin(), o.rows.end(), 0u);
         sortRows(o.rows, keys, store);
     }
@@ -769,15 +766,15 @@ void readKey(const RowStore& store, uint32_t row, int col, CellKind kind, KeyVal
         out.text = out.held;
         return;
     }
-    const Column& column = store.columns[size_t(col)];
-    const Row& r = store.rows[row];
-    if (!r.edit) {
-        out.null = column.isNull(r.base);
+    const Column& column = store.column(col);
+    const Row& r = store.row(row);
+    if (!r.edit()) {
+        out.null = column.isNull(r.base());
         if (!out.null)
-            out.text = column.textAt(r.base);
+            out.text = column.textAt(r.base());
         return;
     }
-    const QVariant& v = r.edit->current.at(col);
+    const QVariant& v = r.edit()->current.at(col);
     out.null = v.isNull();
     if (out.null)
         return;
@@ -805,7 +802,7 @@ int compareKeys(const KeyValue& a, const KeyValue& b, bool numeric)
 bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
 {
     for (const SortKey& key : keys) {
-        const CellKind kind = store.columns[size_t(key.col)].kind();
+        const CellKind kind = store.column(key.col).kind();
         KeyValue va, vb;
         readKey(store, a, key.col, kind, va);
         readKey(store, b, key.col, kind, vb);
@@ -824,23 +821,23 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
     QVarLengthArray<KeyValue, 4> probe(qsizetype(keys.size()));
     QVarLengthArray<CellKind, 4> kinds(qsizetype(keys.size()));
     for (size_t k = 0; k < keys.size(); ++k) {
-        kinds[k] = store.columns[size_t(keys[k].col)].kind();
+        kinds[k] = store.column(keys[k].col).kind();
         readKey(store, row, keys[k].col, kinds[k], probe[k]);
     }
     const auto before = [&](uint32_t other, uint32_t) {
-        const Row& r = store.rows[other];
+        const Row& r = store.row(other);
         for (size_t k = 0; k < keys.size(); ++k) {
             const KeyValue& p = probe[k];
-            const Column& column = store.columns[size_t(keys[k].col)];
+            const Column& column = store.column(keys[k].col);
             int cmp;
-            if (!r.edit && (kinds[k] == CellKind::Text || column.plainNumber())) {
+            if (!r.edit() && (kinds[k] == CellKind::Text || column.plainNumber())) {
                 // A read cell straight from its column.
-                const bool null = column.isNull(r.base);
+                const bool null = column.isNull(r.base());
                 if (null || p.null)
                     cmp = int(p.null) - int(null);
                 else if (kinds[k] == CellKind::Text)
-                    cmp = compareFolded(column.textAt(r.base), p.text);
-                else if (const double n = column.numberAt(r.base, store.fields[size_t(keys[k].col)].type); n < p.num)
+                    cmp = compareFolded(column.textAt(r.base()), p.text);
+                else if (const double n = column.numberAt(r.base(), store.field(keys[k].col).type); n < p.num)
                     cmp = -1;
                 else
                     cmp = n > p.num ? 1 : 0;

@@ -1,11 +1,11 @@
 #include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RowStore.h"
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
-#include "platform/base/VariantNull.h"
 
-#include <cstring>
 #include <optional>
 
 namespace ado {
@@ -23,33 +23,12 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
-// Two variants holding the same bits, of a type whose equal bits are an
-// equal value (a copy of a text shares its data): copies of one value.
-bool copiesOfOneValue(const QVariant& a, const QVariant& b)
-{
-    const QVariant::Private& x = a.data_ptr();
-    if (std::memcmp(&x, &b.data_ptr(), sizeof x) != 0)
-        return false;
-    switch (x.type().id()) {
-    case QMetaType::QString: case QMetaType::QByteArray:
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-    case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
-    case QMetaType::Nullptr:
-        return true;
-    default:
-        return x.type() == QMetaType::fromType<Money>();
-    }
-}
-
 bool compareValues(const QVariant& a, const QVariant& b, bool caseSensitive)
 {
-    if (copiesOfOneValue(a, b))
-        return true;
     // Two values of one type: Null each asked once.
     const QMetaType type = a.metaType();
     if (type.isValid() && type == b.metaType()) {
-        const bool nullA = VariantIsNull(a), nullB = VariantIsNull(b);
+        const bool nullA = a.isNull(), nullB = b.isNull();
         if (nullA || nullB)
             return nullA && nullB;
         if (!caseSensitive && type.id() == QMetaType::QString)
@@ -155,7 +134,7 @@ std::optional<int32_t> plainWholeNumber(const QVariant& value)
 
 int32_t NullToLong(const QVariant& value)
 {
-    if (VariantIsNull(value))
+    if (value.isNull())
         return 0;
     if (value.metaType().id() == QMetaType::Int)
         return *static_cast<const int*>(value.constData());
@@ -176,7 +155,7 @@ int32_t NullToLong(const QVariant& value)
 
 QString NullToString(const QVariant& value)
 {
-    if (VariantIsNull(value))
+    if (value.isNull())
         return QString();
     return textOf(value);
 }
@@ -246,8 +225,8 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
         if (skipLast && clone->AbsolutePosition() == count)
             break;
         // A row as read, or as last accepted, holds its originals.
-        const Row& row = store.rows[ado::RecordsetInternals::currentRow(*clone)];
-        if (!(row.status & RecNew) && (!row.edit || row.edit->originalIsCurrent))
+        const Row& row = store.row(ado::RecordsetInternals::currentRow(*clone));
+        if (!(row.status() & RecNew) && (!row.edit() || row.edit()->originalIsCurrent))
             continue;
         for (int i = 0; i < fields; ++i) {
             Field& f = clone->Fields(i);
@@ -262,15 +241,16 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
 
 Field& FieldByName::in(Recordset& rs)
 {
-    // A recordset with fields has a store.
-    if (m_index < 0 || m_index >= rs.Fields().Count()
-        || RecordsetInternals::store(rs).fields[size_t(m_index)].name.constData() != m_found.constData())
-    {
+    // The same fields version is the same fields, in any recordset.
+    const uint64_t fields = RecordsetRows(rs).fieldsVersion();
+    if (m_index < 0 || fields != m_fields) {
         const int i = rs.Fields().indexOf(m_name);
         if (i < 0)
             return rs.Fields(m_name);
         m_index = i;
-        m_found = RecordsetInternals::store(rs).fields[size_t(i)].name;
+        m_fields = fields;
+    } else {
+        checkmode::same("FieldByName", m_index, [&] { return rs.Fields().indexOf(m_name); });
     }
     return rs.Fields(m_index);
 }

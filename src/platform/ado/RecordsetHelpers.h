@@ -49,8 +49,7 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast);
 RecordsetPtr CloneRecordsetView(const Recordset& source);
 
 // A field named once and found by that name in the recordsets asked, looked
-// up again only for other fields: the store's own name of the field found is
-// held, so the same text in the same place is the same field.
+// up again only for other fields (another fields version).
 class FieldByName {
 public:
     explicit FieldByName(QString name) : m_name(std::move(name)) {}
@@ -59,7 +58,7 @@ public:
 
 private:
     QString m_name;
-    QString m_found;
+    uint64_t m_fields = 0;
     int m_index = -1;
 };
 

@@ -132,8 +132,8 @@ bool resolveJournals(RowStore& store, bool cheapOnly)
     bool restored = false;
     // Read before the outcomes: an event meanwhile makes the next call look again.
     const uint64_t now = transactionEvents();
-    for (size_t i = store.journals.size(); i-- > 0;) {
-        BatchJournal& j = *store.journals[i];
+    for (size_t i = store.journals().size(); i-- > 0;) {
+        BatchJournal& j = *store.journals()[i];
         TransactionOutcome outcome = TransactionOutcome::RolledBack;
         if (j.connection) {
             // On SQLite the outcome follows the events alone.
@@ -149,10 +149,10 @@ bool resolveJournals(RowStore& store, bool cheapOnly)
         if (outcome == TransactionOutcome::RolledBack) {
             for (size_t k = j.rows.size(); k-- > 0;)
                 store.restore(std::move(j.rows[k]));
-            ++store.generation;
+            store.rowsMoved();
             restored = true;
         }
-        store.journals.erase(store.journals.begin() + qsizetype(i));
+        store.journals().erase(store.journals().begin() + qsizetype(i));
     }
     return restored;
 }

@@ -94,7 +94,7 @@ void writeValue(StreamWriter& out, const QVariant& v);
 // column gives out, without making that value where the kind allows.
 void writeRead(StreamWriter& out, const RowStore& s, uint32_t base, int c)
 {
-    const Column& col = s.columns[size_t(c)];
+    const Column& col = s.column(c);
     if (col.isNull(base)) {
         out << quint8(TNull);
         return;
@@ -110,7 +110,7 @@ void writeRead(StreamWriter& out, const RowStore& s, uint32_t base, int c)
         out << quint8(TText) << col.textAt(base);
         return;
     case CellKind::Int: {
-        const int t = s.fields[size_t(c)].type;
+        const int t = s.field(c).type;
         // The small integer types as int, the others as long.
         if (t == adSmallInt || t == adInteger || t == adTinyInt || t == adUnsignedTinyInt || t == adUnsignedSmallInt)
             out << quint8(TInt) << qint32(col.intAt(base));
@@ -131,7 +131,7 @@ void writeRead(StreamWriter& out, const RowStore& s, uint32_t base, int c)
         return;
     }
     default:
-        writeValue(out, col.get(base, s.fields[size_t(c)].type));
+        writeValue(out, col.get(base, s.field(c).type));
         return;
     }
 }
@@ -203,31 +203,31 @@ void Recordset::Save(QByteArray& stream) const
     const RowStore& s = *m_store;
     stream.clear();
     StreamWriter out(stream);
-    out << Magic << Version << s.uniqueSchema << s.uniqueTable << qint32(m_lockType) << qint32(m_cursorType)
+    out << Magic << Version << s.uniqueSchema() << s.uniqueTable() << qint32(m_lockType) << qint32(m_cursorType)
         << m_source;
     out << qint32(s.fieldCount());
-    for (const FieldInfo& f : s.fields)
+    for (const FieldInfo& f : s.fields())
         out << f.name << qint32(f.type) << qint32(f.definedSize) << qint32(f.precision) << qint32(f.numericScale)
             << qint32(f.attributes) << f.optimize << f.writable;
     quint32 count = 0;
-    for (const Row& r : s.rows)
-        count += (r.status & RecGone) ? 0 : 1;
+    for (uint32_t row = 0; row < s.rowCount(); ++row)
+        count += s.isGone(row) ? 0 : 1;
     out << count;
-    for (uint32_t row = 0; row < s.rows.size(); ++row) {
-        const Row& r = s.rows[row];
-        if (r.status & RecGone)
+    for (uint32_t row = 0; row < s.rowCount(); ++row) {
+        const Row& r = s.row(row);
+        if (r.status() & RecGone)
             continue;
-        out << quint32(r.status & ~RecAdding);
+        out << quint32(r.status() & ~RecAdding);
         for (int c = 0; c < s.fieldCount(); ++c) {
-            if (!r.edit && !(r.status & RecNew)) {
+            if (!r.edit() && !(r.status() & RecNew)) {
                 // A row as read: its values are its originals.
-                writeRead(out, s, r.base, c);
-                writeRead(out, s, r.base, c);
+                writeRead(out, s, r.base(), c);
+                writeRead(out, s, r.base(), c);
             } else {
                 writeValue(out, s.original(row, c));
                 writeValue(out, s.value(row, c));
             }
-            out << bool(r.edit && r.edit->assigned[size_t(c)]);
+            out << bool(r.edit() && r.edit()->assigned[size_t(c)]);
         }
     }
 }
@@ -270,7 +270,10 @@ void Recordset::OpenStream(const QByteArray& stream)
                        QStringLiteral("The stream holds no saved recordset."));
     auto store = std::make_shared<RowStore>();
     qint32 lock = 0, cursor = 0, fields = 0;
-    in >> store->uniqueSchema >> store->uniqueTable >> lock >> cursor >> m_source >> fields;
+    QString uniqueSchema, uniqueTable;
+    in >> uniqueSchema >> uniqueTable >> lock >> cursor >> m_source >> fields;
+    store->setUniqueSchema(uniqueSchema);
+    store->setUniqueTable(uniqueTable);
     std::vector<bool> optimized;
     for (qint32 i = 0; i < fields && in.status() == QDataStream::Ok; ++i) {
         FieldInfo f;
@@ -304,18 +307,10 @@ void Recordset::OpenStream(const QByteArray& stream)
             row = store->appendNewRow();
         } else {
             store->appendBaseRow(orig);
-            row = uint32_t(store->rows.size() - 1);
+            row = uint32_t(store->rowCount() - 1);
         }
-        if (status & (RecNew | RecModified)) {
-            RowEdit& e = store->editOf(row);
-            e.current = QList<QVariant>(cur.begin(), cur.end());
-            e.assigned = assigned;
-            // A value that differs from its original counts as given (what a batch sends).
-            if (!(status & RecNew))
-                for (size_t c = 0; c < e.assigned.size(); ++c)
-                    if (!ValuesEqual(cur[c], store->original(row, int(c))))
-                        e.assigned[c] = 1;
-        }
+        if (status & (RecNew | RecModified))
+            store->setCurrent(row, cur, assigned);
         store->setStatus(row, status);
     }
     if (in.status() != QDataStream::Ok)

@@ -1,6 +1,7 @@
 #include "platform/ado/RecordsetShape.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionKept.h"
 #include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/ado/RecordsetInternals.h"
@@ -10,6 +11,7 @@
 #include "platform/base/Money.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <QSqlQuery>
@@ -410,45 +412,36 @@ QVariant eval(const Expr& e, const RowStore& s, uint32_t row)
 
 // ---- named chapters of a connection ---------------------------------------
 
-QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>>& registry()
-{
-    // Never destroyed: a connection held by a static object may go after it at exit.
-    static auto* r = new QHash<Connection*, QHash<QString, std::weak_ptr<RowStore>>>();
-    return *r;
-}
-
 void registerChapter(Connection* c, const QString& name, const std::shared_ptr<RowStore>& store)
 {
     if (!c)
         return;
-    auto& r = registry();
-    if (!r.contains(c))
-        QObject::connect(c, &QObject::destroyed, [c] { registry().remove(c); });
-    r[c][name.toCaseFolded()] = store;
+    Connection::Kept& kept = c->kept();
+    QMutexLocker lock(&kept.mutex);
+    kept.chapters[name.toCaseFolded()] = store;
 }
 
 // A column built for every base row of a freshly loaded store.
 void fillColumn(RowStore& s, const FieldInfo& info, const std::function<QVariant(uint32_t)>& valueOf)
 {
-    s.addField(info);
     Column col(cellKindForType(info.type));
-    col.reserve(s.baseRows);
-    std::vector<QVariant> byBase(s.baseRows);
-    for (uint32_t row = 0; row < s.rows.size(); ++row)
-        byBase[s.rows[row].base] = valueOf(row);
+    col.reserve(s.baseRows());
+    std::vector<QVariant> byBase(s.baseRows());
+    for (uint32_t row = 0; row < s.rowCount(); ++row)
+        byBase[s.row(row).base()] = valueOf(row);
     for (const QVariant& v : byBase)
         col.append(v);
-    s.columns.back() = std::move(col);
+    s.addField(info, std::move(col));
 }
 
 // True when every row is a read row without changes, row i on base row i
 // (a store just loaded): its columns are then its rows' values in order.
 bool freshRows(const RowStore& s)
 {
-    if (s.rows.size() != s.baseRows)
+    if (s.rowCount() != s.baseRows())
         return false;
-    for (uint32_t r = 0; r < uint32_t(s.rows.size()); ++r)
-        if (s.rows[r].base != r || s.rows[r].edit)
+    for (uint32_t r = 0; r < uint32_t(s.rowCount()); ++r)
+        if (s.row(r).base() != r || s.row(r).edit())
             return false;
     return true;
 }
@@ -460,22 +453,22 @@ std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation&
     const RowStore& child = *rel.child;
     // The first related row wins (insert keeps the last: walk backwards).
     QHash<QString, uint32_t> first;
-    first.reserve(qsizetype(child.rows.size()));
-    for (uint32_t r = uint32_t(child.rows.size()); r-- > 0;)
-        if (!(child.rows[r].status & (RecGone | RecDeleted)))
+    first.reserve(qsizetype(child.rowCount()));
+    for (uint32_t r = uint32_t(child.rowCount()); r-- > 0;)
+        if (!(child.status(r) & (RecGone | RecDeleted)))
             first.insert(RowStore::indexKey(child.value(r, rel.childCol)), r);
-    std::vector<int> related(parent.rows.size(), -1);
+    std::vector<int> related(parent.rowCount(), -1);
     // Whole-number keys repeat: each read value is looked up once.
-    const Column& keys = parent.columns[size_t(rel.parentCol)];
+    const Column& keys = parent.column(rel.parentCol);
     const bool whole = keys.kind() == CellKind::Int;
     QHash<int64_t, int> seen;
-    for (uint32_t row = 0; row < parent.rows.size(); ++row) {
-        const Row& r = parent.rows[row];
-        const bool plain = whole && !r.edit;
+    for (uint32_t row = 0; row < parent.rowCount(); ++row) {
+        const Row& r = parent.row(row);
+        const bool plain = whole && !r.edit();
         if (plain) {
-            if (keys.isNull(r.base))
+            if (keys.isNull(r.base()))
                 continue;
-            const auto known = seen.constFind(keys.intAt(r.base));
+            const auto known = seen.constFind(keys.intAt(r.base()));
             if (known != seen.constEnd()) {
                 related[row] = known.value();
                 continue;
@@ -488,7 +481,7 @@ std::vector<int> firstRelatedRows(const RowStore& parent, const ChapterRelation&
         if (hit != first.constEnd())
             related[row] = int(hit.value());
         if (plain)
-            seen.insert(keys.intAt(r.base), related[row]);
+            seen.insert(keys.intAt(r.base()), related[row]);
     }
     return related;
 }
@@ -595,7 +588,7 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.writable = false;
             f.attributes = adFldUnknownUpdatable;
             s.addField(f);
-            s.chapters.insert(s.fieldCount() - 1, relations.value(it.name.toCaseFolded()));
+            s.setChapter(s.fieldCount() - 1, relations.value(it.name.toCaseFolded()));
         } else if (it.kind == ShapeItem::Any) {
             const auto rel = relations.constFind(it.chapter.toCaseFolded());
             if (rel == relations.constEnd())
@@ -609,32 +602,31 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             if (found == matches.end())
                 found = matches.insert(it.chapter.toCaseFolded(), firstRelatedRows(s, *rel));
             const std::vector<int>& related = found.value();
-            FieldInfo f = child.fields[size_t(childCol)];
+            FieldInfo f = child.field(childCol);
             f.name = it.name;
             f.writable = false;
             f.optimize = false;
             f.attributes = adFldUnknownUpdatable | adFldIsNullable | adFldMayBeNull;
             if (fresh) {
                 // The related cells copied as they are read.
-                const Column& from = child.columns[size_t(childCol)];
+                const Column& from = child.column(childCol);
                 Column col(cellKindForType(f.type));
-                col.reserve(s.baseRows);
-                for (uint32_t row = 0; row < uint32_t(s.rows.size()); ++row) {
+                col.reserve(s.baseRows());
+                for (uint32_t row = 0; row < uint32_t(s.rowCount()); ++row) {
                     const int c = related[row];
                     if (c < 0)
                         col.appendNull();
-                    else if (!child.rows[size_t(c)].edit && from.kind() == col.kind())
-                        col.appendCell(from, child.rows[size_t(c)].base);
+                    else if (!child.row(uint32_t(c)).edit() && from.kind() == col.kind())
+                        col.appendCell(from, child.row(uint32_t(c)).base());
                     else
                         col.append(child.value(uint32_t(c), childCol));
                 }
-                s.addField(f);
-                s.columns.back() = std::move(col);
+                s.addField(f, std::move(col));
                 continue;
             }
             // Each related row's value read once.
-            std::vector<QVariant> childValues(child.rows.size());
-            std::vector<uint8_t> childRead(child.rows.size(), 0);
+            std::vector<QVariant> childValues(child.rowCount());
+            std::vector<uint8_t> childRead(child.rowCount(), 0);
             fillColumn(s, f, [&](uint32_t row) {
                 if (related[row] < 0)
                     return nullVariant();
@@ -654,19 +646,18 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
                 f.name = it.name;
                 f.writable = false;
                 f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
-                f.type = s.fields[size_t(src)].type;
-                f.definedSize = s.fields[size_t(src)].definedSize;
-                f.precision = s.fields[size_t(src)].precision;
-                f.numericScale = s.fields[size_t(src)].numericScale;
-                Column copy = s.columns[size_t(src)];
-                s.addField(f);
-                s.columns.back() = std::move(copy);
+                f.type = s.field(src).type;
+                f.definedSize = s.field(src).definedSize;
+                f.precision = s.field(src).precision;
+                f.numericScale = s.field(src).numericScale;
+                Column copy = s.column(src);
+                s.addField(f, std::move(copy));
                 continue;
             }
-            std::vector<QVariant> values(s.rows.size());
+            std::vector<QVariant> values(s.rowCount());
             bool allInt = true, allNum = true, allText = true;
             int longest = 1;
-            for (uint32_t row = 0; row < s.rows.size(); ++row) {
+            for (uint32_t row = 0; row < s.rowCount(); ++row) {
                 values[row] = eval(expr, s, row);
                 const QVariant& v = values[row];
                 if (v.isNull())
@@ -684,10 +675,10 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             f.attributes = adFldUpdatable | adFldIsNullable | adFldMayBeNull;
             // A plain column copy keeps the column's type.
             if (src >= 0) {
-                f.type = s.fields[size_t(src)].type;
-                f.definedSize = s.fields[size_t(src)].definedSize;
-                f.precision = s.fields[size_t(src)].precision;
-                f.numericScale = s.fields[size_t(src)].numericScale;
+                f.type = s.field(src).type;
+                f.definedSize = s.field(src).definedSize;
+                f.precision = s.field(src).precision;
+                f.numericScale = s.field(src).numericScale;
             } else if (allInt) {
                 f.type = adInteger;
                 f.definedSize = 4;
@@ -703,30 +694,30 @@ void applyShape(Recordset& rs, const ShapeSpec& spec)
             fillColumn(s, f, [&](uint32_t row) { return values[row]; });
         }
     }
-    s.shapeName = spec.chapterName;
+    s.setShapeName(spec.chapterName);
     registerChapter(conn, spec.chapterName, ado::RecordsetInternals::sharedStore(rs));
 }
 
 std::shared_ptr<RowStore> namedChapter(Connection* connection, const QString& name)
 {
-    const auto& r = registry();
-    const auto it = r.constFind(connection);
-    if (it == r.constEnd())
+    if (!connection)
         return nullptr;
-    return it->value(name.toCaseFolded()).lock();
+    Connection::Kept& kept = connection->kept();
+    QMutexLocker lock(&kept.mutex);
+    return kept.chapters.value(name.toCaseFolded()).lock();
 }
 
 void reregisterChapter(Recordset& rs)
 {
-    if (!ado::RecordsetInternals::store(rs).shapeName.isEmpty())
-        registerChapter(rs.ActiveConnection(), ado::RecordsetInternals::store(rs).shapeName, ado::RecordsetInternals::sharedStore(rs));
+    if (!ado::RecordsetInternals::store(rs).shapeName().isEmpty())
+        registerChapter(rs.ActiveConnection(), ado::RecordsetInternals::store(rs).shapeName(), ado::RecordsetInternals::sharedStore(rs));
 }
 
 RecordsetPtr chapterOf(Recordset& rs, int col)
 {
     const RowStore& s = ado::RecordsetInternals::store(rs);
-    const auto it = s.chapters.constFind(col);
-    if (it == s.chapters.constEnd())
+    const auto it = s.chapters().constFind(col);
+    if (it == s.chapters().constEnd())
         return nullptr;
     const ChapterRelation& rel = it.value();
     QString key = RowStore::indexKey(s.value(ado::RecordsetInternals::currentRow(rs), rel.parentCol));
@@ -742,7 +733,7 @@ RecordsetPtr chapterOf(Recordset& rs, int col)
             rows = *hits;
             std::sort(rows.begin(), rows.end());
         } else {
-            for (uint32_t r = 0; r < from.rows.size(); ++r)
+            for (uint32_t r = 0; r < from.rowCount(); ++r)
                 if (!from.isGone(r) && RowStore::indexKey(from.value(r, rel.childCol)) == key)
                     rows.push_back(r);
         }

@@ -1,6 +1,8 @@
 #include "platform/ado/RecordsetTable.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionKept.h"
+#include "platform/base/OwnedText.h"
 
 #include <QHash>
 #include <QMutex>
@@ -60,9 +62,6 @@ QString physicalName(Connection& c, const QString& schema, const QString& table)
     return s.toLower() + u'.' + table.toLower();
 }
 
-QMutex cacheMutex;
-QHash<QString, std::shared_ptr<const TableInfo>> cache;
-
 } // namespace
 
 namespace {
@@ -101,7 +100,7 @@ bool singleBaseTable(const QString& select, QString* schema, QString* table)
     // Texts with literal values rarely repeat: the cache stays bounded.
     if (baseTables.size() >= 4096)
         baseTables.clear();
-    baseTables.insert(select, found);
+    baseTables.insert(ownedText(select), found);
     return found.single;
 }
 
@@ -147,10 +146,10 @@ bool parseSingleBaseTable(const QString& select, QString* schema, QString* table
 std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table)
 {
     const QString physical = physicalName(connection, schema, table);
-    const QString key = connection.database().connectionName() + u'|' + physical;
+    Connection::Kept& kept = connection.kept();
     {
-        QMutexLocker lock(&cacheMutex);
-        if (auto it = cache.constFind(key); it != cache.constEnd())
+        QMutexLocker lock(&kept.mutex);
+        if (auto it = kept.tables.constFind(physical); it != kept.tables.constEnd())
             return it.value();
     }
     const QSqlDatabase db = connection.database();
@@ -168,8 +167,8 @@ std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString
     const QSqlIndex pk = db.primaryIndex(physical);
     for (int i = 0; i < pk.count(); ++i)
         info->keyColumns << pk.fieldName(i).toLower();
-    QMutexLocker lock(&cacheMutex);
-    cache.insert(key, info);
+    QMutexLocker lock(&kept.mutex);
+    kept.tables.insert(physical, info);
     return info;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ado/RowStore.h"
 
+#include "platform/ado/RecordsetHelpers.h"
+
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -590,24 +592,39 @@ uint64_t newLogEpoch()
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+RowStore::RowStore() : m_id(newLogEpoch()), m_fieldsVersion(newLogEpoch()), m_logEpoch(newLogEpoch()) {}
+
 void RowStore::resetLog()
 {
-    changeLog.clear();
-    logStart = 0;
-    logEpoch = newLogEpoch();
+    m_changeLog.clear();
+    m_logStart = 0;
+    m_logEpoch = newLogEpoch();
 }
 
 void RowStore::dropOldLogEntries()
 {
-    const size_t dropped = changeLog.size() / 2;
-    changeLog.erase(changeLog.begin(), changeLog.begin() + std::ptrdiff_t(dropped));
-    logStart += dropped;
+    const size_t dropped = m_changeLog.size() / 2;
+    m_changeLog.erase(m_changeLog.begin(), m_changeLog.begin() + std::ptrdiff_t(dropped));
+    m_logStart += dropped;
+}
+
+void RowStore::fieldsChanged()
+{
+    fieldsRenamed();
+    resetLog();
+}
+
+void RowStore::fieldsRenamed()
+{
+    m_fieldsVersion = newLogEpoch();
+    // Worked out for the fields as they were.
+    m_batchColumns.reset();
 }
 
 void RowStore::setStatus(uint32_t row, uint32_t status)
 {
-    const uint32_t before = rows[row].status;
-    rows[row].status = status;
+    const uint32_t before = m_rows[row].m_status;
+    m_rows[row].m_status = status;
     noteStatus(row, before);
     touch(row);
 }
@@ -617,7 +634,7 @@ const std::vector<uint32_t>& RowStore::flaggedRows() const
     std::sort(m_flagged.begin(), m_flagged.end());
     m_flagged.erase(std::unique(m_flagged.begin(), m_flagged.end()), m_flagged.end());
     m_flagged.erase(std::remove_if(m_flagged.begin(), m_flagged.end(),
-                                   [this](uint32_t row) { return !isFlagged(rows[row].status); }),
+                                   [this](uint32_t row) { return !isFlagged(m_rows[row].m_status); }),
                     m_flagged.end());
     return m_flagged;
 }
@@ -680,33 +697,39 @@ int RowStore::fieldIndex(QStringView name) const
 
 void RowStore::addField(const FieldInfo& info)
 {
-    const int col = int(fields.size());
-    fields.push_back(info);
-    m_byName.insert(foldedName(info.name), col);
-    columns.emplace_back(cellKindForType(info.type));
+    Column cells(cellKindForType(info.type));
     // New columns of a loaded store start Null for every row.
-    columns.back().appendNulls(baseRows);
-    for (Row& r : rows)
-        if (r.edit) {
-            r.edit->current.push_back(nullVariant());
-            r.edit->original.push_back(nullVariant());
-            r.edit->assigned.push_back(0);
+    cells.appendNulls(m_baseRows);
+    addField(info, std::move(cells));
+}
+
+void RowStore::addField(const FieldInfo& info, Column cells)
+{
+    const int col = int(m_fields.size());
+    m_fields.push_back(info);
+    m_byName.insert(foldedName(info.name), col);
+    m_columns.push_back(std::move(cells));
+    for (Row& r : m_rows)
+        if (r.m_edit) {
+            r.m_edit->current.push_back(nullVariant());
+            r.m_edit->original.push_back(nullVariant());
+            r.m_edit->assigned.push_back(0);
         }
     if (info.optimize)
         setIndexed(col, true);
-    resetLog();
+    fieldsChanged();
 }
 
 void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
 {
     // The other store's first fields, the rest left out (chapters at the
     // end): its name lookup less their names, when it has no name twice.
-    const size_t shared = namesOf ? namesOf->fields.size() : 0;
-    bool same = fields.empty() && rows.empty() && namesOf && shared >= infos.size()
+    const size_t shared = namesOf ? namesOf->m_fields.size() : 0;
+    bool same = m_fields.empty() && m_rows.empty() && namesOf && shared >= infos.size()
                 && (shared == infos.size() || size_t(namesOf->m_byName.size()) == shared);
     for (size_t i = 0; same && i < infos.size(); ++i)
-        same = infos[i].name == namesOf->fields[i].name;
-    if (!same && (!fields.empty() || !rows.empty() || baseRows > 0)) {
+        same = infos[i].name == namesOf->m_fields[i].name;
+    if (!same && (!m_fields.empty() || !m_rows.empty() || m_baseRows > 0)) {
         for (const FieldInfo& f : infos)
             addField(f);
         return;
@@ -714,78 +737,108 @@ void RowStore::setFields(std::vector<FieldInfo> infos, const RowStore* namesOf)
     if (same) {
         m_byName = namesOf->m_byName;
         for (size_t i = infos.size(); i < shared; ++i)
-            m_byName.remove(foldedName(namesOf->fields[i].name));
+            m_byName.remove(foldedName(namesOf->m_fields[i].name));
     } else {
         m_byName.reserve(qsizetype(infos.size()));
         for (size_t c = 0; c < infos.size(); ++c)
             m_byName.insert(foldedName(infos[c].name), int(c));
     }
-    fields = std::move(infos);
-    columns.reserve(fields.size());
-    for (const FieldInfo& f : fields)
-        columns.emplace_back(cellKindForType(f.type));
-    for (size_t c = 0; c < fields.size(); ++c)
-        if (fields[c].optimize)
+    m_fields = std::move(infos);
+    m_columns.reserve(m_fields.size());
+    for (const FieldInfo& f : m_fields)
+        m_columns.emplace_back(cellKindForType(f.type));
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].optimize)
             setIndexed(int(c), true);
-    resetLog();
+    fieldsChanged();
+}
+
+void RowStore::setField(int col, const FieldInfo& info)
+{
+    FieldInfo& f = m_fields[size_t(col)];
+    if (f.name != info.name) {
+        m_byName.remove(foldedName(f.name));
+        m_byName.insert(foldedName(info.name), col);
+    }
+    const bool optimize = f.optimize;
+    f = info;
+    f.optimize = optimize;
+    setIndexed(col, info.optimize);
+    fieldsRenamed();
 }
 
 void RowStore::reserve(size_t n)
 {
-    rows.reserve(n);
-    for (Column& c : columns)
+    m_rows.reserve(n);
+    for (Column& c : m_columns)
         c.reserve(n);
+}
+
+void RowStore::addReadRows(size_t count)
+{
+    m_rows.reserve(m_rows.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        m_rows.push_back(Row(m_baseRows++, RecUnmodified));
+        touch(uint32_t(m_rows.size() - 1));
+    }
+}
+
+void RowStore::shrink()
+{
+    for (Column& c : m_columns)
+        c.shrink();
+    m_rows.shrink_to_fit();
 }
 
 RowEdit& RowStore::editOf(uint32_t row)
 {
-    Row& r = rows[row];
-    if (!r.edit) {
-        r.edit = std::make_unique<RowEdit>();
-        const size_t n = fields.size();
-        r.edit->current.resize(qsizetype(n));
-        r.edit->assigned.assign(n, 0);
+    Row& r = m_rows[row];
+    if (!r.m_edit) {
+        r.m_edit = std::make_unique<RowEdit>();
+        const size_t n = m_fields.size();
+        r.m_edit->current.resize(qsizetype(n));
+        r.m_edit->assigned.assign(n, 0);
         for (size_t c = 0; c < n; ++c)
-            r.edit->current[qsizetype(c)] = columns[c].get(r.base, fields[c].type);
+            r.m_edit->current[qsizetype(c)] = m_columns[c].get(r.m_base, m_fields[c].type);
     }
-    return *r.edit;
+    return *r.m_edit;
 }
 
 QVariant RowStore::value(uint32_t row, int col) const
 {
-    const Row& r = rows[row];
-    if (r.edit)
-        return r.edit->current.at(col);
-    return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
+    const Row& r = m_rows[row];
+    if (r.m_edit)
+        return r.m_edit->current.at(col);
+    return m_columns[size_t(col)].get(r.m_base, m_fields[size_t(col)].type);
 }
 
 std::optional<QString> RowStore::text(uint32_t row, int col) const
 {
-    const Row& r = rows[row];
-    const Column& c = columns[size_t(col)];
-    if (r.edit || c.kind() != CellKind::Text)
+    const Row& r = m_rows[row];
+    const Column& c = m_columns[size_t(col)];
+    if (r.m_edit || c.kind() != CellKind::Text)
         return std::nullopt;
-    return c.isNull(r.base) ? QString() : c.textAt(r.base).toString();
+    return c.isNull(r.m_base) ? QString() : c.textAt(r.m_base).toString();
 }
 
 bool RowStore::isNull(uint32_t row, int col) const
 {
-    const Row& r = rows[row];
-    if (r.edit)
-        return r.edit->current.at(col).isNull();
-    return columns[size_t(col)].isNull(r.base);
+    const Row& r = m_rows[row];
+    if (r.m_edit)
+        return r.m_edit->current.at(col).isNull();
+    return m_columns[size_t(col)].isNull(r.m_base);
 }
 
 QVariant RowStore::original(uint32_t row, int col) const
 {
-    const Row& r = rows[row];
-    if (r.edit && r.edit->originalIsCurrent)
-        return r.edit->current.at(col);
-    if (r.edit && r.edit->hasOriginal)
-        return r.edit->original.at(col);
-    if (r.status & RecNew && !(r.edit && r.edit->hasOriginal))
+    const Row& r = m_rows[row];
+    if (r.m_edit && r.m_edit->originalIsCurrent)
+        return r.m_edit->current.at(col);
+    if (r.m_edit && r.m_edit->hasOriginal)
+        return r.m_edit->original.at(col);
+    if (r.m_status & RecNew && !(r.m_edit && r.m_edit->hasOriginal))
         return nullVariant();
-    return columns[size_t(col)].get(r.base, fields[size_t(col)].type);
+    return m_columns[size_t(col)].get(r.m_base, m_fields[size_t(col)].type);
 }
 
 void RowStore::setValue(uint32_t row, int col, const QVariant& value)
@@ -801,10 +854,10 @@ void RowStore::setValue(uint32_t row, int col, const QVariant& value)
     }
     e.current[col] = value;
     e.assigned[size_t(col)] = 1;
-    Row& r = rows[row];
-    const uint32_t before = r.status;
-    if (!(r.status & (RecNew | RecDeleted)))
-        r.status = (r.status & ~RecUnmodified) | RecModified;
+    Row& r = m_rows[row];
+    const uint32_t before = r.m_status;
+    if (!(r.m_status & (RecNew | RecDeleted)))
+        r.m_status = (r.m_status & ~RecUnmodified) | RecModified;
     noteStatus(row, before);
     touch(row);
     if (indexed)
@@ -815,87 +868,118 @@ void RowStore::setOriginal(uint32_t row, const std::vector<QVariant>& values)
 {
     RowEdit& e = editOf(row);
     e.original = QList<QVariant>(values.begin(), values.end());
-    e.original.resize(qsizetype(fields.size()));
+    e.original.resize(qsizetype(m_fields.size()));
     e.hasOriginal = true;
     e.originalIsCurrent = false;
+    touch(row);
+}
+
+void RowStore::setCurrent(uint32_t row, const std::vector<QVariant>& values, const std::vector<uint8_t>& assigned)
+{
+    indexRow(row, false);
+    RowEdit& e = editOf(row);
+    if (e.originalIsCurrent) {
+        e.original = e.current;
+        e.originalIsCurrent = false;
+    }
+    e.current = QList<QVariant>(values.begin(), values.end());
+    e.current.resize(qsizetype(m_fields.size()));
+    e.assigned = assigned;
+    e.assigned.resize(m_fields.size(), 0);
+    if (!(m_rows[row].m_status & RecNew))
+        for (size_t c = 0; c < e.assigned.size(); ++c)
+            if (!ValuesEqual(e.current.at(qsizetype(c)), original(row, int(c))))
+                e.assigned[c] = 1;
+    touch(row);
+    indexRow(row, true);
+}
+
+void RowStore::clearAssigned(uint32_t row)
+{
+    if (RowEdit* e = m_rows[row].m_edit.get())
+        std::fill(e->assigned.begin(), e->assigned.end(), 0);
+    touch(row);
+}
+
+void RowStore::clearAssigned(uint32_t row, int col)
+{
+    if (RowEdit* e = m_rows[row].m_edit.get())
+        e->assigned[size_t(col)] = 0;
+    touch(row);
 }
 
 uint32_t RowStore::appendNewRow()
 {
-    Row r;
     // Base values of a new row are Null.
-    r.base = baseRows++;
-    for (Column& c : columns)
+    Row r(m_baseRows++, RecNew);
+    for (Column& c : m_columns)
         c.appendNull();
-    r.status = RecNew;
-    rows.push_back(std::move(r));
-    const uint32_t row = uint32_t(rows.size() - 1);
+    m_rows.push_back(std::move(r));
+    const uint32_t row = uint32_t(m_rows.size() - 1);
     editOf(row);
     indexRow(row, true);
     noteStatus(row, RecOK);
     touch(row);
-    ++generation;
+    ++m_generation;
     return row;
 }
 
 void RowStore::appendBaseRow(const std::vector<QVariant>& values)
 {
-    Row r;
-    r.base = baseRows++;
-    for (size_t c = 0; c < columns.size(); ++c)
-        columns[c].append(c < values.size() ? values[c] : QVariant());
-    rows.push_back(std::move(r));
-    indexRow(uint32_t(rows.size() - 1), true);
-    touch(uint32_t(rows.size() - 1));
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].append(c < values.size() ? values[c] : QVariant());
+    m_rows.push_back(Row(m_baseRows++, RecUnmodified));
+    indexRow(uint32_t(m_rows.size() - 1), true);
+    touch(uint32_t(m_rows.size() - 1));
 }
 
 void RowStore::appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows,
                                   const std::vector<int>& fromColumns)
 {
-    const uint32_t first = uint32_t(rows.size());
+    const uint32_t first = uint32_t(m_rows.size());
     // The source rows' entries when every one is as read.
     std::vector<uint32_t> entries;
     entries.reserve(fromRows.size());
     for (uint32_t row : fromRows) {
-        if (from.rows[row].edit) {
+        if (from.m_rows[row].m_edit) {
             entries.clear();
             break;
         }
-        entries.push_back(from.rows[row].base);
+        entries.push_back(from.m_rows[row].m_base);
     }
     const bool asRead = entries.size() == fromRows.size();
     // Every entry of the source's columns in their order, into an empty
     // store: the columns are copied whole.
-    bool whole = asRead && baseRows == 0 && from.baseRows == entries.size();
+    bool whole = asRead && m_baseRows == 0 && from.m_baseRows == entries.size();
     for (size_t e = 0; whole && e < entries.size(); ++e)
         whole = entries[e] == e;
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = 0; c < m_columns.size(); ++c) {
         const int fc = c < fromColumns.size() ? fromColumns[c] : -1;
-        Column& to = columns[c];
-        if (whole && fc >= 0 && from.columns[size_t(fc)].kind() == to.kind()) {
-            to = from.columns[size_t(fc)];
+        Column& to = m_columns[c];
+        if (whole && fc >= 0 && from.m_columns[size_t(fc)].kind() == to.kind()) {
+            to = from.m_columns[size_t(fc)];
             continue;
         }
-        to.reserve(baseRows + fromRows.size());
+        to.reserve(m_baseRows + fromRows.size());
         if (fc < 0) {
             for (size_t r = 0; r < fromRows.size(); ++r)
                 to.appendNull();
-        } else if (asRead && from.columns[size_t(fc)].kind() == to.kind()) {
-            to.appendCells(from.columns[size_t(fc)], entries);
+        } else if (asRead && from.m_columns[size_t(fc)].kind() == to.kind()) {
+            to.appendCells(from.m_columns[size_t(fc)], entries);
         } else {
             for (uint32_t row : fromRows) {
-                const Row& source = from.rows[row];
-                if (!source.edit && from.columns[size_t(fc)].kind() == to.kind())
-                    to.appendCell(from.columns[size_t(fc)], source.base);
+                const Row& source = from.m_rows[row];
+                if (!source.m_edit && from.m_columns[size_t(fc)].kind() == to.kind())
+                    to.appendCell(from.m_columns[size_t(fc)], source.m_base);
                 else
                     to.append(from.value(row, fc));
             }
         }
     }
-    rows.reserve(rows.size() + fromRows.size());
+    m_rows.reserve(m_rows.size() + fromRows.size());
     for (size_t r = 0; r < fromRows.size(); ++r)
-        rows.push_back(Row{baseRows++, RecUnmodified, nullptr});
-    for (uint32_t row = first; row < rows.size(); ++row) {
+        m_rows.push_back(Row(m_baseRows++, RecUnmodified));
+    for (uint32_t row = first; row < m_rows.size(); ++row) {
         indexRow(row, true);
         touch(row);
     }
@@ -903,118 +987,119 @@ void RowStore::appendBaseRowsFrom(const RowStore& from, const std::vector<uint32
 
 void RowStore::revertRow(uint32_t row)
 {
-    Row& r = rows[row];
+    Row& r = m_rows[row];
     touch(row);
-    if (r.status & RecNew) {
+    if (r.m_status & RecNew) {
         indexRow(row, false);
-        r.status = RecGone;
-        r.edit.reset();
-        ++generation;
+        r.m_status = RecGone;
+        r.m_edit.reset();
+        ++m_generation;
         return;
     }
-    const bool wasDeleted = r.status & RecDeleted;
+    const bool wasDeleted = r.m_status & RecDeleted;
     indexRow(row, false);
-    if (r.edit) {
-        if (r.edit->originalIsCurrent) {
-            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
-        } else if (r.edit->hasOriginal) {
-            r.edit->current = r.edit->original;
-            std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+    if (r.m_edit) {
+        if (r.m_edit->originalIsCurrent) {
+            std::fill(r.m_edit->assigned.begin(), r.m_edit->assigned.end(), 0);
+        } else if (r.m_edit->hasOriginal) {
+            r.m_edit->current = r.m_edit->original;
+            std::fill(r.m_edit->assigned.begin(), r.m_edit->assigned.end(), 0);
         } else {
-            r.edit.reset();
+            r.m_edit.reset();
         }
     }
-    r.status = RecUnmodified;
+    r.m_status = RecUnmodified;
     indexRow(row, true);
     if (wasDeleted)
-        ++generation;
+        ++m_generation;
 }
 
 void RowStore::acceptRow(uint32_t row)
 {
-    Row& r = rows[row];
+    Row& r = m_rows[row];
     touch(row);
-    if (r.status & RecDeleted) {
+    if (r.m_status & RecDeleted) {
         indexRow(row, false);
-        r.status = RecGone;
-        r.edit.reset();
-        ++generation;
+        r.m_status = RecGone;
+        r.m_edit.reset();
+        ++m_generation;
         return;
     }
-    if (r.edit) {
-        r.edit->hasOriginal = true;
-        r.edit->originalIsCurrent = true;
-        std::fill(r.edit->assigned.begin(), r.edit->assigned.end(), 0);
+    if (r.m_edit) {
+        r.m_edit->hasOriginal = true;
+        r.m_edit->originalIsCurrent = true;
+        std::fill(r.m_edit->assigned.begin(), r.m_edit->assigned.end(), 0);
     }
-    r.status = RecUnmodified;
+    r.m_status = RecUnmodified;
 }
 
 std::shared_ptr<RowStore> RowStore::copy() const
 {
     auto c = std::make_shared<RowStore>();
-    c->fields = fields;
-    c->columns = columns;
-    c->rows.resize(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        Row& to = c->rows[i];
-        to.base = r.base;
-        to.status = r.status;
-        if (r.edit)
-            to.edit = std::make_unique<RowEdit>(*r.edit);
+    c->m_fields = m_fields;
+    c->m_fieldsVersion = m_fieldsVersion;
+    c->m_columns = m_columns;
+    c->m_rows.resize(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
+        Row& to = c->m_rows[i];
+        to.m_base = r.m_base;
+        to.m_status = r.m_status;
+        if (r.m_edit)
+            to.m_edit = std::make_unique<RowEdit>(*r.m_edit);
     }
-    c->baseRows = baseRows;
-    c->uniqueTable = uniqueTable;
-    c->uniqueSchema = uniqueSchema;
-    c->batchColumns = batchColumns;
-    c->shapeName = shapeName;
-    c->chapters = chapters;
+    c->m_baseRows = m_baseRows;
+    c->m_uniqueTable = m_uniqueTable;
+    c->m_uniqueSchema = m_uniqueSchema;
+    c->m_batchColumns = m_batchColumns;
+    c->m_shapeName = m_shapeName;
+    c->m_chapters = m_chapters;
     c->m_flagged = m_flagged;
     c->m_eras = m_eras;
     c->m_nextEra = m_nextEra;
     c->m_byName = m_byName;
-    c->indexes.resize(indexes.size());
-    for (size_t i = 0; i < indexes.size(); ++i)
-        if (indexes[i])
-            c->indexes[i] = std::make_unique<QHash<QString, std::vector<uint32_t>>>(*indexes[i]);
+    c->m_indexes.resize(m_indexes.size());
+    for (size_t i = 0; i < m_indexes.size(); ++i)
+        if (m_indexes[i])
+            c->m_indexes[i] = std::make_unique<QHash<QString, std::vector<uint32_t>>>(*m_indexes[i]);
     return c;
 }
 
 RowSnapshot RowStore::snapshot(uint32_t row) const
 {
-    const Row& r = rows[row];
-    return RowSnapshot{row, r.status, r.edit ? std::make_unique<RowEdit>(*r.edit) : nullptr};
+    const Row& r = m_rows[row];
+    return RowSnapshot{row, r.m_status, r.m_edit ? std::make_unique<RowEdit>(*r.m_edit) : nullptr};
 }
 
 void RowStore::restore(RowSnapshot&& snap)
 {
-    Row& r = rows[snap.row];
-    if (!(r.status & RecGone))
+    Row& r = m_rows[snap.row];
+    if (!(r.m_status & RecGone))
         indexRow(snap.row, false);
-    const bool visibilityChanged = (r.status & (RecGone | RecDeleted)) != (snap.status & (RecGone | RecDeleted));
-    const uint32_t before = r.status;
-    r.status = snap.status;
-    r.edit = std::move(snap.edit);
+    const bool visibilityChanged = (r.m_status & (RecGone | RecDeleted)) != (snap.status & (RecGone | RecDeleted));
+    const uint32_t before = r.m_status;
+    r.m_status = snap.status;
+    r.m_edit = std::move(snap.edit);
     noteStatus(snap.row, before);
     touch(snap.row);
-    if (!(r.status & RecGone))
+    if (!(r.m_status & RecGone))
         indexRow(snap.row, true);
     if (visibilityChanged)
-        ++generation;
+        ++m_generation;
 }
 
 bool RowStore::dropGoneTail()
 {
-    if (!journals.empty() || m_nextEra >= MaxEras)
+    if (!m_journals.empty() || m_nextEra >= MaxEras)
         return false;
-    size_t n = rows.size();
-    while (n > 0 && (rows[n - 1].status & RecGone))
+    size_t n = m_rows.size();
+    while (n > 0 && (m_rows[n - 1].m_status & RecGone))
         --n;
-    if (n == rows.size())
+    if (n == m_rows.size())
         return false;
-    rows.resize(n);
-    baseRows = uint32_t(n);
-    for (Column& c : columns)
+    m_rows.resize(n);
+    m_baseRows = uint32_t(n);
+    for (Column& c : m_columns)
         c.truncate(n);
     while (!m_eras.empty() && m_eras.back().from >= n)
         m_eras.pop_back();
@@ -1023,7 +1108,7 @@ bool RowStore::dropGoneTail()
                     m_flagged.end());
     // Views rebuild: the log names slots that now hold other rows.
     resetLog();
-    ++generation;
+    ++m_generation;
     return true;
 }
 
@@ -1034,7 +1119,7 @@ uint32_t RowStore::eraOf(uint32_t row) const
     return it == m_eras.begin() ? 0 : std::prev(it)->era;
 }
 
-// ---- indexes -------------------------------------------------------------
+// ---- indexes ----------------------------------------------------------------
 
 namespace {
 
@@ -1104,24 +1189,24 @@ QString RowStore::indexKey(const QVariant& v)
 
 void RowStore::setIndexed(int col, bool on)
 {
-    fields[size_t(col)].optimize = on;
+    m_fields[size_t(col)].optimize = on;
     if (!on && indexBuilt(col))
-        indexes[size_t(col)].reset();
+        m_indexes[size_t(col)].reset();
 }
 
 const QHash<QString, std::vector<uint32_t>>& RowStore::builtIndex(int col) const
 {
-    if (indexes.size() < fields.size())
-        indexes.resize(fields.size());
-    if (!indexes[size_t(col)]) {
-        indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
+    if (m_indexes.size() < m_fields.size())
+        m_indexes.resize(m_fields.size());
+    if (!m_indexes[size_t(col)]) {
+        m_indexes[size_t(col)] = std::make_unique<QHash<QString, std::vector<uint32_t>>>();
         // Room for a key per row: the table does not grow and rehash while it fills.
-        indexes[size_t(col)]->reserve(qsizetype(rows.size()));
-        for (uint32_t row = 0; row < rows.size(); ++row)
+        m_indexes[size_t(col)]->reserve(qsizetype(m_rows.size()));
+        for (uint32_t row = 0; row < m_rows.size(); ++row)
             if (!isGone(row))
                 indexAdd(col, row);
     }
-    return *indexes[size_t(col)];
+    return *m_indexes[size_t(col)];
 }
 
 namespace {
@@ -1130,20 +1215,20 @@ namespace {
 // key is the same then).
 bool sameIndexedValue(const RowStore& a, const RowStore& b, uint32_t row, int col)
 {
-    const Row& ra = a.rows[row];
-    const Row& rb = b.rows[row];
-    const Column& ca = a.columns[size_t(col)];
-    const Column& cb = b.columns[size_t(col)];
-    if (!ra.edit && !rb.edit && ca.kind() == cb.kind()) {
-        const bool nullA = ca.isNull(ra.base), nullB = cb.isNull(rb.base);
+    const Row& ra = a.row(row);
+    const Row& rb = b.row(row);
+    const Column& ca = a.column(col);
+    const Column& cb = b.column(col);
+    if (!ra.edit() && !rb.edit() && ca.kind() == cb.kind()) {
+        const bool nullA = ca.isNull(ra.base()), nullB = cb.isNull(rb.base());
         if (nullA || nullB)
             return nullA == nullB;
         switch (ca.kind()) {
-        case CellKind::Text: return ca.textAt(ra.base) == cb.textAt(rb.base);
-        case CellKind::Real: return ca.realAt(ra.base) == cb.realAt(rb.base);
+        case CellKind::Text: return ca.textAt(ra.base()) == cb.textAt(rb.base());
+        case CellKind::Real: return ca.realAt(ra.base()) == cb.realAt(rb.base());
         case CellKind::Variant:
         case CellKind::Chapter: break;
-        default: return ca.intAt(ra.base) == cb.intAt(rb.base);
+        default: return ca.intAt(ra.base()) == cb.intAt(rb.base());
         }
     }
     return RowStore::indexKey(a.value(row, col)) == RowStore::indexKey(b.value(row, col));
@@ -1153,20 +1238,20 @@ bool sameIndexedValue(const RowStore& a, const RowStore& b, uint32_t row, int co
 
 void RowStore::takeIndexesOf(RowStore& old)
 {
-    if (old.fields.size() != fields.size())
+    if (old.m_fields.size() != m_fields.size())
         return;
-    for (size_t c = 0; c < fields.size(); ++c) {
-        if (!old.fields[c].optimize || old.fields[c].name.compare(fields[c].name, Qt::CaseInsensitive) != 0)
+    for (size_t c = 0; c < m_fields.size(); ++c) {
+        if (!old.m_fields[c].optimize || old.m_fields[c].name.compare(m_fields[c].name, Qt::CaseInsensitive) != 0)
             continue;
-        fields[c].optimize = true;
+        m_fields[c].optimize = true;
         const int col = int(c);
         if (!old.indexBuilt(col) || indexBuilt(col))
             continue; // built at its next lookup
-        std::unique_ptr<QHash<QString, std::vector<uint32_t>>> index = std::move(old.indexes[c]);
-        const uint32_t n = uint32_t(std::max(rows.size(), old.rows.size()));
+        std::unique_ptr<QHash<QString, std::vector<uint32_t>>> index = std::move(old.m_indexes[c]);
+        const uint32_t n = uint32_t(std::max(m_rows.size(), old.m_rows.size()));
         for (uint32_t row = 0; row < n; ++row) {
-            const bool had = row < old.rows.size() && !old.isGone(row);
-            const bool has = row < rows.size() && !isGone(row);
+            const bool had = row < old.m_rows.size() && !old.isGone(row);
+            const bool has = row < m_rows.size() && !isGone(row);
             if (had && has && sameIndexedValue(old, *this, row, col))
                 continue;
             if (had) {
@@ -1181,16 +1266,16 @@ void RowStore::takeIndexesOf(RowStore& old)
             if (has)
                 (*index)[indexKey(value(row, col))].push_back(row);
         }
-        if (indexes.size() < fields.size())
-            indexes.resize(fields.size());
-        indexes[c] = std::move(index);
+        if (m_indexes.size() < m_fields.size())
+            m_indexes.resize(m_fields.size());
+        m_indexes[c] = std::move(index);
     }
 }
 
 void RowStore::indexRow(uint32_t row, bool add)
 {
-    for (size_t c = 0; c < indexes.size(); ++c)
-        if (indexes[c]) {
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c]) {
             if (add)
                 indexAdd(int(c), row);
             else
@@ -1200,12 +1285,12 @@ void RowStore::indexRow(uint32_t row, bool add)
 
 void RowStore::indexAdd(int col, uint32_t row) const
 {
-    (*indexes[size_t(col)])[indexKey(value(row, col))].push_back(row);
+    (*m_indexes[size_t(col)])[indexKey(value(row, col))].push_back(row);
 }
 
 void RowStore::indexRemove(int col, uint32_t row)
 {
-    auto& map = *indexes[size_t(col)];
+    auto& map = *m_indexes[size_t(col)];
     auto it = map.find(indexKey(value(row, col)));
     if (it == map.end())
         return;
@@ -1261,12 +1346,12 @@ const std::vector<uint32_t>* RowStore::indexLookupValue(int col, const QVariant&
 
 size_t RowStore::bytes() const
 {
-    size_t total = rows.capacity() * sizeof(Row);
-    for (const Column& c : columns)
+    size_t total = m_rows.capacity() * sizeof(Row);
+    for (const Column& c : m_columns)
         total += c.bytes();
-    for (const Row& r : rows)
-        if (r.edit)
-            total += sizeof(RowEdit) + size_t(r.edit->current.capacity() + r.edit->original.capacity()) * sizeof(QVariant);
+    for (const Row& r : m_rows)
+        if (r.m_edit)
+            total += sizeof(RowEdit) + size_t(r.m_edit->current.capacity() + r.m_edit->original.capacity()) * sizeof(QVariant);
     return total;
 }
 

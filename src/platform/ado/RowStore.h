@@ -19,7 +19,7 @@
 
 namespace ado {
 
-struct RowStore;
+class RowStore;
 struct ChapterRows;
 
 // A chapter field: the rows of a child store whose column matches the parent's.
@@ -154,10 +154,22 @@ struct RowEdit {
     bool originalIsCurrent = false;
 };
 
-struct Row {
-    uint32_t base = 0;
-    uint32_t status = RecUnmodified;
-    std::unique_ptr<RowEdit> edit;
+// One row of a store: its entry in the columns (its values as read), its
+// status bits and its edit (the values written since). Changed only by its
+// store.
+class Row {
+public:
+    Row() = default;
+    uint32_t base() const { return m_base; }
+    uint32_t status() const { return m_status; }
+    const RowEdit* edit() const { return m_edit.get(); }
+
+private:
+    friend class RowStore;
+    Row(uint32_t base, uint32_t status) : m_base(base), m_status(status) {}
+    uint32_t m_base = 0;
+    uint32_t m_status = RecUnmodified;
+    std::unique_ptr<RowEdit> m_edit;
 };
 
 // Row state kept to undo a batch sent inside a transaction that is rolled back.
@@ -177,7 +189,7 @@ struct SortKey {
     bool operator==(const SortKey&) const = default;
 };
 
-// A number no other store's change log has had (see RowStore::changeLog).
+// A number never given before (store numbers, log epochs, field versions).
 uint64_t newLogEpoch();
 
 struct TableInfo;
@@ -227,71 +239,52 @@ struct FoldedName {
     friend size_t qHash(const FoldedName& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
 };
 
-struct RowStore {
-    std::vector<FieldInfo> fields;
-    std::vector<Column> columns;
-    std::vector<Row> rows;
-    // Bumped when rows appear or leave, so that every view brings itself up to date.
-    uint64_t generation = 1;
-    // The rows whose values or status changed, in order (a row may repeat):
-    // a view that has read the log up to position k catches up on the rows
-    // after it instead of rebuilding. Positions count from the start of the
-    // epoch: a long log drops its oldest entries (logStart moves on), and
-    // only a view that had not read them rebuilds. A change the log cannot
-    // describe (rows or fields added to the columns) starts a new epoch, and
-    // views of an older epoch rebuild.
-    std::vector<uint32_t> changeLog;
-    uint64_t logEpoch = newLogEpoch();
-    // The position of changeLog's first entry in the epoch.
-    size_t logStart = 0;
-    // Entries in every column.
-    uint32_t baseRows = 0;
-    QString uniqueTable;
-    QString uniqueSchema;
-    // Batches sent in transactions that have not ended yet.
-    std::vector<std::shared_ptr<BatchJournal>> journals;
-    // The columns of the last batch or resync, kept while the base table's
-    // description and the fields stay the same.
-    std::shared_ptr<const BatchColumns> batchColumns;
-    // The chapter name of a shaped recordset.
-    QString shapeName;
-    // Chapter fields by column.
-    QHash<int, ChapterRelation> chapters;
-    // Every row in the order of a sort, kept while no row appears, leaves or
-    // changes: the views of the clones sharing the store sort once (sortedOrder).
-    struct SortedOrder {
-        std::vector<SortKey> keys;
-        uint64_t generation = 0, logEpoch = 0;
-        size_t logSize = 0;
-        std::vector<uint32_t> rows;
-    };
-    mutable std::vector<SortedOrder> sortedOrders;
+// The rows of a recordset and its clones. Its data is its own: every change
+// of a row's status, values or originals goes through the members below,
+// and each one notes the row in the change log, so that the views and
+// every cache keyed on version() see it.
+class RowStore {
+public:
+    RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
 
-    // The state of the rows: the same while no row appears, leaves or
-    // changes (what a copy of their contents stays valid for).
-    struct Version {
-        uint64_t generation = 0, logEpoch = 0;
-        size_t logSize = 0, rows = 0;
-        bool operator==(const Version&) const = default;
-    };
-    Version version() const { return {generation, logEpoch, logEnd(), rows.size()}; }
+    // A number no other store has had (a copy has one of its own; a
+    // requery that refills the store keeps it).
+    uint64_t id() const { return m_id; }
 
-    // The position after the log's last entry.
-    size_t logEnd() const { return logStart + changeLog.size(); }
-    // Whether the log still holds every entry from the position on (its end included).
-    bool logHolds(size_t from) const { return from >= logStart && from <= logEnd(); }
-    // The entry at a position the log holds.
-    uint32_t logEntry(size_t at) const { return changeLog[at - logStart]; }
-
-    int fieldCount() const { return int(fields.size()); }
+    // --- fields --------------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const std::vector<FieldInfo>& fields() const { return m_fields; }
+    const FieldInfo& field(int col) const { return m_fields[size_t(col)]; }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
+    // A number no other list of fields has had: it changes whenever the
+    // fields change (added, replaced, renamed, retyped), never otherwise.
+    // What is kept of field positions keys on it.
+    uint64_t fieldsVersion() const { return m_fieldsVersion; }
     void addField(const FieldInfo& info);
+    // The same with the cells of every entry at once (a column built for a
+    // loaded store: one cell per entry).
+    void addField(const FieldInfo& info, Column cells);
     // The fields of a store without fields or rows at once. Fields named as
     // those of another store (or its first ones), in its order, share that
     // store's name lookup.
     void setFields(std::vector<FieldInfo> infos, const RowStore* namesOf = nullptr);
-    void reserve(size_t rows);
+    // Replaces what is known of a field (nullability, keys, size after a load).
+    void setField(int col, const FieldInfo& info);
+    // "Optimize": an equality index of one field, built at its first lookup
+    // and kept up to date from then on.
+    bool isIndexed(int col) const { return col >= 0 && col < int(m_fields.size()) && m_fields[size_t(col)].optimize; }
+    void setIndexed(int col, bool on);
+
+    // --- rows ----------------------------------------------------------------
+    size_t rowCount() const { return m_rows.size(); }
+    const Row& row(uint32_t row) const { return m_rows[row]; }
+    uint32_t status(uint32_t row) const { return m_rows[row].m_status; }
+    const Column& column(int col) const { return m_columns[size_t(col)]; }
+    // Entries in every column.
+    uint32_t baseRows() const { return m_baseRows; }
 
     QVariant value(uint32_t row, int col) const;
     // A cell of a text column as its text, without a QVariant (Null as an
@@ -299,10 +292,31 @@ struct RowStore {
     std::optional<QString> text(uint32_t row, int col) const;
     QVariant original(uint32_t row, int col) const;
     bool isNull(uint32_t row, int col) const;
+    bool isGone(uint32_t row) const { return m_rows[row].m_status & RecGone; }
+    bool isPending(uint32_t row) const
+    {
+        const uint32_t s = m_rows[row].m_status;
+        return !(s & RecGone) && (s & (RecNew | RecModified | RecDeleted));
+    }
+    // The rows that are pending or carry the concurrency-violation bit, in
+    // row order (what a batch over all rows looks at).
+    const std::vector<uint32_t>& flaggedRows() const;
+
+    // --- changes of rows (each noted in the change log) ----------------------
+    void reserve(size_t rows);
     // Writes a value (already coerced) into a row, marking it modified.
     void setValue(uint32_t row, int col, const QVariant& value);
     // Sets the original values of a row (resync, accepted batch).
     void setOriginal(uint32_t row, const std::vector<QVariant>& values);
+    // The current values of a row as a saved recordset holds them, with the
+    // fields given a value (a value that differs from its original counts
+    // as given).
+    void setCurrent(uint32_t row, const std::vector<QVariant>& values, const std::vector<uint8_t>& assigned);
+    // Forgets which fields were given a value (all, or one).
+    void clearAssigned(uint32_t row);
+    void clearAssigned(uint32_t row, int col);
+    // Sets the status bits of a row (every status change goes through here).
+    void setStatus(uint32_t row, uint32_t status);
     // A new empty row (status new); returns its number.
     uint32_t appendNewRow();
     // A row of read values (status unmodified).
@@ -311,39 +325,25 @@ struct RowStore {
     // none) of rows of another store, in their order; cells of the same kind
     // are copied as they are kept, column by column.
     void appendBaseRowsFrom(const RowStore& from, const std::vector<uint32_t>& fromRows, const std::vector<int>& fromColumns);
-    // Sets the status bits of a row (every status change goes through here).
-    void setStatus(uint32_t row, uint32_t status);
-    // Notes a change of a row's values or status for the views.
-    void touch(uint32_t row)
-    {
-        changeLog.push_back(row);
-        if (changeLog.size() > MaxLogEntries && changeLog.size() > rows.size())
-            dropOldLogEntries();
-    }
-    // A new epoch with an empty log.
-    void resetLog();
-    // The rows that are pending or carry the concurrency-violation bit, in
-    // row order (what a batch over all rows looks at).
-    const std::vector<uint32_t>& flaggedRows() const;
+    // Loading: the column to append read cells to (a cell per field for
+    // every row, then addReadRows for them).
+    Column& columnToFill(int col) { return m_columns[size_t(col)]; }
+    // Rows for the entries appended to every column since the last rows (status unmodified).
+    void addReadRows(size_t count);
+    // Gives back spare room after a load.
+    void shrink();
     // Drops the edits of a row: values back to the originals.
     void revertRow(uint32_t row);
     // Marks the row accepted by the database: values become the originals.
     void acceptRow(uint32_t row);
-    bool isGone(uint32_t row) const { return rows[row].status & RecGone; }
-    bool isPending(uint32_t row) const
-    {
-        const uint32_t s = rows[row].status;
-        return !(s & RecGone) && (s & (RecNew | RecModified | RecDeleted));
-    }
-
-    // A store of its own with the same fields, rows, edits and indexes (the
-    // cells as read shared until either store writes to them); no batch
-    // journal goes with it, chapters keep sharing their child rows, and its
-    // views start afresh.
-    std::shared_ptr<RowStore> copy() const;
-
     RowSnapshot snapshot(uint32_t row) const;
     void restore(RowSnapshot&& snap);
+    // Rows appeared, left or moved: every view rebuilds.
+    void rowsMoved() { ++m_generation; }
+    // Takes the rows a requery read again (fresh), keeping the rows still
+    // pending here at their row numbers and this store's number; the views
+    // of every clone rebuild.
+    void takeRequeried(RowStore&& fresh);
 
     // Rows that left at the end of the store (new rows deleted before they
     // were sent, accepted deletes) give their slots to the rows added next;
@@ -356,10 +356,42 @@ struct RowStore {
     // Eras fit a bookmark (a double, exact to 2^53) with the slot in the low 32 bits.
     static constexpr uint32_t MaxEras = 1u << 20;
 
-    // "Optimize": an equality index of one field, built at its first lookup
-    // and kept up to date from then on.
-    bool isIndexed(int col) const { return col >= 0 && col < int(fields.size()) && fields[size_t(col)].optimize; }
-    void setIndexed(int col, bool on);
+    // A store of its own with the same fields, rows, edits and indexes (the
+    // cells as read shared until either store writes to them); no batch
+    // journal goes with it, chapters keep sharing their child rows, and its
+    // views start afresh.
+    std::shared_ptr<RowStore> copy() const;
+
+    // --- the change log and the version ----------------------------------------
+    // Bumped when rows appear or leave, so that every view brings itself up to date.
+    uint64_t generation() const { return m_generation; }
+    // The rows whose values or status changed, in order (a row may repeat):
+    // a view that has read the log up to position k catches up on the rows
+    // after it instead of rebuilding. Positions count from the start of the
+    // epoch: a long log drops its oldest entries, and only a view that had
+    // not read them rebuilds. A change the log cannot describe (rows or
+    // fields added to the columns) starts a new epoch, and views of an
+    // older epoch rebuild.
+    uint64_t logEpoch() const { return m_logEpoch; }
+    // The position after the log's last entry.
+    size_t logEnd() const { return m_logStart + m_changeLog.size(); }
+    // Whether the log still holds every entry from the position on (its end included).
+    bool logHolds(size_t from) const { return from >= m_logStart && from <= logEnd(); }
+    // The entry at a position the log holds.
+    uint32_t logEntry(size_t at) const { return m_changeLog[at - m_logStart]; }
+
+    // The state of the rows: the same while no row appears, leaves or
+    // changes and the fields stay the same (what a copy of their contents
+    // stays valid for). Never the same for two stores.
+    struct Version {
+        uint64_t store = 0, generation = 0, logEpoch = 0;
+        size_t logSize = 0, rows = 0;
+        uint64_t fields = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version version() const { return {m_id, m_generation, m_logEpoch, logEnd(), m_rows.size(), m_fieldsVersion}; }
+
+    // --- indexes -----------------------------------------------------------------
     // Takes the indexes of a store whose rows these rows replace (a requery)
     // for the fields of the same name, brought up to date with these rows: a
     // row that holds the value it held keeps its entry, so that an index is
@@ -375,14 +407,56 @@ struct RowStore {
     const std::vector<uint32_t>* indexLookupValue(int col, const QVariant& value) const;
     static QString indexKey(const QVariant& value);
 
-    size_t bytes() const;
+    // --- what goes with the rows ---------------------------------------------------
+    const QString& uniqueTable() const { return m_uniqueTable; }
+    const QString& uniqueSchema() const { return m_uniqueSchema; }
+    void setUniqueTable(const QString& table) { m_uniqueTable = table; }
+    void setUniqueSchema(const QString& schema) { m_uniqueSchema = schema; }
+    // The chapter name of a shaped recordset.
+    const QString& shapeName() const { return m_shapeName; }
+    void setShapeName(const QString& name) { m_shapeName = name; }
+    // Chapter fields by column.
+    const QHash<int, ChapterRelation>& chapters() const { return m_chapters; }
+    void setChapter(int col, ChapterRelation relation) { m_chapters.insert(col, std::move(relation)); }
+    // Batches sent in transactions that have not ended yet.
+    std::vector<std::shared_ptr<BatchJournal>>& journals() { return m_journals; }
+    const std::vector<std::shared_ptr<BatchJournal>>& journals() const { return m_journals; }
+    // The columns of the last batch or resync, kept while the base table's
+    // description and the fields stay the same.
+    const std::shared_ptr<const BatchColumns>& batchColumns() const { return m_batchColumns; }
+    void setBatchColumns(std::shared_ptr<const BatchColumns> columns) { m_batchColumns = std::move(columns); }
+    // Every row in the order of a sort, kept while no row appears, leaves or
+    // changes: the views of the clones sharing the store sort once (sortedOrder).
+    struct SortedOrder {
+        std::vector<SortKey> keys;
+        Version version;
+        std::vector<uint32_t> rows;
+    };
+    std::vector<SortedOrder>& sortedOrders() const { return m_sortedOrders; }
 
-    RowEdit& editOf(uint32_t row);
+    size_t bytes() const;
 
 private:
     static constexpr size_t MaxLogEntries = 4096;
+    // Notes a change of a row's values or status for the views.
+    void touch(uint32_t row)
+    {
+        m_changeLog.push_back(row);
+        if (m_changeLog.size() > MaxLogEntries && m_changeLog.size() > m_rows.size())
+            dropOldLogEntries();
+    }
+    // A new epoch with an empty log.
+    void resetLog();
     // The older half of the log goes; its positions stay those of the epoch.
     void dropOldLogEntries();
+    // A new fields version: the field list changed (fieldsChanged also
+    // starts the log again), or a field's name or kind did (fieldsRenamed).
+    void fieldsChanged();
+    void fieldsRenamed();
+    RowEdit& editOf(uint32_t row);
+    // Puts the rows still pending in `old` into these rows (read again by
+    // the same statement); false when they could not be (other fields).
+    bool putBackPendingRows(const RowStore& old);
     static bool isFlagged(uint32_t status)
     {
         return !(status & RecGone) && (status & (RecNew | RecModified | RecDeleted | RecConcurrencyViolation));
@@ -390,9 +464,28 @@ private:
     // Keeps m_flagged holding every flagged row.
     void noteStatus(uint32_t row, uint32_t before)
     {
-        if (!isFlagged(before) && isFlagged(rows[row].status))
+        if (!isFlagged(before) && isFlagged(m_rows[row].m_status))
             m_flagged.push_back(row);
     }
+    void indexRemove(int col, uint32_t row);
+    void indexRow(uint32_t row, bool add);
+    void indexAdd(int col, uint32_t row) const;
+    bool indexBuilt(int col) const { return col < int(m_indexes.size()) && m_indexes[size_t(col)]; }
+    // The index of a field marked "Optimize", built first when needed.
+    const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
+
+    uint64_t m_id;
+    std::vector<FieldInfo> m_fields;
+    uint64_t m_fieldsVersion;
+    QHash<FoldedName, int> m_byName;
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+    uint32_t m_baseRows = 0;
+    uint64_t m_generation = 1;
+    std::vector<uint32_t> m_changeLog;
+    uint64_t m_logEpoch;
+    // The position of m_changeLog's first entry in the epoch.
+    size_t m_logStart = 0;
     // Rows that may be flagged (a superset, compacted on reading).
     mutable std::vector<uint32_t> m_flagged;
     // Where each era's slots begin (rows before the first entry are of era 0).
@@ -402,14 +495,14 @@ private:
     };
     std::vector<EraStart> m_eras;
     uint32_t m_nextEra = 1;
-    void indexRemove(int col, uint32_t row);
-    void indexRow(uint32_t row, bool add);
-    void indexAdd(int col, uint32_t row) const;
-    bool indexBuilt(int col) const { return col < int(indexes.size()) && indexes[size_t(col)]; }
-    // The index of a field marked "Optimize", built first when needed.
-    const QHash<QString, std::vector<uint32_t>>& builtIndex(int col) const;
-    mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> indexes;
-    QHash<FoldedName, int> m_byName;
+    mutable std::vector<std::unique_ptr<QHash<QString, std::vector<uint32_t>>>> m_indexes;
+    QString m_uniqueTable;
+    QString m_uniqueSchema;
+    QString m_shapeName;
+    QHash<int, ChapterRelation> m_chapters;
+    std::vector<std::shared_ptr<BatchJournal>> m_journals;
+    std::shared_ptr<const BatchColumns> m_batchColumns;
+    mutable std::vector<SortedOrder> m_sortedOrders;
 };
 
 // The child rows of one key, kept while the child rows stay as they are.

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 namespace ado {
 
 class Connection;
-struct RowStore;
+class RowStore;
 
 // Takes back a query that `connection.run` returned; queries it did not hand
 // out, or handed out before a Close or a schema change, are dropped.

@@ -1,7 +1,6 @@
 #include "platform/base/Money.h"
 
 #include "platform/base/LdxError.h"
-#include "platform/base/VariantNull.h"
 
 #include <cmath>
 #include <limits>
@@ -156,7 +155,7 @@ Money Money::fromString(QStringView text, QChar decimalSeparator, QChar groupSep
 
 Money Money::fromVariant(const QVariant& value)
 {
-    if (VariantIsNull(value))
+    if (value.isNull())
         throw LdxError(94, QStringLiteral("Money"), QStringLiteral("Invalid use of Null"));
     if (value.metaType() == QMetaType::fromType<Money>())
         return *static_cast<const Money*>(value.constData());

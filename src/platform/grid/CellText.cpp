@@ -1,5 +1,9 @@
 #include "platform/grid/CellText.h"
 
+#include "platform/base/CheckMode.h"
+#include "platform/base/OwnedText.h"
+
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
@@ -115,24 +119,58 @@ void CellText::draw(QPainter* p, const QRect& rect, int flags, const QString& te
         if (font.texts.size() >= MaxTexts)
             font.texts.clear();
         laid = std::make_shared<Laid>(text, p->font(), p->layoutDirection());
-        font.texts.insert(text, laid);
+        font.texts.insert(ownedText(text), laid);
     }
     if (!laid->single) {
         p->drawText(rect, flags, text);
         return;
     }
+    if constexpr (checkmode::On)
+        if (font.drawn++ % 16 == 0)
+            checkDrawing(p, rect, flags, text, *laid);
+    drawLaid(p, rect, flags, *laid);
+}
+
+void CellText::checkDrawing(const QPainter* p, const QRect& rect, int flags, const QString& text, const Laid& laid)
+{
+    // Both into images of the cell at the painter's resolution, its font
+    // and pen, the cell at the same place within a pixel.
+    const QPaintDevice* device = p->device();
+    const QRect cell(QPoint(0, 0), rect.size());
+    const auto drawn = [&](bool kept) {
+        QImage image(cell.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        q.setFont(p->font());
+        q.setPen(p->pen());
+        q.setLayoutDirection(p->layoutDirection());
+        if (kept)
+            drawLaid(&q, cell, flags, laid);
+        else
+            q.drawText(cell, flags, text);
+        return image;
+    };
+    if (drawn(true) != drawn(false))
+        checkmode::differs("CellText::draw", QStringLiteral("the kept layout of \"%1\"").arg(text),
+                           QStringLiteral("drawText, which draws it otherwise"));
+}
+
+void CellText::drawLaid(QPainter* p, const QRect& rect, int flags, const Laid& laid)
+{
     // Placed as drawText places it (on fractions of pixels as they come).
     const QRectF r(rect);
     qreal yoff = 0, xoff = 0;
     if (flags & Qt::AlignBottom)
-        yoff = r.height() - laid->height;
+        yoff = r.height() - laid.height;
     else if (flags & Qt::AlignVCenter)
-        yoff = (r.height() - laid->height) / 2;
+        yoff = (r.height() - laid.height) / 2;
     if (flags & Qt::AlignRight)
-        xoff = r.width() - laid->width;
+        xoff = r.width() - laid.width;
     else if (flags & Qt::AlignHCenter)
-        xoff = (r.width() - laid->width) / 2;
-    const QRectF bounds(r.x() + xoff, r.y() + yoff, laid->width, laid->height);
+        xoff = (r.width() - laid.width) / 2;
+    const QRectF bounds(r.x() + xoff, r.y() + yoff, laid.width, laid.height);
     const bool clip = !r.contains(bounds);
     if (clip) {
         p->save();
@@ -140,10 +178,10 @@ void CellText::draw(QPainter* p, const QRect& rect, int flags, const QString& te
     }
     qreal x = 0;
     if (flags & Qt::AlignRight)
-        x = r.width() - laid->advance;
+        x = r.width() - laid.advance;
     else if (flags & Qt::AlignHCenter)
-        x = (r.width() - laid->advance) / 2;
-    laid->line.draw(p, QPointF(r.x() + x, r.y() + yoff));
+        x = (r.width() - laid.advance) / 2;
+    laid.line.draw(p, QPointF(r.x() + x, r.y() + yoff));
     if (clip)
         p->restore();
 }

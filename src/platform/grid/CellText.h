@@ -7,8 +7,9 @@
 // of QPainter::drawText(rect, flags, text): the same layout placed the same
 // way. Texts it does not keep (wrapping, several lines, controls,
 // right-to-left scripts, decorated fonts, painters other than the raster
-// one, flags other than the alignments) go to drawText itself. GUI thread
-// only.
+// one, flags other than the alignments) go to drawText itself. In check
+// mode a sample of the drawings from kept layouts is drawn by drawText as
+// well, and the two must come out alike. GUI thread only.
 
 #include <QFont>
 #include <QHash>
@@ -47,9 +48,14 @@ private:
         QFont font;
         int dpiX = 0, dpiY = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
-        QHash<QString, std::shared_ptr<Laid>> texts;
+        QHash<QString, std::shared_ptr<Laid>> texts; // keys owned
         QSet<size_t> seen;
+        unsigned drawn = 0; // from kept layouts
     };
     Font& fontOf(const QPainter* p);
+    // Draws a kept layout where drawText would draw its text.
+    static void drawLaid(QPainter* p, const QRect& rect, int flags, const Laid& laid);
+    // Check mode: the kept layout's drawing against drawText's.
+    static void checkDrawing(const QPainter* p, const QRect& rect, int flags, const QString& text, const Laid& laid);
     std::vector<std::unique_ptr<Font>> m_fonts;
 };

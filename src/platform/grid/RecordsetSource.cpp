@@ -1,22 +1,21 @@
 #include "platform/grid/RecordsetSource.h"
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
+
+#include "platform/base/CheckMode.h"
 #include "platform/base/Money.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset))
+RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(recordset)), m_read(*m_rs)
 {
     rebuild();
     connect(m_rs.get(), &ado::Recordset::MoveComplete, this, &RecordsetSource::moved);
     // Rows read again through another view: the row numbers kept here may
     // name rows that are gone or hold other records now.
     connect(&ado::SharedRowsEvents::instance(), &ado::SharedRowsEvents::reread, this,
-            [this](const ado::RowStore* store, const ado::Recordset* through) {
-                if (through != m_rs.get() && (m_rs->State() & ado::adStateOpen)
-                    && store == &ado::RecordsetInternals::store(*m_rs)) {
+            [this](uint64_t rows, const ado::Recordset* through) {
+                if (through != m_rs.get() && (m_rs->State() & ado::adStateOpen) && rows == m_read.id()) {
                     rebuild();
                     notifyReset();
                 }
@@ -25,7 +24,8 @@ RecordsetSource::RecordsetSource(ado::RecordsetPtr recordset) : m_rs(std::move(r
 
 RecordsetSource::Signature RecordsetSource::signature() const
 {
-    return {m_rs->Filter(), m_rs->Sort(), ado::RecordsetInternals::store(*m_rs).generation, m_rs->RecordCount()};
+    const int count = m_rs->RecordCount(); // the view brought up to date first
+    return {m_rs->Filter(), m_rs->Sort(), m_read.id(), m_read.version().generation, count};
 }
 
 void RecordsetSource::rebuild()
@@ -35,65 +35,37 @@ void RecordsetSource::rebuild()
     const bool open = m_rs->State() & ado::adStateOpen;
     const QVariant filter = open ? m_rs->Filter() : QVariant();
     const bool filtered = !filter.isNull() && filter != QVariant(0);
-    if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == ado::RecordsetInternals::store(*m_rs).rows.size()) {
-        // Every row of the store in its own order: positions are row numbers.
+    if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == m_read.rowCount()) {
+        // Every row in its own order: positions are row numbers.
         m_identity = true;
         m_count = m_rs->RecordCount();
     } else if (open) {
-        if (const std::vector<uint32_t>* rows = ado::RecordsetInternals::orderedViewRows(*m_rs)) {
-            m_rows = *rows;
-        } else {
-            // A clone with the same filter and sort walks the rows in the
-            // view's order without moving the recordset itself.
-            ado::RecordsetPtr walk = m_rs->Clone();
-            if (!m_rs->Filter().isNull() && m_rs->Filter() != QVariant(0))
-                walk->setFilter(m_rs->Filter());
-            if (!m_rs->Sort().isEmpty())
-                walk->setSort(m_rs->Sort());
-            m_rows.reserve(size_t(walk->RecordCount()));
-            for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
-                m_rows.push_back(ado::RecordsetInternals::currentRow(*walk));
-        }
+        m_rows = m_read.viewRows();
         m_count = int(m_rows.size());
     } else {
         m_count = 0;
     }
     m_signature = m_rs->State() & ado::adStateOpen ? signature() : Signature{};
-    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    m_logEpoch = s.logEpoch;
-    m_logPos = s.logEnd();
+    m_logPlace = m_read.logEnd();
 }
 
-bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const
+bool RecordsetSource::loggedRecords(const ado::RecordsetRows::LogPlace& from, std::vector<int>& records) const
 {
     // A longer log is not worth reading: the grid is told that any value may have changed.
-    constexpr size_t MaxRows = 64, MaxEntries = 1024;
-    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (epoch != s.logEpoch || !s.logHolds(from) || s.logEnd() - from > MaxEntries)
+    constexpr size_t MaxRows = 64;
+    std::vector<uint32_t> rows;
+    if (!m_read.changedSince(from, MaxRows, rows))
         return false;
-    // The rows logged, each once (a row is logged once per value written).
-    std::array<uint32_t, MaxRows> rows;
-    const auto first = rows.begin();
-    auto last = first;
-    for (size_t i = from; i < s.logEnd(); ++i) {
-        const uint32_t row = s.logEntry(i);
-        if (std::find(first, last, row) != last)
-            continue;
-        if (last == rows.end())
-            return false;
-        *last++ = row;
-    }
-    const size_t logged = size_t(last - first);
     records.clear();
     if (m_identity) {
-        for (auto it = first; it != last; ++it)
-            if (*it < uint32_t(m_count))
-                records.push_back(int(*it));
+        for (const uint32_t row : rows)
+            if (row < uint32_t(m_count))
+                records.push_back(int(row));
         std::sort(records.begin(), records.end());
     } else {
         // A row is at one position at most.
-        for (int i = 0; i < m_count && records.size() < logged; ++i)
-            if (std::find(first, last, m_rows[size_t(i)]) != last)
+        for (int i = 0; i < m_count && records.size() < rows.size(); ++i)
+            if (std::find(rows.begin(), rows.end(), m_rows[size_t(i)]) != rows.end())
                 records.push_back(i);
     }
     return true;
@@ -116,8 +88,7 @@ void RecordsetSource::moved(int)
         const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
         const bool wasIdentity = m_identity;
         const int oldCount = m_count;
-        const uint64_t logEpoch = m_logEpoch;
-        const size_t logPos = m_logPos;
+        const ado::RecordsetRows::LogPlace logPlace = m_logPlace;
         rebuild();
         const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
         const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
@@ -135,53 +106,66 @@ void RecordsetSource::moved(int)
             notifyRecordsInserted(at, added);
         else if (added < 0)
             notifyRecordsRemoved(at, -added);
-        else if (std::vector<int> changed; loggedRecords(logEpoch, logPos, changed))
+        else if (std::vector<int> changed; loggedRecords(logPlace, changed))
             notifyRecordsChanged(changed); // the rows a batch sent or a clone wrote, if any
         else
             notifyValuesChanged();
         return;
     }
+    // Check mode: the rows kept are those of the view.
+    if constexpr (checkmode::On)
+        if (m_count <= 20000)
+            checkmode::same("RecordsetSource rows of the records", keptRows(), [this] { return m_read.viewRows(); });
     const int current = currentRecord();
     if (current >= 0)
         notifyRecordChanged(current); // an update arrives as a move as well
     notifyCurrentChanged(current);
 }
 
+std::vector<uint32_t> RecordsetSource::keptRows() const
+{
+    if (!m_identity)
+        return m_rows;
+    std::vector<uint32_t> rows(static_cast<size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        rows[size_t(i)] = uint32_t(i);
+    return rows;
+}
+
 int RecordsetSource::fieldCount() const
 {
-    return m_rs->State() & ado::adStateOpen ? ado::RecordsetInternals::store(*m_rs).fieldCount() : 0;
+    return m_rs->State() & ado::adStateOpen ? m_read.fieldCount() : 0;
 }
 
 QString RecordsetSource::fieldName(int field) const
 {
-    return ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].name;
+    return m_read.field(field).name;
 }
 
 int RecordsetSource::fieldType(int field) const
 {
-    return ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].type;
+    return m_read.field(field).type;
 }
 
 QVariant RecordsetSource::value(int record, int field) const
 {
-    return ado::RecordsetInternals::store(*m_rs).value(m_identity ? uint32_t(record) : m_rows[size_t(record)], field);
+    return m_read.value(rowOf(record), field);
 }
 
 bool RecordsetSource::scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const
 {
-    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (field < 0 || field >= s.fieldCount())
+    if (field < 0 || field >= m_read.fieldCount())
         return false;
-    const ado::Column& column = s.columns[size_t(field)];
-    const int type = s.fields[size_t(field)].type;
-    const ado::CellKind kind = column.kind();
+    const int type = m_read.field(field).type;
+    const ado::CellKind kind = ado::cellKindForType(type);
     ScanCell cell;
     QString held; // an edited or variant cell's text
     for (int record = 0; record < m_count; ++record) {
-        const ado::Row& row = s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
+        const uint32_t row = rowOf(record);
+        const ado::RecordsetRows::ReadCell read = m_read.readCell(row, field);
         cell = ScanCell();
-        if (row.edit || kind == ado::CellKind::Variant || kind == ado::CellKind::Chapter) {
-            const QVariant v = row.edit ? row.edit->current[size_t(field)] : column.get(row.base, type);
+        if (!read.column || kind == ado::CellKind::Variant || kind == ado::CellKind::Chapter) {
+            const QVariant v = m_read.value(row, field);
             if (v.isNull() || !v.isValid()) {
             } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
                 cell.kind = ScanCell::Date;
@@ -201,7 +185,8 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
             f(record, cell);
             continue;
         }
-        if (column.isNull(row.base)) {
+        const ado::Column& column = *read.column;
+        if (column.isNull(read.entry)) {
             f(record, cell);
             continue;
         }
@@ -213,7 +198,7 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
         case ado::CellKind::Real:
         case ado::CellKind::Money:
             cell.kind = ScanCell::Number;
-            cell.number = column.numberAt(row.base, type);
+            cell.number = column.numberAt(read.entry, type);
             break;
         case ado::CellKind::Date:
         case ado::CellKind::DateTime:
@@ -221,7 +206,7 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
             break;
         default:
             cell.kind = ScanCell::Text;
-            cell.text = column.textAt(row.base);
+            cell.text = column.textAt(read.entry);
             break;
         }
         f(record, cell);
@@ -231,17 +216,14 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
 
 bool RecordsetSource::sameStored(int recordA, int recordB, int field) const
 {
-    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (field < 0 || field >= s.fieldCount())
+    if (field < 0 || field >= m_read.fieldCount())
         return false;
-    const auto rowOf = [&](int record) -> const ado::Row& {
-        return s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
-    };
-    const ado::Row &a = rowOf(recordA), &b = rowOf(recordB);
-    if (a.edit || b.edit)
+    const ado::RecordsetRows::ReadCell a = m_read.readCell(rowOf(recordA), field);
+    const ado::RecordsetRows::ReadCell b = m_read.readCell(rowOf(recordB), field);
+    if (!a.column || !b.column)
         return false;
-    const ado::Column& column = s.columns[size_t(field)];
-    const bool nullA = column.isNull(a.base), nullB = column.isNull(b.base);
+    const ado::Column& column = *a.column;
+    const bool nullA = column.isNull(a.entry), nullB = column.isNull(b.entry);
     if (nullA || nullB)
         return nullA && nullB;
     switch (column.kind()) {
@@ -250,13 +232,13 @@ bool RecordsetSource::sameStored(int recordA, int recordB, int field) const
     case ado::CellKind::Bool:
     case ado::CellKind::Date:
     case ado::CellKind::DateTime:
-        return column.intAt(a.base) == column.intAt(b.base);
+        return column.intAt(a.entry) == column.intAt(b.entry);
     case ado::CellKind::Real: {
-        const double x = column.realAt(a.base), y = column.realAt(b.base);
+        const double x = column.realAt(a.entry), y = column.realAt(b.entry);
         return std::memcmp(&x, &y, sizeof x) == 0;
     }
     case ado::CellKind::Text:
-        return column.textAt(a.base) == column.textAt(b.base);
+        return column.textAt(a.entry) == column.textAt(b.entry);
     default:
         return false;
     }
@@ -264,15 +246,14 @@ bool RecordsetSource::sameStored(int recordA, int recordB, int field) const
 
 int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const
 {
-    const ado::RowStore& s = ado::RecordsetInternals::store(*m_rs);
-    if (field < 0 || field >= s.fieldCount() || s.columns[size_t(field)].kind() != ado::CellKind::Int)
+    if (field < 0 || field >= m_read.fieldCount() || ado::cellKindForType(m_read.field(field).type) != ado::CellKind::Int)
         return -2;
-    const ado::Column& column = s.columns[size_t(field)];
     for (int record = std::max(from, 0); record < m_count; ++record) {
-        const ado::Row& row = s.rows[m_identity ? size_t(record) : size_t(m_rows[size_t(record)])];
-        if (row.edit) {
+        const uint32_t row = rowOf(record);
+        const ado::RecordsetRows::ReadCell read = m_read.readCell(row, field);
+        if (!read.column) {
             // An edited row holds its values as set: whole numbers are compared here, others by the grid.
-            const QVariant& v = row.edit->current[size_t(field)];
+            const QVariant v = m_read.value(row, field);
             switch (v.typeId()) {
             case QMetaType::UnknownType:
                 continue;
@@ -290,7 +271,7 @@ int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const
                 return -2;
             }
         }
-        if (!column.isNull(row.base) && column.intAt(row.base) == n)
+        if (!read.column->isNull(read.entry) && read.column->intAt(read.entry) == n)
             return record;
     }
     return -1;
@@ -298,7 +279,7 @@ int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const
 
 bool RecordsetSource::setValue(int record, int field, const QVariant& value)
 {
-    if (!ado::RecordsetInternals::store(*m_rs).fields[size_t(field)].writable)
+    if (!m_read.field(field).writable)
         return false;
     moveTo(record);
     m_rs->Fields(field).setValue(value);

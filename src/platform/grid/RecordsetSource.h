@@ -3,6 +3,7 @@
 #include "platform/grid/FlexDataSource.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetRows.h"
 
 #include <QObject>
 
@@ -35,7 +36,7 @@ private:
     struct Signature {
         QVariant filter;
         QString sort;
-        uint64_t generation = 0;
+        uint64_t rows = 0, generation = 0; // which rows, and rows added or removed
         int count = -1;
         bool operator==(const Signature&) const = default;
     };
@@ -45,16 +46,19 @@ private:
     // The records whose rows the store logged as changed from the log
     // position given on; false when the log no longer tells (a new epoch)
     // or is too long to read.
-    bool loggedRecords(uint64_t epoch, size_t from, std::vector<int>& records) const;
+    bool loggedRecords(const ado::RecordsetRows::LogPlace& from, std::vector<int>& records) const;
+    uint32_t rowOf(int record) const { return m_identity ? uint32_t(record) : m_rows[size_t(record)]; }
+    // The row of each record.
+    std::vector<uint32_t> keptRows() const;
 
     ado::RecordsetPtr m_rs;
+    ado::RecordsetRows m_read;
     std::vector<uint32_t> m_rows; // store row of each position of the view
     bool m_identity = false;      // positions are store rows (no filter, sort or removed rows)
     int m_count = 0;
     Signature m_signature;
-    // The store's change log when the records were last laid out: the rows
+    // The rows' change log when the records were last laid out: the rows
     // logged after it are the ones that may show other values since.
-    uint64_t m_logEpoch = 0;
-    size_t m_logPos = 0;
+    ado::RecordsetRows::LogPlace m_logPlace;
     bool m_moving = false;
 };

@@ -1,8 +1,7 @@
 #include "platform/report/ReportRecordset.h"
 
 #include "platform/ado/Recordset.h"
-#include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RowStore.h"
+#include "platform/ado/RecordsetRows.h"
 
 #include <QStringList>
 
@@ -39,24 +38,13 @@ namespace {
 
 class RecordsetView : public ReportDataSource {
 public:
-    // The recordset's view rows are taken as they stand when it can tell
-    // them (no clone, no second filter or sort); else a clone lays them out.
-    explicit RecordsetView(const ado::Recordset& recordset) : m_store(ado::RecordsetInternals::sharedStore(recordset))
+    // The recordset's view rows are taken as they stand (no clone, no second
+    // filter or sort); the rows are kept for the report.
+    explicit RecordsetView(const ado::Recordset& recordset)
+        : m_read(ado::RecordsetRows::holding(recordset)), m_rows(ado::RecordsetRows(recordset).viewRows())
     {
-        if (const std::vector<uint32_t>* rows = ado::RecordsetInternals::orderedViewRows(recordset)) {
-            m_rows = *rows;
-        } else {
-            ado::RecordsetPtr rs = recordset.Clone();
-            rs->setFilter(recordset.Filter());
-            rs->setSort(recordset.Sort());
-            if (rs->RecordCount() > 0) {
-                m_rows.reserve(size_t(rs->RecordCount()));
-                for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-                    m_rows.push_back(ado::RecordsetInternals::currentRow(*rs));
-            }
-        }
-        for (int i = 0; i < m_store->fieldCount(); ++i) {
-            const ado::FieldInfo& f = m_store->fields[size_t(i)];
+        for (int i = 0; i < m_read.fieldCount(); ++i) {
+            const ado::FieldInfo& f = m_read.field(i);
             if (f.type == ado::adChapter)
                 continue;
             m_names << f.name;
@@ -67,13 +55,10 @@ public:
     int rowCount() const override { return int(m_rows.size()); }
     int fieldCount() const override { return int(m_columns.size()); }
     QString fieldName(int field) const override { return m_names.value(field); }
-    QVariant value(int row, int field) const override
-    {
-        return m_store->value(m_rows[size_t(row)], m_columns[size_t(field)]);
-    }
+    QVariant value(int row, int field) const override { return m_read.value(m_rows[size_t(row)], m_columns[size_t(field)]); }
 
 private:
-    std::shared_ptr<const ado::RowStore> m_store;
+    ado::RecordsetRows m_read;
     QStringList m_names;
     std::vector<int> m_columns;
     std::vector<uint32_t> m_rows;

@@ -36,6 +36,19 @@ struct TestUser : clsZqUser {
     QVariant UserId() const override { return 42; }
 };
 
+// A product code box stand-in, recognised by its type name: text-like, not a
+// plain text box.
+class LDXProdCode : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Text MEMBER Text)
+    Q_PROPERTY(bool Locked MEMBER Locked)
+    Q_PROPERTY(QString DataField MEMBER DataField)
+public:
+    using QWidget::QWidget;
+    QString Text, DataField;
+    bool Locked = false;
+};
+
 // A window that refuses its controls' validation when asked to.
 class ValidatingForm : public QWidget {
     Q_OBJECT

@@ -9,18 +9,7 @@ using namespace bindingtest;
 
 namespace {
 
-// Stand-ins for controls recognised by their type name.
-class LDXProdCode : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QString Text MEMBER Text)
-    Q_PROPERTY(bool Locked MEMBER Locked)
-    Q_PROPERTY(QString DataField MEMBER DataField)
-public:
-    using QWidget::QWidget;
-    QString Text, DataField;
-    bool Locked = false;
-};
-
+// Stand-ins for controls recognised by their type name (LDXProdCode: BindingFixture.h).
 class ZqDropdown : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QVariant BoundValue MEMBER BoundValue)
@@ -84,6 +73,54 @@ TEST_P(Binding, OneSourceBindsPlainNamesAndShowsTheRow)
     EXPECT_EQ(code->text(), "");
     EXPECT_TRUE(qty->ValueIsNull());
     EXPECT_EQ(answerer.asked.size(), 1u);
+}
+
+// A read handler that reads the rows again through a clone of the bound
+// recordset in the middle of a display: the fields read after it show the
+// row as the recordset reads it now (the rows it held are gone), never a
+// row of the rows that were replaced.
+TEST_P(Binding, AReadHandlerThatRequeriesACloneLeavesTheRestOfTheDisplayOnTheRowsAsTheyAreNow)
+{
+    const struct {
+        const char* what;
+        const char* elsewhere; // run on another connection before the requery
+    } cases[] = {
+        {"values changed", "UPDATE KVN.ORDERS SET NOTE = 'changed', QTY = 9 WHERE ORDER_ID = 2"},
+        {"the rows before gone", "DELETE FROM KVN.ORDERS WHERE ORDER_ID = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn->Execute("DELETE FROM KVN.ORDERS");
+        conn->Execute("INSERT INTO KVN.ORDERS (ORDER_ID, CODE, NOTE, QTY, PRICE, DONE) VALUES (1, 'A1', 'first', 5, 1.5, 1)");
+        conn->Execute("INSERT INTO KVN.ORDERS (ORDER_ID, CODE, NOTE, QTY, PRICE, DONE) VALUES (2, 'B2', NULL, 7, NULL, 0)");
+        bind();
+        ado::RecordsetPtr clone = rs->Clone();
+        auto other = adotest::openConnection(*db);
+        bool requeried = false;
+        const QMetaObject::Connection handler = QObject::connect(
+            dbs, &DataBindingSource::DataReadFromSource, [&](const QString& field, QVariant&, int) {
+                if (requeried || field.compare("CODE", Qt::CaseInsensitive) != 0)
+                    return;
+                requeried = true;
+                other->Execute(QLatin1String(c.elsewhere));
+                clone->Requery();
+            });
+        rs->MoveNext();
+        QObject::disconnect(handler);
+        ASSERT_TRUE(requeried);
+        // The fields after CODE, as the recordset reads them now.
+        if (rs->BOF() || rs->Eof()) {
+            EXPECT_EQ(note->text(), "");
+            EXPECT_TRUE(qty->ValueIsNull());
+        } else {
+            EXPECT_EQ(note->text(), rs->Fields("NOTE").Value().toString().trimmed());
+            EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(rs->Fields("QTY").Value().toInt()));
+        }
+        if (qstrcmp(c.what, "values changed") == 0) {
+            ASSERT_FALSE(rs->Eof());
+            EXPECT_EQ(note->text(), "changed");
+        }
+    }
 }
 
 TEST_P(Binding, TwoSourcesUseTheirPrefixAndAnUnprefixedFieldIsAnError)

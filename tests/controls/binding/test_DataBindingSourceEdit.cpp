@@ -152,6 +152,49 @@ TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
     EXPECT_TRUE(modDatabase::IsNull(rs->Fields("UPDATED_BY").Value()));
 }
 
+// The initial value of a new row's field is the same for the change test of
+// the whole row and for that field's own: read through the window's read
+// handler and shown as its control shows it (a product code box on a
+// non-nullable text field shows no value as empty text). An untouched new
+// row has no field changed; a control set changes that field alone.
+TEST_P(Editing, ANewRowsInitialValueIsTheSameForTheRowAndForEachField)
+{
+    code->setProperty("DataField", QString());
+    auto* prod = new LDXProdCode(form.get());
+    prod->setObjectName("txtProd");
+    prod->DataField = "CODE";
+    bind();
+    // The window's default for a new row's quantity.
+    QObject::connect(dbs, &DataBindingSource::DataReadFromSource, [](const QString& field, QVariant& value, int reason) {
+        if (reason == RDR_AddNewData && field.compare("QTY", Qt::CaseInsensitive) == 0)
+            value = 1;
+    });
+    dbs->Add();
+    ASSERT_EQ(qty->Value().value<Money>(), Money::fromInt(1));
+    const char* fields[] = {"ORDER_ID", "CODE", "NOTE", "QTY", "PRICE", "DONE"};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* changed; // the field changed, none when null
+    } cases[] = {
+        {"untouched", {}, nullptr},
+        {"a note typed", [this] { note->setText("typed"); }, "NOTE"},
+        {"a code typed", [prod] { prod->Text = "P1"; }, "CODE"},
+        {"another quantity", [this] { qty->setValue(QVariant::fromValue(Money::fromInt(3))); }, "QTY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        note->setText(QString());
+        prod->Text.clear();
+        qty->setValue(QVariant::fromValue(Money::fromInt(1)));
+        if (c.change)
+            c.change();
+        EXPECT_EQ(dbs->DataChanged(), c.changed != nullptr);
+        for (const char* f : fields)
+            EXPECT_EQ(dbs->DataFieldChanged(QLatin1String(f)), c.changed && qstrcmp(f, c.changed) == 0) << f;
+    }
+}
+
 // The stamp fields are found under either spelling in any case; a field
 // whose name only starts like one is written as the control shows it.
 TEST_P(Editing, StampFieldsOfEitherSpellingAreWritten)
@@ -377,6 +420,12 @@ TEST_P(Editing, AMultiLineBoxIsReadAgainOnceItsDocumentChanged)
     };
     const Case cases[] = {
         {"typed", [lines] { lines->setPlainText("typed\nlines"); }, {}, "typed\nlines", "typed\nlines", false},
+        {"typed, the document's signals blocked",
+         [lines] {
+             const QSignalBlocker quiet(lines->document());
+             lines->setPlainText("typed quietly");
+         },
+         {}, "typed quietly", "typed quietly", false},
         {"left alone", {}, {}, "first", "first", false},
         {"set by a later handler", {}, [lines] { lines->setPlainText("by handler"); }, "first", "first", true},
         {"set by a later handler, signals blocked", {},

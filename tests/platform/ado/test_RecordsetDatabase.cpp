@@ -7,7 +7,9 @@
 #include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/ado/RecordsetInternals.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RowStore.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -18,8 +20,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 using namespace ado;
 
@@ -314,6 +319,37 @@ TEST_P(RecordsetDb, AStatementFailingWhileItRunsRaisesAndRunsAgain)
 
 // More statements than the connection keeps at hand, opened in turn and
 // again: each reads its own rows with the value bound this time.
+// A statement over characters its caller owns and changes in place between
+// runs (the same characters at the same place, other text) runs as it reads
+// at each run, read or write, never as a statement the caches kept for it.
+TEST_P(RecordsetDb, AStatementChangedInPlaceRunsAsItReadsNow)
+{
+    char16_t select[] = u"Select CODE From KVN.ITEMS Where ITEM_ID = 1";
+    char16_t update[] = u"Update KVN.ITEMS Set QTY = 1 Where ITEM_ID = 1";
+    const QString selectText = QString::fromRawData(reinterpret_cast<const QChar*>(select), qsizetype(std::size(select)) - 1);
+    const QString updateText = QString::fromRawData(reinterpret_cast<const QChar*>(update), qsizetype(std::size(update)) - 1);
+    const struct {
+        char16_t id;
+        const char* code;
+    } cases[] = {{u'1', "A"}, {u'2', "B"}, {u'3', "C"}, {u'1', "A"}, {u'2', "B"}};
+    const qsizetype qtyAt = updateText.indexOf(u"QTY = ") + 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        select[std::size(select) - 2] = c.id;
+        update[std::size(update) - 2] = c.id;
+        update[qtyAt] = c.id; // the quantity
+        ASSERT_EQ(conn->Execute(updateText), 1);
+        const int qty = int(c.id - u'0');
+        EXPECT_EQ(count(QStringLiteral("ITEM_ID = %1 AND QTY = %1").arg(qty)), 1);
+        auto rs = openRs(selectText);
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Fields("CODE").Value().toString(), QLatin1String(c.code));
+        QSqlQuery q = conn->run(selectText);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QLatin1String(c.code));
+    }
+}
+
 TEST_P(RecordsetDb, ManyStatementsOpenedInTurnReadTheirOwnRows)
 {
     for (int round = 0; round < 3; ++round) {
@@ -820,6 +856,240 @@ TEST_P(RecordsetDb, ResyncFromTakesTheRowsAStatementReturns)
     EXPECT_THROW(rs->ResyncFrom("Update KVN.ITEMS Set QTY = 1 Where ITEM_ID = 1 Returning ITEM_ID, QTY * 2 As TWICE"), LdxError);
 }
 
+// Every change of a row's values, originals or status gives the rows a new
+// version and names the row in their change log, whichever member made it:
+// the caches keyed on the version and the readers of the log see it.
+TEST_P(RecordsetDb, EveryChangeOfValuesOriginalsOrStatusIsANewVersion)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    auto other = open();
+    const RecordsetRows rows(*rs);
+    const auto rowOf = [&rows](int id) {
+        const int col = rows.fieldIndex(u"ITEM_ID");
+        for (uint32_t r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(r, col).toInt() == id)
+                return std::optional<uint32_t>(r);
+        return std::optional<uint32_t>();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before, change;
+        int id; // the row changed
+    } steps[] = {
+        {"a new row saved",
+         [&] {
+             rs->AddNew();
+             rs->Fields("ITEM_ID").setValue(4);
+             rs->Fields("CODE").setValue("D");
+         },
+         [&] { rs->Update(); }, 4},
+        {"the originals of a row read again",
+         [&] {
+             findId(*rs, "ITEM_ID", 1);
+             rs->Fields("QTY").setValue(7);
+             rs->Update();
+             other->Execute("UPDATE KVN.ITEMS SET QTY = 50 WHERE ITEM_ID = 1");
+         },
+         [&] { rs->Resync(adAffectCurrent, adResyncUnderlyingValues); }, 1},
+        {"a delete", [&] { findId(*rs, "ITEM_ID", 2); }, [&] { rs->Delete(); }, 2},
+        {"a row deleted elsewhere found",
+         [&] {
+             other->Execute("DELETE FROM KVN.ITEMS WHERE ITEM_ID = 3");
+             findId(*rs, "ITEM_ID", 3);
+         },
+         [&] { rs->Resync(adAffectCurrent, adResyncAllValues); }, 3},
+        {"a batch cancelled", [] {}, [&] { rs->CancelBatch(adAffectAll); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        const RecordsetRows::Version seen = rows.version();
+        const RecordsetRows::LogPlace place = rows.logEnd();
+        step.change();
+        EXPECT_FALSE(rows.version() == seen);
+        std::vector<uint32_t> changed;
+        ASSERT_TRUE(rows.changedSince(place, rows.rowCount(), changed));
+        const std::optional<uint32_t> row = rowOf(step.id);
+        ASSERT_TRUE(row);
+        EXPECT_NE(std::find(changed.begin(), changed.end(), *row), changed.end());
+    }
+    // What the steps did, as the fields read it.
+    findId(*rs, "ITEM_ID", 1);
+    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 50);
+    EXPECT_EQ(rs->Fields("QTY").UnderlyingValue().toInt(), 50);
+    EXPECT_EQ(rs->Status(), adRecUnmodified);
+}
+
+namespace {
+
+// The rows of a view in its order, with their positions and bookmarks as
+// the view reads them and the row each search from the first row finds.
+struct ViewSeen {
+    std::vector<int> ids;
+    std::vector<QVariant> bookmarks;
+    std::vector<int> found; // per criterion: the position found, 0 none
+    bool operator==(const ViewSeen&) const = default;
+};
+
+void PrintTo(const ViewSeen& seen, std::ostream* out)
+{
+    *out << "rows";
+    for (int id : seen.ids)
+        *out << ' ' << id;
+    *out << "; bookmarks";
+    for (const QVariant& b : seen.bookmarks)
+        *out << ' ' << b.toString().toStdString();
+    *out << "; found at";
+    for (int p : seen.found)
+        *out << ' ' << p;
+}
+
+ViewSeen seenIn(Recordset& rs, const QStringList& criteria, bool bookmarks)
+{
+    ViewSeen seen;
+    const int n = rs.RecordCount();
+    for (int p = 1; p <= n; ++p) {
+        rs.setAbsolutePosition(p);
+        EXPECT_EQ(rs.AbsolutePosition(), p);
+        seen.ids.push_back(rs.Fields("ITEM_ID").Value().toInt());
+        if (bookmarks)
+            seen.bookmarks.push_back(rs.Bookmark());
+    }
+    for (const QString& c : criteria) {
+        rs.MoveFirst();
+        rs.Find(c);
+        seen.found.push_back(rs.Eof() ? 0 : rs.AbsolutePosition());
+    }
+    return seen;
+}
+
+} // namespace
+
+// A sorted and filtered clone that catches up with what another clone of
+// the same rows deletes, adds and re-keys (a view follows other views'
+// changes when rows are added or removed) stands where a fresh view of the
+// rows stands: the same rows at the same positions, the same bookmarks, the
+// same rows found; once the rows are saved, where a fresh open stands.
+TEST_P(RecordsetDb, AViewCaughtUpWithAnotherClonesChangesMatchesAFreshView)
+{
+    for (int id = 4; id <= 40; ++id)
+        exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, NOTE) VALUES (%1, '%2', %3, 'n%1')")
+                 .arg(id)
+                 .arg(QChar(u'A' + id % 5))
+                 .arg(id % 7));
+    const QString sort = QStringLiteral("CODE, QTY DESC, ITEM_ID");
+    const QString filter = QStringLiteral("QTY > 1");
+    const QStringList criteria = {QStringLiteral("CODE = 'B'"), QStringLiteral("QTY = 5"), QStringLiteral("ITEM_ID = 100")};
+    auto rs = openRs("Select * From KVN.ITEMS");
+    RecordsetPtr a = rs->Clone();
+    a->setSort(sort);
+    a->setFilter(filter);
+    a->MoveFirst();
+    RecordsetPtr b = rs->Clone();
+    const auto edit = [&b](int id, const char* code, int qty) {
+        findId(*b, "ITEM_ID", id);
+        b->Fields("CODE").setValue(QString::fromLatin1(code));
+        b->Fields("QTY").setValue(qty);
+        b->Update();
+    };
+    const auto add = [&b](int id, const char* code, int qty) {
+        b->AddNew();
+        b->Fields("ITEM_ID").setValue(id);
+        b->Fields("CODE").setValue(QString::fromLatin1(code));
+        b->Fields("QTY").setValue(qty);
+        b->Update();
+    };
+    const auto remove = [&b](int id) {
+        findId(*b, "ITEM_ID", id);
+        b->Delete();
+    };
+    // Each step adds or deletes a row, which the views of the rows follow,
+    // with the rows changed before it.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a delete", [&] { remove(10); }},
+        {"an add", [&] { add(100, "B", 5); }},
+        {"a row re-keyed to the end", [&] { edit(12, "ZZ", 9); remove(14); }},
+        {"a row re-keyed to the start", [&] { edit(33, "A", 6); add(101, "C", 4); }},
+        {"a row out of the filter", [&] { edit(20, "C", 0); remove(15); }},
+        {"a row into the filter", [&] { edit(21, "C", 6); add(102, "A", 2); }},
+        {"several rows at once",
+         [&] {
+             edit(5, "D", 2);
+             remove(6);
+             edit(100, "E", 3);
+             edit(101, "A", 0);
+             add(103, "B", 6);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        RecordsetPtr fresh = rs->Clone();
+        fresh->setSort(sort);
+        fresh->setFilter(filter);
+        EXPECT_EQ(seenIn(*a, criteria, true), seenIn(*fresh, criteria, true));
+    }
+    b->UpdateBatch();
+    auto reopened = openRs("Select * From KVN.ITEMS");
+    reopened->setSort(sort);
+    reopened->setFilter(filter);
+    EXPECT_EQ(seenIn(*a, criteria, false), seenIn(*reopened, criteria, false));
+}
+
+// A sorted view caught up with edits of its texts (when another view adds
+// a row) orders them as a fresh sort does: texts outside the Basic
+// Multilingual Plane (whose halves sort otherwise than their characters)
+// and rows edited but not saved among them, written through the view
+// itself and through a clone.
+TEST_P(RecordsetDb, ASortCaughtUpOverTextsOutsideTheBasicPlaneEqualsAFreshSort)
+{
+    const QString texts[] = {
+        QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString::fromUtf8("\xEF\xBC\xA1 wide"), QString::fromUtf8("\xF0\x90\x90\x80 deseret"),
+        QString::fromUtf8("\xF0\x90\x90\xA8 deseret small"), QStringLiteral("plain"), QString::fromUtf8("\xEE\x80\x80 private"),
+        QString::fromUtf8("\xF0\x9D\x90\x80 bold"), QStringLiteral("Zed"),
+    };
+    for (int id = 4; id <= 24; ++id)
+        exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, NOTE) VALUES (%1, 'X', %2, 'n%1')").arg(id).arg(id % 3));
+    auto rs = openRs("Select * From KVN.ITEMS");
+    RecordsetPtr view = rs->Clone();
+    view->setSort("NOTE, ITEM_ID");
+    RecordsetPtr other = rs->Clone();
+    const auto order = [](Recordset& r) {
+        std::vector<int> ids;
+        for (r.MoveFirst(); !r.Eof(); r.MoveNext())
+            ids.push_back(r.Fields("ITEM_ID").Value().toInt());
+        return ids;
+    };
+    int id = 1;
+    for (const QString& text : texts) {
+        for (Recordset* through : {view.get(), other.get()}) {
+            SCOPED_TRACE(text.toStdString());
+            findId(*through, "ITEM_ID", id);
+            through->Fields("NOTE").setValue(text);
+            through->Update();
+            id = id % 24 + 1;
+            // A row added and dropped again: the views follow.
+            other->AddNew();
+            other->CancelUpdate();
+            RecordsetPtr fresh = rs->Clone();
+            fresh->setSort("NOTE, ITEM_ID");
+            EXPECT_EQ(order(*view), order(*fresh));
+        }
+    }
+    // Descending as well, with a row of the texts taken back.
+    view->setSort("NOTE DESC, ITEM_ID");
+    findId(*other, "ITEM_ID", 3);
+    other->CancelBatch(adAffectCurrent);
+    other->AddNew();
+    other->CancelUpdate();
+    RecordsetPtr fresh = rs->Clone();
+    fresh->setSort("NOTE DESC, ITEM_ID");
+    EXPECT_EQ(order(*view), order(*fresh));
+}
+
 TEST_P(RecordsetDb, RolledBackBatchesArePendingAgainAndRetryWritesOnce)
 {
     auto first = openRs("Select * From KVN.ITEMS Where 1=2");
@@ -920,7 +1190,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
         deleteNewRows();
     }
     addRows(QStringLiteral("L"), 2);
-    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 5u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rowCount(), 5u);
     rs->UpdateBatch();
     QMap<int, QString> rows = table();
     EXPECT_EQ(rows.size(), 5);
@@ -938,7 +1208,7 @@ TEST_P(RecordsetDb, RowsThatLeftGiveTheirSlotsOnlyWhenNoBatchCanBringThemBack)
     rs->Delete();
     rs->UpdateBatch();
     addRows(QStringLiteral("U"), 1);
-    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), 8u);
+    EXPECT_EQ(ado::RecordsetInternals::store(*rs).rowCount(), 8u);
     conn->RollbackTrans();
     EXPECT_EQ(table().size(), 5);
     EXPECT_EQ(rs->RecordCount(), 8);
@@ -2058,19 +2328,7 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
     exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
     EXPECT_EQ(names(*openRs(select)), "ITEM_ID:3 CODE:200 QTY:3 PRICE:131 NOTE:200 UPDATED_AT:135 EXTRA:200");
 
-    if (!sqlite()) {
-        // The table made again elsewhere, its columns in another order and of
-        // other types. (Qt's SQLite driver cannot run a kept query again after
-        // its columns changed elsewhere.)
-        auto other = open();
-        other->Execute("DROP TABLE KVN.ITEMS");
-        other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, ITEM_ID INTEGER PRIMARY KEY, QTY NUMERIC(9,2))");
-        other->Execute("INSERT INTO KVN.ITEMS (NOTE, ITEM_ID, QTY) VALUES ('n', 4, 2.5)");
-        auto remade = openRs(select);
-        EXPECT_EQ(names(*remade), "NOTE:200 ITEM_ID:3 QTY:131");
-        EXPECT_EQ(remade->Fields("NOTE").DefinedSize(), 30);
-        EXPECT_EQ(remade->Fields("QTY").Value().value<Money>(), Money::fromString(u"2.5"));
-    } else {
+    if (sqlite()) {
         // SQLite types an expression by its first value, which the bound value chooses.
         const QString expression =
             "Select Case When ITEM_ID = ? Then 42 Else 'longer text' End As TAG From KVN.ITEMS Order By ITEM_ID";
@@ -2091,6 +2349,73 @@ TEST_P(RecordsetDb, FieldsOfARepeatedStatementFollowItsResult)
         EXPECT_EQ(nullFirst->Fields("TAG").DefinedSize(), 11);
         EXPECT_TRUE(isNullValue(nullFirst->Fields("TAG").Value()));
     }
+    {
+        // The table made again elsewhere, its columns in another order and of
+        // other types: the statement kept for the select runs as prepared
+        // again by the back end.
+        auto other = open();
+        other->Execute("DROP TABLE KVN.ITEMS");
+        other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, ITEM_ID INTEGER PRIMARY KEY, QTY NUMERIC(9,2))");
+        other->Execute("INSERT INTO KVN.ITEMS (NOTE, ITEM_ID, QTY) VALUES ('n', 4, 2.5)");
+        for (int open = 0; open < 2; ++open) {
+            auto remade = openRs(select);
+            EXPECT_EQ(names(*remade), "NOTE:200 ITEM_ID:3 QTY:131");
+            EXPECT_EQ(remade->Fields("NOTE").DefinedSize(), 30);
+            EXPECT_EQ(remade->Fields("QTY").Value().value<Money>(), Money::fromString(u"2.5"));
+            EXPECT_EQ(remade->Fields("NOTE").Value().toString(), "n");
+        }
+        // Made again with fewer columns: a query kept in Qt's driver runs again too.
+        other->Execute("DROP TABLE KVN.ITEMS");
+        other->Execute("CREATE TABLE KVN.ITEMS (ITEM_ID INTEGER PRIMARY KEY, CODE VARCHAR(20) NOT NULL)");
+        other->Execute("INSERT INTO KVN.ITEMS (ITEM_ID, CODE) VALUES (5, 'E')");
+        EXPECT_EQ(names(*openRs(select)), "ITEM_ID:3 CODE:200");
+        QSqlQuery q = conn->run(select);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(1).toString(), "E");
+        recycleQuery(*conn, std::move(q));
+        QSqlQuery again = conn->run(select);
+        ASSERT_TRUE(again.next());
+        EXPECT_EQ(again.value(0).toInt(), 5);
+    }
+}
+
+// Rows shared with a clone and read again keep their fields version while
+// the fields are the same; a column added or the table made again gives a
+// new one, and names are found in their new places.
+TEST_P(RecordsetDb, ARequeryKeepsTheFieldsVersionOnlyWhileTheFieldsStayTheSame)
+{
+    auto rs = openRs("Select * From KVN.ITEMS Order By ITEM_ID");
+    RecordsetPtr clone = rs->Clone();
+    const RecordsetRows rows(*rs);
+    const uint64_t id = rows.id();
+    uint64_t fields = rows.fieldsVersion();
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), rs->Fields(rows.fieldIndex(u"NOTE")).Value().toString());
+
+    exec("UPDATE KVN.ITEMS SET QTY = 70 WHERE ITEM_ID = 1");
+    rs->Requery();
+    EXPECT_EQ(rows.id(), id);
+    EXPECT_EQ(rows.fieldsVersion(), fields) << "the same fields";
+    EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 70);
+
+    exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
+    exec("UPDATE KVN.ITEMS SET EXTRA = 'x' WHERE ITEM_ID = 1");
+    clone->Requery();
+    EXPECT_EQ(rows.id(), id);
+    EXPECT_NE(rows.fieldsVersion(), fields) << "a column added";
+    fields = rows.fieldsVersion();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("EXTRA").Value().toString(), "x");
+
+    auto other = open();
+    other->Execute("DROP TABLE KVN.ITEMS");
+    other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, EXTRA VARCHAR(5), ITEM_ID INTEGER PRIMARY KEY)");
+    other->Execute("INSERT INTO KVN.ITEMS (NOTE, EXTRA, ITEM_ID) VALUES ('n', 'y', 4)");
+    rs->Requery();
+    EXPECT_NE(rows.fieldsVersion(), fields) << "the table made again";
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "n");
+    EXPECT_EQ(rs->Fields("EXTRA").Value().toString(), "y");
+    EXPECT_EQ(clone->RecordCount(), 1);
 }
 
 // New empty recordsets of one table write their rows into the columns their

@@ -216,7 +216,7 @@ TEST(RecordsetMemory, PendingFilterShowsChangedRows)
 {
     auto rs = sample();
     // Fabricated rows are new; accept them as read.
-    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rowCount(); ++r)
         ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     rs->Fields("Qty").setValue(6);
@@ -502,7 +502,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
     };
     for (const auto& c : cases) {
         auto rs = sample();
-        for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+        for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rowCount(); ++r)
             ado::RecordsetInternals::store(*rs).acceptRow(r);
         RecordsetPtr clone = c.cloneOpen ? rs->Clone() : nullptr;
         rs->MoveLast();
@@ -526,7 +526,7 @@ TEST(RecordsetMemory, RowsThatLeftAtTheEndGiveTheirSlotsToNewRows)
             }
         }
         stale.pop_back(); // the last round's rows stay
-        EXPECT_EQ(ado::RecordsetInternals::store(*rs).rows.size(), c.storeRows) << c.name;
+        EXPECT_EQ(ado::RecordsetInternals::store(*rs).rowCount(), c.storeRows) << c.name;
         const QStringList expected = {"A1", "b2", "O'Neil", "a10", "C3", "N40", "N41", "N42"};
         EXPECT_EQ(codes(*rs), expected) << c.name;
         rs->setFilter("Qty = 4");
@@ -620,7 +620,7 @@ TEST(RecordsetMemory, BOFOrEOFIsEitherEnd)
 TEST(RecordsetMemory, EditingModesAndCancel)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rowCount(); ++r)
         ado::RecordsetInternals::store(*rs).acceptRow(r);
     rs->MoveFirst();
     EXPECT_EQ(rs->EditMode(), adEditNone);
@@ -901,7 +901,7 @@ TEST(RecordsetHelpers, NullToLongReadsEveryFormOfANumber)
 TEST(RecordsetHelpers, RecordsetHasChanges)
 {
     auto rs = sample();
-    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); ++r)
+    for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rowCount(); ++r)
         ado::RecordsetInternals::store(*rs).acceptRow(r);
     EXPECT_FALSE(RecordsetHasChanges(rs.get(), -1, false));
     EXPECT_TRUE(RecordsetHasChanges(rs.get(), 4, false));
@@ -1038,7 +1038,7 @@ TEST(RowStoreText, TheVersionChangesWithEveryWritePastTheLogsLength)
         s.setValue(0, 0, i);
         seen.push_back(s.version());
     }
-    EXPECT_GT(s.logStart, 0u) << "the log dropped entries";
+    EXPECT_FALSE(s.logHolds(0)) << "the log dropped entries";
     std::sort(seen.begin(), seen.end(), [](const RowStore::Version& a, const RowStore::Version& b) {
         return std::tie(a.generation, a.logEpoch, a.logSize, a.rows) < std::tie(b.generation, b.logEpoch, b.logSize, b.rows);
     });
@@ -1163,7 +1163,7 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.rows.size() << " rows, first " << (k.rows.empty() ? -1 : int(k.rows[0]))
                                         << (k.leadingRow ? " after a row" : "") << (k.edited ? " edited" : ""));
-        if (k.edited && from.rows[2].status == RecUnmodified) {
+        if (k.edited && from.status(2) == RecUnmodified) {
             from.setValue(2, 0, QStringLiteral("edited"));
             from.setValue(2, 1, 99);
         }
@@ -1174,7 +1174,7 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
         if (k.leadingRow)
             to.appendBaseRow({QStringLiteral("kept")});
         to.appendBaseRowsFrom(from, k.rows, columns);
-        ASSERT_EQ(to.rows.size(), k.rows.size() + lead);
+        ASSERT_EQ(to.rowCount(), k.rows.size() + lead);
         if (k.leadingRow) {
             EXPECT_EQ(to.value(0, 0).toString(), QStringLiteral("kept"));
         }
@@ -1189,15 +1189,15 @@ TEST(RowStoreCopy, RowsCopiedFromAnotherStoreReadAsTheSource)
                     EXPECT_EQ(got, want);
             }
             EXPECT_TRUE(isNullValue(to.value(r + lead, int(columns.size()) - 1)));
-            EXPECT_EQ(to.rows[r + lead].status, uint32_t(RecUnmodified));
-            EXPECT_EQ(to.rows[r + lead].base, r + lead);
+            EXPECT_EQ(to.status(r + lead), uint32_t(RecUnmodified));
+            EXPECT_EQ(to.row(r + lead).base(), r + lead);
             if (k.rows[r] == 2 && k.edited) {
                 EXPECT_EQ(to.value(r + lead, int(types.size()) - 1).toString(), QStringLiteral("edited"));
             }
         }
         // The copy is its own: a row added to it leaves the source as it was.
         to.appendBaseRow({QStringLiteral("added")});
-        EXPECT_EQ(from.baseRows, 3u);
+        EXPECT_EQ(from.baseRows(), 3u);
         EXPECT_EQ(from.value(0, 0).toString(), QStringLiteral("Ä text"));
     }
 }

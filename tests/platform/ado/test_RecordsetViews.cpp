@@ -57,10 +57,10 @@ RecordsetPtr store(int rows, std::mt19937& random, bool loaded = false)
         rs->Fields("Price").setValue(price);
         rs->Update();
     }
-    for (uint32_t r = 0; r < s.rows.size(); ++r)
+    for (uint32_t r = 0; r < s.rowCount(); ++r)
         s.acceptRow(r);
     // The views see the rows read.
-    ++s.generation;
+    s.rowsMoved();
     return rs;
 }
 
@@ -162,7 +162,7 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                 through.CancelBatch();
             } else {
                 // Accepted as a batch would: status changes only.
-                for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rows.size(); r += 1 + random() % 40)
+                for (uint32_t r = 0; r < ado::RecordsetInternals::store(*rs).rowCount(); r += 1 + random() % 40)
                     if (!ado::RecordsetInternals::store(*rs).isGone(r))
                         ado::RecordsetInternals::store(*rs).acceptRow(r);
             }
@@ -199,7 +199,7 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
             }
         }
         if (run.lagEvery) {
-            EXPECT_GT(ado::RecordsetInternals::store(*rs).logStart, 0u) << "seed " << seed << ": the log dropped entries";
+            EXPECT_FALSE(ado::RecordsetInternals::store(*rs).logHolds(0)) << "seed " << seed << ": the log dropped entries";
         }
     }
 }
@@ -260,7 +260,7 @@ TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
     rs->AddNew();
     rs->Fields("Code").setValue("new");
     rs->Update();
-    ado::RecordsetInternals::store(*rs).setStatus(20, ado::RecordsetInternals::store(*rs).rows[20].status | RecConcurrencyViolation);
+    ado::RecordsetInternals::store(*rs).setStatus(20, ado::RecordsetInternals::store(*rs).status(20) | RecConcurrencyViolation);
     EXPECT_EQ(ado::RecordsetInternals::store(*rs).flaggedRows(), (std::vector<uint32_t>{2, 9, 20, 50}));
     rs->setFilter(int(adFilterPendingRecords));
     EXPECT_EQ(rs->RecordCount(), 3);
@@ -559,7 +559,7 @@ TEST(RecordsetViews, RowsPutInPlaceFollowACompareIgnoringCase)
             rs->Fields("Code").setValue(text);
             rs->Update();
             if (stored)
-                ado::RecordsetInternals::store(*rs).acceptRow(uint32_t(ado::RecordsetInternals::store(*rs).rows.size() - 1));
+                ado::RecordsetInternals::store(*rs).acceptRow(uint32_t(ado::RecordsetInternals::store(*rs).rowCount() - 1));
             ASSERT_EQ(rowsOf(*sorted), expectedSorted(*rs, {{"Code", false}}, {"Code"}))
                 << (stored ? "stored, " : "edited, ") << "after " << text.toStdString();
         }

@@ -428,7 +428,7 @@ TEST(FlexGridRecordset, FindRowNumberMatchesTheRowsText)
     // As read from a database: the values in the store's columns, no row edited.
     for (const auto& [id, name] : rows)
         RecordsetInternals::store(*rs).appendBaseRow({id, QString::fromLatin1(name)});
-    ++RecordsetInternals::store(*rs).generation;
+    RecordsetInternals::store(*rs).rowsMoved();
     ASSERT_EQ(rs->RecordCount(), int(rows.size()));
     rs->MoveFirst();
     FlexGrid g;
