@@ -8,12 +8,16 @@
 #include "core/modAppPublicHelpers.h"
 #include "core/modGetRS.h"
 #include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "shell/EnquiryDateRange.h"
 #include "shell/EnquirySql.h"
 #include "shell/EnquiryWindow.h"
 #include "shell/clsBusyPointer.h"
 
 #include <QCheckBox>
 #include <QMetaObject>
+
+#include <stdexcept>
 
 namespace modSalesEnquiry {
 
@@ -54,6 +58,16 @@ void Place(QWidget* control, int left, int top, int width, int height)
     control->setGeometry(Twips::px(left), Twips::toPixelsY(top), Twips::px(width), Twips::toPixelsY(height));
 }
 
+void PlaceDateRange(QCheckBox* chkDates, ZqDropdown* zqddDates, TDBDate* c1DateFrom, ZqLabel* lblTo, TDBDate* c1DateTo,
+                    int top)
+{
+    Place(chkDates, 120, top, 4215, 255);
+    Place(zqddDates, 120, top + 300, 1755, 375);
+    Place(c1DateFrom, 2040, top + 300, 1215, 375);
+    Place(lblTo, 3270, top + 360, 390, 255);
+    Place(c1DateTo, 3675, top + 300, 1215, 375);
+}
+
 void SetupCustomers(ZqDropdown* dd)
 {
     dd->setBoundColumn(QStringLiteral("Account"));
@@ -72,6 +86,49 @@ void SetupCountries(ZqDropdown* dd)
     dd->setColumnList(QStringLiteral("Name; Code"));
     dd->setColumnCaptions(Text("LitCountry", "Country") + u';' + Text("LitCountryCode", "Country Code"));
     dd->setListIndex(-1);
+}
+
+std::tuple<QCheckBox*, ZqDropdown*, TDBDate*, ZqLabel*, TDBDate*, EnquiryDateRange*> NewDateRange(QWidget* parent,
+                                                                                                   QObject* owner)
+{
+    auto* chkDates = new QCheckBox(parent);
+    chkDates->setObjectName(QStringLiteral("chkDates"));
+    auto* zqddDates = new ZqDropdown(parent);
+    zqddDates->setObjectName(QStringLiteral("zqddDates"));
+    zqddDates->setAllowNullSelection(false);
+    auto* c1DateFrom = new TDBDate(parent);
+    c1DateFrom->setObjectName(QStringLiteral("c1DateFrom"));
+    auto* lblTo = new ZqLabel(parent);
+    lblTo->setObjectName(QStringLiteral("lblTo"));
+    lblTo->setAlignmentH(2);
+    auto* c1DateTo = new TDBDate(parent);
+    c1DateTo->setObjectName(QStringLiteral("c1DateTo"));
+    return {chkDates, zqddDates, c1DateFrom, lblTo, c1DateTo, new EnquiryDateRange(c1DateFrom, c1DateTo, chkDates, owner)};
+}
+
+void SetupDateKinds(ZqDropdown* zqddDates)
+{
+    zqddDates->Clear();
+    zqddDates->setColumns(2);
+    zqddDates->setColKey(0, QStringLiteral("Caption"));
+    zqddDates->setColKey(1, QStringLiteral("Id"));
+    zqddDates->setBoundColumn(QStringLiteral("1"));
+    zqddDates->AddItem(Text("Order0055", "Order Date") + QStringLiteral(";0"));
+    zqddDates->AddItem(Text("Order0015", "Despatch Date") + QStringLiteral(";2"));
+    zqddDates->setColHidden(QStringLiteral("Id"), true);
+}
+
+QDate SetYearToDate(TDBDate* c1DateFrom, TDBDate* c1DateTo)
+{
+    const QDate today = modDatabase::GetServerDateTime().date();
+    if (!today.isValid())
+        throw std::runtime_error("The server's date could not be read.");
+    const QVariant latest = QDateTime(today, QTime(0, 0));
+    c1DateTo->setMaxDate(latest);
+    c1DateTo->setValue(latest);
+    c1DateFrom->setMaxDate(latest);
+    c1DateFrom->setValue(QDateTime(QDate(today.year(), 1, 1), QTime(0, 0)));
+    return today;
 }
 
 bool SwitchDateRange(const QCheckBox* chkDates, ZqDropdown* zqddDates, TDBDate* c1DateFrom, TDBDate* c1DateTo)

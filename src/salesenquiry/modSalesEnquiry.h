@@ -5,12 +5,17 @@
 // of a delivery's number, user and customer, and opening a delivery in a
 // new order window.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <tuple>
+
+class EnquiryDateRange;
 class EnquirySql;
 class EnquiryWindow;
 class QCheckBox;
+class QObject;
 class QWidget;
 class TDBDate;
 class ZqDropdown;
@@ -33,11 +38,27 @@ void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLa
 
 // Places a criteria control by its design place in twips.
 void Place(QWidget* control, int left, int top, int width, int height);
+// Places the date range's controls from the left edge, the check box at
+// `top` and the kind and dates under it (twips).
+void PlaceDateRange(QCheckBox* chkDates, ZqDropdown* zqddDates, TDBDate* c1DateFrom, ZqLabel* lblTo, TDBDate* c1DateTo,
+                    int top);
 
 // The cached customers (account name, account shown "@.@@@@@@") and the
 // countries (home first, then by name), nothing chosen.
 void SetupCustomers(ZqDropdown* zqddCustomers);
 void SetupCountries(ZqDropdown* zqddCountries);
+
+// The controls of a date range in `parent`, by their names: chkDates, the
+// date kind zqddDates (a choice required), c1DateFrom, lblTo (aligned
+// right) and c1DateTo, with the From/To coupling (owned by `owner`).
+std::tuple<QCheckBox*, ZqDropdown*, TDBDate*, ZqLabel*, TDBDate*, EnquiryDateRange*> NewDateRange(QWidget* parent,
+                                                                                                   QObject* owner);
+// The date kinds: "Order Date" (0) and "Despatch Date" (2), the code column
+// bound and hidden.
+void SetupDateKinds(ZqDropdown* zqddDates);
+// Both boxes accept no date after the server's today; To is today, From the
+// 1 January before it. Today; raises when the server's date is not read.
+QDate SetYearToDate(TDBDate* c1DateFrom, TDBDate* c1DateTo);
 
 // The date type and both dates usable exactly while the box is ticked
 // (EnableControl not forced); the box's state.

@@ -30,6 +30,19 @@ EnquiryGrid::Group EnquiryGrid::MakeGroup(const char* id, const QString& caption
     return g;
 }
 
+std::vector<EnquiryGrid::Column> EnquiryGrid::ProductColumns()
+{
+    std::vector<Column> columns{
+        MakeColumn("Product_Group_Name", "LitProductGroup", "Product Group"),
+        MakeColumn("Product_Code", "LitProductCodeShort", "Product"),
+        MakeColumn("Product_Name", "LitProductName", "Product Name"),
+        MakeColumn("Status", "LitStatus", "Status"),
+    };
+    columns[3].codeNames = {{QStringLiteral("1"), lgs(QStringLiteral("LitStatusActive"), QStringLiteral("Active"))},
+                            {QStringLiteral("2"), lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive"))}};
+    return columns;
+}
+
 EnquiryGrid::EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent)
     : QObject(parent ? parent : grid), m_grid(grid), m_source(source), m_list(new clsListGrid(grid, this))
 {

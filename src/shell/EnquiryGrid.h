@@ -47,6 +47,9 @@ public:
     static Column MakeColumn(const char* key, const char* captionKey, const char* english, const char* group = "",
                              const QString& format = {}, int alignment = -1, bool hidden = false);
     static Group MakeGroup(const char* id, const QString& caption, bool shown = true);
+    // The columns a list of products starts with: group, code, name and
+    // status (1 Active, 2 Inactive).
+    static std::vector<Column> ProductColumns();
 
     EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent = nullptr);
 
