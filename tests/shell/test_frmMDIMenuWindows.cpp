@@ -15,6 +15,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "salesenquiry/frmSalesStatistics.h"
+#include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmMDI.h"
 #include "shell/modForms.h"
 #include "stock/frmPickGroups.h"
@@ -52,6 +54,7 @@ void registerEveryWindow()
     modDocumentForms::RegisterDocumentForms();
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
+    modSalesEnquiryForms::RegisterSalesEnquiryForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -71,6 +74,8 @@ struct MenuWindowCase {
     const char* closeButton;     // the window's own button that closes it
     // What the opened window shows before anything is done in it.
     std::function<void(QWidget*, shelltest::MainWindowSession&)> check;
+    // The main window keeps the window across its close and shows it again.
+    bool kept = false;
 };
 inline void PrintTo(const MenuWindowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -98,6 +103,14 @@ const MenuWindowCase menuWindowCases[] = {
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
      }},
+    {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmSalesStatistics*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_TRUE(f->Searched()) << "searched at load";
+         EXPECT_GT(listRows(w), 0);
+     },
+     true},
     {"ProductGroups", "mnuMasterDataSub", 0, "Product &Groups", "frmProductGroups", true, "cmdClose", {}},
     {"Products", "mnuMasterDataSub", 1, "&Products", "frmProducts", true, "cmdClose", {}},
     {"PickGroups", "mnuMasterDataSubPick", 1, "Pick Groups", "frmPickGroups", {}, "cmdClose",
@@ -200,11 +213,14 @@ TEST_P(MenuWindows, ItemOpensItsWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(frames().isEmpty()) << "the window's close takes its frame along";
-    EXPECT_TRUE(form.isNull()) << "closing deletes the window";
+    EXPECT_EQ(form.isNull(), !c.kept) << "closing deletes the window unless it is kept";
 
     QWidget* again = openByMenu(item);
     ASSERT_EQ(frames().size(), 1) << "a fresh window after the close";
     EXPECT_NE(again, nullptr);
+    if (c.kept) {
+        EXPECT_EQ(again, form.data()) << "the kept window again";
+    }
     EXPECT_TRUE(answerer.asked.empty());
     mdi->mdiArea()->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
