@@ -510,9 +510,28 @@ TEST_P(SalesStatisticsTest, ExportTitleBlockShapes)
     EXPECT_TRUE(answerer.asked.empty());
 }
 
-TEST_P(SalesStatisticsTest, FailedFirstSearchShowsItsMessageAndUnloads)
+TEST_P(SalesStatisticsTest, AFailedSearchKeepsTheResultAndAFailedFirstSearchUnloads)
 {
+    open();
+    setMarch();
+    ASSERT_TRUE(w->SearchNow());
+    clickHeader("Sold_Value");
+    const QStringList codes = column("Product_Code", false);
+    const int sortCol = w->ListGrid()->SortCol();
+    w->zqddCountries->setBoundValue("AT");
     m_db->db().execDdl(QStringLiteral("DROP TABLE ") + m_db->db().tableName("KVN.Return_Lines"));
+    EXPECT_FALSE(w->SearchNow());
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(answerer.asked[0].prompt.startsWith("Unable to display Sales Orders - Sales Statistics list."))
+        << answerer.asked[0].prompt.toStdString();
+    EXPECT_EQ(column("Product_Code", false), codes) << "the rows as they were";
+    EXPECT_EQ(w->ListGrid()->SortCol(), sortCol);
+    EXPECT_TRUE(w->ShownCriteria().country.isNull()) << "the shown criteria as they were";
+    EXPECT_TRUE(w->CriteriaChanged());
+    EXPECT_TRUE(w->cmdSales()->isEnabled());
+    delete w.data();
+    answerer.asked.clear();
+
     const int depth = m_pub.MousePointerDepth();
     w = new frmSalesStatistics;
     const qsizetype from = m_db->traceLines().size();
