@@ -29,7 +29,6 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 
-#include <stdexcept>
 #include <utility>
 
 using modSalesEnquiry::BoundText;
@@ -43,8 +42,6 @@ void clearChoice(ZqDropdown* dd)
     dd->setBoundValue(QVariant(QMetaType(QMetaType::QString)));
     dd->setListIndex(-1);
 }
-
-QVariant dateValue(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 using Col = EnquiryGrid;
 

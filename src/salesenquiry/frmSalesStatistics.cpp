@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <stdexcept>
-
 using modSalesEnquiry::BoundText;
 using modSalesEnquiry::Label;
 using modSalesEnquiry::Text;
@@ -32,14 +30,6 @@ using modSalesEnquiry::Text;
 namespace {
 
 const QString TraceTitle = QStringLiteral("Sales Statistics");
-
-QDate serverToday()
-{
-    const QDate today = modDatabase::GetServerDateTime().date();
-    if (!today.isValid())
-        throw std::runtime_error("The server's date could not be read.");
-    return today;
-}
 
 bool chosen(const QVariant& v) { return v.isValid() && !v.isNull() && !v.toString().isEmpty(); }
 
@@ -146,7 +136,7 @@ bool frmSalesStatistics::OnLoad()
     zqddCountries->setBoundValue(QVariant());
 
     modSalesEnquiry::SetupDateKinds(zqddDates);
-    modSalesEnquiry::SetYearToDate(c1DateFrom, c1DateTo);
+    m_today = modSalesEnquiry::SetYearToDate(c1DateFrom, c1DateTo);
     zqddDates->setBoundValue(QStringLiteral("0"));
     chkDates->setChecked(true);
     chkDates_Click();
@@ -241,7 +231,7 @@ void frmSalesStatistics::chkDates_Click()
     if (!modSalesEnquiry::SwitchDateRange(chkDates, zqddDates, c1DateFrom, c1DateTo)) {
         zqddDates->setBoundValue(QStringLiteral("0"));
         // The boxes keep the latest date of the load.
-        m_dates->SetDefaults(serverToday(), false);
+        m_dates->SetDefaults(m_today, false);
     }
     SetDefaultButton();
 }
@@ -280,7 +270,7 @@ void frmSalesStatistics::ClearCriteria()
 {
     zqddCustomers->setBoundValue(QVariant());
     zqddCountries->setBoundValue(QVariant());
-    m_dates->SetDefaults(serverToday(), false);
+    m_dates->SetDefaults(m_today, false);
     zqddDates->setBoundValue(QStringLiteral("0"));
     if (!chkDates->isChecked()) {
         chkDates->setChecked(true);

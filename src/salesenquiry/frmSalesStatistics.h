@@ -99,6 +99,7 @@ private:
 
     EnquiryDateRange* m_dates = nullptr;
     Criteria m_shown;
+    QDate m_today; // the server's date at the load
     bool m_fresh = false;  // the refresh running is a new search
     bool m_closed = false; // unloaded; the main window loads the same object again
     bool m_framed = false; // the frame's own load has run
