@@ -1043,7 +1043,7 @@ const QString GoneSupplier = QStringLiteral("7999990");
 Money Writer::purchasePrice(Random& rnd, int product, const QString& currency)
 {
     const Money home = (m_m.products[size_t(product)].cost * Money::fromRaw(10000 + rnd.between(-3, 3) * 100)).round(2);
-    return m_currencies->fromHome(home, currency);
+    return currency == HomeCurrency ? home : m_currencies->fromHome(home, currency);
 }
 
 int Writer::supplierFor(int status)
@@ -1544,7 +1544,7 @@ void Writer::receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& 
     r.delNote = !m_apostropheWritten ? QStringLiteral("O'Neill 4711") : QStringLiteral("LS-%1").arg(m_rnd.between(10000, 99999));
     m_apostropheWritten = true;
     const QString currency = m_m.suppliers[size_t(po.supplier)].currency;
-    const bool home = m_currencies->isHome(currency);
+    const bool home = currency == HomeCurrency || m_currencies->isHome(currency);
     const Ledger::Text text{hyphened(po.number), r.voucher, r.delNote, {}};
     auto shortfall = [&](int p) { return std::max(Money(), -ledger.whQty(p, po.warehouse)); };
     auto book = [&](PoLine& l, Money qty) {

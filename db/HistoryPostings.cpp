@@ -390,7 +390,8 @@ private:
     // stored lines hold the receipt already (the history wrote them), so the
     // recordset reads them, takes the quantities before the receipt (the
     // stored ones less this receipt's ledger rows) as read, and receives
-    // again; it is not saved.
+    // again; it is not saved. The posting compares the quantities only, so
+    // the values are not read again.
     void receipt(const QVariantList& r)
     {
         const QString formatted = text(r[0]);
@@ -411,10 +412,10 @@ private:
                                                " S.Company = L.Company AND S.Adjustment_Type_Id = 10 AND S.Order_Number = ?"
                                                " AND S.Voucher_Number = ? AND S.Product_Code = L.Product_Code), 0)");
         lines->ResyncFrom(modDatabase::ConvertSQL(QStringLiteral("SELECT L.Company, L.PO_Number, L.PO_Line_Id, L.Received_Qty - ")
-                                                  + receipt + QStringLiteral(" AS Received_Qty, (L.Received_Qty - ") + receipt
-                                                  + QStringLiteral(") * L.Unit_Price AS Received_Value FROM KVN.Purch_Order_Lines L"
+                                                  + receipt
+                                                  + QStringLiteral(" AS Received_Qty FROM KVN.Purch_Order_Lines L"
                                                                    " WHERE L.Company = ? AND L.PO_Number = ?")),
-                          {formatted, voucher, formatted, voucher, m_co, poNumber});
+                          {formatted, voucher, m_co, poNumber});
         size_t i = 0;
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext(), ++i) {
             const Money now = stored[i];
