@@ -1112,8 +1112,10 @@ void Writer::planPurchaseOrders()
         fail(QStringLiteral("The company %1 has no supplier to receive goods from (an active account with an accrual account"
                             " and a currency with a rate).")
                  .arg(m_o.company));
-    // About three in five orders received goods, each at least once.
-    const qint64 received = receipts == 0 ? 0 : std::min<qint64>(receipts, std::max<qint64>(1, total * 3 / 5));
+    // Up to three in five orders received goods, each at least once, about
+    // three receipts to two orders (so that some are received in parts).
+    const qint64 received =
+        receipts == 0 ? 0 : std::min<qint64>(receipts, std::max<qint64>(1, std::min(total * 3 / 5, (receipts * 2 + 2) / 3)));
     std::vector<int> count(size_t(received), 1);
     for (qint64 k = received; k < receipts; ++k)
         ++count[size_t(rnd.between(0, int(received) - 1))];

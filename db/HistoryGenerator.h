@@ -41,7 +41,7 @@ struct HistoryOptions {
     // Purchase orders that never reached the ledger (drafts and authorised).
     int openPurchaseOrders = 4;
     // Purchase orders in all (0: one per receipt, and the open ones above).
-    // With a count the receipts of the ledger are shared among about three
+    // With a count the receipts of the ledger are shared among up to three
     // in five of them (part receipts), in the statuses a receipt leaves
     // (authorised with lines to follow, lapsed, completed); the rest never
     // reached the ledger (drafts, authorised, cancelled, aborted, non-stock and
