@@ -1116,18 +1116,25 @@ void Writer::planPurchaseOrders()
     // three receipts to two orders (so that some are received in parts).
     const qint64 received =
         receipts == 0 ? 0 : std::min<qint64>(receipts, std::max<qint64>(1, std::min(total * 3 / 5, (receipts * 2 + 2) / 3)));
-    std::vector<int> count(size_t(received), 1);
-    for (qint64 k = received; k < receipts; ++k)
-        ++count[size_t(rnd.between(0, int(received) - 1))];
     // The first received orders are one of each supplier abroad, so that every
-    // currency with a rate has receipts.
-    std::vector<int> abroad;
+    // currency with a rate has receipts; the last one is an authorised order
+    // of twenty lines received twenty times, at home (the longest to open).
+    std::vector<int> abroad, home;
     for (int i : receivable)
-        if (!m_currencies->isHome(m_m.suppliers[size_t(i)].currency))
-            abroad.push_back(i);
+        (m_currencies->isHome(m_m.suppliers[size_t(i)].currency) ? home : abroad).push_back(i);
+    const qint64 longest = received > qint64(abroad.size()) + 1 && receipts - received >= 19 && !home.empty() ? received - 1 : -1;
+    std::vector<int> count(size_t(received), 1);
+    if (longest >= 0)
+        count[size_t(longest)] = 20;
+    for (qint64 k = received + (longest >= 0 ? 19 : 0); k < receipts; ++k) {
+        qint64 i = rnd.between(0, int(received) - 1);
+        if (i == longest)
+            i = 0;
+        ++count[size_t(i)];
+    }
     for (qint64 k = 0; k < received; ++k) {
         PurchaseOrder po;
-        po.supplier = k < qint64(abroad.size()) ? abroad[size_t(k)] : rnd.pick(receivable);
+        po.supplier = k < qint64(abroad.size()) ? abroad[size_t(k)] : k == longest ? home.front() : rnd.pick(receivable);
         po.warehouse = m_m.warehouses.size() > 1 && rnd.chance(0.2) ? 1 : 0;
         po.user = m_m.poBuyers.empty() ? rnd.pick(m_m.users) : rnd.pick(m_m.poBuyers);
         const Supplier& su = m_m.suppliers[size_t(po.supplier)];
@@ -1172,6 +1179,12 @@ void Writer::planPurchaseOrders()
             po.status = r < 0.85 ? 100 : 20;
         po.shortLines = po.status == 100 ? int(rnd.chance(0.2)) : po.status == 10 ? rnd.between(1, 2) : 1;
         po.unreceivedLines = int(rnd.chance(po.status == 20 ? 0.5 : po.status == 100 ? 0.25 : 0.3));
+        if (k == longest) {
+            po.lineTarget = std::min(20, int(m_m.goods.size()));
+            po.status = 10;
+            po.shortLines = 1;
+            po.unreceivedLines = 0;
+        }
     }
     // The orders that never reached the ledger; the first ones are the rare kinds.
     struct Rare {
@@ -1181,7 +1194,7 @@ void Writer::planPurchaseOrders()
         int lines;
     };
     static const Rare rare[] = {{0, PoKind::Stock, -2, 0},      {0, PoKind::Stock, 0, 3},       {10, PoKind::Stock, 1, 4},
-                                {10, PoKind::Stock, -1, 2},     {0, PoKind::Stock, -2, 2},      {0, PoKind::Stock, -2, 1},
+                                {10, PoKind::Stock, -1, 2},     {0, PoKind::Stock, -2, 2},      {10, PoKind::Stock, -2, 1},
                                 {-100, PoKind::Stock, -2, 3},   {-10, PoKind::Stock, -2, 2},    {10, PoKind::NonStock, -2, 2},
                                 {100, PoKind::OwnUse, -2, 2},   {20, PoKind::NonStock, -2, 2},  {0, PoKind::Stock, 1, 2},
                                 {0, PoKind::Stock, -1, 2},      {10, PoKind::Stock, 0, 3}};
@@ -1205,12 +1218,15 @@ void Writer::planPurchaseOrders()
             }
         }
         const qint64 date = std::min(m_end - 3600, m_start + qint64(rnd.unit() * double(span)));
-        // The rare drafts: one in a currency without a rate, one of an account gone from accounting.
+        // The rare ones: a draft in a currency without a rate, an order
+        // authorised before its account went from accounting.
         int supplier = supplierFor(kind.status);
         if (j == 4)
             for (int i = 0; i < int(m_m.suppliers.size()); ++i)
                 if (!m_m.suppliers[size_t(i)].rate)
                     supplier = i;
+        if (j == 5 && !m_m.homeSuppliers.empty())
+            supplier = m_m.homeSuppliers.front();
         PurchaseOrder po = openOrder(kind.status, kind.kind, supplier, date, kind.lines);
         po.goneAccount = j == 5;
         po.required = kind.required == -1 ? -1 : kind.required == 0 ? today - Day : kind.required == 1 ? today : 0;
@@ -1317,7 +1333,7 @@ void Writer::planDemoPurchaseOrders()
             own(0, PoKind::Stock, i, recent(4), 2);
             break;
         }
-    own(0, PoKind::Stock, -1, recent(12), 1).goneAccount = true;
+    own(10, PoKind::Stock, -1, recent(12), 1).goneAccount = true;
     own(-10, PoKind::Stock, -1, recent(20), 2);
     own(-100, PoKind::Stock, supplierIn(QStringLiteral("GBP")), recent(15), 3);
     own(10, PoKind::Stock, otherHome, recent(8), 3, today - Day).freight = Money::fromInt(45);
@@ -1565,7 +1581,8 @@ void Writer::receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& 
             const bool in = now.count(p) > 0;
             const Money qty = in ? Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall(p) : Money();
             l.price = purchasePrice(m_rnd, p, currency);
-            l.ordered = qty;
+            // A line to come with a later receipt: ordered as much as a receipt brings.
+            l.ordered = in ? qty : Money::fromInt(m_rnd.between(2, 12) * 10);
             if (po.partial && (m_rnd.chance(0.5) || (!open && po.lines.size() + 1 == lines.size()))) {
                 l.ordered += Money::fromInt(m_rnd.between(1, 4) * 10);
                 open = true;
@@ -1575,7 +1592,7 @@ void Writer::receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& 
             po.lines.push_back(l);
         }
     } else {
-        // A later receipt: some of the order's lines, more of them.
+        // A later receipt: some of the order's lines, (more of) their quantities.
         std::vector<int> pick(po.lines.size());
         std::iota(pick.begin(), pick.end(), 0);
         const int n = std::min(r.rows, int(pick.size()));
@@ -1586,7 +1603,8 @@ void Writer::receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& 
         for (int i : pick) {
             PoLine& l = po.lines[size_t(i)];
             const Money qty = Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall(l.product);
-            l.ordered += qty;
+            // Ordered at least what came.
+            l.ordered = std::max(l.ordered, l.received + qty);
             book(l, qty);
         }
     }
@@ -1846,7 +1864,6 @@ void Writer::writePurchaseOrders()
     lines.flush();
     m_result.rows += orders.rowsSent() + lines.rowsSent();
     m_result.purchaseOrders = orders.rowsSent();
-    m_result.receipts = qint64(m_receipts.size());
 }
 
 void Writer::advanceCounters()

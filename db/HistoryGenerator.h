@@ -76,7 +76,6 @@ struct HistoryResult {
     qint64 orderLines = 0;
     qint64 creditNotes = 0;
     qint64 purchaseOrders = 0;
-    qint64 receipts = 0;      // goods receipts (each its own goods-received voucher number)
     qint64 vouchers = 0;      // invoice, credit-note, cost-of-sales and goods-received vouchers
 };
 

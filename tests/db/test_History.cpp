@@ -179,7 +179,7 @@ void expectNoPurchaseOrderFaults(ado::Connection& c, const QString& company)
         " AND L.PO_Number = P.PO_Number), 0), 4) <> 0 OR ROUND(P.Received_Total - CASE WHEN P.TOTAL_RECEIVED_VAL = 0 THEN 0"
         " ELSE P.TOTAL_RECEIVED_VAL + P.Freight_Cost END, 4) <> 0)",
         "SELECT COUNT(*) FROM KVN.Purch_Order_Lines WHERE Company = ? AND (ROUND(Ordered_Value - Ordered_Qty * Unit_Price, 4) <> 0"
-        " OR ROUND(Received_Value - Received_Qty * Unit_Price, 4) <> 0)",
+        " OR ROUND(Received_Value - Received_Qty * Unit_Price, 4) <> 0 OR Ordered_Qty <= 0 OR Received_Qty < 0)",
         // A line status that its order's status and its quantities do not give.
         "SELECT COUNT(*) FROM KVN.Purch_Order_Lines L JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = L.PO_Number"
         " WHERE L.Company = ? AND L.PO_Line_Status <> CASE WHEN L.Received_Qty >= L.Ordered_Qty THEN 200"
@@ -720,6 +720,12 @@ TEST_P(History, APurchaseOrderCountGivesOrdersOfEveryKindAroundTheLedgersReceipt
     EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number, Product_Code FROM KVN.Stock_Ledger"
                                        " WHERE Company = '784' AND Adjustment_Type_Id = 10 GROUP BY Order_Number, Product_Code"
                                        " HAVING COUNT(*) > 1) X")),
+              0);
+    // An authorised order of twenty lines received twenty times.
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.PO_Status = 10 AND (SELECT COUNT(*) FROM KVN.Purch_Order_Lines L"
+                                                " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number) = 20"
+                                                " AND (SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = P.Company"
+                                                " AND H.PO_Number = P.PO_Number) = 20")),
               0);
     // Drafts and authorised orders required yesterday, today and never.
     const QDate today = QDate::currentDate();
