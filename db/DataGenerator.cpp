@@ -82,6 +82,9 @@ public:
     explicit BulkLoadCache(ado::Connection& c) : m_c(c)
     {
         if (m_c.backend() == ado::Backend::SQLite) {
+            QSqlQuery size(m_c.database());
+            if (size.exec(QStringLiteral("PRAGMA cache_size")) && size.next())
+                m_size = size.value(0).toLongLong();
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -1048576"));
             // Statement journals in memory: on disk each multi-row insert spills its journal to a temporary file.
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -90,13 +93,14 @@ public:
     ~BulkLoadCache()
     {
         if (m_c.backend() == ado::Backend::SQLite) {
-            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_size));
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));
         }
     }
 
 private:
     ado::Connection& m_c;
+    qint64 m_size = -2000; // the connection's own, given back
 };
 
 // Pick groups of the company and the allocation of its product groups.
