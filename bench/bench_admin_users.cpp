@@ -16,6 +16,7 @@
 // Each run of the registrations removes the users it registered again.
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 #include "GeneratedCompany.h"
 
 #include "admin/frmUserSecurity.h"
@@ -53,9 +54,11 @@ ldxbench::GeneratedCompany& company(bool pg)
     return ldxbench::windowCompany(pg, o, QStringLiteral("admin_users"), 1);
 }
 
-// The pop-up's opener: the user security window, loaded and shown.
+// The pop-up's opener: the user security window, loaded and shown at the
+// size it takes in the client area of a main window of the program's size.
 std::unique_ptr<frmUserSecurity> opener()
 {
+    ldxbench::mainWindow(); // the window sizes itself to the program's client area
     auto w = std::make_unique<frmUserSecurity>();
     w->LoadForm();
     ldxbench::showPainted(*w);
@@ -192,10 +195,17 @@ void BM_RegisterUserPaired(benchmark::State& state, bool pg)
             w->cmdOK_Click();
             ldxbench::showPainted(security);
             span.stop();
-            const bool registered = w && w->UserId() > 0;
+            // The pop-up closes itself: the check reads the row.
+            const bool registered =
+                modDatabase::NullToLong(modDatabase::DBGetField(
+                    QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE Company = ? AND QLA_USER_ID = ?"), {c.company, id}))
+                == 1;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             delete w.data();
-            return (registered && security.fgData->rows() > before) || span.fail("the user was not registered and listed");
+            if (!registered)
+                return span.fail("the user was not registered");
+            return security.fgData->rows() > before
+                   || span.fail("the user was registered, the opener's list not filled again (" + std::to_string(before) + " rows)");
         },
         [&](ldxbench::Span& span) {
             if (ids.isEmpty())

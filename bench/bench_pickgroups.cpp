@@ -11,6 +11,7 @@
 //   through QtSql in one transaction (on 200 other groups).
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 
 #include "DataGenerator.h"
 #include "SchemaBuilder.h"
@@ -118,25 +119,6 @@ Session& session()
     return s;
 }
 
-// A main window of the program's size (1024 x 640, as its screenshot
-// shows it) with a menu bar, a status bar and the client area the windows
-// open in, made the program's client area.
-struct MainWindow {
-    QMainWindow window;
-    QMdiArea* area = new QMdiArea;
-    MainWindow()
-    {
-        window.setCentralWidget(area);
-        window.menuBar()->addMenu(QStringLiteral("File"));
-        window.statusBar()->showMessage(QStringLiteral("Ready"));
-        window.resize(1024, 640);
-        window.show();
-        QCoreApplication::processEvents();
-        modAppPublic::SetMdiArea(area);
-    }
-    ~MainWindow() { modAppPublic::SetMdiArea(nullptr); }
-};
-
 // The bare side's tree: the same cached reads, the names by product group id.
 void fillBareTree(QStandardItemModel& model)
 {
@@ -175,7 +157,7 @@ void fillBareTree(QStandardItemModel& model)
 void BM_PickGroupsOpen(benchmark::State& state)
 {
     session();
-    MainWindow main;
+    ldxbench::MainWindow main;
     QSize size;
     {
         auto* probe = new frmPickGroups;

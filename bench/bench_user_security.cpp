@@ -15,8 +15,11 @@
 //   cache's statement of the users read after it into the bare view's
 //   model, fitted and painted.
 // Both sides of a save start from the same untimed refill of the window.
+// The window sizes itself to the client area of a main window of the
+// program's size (ldxbench::mainWindow), as in the program.
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 #include "GeneratedCompany.h"
 
 #include "admin/frmUserSecurity.h"
@@ -65,6 +68,7 @@ std::unique_ptr<frmUserSecurity> openWindow(benchmark::State& state, bool pg)
         return nullptr;
     }
     company(pg);
+    ldxbench::mainWindow(); // the window sizes itself to the program's client area
     auto w = std::make_unique<frmUserSecurity>();
     w->LoadForm();
     w->show();

@@ -303,6 +303,11 @@ public:
     // One repetition of a side: its timed seconds, or false with why.
     static bool run(const Side& side, double& seconds, std::string& why)
     {
+        // Each side starts with no events of the other pending: a window's
+        // deferred deletion or the repaint it leaves would otherwise fall
+        // into the next side's span.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         Span span;
         const bool ok = side(span);
         span.stop();
@@ -472,6 +477,9 @@ int main(int argc, char** argv)
         defaults.push_back("--benchmark_enable_random_interleaving=true");
     if (!given("--benchmark_min_time"))
         defaults.push_back("--benchmark_min_time=0.1");
+    // No colour codes: they would stick to the BENCH lines that follow the table.
+    if (!given("--benchmark_color"))
+        defaults.push_back("--benchmark_color=false");
     for (std::string& d : defaults)
         args.push_back(d.data());
     args.push_back(nullptr);
