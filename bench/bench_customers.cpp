@@ -296,6 +296,18 @@ struct WindowDatabase {
         // The start-up's language: the cache statements name the columns of language 0.
         GetSharedLanguage()->LanguageInitialise(0, QString());
         modTrace::SetTraceFilePath(QString());
+        activate();
+        QSqlQuery q(cn->database());
+        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
+                   .arg(pg ? QStringLiteral("kvn.customers") : QStringLiteral("Customers")));
+        while (q.next())
+            accounts << q.value(0).toString();
+    }
+    // The session of the company on this connection, the cache empty (again
+    // after the registrations' database, which ends its own session, ran
+    // between this database's runs).
+    void activate()
+    {
         modDatabase::SetSharedConnection(cn);
         modGetRS::ClearRecordsetCache();
         modGetRS::SetForceSynchronous(true);
@@ -306,11 +318,6 @@ struct WindowDatabase {
         ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
         types->setFilter(QStringLiteral("User_Type_Id = 2"));
         modSession::SetSessionUserTypeRow(types);
-        QSqlQuery q(cn->database());
-        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
-                   .arg(pg ? QStringLiteral("kvn.customers") : QStringLiteral("Customers")));
-        while (q.next())
-            accounts << q.value(0).toString();
     }
     ~WindowDatabase()
     {
@@ -333,11 +340,14 @@ std::unique_ptr<WindowDatabase>& currentWindow()
 
 WindowDatabase& windowDatabase(bool postgres)
 {
+    const bool registrations = bool(current());
     current().reset();
     auto& db = currentWindow();
     if (!db || db->postgres != postgres) {
         db.reset();
         db = std::make_unique<WindowDatabase>(postgres);
+    } else if (registrations) {
+        db->activate();
     }
     return *db;
 }
