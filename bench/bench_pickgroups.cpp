@@ -8,7 +8,8 @@
 // - Move of 200 selected product groups, from OK in the pick group chooser
 //   to the end of the click (the allocations batch in one transaction, the
 //   outline built again), against the same UPDATE statements sent raw
-//   through QtSql in one transaction (on 200 other groups).
+//   through QtSql in one transaction (on 200 other groups) and a bare tree
+//   model of the outline filled again from the same cached reads.
 
 #include "BenchMain.h"
 #include "BenchMainWindow.h"
@@ -99,7 +100,9 @@ struct Session {
         modTrace::SetTraceFilePath(QString());
         pub = std::make_unique<clsPublic>();
 
-        // The company's first user as the administrator; the users' cache needs its chapters.
+        // The company's first user as the administrator, with the right to move
+        // product groups; the users' cache needs its chapters.
+        cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_PICK_GRPS = 1 WHERE Company = '900'"));
         ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
         users->setFilter(QStringLiteral("Company = '") + Company + u'\'');
         modSession::SetSessionUserRow(users);
@@ -294,7 +297,12 @@ void BM_PickGroupsMove200(benchmark::State& state)
                     q.addBindValue(previous);
                     moved = q.exec() && q.numRowsAffected() == 1 && moved;
                 }
-                return db.commit() && moved;
+                if (!db.commit() || !moved)
+                    return false;
+                // The outline built again, as the window builds it after a move.
+                QStandardItemModel outline;
+                fillBareTree(outline);
+                return outline.rowCount() > 0;
             }) || span.fail("a raw move failed");
         });
 }
