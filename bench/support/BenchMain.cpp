@@ -106,7 +106,8 @@ void printSpread(const std::string& name, const std::vector<double> (&sides)[2])
 // Prints the usual console table and keeps every run for the headlines.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    explicit CollectingReporter(Results& results) : m_results(results) {}
+    // No colour codes: they would stick to the BENCH lines that follow the table.
+    explicit CollectingReporter(Results& results) : ConsoleReporter(OO_Tabular), m_results(results) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         std::vector<Run> shown = runs;
