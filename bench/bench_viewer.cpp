@@ -50,6 +50,8 @@ ldxbench::GeneratedCompany& company()
         o.ledgerRows = o.products + 1000; // the history opens every product and sells
         o.largeInvoiceLines = Lines;
         c = ldxbench::makeGeneratedCompany(false, o, QStringLiteral("viewer"));
+        // The connection ends before Qt does (at the static's end it crashed).
+        ldxbench::atExit([] { c.reset(); });
         Order = ldxbench::invoicedOrder(*c->cn, c->company, Lines);
         ldxbench::useGeneratedCompany(*c, 1);
         modLDXReports::ReleaseLetterheads();
@@ -67,6 +69,7 @@ std::unique_ptr<StoredDocumentSource>& window()
     if (!w) {
         company();
         w = StoredDocumentSource::SalesOrder(Order, 1);
+        ldxbench::atExit([] { w.reset(); });
     }
     return w;
 }
