@@ -1,13 +1,15 @@
-// The purchasing masters side by side with bare Qt in one run, on a
-// generated company of 500 buyers, 2,000 suppliers and 10,000 contacts:
-//   - Our Buyers refilled (PopulateBuyers, its cache key read again first)
-//     and painted against a QTableView of the window's size on a
-//     QSqlQueryModel of the key's SQL (all rows fetched, painted);
+// The purchasing masters side by side with bare Qt, each pair of sides in
+// turns within one run (sideBySide), on a generated company of 500 buyers,
+// 2,000 suppliers and 10,000 contacts:
+//   - Our Buyers refilled as a registration calls it back (its cache key
+//     read again, then PopulateBuyers, painted) against a QTableView of the
+//     window's size on a QSqlQueryModel of the key's SQL (all rows fetched,
+//     painted);
 //   - the Suppliers window showing a supplier and its contacts page (the
 //     account record, the own row, the contacts filtered in memory and the
 //     grid painted) against the raw statements (the account with its
 //     extension records, the own row, the supplier's contacts by index) and
-//     a bare QTableView of the contacts of the grid's size.
+//     a bare QTableView of the contacts of the grid's size, painted.
 // On SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
@@ -87,76 +89,54 @@ Database& database(bool postgres)
 
 // --- Our Buyers ----------------------------------------------------------------------------
 
-void buyersWindow(benchmark::State& state, bool postgres)
-{
-    database(postgres);
-    auto* w = new frmPOBuyers;
-    if (!w->LoadForm())
-        state.SkipWithError("the window did not open");
-    // Without a main window nothing caps its height: the bare view's size.
-    w->resize(800, 500);
-    w->show();
-    for (auto _ : state) {
-        modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
-        w->PopulateBuyers(0);
-        benchmark::DoNotOptimize(w->grab());
-    }
-    if (w->fgData->rows() - w->fgData->fixedRows() != Buyers)
-        state.SkipWithError("the list does not show every buyer");
-    delete w;
-}
-
-void buyersBare(benchmark::State& state, bool postgres)
+void buyers(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
-    const QString text =
-        db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("PO_Buyers")))).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(800, 500);
-        QSqlQueryModel model;
-        model.setQuery(text, db.cn->database());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() != Buyers)
-            state.SkipWithError("the bare query did not give every buyer");
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+    auto w = std::make_unique<frmPOBuyers>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
     }
+    // Without a main window nothing caps its height: the bare view's size.
+    w->resize(800, 500);
+    ldxbench::showPainted(*w);
+    const QString text = ldxbench::keyStatement(*db.cn, QStringLiteral("PO_Buyers"));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            span.time([&] {
+                modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+                w->PopulateBuyers(0);
+                ldxbench::showPainted(*w);
+                return true;
+            });
+            return w->fgData->rows() - w->fgData->fixedRows() == Buyers || span.fail("the list does not show every buyer");
+        },
+        ldxbench::whole([&] { return ldxbench::bareView(*db.cn, text, {}, w->size()) == Buyers; }));
 }
 
 // --- showing a supplier --------------------------------------------------------------------
 
-void supplierWindow(benchmark::State& state, bool postgres)
+void supplier(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
-    auto* w = new frmSuppliers;
-    if (!w->LoadForm())
+    auto w = std::make_unique<frmSuppliers>();
+    if (!w->LoadForm()) {
         state.SkipWithError("the window did not open");
-    w->show();
-    int i = 0;
-    for (auto _ : state) {
-        w->zqddSuppliers->setBoundValue(db.accounts.at(i));
-        w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
-        benchmark::DoNotOptimize(w->fgData->grab());
-        i = (i + 97) % int(db.accounts.size());
+        return;
     }
-    if (w->Account().isEmpty() || w->fgData->rows() <= w->fgData->fixedRows())
-        state.SkipWithError("no supplier with contacts was shown");
-    delete w;
-}
-
-void supplierBare(benchmark::State& state, bool postgres)
-{
-    Database& db = database(postgres);
+    ldxbench::showPainted(*w);
+    // The bare view paints the area of the window's contacts grid.
+    w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+    QApplication::processEvents();
+    const QSize gridSize = w->fgData->size();
     QSqlDatabase qdb = db.cn->database();
     // The account with its extension records, as the window reads it.
     QString joins;
     for (const char* record : {"11", "12", "50", "60", "80", "88", "89", "90"})
         joins += QStringLiteral(" LEFT JOIN %1 T%2 ON T%2.G01_DBKEY = E.G01_DBKey AND T%2.TOVIR_REC_NUMBER = '%2'")
                      .arg(db.volmar("TOVIR"), QLatin1String(record));
-    QSqlQuery account(qdb), own(qdb), contacts(qdb);
+    QSqlQuery account(qdb), own(qdb);
     account.prepare(QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
                                    " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
                                    " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
@@ -168,71 +148,50 @@ void supplierBare(benchmark::State& state, bool postgres)
     own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
-    contacts.prepare(contactsSql);
-    // The bare view paints the area of the window's contacts grid.
-    QSize gridSize;
-    {
-        frmSuppliers w;
-        w.show();
-        QApplication::processEvents();
-        gridSize = w.fgData->size();
-    }
-    int i = 0;
-    for (auto _ : state) {
-        const QString a = db.accounts.at(i);
-        for (QSqlQuery* q : {&account, &own}) {
-            q->bindValue(0, Company);
-            q->bindValue(1, a);
-            if (!q->exec() || !q->next())
-                state.SkipWithError("a raw statement found nothing");
-            benchmark::DoNotOptimize(q->record());
-        }
-        contacts.bindValue(0, Company);
-        contacts.bindValue(1, a);
-        contacts.exec();
-        QTableView view;
-        view.resize(gridSize);
-        QSqlQueryModel model;
-        model.setQuery(std::move(contacts));
-        while (model.canFetchMore())
-            model.fetchMore();
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
-        // The model took the query: a prepared one again, off the clock.
-        state.PauseTiming();
-        contacts = QSqlQuery(qdb);
-        contacts.prepare(contactsSql);
-        state.ResumeTiming();
-        i = (i + 97) % int(db.accounts.size());
-    }
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(windowAt);
+            windowAt = (windowAt + 97) % int(db.accounts.size());
+            span.time([&] {
+                w->zqddSuppliers->setBoundValue(a);
+                w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+                ldxbench::showPainted(*w->fgData);
+                return true;
+            });
+            return (w->Account() == a && w->fgData->rows() > w->fgData->fixedRows())
+                   || span.fail("no supplier with contacts was shown");
+        },
+        ldxbench::whole([&] {
+            const QString a = db.accounts.at(bareAt);
+            bareAt = (bareAt + 97) % int(db.accounts.size());
+            for (QSqlQuery* q : {&account, &own}) {
+                q->bindValue(0, Company);
+                q->bindValue(1, a);
+                if (!q->exec() || !q->next())
+                    return false;
+                benchmark::DoNotOptimize(q->record());
+                q->finish();
+            }
+            return ldxbench::bareView(*db.cn, contactsSql, {Company, a}, gridSize) > 0;
+        }));
 }
 
-void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
-void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
-void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
-void BM_SupplierBare_SQLite(benchmark::State& s) { supplierBare(s, false); }
-BENCHMARK(BM_BuyersWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_SQLite)->Unit(benchmark::kMillisecond);
+void BM_Buyers_SQLite(benchmark::State& s) { buyers(s, false); }
+void BM_Supplier_SQLite(benchmark::State& s) { supplier(s, false); }
+LDX_SIDE_BY_SIDE(BM_Buyers_SQLite);
+LDX_SIDE_BY_SIDE(BM_Supplier_SQLite);
 
-void BM_BuyersWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersWindow); }
-void BM_BuyersBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersBare); }
-void BM_SupplierWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierWindow); }
-void BM_SupplierBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierBare); }
-BENCHMARK(BM_BuyersWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+void BM_Buyers_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyers); }
+void BM_Supplier_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplier); }
+LDX_SIDE_BY_SIDE(BM_Buyers_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_Supplier_PostgreSQL);
 
-LDX_HEADLINE("po_buyers_list.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_SQLite", "BM_BuyersBare_SQLite"); });
-LDX_HEADLINE("po_buyers_list.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_PostgreSQL", "BM_BuyersBare_PostgreSQL"); });
-LDX_HEADLINE("suppliers_show.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_SQLite", "BM_SupplierBare_SQLite"); });
+LDX_HEADLINE("po_buyers_list.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_SQLite"); });
+LDX_HEADLINE("po_buyers_list.postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_PostgreSQL"); });
+LDX_HEADLINE("suppliers_show.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_SQLite"); });
 LDX_HEADLINE("suppliers_show.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_PostgreSQL"); });
 
 } // namespace
