@@ -11,6 +11,7 @@
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/modReturnsForms.h"
 #include "sales/modSalesForms.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmLogin.h"
@@ -36,6 +37,7 @@ void wireStartup()
     modStockForms::RegisterStockForms();
     modStockEnquiryForms::RegisterStockEnquiryForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modReturnsForms::RegisterReturnsForms();
     modCustomerForms::RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();

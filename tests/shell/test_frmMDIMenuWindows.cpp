@@ -15,6 +15,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/frmReturnsEnquiry.h"
+#include "returns/modReturnsForms.h"
 #include "salesenquiry/frmSalesStatistics.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmMDI.h"
@@ -55,6 +57,7 @@ void registerEveryWindow()
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modReturnsForms::RegisterReturnsForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -102,6 +105,14 @@ const MenuWindowCase menuWindowCases[] = {
          auto* f = qobject_cast<frmStockEnquiry*>(w);
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+     }},
+    {"ReturnsEnquiry", "mnuReturnsSub", 2, "En&quiry", "frmReturnsEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmReturnsEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_FALSE(f->Locked());
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+         EXPECT_TRUE(f->cmdSearchNow->isEnabled());
      }},
     {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
      [](QWidget* w, shelltest::MainWindowSession&) {

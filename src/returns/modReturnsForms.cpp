@@ -1,0 +1,13 @@
+#include "returns/modReturnsForms.h"
+
+#include "returns/frmReturnsEnquiry.h"
+#include "shell/modForms.h"
+
+namespace modReturnsForms {
+
+void RegisterReturnsForms()
+{
+    modForms::RegisterForm(QStringLiteral("frmReturnsEnquiry"), [] { return static_cast<QWidget*>(new frmReturnsEnquiry); });
+}
+
+} // namespace modReturnsForms
