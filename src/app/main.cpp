@@ -34,10 +34,10 @@ void wireStartup()
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
+    modReturnsForms::RegisterReturnsForms();
     modStockForms::RegisterStockForms();
     modStockEnquiryForms::RegisterStockEnquiryForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
-    modReturnsForms::RegisterReturnsForms();
     modCustomerForms::RegisterCustomerForms();
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();

@@ -192,6 +192,8 @@ void frmSalesReturns::buildWindow()
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdReport, &QPushButton::clicked, this, [this] { cmdReport_Click(); });
+    connect(cmdOrders, &QPushButton::clicked, this, [this] { cmdOrders_Click(); });
 
     dbsReturn = new DataBindingSource(this);
     dbsReturn->setObjectName(QStringLiteral("dbsReturn"));

@@ -157,10 +157,27 @@ public:
     void discardChanges();
 
     // --- checks and save (frmSalesReturnsSave.cpp) -------------------------------------
-    // The step's checks before it is left ("ReturnWho": the customer step).
+    // Both steps prepared (not shown) and checked; false at the first failure.
+    bool ValidateAll();
+    // The step's checks before it is left ("ReturnWho" or "ReturnWhat"); a
+    // valid products step ends with the lines recordset rebuilt.
     virtual bool ValidateStep(const QString& Key);
+    // The quantity message of the grid's line (Return0021), or empty.
+    QString CheckCumulativeQty(int Row);
+    // Rebuilds mrsReturnLines from the grid (lines of quantity 0 leave the grid).
+    void WriteReturnLines();
     // Saves the return; true when it was saved (and, with UnloadAfterSave, the window closed).
     virtual bool SaveReturn(bool UnloadAfterSave);
+    QString CreditNoteBookText();
+    // The credit note to the document destinations (3); errors pass on.
+    virtual void PrintReturnDocuments(int ReportId);
+    void cmdReport_Click();
+    void cmdOrders_Click();
+
+    // --- a saved return (frmSalesReturnsOpen.cpp) ----------------------------------------
+    // Shows the stored return read-only (every EditMode opens it so); false
+    // after the message when it is not there, the window then not to be shown.
+    Q_INVOKABLE bool OpenExistingReturn(const QString& ReturnNumber, int EditMode, bool HideOrders);
 
     // --- captions, summary, layout, binding (frmSalesReturnsLayout.cpp) ----------------
     void SetCaptions();
@@ -324,6 +341,13 @@ private:
     void setCustomerCountry(const QString& Country);
     // What the products statements read: company, account, address and the order or invoice chosen.
     clsSalesReturnProducts::Customer productsCustomer(const QString& Account) const;
+    // The save's steps inside its transaction (frmSalesReturnsSave.cpp).
+    void PostCreditNote();
+    bool PrepareStockLedger();
+    void PostStockValue();
+    void WriteStockLedger();
+    // Selects and shows a cell of the lines grid.
+    void showLineCell(int Row, const QString& Key);
     // The invoice lines of the line's product as the list of its order or
     // invoice cell (Col), the other lists ended; the number of items.
     int setInvoiceLineList(int Row, int Col);

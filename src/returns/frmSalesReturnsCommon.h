@@ -13,12 +13,28 @@
 #include "platform/ado/Recordset.h"
 #include "services/modDatabase.h"
 
+#include "core/modAppPublic.h"
+#include "core/modSession.h"
+
 #include <QColor>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QVariant>
 
 namespace returnsform {
+
+// The main window that owns the Returns menu.
+inline QObject* mainWindow()
+{
+    if (QMdiArea* area = modAppPublic::MdiArea())
+        return area->window();
+    return modSession::MainWindow();
+}
+
+// The two steps.
+inline const QString Who = QStringLiteral("ReturnWho");
+inline const QString What = QStringLiteral("ReturnWhat");
 
 // Columns of the returnable-products list and the return-lines grid (keys compare ignoring case).
 inline const QString GroupId = QStringLiteral("Product_Group_Id");

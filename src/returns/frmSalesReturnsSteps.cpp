@@ -35,17 +35,6 @@ using namespace returnsform;
 
 namespace {
 
-const QString Who = QStringLiteral("ReturnWho");
-const QString What = QStringLiteral("ReturnWhat");
-
-// The main window that owns the Returns menu.
-QObject* mainWindow()
-{
-    if (QMdiArea* area = modAppPublic::MdiArea())
-        return area->window();
-    return modSession::MainWindow();
-}
-
 void readOnly(QWidget* w) { modAppPublic::EnableControl(w, false, false); }
 
 } // namespace

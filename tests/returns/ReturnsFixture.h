@@ -58,6 +58,7 @@ struct Line {
     const char* rate = "19";
     const char* discount = "0";
     const char* weight = nullptr;
+    const char* revenue = "4010000"; // Revenue_Account
 };
 
 struct Delivery {
@@ -114,6 +115,8 @@ inline void addDelivery(SalesSession& s, const Delivery& d)
                           {QStringLiteral("Line_Value"), money(l.price)},
                           {QStringLiteral("Unit_Weight"), l.weight ? money(l.weight) : QVariant()},
                           {QStringLiteral("VAT_Code"), QStringLiteral("01")},
+                          {QStringLiteral("Revenue_Account"), QString::fromLatin1(l.revenue)},
+                          {QStringLiteral("Cost_Centre"), QStringLiteral("100")},
                           {QStringLiteral("VAT_Rate"), money(l.rate)}});
     modGetRS::ClearRecordsetCache();
 }

@@ -168,6 +168,7 @@ struct CloseCase {
     std::deque<int> answers;
     const char* asked; // the question, or empty
     bool closes;
+    const char* then = ""; // the message after the question, or empty
 };
 
 class SalesReturnsClosing : public ::testing::TestWithParam<std::tuple<ldxtest::Backend, CloseCase>> {};
@@ -188,8 +189,10 @@ TEST_P(SalesReturnsClosing, CloseBoxAsksOnlyWhenTheReturnChanged)
     EXPECT_EQ(closed, c.closes);
     EXPECT_EQ(w->IsUnloaded(), c.closes);
     if (*c.asked) {
-        ASSERT_EQ(s.answerer.asked.size(), 1u);
+        ASSERT_EQ(s.answerer.asked.size(), *c.then ? 2u : 1u) << prompts(s).join(u'|').toStdString();
         EXPECT_EQ(s.answerer.asked[0].prompt, QString::fromUtf8(c.asked));
+        if (*c.then)
+            EXPECT_EQ(s.answerer.asked[1].prompt, QString::fromUtf8(c.then));
     } else {
         EXPECT_TRUE(s.answerer.asked.empty()) << prompts(s).join(u'|').toStdString();
     }
@@ -217,9 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
             CloseCase{"SavedCancel", true, true, true, false, {MessageRoutine::Cancel}, "Do you want to save these changes?",
                       false},
             CloseCase{"SavedNo", true, true, true, false, {MessageRoutine::No}, "Do you want to save these changes?", true},
-            // The save is not there yet: it fails and the window stays.
+            // The save's checks refuse (no customer chosen): the window stays.
             CloseCase{"SavedYesSaveFails", true, true, true, false, {MessageRoutine::Yes},
-                      "Do you want to save these changes?", false})),
+                      "Do you want to save these changes?", false, "Customer is required."})),
     [](const auto& info) {
         return ldxtest::backendName(std::get<0>(info.param)) + std::string("_") + std::get<1>(info.param).name;
     });

@@ -286,8 +286,11 @@ TEST_P(SalesReturnsTotals, LineValuesVATRowsAndTotals)
     const auto& [backend, c] = GetParam();
     SalesSession s(backend);
     clearHistory(s);
+    // A delivery, so that the products step can be shown; the lines are the case's.
+    addDelivery(s, {.lines = {{"DSK-STAPLES"}}});
     frmSalesReturns w;
     productsStep(w, Stadtwerke);
+    ASSERT_EQ(w.CurrentStep(), QStringLiteral("ReturnWhat"));
     FlexGrid& fg = *w.fgProductsReturned;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const LineIn& l = c.lines[i];

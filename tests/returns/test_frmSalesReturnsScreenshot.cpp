@@ -6,6 +6,8 @@
 #include "ReturnsFixture.h"
 #include "Screenshot.h"
 
+#include "core/modDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -57,6 +59,26 @@ TEST(SalesReturnsScreenshot, CustomerAndProductsSteps)
     EXPECT_EQ(w.BlankRow(), 3);
     readyForPicture(w);
     EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("returns/returns-products.png")), QString());
+    EXPECT_TRUE(s.answerer.asked.empty()) << (s.answerer.asked.empty() ? std::string() : s.answerer.asked[0].prompt.toStdString());
+}
+
+// A saved credit note of the demo history in the read-only viewer, on its products step.
+TEST(SalesReturnsScreenshot, SavedReturnViewer)
+{
+    coretest::DemoPictureSession s;
+    const QString number = modDatabase::NullToString(modDatabase::DBGetField(
+                                                         QStringLiteral("Select Max(Return_Number) From ") + modDatabase::OwnSchema()
+                                                         + QStringLiteral(".Return_Lines Where Company = '001' And Warehouse_Id Is Not Null")))
+                               .trimmed();
+    ASSERT_FALSE(number.isEmpty()) << "the demo holds saved returns";
+    frmSalesReturns w;
+    ASSERT_TRUE(w.OpenExistingReturn(number, 1, false));
+    w.show();
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("ReturnWhat")));
+    ASSERT_EQ(w.CurrentStep(), QStringLiteral("ReturnWhat"));
+    EXPECT_GE(w.BlankRow(), 2);
+    readyForPicture(w);
+    EXPECT_EQ(ldxtest::SaveScreenshot(w, QStringLiteral("returns/returns-viewer.png")), QString());
     EXPECT_TRUE(s.answerer.asked.empty()) << (s.answerer.asked.empty() ? std::string() : s.answerer.asked[0].prompt.toStdString());
 }
 

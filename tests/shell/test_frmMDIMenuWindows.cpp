@@ -153,11 +153,12 @@ const MenuWindowCase menuWindowCases[] = {
      }},
 };
 
-class MenuWindows : public ::testing::TestWithParam<std::tuple<Backend, MenuWindowCase>> {
+template <typename Case>
+class MenuFixture : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(GetParam()));
+        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(this->GetParam()));
         session->SignIn(1, 1);
     }
     void TearDown() override
@@ -186,6 +187,8 @@ protected:
     ldxtest::ScriptedAnswerer answerer;
     std::unique_ptr<frmMDI> mdi;
 };
+
+class MenuWindows : public MenuFixture<MenuWindowCase> {};
 
 } // namespace
 
@@ -236,6 +239,66 @@ TEST_P(MenuWindows, ItemOpensItsWindow)
     mdi->mdiArea()->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Items that open a new window at every click (Returns > New): each click
+// adds a frame of the form, maximised; the window's Cancel closes its own.
+struct NewWindowCase {
+    const char* name;
+    const char* array;
+    int index;
+    const char* caption;
+    const char* formName;
+    const char* closeButton;
+};
+inline void PrintTo(const NewWindowCase& c, std::ostream* os) { *os << c.name; }
+
+const NewWindowCase newWindowCases[] = {
+    {"ReturnsNew", "mnuReturnsSub", 0, "&New", "frmSalesReturns", "cmdCancel"},
+};
+
+class MenuNewWindows : public MenuFixture<NewWindowCase> {};
+
+TEST_P(MenuNewWindows, ItemOpensANewWindowAtEveryClick)
+{
+    const NewWindowCase& c = std::get<1>(GetParam());
+    mdi = newMainWindow();
+    ASSERT_NE(mdi->MenuItem(c.array, c.index), nullptr);
+    EXPECT_FALSE(mdi->MenuItem(c.array, c.index)->isEnabled()) << "not registered yet";
+
+    registerEveryWindow();
+    mdi = newMainWindow();
+    QAction* item = mdi->MenuItem(c.array, c.index);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
+
+    QPointer<QWidget> first = openByMenu(item);
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->metaObject()->className(), c.formName);
+    EXPECT_TRUE(frames().first()->isMaximized());
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(frames().size(), 2) << "a new window per click";
+    EXPECT_NE(frames().last()->widget(), first.data());
+
+    auto* close = first->findChild<QPushButton*>(QString::fromLatin1(c.closeButton));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(frames().size(), 1) << "the window's close takes its frame along";
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(answerer.asked.empty());
+    mdi->mdiArea()->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MenuNewWindows,
+                         ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
+                                            ::testing::ValuesIn(newWindowCases)),
+                         [](const auto& info) {
+                             return ldxtest::backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Db, MenuWindows,
                          ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
