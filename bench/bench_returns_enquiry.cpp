@@ -36,7 +36,7 @@ ldxbench::GeneratedCompany& company(bool pg)
     GeneratorOptions o;
     o.products = 2000;
     o.customers = 300;
-    o.ledgerRows = 150000;
+    o.ledgerRows = 80000;
     o.orderLines = 40000;
     o.orders = 1500;
     o.creditNotes = 1000;
