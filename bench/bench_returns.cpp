@@ -7,7 +7,7 @@
 // the same statements read through QtSql (the cache keys the step reads, the
 // empty line and VAT rows, the delivered and returned quantities and the
 // invoice lines), the 10,000 products in a bare QTableView of the window's
-// size, painted. On SQLite and on PostgreSQL.
+// size with the list's five columns, painted. On SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -155,14 +155,18 @@ bool bareStep(ldxbench::Paired& paired, const Setup& s)
         q.setForwardOnly(true);
         if (!q.exec(products))
             return false;
-        const int columns = q.record().count();
+        // The five columns the window's list shows: group, code, name, delivered, returned.
+        const QSqlRecord record = q.record();
+        const int shown[] = {int(record.indexOf(QStringLiteral("Product_Group_Id"))), int(record.indexOf(QStringLiteral("Product_Code"))),
+                             int(record.indexOf(QStringLiteral("Product_Name")))};
         QStandardItemModel model;
-        model.setColumnCount(columns);
+        model.setColumnCount(5);
         while (q.next()) {
             QList<QStandardItem*> row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
+            row.reserve(5);
+            for (int i : shown)
                 row << new QStandardItem(q.value(i).toString());
+            row << new QStandardItem(QString()) << new QStandardItem(QString());
             model.appendRow(row);
         }
         QTableView view;
