@@ -11,6 +11,7 @@
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/modReturnsForms.h"
 #include "sales/modSalesForms.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmLogin.h"
@@ -33,6 +34,7 @@ void wireStartup()
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
+    modReturnsForms::RegisterReturnsForms();
     modStockForms::RegisterStockForms();
     modStockEnquiryForms::RegisterStockEnquiryForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();

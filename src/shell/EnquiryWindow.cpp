@@ -346,7 +346,7 @@ bool EnquiryWindow::RefreshData(bool SortOnly)
     } catch (const std::exception& e) {
         m_grid->EndLayout();
         busy.reset();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+        ReportFailure(e);
         return false;
     }
 }
@@ -371,7 +371,7 @@ bool EnquiryWindow::RequeryData()
         return true;
     } catch (const std::exception& e) {
         m_grid->EndLayout();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+        ReportFailure(e);
         return false;
     }
 }
@@ -399,6 +399,11 @@ bool EnquiryWindow::SearchNow()
 }
 
 QString EnquiryWindow::Describe(const std::exception& e) { return describe(e); }
+
+void EnquiryWindow::ReportFailure(const std::exception& e)
+{
+    LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+}
 
 void EnquiryWindow::MarkSearched()
 {

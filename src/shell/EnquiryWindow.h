@@ -162,6 +162,9 @@ protected:
     virtual void AfterSearch(int records);
     // At the start of every new search or re-sort.
     virtual void BeforeRefresh(bool /*SortOnly*/) {}
+    // A search, re-sort or re-query failed: ZqMsg_Fail_List with the caption
+    // and the error's description.
+    virtual void ReportFailure(const std::exception& e);
 
     // A box for a typed document number, 0 to 999999: no decimals or
     // separators, leading zeros kept, blank when zero, may be empty.

@@ -15,6 +15,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/frmReturnsEnquiry.h"
+#include "returns/modReturnsForms.h"
 #include "salesenquiry/frmSalesStatistics.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmMDI.h"
@@ -55,6 +57,7 @@ void registerEveryWindow()
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modReturnsForms::RegisterReturnsForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -103,6 +106,14 @@ const MenuWindowCase menuWindowCases[] = {
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
      }},
+    {"ReturnsEnquiry", "mnuReturnsSub", 2, "En&quiry", "frmReturnsEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmReturnsEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_FALSE(f->Locked());
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+         EXPECT_TRUE(f->cmdSearchNow->isEnabled());
+     }},
     {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
      [](QWidget* w, shelltest::MainWindowSession&) {
          auto* f = qobject_cast<frmSalesStatistics*>(w);
@@ -142,11 +153,12 @@ const MenuWindowCase menuWindowCases[] = {
      }},
 };
 
-class MenuWindows : public ::testing::TestWithParam<std::tuple<Backend, MenuWindowCase>> {
+template <typename Case>
+class MenuFixture : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(GetParam()));
+        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(this->GetParam()));
         session->SignIn(1, 1);
     }
     void TearDown() override
@@ -175,6 +187,8 @@ protected:
     ldxtest::ScriptedAnswerer answerer;
     std::unique_ptr<frmMDI> mdi;
 };
+
+class MenuWindows : public MenuFixture<MenuWindowCase> {};
 
 } // namespace
 
@@ -225,6 +239,66 @@ TEST_P(MenuWindows, ItemOpensItsWindow)
     mdi->mdiArea()->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Items that open a new window at every click (Returns > New): each click
+// adds a frame of the form, maximised; the window's Cancel closes its own.
+struct NewWindowCase {
+    const char* name;
+    const char* array;
+    int index;
+    const char* caption;
+    const char* formName;
+    const char* closeButton;
+};
+inline void PrintTo(const NewWindowCase& c, std::ostream* os) { *os << c.name; }
+
+const NewWindowCase newWindowCases[] = {
+    {"ReturnsNew", "mnuReturnsSub", 0, "&New", "frmSalesReturns", "cmdCancel"},
+};
+
+class MenuNewWindows : public MenuFixture<NewWindowCase> {};
+
+TEST_P(MenuNewWindows, ItemOpensANewWindowAtEveryClick)
+{
+    const NewWindowCase& c = std::get<1>(GetParam());
+    mdi = newMainWindow();
+    ASSERT_NE(mdi->MenuItem(c.array, c.index), nullptr);
+    EXPECT_FALSE(mdi->MenuItem(c.array, c.index)->isEnabled()) << "not registered yet";
+
+    registerEveryWindow();
+    mdi = newMainWindow();
+    QAction* item = mdi->MenuItem(c.array, c.index);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
+
+    QPointer<QWidget> first = openByMenu(item);
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->metaObject()->className(), c.formName);
+    EXPECT_TRUE(frames().first()->isMaximized());
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(frames().size(), 2) << "a new window per click";
+    EXPECT_NE(frames().last()->widget(), first.data());
+
+    auto* close = first->findChild<QPushButton*>(QString::fromLatin1(c.closeButton));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(frames().size(), 1) << "the window's close takes its frame along";
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(answerer.asked.empty());
+    mdi->mdiArea()->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MenuNewWindows,
+                         ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
+                                            ::testing::ValuesIn(newWindowCases)),
+                         [](const auto& info) {
+                             return ldxtest::backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Db, MenuWindows,
                          ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
