@@ -287,7 +287,54 @@ TEST_P(SalesReturnsSave, FinishClosesTheWindowWithoutAQuestion)
     delete alive.data();
 }
 
+// A return of nothing worth (gross 0) writes no credit note; lines without
+// a warehouse write no receipt and no stock value.
+TEST_P(SalesReturnsSave, NoCreditNoteForNothingWorthAndNoStockWithoutAWarehouse)
+{
+    SalesSession s(GetParam());
+    salestest::registerDocumentFakes();
+    clearHistory(s);
+    addDelivery(s, {.lines = {{"DSK-STAPLES", "4", "0"}}});
+    const int gpv = count(s.db(), "KVN.TRANS_GPV_HEADER");
+    frmSalesReturns w;
+    w.show();
+    productsStep(w, Stadtwerke);
+    addProduct(w, QStringLiteral("DSK-STAPLES"));
+    put(w, 1, "Return_Reason_Id", QStringLiteral("3"));
+    w.CalculateTotals();
+    ASSERT_TRUE(Money::fromVariant(w.zqnoInvoiceTotal->Value()).isZero());
+    ASSERT_TRUE(w.SaveReturn(false)) << lastPrompt(s).toStdString();
+    EXPECT_EQ(returnRows(s), QStringLiteral("1 1 1 0 0"));
+    EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), gpv);
+    EXPECT_EQ(s.traced(QStringLiteral("Writing to Stock Ledger...")).size(), 0u);
+}
+
 // --- checks ---------------------------------------------------------------------------------------
+
+TEST_P(SalesReturnsSave, ChecksOfTheCustomerStep)
+{
+    SalesSession s(GetParam());
+    clearHistory(s);
+    addDelivery(s, {.lines = {{"DSK-STAPLES"}}});
+    // A completed delivery without lines: an address, but nothing delivered.
+    addDelivery(s, {.order = QStringLiteral("26000777"), .account = Gymnasium, .invoice = QStringLiteral("000777"), .lines = {}});
+    frmSalesReturns w;
+    newReturn(w);
+    EXPECT_FALSE(w.ValidateStep(QStringLiteral("ReturnWho")));
+    EXPECT_EQ(lastPrompt(s), QStringLiteral("Customer is required."));
+    chooseCustomer(w, InactiveAccount);
+    w.cmdNext_Click();
+    EXPECT_EQ(w.CurrentStep(), QStringLiteral("ReturnWho"));
+    chooseCustomer(w, Gymnasium);
+    w.cmdNext_Click();
+    EXPECT_EQ(w.CurrentStep(), QStringLiteral("ReturnWho"));
+    EXPECT_EQ(lastPrompt(s), QStringLiteral("This Customer has no Products to Return."));
+    chooseCustomer(w, Stadtwerke);
+    w.cmdNext_Click();
+    EXPECT_EQ(w.CurrentStep(), QStringLiteral("ReturnWhat"));
+    EXPECT_FALSE(w.ValidateStep(QStringLiteral("ReturnWhat")));
+    EXPECT_EQ(lastPrompt(s), QStringLiteral("You must enter at least one Return line."));
+}
 
 struct CheckCase {
     const char* name;
@@ -471,6 +518,43 @@ TEST_P(SalesReturnsSave, ASavedReturnOpensReadOnlyAsStored)
     frmSalesReturns missing;
     EXPECT_FALSE(missing.OpenExistingReturn(QStringLiteral("999990"), 1, false));
     ASSERT_EQ(s.answerer.asked.size(), 1u);
+}
+
+// View Orders: the order chosen on the customer step, else the return's
+// one order, else (several orders) the current line's.
+TEST_P(SalesReturnsSave, ViewOrdersOpensTheOrderOfTheReturnReadOnly)
+{
+    SalesSession s(GetParam());
+    auto log = salestest::registerDocumentFakes();
+    salestest::registerSalesOrderFake(log);
+    QString number;
+    {
+        frmSalesReturns w;
+        TwoInvoiceReturn r(s, w);
+        ASSERT_TRUE(w.SaveReturn(false)) << lastPrompt(s).toStdString();
+        number = w.ReturnNumber();
+        // View Documents shows the viewer for the return as entered.
+        w.cmdReport_Click();
+        ASSERT_EQ(log->opens.size(), 2u);
+        EXPECT_EQ(log->opens[1].reportId, 0);
+        EXPECT_TRUE(log->opens[1].parentDisabled);
+    }
+    frmSalesReturns v;
+    ASSERT_TRUE(v.OpenExistingReturn(number, 1, false));
+    ASSERT_EQ(v.OrderNo(), QStringLiteral("Multi Order"));
+    v.TaskClick(v.tasksSideBar->tasks()->Item(QStringLiteral("ReturnWhat")));
+    v.fgProductsReturned->setRow(2);
+    v.cmdOrders_Click();
+    ASSERT_EQ(log->orders.size(), 1u);
+    EXPECT_EQ(log->orders[0].number, QStringLiteral("26000101"));
+    EXPECT_EQ(log->orders[0].sub, 1);
+    EXPECT_EQ(log->orders[0].mode, 1);
+    s.answerer.asked.clear();
+    put(v, 2, "Order_Number", QString());
+    v.cmdOrders_Click();
+    EXPECT_EQ(log->orders.size(), 1u);
+    EXPECT_EQ(lastPrompt(s), QStringLiteral("Order No. is required."));
+    modForms::ClearForms();
 }
 
 TEST(SalesReturnsForms, TheReturnsWindowIsRegisteredByName)
