@@ -14,6 +14,8 @@
 #include "documents/modDocumentForms.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/frmStockAdvice.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
 #include "salesenquiry/frmSalesStatistics.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
@@ -55,6 +57,7 @@ void registerEveryWindow()
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -102,6 +105,14 @@ const MenuWindowCase menuWindowCases[] = {
          auto* f = qobject_cast<frmStockEnquiry*>(w);
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+     }},
+    {"StockAdvice", "mnuStockSub", 7, "Stock Buying &Advice", "frmStockAdvice", false, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmStockAdvice*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_TRUE(f->picData->isVisible()) << "no product chosen";
+         EXPECT_FALSE(f->cmdExport->isEnabled());
+         EXPECT_FALSE(f->cmdView->isEnabled());
      }},
     {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
      [](QWidget* w, shelltest::MainWindowSession&) {
