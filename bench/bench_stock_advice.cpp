@@ -4,8 +4,11 @@
 // sales issues (its three statements, four grids) and a change to another
 // product with a date range of the last year (four statements), each timed
 // in turns with the same statements and values through a bare QSqlQuery
-// that copies every value. And Load on that company against Load on one of
-// 10,000 ledger rows with the same products and history, timed in turns.
+// that copies every value. And Load on a company of 1,000,000 ledger rows
+// against Load on one of 10,000 with the same products and history (2,000
+// products, 2,000 order lines, 500 purchase orders, so that the small
+// ledger holds it),
+// timed in turns.
 
 #include "BenchMain.h"
 
@@ -30,23 +33,26 @@
 
 namespace {
 
-GeneratorOptions options(qint64 ledgerRows)
+GeneratorOptions options(qint64 ledgerRows, qint64 orderLines = 20000, qint64 purchaseOrders = 5000, int products = 10000)
 {
     GeneratorOptions o;
     o.company = QStringLiteral("954");
-    o.products = 10000;
+    o.products = products;
     o.customers = 200;
     o.ledgerRows = ledgerRows;
-    o.orderLines = 20000;
-    o.purchaseOrders = 5000;
+    o.orderLines = orderLines;
+    o.purchaseOrders = purchaseOrders;
     o.end = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(-60);
     return o;
 }
 
-ldxbench::GeneratedCompany& company(bool pg, bool large = true)
+ldxbench::GeneratedCompany& company(bool pg) { return ldxbench::windowCompany(pg, options(1000000), QStringLiteral("advice1m")); }
+
+// The ledger size pair: one history small enough for 10,000 rows, two ledger sizes.
+ldxbench::GeneratedCompany& sizeCompany(bool pg, bool large)
 {
-    return large ? ldxbench::windowCompany(pg, options(1000000), QStringLiteral("advice1m"))
-                 : ldxbench::windowCompany(pg, options(10000), QStringLiteral("advice10k"));
+    return large ? ldxbench::windowCompany(pg, options(1000000, 2000, 500, 2000), QStringLiteral("advice1m_pair"))
+                 : ldxbench::windowCompany(pg, options(10000, 2000, 500, 2000), QStringLiteral("advice10k_pair"));
 }
 
 // The products with the most sales issues, busiest first.
@@ -202,7 +208,7 @@ void BM_LedgerSize(benchmark::State& state, bool pg)
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
-    ldxbench::GeneratedCompany* companies[2] = {&company(pg, true), &company(pg, false)};
+    ldxbench::GeneratedCompany* companies[2] = {&sizeCompany(pg, true), &sizeCompany(pg, false)};
     std::unique_ptr<frmStockAdvice> windows[2];
     QString products[2];
     for (int way = 0; way < 2; ++way) {
