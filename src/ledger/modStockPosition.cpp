@@ -136,4 +136,27 @@ Statement QuantitiesQuery(const QString& company)
     return out;
 }
 
+Statement ProductQuantitiesQuery(const QString& company, const QString& product)
+{
+    Statement out = LatestRowId(QStringLiteral("P"));
+    out.text = QStringLiteral("SELECT SL.Stock_Qty, SiP.In_Picking, SoO.Qty_On_Order,"
+                              " SL.Stock_Qty - NVL(SiP.In_Picking, 0) As Available_Qty,"
+                              " SL.Stock_Qty - NVL(SiP.In_Picking, 0) + NVL(SoO.Qty_On_Order, 0) As Potential_Qty"
+                              " FROM (SELECT P.Company, P.Product_Code, ")
+               + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+               + QStringLiteral(" P WHERE P.Company = ? AND P.Product_Code = ?) P LEFT JOIN ")
+               + own(QStringLiteral("Stock_Ledger"))
+               + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id"
+                                " LEFT JOIN (SELECT Company, Product_Code, Sum(Quantity) In_Picking FROM ")
+               + own(QStringLiteral("Stock_In_Picking"))
+               + QStringLiteral(" WHERE Company = ? AND Product_Code = ? GROUP BY Company, Product_Code) SiP"
+                                " ON SiP.Company = P.Company AND SiP.Product_Code = P.Product_Code"
+                                " LEFT JOIN (SELECT Company, Product_Code, Qty_On_Order FROM ")
+               + own(QStringLiteral("Stock_On_Order"))
+               + QStringLiteral(" WHERE Company = ? AND Product_Code = ?) SoO"
+                                " ON SoO.Company = P.Company AND SoO.Product_Code = P.Product_Code");
+    out.values << company << product << company << product << company << product;
+    return out;
+}
+
 } // namespace modStockPosition

@@ -69,4 +69,10 @@ Statement BalancesQuery(const QString& company, int32_t warehouse, const QDate& 
 // Available_Qty, Potential_Qty. Oracle dialect (NVL).
 Statement QuantitiesQuery(const QString& company);
 
+// The same figures for one product of the company, one row when the product
+// exists: Stock_Qty (its latest row's), In_Picking, Qty_On_Order,
+// Available_Qty, Potential_Qty. Each view is read for the product alone.
+// Oracle dialect (NVL).
+Statement ProductQuantitiesQuery(const QString& company, const QString& product);
+
 } // namespace modStockPosition

@@ -4,7 +4,10 @@
 
 #include "core/modAppPublic.h"
 #include "core/modFlexGridUtil.h"
+#include "controls/widgets/ZqForm.h"
 #include "core/modLDXRights.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "shell/clsListGrid.h"
@@ -170,8 +173,14 @@ void frmStockListBase::RowAction()
     if (!popup)
         return;
     popup->setProperty("blnEnquiry", mblnEnquiry);
-    if (!modPopups::LoadPopup(popup, PopupLoadArgs(code)))
+    try {
+        if (!modPopups::LoadPopup(popup, PopupLoadArgs(code)))
+            return;
+    } catch (const LdxError& e) {
+        QString prompt = e.description();
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
         return;
+    }
     modPopups::ShowPopup(popup);
 }
 

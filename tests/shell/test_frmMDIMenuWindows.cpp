@@ -14,6 +14,8 @@
 #include "documents/modDocumentForms.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/frmStockAdvice.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
 #include "returns/frmReturnsEnquiry.h"
 #include "returns/modReturnsForms.h"
@@ -58,6 +60,7 @@ void registerEveryWindow()
     modAdminForms::RegisterAdminForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
     modReturnsForms::RegisterReturnsForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -113,6 +116,14 @@ const MenuWindowCase menuWindowCases[] = {
          EXPECT_FALSE(f->Locked());
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
          EXPECT_TRUE(f->cmdSearchNow->isEnabled());
+     }},
+    {"StockAdvice", "mnuStockSub", 7, "Stock Buying &Advice", "frmStockAdvice", false, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmStockAdvice*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_TRUE(f->picData->isVisible()) << "no product chosen";
+         EXPECT_FALSE(f->cmdExport->isEnabled());
+         EXPECT_FALSE(f->cmdView->isEnabled());
      }},
     {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
      [](QWidget* w, shelltest::MainWindowSession&) {

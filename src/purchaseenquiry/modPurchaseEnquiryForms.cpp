@@ -1,0 +1,13 @@
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
+
+#include "purchaseenquiry/frmStockAdvice.h"
+#include "shell/modForms.h"
+
+namespace modPurchaseEnquiryForms {
+
+void RegisterPurchaseEnquiryForms()
+{
+    modForms::RegisterForm(QStringLiteral("frmStockAdvice"), [] { return static_cast<QWidget*>(new frmStockAdvice); });
+}
+
+} // namespace modPurchaseEnquiryForms
