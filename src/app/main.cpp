@@ -10,6 +10,7 @@
 #include "documents/modAppPublicOutput.h"
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
 #include "sales/modSalesForms.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
@@ -40,6 +41,7 @@ void wireStartup()
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
     modPurchasingForms::RegisterPurchasingForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
     modAdminForms::RegisterAdminForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);

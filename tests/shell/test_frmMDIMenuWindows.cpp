@@ -14,6 +14,8 @@
 #include "documents/modDocumentForms.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/frmPOEnquiry.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
 #include "salesenquiry/frmSalesStatistics.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
@@ -36,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <functional>
 #include <memory>
@@ -55,6 +58,7 @@ void registerEveryWindow()
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -109,6 +113,23 @@ const MenuWindowCase menuWindowCases[] = {
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->Searched()) << "searched at load";
          EXPECT_GT(listRows(w), 0);
+     },
+     true},
+    {"PODrafts", "mnuPurchOrdersSub", 2, "&Draft Orders", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeDraft);
+         EXPECT_TRUE(f->Searched()) << "searched at load";
+         EXPECT_FALSE(f->staInfo->currentMessage().isEmpty()) << "its result said";
+     },
+     true},
+    {"POEnquiry", "mnuPurchOrdersSub", 5, "En&quiry", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeEnquiry);
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
      },
      true},
     {"ProductGroups", "mnuMasterDataSub", 0, "Product &Groups", "frmProductGroups", true, "cmdClose", {}},
