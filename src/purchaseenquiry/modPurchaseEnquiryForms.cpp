@@ -1,5 +1,6 @@
 #include "purchaseenquiry/modPurchaseEnquiryForms.h"
 
+#include "purchaseenquiry/frmPOEnquiry.h"
 #include "purchaseenquiry/frmStockAdvice.h"
 #include "shell/modForms.h"
 
@@ -7,6 +8,7 @@ namespace modPurchaseEnquiryForms {
 
 void RegisterPurchaseEnquiryForms()
 {
+    modForms::RegisterForm(QStringLiteral("frmPOEnquiry"), [] { return static_cast<QWidget*>(new frmPOEnquiry); });
     modForms::RegisterForm(QStringLiteral("frmStockAdvice"), [] { return static_cast<QWidget*>(new frmStockAdvice); });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 
@@ -72,6 +73,16 @@ public:
     // Places and captions the columns of the table; returns the last placed
     // position (-1 when none).
     int Layout(const std::vector<Column>& columns, const std::vector<Group>& groups = {});
+
+    // One collapsed group row above each run of rows equal in the columns up
+    // to `lastGroupCol`, light green from the first unfrozen column.
+    void GroupCollapsed(int lastGroupCol);
+    // The dates of the column before `today` red, the others black; group
+    // rows and rows without a date are left as they are.
+    void MarkDatesBefore(const QString& key, const QDate& today);
+    // Opens a collapsed group row or collapses an open one; false when the
+    // row is no group row.
+    static bool ToggleGroupRow(FlexGrid& grid, int row);
 
     // "Search complete, %1 record(s) found." or "No records found.".
     static QString ResultText(int records);

@@ -14,6 +14,7 @@
 #include "documents/modDocumentForms.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/frmPOEnquiry.h"
 #include "purchaseenquiry/frmStockAdvice.h"
 #include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
@@ -40,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <functional>
 #include <memory>
@@ -131,6 +133,23 @@ const MenuWindowCase menuWindowCases[] = {
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->Searched()) << "searched at load";
          EXPECT_GT(listRows(w), 0);
+     },
+     true},
+    {"PODrafts", "mnuPurchOrdersSub", 2, "&Draft Orders", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeDraft);
+         EXPECT_TRUE(f->Searched()) << "searched at load";
+         EXPECT_FALSE(f->staInfo->currentMessage().isEmpty()) << "its result said";
+     },
+     true},
+    {"POEnquiry", "mnuPurchOrdersSub", 5, "En&quiry", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeEnquiry);
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
      },
      true},
     {"ProductGroups", "mnuMasterDataSub", 0, "Product &Groups", "frmProductGroups", true, "cmdClose", {}},
