@@ -61,14 +61,16 @@ private:
 
 QString generatorKey(const GeneratorOptions& o)
 {
-    static_assert(sizeof(GeneratorOptions) == 112, "a new generator option belongs in the key");
+    static_assert(sizeof(GeneratorOptions) == 144, "a new generator option belongs in the key");
     QStringList parts{QStringLiteral("generated company"), o.company};
     for (const qint64 n : {qint64(o.products), qint64(o.customers), o.ledgerRows, qint64(o.warehouses), o.orderLines, o.orders,
                            qint64(o.largeInvoiceLines), qint64(o.productGroups), qint64(o.pickGroups),
                            qint64(o.deliveryAddresses), qint64(o.buyers), qint64(o.suppliers), qint64(o.contacts),
                            qint64(o.poBuyers), qint64(o.accounts), qint64(o.accountingUsers), qint64(o.priceBands),
-                           qint64(o.pricesPerBand)})
+                           qint64(o.pricesPerBand), o.purchaseOrders, qint64(o.creditNotes),
+                           qint64(o.creditNoteLines)})
         parts << QString::number(n);
+    parts << o.end.toString(Qt::ISODateWithMs);
     return parts.join(u'|');
 }
 
