@@ -87,9 +87,10 @@ const std::vector<MenuCase>& menuCases()
          {"mnuPurchOrders", "mnuPurchOrdersSub(5)", "mnuPurchOrdersSub(6)"},
          {"mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(1)", "mnuPurchOrdersSub(2)", "mnuPurchOrdersSub(3)",
           "mnuPurchOrdersSub(4)"}},
+        // The demo's warehouse user also buys (purchasing right, no price approval).
         {"warehouse user", SWE, 2, {},
-         {"mnuStockSub(3)", "mnuStockSub(10)", "mnuSalesOrdersSub(7)"},
-         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(3)", "mnuSalesOrdersSub(6)", "mnuPurchOrdersSub(0)"},
+         {"mnuStockSub(3)", "mnuStockSub(10)", "mnuSalesOrdersSub(7)", "mnuPurchOrdersSub(0)"},
+         {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(3)", "mnuSalesOrdersSub(6)"},
          {{"Hamburg Central Warehouse", "1"}, {"Hannover Branch", "2"}}},
         {"System Type 1", ADM, 1, [](const TestDatabase& db) { setSwitch(db, "System Type", 1); },
          {"mnuSalesOrdersSub(0)", "mnuMasterDataSubCust(1)"},
