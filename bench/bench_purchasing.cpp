@@ -8,7 +8,11 @@
 //     grid painted) against the raw statements (the account with its
 //     extension records, the own row, the supplier's contacts by index) and
 //     a bare QTableView of the contacts of the grid's size.
-// On SQLite and on PostgreSQL.
+// On SQLite and on PostgreSQL. And a quantity typed on line 100 of a new
+// purchase order of 200 lines and taken with Enter (the cell's checks, the
+// recalculation of the totals and the repaint of what changed) against the
+// same arithmetic over an array of Money and a bare QStandardItemModel
+// whose view shows the two changed cells repainted.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -21,20 +25,30 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPOBuyers.h"
+#include "purchasing/frmPurchOrders.h"
+#include "purchasing/modPurchOrderLines.h"
 #include "purchasing/frmSuppliers.h"
 #include "shell/LDXTabControl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -208,6 +222,176 @@ void supplierBare(benchmark::State& state, bool postgres)
     }
 }
 
+// --- a quantity edit on a 200-line order -------------------------------------------------------
+
+constexpr int OrderLines = 200, EditedLine = 100;
+const QString QtyKey = QStringLiteral("Ordered_Qty"), PriceKey = QStringLiteral("Unit_Price"),
+              ValueKey = QStringLiteral("Ordered_Val");
+// The unit price of line i, in cents.
+qint64 linePrice(int i) { return 105 + 37 * i; }
+
+// A new order's products page with 200 stock lines (quantity i + 1, the
+// price above), shown at the size of a maximised window.
+struct LineEdit {
+    std::unique_ptr<frmPurchOrders> w;
+    FlexGrid* g = nullptr;
+};
+
+LineEdit& lineEdit(benchmark::State& state)
+{
+    static LineEdit* kept = nullptr;
+    if (kept)
+        return *kept;
+    kept = new LineEdit;
+    ldxbench::atExit([] { delete std::exchange(kept, nullptr); });
+    LineEdit& e = *kept;
+    database(false);
+    e.w = std::make_unique<frmPurchOrders>();
+    frmPurchOrders& w = *e.w;
+    if (!w.LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return e;
+    }
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1200, 650);
+    w.show();
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+    w.cmdNext_Click();
+    w.cmdNext_Click();
+    if (w.CurrentPage() != QLatin1String("OrderWhat")) {
+        state.SkipWithError("the products page was not reached");
+        return e;
+    }
+    e.g = w.fgOrderLines;
+    clsPurchOrderLines& l = w.Lines();
+    e.g->setRows(e.g->fixedRows() + OrderLines);
+    for (int i = 0; i < OrderLines; ++i) {
+        const int r = e.g->fixedRows() + i;
+        l.setCell(r, QStringLiteral("Product_Code"), QStringLiteral("P%1").arg(i + 1, 4, 10, QChar(u'0')));
+        l.setCell(r, QStringLiteral("Product_Name"), QStringLiteral("Product %1").arg(i + 1));
+        l.setCell(r, QtyKey, QString::number(i + 1));
+        l.setCell(r, PriceKey, Money::fromRaw(linePrice(i) * 100).toString(2));
+        for (const char* zero : {"Qty_In", "Received_Qty", "Original_Qty", "Received_Val", "To_Follow"})
+            l.setCell(r, QLatin1String(zero), QStringLiteral("0"));
+    }
+    w.RecalcTotals();
+    QApplication::processEvents();
+    return e;
+}
+
+// The window's grid editor while it is open.
+QLineEdit* openEditor(FlexGrid& g)
+{
+    for (QLineEdit* e : g.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// The bare side: the lines as Money, and a view of the grid's size over a
+// model of the grid's visible columns, scrolled to the edited line.
+struct BareLines {
+    std::vector<Money> qty, price, value;
+    QStandardItemModel model;
+    QTableView view;
+    int qtyCol = 0, valueCol = 0;
+};
+
+void lineEditBare(BareLines& b, const LineEdit& e)
+{
+    const FlexGrid& g = *e.g;
+    const QStringList visible = e.w->Lines().Layout().visible;
+    b.qtyCol = int(visible.indexOf(QtyKey));
+    b.valueCol = int(visible.indexOf(ValueKey));
+    b.model.setRowCount(OrderLines);
+    b.model.setColumnCount(int(visible.size()));
+    b.model.setHorizontalHeaderLabels(visible);
+    for (int i = 0; i < OrderLines; ++i) {
+        b.qty.push_back(Money::fromInt(i + 1));
+        b.price.push_back(Money::fromRaw(linePrice(i) * 100));
+        b.value.push_back(b.qty.back() * b.price.back());
+        for (int c = 0; c < visible.size(); ++c)
+            b.model.setItem(i, c, new QStandardItem(g.textMatrix(g.fixedRows() + i, g.colIndex(visible[c]))));
+    }
+    b.view.setModel(&b.model);
+    b.view.resize(g.size());
+    b.view.show();
+    b.view.scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+}
+
+// Type the quantity into line 100's editor (off the clock), then Enter until the repaint.
+bool windowEdit(ldxbench::Paired& paired, LineEdit& e, const QString& typed)
+{
+    FlexGrid& g = *e.g;
+    const int row = g.fixedRows() + EditedLine - 1;
+    g.select(row, g.colIndex(QtyKey));
+    g.showCell(row, g.colIndex(QtyKey));
+    g.setFocus();
+    g.editCell();
+    QLineEdit* editor = openEditor(g);
+    if (!editor)
+        return false;
+    editor->setText(typed);
+    QApplication::processEvents();
+    const bool ok = paired.time(0, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();
+        return !g.isEditing();
+    });
+    const Money expected = Money::fromString(typed) * Money::fromRaw(linePrice(EditedLine - 1) * 100);
+    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected;
+}
+
+// The same checks and sums over the Money array, then the two cells updated and repainted.
+bool bareEdit(ldxbench::Paired& paired, BareLines& b, const QString& typed)
+{
+    return paired.time(1, [&] {
+        if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        const int i = EditedLine - 1;
+        const Money qty = Money::fromString(typed);
+        if (qty * b.price[size_t(i)] > purchlines::MaxLineValue())
+            return false;
+        b.qty[size_t(i)] = qty;
+        Money goods;
+        for (size_t k = 0; k < b.qty.size(); ++k) {
+            b.value[k] = b.qty[k] * b.price[k];
+            goods += b.value[k];
+        }
+        benchmark::DoNotOptimize(std::min(goods, purchlines::MaxGoodsTotal()));
+        b.model.item(i, b.qtyCol)->setText(typed);
+        b.model.item(i, b.valueCol)->setText(b.value[size_t(i)].toString(2));
+        QApplication::processEvents();
+        return true;
+    });
+}
+
+void BM_POLineEdit200(benchmark::State& state)
+{
+    database(false); // the session's company again after a PostgreSQL benchmark
+    LineEdit& e = lineEdit(state);
+    if (!e.g)
+        return;
+    BareLines bare;
+    lineEditBare(bare, e);
+    ldxbench::Paired paired;
+    int n = 0;
+    for (auto _ : state) {
+        const QString typed = QString::number(7 + n++ % 2);
+        const bool ok = paired.iteration(state, [&](int way) {
+            return way == 0 ? windowEdit(paired, e, typed) : bareEdit(paired, bare, typed);
+        });
+        if (!ok) {
+            state.SkipWithError("the edit was not taken");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+BENCHMARK(BM_POLineEdit200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
 void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
 void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
 void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
@@ -234,5 +418,7 @@ LDX_HEADLINE("suppliers_show.sqlite", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_SQLite", "BM_SupplierBare_SQLite"); });
 LDX_HEADLINE("suppliers_show.postgresql", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
+LDX_HEADLINE("po_line_edit_200", "ratio",
+             [](const ldxbench::Results& r) { return r.counter("BM_POLineEdit200/iterations:200/manual_time", "ratio"); });
 
 } // namespace
