@@ -9,6 +9,7 @@
 #include "platform/base/VariantNull.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/RecordsetSource.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
@@ -293,6 +294,10 @@ void ZqDropdownCore::AddItem(const QString& item)
     for (int i = 0; i < values.size(); ++i)
         rs->Fields(i).setValue(values[i]);
     rs->Update();
+    // A list grid already built shows the row at once, not at the list's next move.
+    if (m_grid)
+        if (auto* source = dynamic_cast<RecordsetSource*>(m_grid->dataSource()))
+            source->resync();
 }
 
 void ZqDropdownCore::AddItemsFromRS(Recordset& rs, const QString& fieldList, bool applyCharTranslation)
