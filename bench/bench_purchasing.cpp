@@ -12,7 +12,17 @@
 // purchase order of 200 lines and taken with Enter (the cell's checks, the
 // recalculation of the totals and the repaint of what changed) against the
 // same arithmetic over an array of Money and a bare QStandardItemModel
-// whose view shows the two changed cells repainted.
+// whose view shows the two changed cells repainted. And the purchase order
+// window's supplier page on both back ends:
+//   - the supplier list refilled (PopulateSuppliers, its cache key read
+//     again) and the contact list of every supplier (the contacts' key read
+//     again, PopulateContacts) against the two keys' SQL through
+//     QSqlQueryModel into bare QTableViews, all rows fetched;
+//   - a supplier picked by the user (the account record, the supplier's
+//     contacts filtered in memory into the list, the page filled) against
+//     the raw account statement with its extension records and the
+//     supplier's active contacts by index, each prepared once, every value
+//     copied out.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -39,6 +49,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -161,24 +172,29 @@ void supplierWindow(benchmark::State& state, bool postgres)
     delete w;
 }
 
-void supplierBare(benchmark::State& state, bool postgres)
+// The account with its extension records, as the window reads it.
+QString accountStatement(const Database& db)
 {
-    Database& db = database(postgres);
-    QSqlDatabase qdb = db.cn->database();
-    // The account with its extension records, as the window reads it.
     QString joins;
     for (const char* record : {"11", "12", "50", "60", "80", "88", "89", "90"})
         joins += QStringLiteral(" LEFT JOIN %1 T%2 ON T%2.G01_DBKEY = E.G01_DBKey AND T%2.TOVIR_REC_NUMBER = '%2'")
                      .arg(db.volmar("TOVIR"), QLatin1String(record));
+    return QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
+                          " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
+                          " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
+                          " SUBSTR(T60.Tovir_Data, 9, 7), SUBSTR(T80.Tovir_Data, 1, 20), COALESCE(T88.Tovir_Data, '')"
+                          " || COALESCE(T89.Tovir_Data, '') || COALESCE(T90.Tovir_Data, '') FROM %1 C"
+                          " LEFT JOIN %2 E ON E.G01_DBKey = C.Company || C.Account || '00'%3"
+                          " WHERE C.Company = ? AND C.Account = ?")
+        .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins);
+}
+
+void supplierBare(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    QSqlDatabase qdb = db.cn->database();
     QSqlQuery account(qdb), own(qdb), contacts(qdb);
-    account.prepare(QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
-                                   " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
-                                   " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
-                                   " SUBSTR(T60.Tovir_Data, 9, 7), SUBSTR(T80.Tovir_Data, 1, 20), COALESCE(T88.Tovir_Data, '')"
-                                   " || COALESCE(T89.Tovir_Data, '') || COALESCE(T90.Tovir_Data, '') FROM %1 C"
-                                   " LEFT JOIN %2 E ON E.G01_DBKey = C.Company || C.Account || '00'%3"
-                                   " WHERE C.Company = ? AND C.Account = ?")
-                        .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins));
+    account.prepare(accountStatement(db));
     own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
@@ -392,6 +408,137 @@ void BM_POLineEdit200(benchmark::State& state)
 }
 BENCHMARK(BM_POLineEdit200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
+// --- the purchase order window's supplier page --------------------------------------------------
+
+constexpr int ActiveContacts = Contacts - Contacts / 10; // every tenth contact inactive
+
+// A new order of the generated company on its supplier page.
+std::unique_ptr<frmPurchOrders> supplierPage(benchmark::State& state)
+{
+    auto w = std::make_unique<frmPurchOrders>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return nullptr;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1200, 650);
+    w->show();
+    w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+    QApplication::processEvents();
+    return w;
+}
+
+QString keyStatement(const Database& db, const char* key)
+{
+    return db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QLatin1String(key)))).statements.first();
+}
+
+void supplierLists(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    std::unique_ptr<frmPurchOrders> w = supplierPage(state);
+    if (!w)
+        return;
+    const QString suppliersSql = keyStatement(db, "Suppliers"), contactsSql = keyStatement(db, "Supplier_Contacts");
+    QSqlDatabase qdb = db.cn->database();
+    const QSize listSize(w->zqddContact->width(), w->height() / 2);
+    ldxbench::Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 0)
+                return paired.time(0, [&] {
+                    modGetRS::GetRS(QStringLiteral("Supplier_Contacts"), true);
+                    w->PopulateSuppliers(QString(), true);
+                    w->PopulateContacts();
+                    return w->zqddSupplier->ListCount() == SupplierCount && w->zqddContact->ListCount() == ActiveContacts;
+                });
+            return paired.time(1, [&] {
+                QSqlQueryModel suppliers, contacts;
+                QTableView suppliersView, contactsView;
+                for (auto* v : {&suppliersView, &contactsView})
+                    v->resize(listSize);
+                suppliers.setQuery(suppliersSql, qdb);
+                contacts.setQuery(contactsSql, qdb);
+                for (QSqlQueryModel* m : {&suppliers, &contacts})
+                    while (m->canFetchMore())
+                        m->fetchMore();
+                suppliersView.setModel(&suppliers);
+                contactsView.setModel(&contacts);
+                return suppliers.rowCount() == SupplierCount && contacts.rowCount() == Contacts;
+            });
+        });
+        if (!ok) {
+            state.SkipWithError("a list is not complete");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+
+void supplierClick(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    std::unique_ptr<frmPurchOrders> w = supplierPage(state);
+    if (!w)
+        return;
+    // The raw statements prepared once, as the Suppliers benchmark's bare side.
+    QSqlQuery account(db.cn->database()), contacts(db.cn->database());
+    for (QSqlQuery* q : {&account, &contacts})
+        q->setForwardOnly(true);
+    account.prepare(accountStatement(db));
+    contacts.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? AND Status = 1")
+                         .arg(db.table("Supplier_Contacts")));
+    // Every value of every row copied out; the number of rows, -1 on failure.
+    const auto rows = [&](QSqlQuery& q, const QString& a) -> qint64 {
+        q.bindValue(0, Company);
+        q.bindValue(1, a);
+        if (!q.exec())
+            return -1;
+        std::vector<QVariant> copied;
+        const int n = q.record().count();
+        qint64 count = 0;
+        for (; q.next(); ++count)
+            for (int f = 0; f < n; ++f)
+                copied.push_back(q.value(f));
+        benchmark::DoNotOptimize(copied.data());
+        return count;
+    };
+    ldxbench::Paired paired;
+    int i = 0;
+    for (auto _ : state) {
+        const QString a = db.accounts.at(i);
+        i = (i + 97) % int(db.accounts.size());
+        qint64 listed = -1, read = -2;
+        const bool ok = paired.iteration(state, [&](int way) {
+            if (way == 0)
+                return paired.time(0, [&] {
+                    w->zqddSupplier->SetGridFromValue(a, ddcrChangedByUser);
+                    listed = w->zqddContact->ListCount();
+                    return !w->txtSuppAddress->toPlainText().isEmpty();
+                });
+            return paired.time(1, [&] {
+                const qint64 own = rows(account, a);
+                read = rows(contacts, a);
+                return own == 1;
+            });
+        });
+        if (!ok || listed != read) {
+            state.SkipWithError("the supplier was not shown or its contacts differ");
+            break;
+        }
+    }
+    paired.finish(state);
+}
+
+void BM_POSupplierLists_SQLite(benchmark::State& s) { supplierLists(s, false); }
+void BM_POSupplierLists_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierLists); }
+void BM_POSupplierClick_SQLite(benchmark::State& s) { supplierClick(s, false); }
+void BM_POSupplierClick_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierClick); }
+BENCHMARK(BM_POSupplierLists_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_POSupplierLists_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_POSupplierClick_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_POSupplierClick_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
 void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
 void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
 void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
@@ -420,5 +567,18 @@ LDX_HEADLINE("suppliers_show.postgresql", "ratio",
              [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
 LDX_HEADLINE("po_line_edit_200", "ratio",
              [](const ldxbench::Results& r) { return r.counter("BM_POLineEdit200/iterations:200/manual_time", "ratio"); });
+
+LDX_HEADLINE("po_supplier_lists.sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_POSupplierLists_SQLite/iterations:20/manual_time", "ratio");
+});
+LDX_HEADLINE("po_supplier_lists.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_POSupplierLists_PostgreSQL/iterations:20/manual_time", "ratio");
+});
+LDX_HEADLINE("po_supplier_click.sqlite", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_POSupplierClick_SQLite/iterations:200/manual_time", "ratio");
+});
+LDX_HEADLINE("po_supplier_click.postgresql", "ratio", [](const ldxbench::Results& r) {
+    return r.counter("BM_POSupplierClick_PostgreSQL/iterations:200/manual_time", "ratio");
+});
 
 } // namespace

@@ -86,8 +86,9 @@ QString clsPurchOrderLines::Cell(int Row, const QString& Key) const
 
 void clsPurchOrderLines::setCell(int Row, const QString& Key, const QString& Text)
 {
+    // A cell written with its own text is left alone: nothing to repaint.
     const int c = grid().colIndex(Key);
-    if (c >= 0)
+    if (c >= 0 && grid().textMatrix(Row, c) != Text)
         grid().setTextMatrix(Row, c, Text);
 }
 

@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <deque>
@@ -748,6 +749,33 @@ TEST_P(PurchOrdersTest, RecalcTotalsOfADraftAgainstTheBuyersLimit)
     EXPECT_EQ(f.GetOrderStatus_Current(), 0);
     EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 255u);
     EXPECT_EQ(f.zqnoOrderedHome->ForeColor(), 255u);
+}
+
+// A quantity changed on one line: the recalculation writes only the cells
+// whose text changes, so only they are repainted.
+TEST_P(PurchOrdersTest, RecalcTotalsWritesOnlyTheCellsThatChange)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    FlexGrid& g = *f.fgOrderLines;
+    const int a = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("10"));
+    const int b = addLine(f, QStringLiteral("B1"), QStringLiteral("3"), QStringLiteral("5"));
+    f.RecalcTotals();
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    f.RecalcTotals();
+    EXPECT_EQ(changed.count(), 0) << "nothing changed";
+    f.Lines().setCell(b, QStringLiteral("Ordered_Qty"), QStringLiteral("4"));
+    changed.clear();
+    f.RecalcTotals();
+    QStringList written;
+    for (const QList<QVariant>& args : changed) {
+        const QModelIndex i = args.at(0).toModelIndex();
+        written << QStringLiteral("%1:%2").arg(i.row() + g.fixedRows()).arg(g.colKey(i.column()));
+    }
+    EXPECT_TRUE(written.contains(QStringLiteral("%1:Ordered_Val").arg(b))) << written.join(u' ').toStdString();
+    for (const QString& w : written)
+        EXPECT_FALSE(w.startsWith(QStringLiteral("%1:").arg(a))) << w.toStdString();
+    EXPECT_EQ(f.Lines().CellAmount(b, QStringLiteral("Ordered_Val")), Money::fromInt(20));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedTotal->Value()), Money::fromInt(40));
 }
 
 TEST_P(PurchOrdersTest, AForeignCurrencyWithoutARateConvertsAtOne)
