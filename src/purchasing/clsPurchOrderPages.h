@@ -11,11 +11,14 @@
 // stay the window's.
 
 #include "platform/ado/Recordset.h"
+#include "platform/base/Money.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QObject;
 class frmPurchOrders;
@@ -30,8 +33,11 @@ public:
 
     // True when the page may be left; shows its own messages.
     bool ValidatePage(const QString& PageKey, bool SkipAccrualWarning);
-    // Prepares and checks the four pages in order; true when all may be left.
-    bool ValidateAllPages(bool SkipAccrualWarning);
+    // Marks the lines whose price lacks approval red; true when one was marked.
+    bool CheckPriceApproval();
+    // The order's total in the home currency and the buyer's limit; none
+    // when either is not known (no exchange rate).
+    std::optional<std::pair<Money, Money>> AuthorisationTotals() const;
 
     // --- supplier page ------------------------------------------------------------------
     // The supplier list (the order's own supplier once it has a number) and

@@ -1,7 +1,14 @@
 #pragma once
 
 // The save of the purchase order window: header, lines, receipt and
-// postings in one transaction.
+// postings in one transaction on the shared connection; after the commit the
+// purchase order printed on its first authorisation and the window closed.
+//
+// Owns the GRNI voucher number a save draws (given up again when its
+// transaction rolls back, as is a new order's number). No message box is
+// shown while the transaction is open.
+
+#include <QString>
 
 class frmPurchOrders;
 
@@ -9,11 +16,28 @@ class clsPurchOrderSave {
 public:
     explicit clsPurchOrderSave(frmPurchOrders& form) : m_form(form) {}
 
-    // Validates all pages and saves; true on success. CloseAfter closes the window.
+    // Validates all pages and saves; true when the order was saved (or a
+    // read-only window had nothing to save). CloseAfter closes the window.
     bool SaveOrder(bool CloseAfter);
     // Copies the line grid into the window's line recordset.
     void WriteOrderLines();
+    // The GRNI voucher number of the last save (empty when none was drawn).
+    QString GRNIVoucher() const { return mstrGRNIVoucher; }
 
 private:
+    // The checks of the save path against what the database holds now:
+    // the purchases right, the status allowed, the buyer's limit and the
+    // price right; false after their message.
+    bool saveAllowed();
+    // Inside the transaction: number or lock, header, lines, postings.
+    void writeOrder(bool& DrewNumber);
+    void PostGRNI();
+    void PostStockReceipt();
+    void PrintOrder();
+    // After the commit: the window closed into its opener or a new order.
+    void afterSave(bool CloseAfter, int Status);
+    int message(const QString& prompt) const;
+
     frmPurchOrders& m_form;
+    QString mstrGRNIVoucher;
 };

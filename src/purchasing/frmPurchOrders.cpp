@@ -625,13 +625,18 @@ bool frmPurchOrders::ValidatePage(const QString& PageKey, bool SkipAccrualWarnin
 
 bool frmPurchOrders::ValidateAllPages(bool SkipAccrualWarning)
 {
+    // Each page prepared first: an order that never showed its status page
+    // gets the default required date.
     for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {
-        SetupPage(QString::fromLatin1(page));
-        if (!ValidatePage(QString::fromLatin1(page), SkipAccrualWarning))
+        const QString key = QString::fromLatin1(page);
+        SetupPage(key);
+        if (!ValidatePage(key, key == u"OrderStatus" && SkipAccrualWarning))
             return false;
     }
-    return m_pages->ValidateAllPages(SkipAccrualWarning);
+    return true;
 }
+
+bool frmPurchOrders::CheckPriceApproval() { return m_pages->CheckPriceApproval(); }
 
 bool frmPurchOrders::SaveOrder(bool CloseAfter) { return m_save->SaveOrder(CloseAfter); }
 

@@ -131,6 +131,8 @@ public:
     virtual bool ValidatePage(const QString& PageKey, bool SkipAccrualWarning);
     virtual bool ValidateAllPages(bool SkipAccrualWarning);
     virtual bool SaveOrder(bool CloseAfter);
+    // Marks the lines whose price lacks approval red; true when one was marked.
+    bool CheckPriceApproval();
     void SetupLinesGrid();
     void RecalcTotals();
     void PopulateContacts();
@@ -302,6 +304,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The save draws the order's number and takes the saved status.
+    friend class clsPurchOrderSave;
+
     void buildWindow();
     void buildSummary();
     void buildWhoPage();

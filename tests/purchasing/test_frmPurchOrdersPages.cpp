@@ -564,6 +564,7 @@ QStringList visibleGridKeys(const FlexGrid& g)
 TEST_P(POPagesTest, NonStockAndOwnUseAreExclusiveAndSwitchTheEntryRow)
 {
     frmPurchOrders& f = created();
+    pick(*f.zqddSupplier, QStringLiteral("7000100"));
     f.cmdNext->click();
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
     ASSERT_EQ(f.zqddWarehouse->BoundValue().toInt(), 1);
@@ -623,6 +624,7 @@ void gridLine(frmPurchOrders& f, const QString& code, const QString& supplierCod
 TEST_P(POPagesTest, QuickFindPrefersAWholeProductCode)
 {
     frmPurchOrders& f = created();
+    pick(*f.zqddSupplier, QStringLiteral("7000100"));
     f.cmdNext->click();
     f.cmdNext->click();
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhat"));
@@ -788,8 +790,7 @@ TEST_P(POPagesTest, TheStatusListDescribesTheChosenRowAfterTheFirstActivation)
 TEST_P(POPagesTest, RequiredDateChecksAgainstTheServerDate)
 {
     frmPurchOrders& f = created();
-    for (int i = 0; i < 3; ++i)
-        f.cmdNext->click();
+    f.ShowPage(QStringLiteral("OrderStatus"));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
     TDBDate& box = *f.c1dRequiredDate;
     const QDate today = modDatabase::GetServerDateTime().date();
@@ -825,8 +826,7 @@ TEST_P(POPagesTest, RequiredDateChecksAgainstTheServerDate)
 TEST_P(POPagesTest, BackAndNextSkipTheDateCheckThatTheSaveThenRuns)
 {
     frmPurchOrders& f = shown();
-    for (int i = 0; i < 3; ++i)
-        f.cmdNext->click();
+    f.ShowPage(QStringLiteral("OrderStatus"));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
     TDBDate& box = *f.c1dRequiredDate;
     const QDate yesterday = modDatabase::GetServerDateTime().date().addDays(-1);
@@ -841,6 +841,9 @@ TEST_P(POPagesTest, BackAndNextSkipTheDateCheckThatTheSaveThenRuns)
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Date cannot be in the past.")});
     // A date box left for a control that checks is checked at once.
     answerer.asked.clear();
+    const int row = f.fgOrderLines->rows();
+    f.fgOrderLines->setRows(row + 1);
+    f.Lines().setCell(row, QStringLiteral("Ordered_Qty"), QStringLiteral("1"));
     f.cmdNext->click();
     box.edit()->setFocus();
     QTest::mouseClick(f.fgOrderStatus->viewport(), Qt::LeftButton);
@@ -872,8 +875,7 @@ TEST_P(POPagesTest, ScreenshotsOfTheSupplierDeliveryAndStatusPages)
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
     ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
-    f.cmdNext->click();
-    f.cmdNext->click();
+    f.ShowPage(QStringLiteral("OrderStatus"));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
     f.testState().setActivated(true);
     f.SelectStatus(10);
