@@ -272,8 +272,8 @@ LineEdit& lineEdit(benchmark::State& state)
     w.resize(1200, 650);
     w.show();
     w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
-    w.cmdNext_Click();
-    w.cmdNext_Click();
+    // Straight to the products page: no supplier is needed for the lines.
+    w.ShowPage(QStringLiteral("OrderWhat"));
     if (w.CurrentPage() != QLatin1String("OrderWhat")) {
         state.SkipWithError("the products page was not reached");
         return e;
