@@ -8,6 +8,9 @@
 // transaction rolls back, as is a new order's number). No message box is
 // shown while the transaction is open.
 
+#include "platform/base/Money.h"
+
+#include <QMap>
 #include <QString>
 
 class frmPurchOrders;
@@ -23,6 +26,9 @@ public:
     void WriteOrderLines();
     // The GRNI voucher number of the last save (empty when none was drawn).
     QString GRNIVoucher() const { return mstrGRNIVoucher; }
+    // Takes the received quantities of the window's lines as stored; a save
+    // finding others in the database (another window saved the order) refuses.
+    void RememberStored();
 
 private:
     // The checks of the save path against what the database holds now:
@@ -31,6 +37,9 @@ private:
     bool saveAllowed();
     // Inside the transaction: number or lock, header, lines, postings.
     void writeOrder(bool& DrewNumber);
+    // With the order's row locked: false when its status or a line's
+    // received quantity is no longer what the window loaded.
+    bool storedAsLoaded() const;
     void PostGRNI();
     void PostStockReceipt();
     void PrintOrder();
@@ -40,4 +49,7 @@ private:
 
     frmPurchOrders& m_form;
     QString mstrGRNIVoucher;
+    // Received_Qty by PO_Line_Id as last read or saved.
+    QMap<int, Money> m_storedReceived;
+    bool m_changedElsewhere = false;
 };

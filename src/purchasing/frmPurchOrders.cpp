@@ -1115,12 +1115,3 @@ void frmPurchOrders::txtOrigRef_Change()
 }
 
 void frmPurchOrders::txtOrigRef_Validate() { txtOrigRef->setText(txtOrigRef->text().toUpper()); }
-
-bool frmPurchOrders::OpenExistingOrder(const QString&, int)
-{
-    // Stored orders open with the window that reads them; until then the
-    // window tells its caller it could not.
-    trace(QStringLiteral(": OEO"));
-    Unload();
-    return false;
-}

@@ -75,8 +75,9 @@ public:
     ~frmPurchOrders() override;
 
     // --- public members -----------------------------------------------------------
-    // Opens a stored order (EditMode 1 read-only); false when the window
-    // could not open it and closed itself. Built with the opening of stored orders.
+    // Opens a stored order (EditMode 1 read-only; only a Draft or an
+    // Authorised order stays editable); false when the window could not
+    // open it and closed itself.
     Q_INVOKABLE bool OpenExistingOrder(const QString& PONumber, int EditMode);
     Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
     Q_INVOKABLE void PopulateSuppliers(const QString& Account, bool Refresh);
@@ -324,6 +325,8 @@ private:
     bool settleReceipt();
     void offerStatusRows();
     void openEmptyOrder();
+    // Reads and shows the stored order; false when the number finds no row.
+    bool loadExistingOrder(const QString& PONumber, int EditMode);
     void vetReceipt();
     QWidget* frameWindow() const;
     QDateTime serverNow() const;

@@ -26,6 +26,7 @@
 #include "ledger/clsQLAGRNIPosting.h"
 #include "ledger/clsStockLedger.h"
 #include "masters/clsTransactionGuard.h"
+#include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
@@ -133,11 +134,15 @@ bool clsPurchOrderSave::SaveOrder(bool CloseAfter)
             f.ldxOrderNo->setOrderNo(QString());
         }
         mstrGRNIVoucher.clear();
-        message(QStringLiteral("Unable to update PO.") + CrLf2 + errorText(e));
+        if (m_changedElsewhere)
+            message(lgs("POrder0121", "This order has been changed by another user since you opened it. Close it and open it again."));
+        else
+            message(QStringLiteral("Unable to update PO.") + CrLf2 + errorText(e));
         f.cmdNext->setEnabled(true);
         return false;
     }
     modTrace::Trace(QStringLiteral("PURCHASE ORDER SAVED..."));
+    RememberStored();
     // Saved: what follows cannot undo it. The window takes the saved status,
     // so that nothing after this counts as a first authorisation again.
     f.mlngPOStatus = status;
@@ -194,7 +199,16 @@ void clsPurchOrderSave::writeOrder(bool& DrewNumber)
 {
     frmPurchOrders& f = m_form;
     clsPurchOrderLines& lines = f.Lines();
-    if (f.mstrPONumber.isEmpty()) {
+    m_changedElsewhere = false;
+    const bool numbered = !f.mstrPONumber.isEmpty();
+    // Lock order: the order's row, then the company's Control row.
+    if (numbered) {
+        ado::Command lock(modDatabase::GetSharedConnection(),
+                          QStringLiteral("Update ") + modDatabase::OwnSchema()
+                              + QStringLiteral(".Purch_Orders Set PO_Status = PO_Status Where Company = ? And PO_Number = ?"));
+        lock.Execute({modSession::SessionCompany(), f.mstrPONumber});
+    }
+    if (!numbered) {
         QString number;
         modLDX::AllocatePONumber(number, true);
         f.mstrPONumber = number;
@@ -206,6 +220,10 @@ void clsPurchOrderSave::writeOrder(bool& DrewNumber)
         modLDX::LockControlRow();
     }
     modTrace::Trace(QStringLiteral("Purchase Order Number ") + f.mstrPONumber);
+    if (numbered && !storedAsLoaded()) {
+        m_changedElsewhere = true;
+        throw LdxError(LdxError::GeneralError, SaveSource, QStringLiteral("The order was changed by another user."));
+    }
 
     // A row the binding refused, or a batch it could not send, fails the save.
     if (!f.dbsOrder->Save() || !f.dbsOrder->SaveBatch())
@@ -217,6 +235,38 @@ void clsPurchOrderSave::writeOrder(bool& DrewNumber)
     if (lines.StockReceipt())
         PostStockReceipt();
     f.mrsPurchOrderLines->UpdateBatch(ado::adAffectAll);
+}
+
+bool clsPurchOrderSave::storedAsLoaded() const
+{
+    const frmPurchOrders& f = m_form;
+    const QVariantList key{modSession::SessionCompany(), f.mstrPONumber};
+    const QString own = modDatabase::OwnSchema();
+    const QVariant status =
+        modDatabase::DBGetField(QStringLiteral("Select PO_Status From ") + own + QStringLiteral(".Purch_Orders Where Company = ? And PO_Number = ?"), key);
+    if (!status.isValid() || modDatabase::IsNull(status) || modDatabase::NullToLong(status) != f.mlngPOStatus)
+        return false;
+    ado::Recordset lines;
+    modDatabase::OpenWithValues(lines, QStringLiteral("Select PO_Line_Id, Received_Qty From ") + own
+                                           + QStringLiteral(".Purch_Order_Lines Where Company = ? And PO_Number = ?"),
+                                key);
+    QMap<int, Money> stored;
+    for (; !lines.Eof(); lines.MoveNext())
+        stored.insert(int(modDatabase::NullToLong(lines.Fields(0).Value())),
+                      modDatabase::NullToCurrency(lines.Fields(1).Value()));
+    return stored == m_storedReceived;
+}
+
+void clsPurchOrderSave::RememberStored()
+{
+    m_storedReceived.clear();
+    const ado::RecordsetPtr& rs = m_form.mrsPurchOrderLines;
+    if (!rs || rs->RecordCount() == 0)
+        return;
+    ado::RecordsetPtr rows = rs->Clone();
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+        m_storedReceived.insert(int(modDatabase::NullToLong(rows->Fields(QStringLiteral("PO_Line_Id")).Value())),
+                                modDatabase::NullToCurrency(rows->Fields(QStringLiteral("Received_Qty")).Value()));
 }
 
 void clsPurchOrderSave::WriteOrderLines()

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -544,6 +545,156 @@ TEST_P(POSaveTest, AuthorisingANewOrderPrintsItOnce)
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(POSaveTest);
+
+// --- opening stored orders and receiving goods -------------------------------------------------------
+
+// Stored orders: a Draft of the paper (5) and the envelopes (2) saved
+// through the window, then given their status in the database.
+class POOpenTest : public POSaveTest {
+protected:
+    QString stored(int status)
+    {
+        frmPurchOrders& f = created();
+        add(f, Paper, QStringLiteral("5"));
+        add(f, Envelopes, QStringLiteral("2"));
+        toStatus(f, 0);
+        EXPECT_TRUE(f.SaveOrder(false));
+        const QString number = f.PurchOrderNumber();
+        delete w.data();
+        db().exec(QStringLiteral("UPDATE %1 SET PO_Status = %2 WHERE PO_Number = ?").arg(table("Purch_Orders")).arg(status),
+                  {number});
+        answerer.asked.clear();
+        return number;
+    }
+    frmPurchOrders& opened(const QString& number, int mode)
+    {
+        w = new frmPurchOrders;
+        EXPECT_TRUE(w->OpenExistingOrder(number, mode));
+        return *w;
+    }
+    QString formatted(const QString& number) { return number.left(2) + u'-' + number.mid(2); }
+};
+
+TEST_P(POOpenTest, AStoredOrderOpensAsItsStatusAllows)
+{
+    const struct {
+        int status, mode;
+        int editMode;
+        const char* page;
+        const char* left;
+        const char* right;
+        const char* task;
+        const char* cancel;
+    } cases[] = {
+        {0, 0, 0, "OrderWho", "Purchase Order - Draft, ", "", "Edit an Existing Order", "Cancel"},
+        {0, 1, 1, "OrderWho", "Purchase Order - Draft, ", "Enquiry", "Enquire on an Order", "Close"},
+        {10, 0, 0, "OrderWhat", "Purchase Order - Goods Received, ", "", "Edit an Existing Order", "Cancel"},
+        {100, 0, 1, "OrderWho", "Purchase Order - Completed, ", "Enquiry", "Enquire on an Order", "Cancel"},
+        {-100, 1, 1, "OrderWho", "Purchase Order - Cancelled, ", "Enquiry", "Enquire on an Order", "Close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.status << " mode " << c.mode);
+        const QString number = stored(c.status);
+        frmPurchOrders& f = opened(number, c.mode);
+        EXPECT_EQ(f.EditMode(), c.editMode);
+        EXPECT_EQ(f.PurchOrderStatus(), c.status);
+        EXPECT_EQ(f.CurrentPage(), QLatin1String(c.page));
+        EXPECT_EQ(f.LDXFormHeader->CaptionLeft(), QLatin1String(c.left) + formatted(number));
+        EXPECT_EQ(f.LDXFormHeader->CaptionRight(), QLatin1String(c.right));
+        EXPECT_EQ(f.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew"))->Caption(), QLatin1String(c.task));
+        EXPECT_EQ(f.cmdCancel->text(), QLatin1String(c.cancel));
+        EXPECT_EQ(f.Lines().LineCount(), 2);
+        EXPECT_EQ(f.OrderFormatted(), formatted(number));
+        EXPECT_TRUE(answerer.asked.empty()) << prompts().join(u'|').toStdString();
+        delete w.data();
+    }
+}
+
+TEST_P(POOpenTest, LineRowsShowWhatWasReceivedAndWhatIsToFollow)
+{
+    const QString number = stored(10);
+    const QString lines = table("Purch_Order_Lines");
+    db().exec(QStringLiteral("UPDATE %1 SET Received_Qty = 3, Received_Value = 9.3 WHERE PO_Number = ? AND PO_Line_Id = 1").arg(lines),
+              {number});
+    db().exec(QStringLiteral("UPDATE %1 SET Received_Qty = 2, PO_Line_Status = 200 WHERE PO_Number = ? AND PO_Line_Id = 2").arg(lines),
+              {number});
+    frmPurchOrders& f = opened(number, 0);
+    clsPurchOrderLines& l = f.Lines();
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Received_Qty")), QStringLiteral("3"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Original_Qty")), QStringLiteral("3"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Qty_In")), QStringLiteral("0"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("To_Follow")), QStringLiteral("2"));
+    EXPECT_EQ(l.Cell(2, QStringLiteral("To_Follow")), QStringLiteral("0")) << "only an unfulfilled line has some to follow";
+    EXPECT_EQ(l.Cell(1, QStringLiteral("Line_Status")), QStringLiteral("201"));
+    EXPECT_EQ(l.Cell(1, QStringLiteral("PO_Line_Id")), QStringLiteral("1"));
+    EXPECT_TRUE(l.Layout().receipt);
+    EXPECT_EQ(l.Layout().editable, QStringList{QStringLiteral("Qty_In")});
+    // Something received before: the completion box is hidden.
+    EXPECT_TRUE(f.chkCompleted->isHidden());
+}
+
+TEST_P(POOpenTest, ANumberWithoutRowIsReportedAndNotShown)
+{
+    w = new frmPurchOrders;
+    EXPECT_FALSE(w->OpenExistingOrder(QStringLiteral("26999999"), 0));
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(!w || w->IsUnloaded());
+}
+
+TEST_P(POOpenTest, APartialReceiptKeepsTheOrderAuthorisedAndPostsOnlyWhatCameNow)
+{
+    const QString number = stored(10);
+    frmPurchOrders& f = opened(number, 0);
+    f.Lines().setCell(1, QStringLiteral("Qty_In"), QStringLiteral("2"));
+    f.RecalcTotals();
+    answerer.answers = {MessageRoutine::Yes}; // further deliveries expected
+    f.cmdNext_Click();
+    ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
+    EXPECT_EQ(f.GetOrderStatus_Current(), 10);
+    answerer.asked.clear();
+    EXPECT_TRUE(f.SaveOrder(false)) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(count("Purch_Orders", QStringLiteral("PO_Number = '%1' AND PO_Status = 10").arg(number)), 1);
+    EXPECT_EQ(count("Purch_Order_Lines",
+                    QStringLiteral("PO_Number = '%1' AND PO_Line_Id = 1 AND Received_Qty = 2 AND PO_Line_Status = 201").arg(number)),
+              1);
+    const QString order = formatted(number);
+    EXPECT_EQ(count("Stock_Ledger", QStringLiteral("Order_Number = '%1'").arg(order)), 1);
+    EXPECT_EQ(count("Stock_Ledger", QStringLiteral("Order_Number = '%1' AND MOVEMENT_QTY_IN = 2 AND Adjustment_Type_Id = 10")
+                                        .arg(order)),
+              1);
+    EXPECT_FALSE(f.Saving().GRNIVoucher().isEmpty());
+}
+
+TEST_P(POOpenTest, TwoWindowsReceivingOneOrderTheSecondIsRefused)
+{
+    const QString number = stored(10);
+    frmPurchOrders& first = opened(number, 0);
+    QPointer<frmPurchOrders> one = &first;
+    auto* second = new frmPurchOrders;
+    ASSERT_TRUE(second->OpenExistingOrder(number, 0));
+    for (frmPurchOrders* f : {one.data(), second}) {
+        f->Lines().setCell(1, QStringLiteral("Qty_In"), QStringLiteral("1"));
+        f->RecalcTotals();
+        answerer.answers = {MessageRoutine::Yes};
+        f->cmdNext_Click();
+    }
+    answerer.asked.clear();
+    EXPECT_TRUE(one->SaveOrder(false));
+    const QString order = formatted(number);
+    const QString counter =
+        db().scalar(QStringLiteral("SELECT VOUCHER_NUMBER_GRNI FROM %1 WHERE Company = '001'").arg(table("Control"))).toString();
+    EXPECT_FALSE(second->SaveOrder(false));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral(
+                             "This order has been changed by another user since you opened it. Close it and open it again.")});
+    EXPECT_EQ(count("Stock_Ledger", QStringLiteral("Order_Number = '%1'").arg(order)), 1);
+    EXPECT_EQ(count("Purch_Order_Lines", QStringLiteral("PO_Number = '%1' AND PO_Line_Id = 1 AND Received_Qty = 1").arg(number)), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT VOUCHER_NUMBER_GRNI FROM %1 WHERE Company = '001'").arg(table("Control"))).toString(),
+              counter)
+        << "no voucher number for the refused save";
+    delete second;
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(POOpenTest);
 
 } // namespace posave
 
