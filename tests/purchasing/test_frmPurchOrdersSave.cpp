@@ -694,6 +694,38 @@ TEST_P(POOpenTest, TwoWindowsReceivingOneOrderTheSecondIsRefused)
     delete second;
 }
 
+TEST_P(POOpenTest, AReceiptRefusedByTheLedgerLeavesEverythingAndTheRetryPostsOnce)
+{
+    const QString number = stored(10);
+    frmPurchOrders& f = opened(number, 0);
+    f.Lines().setCell(1, QStringLiteral("Qty_In"), QStringLiteral("2"));
+    f.RecalcTotals();
+    answerer.answers = {MessageRoutine::Yes};
+    f.cmdNext_Click();
+    ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
+    const QString control = table("Control");
+    const QString voucher =
+        db().scalar(QStringLiteral("SELECT VOUCHER_NUMBER_GRNI FROM %1 WHERE Company = '001'").arg(control)).toString();
+    const int ledger = count("Stock_Ledger");
+    answerer.asked.clear();
+    ldxtest::refuseInserts(db(), "KVN.Stock_Ledger");
+    EXPECT_FALSE(f.SaveOrder(false));
+    ldxtest::dropRefusal(db(), "KVN.Stock_Ledger");
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    EXPECT_TRUE(answerer.asked.front().prompt.startsWith(QStringLiteral("Unable to update PO.")));
+    EXPECT_EQ(count("Stock_Ledger"), ledger);
+    EXPECT_EQ(count("Purch_Order_Lines", QStringLiteral("PO_Number = '%1' AND Received_Qty = 0").arg(number)), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT VOUCHER_NUMBER_GRNI FROM %1 WHERE Company = '001'").arg(control)).toString(),
+              voucher);
+    EXPECT_TRUE(f.Saving().GRNIVoucher().isEmpty()) << "the voucher number drawn is given up";
+
+    answerer.asked.clear();
+    EXPECT_TRUE(f.SaveOrder(false)) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(count("Stock_Ledger", QStringLiteral("Order_Number = '%1'").arg(formatted(number))), 1);
+    EXPECT_EQ(count("Stock_Ledger"), ledger + 1);
+    EXPECT_EQ(count("Purch_Order_Lines", QStringLiteral("PO_Number = '%1' AND PO_Line_Id = 1 AND Received_Qty = 2").arg(number)), 1);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(POOpenTest);
 
 } // namespace posave
