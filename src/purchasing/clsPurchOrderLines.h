@@ -83,8 +83,14 @@ private:
     FlexGrid& grid() const;
     bool nonStock() const;
     bool readOnly() const;
+    struct Separators {
+        QChar decimal, group;
+    };
+    static Separators separators();
     QString amountText(Money m) const;
+    static QString amountText(Money m, QChar decimal);
     Money amountOf(const QString& text) const;
+    static Money amountOf(const QString& text, Separators sep);
     int message(const QString& prompt, int buttons) const;
 
     // Tab moves between cells, or leaves the grid, by the current cell.
