@@ -1,13 +1,15 @@
-// The purchasing masters side by side with bare Qt in one run, on a
-// generated company of 500 buyers, 2,000 suppliers and 10,000 contacts:
-//   - Our Buyers refilled (PopulateBuyers, its cache key read again first)
-//     and painted against a QTableView of the window's size on a
-//     QSqlQueryModel of the key's SQL (all rows fetched, painted);
+// The purchasing masters side by side with bare Qt, each pair of sides in
+// turns within one run (sideBySide), on a generated company of 500 buyers,
+// 2,000 suppliers and 10,000 contacts:
+//   - Our Buyers refilled as a registration calls it back (its cache key
+//     read again, then PopulateBuyers, painted) against a QTableView of the
+//     window's size on a QSqlQueryModel of the key's SQL (all rows fetched,
+//     painted);
 //   - the Suppliers window showing a supplier and its contacts page (the
 //     account record, the own row, the contacts filtered in memory and the
 //     grid painted) against the raw statements (the account with its
 //     extension records, the own row, the supplier's contacts by index) and
-//     a bare QTableView of the contacts of the grid's size.
+//     a bare QTableView of the contacts of the grid's size, painted.
 // On SQLite and on PostgreSQL. And a quantity typed on line 100 of a new
 // purchase order of 200 lines and taken with Enter (the cell's checks, the
 // recalculation of the totals and the repaint of what changed) against the
@@ -58,6 +60,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -112,65 +115,33 @@ Database& database(bool postgres)
 
 // --- Our Buyers ----------------------------------------------------------------------------
 
-void buyersWindow(benchmark::State& state, bool postgres)
-{
-    database(postgres);
-    auto* w = new frmPOBuyers;
-    if (!w->LoadForm())
-        state.SkipWithError("the window did not open");
-    // Without a main window nothing caps its height: the bare view's size.
-    w->resize(800, 500);
-    w->show();
-    for (auto _ : state) {
-        modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
-        w->PopulateBuyers(0);
-        benchmark::DoNotOptimize(w->grab());
-    }
-    if (w->fgData->rows() - w->fgData->fixedRows() != Buyers)
-        state.SkipWithError("the list does not show every buyer");
-    delete w;
-}
-
-void buyersBare(benchmark::State& state, bool postgres)
+void buyers(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
-    const QString text =
-        db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("PO_Buyers")))).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(800, 500);
-        QSqlQueryModel model;
-        model.setQuery(text, db.cn->database());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() != Buyers)
-            state.SkipWithError("the bare query did not give every buyer");
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+    auto w = std::make_unique<frmPOBuyers>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
     }
+    // Without a main window nothing caps its height: the bare view's size.
+    w->resize(800, 500);
+    ldxbench::showPainted(*w);
+    const QString text = ldxbench::keyStatement(*db.cn, QStringLiteral("PO_Buyers"));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            span.time([&] {
+                modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+                w->PopulateBuyers(0);
+                ldxbench::showPainted(*w);
+                return true;
+            });
+            return w->fgData->rows() - w->fgData->fixedRows() == Buyers || span.fail("the list does not show every buyer");
+        },
+        ldxbench::whole([&] { return ldxbench::bareView(*db.cn, text, {}, w->size()) == Buyers; }));
 }
 
 // --- showing a supplier --------------------------------------------------------------------
-
-void supplierWindow(benchmark::State& state, bool postgres)
-{
-    Database& db = database(postgres);
-    auto* w = new frmSuppliers;
-    if (!w->LoadForm())
-        state.SkipWithError("the window did not open");
-    w->show();
-    int i = 0;
-    for (auto _ : state) {
-        w->zqddSuppliers->setBoundValue(db.accounts.at(i));
-        w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
-        benchmark::DoNotOptimize(w->fgData->grab());
-        i = (i + 97) % int(db.accounts.size());
-    }
-    if (w->Account().isEmpty() || w->fgData->rows() <= w->fgData->fixedRows())
-        state.SkipWithError("no supplier with contacts was shown");
-    delete w;
-}
 
 // The account with its extension records, as the window reads it.
 QString accountStatement(const Database& db)
@@ -189,53 +160,53 @@ QString accountStatement(const Database& db)
         .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins);
 }
 
-void supplierBare(benchmark::State& state, bool postgres)
+void supplier(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
+    auto w = std::make_unique<frmSuppliers>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    ldxbench::showPainted(*w);
+    // The bare view paints the area of the window's contacts grid.
+    w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+    QApplication::processEvents();
+    const QSize gridSize = w->fgData->size();
     QSqlDatabase qdb = db.cn->database();
-    QSqlQuery account(qdb), own(qdb), contacts(qdb);
+    QSqlQuery account(qdb), own(qdb);
     account.prepare(accountStatement(db));
     own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
-    contacts.prepare(contactsSql);
-    // The bare view paints the area of the window's contacts grid.
-    QSize gridSize;
-    {
-        frmSuppliers w;
-        w.show();
-        QApplication::processEvents();
-        gridSize = w.fgData->size();
-    }
-    int i = 0;
-    for (auto _ : state) {
-        const QString a = db.accounts.at(i);
-        for (QSqlQuery* q : {&account, &own}) {
-            q->bindValue(0, Company);
-            q->bindValue(1, a);
-            if (!q->exec() || !q->next())
-                state.SkipWithError("a raw statement found nothing");
-            benchmark::DoNotOptimize(q->record());
-        }
-        contacts.bindValue(0, Company);
-        contacts.bindValue(1, a);
-        contacts.exec();
-        QTableView view;
-        view.resize(gridSize);
-        QSqlQueryModel model;
-        model.setQuery(std::move(contacts));
-        while (model.canFetchMore())
-            model.fetchMore();
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
-        // The model took the query: a prepared one again, off the clock.
-        state.PauseTiming();
-        contacts = QSqlQuery(qdb);
-        contacts.prepare(contactsSql);
-        state.ResumeTiming();
-        i = (i + 97) % int(db.accounts.size());
-    }
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(windowAt);
+            windowAt = (windowAt + 97) % int(db.accounts.size());
+            span.time([&] {
+                w->zqddSuppliers->setBoundValue(a);
+                w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+                ldxbench::showPainted(*w->fgData);
+                return true;
+            });
+            return (w->Account() == a && w->fgData->rows() > w->fgData->fixedRows())
+                   || span.fail("no supplier with contacts was shown");
+        },
+        ldxbench::whole([&] {
+            const QString a = db.accounts.at(bareAt);
+            bareAt = (bareAt + 97) % int(db.accounts.size());
+            for (QSqlQuery* q : {&account, &own}) {
+                q->bindValue(0, Company);
+                q->bindValue(1, a);
+                if (!q->exec() || !q->next())
+                    return false;
+                benchmark::DoNotOptimize(q->record());
+                q->finish();
+            }
+            return ldxbench::bareView(*db.cn, contactsSql, {Company, a}, gridSize) > 0;
+        }));
 }
 
 // --- a quantity edit on a 200-line order -------------------------------------------------------
@@ -337,7 +308,7 @@ void lineEditBare(BareLines& b, const LineEdit& e)
 }
 
 // Type the quantity into line 100's editor (off the clock), then Enter until the repaint.
-bool windowEdit(ldxbench::Paired& paired, LineEdit& e, const QString& typed)
+bool windowEdit(ldxbench::Span& span, LineEdit& e, const QString& typed)
 {
     FlexGrid& g = *e.g;
     const int row = g.fixedRows() + EditedLine - 1;
@@ -350,7 +321,7 @@ bool windowEdit(ldxbench::Paired& paired, LineEdit& e, const QString& typed)
         return false;
     editor->setText(typed);
     QApplication::processEvents();
-    const bool ok = paired.time(0, [&] {
+    const bool ok = span.time([&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(editor, &press);
         QApplication::processEvents();
@@ -361,9 +332,9 @@ bool windowEdit(ldxbench::Paired& paired, LineEdit& e, const QString& typed)
 }
 
 // The same checks and sums over the Money array, then the two cells updated and repainted.
-bool bareEdit(ldxbench::Paired& paired, BareLines& b, const QString& typed)
+bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
 {
-    return paired.time(1, [&] {
+    return span.time([&] {
         if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
             return false;
         const int i = EditedLine - 1;
@@ -392,21 +363,18 @@ void BM_POLineEdit200(benchmark::State& state)
         return;
     BareLines bare;
     lineEditBare(bare, e);
-    ldxbench::Paired paired;
-    int n = 0;
-    for (auto _ : state) {
-        const QString typed = QString::number(7 + n++ % 2);
-        const bool ok = paired.iteration(state, [&](int way) {
-            return way == 0 ? windowEdit(paired, e, typed) : bareEdit(paired, bare, typed);
+    // Each side types 7 and 8 in turn, so every edit changes the line.
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            return windowEdit(span, e, QString::number(7 + windowAt++ % 2)) || span.fail("the edit was not taken");
+        },
+        [&](ldxbench::Span& span) {
+            return bareEdit(span, bare, QString::number(7 + bareAt++ % 2)) || span.fail("the edit was not taken");
         });
-        if (!ok) {
-            state.SkipWithError("the edit was not taken");
-            break;
-        }
-    }
-    paired.finish(state);
 }
-BENCHMARK(BM_POLineEdit200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+LDX_SIDE_BY_SIDE(BM_POLineEdit200);
 
 // --- the purchase order window's supplier page --------------------------------------------------
 
@@ -428,51 +396,42 @@ std::unique_ptr<frmPurchOrders> supplierPage(benchmark::State& state)
     return w;
 }
 
-QString keyStatement(const Database& db, const char* key)
-{
-    return db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QLatin1String(key)))).statements.first();
-}
-
 void supplierLists(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
     std::unique_ptr<frmPurchOrders> w = supplierPage(state);
     if (!w)
         return;
-    const QString suppliersSql = keyStatement(db, "Suppliers"), contactsSql = keyStatement(db, "Supplier_Contacts");
+    const QString suppliersSql = ldxbench::keyStatement(*db.cn, QStringLiteral("Suppliers")),
+                  contactsSql = ldxbench::keyStatement(*db.cn, QStringLiteral("Supplier_Contacts"));
     QSqlDatabase qdb = db.cn->database();
     const QSize listSize(w->zqddContact->width(), w->height() / 2);
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0)
-                return paired.time(0, [&] {
-                    modGetRS::GetRS(QStringLiteral("Supplier_Contacts"), true);
-                    w->PopulateSuppliers(QString(), true);
-                    w->PopulateContacts();
-                    return w->zqddSupplier->ListCount() == SupplierCount && w->zqddContact->ListCount() == ActiveContacts;
-                });
-            return paired.time(1, [&] {
-                QSqlQueryModel suppliers, contacts;
-                QTableView suppliersView, contactsView;
-                for (auto* v : {&suppliersView, &contactsView})
-                    v->resize(listSize);
-                suppliers.setQuery(suppliersSql, qdb);
-                contacts.setQuery(contactsSql, qdb);
-                for (QSqlQueryModel* m : {&suppliers, &contacts})
-                    while (m->canFetchMore())
-                        m->fetchMore();
-                suppliersView.setModel(&suppliers);
-                contactsView.setModel(&contacts);
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            return span.time([&] {
+                modGetRS::GetRS(QStringLiteral("Supplier_Contacts"), true);
+                w->PopulateSuppliers(QString(), true);
+                w->PopulateContacts();
+                return w->zqddSupplier->ListCount() == SupplierCount && w->zqddContact->ListCount() == ActiveContacts;
+            }) || span.fail("a list is not complete");
+        },
+        [&](ldxbench::Span& span) {
+            return span.time([&] {
+            QSqlQueryModel suppliers, contacts;
+            QTableView suppliersView, contactsView;
+            for (auto* v : {&suppliersView, &contactsView})
+                v->resize(listSize);
+            suppliers.setQuery(suppliersSql, qdb);
+            contacts.setQuery(contactsSql, qdb);
+            for (QSqlQueryModel* m : {&suppliers, &contacts})
+                while (m->canFetchMore())
+                    m->fetchMore();
+            suppliersView.setModel(&suppliers);
+            contactsView.setModel(&contacts);
                 return suppliers.rowCount() == SupplierCount && contacts.rowCount() == Contacts;
-            });
+            }) || span.fail("a list is not complete");
         });
-        if (!ok) {
-            state.SkipWithError("a list is not complete");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
 void supplierClick(benchmark::State& state, bool postgres)
@@ -503,82 +462,73 @@ void supplierClick(benchmark::State& state, bool postgres)
         benchmark::DoNotOptimize(copied.data());
         return count;
     };
-    ldxbench::Paired paired;
-    int i = 0;
-    for (auto _ : state) {
-        const QString a = db.accounts.at(i);
-        i = (i + 97) % int(db.accounts.size());
-        qint64 listed = -1, read = -2;
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0)
-                return paired.time(0, [&] {
-                    w->zqddSupplier->SetGridFromValue(a, ddcrChangedByUser);
-                    listed = w->zqddContact->ListCount();
-                    return !w->txtSuppAddress->toPlainText().isEmpty();
-                });
-            return paired.time(1, [&] {
+    // Both sides walk the same accounts; the window's contact list and the
+    // bare side's rows of one account are compared when both have read it.
+    std::map<QString, qint64> listed, read;
+    const auto agree = [&](const QString& a) {
+        const auto l = listed.find(a), r = read.find(a);
+        return l == listed.end() || r == read.end() || l->second == r->second;
+    };
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(windowAt);
+            windowAt = (windowAt + 97) % int(db.accounts.size());
+            qint64 n = -1;
+            const bool ok = span.time([&] {
+                w->zqddSupplier->SetGridFromValue(a, ddcrChangedByUser);
+                n = w->zqddContact->ListCount();
+                return !w->txtSuppAddress->toPlainText().isEmpty();
+            });
+            listed[a] = n;
+            return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
+        },
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(bareAt);
+            bareAt = (bareAt + 97) % int(db.accounts.size());
+            qint64 n = -2;
+            const bool ok = span.time([&] {
                 const qint64 own = rows(account, a);
-                read = rows(contacts, a);
+                n = rows(contacts, a);
                 return own == 1;
             });
+            read[a] = n;
+            return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
         });
-        if (!ok || listed != read) {
-            state.SkipWithError("the supplier was not shown or its contacts differ");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
 void BM_POSupplierLists_SQLite(benchmark::State& s) { supplierLists(s, false); }
 void BM_POSupplierLists_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierLists); }
 void BM_POSupplierClick_SQLite(benchmark::State& s) { supplierClick(s, false); }
 void BM_POSupplierClick_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierClick); }
-BENCHMARK(BM_POSupplierLists_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_POSupplierLists_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_POSupplierClick_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_POSupplierClick_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+LDX_SIDE_BY_SIDE(BM_POSupplierLists_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSupplierLists_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_POSupplierClick_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSupplierClick_PostgreSQL);
 
-void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
-void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
-void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
-void BM_SupplierBare_SQLite(benchmark::State& s) { supplierBare(s, false); }
-BENCHMARK(BM_BuyersWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_SQLite)->Unit(benchmark::kMillisecond);
+void BM_Buyers_SQLite(benchmark::State& s) { buyers(s, false); }
+void BM_Supplier_SQLite(benchmark::State& s) { supplier(s, false); }
+LDX_SIDE_BY_SIDE(BM_Buyers_SQLite);
+LDX_SIDE_BY_SIDE(BM_Supplier_SQLite);
 
-void BM_BuyersWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersWindow); }
-void BM_BuyersBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersBare); }
-void BM_SupplierWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierWindow); }
-void BM_SupplierBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierBare); }
-BENCHMARK(BM_BuyersWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+void BM_Buyers_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyers); }
+void BM_Supplier_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplier); }
+LDX_SIDE_BY_SIDE(BM_Buyers_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_Supplier_PostgreSQL);
 
-LDX_HEADLINE("po_buyers_list.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_SQLite", "BM_BuyersBare_SQLite"); });
-LDX_HEADLINE("po_buyers_list.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_PostgreSQL", "BM_BuyersBare_PostgreSQL"); });
-LDX_HEADLINE("suppliers_show.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_SQLite", "BM_SupplierBare_SQLite"); });
+LDX_HEADLINE("po_buyers_list.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_SQLite"); });
+LDX_HEADLINE("po_buyers_list.postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_PostgreSQL"); });
+LDX_HEADLINE("suppliers_show.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_SQLite"); });
 LDX_HEADLINE("suppliers_show.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
-LDX_HEADLINE("po_line_edit_200", "ratio",
-             [](const ldxbench::Results& r) { return r.counter("BM_POLineEdit200/iterations:200/manual_time", "ratio"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_PostgreSQL"); });
+LDX_HEADLINE("po_line_edit_200", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POLineEdit200"); });
 
-LDX_HEADLINE("po_supplier_lists.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_POSupplierLists_SQLite/iterations:20/manual_time", "ratio");
-});
-LDX_HEADLINE("po_supplier_lists.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_POSupplierLists_PostgreSQL/iterations:20/manual_time", "ratio");
-});
-LDX_HEADLINE("po_supplier_click.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_POSupplierClick_SQLite/iterations:200/manual_time", "ratio");
-});
-LDX_HEADLINE("po_supplier_click.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_POSupplierClick_PostgreSQL/iterations:200/manual_time", "ratio");
-});
+LDX_HEADLINE("po_supplier_lists.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierLists_SQLite"); });
+LDX_HEADLINE("po_supplier_lists.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierLists_PostgreSQL"); });
+LDX_HEADLINE("po_supplier_click.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierClick_SQLite"); });
+LDX_HEADLINE("po_supplier_click.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierClick_PostgreSQL"); });
 
 } // namespace

@@ -3,7 +3,7 @@
 // company 001 with the right to keep suppliers). The demo's suppliers:
 // 7000100 own currency EUR with two contacts, 7000110 "Kuvert & Co. KG",
 // 7000120 an edited address, one active and one inactive contact, 7000130
-// in the United States (USD), 7000200 without a currency of its own and
+// in the United States (USD), 7000220 without a currency of its own and
 // accounting code "99", 7000210 with an inactive account.
 
 #include "MainWindowSession.h"
@@ -229,8 +229,8 @@ TEST_P(POPagesTest, ASupplierWithoutCurrencyOpensTheCurrencyListOnlyForTheUser)
     } cases[] = {
         {"own currency, user", nullptr, "7000100", true, "EUR", false},
         {"own foreign currency, user", nullptr, "7000140", true, "GBP", false},
-        {"code 99, user", "7000130", "7000200", true, "", true},
-        {"code 99, program", "7000130", "7000200", false, "USD", false},
+        {"code 99, user", "7000130", "7000220", true, "", true},
+        {"code 99, program", "7000130", "7000220", false, "USD", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +252,7 @@ TEST_P(POPagesTest, ASupplierWithoutCurrencyOpensTheCurrencyListOnlyForTheUser)
     }
     // The clerk's choice of a currency shows it in the totals' caption.
     frmPurchOrders& f = *w;
-    pick(*f.zqddSupplier, QStringLiteral("7000200"));
+    pick(*f.zqddSupplier, QStringLiteral("7000220"));
     pick(*f.zqddSuppCurrency, QStringLiteral("CHF"));
     EXPECT_EQ(f.lblOrderTotal->Caption(), QStringLiteral("Order Total CHF:"));
 }
@@ -349,8 +349,8 @@ TEST_P(POPagesTest, ANumberedOrderListsItsOwnSupplierOnly)
         codes << cur.Text();
     }
     EXPECT_EQ(codes, (QStringList{QStringLiteral("EUR"), QStringLiteral("CHF"), QStringLiteral("EUR"), QStringLiteral("GBP"),
-                                  QStringLiteral("USD")}));
-    cur.setListIndex(4);
+                                  QStringLiteral("SEK"), QStringLiteral("USD")}));
+    cur.setListIndex(5);
     EXPECT_EQ(cur.ColValue(QStringLiteral("QLA_Currency_Name")).toString(), QStringLiteral("US Dollar"));
 }
 

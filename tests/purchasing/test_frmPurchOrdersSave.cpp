@@ -194,7 +194,7 @@ TEST_P(POSaveTest, RequiredFieldsOfThePages)
     frmPurchOrders& f = *w;
     f.TaskClick(f.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
     EXPECT_FALSE(f.ValidatePage(QStringLiteral("OrderWho"), false));
-    f.zqddSupplier->SetGridFromValue(QStringLiteral("7000200"), ddcrChangedByUser); // no currency
+    f.zqddSupplier->SetGridFromValue(QStringLiteral("7000220"), ddcrChangedByUser); // no currency
     EXPECT_FALSE(f.ValidatePage(QStringLiteral("OrderWho"), false));
     f.zqddSupplier->SetGridFromValue(QStringLiteral("7000100"), ddcrChangedByUser);
     EXPECT_TRUE(f.ValidatePage(QStringLiteral("OrderWho"), false));
