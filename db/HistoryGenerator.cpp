@@ -286,7 +286,7 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
             s.receivable = h.active && !h.accrual.isEmpty() && h.hasRate;
             // A receipt's voucher needs the account and its accrual account.
             const QString own = q.value(1).toString().trimmed();
-            if (h.hasAccount && !h.accrual.isEmpty() && (q.value(1).isNull() || own == HomeCurrency))
+            if (h.hasAccount && !h.accrual.isEmpty() && !s.currency.isEmpty() && (q.value(1).isNull() || own == HomeCurrency))
                 m.homeSuppliers.push_back(int(m.suppliers.size()));
             m.suppliers.push_back(s);
         }
@@ -1048,12 +1048,15 @@ Money Writer::purchasePrice(Random& rnd, int product, const QString& currency)
 
 int Writer::supplierFor(int status)
 {
-    // Drafts and aborted drafts: any supplier; orders authorised once need a
-    // currency with a rate, and those received an account to post to.
+    // Drafts and aborted drafts: any supplier with a currency; orders
+    // authorised once need a currency with a rate, and those received an
+    // account to post to.
     std::vector<int> fit;
     for (int i = 0; i < int(m_m.suppliers.size()); ++i) {
         const Supplier& su = m_m.suppliers[size_t(i)];
-        if (status == 0 || status == -10 || (status == 10 || status == -100 ? su.rate && !su.currency.isEmpty() : su.receivable))
+        if (su.currency.isEmpty())
+            continue;
+        if (status == 0 || status == -10 || (status == 10 || status == -100 ? su.rate : su.receivable))
             fit.push_back(i);
     }
     if (fit.empty())
@@ -1223,7 +1226,7 @@ void Writer::planPurchaseOrders()
         int supplier = supplierFor(kind.status);
         if (j == 4)
             for (int i = 0; i < int(m_m.suppliers.size()); ++i)
-                if (!m_m.suppliers[size_t(i)].rate)
+                if (!m_m.suppliers[size_t(i)].rate && !m_m.suppliers[size_t(i)].currency.isEmpty())
                     supplier = i;
         if (j == 5 && !m_m.homeSuppliers.empty())
             supplier = m_m.homeSuppliers.front();

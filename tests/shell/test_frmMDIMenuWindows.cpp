@@ -270,6 +270,54 @@ TEST_P(MenuWindows, ItemOpensItsWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Purchases > Orders makes a new purchase order window per use.
+class NewFormMenuWindows : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(1, 1);
+    }
+    void TearDown() override
+    {
+        if (mdi)
+            mdi->mdiArea()->closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mdi.reset();
+        modForms::ClearForms();
+        session.reset();
+    }
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    ldxtest::ScriptedAnswerer answerer;
+    std::unique_ptr<frmMDI> mdi;
+};
+
+TEST_P(NewFormMenuWindows, PurchaseOrdersOpenANewWindowPerUse)
+{
+    registerEveryWindow();
+    mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    QAction* item = mdi->MenuItem("mnuPurchOrdersSub", 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("&Orders"));
+    QList<QWidget*> opened;
+    for (int i = 0; i < 2; ++i) {
+        item->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> subs = mdi->mdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), i + 1);
+        QWidget* form = subs.last()->widget();
+        EXPECT_STREQ(form->metaObject()->className(), "frmPurchOrders");
+        EXPECT_FALSE(opened.contains(form));
+        opened << form;
+    }
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(NewFormMenuWindows);
+
 // Items that open a new window at every click (Returns > New): each click
 // adds a frame of the form, maximised; the window's Cancel closes its own.
 struct NewWindowCase {

@@ -87,8 +87,7 @@ const std::vector<MenuCase>& menuCases()
          {"mnuPurchOrders", "mnuPurchOrdersSub(5)", "mnuPurchOrdersSub(6)"},
          {"mnuPurchOrdersSub(0)", "mnuPurchOrdersSub(1)", "mnuPurchOrdersSub(2)", "mnuPurchOrdersSub(3)",
           "mnuPurchOrdersSub(4)"}},
-        // The demo's warehouse user also buys (purchasing right, no price approval).
-        {"warehouse user", SWE, 2, {},
+        {"warehouse user with the purchasing right of an active buyer", SWE, 2, {},
          {"mnuStockSub(3)", "mnuStockSub(10)", "mnuSalesOrdersSub(7)", "mnuPurchOrdersSub(0)"},
          {"mnuSalesOrdersSub(0)", "mnuSalesOrdersSub(3)", "mnuSalesOrdersSub(6)"},
          {{"Hamburg Central Warehouse", "1"}, {"Hannover Branch", "2"}}},

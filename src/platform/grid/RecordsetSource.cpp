@@ -99,6 +99,12 @@ bool RecordsetSource::loggedRecords(uint64_t epoch, size_t from, std::vector<int
     return true;
 }
 
+void RecordsetSource::resync()
+{
+    if (!(m_rs->State() & ado::adStateOpen) || signature() != m_signature)
+        moved(0);
+}
+
 void RecordsetSource::moved(int)
 {
     if (m_moving)
