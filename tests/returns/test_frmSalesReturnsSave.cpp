@@ -11,6 +11,8 @@
 #include "controls/widgets/ZqFormHeader.h"
 #include "controls/widgets/ZqNumber.h"
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
+#include "core/modLDXRights.h"
 #include "ledger/clsCalcVAT.h"
 #include "ledger/clsStockLedger.h"
 #include "platform/ado/Recordset.h"
@@ -24,9 +26,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QMetaType>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -208,31 +217,118 @@ TEST_P(SalesReturnsSave, FinishWritesTheReturnTheCreditNoteTheStockValueAndTheRe
     EXPECT_TRUE(w.cmdNext->isEnabled());
 }
 
-// A refused insert at any stage leaves no row and the counter as it was;
-// the retry writes the complete return once.
+// The cost-of-sales accounts of the two products' account groups, taken
+// away and put back.
+struct CostOfSalesAccounts {
+    explicit CostOfSalesAccounts(SalesSession& s) : s(s)
+    {
+        for (const char* code : {"DSK-STAPLES", "PEN-FOUNT"}) {
+            int32_t accountGroup = 0, groupId = 0;
+            EXPECT_TRUE(modLDX::GetStockAccountGroup(QString::fromLatin1(code), accountGroup, groupId)) << code;
+            if (!saved.contains(accountGroup))
+                saved.insert(accountGroup, s.db().scalar(select(), {accountGroup}));
+        }
+    }
+    QString select() const
+    {
+        return QStringLiteral("SELECT Stock_Account FROM %1 WHERE Company = '001' AND Product_Group_Id = ? AND Adjustment_Type_Id = 901")
+            .arg(kvn(s, "Product_Group_Stk_Accs"));
+    }
+    void set(bool present)
+    {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+            EXPECT_FALSE(it.value().toString().trimmed().isEmpty()) << "group " << it.key() << " has a cost-of-sales account";
+            s.db().exec(QStringLiteral("UPDATE %1 SET Stock_Account = ? WHERE Company = '001' AND Product_Group_Id = ? "
+                                       "AND Adjustment_Type_Id = 901")
+                            .arg(kvn(s, "Product_Group_Stk_Accs")),
+                        {present ? it.value() : QVariant(QMetaType(QMetaType::QString)), it.key()});
+        }
+        modGetRS::ClearRecordsetCache();
+    }
+    SalesSession& s;
+    QMap<int32_t, QVariant> saved;
+};
+
+// A failure at any stage leaves no row and the counter as it was; once its
+// cause is mended the retry writes the complete return once.
 TEST_P(SalesReturnsSave, AFailureAtAnyStageRollsBackAndTheRetryWritesTheReturnOnce)
 {
-    for (const char* table : {"KVN.Returns", "KVN.Return_Lines", "KVN.Return_VAT", "KVN.TRANS_INVOICE_DETAIL",
-                              "KVN.TRANS_GPV_DETAIL", "KVN.Stock_Ledger"}) {
-        SCOPED_TRACE(table);
+    using Step = std::function<void(SalesSession&, frmSalesReturns&)>;
+    const auto refusing = [](const char* table) {
+        return std::pair<Step, Step>{[table](SalesSession& s, frmSalesReturns&) { salestest::refuseInserts(s.db(), table); },
+                                     [table](SalesSession& s, frmSalesReturns&) { salestest::dropRefusal(s.db(), table); }};
+    };
+    const QString failed = QStringLiteral("Unable to update Return.\r\n\r\n");
+    struct Stage {
+        const char* name;
+        std::pair<Step, Step> failAndMend;
+        QString prompt; // the whole message; only its beginning for a database error
+        bool exact = false;
+    };
+    std::optional<CostOfSalesAccounts> accounts;
+    const std::vector<Stage> stages = {
+        {"header", refusing("KVN.Returns"), failed},
+        {"lines", refusing("KVN.Return_Lines"), failed},
+        {"VAT", refusing("KVN.Return_VAT"), failed},
+        {"credit note", refusing("KVN.TRANS_INVOICE_DETAIL"), failed},
+        {"stock value", refusing("KVN.TRANS_GPV_DETAIL"), failed},
+        {"stock ledger", refusing("KVN.Stock_Ledger"), failed},
+        // The staples at 25 % with nothing returned: the freight takes the
+        // highest rate, which no line left to write has.
+        {"missing tax code",
+         {[](SalesSession&, frmSalesReturns& w) {
+              put(w, 1, "VAT_Rate", QStringLiteral("25"));
+              put(w, 1, "Quantity", QStringLiteral("0"));
+              w.CalculateTotals();
+          },
+          // The save dropped the empty line; the staples are entered again.
+          [](SalesSession&, frmSalesReturns& w) {
+              ASSERT_EQ(w.BlankRow(), 2);
+              addProduct(w, QStringLiteral("DSK-STAPLES"));
+              chooseInvoiceLine(w, 1, QStringLiteral("26-000102-01"));
+              put(w, 1, "Quantity", QStringLiteral("2"));
+              put(w, 1, "Return_Reason_Id", QStringLiteral("2"));
+              w.CalculateTotals();
+          }},
+         failed + QStringLiteral("-2147221504: Unable to locate the Tax Code for Rate 25."),
+         true},
+        {"missing stock account",
+         {[&accounts](SalesSession& s, frmSalesReturns&) {
+              accounts.emplace(s);
+              accounts->set(false);
+          },
+          [&accounts](SalesSession&, frmSalesReturns&) { accounts->set(true); }},
+         failed + QStringLiteral("-2147221504: Missing Product Group Account."),
+         true},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
         SalesSession s(GetParam());
         salestest::registerDocumentFakes();
         frmSalesReturns w;
         TwoInvoiceReturn r(s, w);
-        salestest::refuseInserts(s.db(), table);
+        const int gpvBefore = count(s.db(), "KVN.TRANS_GPV_HEADER");
+        stage.failAndMend.first(s, w);
         EXPECT_FALSE(w.SaveReturn(false));
-        EXPECT_TRUE(lastPrompt(s).startsWith(QStringLiteral("Unable to update Return.\r\n\r\n"))) << lastPrompt(s).toStdString();
+        if (stage.exact)
+            EXPECT_EQ(lastPrompt(s), stage.prompt);
+        else
+            EXPECT_TRUE(lastPrompt(s).startsWith(stage.prompt)) << lastPrompt(s).toStdString();
         EXPECT_EQ(returnRows(s), QStringLiteral("0 0 0 0 0"));
+        EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), gpvBefore);
         EXPECT_EQ(returnCounter(s), r.counter);
         EXPECT_EQ(w.ReturnNumber(), QString());
         EXPECT_TRUE(w.cmdNext->isEnabled());
         EXPECT_EQ(s.traced(QStringLiteral("*Rollback Transaction at ")).size(), 1u);
 
-        salestest::dropRefusal(s.db(), table);
+        stage.failAndMend.second(s, w);
         EXPECT_TRUE(w.SaveReturn(false)) << lastPrompt(s).toStdString();
+        EXPECT_NE(w.ReturnNumber(), r.counter);
         EXPECT_EQ(w.ReturnNumber(), returnCounter(s));
         EXPECT_EQ(returnRows(s), QStringLiteral("1 2 2 1 1"));
         EXPECT_EQ(count(s.db(), "KVN.Return_Lines", QStringLiteral("Return_Number = '%1'").arg(w.ReturnNumber())), 2);
+        EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), gpvBefore + 1);
+        accounts.reset();
     }
 }
 
