@@ -1,28 +1,39 @@
 // The registration of accounting users side by side with bare Qt in one
 // run, on a generated company of 2,000 accounting users, 1,000 of them
 // users of the company (every second one also a buyer), on SQLite and on
-// PostgreSQL, timed in turns:
-// - Load of the pop-up in users mode (the list statement, the recordset,
-//   the grid bound, sized and sorted) against the same statement through
-//   QSqlQuery with every row read;
-// - one registration (RegisterUser: the transaction, the table lock, the
-//   highest id, the INSERT, commit) against the same statements through
-//   QSqlQuery.
+// PostgreSQL, the two sides in turns (ldxbench::sideBySide); the pop-up's
+// opener is a real user security window, shown:
+// - the pop-up opened as its opener opens it (Load in users mode: the list
+//   statement, the recordset, the grid bound, sized and sorted; shown and
+//   painted) against the same statement through a QSqlQueryModel in a bare
+//   QTableView of the pop-up's size, every row fetched, painted;
+// - one registration, OK in the loaded pop-up until the opener shows its
+//   list again (the transaction with the table lock, the highest id, the
+//   INSERT and the commit; the cached users read again; the opener's
+//   PopulateUsers; the pop-up closed; the opener painted) against the same
+//   statements through QSqlQuery in one transaction and the users' cache
+//   statement read into a bare QTableView of the opener's size, painted.
 // Each run of the registrations removes the users it registered again.
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 #include "GeneratedCompany.h"
 
+#include "admin/frmUserSecurity.h"
 #include "admin/frmUsersList.h"
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QWidget>
 
 #include <map>
@@ -31,7 +42,6 @@
 namespace {
 
 constexpr int AccountingUsers = 2000;
-constexpr int Registrations = 400; // of each way; 1,000 users are offered
 
 ldxbench::GeneratedCompany& company(bool pg)
 {
@@ -44,14 +54,28 @@ ldxbench::GeneratedCompany& company(bool pg)
     return ldxbench::windowCompany(pg, o, QStringLiteral("admin_users"), 1);
 }
 
-QWidget& opener()
+// The pop-up's opener: the user security window, loaded and shown at the
+// size it takes in the client area of a main window of the program's size.
+std::unique_ptr<frmUserSecurity> opener()
 {
-    static QWidget* made = [] {
-        auto* w = new QWidget;
-        w->setObjectName(QStringLiteral("frmUserSecurity"));
-        return w;
-    }();
-    return *made;
+    ldxbench::mainWindow(); // the window sizes itself to the program's client area
+    auto w = std::make_unique<frmUserSecurity>();
+    w->LoadForm();
+    ldxbench::showPainted(*w);
+    return w;
+}
+
+// A bare QTableView of `size` over the statement's rows through a
+// QSqlQueryModel, every row fetched, painted; the rows.
+int bareList(QSqlQuery& q, const QSize& size)
+{
+    if (!q.exec())
+        return -1;
+    QSqlQueryModel model;
+    model.setQuery(std::move(q));
+    while (model.canFetchMore())
+        model.fetchMore();
+    return int(ldxbench::bareView(model, size));
 }
 
 // The unregistered accounting users' ids, in order.
@@ -80,35 +104,33 @@ void BM_UsersListLoadPaired(benchmark::State& state, bool pg)
     }
     ldxbench::GeneratedCompany& c = company(pg);
     const QString sql = c.cn->rewrite(modDatabase::ConvertSQL(frmUsersList::UsersSQL(false, false))).statements.value(0);
-    QSqlQuery bare(c.cn->database());
-    bare.prepare(sql);
     const QString pattern = u'0' + c.company + QStringLiteral("T4%");
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0) {
-                auto w = std::make_unique<frmUsersList>();
-                w->setParentForm(&opener());
-                return paired.time(0, [&] { return w->Load(); });
-            }
-            return paired.time(1, [&] {
-                bare.addBindValue(pattern);
-                if (!bare.exec())
-                    return false;
-                QStringList rows;
-                while (bare.next())
-                    rows << bare.value(0).toString() << bare.value(1).toString() << bare.value(2).toString();
-                bare.finish();
-                benchmark::DoNotOptimize(rows);
-                return rows.size() == 3 * AccountingUsers / 2;
-            });
+    const std::unique_ptr<frmUserSecurity> openerWindow = opener();
+    frmUserSecurity& security = *openerWindow;
+    QSize size;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            QPointer<frmUsersList> w = new frmUsersList;
+            w->setParentForm(&security);
+            span.start();
+            const bool loaded = w->Load();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            if (w)
+                size = w->size();
+            delete w.data();
+            return (loaded && size.isValid()) || span.fail("the pop-up did not load");
+        },
+        [&](ldxbench::Span& span) {
+            if (!size.isValid())
+                return span.fail("no pop-up size yet");
+            QSqlQuery bare(c.cn->database());
+            bare.prepare(sql);
+            bare.addBindValue(pattern);
+            return span.time([&] { return bareList(bare, size) == AccountingUsers / 2; });
         });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
 // The users registered by a run removed again, so that every repetition,
@@ -149,19 +171,50 @@ void BM_RegisterUserPaired(benchmark::State& state, bool pg)
         values += QStringLiteral(", 0");
     }
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(users, columns, values));
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        if (ids.size() < 2) {
-            state.SkipWithError("no accounting user left to register");
-            break;
-        }
-        const bool ok = paired.iteration(state, [&](int way) {
+    const std::unique_ptr<frmUserSecurity> openerWindow = opener();
+    frmUserSecurity& security = *openerWindow;
+    const QString usersSql = ldxbench::keyStatement(*c.cn, QStringLiteral("Users"));
+    const int listed = security.fgData->rows() - security.fgData->fixedRows();
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (ids.isEmpty())
+                return span.fail("no accounting user left to register");
             const QString id = ids.takeFirst();
-            if (way == 0)
-                return paired.time(0, [&] {
-                    return frmUsersList::RegisterUser(*c.cn, false, c.company, id, QString()) > 0;
-                });
-            return paired.time(1, [&] {
+            QPointer<frmUsersList> w = new frmUsersList;
+            w->setParentForm(&security);
+            if (!w->Load())
+                return span.fail("the pop-up did not load");
+            ldxbench::showPainted(*w);
+            const int row = w->fgData->findRow(id, w->fgData->fixedRows(), w->fgData->colIndex(QStringLiteral("QLA_USER_ID")), true, true);
+            if (row < 0)
+                return span.fail("the user to register is not offered");
+            w->fgData->setRow(row);
+            const int before = security.fgData->rows();
+            span.start();
+            w->cmdOK_Click();
+            ldxbench::showPainted(security);
+            span.stop();
+            // The pop-up closes itself: the check reads the row.
+            const bool registered =
+                modDatabase::NullToLong(modDatabase::DBGetField(
+                    QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE Company = ? AND QLA_USER_ID = ?"), {c.company, id}))
+                == 1;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+            if (!registered)
+                return span.fail("the user was not registered");
+            return security.fgData->rows() > before
+                   || span.fail("the user was registered, the opener's list not filled again (" + std::to_string(before) + " rows)");
+        },
+        [&](ldxbench::Span& span) {
+            if (ids.isEmpty())
+                return span.fail("no accounting user left to register");
+            const QString id = ids.takeFirst();
+            QSqlQuery reread(db);
+            reread.prepare(usersSql);
+            const QSize size = security.size();
+            return span.time([&] {
                 ldxbench::beginWriteTransaction(db);
                 if (pg)
                     lock.exec(QStringLiteral("LOCK TABLE kvn.users IN SHARE ROW EXCLUSIVE MODE"));
@@ -173,34 +226,24 @@ void BM_RegisterUserPaired(benchmark::State& state, bool pg)
                 insert.addBindValue(c.company);
                 insert.addBindValue(id);
                 const bool inserted = insert.exec();
-                return db.commit() && inserted;
+                return db.commit() && inserted && bareList(reread, size) > listed;
             });
         });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-    }
-    paired.finish(state);
     undoRegistrations(c, above);
 }
 
-BENCHMARK_CAPTURE(BM_UsersListLoadPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK_CAPTURE(BM_RegisterUserPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Registrations);
-BENCHMARK_CAPTURE(BM_UsersListLoadPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK_CAPTURE(BM_RegisterUserPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Registrations);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_UsersListLoadPaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_RegisterUserPaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_UsersListLoadPaired, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_RegisterUserPaired, postgresql, true);
 
-LDX_HEADLINE("admin_users.load_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_UsersListLoadPaired/sqlite/iterations:60/manual_time", "ratio");
-});
-LDX_HEADLINE("admin_users.register_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_RegisterUserPaired/sqlite/iterations:400/manual_time", "ratio");
-});
-LDX_HEADLINE("admin_users.load_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_UsersListLoadPaired/postgresql/iterations:60/manual_time", "ratio");
-});
-LDX_HEADLINE("admin_users.register_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_RegisterUserPaired/postgresql/iterations:400/manual_time", "ratio");
-});
+LDX_HEADLINE("admin_users.load_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_UsersListLoadPaired/sqlite"); });
+LDX_HEADLINE("admin_users.register_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_RegisterUserPaired/sqlite"); });
+LDX_HEADLINE("admin_users.load_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_UsersListLoadPaired/postgresql"); });
+LDX_HEADLINE("admin_users.register_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_RegisterUserPaired/postgresql"); });
 
 } // namespace

@@ -144,44 +144,39 @@ double qtBatch(Target& t)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Rounds alternate between the two sides so that a change of machine load
-// hits both; the figure is the best round of each.
-void insertsSideBySide(benchmark::State& state, bool postgres, int rounds)
+// The two sides in turns (ldxbench::sideBySide), the table emptied untimed
+// before each batch.
+void insertsSideBySide(benchmark::State& state, bool postgres)
 {
     if (postgres && !ldxbench::havePostgres())
         return state.SkipWithError("no PostgreSQL cluster");
     auto t = makeTarget(postgres);
-    double bestAdo = 1e9, bestQt = 1e9;
-    for (auto _ : state) {
-        for (int r = 0; r < rounds; ++r) {
-            bestQt = std::min(bestQt, qtBatch(*t));
+    clearRows(*t);
+    const auto side = [&](double (*batch)(Target&)) {
+        return [&t, batch](ldxbench::Span& span) {
+            span.time([&] {
+                batch(*t);
+                return true;
+            });
             clearRows(*t);
-            bestAdo = std::min(bestAdo, adoBatch(*t));
-            clearRows(*t);
-        }
-    }
-    state.counters["ado_ms"] = bestAdo * 1e3;
-    state.counters["qt_ms"] = bestQt * 1e3;
-    state.counters["ratio"] = bestAdo / bestQt;
-    state.counters["ado_rows_per_s"] = Rows / bestAdo;
+            return true;
+        };
+    };
+    ldxbench::sideBySide(state, side(adoBatch), side(qtBatch));
 }
 
-void BM_Insert10k_SQLite(benchmark::State& s) { insertsSideBySide(s, false, 10); }
-void BM_Insert10k_PostgreSQL(benchmark::State& s) { insertsSideBySide(s, true, 4); }
-BENCHMARK(BM_Insert10k_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Insert10k_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_Insert10k_SQLite(benchmark::State& s) { insertsSideBySide(s, false); }
+void BM_Insert10k_PostgreSQL(benchmark::State& s) { insertsSideBySide(s, true); }
+LDX_SIDE_BY_SIDE(BM_Insert10k_SQLite);
+LDX_SIDE_BY_SIDE(BM_Insert10k_PostgreSQL);
 
-LDX_HEADLINE("connection.insert_10k_vs_qt.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Insert10k_SQLite/iterations:1", "ratio");
-});
-LDX_HEADLINE("connection.insert_10k_vs_qt.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Insert10k_PostgreSQL/iterations:1", "ratio");
-});
-LDX_HEADLINE("connection.insert_rows_per_s.sqlite", "rows/s", [](const ldxbench::Results& r) {
-    return r.counter("BM_Insert10k_SQLite/iterations:1", "ado_rows_per_s");
-});
-LDX_HEADLINE("connection.insert_rows_per_s.postgresql", "rows/s", [](const ldxbench::Results& r) {
-    return r.counter("BM_Insert10k_PostgreSQL/iterations:1", "ado_rows_per_s");
-});
+LDX_HEADLINE("connection.insert_10k_vs_qt.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Insert10k_SQLite"); });
+LDX_HEADLINE("connection.insert_10k_vs_qt.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Insert10k_PostgreSQL"); });
+LDX_HEADLINE("connection.insert_rows_per_s.sqlite", "rows/s",
+             [](const ldxbench::Results& r) { return Rows / (r.sideMs("BM_Insert10k_SQLite", 0) / 1e3); });
+LDX_HEADLINE("connection.insert_rows_per_s.postgresql", "rows/s",
+             [](const ldxbench::Results& r) { return Rows / (r.sideMs("BM_Insert10k_PostgreSQL", 0) / 1e3); });
 
 } // namespace

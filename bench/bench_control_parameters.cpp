@@ -1,18 +1,23 @@
 // The system parameters window side by side with bare Qt in one run, on the
-// demo company 001 as its administrator, on SQLite and on PostgreSQL, timed
-// in turns (the session's lookup cache warm, as after start-up):
-// - opening (LoadForm, shown and painted) against the statements the window
-//   sends (the Control row read again, the cost-centre, project and
-//   credit-type lists, the schema version) through QSqlQuery, and a bare
-//   QTabWidget of three pages with as many line edits, text boxes, check
-//   boxes and combo boxes filled from them, shown and painted;
-// - SaveParameters of three changed columns against the raw statements it
-//   sends: the analysis rules of the two freight accounts (and a class
-//   default where an account has none), then in one transaction the user's
-//   right re-read and one UPDATE of those columns matched on their previous
-//   values, then the commit (on company 002's row, so that the window's own
-//   row is never changed under it; before timing that row takes the
-//   window's three values, so both sides send statements of one shape).
+// demo company 001 as its administrator, on SQLite and on PostgreSQL, the
+// two sides in turns (ldxbench::sideBySide), the session's lookup cache
+// warm, as after start-up:
+// - opening (a new window, LoadForm, shown and painted) against the
+//   statements the window sends (the Control row read again, the
+//   cost-centre, project and credit-type lists, the schema version) through
+//   QSqlQuery, and a bare QTabWidget of three pages with as many line edits,
+//   text boxes, check boxes and combo boxes filled from them and as many
+//   labels (with the window's texts) and frames at the window's places,
+//   shown and painted;
+// - OK with three changed columns (cmdOK_Click: SaveParameters and the
+//   window closed; the window opened and the values typed untimed) against
+//   the raw statements the save sends: the analysis rules of the two
+//   freight accounts (and a class default where an account has none), then
+//   in one transaction the user's right re-read and one UPDATE of those
+//   columns matched on their previous values, then the commit (on company
+//   002's row, so that the window's own row is never changed under it;
+//   before timing that row takes the window's three values, so both sides
+//   send statements of one shape).
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -36,11 +41,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -90,6 +101,39 @@ bool needed(benchmark::State& state, bool pg)
     return true;
 }
 
+// A label or frame of the window: its page (-1: outside the pages), place
+// on it and text.
+struct Decoration {
+    int page;
+    QRect place;
+    QString text;
+    bool frame;
+};
+
+// The window's labels and frames (plain QFrames), as a probe window shows them.
+std::vector<Decoration> decorationsOf(frmControlParameters& w)
+{
+    std::vector<Decoration> out;
+    const auto pageOf = [&w](QWidget* widget) {
+        for (int p = 0; p < w.tabData->count(); ++p)
+            if (w.tabData->widget(p)->isAncestorOf(widget))
+                return p;
+        return -1;
+    };
+    const auto add = [&](QWidget* widget, const QString& text, bool frame) {
+        const int page = pageOf(widget);
+        QWidget* base = page < 0 ? static_cast<QWidget*>(&w) : w.tabData->widget(page);
+        out.push_back({page, QRect(widget->mapTo(base, QPoint(0, 0)), widget->size()), text, frame});
+    };
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->objectName().startsWith(QLatin1String("lbl")))
+            add(l, l->text(), false);
+    for (QFrame* f : w.findChildren<QFrame*>())
+        if (f->metaObject() == &QFrame::staticMetaObject)
+            add(f, QString(), true);
+    return out;
+}
+
 // The bare window: three pages with the window's count of controls.
 struct BareWindow {
     QWidget window;
@@ -99,7 +143,7 @@ struct BareWindow {
     std::vector<QCheckBox*> checks;
     std::vector<QComboBox*> combos;
 
-    BareWindow()
+    explicit BareWindow(const std::vector<Decoration>& decorations)
     {
         window.setFixedSize(644, 542);
         tabs = new QTabWidget(&window);
@@ -121,6 +165,19 @@ struct BareWindow {
                 checks.push_back(new QCheckBox(pages[p]));
             for (int i = 0; i < comboCount[p]; ++i)
                 combos.push_back(new QComboBox(pages[p]));
+        }
+        // The labels with their texts and the frames, where the window has them.
+        for (const Decoration& d : decorations) {
+            QWidget* parent = d.page >= 0 && d.page < 3 ? pages[d.page] : &window;
+            QFrame* made = nullptr;
+            if (d.frame) {
+                made = new QFrame(parent);
+                made->setFrameShape(QFrame::StyledPanel);
+            } else {
+                made = new QLabel(d.text, parent);
+            }
+            made->setGeometry(d.place);
+            made->lower();
         }
         new QPushButton(QStringLiteral("OK"), &window);
         new QPushButton(QStringLiteral("Cancel"), &window);
@@ -150,57 +207,62 @@ void BM_OpenPaired(benchmark::State& state, bool pg)
         return out;
     };
     const QStringList countries = names("Countries", "Name"), taxes = names("QLA_TAX_TYPES", "Tax_Name");
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0)
-                return paired.time(0, [&] {
-                    auto w = std::make_unique<frmControlParameters>();
-                    if (!w->LoadForm())
-                        return false;
-                    w->show();
-                    benchmark::DoNotOptimize(w->grab());
-                    return true;
-                });
-            return paired.time(1, [&] {
-                BareWindow bare;
-                QSqlQuery q(qdb);
-                if (!q.exec(version) || !q.next())
-                    return false;
-                QStringList listRows[3];
-                for (int k = 0; k < 3; ++k) {
-                    q.prepare(lists[k]);
-                    q.addBindValue(QStringLiteral("001"));
-                    if (!q.exec())
-                        return false;
-                    while (q.next())
-                        listRows[k] << q.value(0).toString() + u' ' + q.value(1).toString();
-                }
-                if (!q.exec(control) || !q.next())
-                    return false;
-                const QSqlRecord row = q.record();
-                int field = 0;
-                for (QLineEdit* e : bare.edits)
-                    e->setText(q.value(field++ % row.count()).toString());
-                for (QPlainTextEdit* m : bare.memos)
-                    m->setPlainText(q.value(field++ % row.count()).toString());
-                for (QCheckBox* c : bare.checks)
-                    c->setChecked(q.value(field++ % row.count()).toInt() != 0);
-                for (size_t i = 0; i < bare.combos.size(); ++i) {
-                    const QStringList& items = i == 0 ? countries : i < 4 ? taxes : listRows[i % 3];
-                    bare.combos[i]->addItems(items);
-                }
-                bare.window.show();
-                benchmark::DoNotOptimize(bare.window.grab());
-                return true;
-            });
-        });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
+    std::vector<Decoration> decorations;
+    {
+        frmControlParameters probe;
+        probe.LoadForm();
+        ldxbench::showPainted(probe);
+        decorations = decorationsOf(probe);
     }
-    paired.finish(state);
+    int labels = 0;
+    for (const Decoration& d : decorations)
+        labels += d.frame ? 0 : 1;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            QPointer<frmControlParameters> w;
+            span.start();
+            w = new frmControlParameters;
+            const bool loaded = w->LoadForm();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            delete w.data();
+            return loaded || span.fail("the window did not load");
+        },
+        ldxbench::whole([&] {
+            BareWindow bare(decorations);
+            QSqlQuery q(qdb);
+            if (!q.exec(version) || !q.next())
+                return false;
+            QStringList listRows[3];
+            for (int k = 0; k < 3; ++k) {
+                q.prepare(lists[k]);
+                q.addBindValue(QStringLiteral("001"));
+                if (!q.exec())
+                    return false;
+                while (q.next())
+                    listRows[k] << q.value(0).toString() + u' ' + q.value(1).toString();
+            }
+            if (!q.exec(control) || !q.next())
+                return false;
+            const QSqlRecord row = q.record();
+            int field = 0;
+            for (QLineEdit* e : bare.edits)
+                e->setText(q.value(field++ % row.count()).toString());
+            for (QPlainTextEdit* m : bare.memos)
+                m->setPlainText(q.value(field++ % row.count()).toString());
+            for (QCheckBox* c : bare.checks)
+                c->setChecked(q.value(field++ % row.count()).toInt() != 0);
+            for (size_t i = 0; i < bare.combos.size(); ++i) {
+                const QStringList& items = i == 0 ? countries : i < 4 ? taxes : listRows[i % 3];
+                bare.combos[i]->addItems(items);
+            }
+            ldxbench::showPainted(bare.window);
+            return true;
+        }));
+    state.counters["labels"] = labels;
+    state.counters["frames"] = double(decorations.size()) - labels;
 }
 
 void BM_SavePaired(benchmark::State& state, bool pg)
@@ -209,10 +271,9 @@ void BM_SavePaired(benchmark::State& state, bool pg)
         return;
     Database& db = database(pg);
     QSqlDatabase qdb = db.cn->database();
-    auto window = std::make_unique<frmControlParameters>();
-    window->LoadForm();
-    window->show();
-    frmControlParameters& w = *window;
+    auto probe = std::make_unique<frmControlParameters>();
+    probe->LoadForm();
+    frmControlParameters& w = *probe;
     const QString schema = modDatabase::OwnSchema();
     const QString update = db.rewritten(
         QStringLiteral("Update ") + schema
@@ -262,21 +323,40 @@ void BM_SavePaired(benchmark::State& state, bool pg)
         classRule.finish();
         return true;
     };
-    int round = 0;
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        ++round;
-        const QString group = round % 2 ? QStringLiteral("CA") : QStringLiteral("CB");
-        const QString terms = QStringLiteral("Net %1 days").arg(round);
-        const QString subject = QStringLiteral("Your invoice %1").arg(round);
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0) {
-                w.txtVGCN->setText(group);
-                w.txtPayTermsLit->setText(terms);
-                w.txtEmailSubjectInvoice->setText(subject);
-                return paired.time(0, [&] { return w.SaveParameters(); });
-            }
-            const bool done = paired.time(1, [&] {
+    probe.reset();
+    int round[2] = {0, 0};
+    const auto values = [](int n) {
+        return std::array<QString, 3>{n % 2 ? QStringLiteral("CA") : QStringLiteral("CB"), QStringLiteral("Net %1 days").arg(n),
+                                      QStringLiteral("Your invoice %1").arg(n)};
+    };
+    const QString readBack = db.rewritten(QStringLiteral("Select PAYMENT_TERMS_LITERAL From ") + schema
+                                          + QStringLiteral(".Control Where Company = ?"));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const auto typed = values(++round[0]);
+            QPointer<frmControlParameters> w = new frmControlParameters;
+            if (!w->LoadForm())
+                return span.fail("the window did not load");
+            ldxbench::showPainted(*w);
+            w->txtVGCN->setText(typed[0]);
+            w->txtPayTermsLit->setText(typed[1]);
+            w->txtEmailSubjectInvoice->setText(typed[2]);
+            span.start();
+            w->cmdOK_Click();
+            span.stop();
+            const bool closed = !w || !w->isVisible();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+            QSqlQuery check(qdb);
+            check.prepare(readBack);
+            check.addBindValue(company);
+            const bool saved = check.exec() && check.next() && check.value(0).toString() == typed[1];
+            return (closed && saved) || span.fail("the parameters were not saved and the window closed");
+        },
+        [&](ldxbench::Span& span) {
+            const auto typed = values(++round[1]);
+            const bool done = span.time([&] {
                 QString rules[2];
                 for (int k = 0; k < 2; ++k)
                     if (!analysisRule(accounts[k], rules[k]))
@@ -291,7 +371,7 @@ void BM_SavePaired(benchmark::State& state, bool pg)
                     qdb.rollback();
                     return false;
                 }
-                for (const QString& v : {group, terms, subject})
+                for (const QString& v : typed)
                     bare.addBindValue(v);
                 bare.addBindValue(QStringLiteral("002"));
                 for (const QString& v : previous)
@@ -302,37 +382,25 @@ void BM_SavePaired(benchmark::State& state, bool pg)
                 }
                 return qdb.commit();
             });
-            if (done) {
-                previous[0] = group;
-                previous[1] = terms;
-                previous[2] = subject;
-            }
-            return done;
+            if (done)
+                for (int k = 0; k < 3; ++k)
+                    previous[k] = typed[k];
+            return done || span.fail("the raw save failed");
         });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
-BENCHMARK_CAPTURE(BM_OpenPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-BENCHMARK_CAPTURE(BM_SavePaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
-BENCHMARK_CAPTURE(BM_OpenPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-BENCHMARK_CAPTURE(BM_SavePaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_OpenPaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SavePaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_OpenPaired, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SavePaired, postgresql, true);
 
-LDX_HEADLINE("control_parameters.open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_OpenPaired/sqlite/iterations:40/manual_time", "ratio");
-});
-LDX_HEADLINE("control_parameters.save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SavePaired/sqlite/iterations:100/manual_time", "ratio");
-});
-LDX_HEADLINE("control_parameters.open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_OpenPaired/postgresql/iterations:40/manual_time", "ratio");
-});
-LDX_HEADLINE("control_parameters.save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SavePaired/postgresql/iterations:100/manual_time", "ratio");
-});
+LDX_HEADLINE("control_parameters.open_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_OpenPaired/sqlite"); });
+LDX_HEADLINE("control_parameters.save_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SavePaired/sqlite"); });
+LDX_HEADLINE("control_parameters.open_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_OpenPaired/postgresql"); });
+LDX_HEADLINE("control_parameters.save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SavePaired/postgresql"); });
 
 } // namespace

@@ -1,15 +1,17 @@
-// The delivery address and buyer pop-ups side by side with bare Qt in one
-// run, on a generated company of 500 customers with 50,000 delivery
-// addresses and 5,000 buyers: SaveRecord of a new address and of a new buyer
-// (table lock, highest id, INSERT, commit) against the same statements
-// through QSqlQuery between the same untimed steps, on SQLite and on
-// PostgreSQL; and opening the address pop-up on an address of that cache
+// The delivery address and buyer pop-ups on a generated company of 500
+// customers with 50,000 delivery addresses and 5,000 buyers, on SQLite and
+// on PostgreSQL: OK of a new address and of a new buyer (the checks, the
+// table lock, highest id, INSERT and commit, the pop-up closed), the pop-up
+// made, loaded and filled untimed before, against the same statements
+// through QSqlQuery in one transaction, in turns within one run
+// (sideBySide); and opening the address pop-up on an address of that cache
 // (Load, shown), in ms.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
 
 #include "controls/binding/ZqDropdown.h"
+#include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "customers/frmAddressLines.h"
 #include "customers/frmBuyerContact.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlQuery>
 
 #include <memory>
@@ -26,8 +29,6 @@
 namespace {
 
 constexpr int Customers = 500, Addresses = 50000, Buyers = 5000;
-// Saves of a bare side, a fixed count near the window sides' own.
-constexpr int RawSaves = 1500;
 const QString Account = QStringLiteral("1000001");
 
 struct Company {
@@ -87,23 +88,6 @@ bool skipWithoutPostgres(benchmark::State& state, bool pg)
 
 // --- saving through the pop-ups ---------------------------------------------------------
 
-// Times SaveRecord only: the window is made, loaded and filled, and
-// released, outside the clock.
-template <class MakeFilled>
-void timedSave(benchmark::State& state, MakeFilled makeFilled)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<frmPopupEditor> w = makeFilled();
-        state.ResumeTiming();
-        if (w->SaveRecord() != frmPopupEditor::Saved)
-            state.SkipWithError("the save failed");
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
-}
-
 // The pop-ups as the window benchmarks save them: made, loaded and filled.
 std::unique_ptr<frmPopupEditor> filledAddress(Company& c)
 {
@@ -128,27 +112,19 @@ std::unique_ptr<frmPopupEditor> filledBuyer(Company& c)
     return w;
 }
 
-void saveAddressWindow(benchmark::State& state, bool pg)
+// The rows of the customer in the pop-up's table.
+qint64 rowsOf(bool buyer)
 {
-    if (skipWithoutPostgres(state, pg))
-        return;
-    Company& c = company(pg);
-    timedSave(state, [&c] { return filledAddress(c); });
+    return modDatabase::NullToLong(modDatabase::DBGetField(
+        QStringLiteral("SELECT COUNT(*) FROM KVN.%1 WHERE Company = '900' AND Account = ?")
+            .arg(buyer ? QStringLiteral("Buyers") : QStringLiteral("Delivery_Addresses")),
+        {Account}));
 }
 
-void saveBuyerWindow(benchmark::State& state, bool pg)
-{
-    if (skipWithoutPostgres(state, pg))
-        return;
-    Company& c = company(pg);
-    timedSave(state, [&c] { return filledBuyer(c); });
-}
-
-// The same save as bare statements: lock (PostgreSQL), highest id, INSERT,
-// commit; between the same untimed steps as the window's save (the pop-up
-// made, loaded and filled before, released after), so that the statements
-// start from the state the window's save starts from.
-void saveRaw(benchmark::State& state, bool pg, bool buyer)
+// OK of the filled pop-up (its validation, SaveRecord and its close)
+// against the bare statements: lock (PostgreSQL), highest id, INSERT,
+// commit.
+void save(benchmark::State& state, bool pg, bool buyer)
 {
     if (skipWithoutPostgres(state, pg))
         return;
@@ -163,39 +139,46 @@ void saveRaw(benchmark::State& state, bool pg, bool buyer)
     else
         insert.prepare(QStringLiteral("INSERT INTO Delivery_Addresses (Delivery_Id, Company, Account, Delivery_Name, "
                                       "Country_Code, Address_1, Postcode, Town, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<frmPopupEditor> w = buyer ? filledBuyer(c) : filledAddress(c);
-        state.ResumeTiming();
-        ldxbench::beginWriteTransaction(db);
-        if (pg)
-            lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-        highest.exec();
-        highest.next();
-        const qint64 id = highest.value(0).toLongLong() + 1;
-        highest.finish();
-        insert.addBindValue(id);
-        insert.addBindValue(QStringLiteral("900"));
-        insert.addBindValue(Account);
-        if (buyer) {
-            insert.addBindValue(QStringLiteral("Raw buyer %1").arg(++c.saved));
-            insert.addBindValue(QStringLiteral("+49 40 123456"));
-        } else {
-            insert.addBindValue(QStringLiteral("Raw address %1").arg(++c.saved));
-            insert.addBindValue(QStringLiteral("DE"));
-            insert.addBindValue(QStringLiteral("Gate 1"));
-            insert.addBindValue(QStringLiteral("20095"));
-            insert.addBindValue(QStringLiteral("Hamburg"));
-        }
-        insert.addBindValue(1);
-        if (!insert.exec())
-            state.SkipWithError("the insert failed");
-        db.commit();
-        state.PauseTiming();
-        // Released unsaved: its new row leaves the cache.
-        w.reset();
-        state.ResumeTiming();
-    }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            QPointer<frmPopupEditor> w(buyer ? filledBuyer(c).release() : filledAddress(c).release());
+            const qint64 before = rowsOf(buyer);
+            span.time([&] {
+                w->cmdOK_Click();
+                return true;
+            });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+            return rowsOf(buyer) == before + 1 || span.fail("the save failed");
+        },
+        [&](ldxbench::Span& span) {
+            return span.time([&] {
+                ldxbench::beginWriteTransaction(db);
+                if (pg)
+                    lock.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+                highest.exec();
+                highest.next();
+                const qint64 id = highest.value(0).toLongLong() + 1;
+                highest.finish();
+                insert.addBindValue(id);
+                insert.addBindValue(QStringLiteral("900"));
+                insert.addBindValue(Account);
+                if (buyer) {
+                    insert.addBindValue(QStringLiteral("Raw buyer %1").arg(++c.saved));
+                    insert.addBindValue(QStringLiteral("+49 40 123456"));
+                } else {
+                    insert.addBindValue(QStringLiteral("Raw address %1").arg(++c.saved));
+                    insert.addBindValue(QStringLiteral("DE"));
+                    insert.addBindValue(QStringLiteral("Gate 1"));
+                    insert.addBindValue(QStringLiteral("20095"));
+                    insert.addBindValue(QStringLiteral("Hamburg"));
+                }
+                insert.addBindValue(1);
+                const bool ok = insert.exec();
+                return db.commit() && ok;
+            }) || span.fail("the insert failed");
+        });
 }
 
 // --- opening the address pop-up ---------------------------------------------------------
@@ -224,37 +207,27 @@ void openAddress(benchmark::State& state, bool pg)
     }
 }
 
-void BM_SaveAddressWindow_SQLite(benchmark::State& s) { saveAddressWindow(s, false); }
-void BM_SaveAddressRaw_SQLite(benchmark::State& s) { saveRaw(s, false, false); }
-void BM_SaveBuyerWindow_SQLite(benchmark::State& s) { saveBuyerWindow(s, false); }
-void BM_SaveBuyerRaw_SQLite(benchmark::State& s) { saveRaw(s, false, true); }
+void BM_SaveAddress_SQLite(benchmark::State& s) { save(s, false, false); }
+void BM_SaveBuyer_SQLite(benchmark::State& s) { save(s, false, true); }
 void BM_OpenAddress50k_SQLite(benchmark::State& s) { openAddress(s, false); }
-void BM_SaveAddressWindow_PostgreSQL(benchmark::State& s) { saveAddressWindow(s, true); }
-void BM_SaveAddressRaw_PostgreSQL(benchmark::State& s) { saveRaw(s, true, false); }
-void BM_SaveBuyerWindow_PostgreSQL(benchmark::State& s) { saveBuyerWindow(s, true); }
-void BM_SaveBuyerRaw_PostgreSQL(benchmark::State& s) { saveRaw(s, true, true); }
+void BM_SaveAddress_PostgreSQL(benchmark::State& s) { save(s, true, false); }
+void BM_SaveBuyer_PostgreSQL(benchmark::State& s) { save(s, true, true); }
 void BM_OpenAddress50k_PostgreSQL(benchmark::State& s) { openAddress(s, true); }
-BENCHMARK(BM_SaveAddressWindow_SQLite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAddressRaw_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
-BENCHMARK(BM_SaveBuyerWindow_SQLite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveBuyerRaw_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
+LDX_SIDE_BY_SIDE(BM_SaveAddress_SQLite);
+LDX_SIDE_BY_SIDE(BM_SaveBuyer_SQLite);
 BENCHMARK(BM_OpenAddress50k_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveAddressWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAddressRaw_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
-BENCHMARK(BM_SaveBuyerWindow_PostgreSQL)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveBuyerRaw_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(RawSaves);
+LDX_SIDE_BY_SIDE(BM_SaveAddress_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_SaveBuyer_PostgreSQL);
 BENCHMARK(BM_OpenAddress50k_PostgreSQL)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("customer_popups.save_address.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SaveAddressWindow_SQLite", "BM_SaveAddressRaw_SQLite/iterations:1500"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveAddress_SQLite"); });
 LDX_HEADLINE("customer_popups.save_buyer.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SaveBuyerWindow_SQLite", "BM_SaveBuyerRaw_SQLite/iterations:1500"); });
-LDX_HEADLINE("customer_popups.save_address.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_SaveAddressWindow_PostgreSQL", "BM_SaveAddressRaw_PostgreSQL/iterations:1500");
-});
-LDX_HEADLINE("customer_popups.save_buyer.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_SaveBuyerWindow_PostgreSQL", "BM_SaveBuyerRaw_PostgreSQL/iterations:1500");
-});
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveBuyer_SQLite"); });
+LDX_HEADLINE("customer_popups.save_address.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveAddress_PostgreSQL"); });
+LDX_HEADLINE("customer_popups.save_buyer.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveBuyer_PostgreSQL"); });
 LDX_HEADLINE("customer_popups.open_address_50k.sqlite", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_OpenAddress50k_SQLite") * 1e3; });
 LDX_HEADLINE("customer_popups.open_address_50k.postgresql", "ms",

@@ -1,18 +1,21 @@
-// The customers' registration window side by side with bare Qt in one run:
-// the list of accounts to register (5,000 unregistered customer accounts
-// among 20,000 of the subledger) opened to its first painted page against a
-// QTableView on a QSqlQueryModel of the same SQL (all rows fetched); and the
-// registration of 1,000 ticked accounts against the same multi-row INSERT
-// statements and commit through QSqlQuery, on SQLite and on PostgreSQL, in
-// alternating rounds after the same untimed steps (medians compared).
-// The Customers window on 5,000 customers: opened with its list (its cache
-// key re-read each time, the other keys it reads warm) against a QTableView
-// on a QSqlQueryModel of the cache's SQL; one keystroke in the list's filter
-// box; choosing a customer; saving its row against the raw UPDATE and commit
-// (between the same untimed steps).
+// The customers' registration window and the Customers window side by side
+// with bare Qt, each pair of sides in turns within one run (sideBySide), on
+// SQLite and on PostgreSQL:
+// - the list of accounts to register (5,000 unregistered customer accounts
+//   among 20,000 of the subledger) opened, shown and painted, against its
+//   statement into a bare QTableView (all rows fetched, painted);
+// - the registration of 1,000 ticked accounts (OK) against the same
+//   multi-row INSERT statements in one transaction;
+// - the Customers window on 5,000 customers opened, shown and painted, at
+//   the first open of a session and at later opens, against a bare
+//   QTableView of the customers (and, at the first open, the statements of
+//   the keys the window reads);
+// - one keystroke in the list's filter box and choosing a customer (ms);
+// - Save of a customer's row against the raw UPDATE in one transaction.
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
+#include "GeneratedCompany.h"
 
 #include "DataGenerator.h"
 
@@ -63,15 +66,23 @@ struct Database {
     ldxbench::ServerDemoDatabase server;
     ado::Connection* cn;
 
-    explicit Database(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_customers")), cn(server.connection())
+    static GeneratorOptions options()
     {
-        GeneratorOptions options;
-        options.company = Company;
-        options.products = 10;
-        options.customers = Registered;
-        options.ledgerRows = 0;
-        options.accounts = ToRegister * 5 / 4; // four in five are customers
-        DataGenerator::generate(*cn, options);
+        GeneratorOptions o;
+        o.company = Company;
+        o.products = 10;
+        o.customers = Registered;
+        o.ledgerRows = 0;
+        o.accounts = ToRegister * 5 / 4; // four in five are customers
+        return o;
+    }
+
+    explicit Database(bool pg)
+        : postgres(pg),
+          server(pg, QStringLiteral("bench_customers"), ldxbench::generatorKey(options()),
+                 [](ado::Connection& c) { DataGenerator::generate(c, options()); }),
+          cn(server.connection())
+    {
         cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_CUST_REG = 1 WHERE Company = '900'"));
         modTrace::SetTraceFilePath(QString());
         modDatabase::SetSharedConnection(cn);
@@ -132,52 +143,43 @@ Database& database(bool postgres)
 
 // --- opening the list -----------------------------------------------------------------
 
-void openWindow(benchmark::State& state, bool postgres)
-{
-    database(postgres);
-    for (auto _ : state) {
-        auto* w = new frmAccountsList;
-        if (!w->Load(false) || w->fgData->rows() != ToRegister + 1)
-            state.SkipWithError("the list did not open with every account");
-        w->show();
-        benchmark::DoNotOptimize(w->grab());
-        delete w;
-    }
-}
-
-void openBare(benchmark::State& state, bool postgres)
+// The list as the Customers window opens it (Load, then shown and painted),
+// against its statement through QtSql into a bare QTableView of the list's
+// size, every row fetched, shown and painted; both warm (the list has no
+// cache key: each opening sends its statement).
+void openSideBySide(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
     const QString sql = modDatabase::ConvertSQL(frmAccountsList::AccountsSQL(false, modLDX::GetSubledgerList(false)));
     const QString text = db.cn->rewrite(sql).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(480, 600);
-        QSqlQuery query(db.cn->database());
-        query.prepare(text);
-        query.addBindValue(Company + QStringLiteral("_______00"));
-        query.exec();
-        QSqlQueryModel model;
-        model.setQuery(std::move(query));
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() != ToRegister)
-            state.SkipWithError("the bare query did not give every account");
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+    QSize size;
+    {
+        frmAccountsList probe;
+        probe.Load(false);
+        ldxbench::showPainted(probe);
+        size = probe.size();
     }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::unique_ptr<frmAccountsList> w;
+            span.start();
+            w = std::make_unique<frmAccountsList>();
+            const bool loaded = w->Load(false);
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return (loaded && w->fgData->rows() == ToRegister + 1) || span.fail("the list did not open with every account");
+        },
+        ldxbench::whole([&] {
+            return ldxbench::bareView(*db.cn, text, {Company + QStringLiteral("_______00")}, size) == ToRegister;
+        }));
 }
 
 // --- registering ----------------------------------------------------------------------
 
-// Rounds of one registration through the window and one of the bare
-// statements; their medians are compared, so that a change of the machine's
-// load between the two does not decide the figure.
-constexpr int RegisterRounds = 25;
-
-// The list opened with its first 1,000 accounts ticked: the untimed steps
-// before either side's clock.
+// The list opened with its first 1,000 accounts ticked: the window's
+// untimed steps before its OK.
 frmAccountsList* tickedWindow()
 {
     auto* w = new frmAccountsList;
@@ -194,51 +196,10 @@ bool registeredAll()
            == Registered + Ticked;
 }
 
-// The window's OK, timed; the window released after it.
-double registerWindowOnce(Database& db, std::string& why)
-{
-    QPointer<frmAccountsList> w(tickedWindow());
-    QElapsedTimer timer;
-    timer.start();
-    w->cmdOK_Click();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    QApplication::processEvents();
-    delete w.data();
-    if (!registeredAll())
-        why = "the accounts were not registered";
-    db.removeRegistered();
-    return seconds;
-}
-
-// The same multi-row INSERT statements with the same rows, prepared once and
-// kept, in one write transaction, after the same untimed steps.
-double registerBareOnce(Database& db, QSqlQuery& insert, const QStringList& accounts, std::string& why)
-{
-    QSqlDatabase qdb = db.cn->database();
-    frmAccountsList* w = tickedWindow();
-    QElapsedTimer timer;
-    timer.start();
-    ldxbench::beginWriteTransaction(qdb);
-    for (int start = 0; start < accounts.size(); start += 10) {
-        int p = 0;
-        for (int i = start; i < start + 10; ++i) {
-            insert.bindValue(p++, Company);
-            insert.bindValue(p++, accounts.at(i));
-            insert.bindValue(p++, QVariant(QMetaType::fromType<QString>()));
-        }
-        if (!insert.exec())
-            why = "the insert failed";
-    }
-    qdb.commit();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    delete w;
-    QApplication::processEvents();
-    if (!registeredAll())
-        why = "the bare statements did not register the accounts";
-    db.removeRegistered();
-    return seconds;
-}
-
+// The window's OK (the list opened and ticked before it, untimed) against
+// the same multi-row INSERT statements with the same rows, prepared once and
+// kept, in one write transaction; after each side the registered accounts
+// are checked and removed, untimed.
 void registerSideBySide(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
@@ -249,52 +210,60 @@ void registerSideBySide(benchmark::State& state, bool postgres)
     QSqlQuery insert(db.cn->database());
     insert.prepare(QStringLiteral("INSERT INTO Customers (Company, Account, Invoice_Copies, Price_Band, Send_Auto_Emails) VALUES ")
                    + rows.join(QStringLiteral(", ")));
-    std::vector<double> window, bare;
-    std::string why;
-    for (auto _ : state) {
-        for (int round = 0; round < RegisterRounds && why.empty(); ++round) {
-            window.push_back(registerWindowOnce(db, why));
-            bare.push_back(registerBareOnce(db, insert, accounts, why));
-        }
-        if (!why.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        state.SetIterationTime(ldxbench::median(window));
-    }
-    state.counters["window_ms"] = 1000 * ldxbench::median(window);
-    state.counters["bare_ms"] = 1000 * ldxbench::median(bare);
-    state.counters["ratio"] = ldxbench::median(window) / ldxbench::median(bare);
+    QSqlDatabase qdb = db.cn->database();
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            QPointer<frmAccountsList> w(tickedWindow());
+            span.time([&] {
+                w->cmdOK_Click();
+                return true;
+            });
+            QApplication::processEvents();
+            delete w.data();
+            const bool all = registeredAll();
+            db.removeRegistered();
+            return all || span.fail("the accounts were not registered");
+        },
+        [&](ldxbench::Span& span) {
+            bool inserted = true;
+            span.time([&] {
+                ldxbench::beginWriteTransaction(qdb);
+                for (int start = 0; start < accounts.size(); start += 10) {
+                    int p = 0;
+                    for (int i = start; i < start + 10; ++i) {
+                        insert.bindValue(p++, Company);
+                        insert.bindValue(p++, accounts.at(i));
+                        insert.bindValue(p++, QVariant(QMetaType::fromType<QString>()));
+                    }
+                    inserted = insert.exec() && inserted;
+                }
+                return qdb.commit();
+            });
+            const bool all = inserted && registeredAll();
+            db.removeRegistered();
+            return all || span.fail("the bare statements did not register the accounts");
+        });
 }
 
-double registerRatio(const ldxbench::Results& r, const char* name)
-{
-    return r.counter(std::string(name) + "/iterations:1/manual_time", "ratio");
-}
-
-void BM_AccountsOpenWindow_SQLite(benchmark::State& s) { openWindow(s, false); }
-void BM_AccountsOpenBare_SQLite(benchmark::State& s) { openBare(s, false); }
+void BM_AccountsOpen_SQLite(benchmark::State& s) { openSideBySide(s, false); }
 void BM_Register_SQLite(benchmark::State& s) { registerSideBySide(s, false); }
-BENCHMARK(BM_AccountsOpenWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountsOpenBare_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Register_SQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+LDX_SIDE_BY_SIDE(BM_AccountsOpen_SQLite);
+LDX_SIDE_BY_SIDE(BM_Register_SQLite);
 
-void BM_AccountsOpenWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openWindow); }
-void BM_AccountsOpenBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openBare); }
+void BM_AccountsOpen_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openSideBySide); }
 void BM_Register_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, registerSideBySide); }
-BENCHMARK(BM_AccountsOpenWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountsOpenBare_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Register_PostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+LDX_SIDE_BY_SIDE(BM_AccountsOpen_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_Register_PostgreSQL);
 
 LDX_HEADLINE("customers.accounts_open.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_AccountsOpenWindow_SQLite", "BM_AccountsOpenBare_SQLite"); });
-LDX_HEADLINE("customers.accounts_open.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_AccountsOpenWindow_PostgreSQL", "BM_AccountsOpenBare_PostgreSQL");
-});
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_AccountsOpen_SQLite"); });
+LDX_HEADLINE("customers.accounts_open.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_AccountsOpen_PostgreSQL"); });
 LDX_HEADLINE("customers.register_1000.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return registerRatio(r, "BM_Register_SQLite"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Register_SQLite"); });
 LDX_HEADLINE("customers.register_1000.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return registerRatio(r, "BM_Register_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Register_PostgreSQL"); });
 
 // --- the Customers window ---------------------------------------------------------------
 
@@ -308,17 +277,37 @@ struct WindowDatabase {
     ado::Connection* cn;
     QStringList accounts;
 
-    explicit WindowDatabase(bool pg) : postgres(pg), server(pg, QStringLiteral("bench_customer_window")), cn(server.connection())
+    static GeneratorOptions options()
     {
-        GeneratorOptions options;
-        options.company = Company;
-        options.products = 10;
-        options.customers = WindowCustomers;
-        options.ledgerRows = 0;
-        DataGenerator::generate(*cn, options);
+        GeneratorOptions o;
+        o.company = Company;
+        o.products = 10;
+        o.customers = WindowCustomers;
+        o.ledgerRows = 0;
+        return o;
+    }
+
+    explicit WindowDatabase(bool pg)
+        : postgres(pg),
+          server(pg, QStringLiteral("bench_customer_window"), ldxbench::generatorKey(options()),
+                 [](ado::Connection& c) { DataGenerator::generate(c, options()); }),
+          cn(server.connection())
+    {
         // The start-up's language: the cache statements name the columns of language 0.
         GetSharedLanguage()->LanguageInitialise(0, QString());
         modTrace::SetTraceFilePath(QString());
+        activate();
+        QSqlQuery q(cn->database());
+        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
+                   .arg(pg ? QStringLiteral("kvn.customers") : QStringLiteral("Customers")));
+        while (q.next())
+            accounts << q.value(0).toString();
+    }
+    // The session of the company on this connection, the cache empty (again
+    // after the registrations' database, which ends its own session, ran
+    // between this database's runs).
+    void activate()
+    {
         modDatabase::SetSharedConnection(cn);
         modGetRS::ClearRecordsetCache();
         modGetRS::SetForceSynchronous(true);
@@ -329,11 +318,6 @@ struct WindowDatabase {
         ado::RecordsetPtr types = modGetRS::GetRS(QStringLiteral("User_Types"));
         types->setFilter(QStringLiteral("User_Type_Id = 2"));
         modSession::SetSessionUserTypeRow(types);
-        QSqlQuery q(cn->database());
-        q.exec(QStringLiteral("SELECT Account FROM %1 WHERE Company = '900' ORDER BY Account")
-                   .arg(pg ? QStringLiteral("kvn.customers") : QStringLiteral("Customers")));
-        while (q.next())
-            accounts << q.value(0).toString();
     }
     ~WindowDatabase()
     {
@@ -356,11 +340,14 @@ std::unique_ptr<WindowDatabase>& currentWindow()
 
 WindowDatabase& windowDatabase(bool postgres)
 {
+    const bool registrations = bool(current());
     current().reset();
     auto& db = currentWindow();
     if (!db || db->postgres != postgres) {
         db.reset();
         db = std::make_unique<WindowDatabase>(postgres);
+    } else if (registrations) {
+        db->activate();
     }
     return *db;
 }
@@ -374,44 +361,56 @@ frmCustomerData* openCustomers(benchmark::State& state)
     return w;
 }
 
-// The cache keys the window reads besides its customer list (warm while it
-// opens; the addresses and buyers load in the background as it opens).
-const char* const OtherWindowKeys[] = {"Control", "Application", "Users", "User_Types", "Countries",
-                                       "Product_Price_Bands", "QLA_COST_CENTRES", "Delivery_Addresses", "Buyers"};
+// The cache keys the window reads.
+const QStringList WindowKeys = {QStringLiteral("Control"),             QStringLiteral("Application"),
+                                QStringLiteral("Users"),               QStringLiteral("User_Types"),
+                                QStringLiteral("Customers"),           QStringLiteral("Countries"),
+                                QStringLiteral("Product_Price_Bands"), QStringLiteral("QLA_COST_CENTRES"),
+                                QStringLiteral("Delivery_Addresses"),  QStringLiteral("Buyers")};
 
-void customersOpenWindow(benchmark::State& state, bool postgres)
-{
-    windowDatabase(postgres);
-    for (auto _ : state) {
-        state.PauseTiming();
-        modGetRS::ClearRecordsetCache();
-        for (const char* key : OtherWindowKeys)
-            modGetRS::GetRS(QLatin1String(key));
-        state.ResumeTiming();
-        frmCustomerData* w = openCustomers(state);
-        benchmark::DoNotOptimize(w->grab());
-        delete w;
-    }
-}
-
-void customersOpenBare(benchmark::State& state, bool postgres)
+// Opening the window (LoadForm, shown and painted) against the bare side: a
+// bare QTableView of the window's size on a model of the customers, shown
+// and painted. The window takes the customers from the cache, where the
+// session's start put them (ldxbench::startOfSessionCache); the bare side
+// keeps its model of them in memory too, filled before the timing. At the
+// first open of a session the window reads the keys it needs beyond those
+// (its lists' loads synchronous here), and the bare side sends the same
+// keys' statements with every value copied; at later opens both have them.
+void customersOpen(benchmark::State& state, bool postgres, bool first)
 {
     WindowDatabase& db = windowDatabase(postgres);
-    const QString text = db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Customers")))).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(804, 505);
-        QSqlQueryModel model;
-        model.setQuery(text, db.cn->database());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() != WindowCustomers)
-            state.SkipWithError("the bare query did not give every customer");
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
-    }
+    QSize size;
+    const std::vector<ldxbench::BareStatement> keys = ldxbench::keysLoadedBy(*db.cn, WindowKeys, [&] {
+        std::unique_ptr<frmCustomerData> probe(openCustomers(state));
+        ldxbench::showPainted(*probe);
+        size = probe->size();
+    });
+    const auto customers = ldxbench::keptModel(*db.cn, ldxbench::keyStatement(*db.cn, QStringLiteral("Customers")));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            std::unique_ptr<frmCustomerData> w;
+            span.start();
+            w = std::make_unique<frmCustomerData>();
+            const bool loaded = w->LoadForm();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return (loaded && w->zqddCustomers->ListCount() == WindowCustomers)
+                   || span.fail("the window did not open with every customer");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(*db.cn, keys) < 0)
+                return false;
+            return customers && ldxbench::bareView(*customers, size) == WindowCustomers;
+        }));
+    state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
+
+void customersOpenFirst(benchmark::State& state, bool postgres) { customersOpen(state, postgres, true); }
+void customersOpenLater(benchmark::State& state, bool postgres) { customersOpen(state, postgres, false); }
 
 void customersFilterKey(benchmark::State& state, bool postgres)
 {
@@ -448,91 +447,82 @@ void customersChoose(benchmark::State& state, bool postgres)
     delete w;
 }
 
-void customersSaveWindow(benchmark::State& state, bool postgres)
+// Save (cmdSave_Click: the row written in its transaction and edit mode
+// left) after the window's untimed steps (Edit, the number of invoice copies
+// typed), against the raw UPDATE in one write transaction, prepared once,
+// on the next customer's row (the window's row stays the window's).
+void customersSave(benchmark::State& state, bool postgres)
 {
     WindowDatabase& db = windowDatabase(postgres);
-    frmCustomerData* w = openCustomers(state);
-    w->zqddCustomers->setBoundValue(db.accounts.first());
-    int copies = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->cmdEdit_Click(0);
-        copies = (copies + 1) % 10;
-        w->zqnoInvoices->setValue(copies);
-        state.ResumeTiming();
-        // The row's save is timed; the window leaves editing outside the clock.
-        if (!w->SaveRecord())
-            state.SkipWithError("the save failed");
-        state.PauseTiming();
-        w->cmdCancel_Click();
-        state.ResumeTiming();
-    }
-    delete w;
-}
-
-// The raw UPDATE and commit between the same untimed steps as the window's
-// save (the edit begun and the box set before), so that the statements start
-// from the state the window's save starts from.
-void customersSaveRaw(benchmark::State& state, bool postgres)
-{
-    WindowDatabase& db = windowDatabase(postgres);
-    frmCustomerData* w = openCustomers(state);
-    w->zqddCustomers->setBoundValue(db.accounts.first());
+    std::unique_ptr<frmCustomerData> w(openCustomers(state));
+    const QString account = db.accounts.first();
+    w->zqddCustomers->setBoundValue(account);
     QSqlDatabase qdb = db.cn->database();
     QSqlQuery update(qdb);
     update.prepare(QStringLiteral("UPDATE Customers SET Invoice_Copies = ? WHERE Company = ? AND Account = ?"));
+    const QString other = db.accounts.at(1);
+    const auto stored = [&](const QString& a) {
+        return int(modDatabase::NullToLong(modDatabase::DBGetField(
+            QStringLiteral("SELECT Invoice_Copies FROM KVN.Customers WHERE Company = ? AND Account = ?"), {Company, a})));
+    };
     int copies = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->cmdEdit_Click(0);
-        copies = (copies + 1) % 10;
-        w->zqnoInvoices->setValue(copies);
-        state.ResumeTiming();
-        ldxbench::beginWriteTransaction(qdb);
-        update.bindValue(0, copies);
-        update.bindValue(1, Company);
-        update.bindValue(2, db.accounts.first());
-        if (!update.exec())
-            state.SkipWithError("the update failed");
-        qdb.commit();
-        state.PauseTiming();
-        w->cmdCancel_Click();
-        state.ResumeTiming();
-    }
-    delete w;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            copies = (copies + 1) % 10;
+            w->cmdEdit_Click(0);
+            w->zqnoInvoices->setValue(copies);
+            span.time([&] {
+                w->cmdSave_Click();
+                return true;
+            });
+            return stored(account) == copies || span.fail("the save did not store the row");
+        },
+        [&](ldxbench::Span& span) {
+            copies = (copies + 1) % 10;
+            const bool updated = span.time([&] {
+                ldxbench::beginWriteTransaction(qdb);
+                update.bindValue(0, copies);
+                update.bindValue(1, Company);
+                update.bindValue(2, other);
+                const bool ok = update.exec() && update.numRowsAffected() == 1;
+                return qdb.commit() && ok;
+            });
+            return (updated && stored(other) == copies) || span.fail("the update failed");
+        });
 }
 
-void BM_CustomersOpenWindow_SQLite(benchmark::State& s) { customersOpenWindow(s, false); }
-void BM_CustomersOpenBare_SQLite(benchmark::State& s) { customersOpenBare(s, false); }
+void BM_CustomersOpenFirst_SQLite(benchmark::State& s) { customersOpenFirst(s, false); }
+void BM_CustomersOpenLater_SQLite(benchmark::State& s) { customersOpenLater(s, false); }
 void BM_CustomersFilterKey_SQLite(benchmark::State& s) { customersFilterKey(s, false); }
 void BM_CustomersChoose_SQLite(benchmark::State& s) { customersChoose(s, false); }
-void BM_CustomersSaveWindow_SQLite(benchmark::State& s) { customersSaveWindow(s, false); }
-void BM_CustomersSaveRaw_SQLite(benchmark::State& s) { customersSaveRaw(s, false); }
-BENCHMARK(BM_CustomersOpenWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersOpenBare_SQLite)->Unit(benchmark::kMillisecond);
+void BM_CustomersSave_SQLite(benchmark::State& s) { customersSave(s, false); }
+LDX_SIDE_BY_SIDE(BM_CustomersOpenFirst_SQLite);
+LDX_SIDE_BY_SIDE(BM_CustomersOpenLater_SQLite);
 BENCHMARK(BM_CustomersFilterKey_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomersChoose_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersSaveWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersSaveRaw_SQLite)->Unit(benchmark::kMillisecond);
+LDX_SIDE_BY_SIDE(BM_CustomersSave_SQLite);
 
-void BM_CustomersOpenWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenWindow); }
-void BM_CustomersOpenBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenBare); }
+void BM_CustomersOpenFirst_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenFirst); }
+void BM_CustomersOpenLater_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersOpenLater); }
 void BM_CustomersFilterKey_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersFilterKey); }
 void BM_CustomersChoose_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersChoose); }
-void BM_CustomersSaveWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersSaveWindow); }
-void BM_CustomersSaveRaw_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersSaveRaw); }
-BENCHMARK(BM_CustomersOpenWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersOpenBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+void BM_CustomersSave_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, customersSave); }
+LDX_SIDE_BY_SIDE(BM_CustomersOpenFirst_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_CustomersOpenLater_PostgreSQL);
 BENCHMARK(BM_CustomersFilterKey_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomersChoose_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersSaveWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CustomersSaveRaw_PostgreSQL)->Unit(benchmark::kMillisecond);
+LDX_SIDE_BY_SIDE(BM_CustomersSave_PostgreSQL);
 
+// The first open of a session under the old name; the later opens beside it.
 LDX_HEADLINE("customers.window_open.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_CustomersOpenWindow_SQLite", "BM_CustomersOpenBare_SQLite"); });
-LDX_HEADLINE("customers.window_open.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_CustomersOpenWindow_PostgreSQL", "BM_CustomersOpenBare_PostgreSQL");
-});
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersOpenFirst_SQLite"); });
+LDX_HEADLINE("customers.window_open.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersOpenFirst_PostgreSQL"); });
+LDX_HEADLINE("customers.window_open_later.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersOpenLater_SQLite"); });
+LDX_HEADLINE("customers.window_open_later.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersOpenLater_PostgreSQL"); });
 LDX_HEADLINE("customers.filter_keystroke.sqlite", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_CustomersFilterKey_SQLite") * 1000; });
 LDX_HEADLINE("customers.filter_keystroke.postgresql", "ms",
@@ -541,10 +531,8 @@ LDX_HEADLINE("customers.choose.sqlite", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_CustomersChoose_SQLite") * 1000; });
 LDX_HEADLINE("customers.choose.postgresql", "ms",
              [](const ldxbench::Results& r) { return r.seconds("BM_CustomersChoose_PostgreSQL") * 1000; });
-LDX_HEADLINE("customers.save.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_CustomersSaveWindow_SQLite", "BM_CustomersSaveRaw_SQLite"); });
-LDX_HEADLINE("customers.save.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_CustomersSaveWindow_PostgreSQL", "BM_CustomersSaveRaw_PostgreSQL");
-});
+LDX_HEADLINE("customers.save.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersSave_SQLite"); });
+LDX_HEADLINE("customers.save.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_CustomersSave_PostgreSQL"); });
 
 } // namespace

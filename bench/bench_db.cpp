@@ -207,7 +207,7 @@ void generate(benchmark::State& state, bool pg)
 }
 
 void BM_GenerateSQLite(benchmark::State& state) { generate(state, false); }
-BENCHMARK(BM_GenerateSQLite)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GenerateSQLite)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 void BM_GeneratePostgreSQL(benchmark::State& state)
 {
@@ -217,7 +217,7 @@ void BM_GeneratePostgreSQL(benchmark::State& state)
     }
     generate(state, true);
 }
-BENCHMARK(BM_GeneratePostgreSQL)->Arg(200000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GeneratePostgreSQL)->Arg(200000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 LDX_HEADLINE("db.create_schema_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_CreateSchemaSQLite/iterations:10") * 1000;

@@ -1,17 +1,21 @@
 // The enquiry kit on a generated company of 1,000,000 ledger rows, SQLite
-// and PostgreSQL: a search of every movement of the company (open, sort,
-// bind, layout and column fitting) timed in turns with the same statement
-// and value through a bare QSqlQuery that copies every value; the column
-// fitting alone on the bound result; and Search Now of the stock movement
-// enquiry with its default 91 days and with the dates unticked, each in
-// turns with its statement and values through a bare QSqlQuery; and Refresh
-// of the stock ledger of the product with the most movements, dates
-// unticked, in turns with its two statements (the current stock of the
-// product in every warehouse and its movements) through a bare QSqlQuery.
-// The stock balances as at a mid-history day (all warehouses and one) and
-// the stock quantities, each Refresh in turns with its statement through a
-// bare QSqlQuery, on the 1,000,000-row company and on one of 10,000 rows
-// with the same 2,000 products.
+// and PostgreSQL. Each search runs in turns with its bare side
+// (ldxbench::sideBySide): the window's search until its grid is filled and
+// the window, shown at its own size, is painted, against the same
+// statements and values through a bare forward-only QSqlQuery that copies
+// every value, the copy shown in a bare QTableView of the window's size and
+// painted (ldxbench::bareGrid):
+// - a search of every movement of the company (open, sort, bind, layout and
+//   column fitting);
+// - Search Now of the stock movement enquiry with its default 91 days and
+//   with the dates unticked;
+// - Refresh of the stock ledger of the product with the most movements,
+//   dates unticked, against its two statements (the current stock of the
+//   product in every warehouse, read, and its movements, shown);
+// - the stock balances as at a mid-history day (all warehouses and one) and
+//   the stock quantities, each Refresh, on the 1,000,000-row company and on
+//   one of 10,000 rows with the same 2,000 products.
+// And the column fitting alone on the bound result (the window alone).
 
 #include "BenchMain.h"
 
@@ -111,6 +115,14 @@ bool skipWithoutPostgres(benchmark::State& state, bool pg)
     return false;
 }
 
+// The window painted after its search; the rows of its result.
+template <typename Window>
+qint64 painted(Window& w)
+{
+    ldxbench::showPainted(w);
+    return w.Result()->RecordCount();
+}
+
 ldxbench::GeneratedCompany& company(bool pg)
 {
     GeneratorOptions o;
@@ -126,8 +138,7 @@ std::unique_ptr<BenchEnquiry> openWindow(const QString& companyCode)
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!w->LoadForm())
         return nullptr;
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     return w;
 }
 
@@ -143,9 +154,9 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
     const qint64 rows = ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(LedgerRows));
-    ldxbench::pairedSearch(
-        state, rows, [&]() -> qint64 { return w->RefreshData(false) ? w->Result()->RecordCount() : -1; },
-        [&] { return ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows, [&]() -> qint64 { return w->RefreshData(false) ? painted(*w) : -1; },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, {c.company}, w->size(), size_t(rows)); });
 }
 
 // The fitting of the bound result alone.
@@ -193,15 +204,14 @@ void movements(benchmark::State& state, bool pg, bool allDates)
         state.SkipWithError("the window did not load");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     w->chkMoveDate->setChecked(!allDates);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
     const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(LedgerRows));
-    ldxbench::pairedSearch(
-        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows, [&]() -> qint64 { return w->SearchNow() ? painted(*w) : -1; },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
 }
 
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
@@ -229,8 +239,7 @@ void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
         state.SkipWithError("the window did not load the product");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     w->chkMoveDate->setChecked(false);
     // The current stock statement as the window's ledger object sends it.
     clsStockLedger ledger;
@@ -246,12 +255,11 @@ void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
         state.SkipWithError("a bare statement failed");
         return;
     }
-    ldxbench::pairedSearch(
-        state, rows,
-        [&] { return w->Refresh() ? w->Result()->RecordCount() : qint64(-1); },
+    ldxbench::sideBySideSearch(
+        state, rows, [&] { return w->Refresh() ? painted(*w) : qint64(-1); },
         [&] {
             return ldxbench::bareRows(*c.cn, stockSql, {}, size_t(stockRows)) == stockRows
-                       ? ldxbench::bareRows(*c.cn, movementsSql, query.Values(), size_t(rows))
+                       ? ldxbench::bareGrid(*c.cn, movementsSql, query.Values(), w->size(), size_t(rows))
                        : qint64(-1);
         });
     state.counters["stock_rows"] = double(stockRows);
@@ -303,8 +311,7 @@ void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::f
         state.SkipWithError("the window did not load");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     set(*w, c);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
@@ -313,9 +320,9 @@ void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::f
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
-    ldxbench::pairedSearch(
-        state, rows, [&] { return w->RefreshData(false) ? qint64(w->Result()->RecordCount()) : qint64(-1); },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows, [&] { return w->RefreshData(false) ? painted(*w) : qint64(-1); },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
 }
 
 void BM_BalancesAsAt(benchmark::State& state, bool pg, bool large)
@@ -340,42 +347,42 @@ void BM_Quantities(benchmark::State& state, bool pg, bool large)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_StockMovements91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_StockMovementsAll, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
-BENCHMARK_CAPTURE(BM_StockMovements91d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_StockMovementsAll, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
-BENCHMARK_CAPTURE(BM_StockLedgerRefresh, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_StockLedgerRefresh, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_KitSearchPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovements91d, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovementsAll, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovements91d, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovementsAll, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, sqlite, false);
 BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_KitSearchPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, postgresql, true);
 BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Median over median of the paired runs.
+// Median over median of the sides.
 LDX_HEADLINE("enquiry.kit_search_1m_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_KitSearchPaired/sqlite/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_KitSearchPaired/sqlite");
 });
 LDX_HEADLINE("enquiry.kit_search_1m_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_KitSearchPaired/postgresql/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_KitSearchPaired/postgresql");
 });
 LDX_HEADLINE("enquiry.stock_movements_91d_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockMovements91d/sqlite/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_StockMovements91d/sqlite");
 });
 LDX_HEADLINE("enquiry.stock_movements_all_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockMovementsAll/sqlite/iterations:4/manual_time", "ratio");
+    return r.sideRatio("BM_StockMovementsAll/sqlite");
 });
 LDX_HEADLINE("enquiry.stock_movements_91d_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockMovements91d/postgresql/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_StockMovements91d/postgresql");
 });
 LDX_HEADLINE("enquiry.stock_movements_all_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockMovementsAll/postgresql/iterations:4/manual_time", "ratio");
+    return r.sideRatio("BM_StockMovementsAll/postgresql");
 });
 LDX_HEADLINE("enquiry.stock_ledger_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockLedgerRefresh/sqlite/iterations:20/manual_time", "ratio");
+    return r.sideRatio("BM_StockLedgerRefresh/sqlite");
 });
 LDX_HEADLINE("enquiry.stock_ledger_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockLedgerRefresh/postgresql/iterations:20/manual_time", "ratio");
+    return r.sideRatio("BM_StockLedgerRefresh/postgresql");
 });
 LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:2");
@@ -387,52 +394,52 @@ LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/postgresql/iterations:10") * 1000.0;
 });
 
-BENCHMARK_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAt, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAt, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAt, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_Quantities, sqlite_10k, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_Quantities, sqlite_1m, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_Quantities, postgresql_10k, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
-BENCHMARK_CAPTURE(BM_Quantities, postgresql_1m, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_1m, false, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, postgresql_10k, true, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, postgresql_1m, true, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_10k, false, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_1m, false, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_10k, true, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_1m, true, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, sqlite_10k, false, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, sqlite_1m, false, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, postgresql_10k, true, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, postgresql_1m, true, true);
 
 LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_BalancesAsAt/sqlite_1m/iterations:6/manual_time", "BM_BalancesAsAt/sqlite_10k/iterations:6/manual_time");
+    return r.sideMs("BM_BalancesAsAt/sqlite_1m", 0) / r.sideMs("BM_BalancesAsAt/sqlite_10k", 0);
 });
 LDX_HEADLINE("enquiry.balances_asat_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_BalancesAsAt/sqlite_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_BalancesAsAt/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_BalancesAsAt/postgresql_1m/iterations:6/manual_time", "BM_BalancesAsAt/postgresql_10k/iterations:6/manual_time");
+    return r.sideMs("BM_BalancesAsAt/postgresql_1m", 0) / r.sideMs("BM_BalancesAsAt/postgresql_10k", 0);
 });
 LDX_HEADLINE("enquiry.balances_asat_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_BalancesAsAt/postgresql_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_BalancesAsAt/postgresql_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_BalancesAsAtWarehouse/sqlite_1m/iterations:6/manual_time", "BM_BalancesAsAtWarehouse/sqlite_10k/iterations:6/manual_time");
+    return r.sideMs("BM_BalancesAsAtWarehouse/sqlite_1m", 0) / r.sideMs("BM_BalancesAsAtWarehouse/sqlite_10k", 0);
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_BalancesAsAtWarehouse/sqlite_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_BalancesAsAtWarehouse/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_BalancesAsAtWarehouse/postgresql_1m/iterations:6/manual_time", "BM_BalancesAsAtWarehouse/postgresql_10k/iterations:6/manual_time");
+    return r.sideMs("BM_BalancesAsAtWarehouse/postgresql_1m", 0) / r.sideMs("BM_BalancesAsAtWarehouse/postgresql_10k", 0);
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_BalancesAsAtWarehouse/postgresql_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_BalancesAsAtWarehouse/postgresql_1m");
 });
 LDX_HEADLINE("enquiry.quantities_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_Quantities/sqlite_1m/iterations:6/manual_time", "BM_Quantities/sqlite_10k/iterations:6/manual_time");
+    return r.sideMs("BM_Quantities/sqlite_1m", 0) / r.sideMs("BM_Quantities/sqlite_10k", 0);
 });
 LDX_HEADLINE("enquiry.quantities_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Quantities/sqlite_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_Quantities/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.quantities_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_Quantities/postgresql_1m/iterations:6/manual_time", "BM_Quantities/postgresql_10k/iterations:6/manual_time");
+    return r.sideMs("BM_Quantities/postgresql_1m", 0) / r.sideMs("BM_Quantities/postgresql_10k", 0);
 });
 LDX_HEADLINE("enquiry.quantities_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Quantities/postgresql_1m/iterations:6/manual_time", "ratio");
+    return r.sideRatio("BM_Quantities/postgresql_1m");
 });

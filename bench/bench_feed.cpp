@@ -147,25 +147,12 @@ void BM_FeedInvoiceSQLite(benchmark::State& s) { feed(s, false); }
 void BM_BareInvoiceSelectsSQLite(benchmark::State& s) { bareSelects(s, false); }
 void BM_FeedInvoicePostgreSQL(benchmark::State& s) { feed(s, true); }
 void BM_BareInvoiceSelectsPostgreSQL(benchmark::State& s) { bareSelects(s, true); }
-BENCHMARK(BM_FeedInvoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareInvoiceSelectsSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FeedInvoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareInvoiceSelectsPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FeedInvoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_BareInvoiceSelectsSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FeedInvoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_BareInvoiceSelectsPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// A run by the name it was registered with (the library appends "/min_time:...").
-double seconds(const ldxbench::Results& r, const std::string& name)
-{
-    for (const auto& [full, run] : r.runs)
-        if (full == name || full.rfind(name + "/", 0) == 0)
-            return run.seconds;
-    return 0;
-}
-
-double ratio(const ldxbench::Results& r, const char* fed, const char* bare)
-{
-    const double b = seconds(r, bare);
-    return b > 0 ? seconds(r, fed) / b : 0;
-}
+double ratio(const ldxbench::Results& r, const char* fed, const char* bare) { return r.ratio(fed, bare); }
 
 LDX_HEADLINE("documents.feed_invoice.sqlite", "ratio",
              [](const ldxbench::Results& r) { return ratio(r, "BM_FeedInvoiceSQLite", "BM_BareInvoiceSelectsSQLite"); });

@@ -172,7 +172,7 @@ void BM_Memory(benchmark::State& state)
     state.counters["records_mb"] = recordsBytes / 1e6;
     state.counters["grid_mb"] = gridBytes / 1e6;
 }
-BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // The same for the bare table view, for comparison.
 void BM_MemoryBare(benchmark::State& state)
@@ -189,7 +189,7 @@ void BM_MemoryBare(benchmark::State& state)
     }
     state.counters["view_mb"] = viewBytes / 1e6;
 }
-BENCHMARK(BM_MemoryBare)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryBare)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // The same grid shown over no records: what a shown window costs whatever
 // it holds (its backing store, style and font caches).
@@ -208,7 +208,7 @@ void BM_MemoryEmpty(benchmark::State& state)
     }
     state.counters["empty_mb"] = emptyBytes / 1e6;
 }
-BENCHMARK(BM_MemoryEmpty)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryEmpty)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("grid.bind_show_100k_vs_tableview", "ratio", [](const ldxbench::Results& r) {
     return r.seconds("BM_FlexGrid_BindAndShow") / r.seconds("BM_BareTableView_BindAndShow");

@@ -55,7 +55,7 @@ void generate(benchmark::State& state, bool pg)
 }
 
 void BM_GenerateHistorySQLite(benchmark::State& state) { generate(state, false); }
-BENCHMARK(BM_GenerateHistorySQLite)->Args({1000000, 100000})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GenerateHistorySQLite)->Args({1000000, 100000})->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 void BM_GenerateHistoryPostgreSQL(benchmark::State& state)
 {
@@ -65,7 +65,7 @@ void BM_GenerateHistoryPostgreSQL(benchmark::State& state)
     }
     generate(state, true);
 }
-BENCHMARK(BM_GenerateHistoryPostgreSQL)->Args({200000, 20000})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GenerateHistoryPostgreSQL)->Args({200000, 20000})->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 LDX_HEADLINE("db.generate_history_sqlite", "s", [](const ldxbench::Results& r) {
     return r.seconds("BM_GenerateHistorySQLite/1000000/100000/iterations:1");

@@ -94,43 +94,42 @@ bool skipWithoutPostgres(benchmark::State& state, bool pg)
 }
 
 // A 20-line sales issue: lock, current stock, 20 rows, rolled back. The two
-// ledger sizes take turns in blocks of ten issues, so both see the same
-// machine load; each switch re-opens the session's cache (not timed).
+// ledger sizes take turns in blocks of ten issues (ldxbench::sideBySide,
+// side 0 the 1,000,000-row ledger, side 1 the 10,000-row one), so both see
+// the same machine load; each switch re-opens the session's cache (not
+// timed).
 void issue(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
     company(pg, 10000);
     ado::RecordsetPtr doc = lines(company(pg, 1000000).codes, 20, Products / 20 + 1);
-    double ms[2] = {0, 0};
-    int64_t runs[2] = {0, 0};
-    int turn = 0;
-    for (auto _ : state) {
-        const int size = turn++ % 2;
-        Company& c = company(pg, size == 0 ? 10000 : 1000000);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < 10; ++i) {
-            c.cn->BeginTrans();
-            clsStockLedger ledger;
-            ledger.setMovementType(901);
-            ledger.setWarehouseId(1);
-            ledger.setVoucherNumber(QStringLiteral("000001"));
-            ledger.UpdateFromRs(*doc->Clone());
-            c.cn->RollbackTrans();
-        }
-        ms[size] += timer.nsecsElapsed() / 1e6;
-        runs[size] += 10;
-    }
-    state.counters["ms_10k"] = ms[0] / double(runs[0]);
-    state.counters["ms_1m"] = ms[1] / double(runs[1]);
-    state.counters["ratio"] = (ms[1] / double(runs[1])) / (ms[0] / double(runs[0]));
+    const auto block = [&](qint64 rows) {
+        return [&doc, pg, rows](ldxbench::Span& span) {
+            Company& c = company(pg, rows);
+            span.start();
+            for (int i = 0; i < 10; ++i) {
+                c.cn->BeginTrans();
+                clsStockLedger ledger;
+                ledger.setMovementType(901);
+                ledger.setWarehouseId(1);
+                ledger.setVoucherNumber(QStringLiteral("000001"));
+                ledger.UpdateFromRs(*doc->Clone());
+                c.cn->RollbackTrans();
+            }
+            span.stop();
+            return true;
+        };
+    };
+    ldxbench::SideBySideOptions options;
+    options.minSeconds = 1.5;
+    ldxbench::sideBySide(state, block(1000000), block(10000), options);
 }
 
 void BM_Issue20SQLite(benchmark::State& state) { issue(state, false); }
 void BM_Issue20PostgreSQL(benchmark::State& state) { issue(state, true); }
-BENCHMARK(BM_Issue20SQLite)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_Issue20PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+LDX_SIDE_BY_SIDE(BM_Issue20SQLite);
+LDX_SIDE_BY_SIDE(BM_Issue20PostgreSQL);
 
 // Current stock of 1,000 products (two IN lists) and InStock for each.
 void inStock(benchmark::State& state, bool pg)
@@ -172,12 +171,13 @@ BENCHMARK(BM_InStock1000PostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-LDX_HEADLINE("ledger.issue20_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) { return r.counter("BM_Issue20SQLite/min_time:3.000", "ratio"); });
-LDX_HEADLINE("ledger.issue20_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) { return r.counter("BM_Issue20PostgreSQL/min_time:3.000", "ratio"); });
-LDX_HEADLINE("ledger.issue20_10k_sqlite", "ms", [](const ldxbench::Results& r) { return r.counter("BM_Issue20SQLite/min_time:3.000", "ms_10k"); });
-LDX_HEADLINE("ledger.issue20_1m_sqlite", "ms", [](const ldxbench::Results& r) { return r.counter("BM_Issue20SQLite/min_time:3.000", "ms_1m"); });
-LDX_HEADLINE("ledger.issue20_10k_postgresql", "ms", [](const ldxbench::Results& r) { return r.counter("BM_Issue20PostgreSQL/min_time:3.000", "ms_10k"); });
-LDX_HEADLINE("ledger.issue20_1m_postgresql", "ms", [](const ldxbench::Results& r) { return r.counter("BM_Issue20PostgreSQL/min_time:3.000", "ms_1m"); });
+// The blocks are of ten issues: a side's median over ten is one issue.
+LDX_HEADLINE("ledger.issue20_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Issue20SQLite"); });
+LDX_HEADLINE("ledger.issue20_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Issue20PostgreSQL"); });
+LDX_HEADLINE("ledger.issue20_10k_sqlite", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Issue20SQLite", 1) / 10; });
+LDX_HEADLINE("ledger.issue20_1m_sqlite", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Issue20SQLite", 0) / 10; });
+LDX_HEADLINE("ledger.issue20_10k_postgresql", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Issue20PostgreSQL", 1) / 10; });
+LDX_HEADLINE("ledger.issue20_1m_postgresql", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Issue20PostgreSQL", 0) / 10; });
 LDX_HEADLINE("ledger.instock_1000_products_sqlite", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_InStock1000SQLite") * 1e3; });
 LDX_HEADLINE("ledger.instock_1000_products_postgresql", "ms", [](const ldxbench::Results& r) { return r.seconds("BM_InStock1000PostgreSQL") * 1e3; });
 LDX_HEADLINE("ledger.instock_1000_products_statements", "count", [](const ldxbench::Results& r) { return r.counter("BM_InStock1000PostgreSQL", "statements"); });

@@ -122,52 +122,40 @@ double runSessions(benchmark::State& state, int sessions, const char* mode)
     return seconds;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Rounds of the core's allocation and of the bare update, alternating on one
-// database after an untimed warm-up round; the medians are compared.
-void sideBySide(benchmark::State& state, bool postgres, int sessions)
+// The core's allocation and the bare update in turns on one database
+// (ldxbench::sideBySide, after an untimed warm-up round); the medians are
+// compared.
+void allocations(benchmark::State& state, bool postgres, int sessions)
 {
     if (postgres && !ldxbench::havePostgres()) {
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
-    constexpr int kRounds = 9;
     Database db(postgres);
-    std::vector<double> ours, bare;
-    for (auto _ : state) {
-        runSessions(state, sessions, "modLDX");
-        for (int round = 0; round < kRounds; ++round) {
-            ours.push_back(runSessions(state, sessions, "modLDX"));
-            bare.push_back(runSessions(state, sessions, "bare"));
-        }
-        state.SetIterationTime(median(ours) / (sessions * kAllocations));
-    }
-    const double allocations = sessions * kAllocations;
+    const auto side = [&](const char* mode) {
+        return [&state, sessions, mode](ldxbench::Span& span) {
+            // The sessions' own clock: from "go" until every one has finished.
+            const double seconds = runSessions(state, sessions, mode);
+            span.add(seconds);
+            return seconds > 0 || span.fail("a session failed");
+        };
+    };
+    ldxbench::sideBySide(state, side("modLDX"), side("bare"));
     state.counters["sessions"] = sessions;
-    state.counters["per_s"] = allocations / median(ours);
-    state.counters["bare_per_s"] = allocations / median(bare);
-    state.counters["ratio"] = median(ours) / median(bare);
 }
 
-void BM_AllocationsPostgreSQL(benchmark::State& s) { sideBySide(s, true, 8); }
-void BM_AllocationsSQLite(benchmark::State& s) { sideBySide(s, false, 4); }
-BENCHMARK(BM_AllocationsPostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocationsSQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+void BM_AllocationsPostgreSQL(benchmark::State& s) { allocations(s, true, 8); }
+void BM_AllocationsSQLite(benchmark::State& s) { allocations(s, false, 4); }
+LDX_SIDE_BY_SIDE(BM_AllocationsPostgreSQL);
+LDX_SIDE_BY_SIDE(BM_AllocationsSQLite);
 
-const char* const kPg = "BM_AllocationsPostgreSQL/iterations:1/manual_time";
-const char* const kLite = "BM_AllocationsSQLite/iterations:1/manual_time";
+const char* const kPg = "BM_AllocationsPostgreSQL";
+const char* const kLite = "BM_AllocationsSQLite";
 LDX_HEADLINE("numbers.allocations_per_s.postgresql_8", "per_s",
-             [](const ldxbench::Results& r) { return r.counter(kPg, "per_s"); });
+             [](const ldxbench::Results& r) { return 8 * kAllocations / (r.sideMs(kPg, 0) / 1e3); });
 LDX_HEADLINE("numbers.bare_update_per_s.postgresql_8", "per_s",
-             [](const ldxbench::Results& r) { return r.counter(kPg, "bare_per_s"); });
-LDX_HEADLINE("numbers.allocation_vs_bare.postgresql_8", "ratio",
-             [](const ldxbench::Results& r) { return r.counter(kPg, "ratio"); });
-LDX_HEADLINE("numbers.allocation_vs_bare.sqlite_4", "ratio",
-             [](const ldxbench::Results& r) { return r.counter(kLite, "ratio"); });
+             [](const ldxbench::Results& r) { return 8 * kAllocations / (r.sideMs(kPg, 1) / 1e3); });
+LDX_HEADLINE("numbers.allocation_vs_bare.postgresql_8", "ratio", [](const ldxbench::Results& r) { return r.sideRatio(kPg); });
+LDX_HEADLINE("numbers.allocation_vs_bare.sqlite_4", "ratio", [](const ldxbench::Results& r) { return r.sideRatio(kLite); });
 
 } // namespace

@@ -1,11 +1,18 @@
 // The pick groups window for a company of 500 product groups in 50 pick
-// groups: opening it (outline built, sized to a client area of the main
-// window and painted) against a bare QTreeView as tall, filled with the same
-// rows from the same cached reads, and moving
-// 200 product groups (the allocations batch in one transaction) against the
-// same UPDATE statements sent raw through QtSql.
+// groups, each pair of sides in turns within one run (sideBySide):
+// - opening it as the menu does (modAppPublic::ShowForm: loaded, sized to
+//   the client area of a main window of the program's size, shown as a sub
+//   window and painted) against a bare QTreeView filled with the same rows
+//   from the same cached reads, shown as a sub window of the same size and
+//   painted;
+// - Move of 200 selected product groups, from OK in the pick group chooser
+//   to the end of the click (the allocations batch in one transaction, the
+//   outline built again), against the same UPDATE statements sent raw
+//   through QtSql in one transaction (on 200 other groups) and a bare tree
+//   model of the outline filled again from the same cached reads.
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 
 #include "DataGenerator.h"
 #include "SchemaBuilder.h"
@@ -23,17 +30,26 @@
 #include "services/clsPublic.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
+#include "stock/frmPickGroupSelect.h"
 #include "stock/frmPickGroups.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cstdio>
@@ -84,7 +100,9 @@ struct Session {
         modTrace::SetTraceFilePath(QString());
         pub = std::make_unique<clsPublic>();
 
-        // The company's first user as the administrator; the users' cache needs its chapters.
+        // The company's first user as the administrator, with the right to move
+        // product groups; the users' cache needs its chapters.
+        cn->Execute(QStringLiteral("UPDATE KVN.Users SET MAINTAIN_PICK_GRPS = 1 WHERE Company = '900'"));
         ado::RecordsetPtr users = modCacheLookup::Rows(QStringLiteral("Users"));
         users->setFilter(QStringLiteral("Company = '") + Company + u'\'');
         modSession::SetSessionUserRow(users);
@@ -104,85 +122,118 @@ Session& session()
     return s;
 }
 
-// The main window's client area the window sizes itself to (at most its
-// height), as tall as the bare view below.
-constexpr int AreaHeight = 600;
+// The bare side's tree: the same cached reads, the names by product group id.
+void fillBareTree(QStandardItemModel& model)
+{
+    ado::RecordsetPtr picks = modGetRS::GetRS(QStringLiteral("Pick_Groups"));
+    picks->setSort(QStringLiteral("PICK_GROUP_NAME"));
+    ado::RecordsetPtr detail = modGetRS::GetRS(QStringLiteral("Pick_Groups_Detail"));
+    ado::RecordsetPtr groups = modGetRS::GetRS(QStringLiteral("PRODUCT_GROUPS"));
+    groups->setSort(QStringLiteral("PRODUCT_GROUP_NAME"));
+    QHash<int, QString> names;
+    for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext())
+        names.insert(modDatabase::NullToLong(groups->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value()),
+                     modDatabase::NullToString(groups->Fields(QStringLiteral("PRODUCT_GROUP_NAME")).Value()));
+    QSet<int> allocated;
+    QHash<int, QList<int>> byPickGroup;
+    for (detail->MoveFirst(); !detail->Eof(); detail->MoveNext()) {
+        const int id = modDatabase::NullToLong(detail->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value());
+        allocated.insert(id);
+        byPickGroup[modDatabase::NullToLong(detail->Fields(QStringLiteral("PICK_GROUP_ID")).Value())].append(id);
+    }
+    model.setHorizontalHeaderLabels({QStringLiteral("Pick Group"), QStringLiteral("Product Group")});
+    auto* unassigned = new QStandardItem(QStringLiteral("Unassigned Product Groups"));
+    model.appendRow({unassigned, new QStandardItem});
+    for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
+        const int id = modDatabase::NullToLong(groups->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value());
+        if (!allocated.contains(id))
+            unassigned->appendRow({new QStandardItem, new QStandardItem(names.value(id))});
+    }
+    for (picks->MoveFirst(); !picks->Eof(); picks->MoveNext()) {
+        auto* heading = new QStandardItem(modDatabase::NullToString(picks->Fields(QStringLiteral("PICK_GROUP_NAME")).Value()));
+        model.appendRow({heading, new QStandardItem});
+        for (int id : byPickGroup.value(modDatabase::NullToLong(picks->Fields(QStringLiteral("PICK_GROUP_ID")).Value())))
+            heading->appendRow({new QStandardItem, new QStandardItem(names.value(id))});
+    }
+}
 
 void BM_PickGroupsOpen(benchmark::State& state)
 {
     session();
-    QMdiArea area;
-    area.resize(1000, AreaHeight);
-    area.viewport()->resize(1000, AreaHeight);
-    modAppPublic::SetMdiArea(&area);
-    for (auto _ : state) {
-        frmPickGroups form;
-        form.LoadForm();
-        if (form.height() > AreaHeight) {
-            state.SkipWithError("the window is taller than the client area");
-            break;
-        }
-        benchmark::DoNotOptimize(form.grab());
+    ldxbench::MainWindow main;
+    QSize size;
+    {
+        auto* probe = new frmPickGroups;
+        modAppPublic::ShowForm(probe);
+        ldxbench::showPainted(*probe->parentWidget());
+        size = probe->parentWidget()->size();
+        delete probe->parentWidget();
     }
-    modAppPublic::SetMdiArea(nullptr);
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            auto* form = new frmPickGroups;
+            span.start();
+            modAppPublic::ShowForm(form);
+            QWidget* sub = form->parentWidget();
+            if (sub)
+                ldxbench::showPainted(*sub);
+            span.stop();
+            const bool shown = sub && form->isVisible() && sub->height() <= main.area->viewport()->height();
+            if (sub)
+                delete sub; // and the window in it
+            else
+                delete form;
+            return shown || span.fail("the window was not shown in the client area");
+        },
+        ldxbench::whole([&] {
+            auto* view = new QTreeView;
+            auto* model = new QStandardItemModel(view);
+            fillBareTree(*model);
+            view->setModel(model);
+            view->expandAll();
+            QMdiSubWindow* sub = main.area->addSubWindow(view);
+            sub->resize(size);
+            ldxbench::showPainted(*sub);
+            delete sub;
+            return true;
+        }));
+    state.counters["height"] = size.height();
 }
-BENCHMARK(BM_PickGroupsOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// The same reads: the cached recordsets, the names by product group id.
-void BM_BareTreeViewOpen(benchmark::State& state)
-{
-    session();
-    for (auto _ : state) {
-        ado::RecordsetPtr picks = modGetRS::GetRS(QStringLiteral("Pick_Groups"));
-        picks->setSort(QStringLiteral("PICK_GROUP_NAME"));
-        ado::RecordsetPtr detail = modGetRS::GetRS(QStringLiteral("Pick_Groups_Detail"));
-        ado::RecordsetPtr groups = modGetRS::GetRS(QStringLiteral("PRODUCT_GROUPS"));
-        groups->setSort(QStringLiteral("PRODUCT_GROUP_NAME"));
-        QHash<int, QString> names;
-        for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext())
-            names.insert(modDatabase::NullToLong(groups->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value()),
-                         modDatabase::NullToString(groups->Fields(QStringLiteral("PRODUCT_GROUP_NAME")).Value()));
-        QSet<int> allocated;
-        QHash<int, QList<int>> byPickGroup;
-        for (detail->MoveFirst(); !detail->Eof(); detail->MoveNext()) {
-            const int id = modDatabase::NullToLong(detail->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value());
-            allocated.insert(id);
-            byPickGroup[modDatabase::NullToLong(detail->Fields(QStringLiteral("PICK_GROUP_ID")).Value())].append(id);
-        }
-        QStandardItemModel model;
-        model.setHorizontalHeaderLabels({QStringLiteral("Pick Group"), QStringLiteral("Product Group")});
-        auto* unassigned = new QStandardItem(QStringLiteral("Unassigned Product Groups"));
-        model.appendRow({unassigned, new QStandardItem});
-        for (groups->MoveFirst(); !groups->Eof(); groups->MoveNext()) {
-            const int id = modDatabase::NullToLong(groups->Fields(QStringLiteral("PRODUCT_GROUP_ID")).Value());
-            if (!allocated.contains(id))
-                unassigned->appendRow({new QStandardItem, new QStandardItem(names.value(id))});
-        }
-        for (picks->MoveFirst(); !picks->Eof(); picks->MoveNext()) {
-            auto* heading =
-                new QStandardItem(modDatabase::NullToString(picks->Fields(QStringLiteral("PICK_GROUP_NAME")).Value()));
-            model.appendRow({heading, new QStandardItem});
-            for (int id : byPickGroup.value(modDatabase::NullToLong(picks->Fields(QStringLiteral("PICK_GROUP_ID")).Value())))
-                heading->appendRow({new QStandardItem, new QStandardItem(names.value(id))});
-        }
-        QTreeView view;
-        view.setModel(&model);
-        view.expandAll();
-        view.resize(530, AreaHeight);
-        benchmark::DoNotOptimize(view.grab());
-    }
-}
-BENCHMARK(BM_BareTreeViewOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE(BM_PickGroupsOpen);
 
 // Product groups 0, 1, ... of the company not among the unassigned ones,
 // moved alternately to the first and the second pick group.
-QList<int> movedGroups()
+QList<int> movedGroups(int skip)
 {
     QList<int> ids;
+    int allocated = 0;
     for (int g = 0; ids.size() < Moved; ++g)
-        if (g % 10 != 9)
+        if (g % 10 != 9 && allocated++ >= skip)
             ids << session().firstGroup + g;
     return ids;
+}
+
+// The window's rows of the product groups selected, every other row not.
+void selectGroups(FlexGrid& g, const QList<int>& ids)
+{
+    const QSet<int> wanted(ids.begin(), ids.end());
+    const int col = g.colIndex(QStringLiteral("PRODUCT_GROUP_ID"));
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const QString id = g.textMatrix(r, col);
+        g.setIsSelected(r, !id.isEmpty() && wanted.contains(id.toInt()));
+    }
+}
+
+int allocatedTo(const QList<int>& ids, int pickGroup)
+{
+    QStringList list;
+    for (int id : ids)
+        list << QString::number(id);
+    return int(modDatabase::NullToLong(modDatabase::DBGetField(
+        QStringLiteral("Select Count(*) From KVN.Pick_Groups_Detail Where PICK_GROUP_ID = %1 And PRODUCT_GROUP_ID In (%2)")
+            .arg(pickGroup)
+            .arg(list.join(u',')))));
 }
 
 void BM_PickGroupsMove200(benchmark::State& state)
@@ -190,68 +241,77 @@ void BM_PickGroupsMove200(benchmark::State& state)
     Session& s = session();
     frmPickGroups form;
     form.LoadForm();
-    const QList<int> ids = movedGroups();
-    int round = 0;
-    for (auto _ : state) {
-        const int target = s.firstPick + (round++ % 2);
-        for (int id : ids)
-            form.MoveDetailRecord(id, target, false);
-        s.cn->BeginTrans();
-        ado::RecordsetPtr detail = modGetRS::GetRS(QStringLiteral("Pick_Groups_Detail"));
-        detail->UpdateBatch(ado::adAffectAll);
-        s.cn->CommitTrans();
-    }
-}
-BENCHMARK(BM_PickGroupsMove200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_RawQtSqlMove200(benchmark::State& state)
-{
-    Session& s = session();
-    const QList<int> ids = movedGroups();
+    form.show();
+    const QList<int> ids = movedGroups(0), bareIds = movedGroups(Moved);
     QSqlDatabase db = s.cn->database();
     {
-        // Every moved group starts in the pick group the first round's
-        // statement checks for.
+        // The bare side's groups start in the pick group its first round's statement checks for.
         QSqlQuery start(db);
         start.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ? WHERE PRODUCT_GROUP_ID = ?"));
-        for (int id : ids) {
+        for (int id : bareIds) {
             start.addBindValue(s.firstPick + 11);
             start.addBindValue(id);
             start.exec();
         }
     }
-    int round = 0;
-    for (auto _ : state) {
-        const int target = s.firstPick + 10 + (round++ % 2);
-        ldxbench::beginWriteTransaction(db);
-        QSqlQuery q(db);
-        // The window's statement: its stamps stay equal within the second,
-        // so only the pick group is set, checked against the old one.
-        q.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ? "
-                                 "WHERE PRODUCT_GROUP_ID = ? AND PICK_GROUP_ID = ?"));
-        const int previous = s.firstPick + 10 + (round % 2);
-        for (int id : ids) {
-            q.addBindValue(target);
-            q.addBindValue(id);
-            q.addBindValue(previous);
-            if (!q.exec())
-                state.SkipWithError(q.lastError().text().toStdString().c_str());
-            else if (q.numRowsAffected() != 1)
-                state.SkipWithError("a move found no row");
-        }
-        db.commit();
-    }
+    int windowRound = 0, bareRound = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const int target = s.firstPick + (windowRound++ % 2);
+            selectGroups(*form.fgPickGroups(), ids);
+            bool chosen = false;
+            QTimer::singleShot(0, [&] {
+                auto* chooser = qobject_cast<frmPickGroupSelect*>(QApplication::activeModalWidget());
+                if (!chooser)
+                    return;
+                FlexGrid& g = *chooser->fgPickGroups();
+                const int r = g.findRow(QString::number(target), g.fixedRows(), g.colIndex(QStringLiteral("PICK_GROUP_ID")));
+                if (r < g.fixedRows()) {
+                    chooser->done(0);
+                    return;
+                }
+                g.setRow(r);
+                chosen = true;
+                span.start();
+                chooser->cmdOK()->click();
+            });
+            form.cmdMove_Click();
+            span.stop();
+            return (chosen && allocatedTo(ids, target) == Moved) || span.fail("the groups were not moved");
+        },
+        [&](ldxbench::Span& span) {
+            const int target = s.firstPick + 10 + (bareRound++ % 2);
+            const int previous = s.firstPick + 10 + (bareRound % 2);
+            return span.time([&] {
+                ldxbench::beginWriteTransaction(db);
+                QSqlQuery q(db);
+                // The window's statement: its stamps stay equal within the
+                // second, so only the pick group is set, checked against the old one.
+                q.prepare(QStringLiteral("UPDATE Pick_Groups_Detail SET PICK_GROUP_ID = ? "
+                                         "WHERE PRODUCT_GROUP_ID = ? AND PICK_GROUP_ID = ?"));
+                bool moved = true;
+                for (int id : bareIds) {
+                    q.addBindValue(target);
+                    q.addBindValue(id);
+                    q.addBindValue(previous);
+                    moved = q.exec() && q.numRowsAffected() == 1 && moved;
+                }
+                if (!db.commit() || !moved)
+                    return false;
+                // The outline built again, as the window builds it after a move.
+                QStandardItemModel outline;
+                fillBareTree(outline);
+                return outline.rowCount() > 0;
+            }) || span.fail("a raw move failed");
+        });
 }
-BENCHMARK(BM_RawQtSqlMove200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE(BM_PickGroupsMove200);
 
-LDX_HEADLINE("pickgroups.open_vs_bare_treeview", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PickGroupsOpen/min_time:1.000") / r.seconds("BM_BareTreeViewOpen/min_time:1.000");
-});
-LDX_HEADLINE("pickgroups.move200_vs_raw_qtsql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PickGroupsMove200/min_time:1.000") / r.seconds("BM_RawQtSqlMove200/min_time:1.000");
-});
-LDX_HEADLINE("pickgroups.open_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PickGroupsOpen/min_time:1.000") * 1000.0;
-});
+LDX_HEADLINE("pickgroups.open_vs_bare_treeview", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PickGroupsOpen"); });
+LDX_HEADLINE("pickgroups.move200_vs_raw_qtsql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PickGroupsMove200"); });
+LDX_HEADLINE("pickgroups.open_ms", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_PickGroupsOpen", 0); });
 
 } // namespace

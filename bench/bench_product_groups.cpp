@@ -1,23 +1,24 @@
 // The Product Groups window and the stock accounts of a group on a generated
 // company of 1,000 product groups with 9 stock accounts each (20 pick
-// groups, picking on), side by side with bare Qt in one run, on SQLite and
-// on PostgreSQL:
-// - opening the window to its first painted page (its list's cache key read
-//   again, the other keys it reads warm) against a QTableView on a
-//   QSqlQueryModel of the cache's SQL with every row fetched;
-// - saving a new group with its pick group (SaveProductGroup: the checks and
-//   the transaction with the pick group) against the raw lock, highest id,
-//   the two INSERTs and commit through QSqlQuery, timed in turns in one
-//   run; the whole Save button (the save and the list after it: view mode,
-//   the position) in ms;
-// - saving and deleting one stock account row (the save's checks,
-//   transaction and row; the delete's re-read of the row, confirmation and
-//   transaction) against the raw INSERT / DELETE and commit (the delete
-//   after the same re-read of the row); the whole Save and Delete clicks
-//   (with the list's position and the switch back to view mode after the
-//   write) in ms; the re-read of the whole "Product_Group_Stk_Accs" key,
-//   in ms (a save or delete marks the group's cached rows, read again at
-//   the cache's next read).
+// groups, picking on), side by side with bare Qt, each pair of sides in
+// turns within one run (sideBySide), on SQLite and on PostgreSQL:
+// - opening the window (LoadForm, shown and painted at its own size) at the
+//   first open of a session and at later opens, against a bare QTableView
+//   of the window's size on a model of the groups the bare side keeps in
+//   memory (the window's list comes from the cache, read at the session's
+//   start), with, at the first open, the statements of the keys the window
+//   reads beyond the session's;
+// - Save of a new group with its pick group (the checks, the transaction
+//   with the pick group, the list after it), the group typed untimed before,
+//   against the raw lock, highest id, the two INSERTs and commit through
+//   QSqlQuery;
+// - Save and Delete of one stock account row (the checks, the transaction,
+//   the list and the cache after it; the delete's re-read of the row and
+//   confirmation), the row typed or saved and made current untimed before,
+//   against the raw INSERT, and the raw re-read of the row, DELETE and
+//   commit;
+// - the re-read of the whole "Product_Group_Stk_Accs" key, in ms (a save or
+//   delete marks the group's cached rows, read again at the cache's next read).
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -52,11 +53,6 @@
 namespace {
 
 constexpr int Groups = 1000, PickGroups = 20;
-const QSize WindowSize(1400, 700);
-// The cache keys the window reads besides its list (warm while it opens).
-const char* const OtherKeys[] = {"Control",           "Application",           "Users",
-                                 "Countries",         "QLA_COST_CENTRES",      "QLA_TAX_TYPES",
-                                 "QLA_NOMINAL_NAMES", "Stock_Adjustment_Types", "Product_Group_Stk_Accs"};
 
 std::unique_ptr<ldxbench::GeneratedCompany>& current()
 {
@@ -148,72 +144,62 @@ ldxbench::GeneratedCompany& company(bool pg)
 
 // --- opening the window ---------------------------------------------------------------------
 
-void warmOtherKeys()
-{
-    modGetRS::ClearRecordsetCache();
-    for (const char* key : OtherKeys)
-        modGetRS::GetRS(QLatin1String(key));
-}
+// The cache keys the window reads.
+const QStringList WindowKeys = {
+    QStringLiteral("Control"),           QStringLiteral("Application"),      QStringLiteral("Users"),
+    QStringLiteral("Countries"),         QStringLiteral("QLA_COST_CENTRES"), QStringLiteral("QLA_TAX_TYPES"),
+    QStringLiteral("QLA_NOMINAL_NAMES"), QStringLiteral("Product_Groups"),   QStringLiteral("Stock_Adjustment_Types"),
+    QStringLiteral("Product_Group_Stk_Accs")};
 
-void BM_GroupsOpen(benchmark::State& state, bool pg)
-{
-    company(pg);
-    for (auto _ : state) {
-        state.PauseTiming();
-        warmOtherKeys();
-        state.ResumeTiming();
-        auto w = std::make_unique<frmProductGroups>();
-        if (!w->LoadForm() || w->fgData->rows() - w->fgData->fixedRows() != Groups) {
-            state.SkipWithError("the window did not open with every group");
-            break;
-        }
-        w->resize(WindowSize);
-        w->show();
-        benchmark::DoNotOptimize(w->grab());
-    }
-}
-
-void BM_GroupsOpenBare(benchmark::State& state, bool pg)
+void groupsOpen(benchmark::State& state, bool pg, bool first)
 {
     ldxbench::GeneratedCompany& c = company(pg);
-    const QString text = sql(c, modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Product_Groups"))));
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(WindowSize);
-        QSqlQueryModel model;
-        model.setQuery(text, c.cn->database());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() < Groups) {
-            state.SkipWithError("the bare query did not give every group");
-            break;
-        }
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
-    }
+    QSize size;
+    const std::vector<ldxbench::BareStatement> keys = ldxbench::keysLoadedBy(*c.cn, WindowKeys, [&] {
+        frmProductGroups probe;
+        probe.LoadForm();
+        ldxbench::showPainted(probe);
+        size = probe.size();
+    });
+    const auto groups = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("Product_Groups")));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            std::unique_ptr<frmProductGroups> w;
+            span.start();
+            w = std::make_unique<frmProductGroups>();
+            const bool loaded = w->LoadForm();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return (loaded && w->fgData->rows() - w->fgData->fixedRows() == Groups)
+                   || span.fail("the window did not open with every group");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+                return false;
+            return groups && ldxbench::bareView(*groups, size) >= Groups;
+        }));
+    state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
+
+void BM_GroupsOpenFirst(benchmark::State& state, bool pg) { groupsOpen(state, pg, true); }
+void BM_GroupsOpenLater(benchmark::State& state, bool pg) { groupsOpen(state, pg, false); }
 
 // --- a new group with its pick group -------------------------------------------------------------
 
 int newGroups = 0;
 
-// The window with the Save button's steps after a successful save at hand.
-class GroupsWindow : public frmProductGroups {
-public:
-    using frmProductGroups::AfterSave;
-};
-
-// The window opened on the list, the other keys warm; null when it did not open.
-std::unique_ptr<GroupsWindow> openGroups(benchmark::State& state)
+// The window opened on the list; null when it did not open.
+std::unique_ptr<frmProductGroups> openGroups(benchmark::State& state)
 {
-    warmOtherKeys();
-    auto w = std::make_unique<GroupsWindow>();
+    auto w = std::make_unique<frmProductGroups>();
     if (!w->LoadForm()) {
         state.SkipWithError("the window did not open");
         return nullptr;
     }
-    w->resize(WindowSize);
     w->show();
     return w;
 }
@@ -243,43 +229,6 @@ void dropAddedGroups(ldxbench::GeneratedCompany& c, int last)
     c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Groups WHERE Product_Group_Id > %1").arg(last));
     pickGroups().form = std::make_unique<frmPickGroups>();
     pickGroups().form->LoadForm();
-}
-
-// New groups saved one after another in the window: `timed` on the clock
-// (true when saved), `after` off it.
-template <class Timed, class After>
-void saveNewGroups(benchmark::State& state, bool pg, Timed timed, After after)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    const int last = highestGroupId();
-    if (auto w = openGroups(state)) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            typeNewGroup(*w, ++newGroups);
-            state.ResumeTiming();
-            const bool saved = timed(*w);
-            state.PauseTiming();
-            if (!saved) {
-                state.SkipWithError("the save failed");
-                break;
-            }
-            after(*w);
-            state.ResumeTiming();
-        }
-    }
-    dropAddedGroups(c, last);
-}
-
-// The whole Save button: the save and the list after it.
-void BM_GroupsSaveButton(benchmark::State& state, bool pg)
-{
-    saveNewGroups(
-        state, pg,
-        [](GroupsWindow& w) {
-            w.cmdSave_Click();
-            return w.mode() == frmListEdit::ViewMode;
-        },
-        [](GroupsWindow&) {});
 }
 
 // The raw lock, highest id, the two INSERTs and commit through QSqlQuery,
@@ -339,89 +288,55 @@ struct RawGroupSave {
     }
 };
 
-// SaveProductGroup (way 0) against the raw statements (way 1), timed in
-// turns in one run, each right after the same untimed step (Add with the
-// new group typed): after the window's save the Save button's steps after
-// it, after the raw statements the Add dropped, so that both ways meet the
-// process in the same state. The window's work between two saves leaves
-// the caches cold, which makes the same statements slower than in a tight
-// loop (BM_GroupsSaveRawLoop).
-void BM_GroupsSaveNewPaired(benchmark::State& state, bool pg)
+// Save (cmdSave_Click), the new group typed untimed before, against the raw
+// statements; each side's groups stay until the run ends.
+void BM_GroupsSaveNew(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
     const int last = highestGroupId();
     if (auto w = openGroups(state)) {
         RawGroupSave raw(c, pg);
-        QString error;
-        ldxbench::Paired paired;
-        for (auto _ : state) {
-            const bool ok = paired.iteration(state, [&](int way) {
+        const auto groupCount = [&] {
+            return modDatabase::NullToLong(
+                modDatabase::DBGetField(QStringLiteral("SELECT COUNT(*) FROM KVN.Product_Groups WHERE Company = ?"), {c.company}));
+        };
+        ldxbench::sideBySide(
+            state,
+            [&](ldxbench::Span& span) {
                 typeNewGroup(*w, ++newGroups);
-                if (way == 1) {
-                    const bool saved = paired.time(1, [&] {
-                        error = raw.save();
-                        return error.isEmpty();
-                    });
-                    w->cmdCancel_Click();
-                    return saved;
-                }
-                const bool saved = paired.time(0, [&] { return w->SaveProductGroup(); });
-                if (saved)
-                    w->AfterSave();
-                return saved;
+                const qint64 before = groupCount();
+                span.time([&] {
+                    w->cmdSave_Click();
+                    return true;
+                });
+                return (w->mode() == frmListEdit::ViewMode && groupCount() == before + 1) || span.fail("the save failed");
+            },
+            [&](ldxbench::Span& span) {
+                QString error;
+                span.time([&] {
+                    error = raw.save();
+                    return true;
+                });
+                return error.isEmpty() || span.fail(error.toStdString());
             });
-            if (!ok) {
-                state.SkipWithError(error.isEmpty() ? "the save failed" : error.toStdString().c_str());
-                break;
-            }
-        }
-        paired.finish(state);
-    }
-    dropAddedGroups(c, last);
-}
-
-// The same raw statements in a tight loop (no ratio: the figure beside
-// the paired run shows what the warm caches give).
-void BM_GroupsSaveRawLoop(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    const int last = highestGroupId();
-    {
-        RawGroupSave raw(c, pg);
-        for (auto _ : state) {
-            const QString error = raw.save();
-            if (!error.isEmpty()) {
-                state.SkipWithError(error.toStdString().c_str());
-                break;
-            }
-        }
     }
     dropAddedGroups(c, last);
 }
 
 // --- the stock accounts of a group -----------------------------------------------------------------
 
-// The window with the steps of its buttons after the write reachable, so
-// that the write alone can be timed.
-class StockAccountsWindow : public frmProductGroupStkAccs {
-public:
-    using frmProductGroupStkAccs::AfterDelete;
-    using frmProductGroupStkAccs::AfterSave;
-};
-
 // The stock accounts window on the company's first group, without its
 // warehouse transfer (40) row, which the runs add and delete.
 struct StockAccounts {
     QWidget opener;
-    std::unique_ptr<StockAccountsWindow> w;
+    std::unique_ptr<frmProductGroupStkAccs> w;
     int group = 0;
     explicit StockAccounts(ldxbench::GeneratedCompany& c)
     {
         group = firstGroupId(c);
         c.cn->Execute(QStringLiteral("DELETE FROM KVN.Product_Group_Stk_Accs WHERE Product_Group_Id = %1 AND Adjustment_Type_Id = 40")
                           .arg(group));
-        warmOtherKeys();
-        w = std::make_unique<StockAccountsWindow>();
+        w = std::make_unique<frmProductGroupStkAccs>();
         w->setParentForm(&opener);
         w->setBlnEnquiry(false);
         w->setLockType(ado::adLockBatchOptimistic);
@@ -444,9 +359,6 @@ struct StockAccounts {
     }
     // Save as the button does it (the checks, the transaction, the list and the cache after it).
     void save() { w->cmdSave_Click(); }
-    // The row's save (the checks, the transaction) and the rest of the click.
-    bool saveRow() { return w->SaveStockAccount(); }
-    void afterSave() { w->AfterSave(); }
     // The benchmark's own check of a save, outside the clock.
     bool saved() const { return w->mode() == frmListEdit::ViewMode && stored() == 1; }
     bool add()
@@ -467,11 +379,9 @@ struct StockAccounts {
         QApplication::processEvents();
         return true;
     }
-    // Delete as the button does it; the check of the row follows outside the clock.
+    // Delete as the button does it (the re-read, the confirmation, the
+    // transaction, the list after it); the check of the row follows untimed.
     void clickDelete() { w->cmdDelete_Click(); }
-    // The row's delete (the re-read, the confirmation, the transaction) and the rest of the click.
-    bool deleteRow() { return w->DeleteRecord(); }
-    void afterDelete() { w->AfterDelete(); }
     bool removed() const { return stored() == 0; }
     bool remove()
     {
@@ -481,71 +391,6 @@ struct StockAccounts {
         return removed();
     }
 };
-
-// One timed step per iteration between the window's untimed steps: before
-// it a new row typed (saving) or a row saved through the window and made
-// current (deleting); after it the rest, untimed, whose false ends the run.
-template <class Timed, class After>
-void stockAccountRuns(benchmark::State& state, StockAccounts& s, bool saving, Timed timed, After after)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (saving) {
-            s.typeNew();
-        } else if (!s.add() || !s.selectRow()) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-        state.ResumeTiming();
-        const bool ok = timed();
-        state.PauseTiming();
-        if (!after(ok)) {
-            state.SkipWithError(saving ? "the save failed" : "the delete failed");
-            break;
-        }
-        state.ResumeTiming();
-    }
-}
-
-// The row's save for the ratio: what the Save button does up to the commit.
-void BM_StockAccountSave(benchmark::State& state, bool pg)
-{
-    StockAccounts s(company(pg));
-    stockAccountRuns(state, s, true, [&] { return s.saveRow(); }, [&](bool ok) {
-        s.afterSave();
-        return ok && s.saved() && s.remove();
-    });
-}
-
-// The whole Save click, in ms.
-void BM_StockAccountSaveClick(benchmark::State& state, bool pg)
-{
-    StockAccounts s(company(pg));
-    stockAccountRuns(state, s, true, [&] {
-        s.save();
-        return true;
-    }, [&](bool) { return s.saved() && s.remove(); });
-}
-
-// The row's delete for the ratio: what the Delete button does up to the commit.
-void BM_StockAccountDelete(benchmark::State& state, bool pg)
-{
-    StockAccounts s(company(pg));
-    stockAccountRuns(state, s, false, [&] { return s.deleteRow(); }, [&](bool ok) {
-        s.afterDelete();
-        return ok && s.removed();
-    });
-}
-
-// The whole Delete click, in ms.
-void BM_StockAccountDeleteClick(benchmark::State& state, bool pg)
-{
-    StockAccounts s(company(pg));
-    stockAccountRuns(state, s, false, [&] {
-        s.clickDelete();
-        return true;
-    }, [&](bool) { return s.removed(); });
-}
 
 // The raw INSERT, and the raw re-read of the row, DELETE and commit,
 // through QSqlQuery, prepared once as the window keeps its prepared statements.
@@ -589,56 +434,47 @@ struct RawStockAccount {
     }
 };
 
-// The bare side of the ratios: the raw INSERT or DELETE and commit, each
-// timed at the point of the window's own run, right after the same
-// untimed steps of the window (Add with the entries typed; a row saved
-// through the window and made current) and followed by the same steps
-// (the list read again, the row deleted through the window), so that both
-// sides meet the process in the same state. The window's work between two
-// writes leaves the caches cold, which makes the same statements several
-// times slower than in a tight loop (BM_StockAccountRawLoop).
-void BM_StockAccountRaw(benchmark::State& state, bool pg, bool insertTimed)
+// Save (the row typed untimed before) against the raw INSERT and commit,
+// the raw row deleted again untimed after; Delete (the row saved through
+// the window and made current untimed before) against the raw re-read of
+// the row, DELETE and commit, the raw row inserted untimed before.
+void stockAccount(benchmark::State& state, bool pg, bool saving)
 {
     ldxbench::GeneratedCompany& c = company(pg);
     StockAccounts s(c);
     RawStockAccount raw(c, s.group);
-    // Afterwards the Add dropped (saving) and the list read again.
-    if (insertTimed)
-        stockAccountRuns(state, s, true, [&] { return raw.insert(); }, [&](bool ok) {
-            s.w->cmdCancel_Click();
-            return ok && s.remove();
-        });
-    else
-        stockAccountRuns(state, s, false, [&] { return raw.remove(); }, [&](bool ok) {
-            s.w->cmdCancel_Click();
-            return ok && s.removed();
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (saving) {
+                s.typeNew();
+                span.time([&] {
+                    s.save();
+                    return true;
+                });
+                return (s.saved() && s.remove()) || span.fail("the save failed");
+            }
+            if (!s.add() || !s.selectRow())
+                return span.fail("the row was not saved for the delete");
+            span.time([&] {
+                s.clickDelete();
+                return true;
+            });
+            return s.removed() || span.fail("the delete failed");
+        },
+        [&](ldxbench::Span& span) {
+            if (saving) {
+                const bool inserted = span.time([&] { return raw.insert(); });
+                return (inserted && raw.remove()) || span.fail("the raw insert failed");
+            }
+            if (!raw.insert())
+                return span.fail("the raw insert failed");
+            return span.time([&] { return raw.remove(); }) || span.fail("the raw delete failed");
         });
 }
 
-// The same raw statements in a tight loop, the other half untimed (no
-// ratio: the figure beside BM_StockAccountRaw shows what the warm caches give).
-void BM_StockAccountRawLoop(benchmark::State& state, bool pg, bool insertTimed)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    RawStockAccount raw(c, firstGroupId(c));
-    raw.run(raw.del);
-    for (auto _ : state) {
-        if (!insertTimed)
-            state.PauseTiming();
-        const bool inserted = raw.insert();
-        if (insertTimed)
-            state.PauseTiming();
-        else
-            state.ResumeTiming();
-        const bool deleted = raw.remove();
-        if (insertTimed)
-            state.ResumeTiming();
-        if (!inserted || !deleted) {
-            state.SkipWithError("the raw statement failed");
-            break;
-        }
-    }
-}
+void BM_StockAccountSave(benchmark::State& state, bool pg) { stockAccount(state, pg, true); }
+void BM_StockAccountDelete(benchmark::State& state, bool pg) { stockAccount(state, pg, false); }
 
 // The cache key the window reads again after a save or a delete: 1,000 groups x 9 types.
 void BM_StockAccountsReread(benchmark::State& state, bool pg)
@@ -654,83 +490,57 @@ void BM_StockAccountsReread(benchmark::State& state, bool pg)
 }
 
 // SQLite first, then PostgreSQL: each back end's company is generated once.
-BENCHMARK_CAPTURE(BM_GroupsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsOpenBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveNewPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
-BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveButton, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountSave, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountDelete, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountSaveClick, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountDeleteClick, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRawLoop, insert_sqlite, false, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRawLoop, delete_sqlite, false, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsOpenBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveNewPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2000);
-BENCHMARK_CAPTURE(BM_GroupsSaveRawLoop, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GroupsSaveButton, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountSave, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountDelete, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountSaveClick, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountDeleteClick, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRaw, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRawLoop, insert_postgresql, true, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountRawLoop, delete_postgresql, true, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_StockAccountsReread, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsOpenFirst, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsOpenLater, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsSaveNew, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockAccountSave, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockAccountDelete, sqlite, false);
+BENCHMARK_CAPTURE(BM_StockAccountsReread, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsOpenFirst, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsOpenLater, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_GroupsSaveNew, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockAccountSave, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockAccountDelete, postgresql, true);
+BENCHMARK_CAPTURE(BM_StockAccountsReread, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-LDX_HEADLINE("product_groups.open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_GroupsOpen/sqlite/min_time:2.000", "BM_GroupsOpenBare/sqlite/min_time:2.000");
-});
-LDX_HEADLINE("product_groups.open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_GroupsOpen/postgresql/min_time:2.000", "BM_GroupsOpenBare/postgresql/min_time:2.000");
-});
-// Median over median of the paired runs (the counters give the means' ratio too).
-LDX_HEADLINE("product_groups.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_GroupsSaveNewPaired/sqlite/iterations:3000/manual_time", "ratio");
-});
-LDX_HEADLINE("product_groups.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_GroupsSaveNewPaired/postgresql/iterations:2000/manual_time", "ratio");
-});
-LDX_HEADLINE("product_groups.save_button_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_GroupsSaveButton/sqlite/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_groups.save_button_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_GroupsSaveButton/postgresql/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_StockAccountSave/sqlite/min_time:1.000", "BM_StockAccountRaw/insert_sqlite/min_time:1.000");
-});
-LDX_HEADLINE("product_group_stock_accounts.save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_StockAccountSave/postgresql/min_time:1.000", "BM_StockAccountRaw/insert_postgresql/min_time:1.000");
-});
-LDX_HEADLINE("product_group_stock_accounts.delete_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_StockAccountDelete/sqlite/min_time:1.000", "BM_StockAccountRaw/delete_sqlite/min_time:1.000");
-});
-LDX_HEADLINE("product_group_stock_accounts.delete_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_StockAccountDelete/postgresql/min_time:1.000", "BM_StockAccountRaw/delete_postgresql/min_time:1.000");
-});
-LDX_HEADLINE("product_group_stock_accounts.save_click_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountSaveClick/sqlite/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.save_click_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountSaveClick/postgresql/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.delete_click_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountDeleteClick/sqlite/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.delete_click_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountDeleteClick/postgresql/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.cache_reread_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountsReread/sqlite/min_time:1.000") * 1000.0;
-});
-LDX_HEADLINE("product_group_stock_accounts.cache_reread_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StockAccountsReread/postgresql/min_time:1.000") * 1000.0;
-});
+// The first open of a session under the old name; the later opens beside it.
+LDX_HEADLINE("product_groups.open_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsOpenFirst/sqlite"); });
+LDX_HEADLINE("product_groups.open_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsOpenFirst/postgresql"); });
+LDX_HEADLINE("product_groups.open_later_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsOpenLater/sqlite"); });
+LDX_HEADLINE("product_groups.open_later_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsOpenLater/postgresql"); });
+LDX_HEADLINE("product_groups.save_new_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsSaveNew/sqlite"); });
+LDX_HEADLINE("product_groups.save_new_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_GroupsSaveNew/postgresql"); });
+// The Save button's median, the program side of save_new.
+LDX_HEADLINE("product_groups.save_button_sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_GroupsSaveNew/sqlite", 0); });
+LDX_HEADLINE("product_groups.save_button_postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_GroupsSaveNew/postgresql", 0); });
+LDX_HEADLINE("product_group_stock_accounts.save_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockAccountSave/sqlite"); });
+LDX_HEADLINE("product_group_stock_accounts.save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockAccountSave/postgresql"); });
+LDX_HEADLINE("product_group_stock_accounts.delete_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockAccountDelete/sqlite"); });
+LDX_HEADLINE("product_group_stock_accounts.delete_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockAccountDelete/postgresql"); });
+// The clicks' medians, the program sides of save and delete.
+LDX_HEADLINE("product_group_stock_accounts.save_click_sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_StockAccountSave/sqlite", 0); });
+LDX_HEADLINE("product_group_stock_accounts.save_click_postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_StockAccountSave/postgresql", 0); });
+LDX_HEADLINE("product_group_stock_accounts.delete_click_sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_StockAccountDelete/sqlite", 0); });
+LDX_HEADLINE("product_group_stock_accounts.delete_click_postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.sideMs("BM_StockAccountDelete/postgresql", 0); });
+LDX_HEADLINE("product_group_stock_accounts.cache_reread_sqlite", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_StockAccountsReread/sqlite") * 1000.0; });
+LDX_HEADLINE("product_group_stock_accounts.cache_reread_postgresql", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_StockAccountsReread/postgresql") * 1000.0; });
 
 } // namespace

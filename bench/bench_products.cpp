@@ -1,9 +1,10 @@
 // The Products window on a generated company of 10,000 products, 4 price
 // bands and 3 prices per band (the last in the future for a tenth of them),
-// side by side with bare Qt in one run: opening the window to its first
-// painted page against a QTableView on a QSqlQueryModel of the same SQL with
-// every row fetched, on SQLite and on PostgreSQL; then one type-ahead
-// keystroke, a status-filter change, a header sort and a full reload.
+// side by side with bare Qt, each pair of sides in turns within one run
+// (sideBySide): opening the window (LoadForm, shown and painted at its own
+// size) against its statement into a bare QTableView of that size (every
+// row fetched, painted), on SQLite and on PostgreSQL; then one type-ahead
+// keystroke, a status-filter change, a header sort and a full reload (ms).
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -24,6 +25,7 @@
 #include "shell/LDXProdCode.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include <benchmark/benchmark.h>
 
@@ -93,69 +95,50 @@ std::unique_ptr<frmProducts> openWindow()
     auto w = std::make_unique<frmProducts>();
     if (!w->LoadForm())
         return nullptr;
-    w->resize(WindowSize);
     w->show();
     return w;
 }
 
+// The window's statement with its values, through the back end's rewrite.
+struct ListStatement {
+    QString sql;
+    QVariantList values;
+    explicit ListStatement(ldxbench::GeneratedCompany& c)
+    {
+        QStringList bands;
+        for (int b = 0; b < 4; ++b)
+            bands << QString(QChar(u'A' + b));
+        const frmProducts::ListQuery q = frmProducts::BuildListQuery(
+            bands, c.company, frmProducts::NewThreshold(modDatabase::GetServerDateTime(), 30));
+        sql = c.cn->rewrite(q.sql).statements.first();
+        values = q.values;
+    }
+};
+
 void BM_ProductsOpen(benchmark::State& state, bool pg)
 {
-    company(pg);
-    for (auto _ : state) {
-        auto w = openWindow();
-        if (!w) {
-            state.SkipWithError("the list did not open");
-            break;
-        }
-        benchmark::DoNotOptimize(w->grab());
-    }
-}
-BENCHMARK_CAPTURE(BM_ProductsOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ProductsOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// A statement of the back end with its values into a model, every row
-// fetched; false (the benchmark skipped) when it fails.
-bool fillModel(QSqlQueryModel& model, ldxbench::GeneratedCompany& c, const QString& sql, const QVariantList& values,
-               benchmark::State& state)
-{
-    QSqlQuery query(c.cn->database());
-    query.setForwardOnly(false);
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(c.cn->bindValue(v));
-    if (!query.exec()) {
-        state.SkipWithError(query.lastError().text().toStdString().c_str());
-        return false;
-    }
-    model.setQuery(std::move(query));
-    while (model.canFetchMore())
-        model.fetchMore();
-    return true;
-}
-
-// The window's statement with its values, through the back end's rewrite.
-void BM_BareOpen(benchmark::State& state, bool pg)
-{
     ldxbench::GeneratedCompany& c = company(pg);
-    QStringList bands;
-    for (int b = 0; b < 4; ++b)
-        bands << QString(QChar(u'A' + b));
-    const frmProducts::ListQuery q = frmProducts::BuildListQuery(
-        bands, c.company, frmProducts::NewThreshold(modDatabase::GetServerDateTime(), 30));
-    const QString sql = c.cn->rewrite(q.sql).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(WindowSize);
-        QSqlQueryModel model;
-        if (!fillModel(model, c, sql, q.values, state))
-            break;
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+    const ListStatement list(c);
+    QSize size;
+    if (auto probe = openWindow()) {
+        ldxbench::showPainted(*probe);
+        size = probe->size();
     }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::unique_ptr<frmProducts> w;
+            span.start();
+            w = openWindow();
+            if (w)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return bool(w) || span.fail("the list did not open");
+        },
+        ldxbench::whole([&] { return ldxbench::bareView(*c.cn, list.sql, list.values, size) >= Products; }));
 }
-BENCHMARK_CAPTURE(BM_BareOpen, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_BareOpen, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductsOpen, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductsOpen, postgresql, true);
 
 // One keystroke of the type-ahead search (the codes P0000001 ...).
 void BM_TypeAhead(benchmark::State& state)
@@ -169,7 +152,7 @@ void BM_TypeAhead(benchmark::State& state)
         benchmark::DoNotOptimize(w->fgData->row());
     }
 }
-BENCHMARK(BM_TypeAhead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TypeAhead)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_StatusFilter(benchmark::State& state)
 {
@@ -182,7 +165,7 @@ void BM_StatusFilter(benchmark::State& state)
         benchmark::DoNotOptimize(w->fgData->rows());
     }
 }
-BENCHMARK(BM_StatusFilter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StatusFilter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_HeaderSort(benchmark::State& state)
 {
@@ -195,7 +178,7 @@ void BM_HeaderSort(benchmark::State& state)
         benchmark::DoNotOptimize(w->fgData->textMatrix(2, name));
     }
 }
-BENCHMARK(BM_HeaderSort)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HeaderSort)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_FullReload(benchmark::State& state)
 {
@@ -209,37 +192,40 @@ void BM_FullReload(benchmark::State& state)
         benchmark::DoNotOptimize(w->fgData->rows());
     }
 }
-BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-LDX_HEADLINE("products.list_open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_ProductsOpen/sqlite/min_time:2.000") / r.seconds("BM_BareOpen/sqlite/min_time:2.000");
-});
-LDX_HEADLINE("products.list_open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_ProductsOpen/postgresql/min_time:2.000") / r.seconds("BM_BareOpen/postgresql/min_time:2.000");
-});
+LDX_HEADLINE("products.list_open_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_ProductsOpen/sqlite"); });
+LDX_HEADLINE("products.list_open_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_ProductsOpen/postgresql"); });
 LDX_HEADLINE("products.type_ahead_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_TypeAhead/min_time:1.000") * 1000.0;
+    return r.seconds("BM_TypeAhead") * 1000.0;
 });
 LDX_HEADLINE("products.status_filter_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_StatusFilter/min_time:1.000") * 1000.0;
+    return r.seconds("BM_StatusFilter") * 1000.0;
 });
 LDX_HEADLINE("products.header_sort_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_HeaderSort/min_time:1.000") * 1000.0;
+    return r.seconds("BM_HeaderSort") * 1000.0;
 });
 LDX_HEADLINE("products.full_reload_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_FullReload/min_time:1.000") * 1000.0;
+    return r.seconds("BM_FullReload") * 1000.0;
 });
 
 // --- the product editor -------------------------------------------------------------------
-// Opening the editor on a product of the 10,000 (the "Products" re-read, the
-// lists, the product's prices, the bands, the projects) against the same statements through bare QSqlQuery;
-// SaveProduct of a new and of a changed product against the raw INSERT or
-// UPDATE and commit, both between the same untimed steps of the editor.
+// Opening the editor on a product of the 10,000 (Load: the "Products" re-read,
+// the lists, the product's prices, the bands, the projects; shown and
+// painted) against the same statements through bare QSqlQuery and the
+// product's prices in a bare QTableView of the editor's size, painted; OK of
+// a new and of a changed product (the save and the opener's list read again
+// through its call-back) against the raw INSERT or UPDATE and commit and the
+// opener's list statement into a bare QTableView of the list's size,
+// painted; the editor opened and typed in untimed before.
 
-std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
+std::unique_ptr<frmProductsPopup> openEditor(const QString& code, QObject* opener = nullptr)
 {
     auto w = std::make_unique<frmProductsPopup>();
     w->setLockType(4);
+    w->setParentForm(opener);
     if (!w->Load(code))
         return nullptr;
     w->show();
@@ -248,72 +234,68 @@ std::unique_ptr<frmProductsPopup> openEditor(const QString& code)
 
 // The bare statements of an opening: every value of every row read, as the
 // editor takes them all (on PostgreSQL the driver converts a value only
-// when it is read).
+// when it is read), the product's prices shown in a bare view.
 struct BareEditorOpen {
     ldxbench::GeneratedCompany& c;
     QStringList statements;
-    explicit BareEditorOpen(ldxbench::GeneratedCompany& c_) : c(c_)
+    QString prices;
+    QSize size;
+    explicit BareEditorOpen(ldxbench::GeneratedCompany& c_, const QSize& size_) : c(c_), size(size_)
     {
         statements = QStringList{
             c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Products"))).statements.first(),
             c.cn->rewrite(modGetRS::StatementForKey(QStringLiteral("Product_Price_Bands"))).statements.first(),
-            c.cn->rewrite(QStringLiteral("Select * From KVN.Product_Prices Where Company = '") + c.company
-                          + QStringLiteral("' And Product_Code = 'P0005000' Order By Price_Band, Start_Date Desc"))
-                .statements.first(),
             c.cn->rewrite(QStringLiteral("Select Project_Title, Project_Code From QLAView.Project_Master Where Company_Number = '")
                           + c.company + u'\'')
                 .statements.first()};
+        prices = c.cn->rewrite(QStringLiteral("Select * From KVN.Product_Prices Where Company = '") + c.company
+                               + QStringLiteral("' And Product_Code = 'P0005000' Order By Price_Band, Start_Date Desc"))
+                     .statements.first();
     }
-    // The values read; -1 when a statement failed.
-    qint64 run() const
+    bool run() const
     {
-        qint64 values = 0;
         for (const QString& sql : statements) {
             QSqlQuery query(c.cn->database());
             query.setForwardOnly(true);
             if (!query.exec(sql)) {
                 std::fprintf(stderr, "%s\n", query.lastError().text().toLocal8Bit().constData());
-                return -1;
+                return false;
             }
             const int n = query.record().count();
             while (query.next())
                 for (int i = 0; i < n; ++i)
-                    values += query.value(i).isValid();
+                    benchmark::DoNotOptimize(query.value(i));
         }
-        return values;
+        return ldxbench::bareView(*c.cn, prices, {}, size) > 0;
     }
 };
 
-// The editor opened to its first paint (way 0) against the bare statements
-// (way 1), timed in turns in one run; the editor is released off the clock.
-void BM_EditorOpenPaired(benchmark::State& state, bool pg)
+void BM_EditorOpen(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
     // The products' code index exists, as after the first save or code check of the session.
     modCacheLookup::Rows(QStringLiteral("Products"))->Fields(QStringLiteral("Product_Code")).setProperties(QStringLiteral("Optimize"), true);
-    const BareEditorOpen bare(c);
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 1)
-                return paired.time(1, [&] { return bare.run() > 0; });
-            std::unique_ptr<frmProductsPopup> w;
-            return paired.time(0, [&] {
-                w = openEditor(QStringLiteral("P0005000"));
-                if (w)
-                    benchmark::DoNotOptimize(w->grab());
-                return bool(w);
-            });
-        });
-        if (!ok) {
-            state.SkipWithError("the editor did not open or a statement failed");
-            break;
-        }
+    QSize size;
+    if (auto probe = openEditor(QStringLiteral("P0005000"))) {
+        ldxbench::showPainted(*probe);
+        size = probe->size();
     }
-    paired.finish(state);
+    const BareEditorOpen bare(c, size);
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::unique_ptr<frmProductsPopup> w;
+            span.start();
+            w = openEditor(QStringLiteral("P0005000"));
+            if (w)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return bool(w) || span.fail("the editor did not open");
+        },
+        ldxbench::whole([&] { return bare.run(); }));
 }
-BENCHMARK_CAPTURE(BM_EditorOpenPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK_CAPTURE(BM_EditorOpenPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_EditorOpen, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_EditorOpen, postgresql, true);
 
 // A project chosen where the company's rule asks for one.
 void chooseProject(frmProductsPopup& w)
@@ -322,22 +304,24 @@ void chooseProject(frmProductsPopup& w)
         w.zqddProject->setListIndex(0);
 }
 
-// The save of a prepared editor, the only part timed (paused on entry and
-// on return); false (the benchmark skipped) when it fails.
-bool timedSave(benchmark::State& state, frmProductsPopup& w)
+// OK of a prepared editor timed; true when it saved and closed.
+bool timedOK(ldxbench::Span& span, std::unique_ptr<frmProductsPopup> w)
 {
-    chooseProject(w);
-    state.ResumeTiming();
-    const bool saved = w.SaveProduct();
-    state.PauseTiming();
-    if (!saved)
-        state.SkipWithError("the save failed");
-    return saved;
+    chooseProject(*w);
+    QPointer<frmProductsPopup> kept(w.release());
+    span.time([&] {
+        kept->cmdOK_Click();
+        return true;
+    });
+    const bool closed = !kept || !kept->isVisible();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete kept.data();
+    return closed;
 }
 
 // One save before the timing, so that what the first save of a session sets
 // up once (the code index of the cached products, kept statements) is not
-// charged to the few timed iterations.
+// charged to the few timed repetitions.
 bool warmUpSave(benchmark::State& state, std::unique_ptr<frmProductsPopup> w)
 {
     if (w)
@@ -350,13 +334,11 @@ bool warmUpSave(benchmark::State& state, std::unique_ptr<frmProductsPopup> w)
 }
 
 int benchCodes = 0;
-// The ratios further down name these runs by their count.
-constexpr int SaveIterations = 100;
 
 // An editor in Add mode with a new code, a name and a group.
-std::unique_ptr<frmProductsPopup> newProductEditor()
+std::unique_ptr<frmProductsPopup> newProductEditor(QObject* opener = nullptr)
 {
-    auto w = openEditor(QString());
+    auto w = openEditor(QString(), opener);
     if (w) {
         w->ldxProdCode->setText(QStringLiteral("N%1").arg(++benchCodes, 7, 10, QLatin1Char('0')));
         w->txtShortDesc->setText(QStringLiteral("Bench product"));
@@ -424,78 +406,89 @@ struct RawProductSave {
     }
 };
 
-// SaveProduct (way 0) against the raw statement and commit (way 1), timed
-// in turns in one run, each between the same untimed steps of the window:
-// a new product's editor opened and typed before, released after; the
-// changed product's editor kept and typed in (a second editor on another
-// product for the raw way).
-void BM_SaveNewPaired(benchmark::State& state, bool pg)
+// The opener of the editor (the Products window, whose list the save's
+// call-back reads again) and the bare side's list: the list's statement
+// into a bare view of its size.
+struct Opener {
+    std::unique_ptr<frmProducts> w = openWindow();
+    std::unique_ptr<ListStatement> list;
+    QSize size;
+    explicit Opener(ldxbench::GeneratedCompany& c) : list(std::make_unique<ListStatement>(c))
+    {
+        if (w)
+            size = w->size();
+    }
+    bool bareList(ldxbench::GeneratedCompany& c) const { return ldxbench::bareView(*c.cn, list->sql, list->values, size) > 0; }
+};
+
+// OK of a new product's editor (way 0) against the raw INSERT and commit
+// and the bare list (way 1).
+void BM_SaveNew(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg);
     if (!warmUpSave(state, newProductEditor()))
         return;
-    RawProductSave raw(c, pg);
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            auto w = newProductEditor();
-            if (!w)
-                return false;
-            chooseProject(*w);
-            return paired.time(way, [&] { return way == 0 ? w->SaveProduct() : raw.add(); });
-        });
-        if (!ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
-    }
-    paired.finish(state);
-}
-// Each way opens an editor (untimed): a fixed number keeps the run short.
-BENCHMARK_CAPTURE(BM_SaveNewPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
-BENCHMARK_CAPTURE(BM_SaveNewPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
-
-void BM_SaveChangedPaired(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg);
-    const QString code[2] = {QStringLiteral("P0000007"), QStringLiteral("P0000008")};
-    std::unique_ptr<frmProductsPopup> w[2] = {openEditor(code[0]), openEditor(code[1])};
-    if (!w[0] || !w[1]) {
-        state.SkipWithError("the editor did not open");
+    Opener opener(c);
+    if (!opener.w) {
+        state.SkipWithError("the Products window did not open");
         return;
     }
     RawProductSave raw(c, pg);
-    // The stored name of the raw way's product, as its editor shows it.
-    QString stored = w[1]->txtShortDesc->text();
-    ldxbench::Paired paired;
-    int n = 0;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            const QString name = QStringLiteral("Renamed %1").arg(++n);
-            w[way]->txtShortDesc->setText(name);
-            if (way == 0) {
-                chooseProject(*w[0]);
-                return paired.time(0, [&] { return w[0]->SaveProduct(); });
-            }
-            const bool renamed = paired.time(1, [&] { return raw.rename(code[1], stored, name); });
-            stored = name;
-            return renamed;
-        });
-        if (!ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            auto w = newProductEditor(opener.w.get());
+            if (!w)
+                return span.fail("the editor did not open");
+            return timedOK(span, std::move(w)) || span.fail("the save failed");
+        },
+        ldxbench::whole([&] { return raw.add() && opener.bareList(c); }));
+}
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveNew, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveNew, postgresql, true);
+
+// OK of a changed product's editor (way 0, its name typed) against the raw
+// UPDATE of another product and commit and the bare list (way 1).
+void BM_SaveChanged(benchmark::State& state, bool pg)
+{
+    ldxbench::GeneratedCompany& c = company(pg);
+    const QString code[2] = {QStringLiteral("P0000007"), QStringLiteral("P0000008")};
+    Opener opener(c);
+    if (!opener.w) {
+        state.SkipWithError("the Products window did not open");
+        return;
     }
-    paired.finish(state);
+    RawProductSave raw(c, pg);
+    QString stored;
+    if (auto w = openEditor(code[1]))
+        stored = w->txtShortDesc->text();
+    int n = 0;
+    QString last;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            auto w = openEditor(code[0], opener.w.get());
+            if (!w)
+                return span.fail("the editor did not open");
+            last = QStringLiteral("Renamed %1").arg(++n);
+            w->txtShortDesc->setText(last);
+            return timedOK(span, std::move(w)) || span.fail("the save failed");
+        },
+        ldxbench::whole([&] {
+            const QString name = QStringLiteral("Renamed %1").arg(++n);
+            const bool renamed = raw.rename(code[1], stored, name);
+            stored = name;
+            return renamed && opener.bareList(c);
+        }));
     // Every save of the window reached the database.
     if (n > 0 && modDatabase::NullToString(modDatabase::DBGetField(
                      QStringLiteral("SELECT Product_Name FROM KVN.Products WHERE Company = ? AND Product_Code = ?"),
                      {c.company, code[0]}))
-                     != w[0]->txtShortDesc->text())
+                     != last)
         state.SkipWithError("the last change is not stored");
 }
-BENCHMARK_CAPTURE(BM_SaveChangedPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5000);
-BENCHMARK_CAPTURE(BM_SaveChangedPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveChanged, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveChanged, postgresql, true);
 
 // Queries A to C of the withdrawal check on a company of 1,000,000 ledger
 // rows and 100,000 order lines (SQLite; generated once).
@@ -522,13 +515,16 @@ void BM_WithdrawalQueries(benchmark::State& state)
             benchmark::DoNotOptimize(modDatabase::DBGetField(frmProductsPopup::WithdrawalStatement(q), {history->company, code}));
     }
 }
-BENCHMARK(BM_WithdrawalQueries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WithdrawalQueries)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // --- the price grid and the price save ---------------------------------------------------------
 // A product with 210 prices over 35 bands: the editor's price grid loaded
-// to its first paint against a QTableView on a QSqlQueryModel of the same
-// SQL; the product save with 20 new price rows against the same rows sent as
-// one multi-row INSERT and its commit, both between the same untimed steps.
+// and painted against a bare QTableView of the grid's size on a
+// QSqlQueryModel of the same SQL, painted; OK of the product with 20 new
+// price rows (the editor opened and the rows typed untimed before; the save
+// and the opener's list read again) against the same rows sent as one
+// multi-row INSERT and its commit and the opener's list statement into a
+// bare view.
 
 const QString PricedProduct = QStringLiteral("P0000001");
 constexpr int NewPrices = 20;
@@ -542,7 +538,7 @@ QString priceSql()
 // The start of the added prices: beyond every generated one.
 QDateTime newPriceStart() { return QDateTime(QDate::currentDate().addDays(60), QTime(0, 0)); }
 
-// Removes the prices a save added, so that every iteration starts alike.
+// Removes the prices a save added, so that every repetition starts alike.
 void dropNewPrices(ldxbench::GeneratedCompany& c, const QString& code)
 {
     QSqlQuery q(c.cn->database());
@@ -566,48 +562,32 @@ qlonglong priceCount(ldxbench::GeneratedCompany& c, const QString& code)
 
 void BM_PriceGridLoad(benchmark::State& state, bool pg)
 {
-    company(pg, Data::Prices);
+    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
     auto w = openEditor(PricedProduct);
     if (!w || !w->PricesEditable() || w->PriceRows()->RecordCount() != 211) {
         state.SkipWithError("the editor did not open on the 210 prices with the blank row");
         return;
     }
-    for (auto _ : state) {
-        w->LoadPrices();
-        benchmark::DoNotOptimize(w->fgData->grab());
-    }
-}
-BENCHMARK_CAPTURE(BM_PriceGridLoad, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_PriceGridLoad, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// The same statement into a view of the grid's size.
-void BM_PriceGridBare(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
-    QSize size;
-    if (auto w = openEditor(PricedProduct))
-        size = w->fgData->size();
+    ldxbench::showPainted(*w);
+    const QSize size = w->fgData->size();
     const QString sql = c.cn->rewrite(priceSql()).statements.first();
-    QTableView view;
-    view.resize(size);
-    view.show();
-    for (auto _ : state) {
-        QSqlQueryModel model;
-        if (!fillModel(model, c, sql, {c.company, PricedProduct}, state))
-            break;
-        view.setModel(&model);
-        benchmark::DoNotOptimize(view.grab());
-        view.setModel(nullptr);
-    }
+    ldxbench::sideBySide(
+        state,
+        ldxbench::whole([&] {
+            w->LoadPrices();
+            ldxbench::showPainted(*w->fgData);
+            return true;
+        }),
+        ldxbench::whole([&] { return ldxbench::bareView(*c.cn, sql, {c.company, PricedProduct}, size) == 210; }));
 }
-BENCHMARK_CAPTURE(BM_PriceGridBare, sqlite, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_PriceGridBare, postgresql, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PriceGridLoad, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PriceGridLoad, postgresql, true);
 
 // An editor on the product with 20 new prices, one per band; null when it
 // did not open with editable prices.
-std::unique_ptr<frmProductsPopup> pricedEditor(const QString& code)
+std::unique_ptr<frmProductsPopup> pricedEditor(const QString& code, QObject* opener = nullptr)
 {
-    auto w = openEditor(code);
+    auto w = openEditor(code, opener);
     if (!w || !w->PricesEditable() || w->PriceBands().size() < NewPrices)
         return nullptr;
     FlexGrid& g = *w->fgData;
@@ -626,7 +606,7 @@ std::unique_ptr<frmProductsPopup> pricedEditor(const QString& code)
 void BM_PriceSave(benchmark::State& state, bool pg)
 {
     ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
-    const QString code = QStringLiteral("P0000002");
+    const QString code = QStringLiteral("P0000002"), rawCode = QStringLiteral("P0000003");
     const qlonglong before = priceCount(c, code);
     if (!warmUpSave(state, pricedEditor(code)))
         return;
@@ -635,30 +615,11 @@ void BM_PriceSave(benchmark::State& state, bool pg)
         return;
     }
     dropNewPrices(c, code);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = pricedEditor(code);
-        if (!w) {
-            state.SkipWithError("the editor did not open with editable prices");
-            break;
-        }
-        if (!timedSave(state, *w))
-            break;
-        w.reset();
-        dropNewPrices(c, code);
-        state.ResumeTiming();
+    Opener opener(c);
+    if (!opener.w) {
+        state.SkipWithError("the Products window did not open");
+        return;
     }
-}
-BENCHMARK_CAPTURE(BM_PriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-BENCHMARK_CAPTURE(BM_PriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-
-// The 20 rows in one INSERT statement and the commit, between the same
-// untimed steps as the window's price save (an editor with the 20 rows typed
-// before, released after).
-void BM_RawPriceSave(benchmark::State& state, bool pg)
-{
-    ldxbench::GeneratedCompany& c = company(pg, Data::Prices);
-    const QString code = QStringLiteral("P0000003");
     QString sql = QStringLiteral("INSERT INTO KVN.Product_Prices (Company, Product_Code, Price_Band, Start_Date, Price, "
                                  "UPDATED_BY, UPDATED_AT) VALUES ");
     for (int b = 0; b < NewPrices; ++b)
@@ -670,76 +631,58 @@ void BM_RawPriceSave(benchmark::State& state, bool pg)
     // Prepared once, as the program keeps its statements from one save to the next.
     QSqlQuery q(c.cn->database());
     q.prepare(sql);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = pricedEditor(code);
-        if (!w) {
-            state.SkipWithError("the editor did not open with editable prices");
-            break;
-        }
-        state.ResumeTiming();
-        rawBegin(c, pg);
-        const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
-        for (int b = 0; b < NewPrices; ++b) {
-            const int at = 7 * b;
-            q.bindValue(at, c.company);
-            q.bindValue(at + 1, code);
-            q.bindValue(at + 2, bands[b]);
-            q.bindValue(at + 3, c.cn->bindValue(newPriceStart()));
-            q.bindValue(at + 4, 10.25 + b);
-            q.bindValue(at + 5, 1);
-            q.bindValue(at + 6, now);
-        }
-        if (!q.exec()) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            rawEnd(c, false);
-            break;
-        }
-        rawEnd(c, true);
-        state.PauseTiming();
-        w.reset();
-        dropNewPrices(c, code);
-        state.ResumeTiming();
-    }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            auto w = pricedEditor(code, opener.w.get());
+            if (!w)
+                return span.fail("the editor did not open with editable prices");
+            const bool saved = timedOK(span, std::move(w)) && priceCount(c, code) == before + NewPrices;
+            dropNewPrices(c, code);
+            return saved || span.fail("the save did not store the 20 prices");
+        },
+        [&](ldxbench::Span& span) {
+            const bool saved = span.time([&] {
+                rawBegin(c, pg);
+                const QVariant now = c.cn->bindValue(QDateTime::currentDateTime());
+                for (int b = 0; b < NewPrices; ++b) {
+                    const int at = 7 * b;
+                    q.bindValue(at, c.company);
+                    q.bindValue(at + 1, rawCode);
+                    q.bindValue(at + 2, bands[b]);
+                    q.bindValue(at + 3, c.cn->bindValue(newPriceStart()));
+                    q.bindValue(at + 4, 10.25 + b);
+                    q.bindValue(at + 5, 1);
+                    q.bindValue(at + 6, now);
+                }
+                const bool inserted = q.exec();
+                rawEnd(c, inserted);
+                return inserted && opener.bareList(c);
+            });
+            dropNewPrices(c, rawCode);
+            return saved || span.fail(q.lastError().text().toStdString());
+        });
 }
-BENCHMARK_CAPTURE(BM_RawPriceSave, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
-BENCHMARK_CAPTURE(BM_RawPriceSave, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(SaveIterations);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PriceSave, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PriceSave, postgresql, true);
 
-LDX_HEADLINE("products.price_grid_load_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceGridLoad/sqlite/min_time:1.000") / r.seconds("BM_PriceGridBare/sqlite/min_time:1.000");
-});
-LDX_HEADLINE("products.price_grid_load_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceGridLoad/postgresql/min_time:1.000") / r.seconds("BM_PriceGridBare/postgresql/min_time:1.000");
-});
-LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/sqlite/iterations:100") / r.seconds("BM_RawPriceSave/sqlite/iterations:100");
-});
-LDX_HEADLINE("products.price_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_PriceSave/postgresql/iterations:100") / r.seconds("BM_RawPriceSave/postgresql/iterations:100");
-});
-
-// Median over median of the paired runs, as for the saves below.
-LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_EditorOpenPaired/sqlite/iterations:60/manual_time", "ratio");
-});
-LDX_HEADLINE("products.editor_open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_EditorOpenPaired/postgresql/iterations:60/manual_time", "ratio");
-});
-// Median over median of the paired runs (the counters give the means' ratio too).
-LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveNewPaired/sqlite/iterations:300/manual_time", "ratio");
-});
-LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveNewPaired/postgresql/iterations:300/manual_time", "ratio");
-});
-LDX_HEADLINE("products.save_changed_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveChangedPaired/sqlite/iterations:5000/manual_time", "ratio");
-});
-LDX_HEADLINE("products.save_changed_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveChangedPaired/postgresql/iterations:3000/manual_time", "ratio");
-});
-LDX_HEADLINE("products.withdrawal_queries_ms", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_WithdrawalQueries/min_time:1.000") * 1000.0;
-});
+LDX_HEADLINE("products.price_grid_load_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PriceGridLoad/sqlite"); });
+LDX_HEADLINE("products.price_grid_load_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PriceGridLoad/postgresql"); });
+LDX_HEADLINE("products.price_save_sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_PriceSave/sqlite"); });
+LDX_HEADLINE("products.price_save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PriceSave/postgresql"); });
+LDX_HEADLINE("products.editor_open_sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_EditorOpen/sqlite"); });
+LDX_HEADLINE("products.editor_open_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_EditorOpen/postgresql"); });
+LDX_HEADLINE("products.save_new_sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveNew/sqlite"); });
+LDX_HEADLINE("products.save_new_postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveNew/postgresql"); });
+LDX_HEADLINE("products.save_changed_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveChanged/sqlite"); });
+LDX_HEADLINE("products.save_changed_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveChanged/postgresql"); });
+LDX_HEADLINE("products.withdrawal_queries_ms", "ms",
+             [](const ldxbench::Results& r) { return r.seconds("BM_WithdrawalQueries") * 1000.0; });
 
 } // namespace

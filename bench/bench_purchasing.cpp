@@ -1,14 +1,30 @@
-// The purchasing masters side by side with bare Qt in one run, on a
-// generated company of 500 buyers, 2,000 suppliers and 10,000 contacts:
-//   - Our Buyers refilled (PopulateBuyers, its cache key read again first)
-//     and painted against a QTableView of the window's size on a
-//     QSqlQueryModel of the key's SQL (all rows fetched, painted);
+// The purchasing masters side by side with bare Qt, each pair of sides in
+// turns within one run (sideBySide), on a generated company of 500 buyers,
+// 2,000 suppliers and 10,000 contacts:
+//   - Our Buyers refilled as a registration calls it back (its cache key
+//     read again, then PopulateBuyers, painted) against a QTableView of the
+//     window's size on a QSqlQueryModel of the key's SQL (all rows fetched,
+//     painted);
 //   - the Suppliers window showing a supplier and its contacts page (the
 //     account record, the own row, the contacts filtered in memory and the
 //     grid painted) against the raw statements (the account with its
 //     extension records, the own row, the supplier's contacts by index) and
-//     a bare QTableView of the contacts of the grid's size.
-// On SQLite and on PostgreSQL.
+//     a bare QTableView of the contacts of the grid's size, painted.
+// On SQLite and on PostgreSQL. And a quantity typed on line 100 of a new
+// purchase order of 200 lines and taken with Enter (the cell's checks, the
+// recalculation of the totals and the repaint of what changed) against the
+// same arithmetic over an array of Money and a bare QStandardItemModel
+// whose view shows the two changed cells repainted. And the purchase order
+// window's supplier page on both back ends:
+//   - the supplier list refilled (PopulateSuppliers, its cache key read
+//     again) and the contact list of every supplier (the contacts' key read
+//     again, PopulateContacts) against the two keys' SQL through
+//     QSqlQueryModel into bare QTableViews, all rows fetched;
+//   - a supplier picked by the user (the account record, the supplier's
+//     contacts filtered in memory into the list, the page filled) against
+//     the raw account statement with its extension records and the
+//     supplier's active contacts by index, each prepared once, every value
+//     copied out.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -21,20 +37,32 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
+#include "controls/widgets/Tasks.h"
+#include "controls/widgets/TasksSideBar.h"
+#include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPOBuyers.h"
+#include "purchasing/frmPurchOrders.h"
+#include "purchasing/modPurchOrderLines.h"
 #include "purchasing/frmSuppliers.h"
 #include "shell/LDXTabControl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,152 +115,420 @@ Database& database(bool postgres)
 
 // --- Our Buyers ----------------------------------------------------------------------------
 
-void buyersWindow(benchmark::State& state, bool postgres)
-{
-    database(postgres);
-    auto* w = new frmPOBuyers;
-    if (!w->LoadForm())
-        state.SkipWithError("the window did not open");
-    // Without a main window nothing caps its height: the bare view's size.
-    w->resize(800, 500);
-    w->show();
-    for (auto _ : state) {
-        modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
-        w->PopulateBuyers(0);
-        benchmark::DoNotOptimize(w->grab());
-    }
-    if (w->fgData->rows() - w->fgData->fixedRows() != Buyers)
-        state.SkipWithError("the list does not show every buyer");
-    delete w;
-}
-
-void buyersBare(benchmark::State& state, bool postgres)
+void buyers(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
-    const QString text =
-        db.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("PO_Buyers")))).statements.first();
-    for (auto _ : state) {
-        QTableView view;
-        view.resize(800, 500);
-        QSqlQueryModel model;
-        model.setQuery(text, db.cn->database());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.rowCount() != Buyers)
-            state.SkipWithError("the bare query did not give every buyer");
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+    auto w = std::make_unique<frmPOBuyers>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
     }
+    // Without a main window nothing caps its height: the bare view's size.
+    w->resize(800, 500);
+    ldxbench::showPainted(*w);
+    const QString text = ldxbench::keyStatement(*db.cn, QStringLiteral("PO_Buyers"));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            span.time([&] {
+                modGetRS::GetRS(QStringLiteral("PO_Buyers"), true);
+                w->PopulateBuyers(0);
+                ldxbench::showPainted(*w);
+                return true;
+            });
+            return w->fgData->rows() - w->fgData->fixedRows() == Buyers || span.fail("the list does not show every buyer");
+        },
+        ldxbench::whole([&] { return ldxbench::bareView(*db.cn, text, {}, w->size()) == Buyers; }));
 }
 
 // --- showing a supplier --------------------------------------------------------------------
 
-void supplierWindow(benchmark::State& state, bool postgres)
+// The account with its extension records, as the window reads it.
+QString accountStatement(const Database& db)
 {
-    Database& db = database(postgres);
-    auto* w = new frmSuppliers;
-    if (!w->LoadForm())
-        state.SkipWithError("the window did not open");
-    w->show();
-    int i = 0;
-    for (auto _ : state) {
-        w->zqddSuppliers->setBoundValue(db.accounts.at(i));
-        w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
-        benchmark::DoNotOptimize(w->fgData->grab());
-        i = (i + 97) % int(db.accounts.size());
-    }
-    if (w->Account().isEmpty() || w->fgData->rows() <= w->fgData->fixedRows())
-        state.SkipWithError("no supplier with contacts was shown");
-    delete w;
-}
-
-void supplierBare(benchmark::State& state, bool postgres)
-{
-    Database& db = database(postgres);
-    QSqlDatabase qdb = db.cn->database();
-    // The account with its extension records, as the window reads it.
     QString joins;
     for (const char* record : {"11", "12", "50", "60", "80", "88", "89", "90"})
         joins += QStringLiteral(" LEFT JOIN %1 T%2 ON T%2.G01_DBKEY = E.G01_DBKey AND T%2.TOVIR_REC_NUMBER = '%2'")
                      .arg(db.volmar("TOVIR"), QLatin1String(record));
-    QSqlQuery account(qdb), own(qdb), contacts(qdb);
-    account.prepare(QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
-                                   " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
-                                   " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
-                                   " SUBSTR(T60.Tovir_Data, 9, 7), SUBSTR(T80.Tovir_Data, 1, 20), COALESCE(T88.Tovir_Data, '')"
-                                   " || COALESCE(T89.Tovir_Data, '') || COALESCE(T90.Tovir_Data, '') FROM %1 C"
-                                   " LEFT JOIN %2 E ON E.G01_DBKey = C.Company || C.Account || '00'%3"
-                                   " WHERE C.Company = ? AND C.Account = ?")
-                        .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins));
+    return QStringLiteral("SELECT C.*, E.Account_Name, E.Postcode, E.Country, E.Contact_Name, E.Telephone, E.Status,"
+                          " E.Currency_Code, E.Payment_Terms, E.Name_Address || COALESCE(T11.Tovir_Data, '')"
+                          " || COALESCE(T12.Tovir_Data, '') AS Name_Address, SUBSTR(T50.Tovir_Data, 1, 20),"
+                          " SUBSTR(T60.Tovir_Data, 9, 7), SUBSTR(T80.Tovir_Data, 1, 20), COALESCE(T88.Tovir_Data, '')"
+                          " || COALESCE(T89.Tovir_Data, '') || COALESCE(T90.Tovir_Data, '') FROM %1 C"
+                          " LEFT JOIN %2 E ON E.G01_DBKey = C.Company || C.Account || '00'%3"
+                          " WHERE C.Company = ? AND C.Account = ?")
+        .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins);
+}
+
+void supplier(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    auto w = std::make_unique<frmSuppliers>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    ldxbench::showPainted(*w);
+    // The bare view paints the area of the window's contacts grid.
+    w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+    QApplication::processEvents();
+    const QSize gridSize = w->fgData->size();
+    QSqlDatabase qdb = db.cn->database();
+    QSqlQuery account(qdb), own(qdb);
+    account.prepare(accountStatement(db));
     own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
-    contacts.prepare(contactsSql);
-    // The bare view paints the area of the window's contacts grid.
-    QSize gridSize;
-    {
-        frmSuppliers w;
-        w.show();
-        QApplication::processEvents();
-        gridSize = w.fgData->size();
-    }
-    int i = 0;
-    for (auto _ : state) {
-        const QString a = db.accounts.at(i);
-        for (QSqlQuery* q : {&account, &own}) {
-            q->bindValue(0, Company);
-            q->bindValue(1, a);
-            if (!q->exec() || !q->next())
-                state.SkipWithError("a raw statement found nothing");
-            benchmark::DoNotOptimize(q->record());
-        }
-        contacts.bindValue(0, Company);
-        contacts.bindValue(1, a);
-        contacts.exec();
-        QTableView view;
-        view.resize(gridSize);
-        QSqlQueryModel model;
-        model.setQuery(std::move(contacts));
-        while (model.canFetchMore())
-            model.fetchMore();
-        view.setModel(&model);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
-        // The model took the query: a prepared one again, off the clock.
-        state.PauseTiming();
-        contacts = QSqlQuery(qdb);
-        contacts.prepare(contactsSql);
-        state.ResumeTiming();
-        i = (i + 97) % int(db.accounts.size());
-    }
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(windowAt);
+            windowAt = (windowAt + 97) % int(db.accounts.size());
+            span.time([&] {
+                w->zqddSuppliers->setBoundValue(a);
+                w->tabSuppliers->SwitchTo(frmSuppliers::ContactsPage);
+                ldxbench::showPainted(*w->fgData);
+                return true;
+            });
+            return (w->Account() == a && w->fgData->rows() > w->fgData->fixedRows())
+                   || span.fail("no supplier with contacts was shown");
+        },
+        ldxbench::whole([&] {
+            const QString a = db.accounts.at(bareAt);
+            bareAt = (bareAt + 97) % int(db.accounts.size());
+            for (QSqlQuery* q : {&account, &own}) {
+                q->bindValue(0, Company);
+                q->bindValue(1, a);
+                if (!q->exec() || !q->next())
+                    return false;
+                benchmark::DoNotOptimize(q->record());
+                q->finish();
+            }
+            return ldxbench::bareView(*db.cn, contactsSql, {Company, a}, gridSize) > 0;
+        }));
 }
 
-void BM_BuyersWindow_SQLite(benchmark::State& s) { buyersWindow(s, false); }
-void BM_BuyersBare_SQLite(benchmark::State& s) { buyersBare(s, false); }
-void BM_SupplierWindow_SQLite(benchmark::State& s) { supplierWindow(s, false); }
-void BM_SupplierBare_SQLite(benchmark::State& s) { supplierBare(s, false); }
-BENCHMARK(BM_BuyersWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_SQLite)->Unit(benchmark::kMillisecond);
+// --- a quantity edit on a 200-line order -------------------------------------------------------
 
-void BM_BuyersWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersWindow); }
-void BM_BuyersBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyersBare); }
-void BM_SupplierWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierWindow); }
-void BM_SupplierBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierBare); }
-BENCHMARK(BM_BuyersWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuyersBare_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupplierBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+constexpr int OrderLines = 200, EditedLine = 100;
+const QString QtyKey = QStringLiteral("Ordered_Qty"), PriceKey = QStringLiteral("Unit_Price"),
+              ValueKey = QStringLiteral("Ordered_Val");
+// The unit price of line i, in cents.
+qint64 linePrice(int i) { return 105 + 37 * i; }
 
-LDX_HEADLINE("po_buyers_list.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_SQLite", "BM_BuyersBare_SQLite"); });
-LDX_HEADLINE("po_buyers_list.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_BuyersWindow_PostgreSQL", "BM_BuyersBare_PostgreSQL"); });
-LDX_HEADLINE("suppliers_show.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_SQLite", "BM_SupplierBare_SQLite"); });
+// A new order's products page with 200 stock lines (quantity i + 1, the
+// price above), shown at the size of a maximised window.
+struct LineEdit {
+    std::unique_ptr<frmPurchOrders> w;
+    FlexGrid* g = nullptr;
+};
+
+LineEdit& lineEdit(benchmark::State& state)
+{
+    static LineEdit* kept = nullptr;
+    if (kept)
+        return *kept;
+    kept = new LineEdit;
+    ldxbench::atExit([] { delete std::exchange(kept, nullptr); });
+    LineEdit& e = *kept;
+    database(false);
+    e.w = std::make_unique<frmPurchOrders>();
+    frmPurchOrders& w = *e.w;
+    if (!w.LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return e;
+    }
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1200, 650);
+    w.show();
+    w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+    // Straight to the products page: no supplier is needed for the lines.
+    w.ShowPage(QStringLiteral("OrderWhat"));
+    if (w.CurrentPage() != QLatin1String("OrderWhat")) {
+        state.SkipWithError("the products page was not reached");
+        return e;
+    }
+    e.g = w.fgOrderLines;
+    clsPurchOrderLines& l = w.Lines();
+    e.g->setRows(e.g->fixedRows() + OrderLines);
+    for (int i = 0; i < OrderLines; ++i) {
+        const int r = e.g->fixedRows() + i;
+        l.setCell(r, QStringLiteral("Product_Code"), QStringLiteral("P%1").arg(i + 1, 4, 10, QChar(u'0')));
+        l.setCell(r, QStringLiteral("Product_Name"), QStringLiteral("Product %1").arg(i + 1));
+        l.setCell(r, QtyKey, QString::number(i + 1));
+        l.setCell(r, PriceKey, Money::fromRaw(linePrice(i) * 100).toString(2));
+        for (const char* zero : {"Qty_In", "Received_Qty", "Original_Qty", "Received_Val", "To_Follow"})
+            l.setCell(r, QLatin1String(zero), QStringLiteral("0"));
+    }
+    w.RecalcTotals();
+    QApplication::processEvents();
+    return e;
+}
+
+// The window's grid editor while it is open.
+QLineEdit* openEditor(FlexGrid& g)
+{
+    for (QLineEdit* e : g.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// The bare side: the lines as Money, and a view of the grid's size over a
+// model of the grid's visible columns, scrolled to the edited line.
+struct BareLines {
+    std::vector<Money> qty, price, value;
+    QStandardItemModel model;
+    QTableView view;
+    int qtyCol = 0, valueCol = 0;
+};
+
+void lineEditBare(BareLines& b, const LineEdit& e)
+{
+    const FlexGrid& g = *e.g;
+    const QStringList visible = e.w->Lines().Layout().visible;
+    b.qtyCol = int(visible.indexOf(QtyKey));
+    b.valueCol = int(visible.indexOf(ValueKey));
+    b.model.setRowCount(OrderLines);
+    b.model.setColumnCount(int(visible.size()));
+    b.model.setHorizontalHeaderLabels(visible);
+    for (int i = 0; i < OrderLines; ++i) {
+        b.qty.push_back(Money::fromInt(i + 1));
+        b.price.push_back(Money::fromRaw(linePrice(i) * 100));
+        b.value.push_back(b.qty.back() * b.price.back());
+        for (int c = 0; c < visible.size(); ++c)
+            b.model.setItem(i, c, new QStandardItem(g.textMatrix(g.fixedRows() + i, g.colIndex(visible[c]))));
+    }
+    b.view.setModel(&b.model);
+    b.view.resize(g.size());
+    b.view.show();
+    b.view.scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+}
+
+// Type the quantity into line 100's editor (off the clock), then Enter until the repaint.
+bool windowEdit(ldxbench::Span& span, LineEdit& e, const QString& typed)
+{
+    FlexGrid& g = *e.g;
+    const int row = g.fixedRows() + EditedLine - 1;
+    g.select(row, g.colIndex(QtyKey));
+    g.showCell(row, g.colIndex(QtyKey));
+    g.setFocus();
+    g.editCell();
+    QLineEdit* editor = openEditor(g);
+    if (!editor)
+        return false;
+    editor->setText(typed);
+    QApplication::processEvents();
+    const bool ok = span.time([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();
+        return !g.isEditing();
+    });
+    const Money expected = Money::fromString(typed) * Money::fromRaw(linePrice(EditedLine - 1) * 100);
+    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected;
+}
+
+// The same checks and sums over the Money array, then the two cells updated and repainted.
+bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
+{
+    return span.time([&] {
+        if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        const int i = EditedLine - 1;
+        const Money qty = Money::fromString(typed);
+        if (qty * b.price[size_t(i)] > purchlines::MaxLineValue())
+            return false;
+        b.qty[size_t(i)] = qty;
+        Money goods;
+        for (size_t k = 0; k < b.qty.size(); ++k) {
+            b.value[k] = b.qty[k] * b.price[k];
+            goods += b.value[k];
+        }
+        benchmark::DoNotOptimize(std::min(goods, purchlines::MaxGoodsTotal()));
+        b.model.item(i, b.qtyCol)->setText(typed);
+        b.model.item(i, b.valueCol)->setText(b.value[size_t(i)].toString(2));
+        QApplication::processEvents();
+        return true;
+    });
+}
+
+void BM_POLineEdit200(benchmark::State& state)
+{
+    database(false); // the session's company again after a PostgreSQL benchmark
+    LineEdit& e = lineEdit(state);
+    if (!e.g)
+        return;
+    BareLines bare;
+    lineEditBare(bare, e);
+    // Each side types 7 and 8 in turn, so every edit changes the line.
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            return windowEdit(span, e, QString::number(7 + windowAt++ % 2)) || span.fail("the edit was not taken");
+        },
+        [&](ldxbench::Span& span) {
+            return bareEdit(span, bare, QString::number(7 + bareAt++ % 2)) || span.fail("the edit was not taken");
+        });
+}
+LDX_SIDE_BY_SIDE(BM_POLineEdit200);
+
+// --- the purchase order window's supplier page --------------------------------------------------
+
+constexpr int ActiveContacts = Contacts - Contacts / 10; // every tenth contact inactive
+
+// A new order of the generated company on its supplier page.
+std::unique_ptr<frmPurchOrders> supplierPage(benchmark::State& state)
+{
+    auto w = std::make_unique<frmPurchOrders>();
+    if (!w->LoadForm()) {
+        state.SkipWithError("the window did not open");
+        return nullptr;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1200, 650);
+    w->show();
+    w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+    QApplication::processEvents();
+    return w;
+}
+
+void supplierLists(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    std::unique_ptr<frmPurchOrders> w = supplierPage(state);
+    if (!w)
+        return;
+    const QString suppliersSql = ldxbench::keyStatement(*db.cn, QStringLiteral("Suppliers")),
+                  contactsSql = ldxbench::keyStatement(*db.cn, QStringLiteral("Supplier_Contacts"));
+    QSqlDatabase qdb = db.cn->database();
+    const QSize listSize(w->zqddContact->width(), w->height() / 2);
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            return span.time([&] {
+                modGetRS::GetRS(QStringLiteral("Supplier_Contacts"), true);
+                w->PopulateSuppliers(QString(), true);
+                w->PopulateContacts();
+                return w->zqddSupplier->ListCount() == SupplierCount && w->zqddContact->ListCount() == ActiveContacts;
+            }) || span.fail("a list is not complete");
+        },
+        [&](ldxbench::Span& span) {
+            return span.time([&] {
+            QSqlQueryModel suppliers, contacts;
+            QTableView suppliersView, contactsView;
+            for (auto* v : {&suppliersView, &contactsView})
+                v->resize(listSize);
+            suppliers.setQuery(suppliersSql, qdb);
+            contacts.setQuery(contactsSql, qdb);
+            for (QSqlQueryModel* m : {&suppliers, &contacts})
+                while (m->canFetchMore())
+                    m->fetchMore();
+            suppliersView.setModel(&suppliers);
+            contactsView.setModel(&contacts);
+                return suppliers.rowCount() == SupplierCount && contacts.rowCount() == Contacts;
+            }) || span.fail("a list is not complete");
+        });
+}
+
+void supplierClick(benchmark::State& state, bool postgres)
+{
+    Database& db = database(postgres);
+    std::unique_ptr<frmPurchOrders> w = supplierPage(state);
+    if (!w)
+        return;
+    // The raw statements prepared once, as the Suppliers benchmark's bare side.
+    QSqlQuery account(db.cn->database()), contacts(db.cn->database());
+    for (QSqlQuery* q : {&account, &contacts})
+        q->setForwardOnly(true);
+    account.prepare(accountStatement(db));
+    contacts.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? AND Status = 1")
+                         .arg(db.table("Supplier_Contacts")));
+    // Every value of every row copied out; the number of rows, -1 on failure.
+    const auto rows = [&](QSqlQuery& q, const QString& a) -> qint64 {
+        q.bindValue(0, Company);
+        q.bindValue(1, a);
+        if (!q.exec())
+            return -1;
+        std::vector<QVariant> copied;
+        const int n = q.record().count();
+        qint64 count = 0;
+        for (; q.next(); ++count)
+            for (int f = 0; f < n; ++f)
+                copied.push_back(q.value(f));
+        benchmark::DoNotOptimize(copied.data());
+        return count;
+    };
+    // Both sides walk the same accounts; the window's contact list and the
+    // bare side's rows of one account are compared when both have read it.
+    std::map<QString, qint64> listed, read;
+    const auto agree = [&](const QString& a) {
+        const auto l = listed.find(a), r = read.find(a);
+        return l == listed.end() || r == read.end() || l->second == r->second;
+    };
+    int windowAt = 0, bareAt = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(windowAt);
+            windowAt = (windowAt + 97) % int(db.accounts.size());
+            qint64 n = -1;
+            const bool ok = span.time([&] {
+                w->zqddSupplier->SetGridFromValue(a, ddcrChangedByUser);
+                n = w->zqddContact->ListCount();
+                return !w->txtSuppAddress->toPlainText().isEmpty();
+            });
+            listed[a] = n;
+            return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
+        },
+        [&](ldxbench::Span& span) {
+            const QString a = db.accounts.at(bareAt);
+            bareAt = (bareAt + 97) % int(db.accounts.size());
+            qint64 n = -2;
+            const bool ok = span.time([&] {
+                const qint64 own = rows(account, a);
+                n = rows(contacts, a);
+                return own == 1;
+            });
+            read[a] = n;
+            return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
+        });
+}
+
+void BM_POSupplierLists_SQLite(benchmark::State& s) { supplierLists(s, false); }
+void BM_POSupplierLists_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierLists); }
+void BM_POSupplierClick_SQLite(benchmark::State& s) { supplierClick(s, false); }
+void BM_POSupplierClick_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierClick); }
+LDX_SIDE_BY_SIDE(BM_POSupplierLists_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSupplierLists_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_POSupplierClick_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSupplierClick_PostgreSQL);
+
+void BM_Buyers_SQLite(benchmark::State& s) { buyers(s, false); }
+void BM_Supplier_SQLite(benchmark::State& s) { supplier(s, false); }
+LDX_SIDE_BY_SIDE(BM_Buyers_SQLite);
+LDX_SIDE_BY_SIDE(BM_Supplier_SQLite);
+
+void BM_Buyers_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, buyers); }
+void BM_Supplier_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplier); }
+LDX_SIDE_BY_SIDE(BM_Buyers_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_Supplier_PostgreSQL);
+
+LDX_HEADLINE("po_buyers_list.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_SQLite"); });
+LDX_HEADLINE("po_buyers_list.postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Buyers_PostgreSQL"); });
+LDX_HEADLINE("suppliers_show.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_SQLite"); });
 LDX_HEADLINE("suppliers_show.postgresql", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_SupplierWindow_PostgreSQL", "BM_SupplierBare_PostgreSQL"); });
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_Supplier_PostgreSQL"); });
+LDX_HEADLINE("po_line_edit_200", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POLineEdit200"); });
+
+LDX_HEADLINE("po_supplier_lists.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierLists_SQLite"); });
+LDX_HEADLINE("po_supplier_lists.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierLists_PostgreSQL"); });
+LDX_HEADLINE("po_supplier_click.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierClick_SQLite"); });
+LDX_HEADLINE("po_supplier_click.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSupplierClick_PostgreSQL"); });
 
 } // namespace

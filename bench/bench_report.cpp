@@ -118,7 +118,7 @@ void BM_ThousandInvoices(benchmark::State& state)
         state.counters["growth_kb"] = double(residentKb() - after100);
     }
 }
-BENCHMARK(BM_ThousandInvoices)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandInvoices)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 LDX_HEADLINE("report.invoice_3_pages_pdf", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_InvoicePdf") * 1000;

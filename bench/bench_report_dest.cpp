@@ -1,14 +1,16 @@
-// The Document Destinations window side by side with the bare work in one
-// run, on the run's private CUPS server with 20 queues with trays and an
-// all-users invoice set of 50 rows on the demo database: opening the window
-// to its first painted page against cupsGetDests2, one PPD per queue (its
-// InputSlot choices) and the list SELECT through QSqlQuery with every row
-// read, on SQLite and on PostgreSQL. And the print run after a save: a
-// completed three-page invoice of a generated company (SQLite) to an
-// addressee and an internal row on two of the queues, its signed PDF mailed
-// as a draft, from FormOpen to the last job accepted, against the same
-// collection and binding, one render, one protect-and-sign and two
-// cupsPrintFile2 of the rendered file, side by side.
+// The Document Destinations window side by side with the bare work, each
+// pair of sides in turns within one run (sideBySide), on the run's private
+// CUPS server with 20 queues with trays and an all-users invoice set of 50
+// rows on the demo database: opening the window (LoadForm, shown and
+// painted; it reads a queue's trays when a row shown needs them) against
+// cupsGetDests2, the PPD (its InputSlot choices) of each queue whose trays
+// the window read by its first paint, and the list SELECT into a bare
+// QTableView of the window's size, painted, on SQLite and on PostgreSQL. And
+// the print run after a save: a completed three-page invoice of a generated
+// company (SQLite) to an addressee and an internal row on two of the
+// queues, its signed PDF mailed as a draft, from FormOpen to the last job
+// accepted, against the same collection and binding, one render, one
+// protect-and-sign and two cupsPrintFile2 of the rendered file.
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -154,77 +156,67 @@ Database& database(bool postgres)
         return;                                                                                                         \
     }
 
-void openWindow(benchmark::State& state, bool postgres)
-{
-    NEED_CUPS(state);
-    database(postgres);
-    for (auto _ : state) {
-        auto w = std::make_unique<frmReportDest>();
-        if (!w->LoadForm() || w->fgData->rows() - w->fgData->fixedRows() != SetRows
-            || w->Printers().size() < Queues) {
-            state.SkipWithError("the window did not open with the set and the queues");
-            break;
-        }
-        w->show();
-        benchmark::DoNotOptimize(w->grab());
-    }
-}
-
-void openBare(benchmark::State& state, bool postgres)
+void open(benchmark::State& state, bool postgres)
 {
     NEED_CUPS(state);
     Database& db = database(postgres);
     const QString sql = db.cn->rewrite(frmReportDest::ListSQL()).statements.first();
-    for (auto _ : state) {
-        cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        int trayChoices = 0;
-        for (int i = 0; i < n; ++i) {
-            if (dests[i].instance)
-                continue;
-            if (const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, dests[i].name)) {
-                const QByteArray path(file);
-                if (ppd_file_t* ppd = ppdOpenFile(path.constData())) {
-                    if (ppd_option_t* option = ppdFindOption(ppd, "InputSlot"))
-                        trayChoices += option->num_choices;
-                    ppdClose(ppd);
-                }
-                unlink(path.constData());
-            }
-        }
-        cupsFreeDests(n, dests);
-        QSqlQuery query(db.cn->database());
-        query.prepare(sql);
-        query.addBindValue(QStringLiteral("001"));
-        query.addBindValue(1);
-        query.addBindValue(0);
-        query.exec();
-        int rows = 0;
-        while (query.next())
-            rows += query.value(0).isValid();
-        if (rows != SetRows || n < Queues || trayChoices == 0) {
-            state.SkipWithError("the bare work did not give the set and the queues");
-            break;
-        }
+    // The queues whose trays the window reads by its first paint, and its size.
+    QList<QByteArray> trayQueues;
+    QSize size;
+    {
+        frmReportDest probe;
+        probe.LoadForm();
+        ldxbench::showPainted(probe);
+        size = probe.size();
+        for (const frmReportDest::PrinterEntry& p : probe.Printers())
+            if (p.TraysRead)
+                trayQueues << p.DeviceName.toUtf8();
     }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::unique_ptr<frmReportDest> w;
+            span.start();
+            w = std::make_unique<frmReportDest>();
+            const bool loaded = w->LoadForm();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            return (loaded && w->fgData->rows() - w->fgData->fixedRows() == SetRows && w->Printers().size() >= Queues)
+                   || span.fail("the window did not open with the set and the queues");
+        },
+        ldxbench::whole([&] {
+            cups_dest_t* dests = nullptr;
+            const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+            int trayChoices = 0;
+            for (const QByteArray& queue : trayQueues) {
+                if (const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData())) {
+                    const QByteArray path(file);
+                    if (ppd_file_t* ppd = ppdOpenFile(path.constData())) {
+                        if (ppd_option_t* option = ppdFindOption(ppd, "InputSlot"))
+                            trayChoices += option->num_choices;
+                        ppdClose(ppd);
+                    }
+                    unlink(path.constData());
+                }
+            }
+            cupsFreeDests(n, dests);
+            const qint64 rows = ldxbench::bareView(*db.cn, sql, {QStringLiteral("001"), 1, 0}, size);
+            return rows == SetRows && n >= Queues && (trayQueues.isEmpty() || trayChoices > 0);
+        }));
+    state.counters["tray_queues"] = double(trayQueues.size());
 }
 
-void BM_ReportDestOpen_SQLite(benchmark::State& s) { openWindow(s, false); }
-void BM_ReportDestBare_SQLite(benchmark::State& s) { openBare(s, false); }
-BENCHMARK(BM_ReportDestOpen_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReportDestBare_SQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_ReportDestOpen_SQLite(benchmark::State& s) { open(s, false); }
+LDX_SIDE_BY_SIDE(BM_ReportDestOpen_SQLite);
+void BM_ReportDestOpen_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, open); }
+LDX_SIDE_BY_SIDE(BM_ReportDestOpen_PostgreSQL);
 
-void BM_ReportDestOpen_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openWindow); }
-void BM_ReportDestBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, openBare); }
-BENCHMARK(BM_ReportDestOpen_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReportDestBare_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-LDX_HEADLINE("report_dest.open_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_ReportDestOpen_SQLite/min_time:2.000", "BM_ReportDestBare_SQLite/min_time:2.000");
-});
-LDX_HEADLINE("report_dest.open_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_ReportDestOpen_PostgreSQL/min_time:2.000", "BM_ReportDestBare_PostgreSQL/min_time:2.000");
-});
+LDX_HEADLINE("report_dest.open_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_ReportDestOpen_SQLite"); });
+LDX_HEADLINE("report_dest.open_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_ReportDestOpen_PostgreSQL"); });
 
 // ---- the print run after a save ----------------------------------------------------------------
 
@@ -288,72 +280,63 @@ int draftCount(const PrintRunCompany& p)
     return int(QDir(p.mail + QStringLiteral("/Drafts")).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
 }
 
-void BM_PrintRunInvoice(benchmark::State& state)
-{
-    NEED_CUPS(state);
-    PrintRunCompany& p = printRunCompany();
-    int pages = 0;
-    for (auto _ : state) {
-        const int before = draftCount(p);
-        auto w = std::make_unique<frmReportDest>();
-        if (w->FormOpen(*p.window, 1, 1) || !w->mrptDocument || draftCount(p) != before + 1) {
-            state.SkipWithError("the run did not print and mail the invoice");
-            break;
-        }
-        pages = w->mrptDocument->PageCount();
-    }
-    state.counters["pages"] = pages;
-    if (pages != RunPages)
-        state.SkipWithError("the invoice does not have three pages");
-}
-
-void BM_PrintRunBare(benchmark::State& state)
+// The run from FormOpen to the last job accepted against the bare steps.
+void BM_PrintRun(benchmark::State& state)
 {
     NEED_CUPS(state);
     PrintRunCompany& p = printRunCompany();
     const QString file = p.dir.path() + QStringLiteral("/Invoice.pdf");
-    for (auto _ : state) {
-        ReportTableList tables;
-        modLDXReports::CollectDocumentTables(*p.window, tables, true, modLDXReports::CompanyLetterheadsFilter());
-        std::unique_ptr<ReportDocument> report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
-        modLDXReports::BindReportAndSubreports(*report, *p.window, tables);
-        report->SetParameter(QStringLiteral("Company"), modSession::SessionCompany());
-        report->SetParameter(QStringLiteral("Order_Number"), p.window->OrderNumber());
-        report->SetParameter(QStringLiteral("Order_Sub_ID"), p.window->OrderSubId());
-        report->SetParameter(QStringLiteral("Lang"), 0);
-        report->SetParameter(QStringLiteral("TitleSuffix"), QString());
-        report->SetParameter(QStringLiteral("ShowLetterheads"), true);
-        report->SetParameter(QStringLiteral("HideLinePrices"), false);
-        const QByteArray pdf = report->RenderPdfData();
-        const QByteArray signedPdf = modDigitalSig::ProtectDocument(pdf, QStringLiteral("Invoice.pdf"), p.company->company, true,
-                                                                    QStringLiteral("Invoice"), QStringLiteral("QLA-LDX"), QString());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(pdf);
-        out.close();
-        benchmark::DoNotOptimize(signedPdf.size());
-        const QByteArray path = QFile::encodeName(file);
-        int jobs = 0;
-        for (int copies : {1, 1}) {
-            const QByteArray queue = queues().at(jobs).toUtf8();
-            cups_option_t* options = nullptr;
-            int n = cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
-            n = cupsAddOption("Collate", "True", n, &options);
-            jobs += cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "Invoice", n, options) > 0;
-            cupsFreeOptions(n, options);
-        }
-        if (jobs != 2) {
-            state.SkipWithError("a job was refused");
-            break;
-        }
-    }
+    int pages = 0;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const int before = draftCount(p);
+            auto w = std::make_unique<frmReportDest>();
+            span.start();
+            const bool refused = w->FormOpen(*p.window, 1, 1);
+            span.stop();
+            if (refused || !w->mrptDocument || draftCount(p) != before + 1)
+                return span.fail("the run did not print and mail the invoice");
+            pages = w->mrptDocument->PageCount();
+            return pages == RunPages || span.fail("the invoice does not have three pages");
+        },
+        ldxbench::whole([&] {
+            ReportTableList tables;
+            modLDXReports::CollectDocumentTables(*p.window, tables, true, modLDXReports::CompanyLetterheadsFilter());
+            std::unique_ptr<ReportDocument> report = LDXFunctions::Instance().GetCrystalReport(QStringLiteral("Invoice"));
+            modLDXReports::BindReportAndSubreports(*report, *p.window, tables);
+            report->SetParameter(QStringLiteral("Company"), modSession::SessionCompany());
+            report->SetParameter(QStringLiteral("Order_Number"), p.window->OrderNumber());
+            report->SetParameter(QStringLiteral("Order_Sub_ID"), p.window->OrderSubId());
+            report->SetParameter(QStringLiteral("Lang"), 0);
+            report->SetParameter(QStringLiteral("TitleSuffix"), QString());
+            report->SetParameter(QStringLiteral("ShowLetterheads"), true);
+            report->SetParameter(QStringLiteral("HideLinePrices"), false);
+            const QByteArray pdf = report->RenderPdfData();
+            const QByteArray signedPdf = modDigitalSig::ProtectDocument(pdf, QStringLiteral("Invoice.pdf"), p.company->company,
+                                                                        true, QStringLiteral("Invoice"), QStringLiteral("QLA-LDX"),
+                                                                        QString());
+            QFile out(file);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.write(pdf);
+            out.close();
+            benchmark::DoNotOptimize(signedPdf.size());
+            const QByteArray path = QFile::encodeName(file);
+            int jobs = 0;
+            for (int copies : {1, 1}) {
+                const QByteArray queue = queues().at(jobs).toUtf8();
+                cups_option_t* options = nullptr;
+                int n = cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
+                n = cupsAddOption("Collate", "True", n, &options);
+                jobs += cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "Invoice", n, options) > 0;
+                cupsFreeOptions(n, options);
+            }
+            return jobs == 2;
+        }));
+    state.counters["pages"] = pages;
 }
+LDX_SIDE_BY_SIDE(BM_PrintRun);
 
-BENCHMARK(BM_PrintRunInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PrintRunBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-LDX_HEADLINE("report_dest.print_run", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_PrintRunInvoice/min_time:2.000", "BM_PrintRunBare/min_time:2.000");
-});
+LDX_HEADLINE("report_dest.print_run", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_PrintRun"); });
 
 } // namespace

@@ -1,8 +1,13 @@
-// The sales order window's first page: "Create a Sales Order" on a new
-// window until page OrderWho is shown, on a generated company of 10,000
-// products and 5,000 customers, with an empty recordset cache (every cache
-// statement runs), against the same statements read through bare QtSql into
-// a bare QTableView, side by side, on SQLite and PostgreSQL.
+// The sales order window's first page: "Create a Sales Order" from the menu
+// (a new window, Form_Load, the task clicked) until page OrderWho is shown
+// and painted, on a generated company of 10,000 products and 5,000
+// customers. The bare side reads the page's statements through bare QtSql
+// (the two empty rows of the new order, and at a session's first open the
+// cache keys the page loads beyond those the session's start read) and
+// paints a bare QTableView of the window's size over the active customers,
+// which it keeps in memory as the window keeps them in its cache. The two
+// sides alternate; first open of a session and later opens, on SQLite and
+// PostgreSQL.
 
 #include "BenchMain.h"
 
@@ -20,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -43,16 +49,15 @@ ldxbench::GeneratedCompany& company(bool pg)
     return ldxbench::windowCompany(pg, o, QStringLiteral("sales"));
 }
 
-// The statements the first page reads: the cache keys it asks for and the
-// two empty rows of the new order.
-QStringList firstPageStatements()
-{
-    QStringList sql;
-    for (const char* key : {"Control", "Application", "Countries", "Order_Methods", "Product_Prices"})
-        sql << modGetRS::StatementForKey(QString::fromLatin1(key));
-    sql << QStringLiteral("Select * From KVN.Orders Where 1=2") << QStringLiteral("Select * From KVN.Order_Sub Where 1=2");
-    return sql;
-}
+// The cache keys the sales window's pages read.
+const QStringList WindowKeys = {
+    QStringLiteral("Control"),        QStringLiteral("Application"),   QStringLiteral("Countries"),
+    QStringLiteral("Order_Methods"),  QStringLiteral("Product_Prices"), QStringLiteral("CustomersActive"),
+    QStringLiteral("Customers"),      QStringLiteral("Products"),       QStringLiteral("Product_Groups"),
+    QStringLiteral("Warehouses"),     QStringLiteral("Buyers"),         QStringLiteral("Delivery_Addresses"),
+    QStringLiteral("Freight_Charges"), QStringLiteral("Payment_Terms"), QStringLiteral("VAT_Codes"),
+    QStringLiteral("Pick_Groups"),    QStringLiteral("Product_Price_Bands"), QStringLiteral("Users"),
+    QStringLiteral("User_Types"),     QStringLiteral("QLA_Tax_Types")};
 
 bool skipWithoutPostgres(benchmark::State& state, bool pg)
 {
@@ -63,22 +68,88 @@ bool skipWithoutPostgres(benchmark::State& state, bool pg)
     return false;
 }
 
-void firstPage(benchmark::State& state, bool pg)
+// A new window on page OrderWho, as the menu and the task make it.
+std::unique_ptr<frmSalesOrders> newOrderWindow()
+{
+    auto w = std::make_unique<frmSalesOrders>();
+    w->Form_Load();
+    w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
+    return w;
+}
+
+void firstPage(benchmark::State& state, bool pg, bool first)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    company(pg);
-    for (auto _ : state) {
-        modGetRS::ClearRecordsetCache();
-        frmSalesOrders w;
-        w.Form_Load();
-        w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
-        if (w.CurrentPage() != QLatin1String("OrderWho")) {
-            state.SkipWithError("page OrderWho not shown");
-            return;
-        }
-    }
+    ldxbench::GeneratedCompany& c = company(pg);
+    QSize size;
+    const std::vector<ldxbench::BareStatement> keys = ldxbench::keysLoadedBy(*c.cn, WindowKeys, [&] {
+        std::unique_ptr<frmSalesOrders> probe = newOrderWindow();
+        ldxbench::showPainted(*probe);
+        size = probe->size();
+    });
+    const std::vector<ldxbench::BareStatement> emptyRows = {
+        {c.cn->rewrite(QStringLiteral("Select * From KVN.Orders Where 1=2")).statements.value(0), {}},
+        {c.cn->rewrite(QStringLiteral("Select * From KVN.Order_Sub Where 1=2")).statements.value(0), {}}};
+    const auto customers = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("CustomersActive")));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            std::unique_ptr<frmSalesOrders> w;
+            span.start();
+            w = newOrderWindow();
+            ldxbench::showPainted(*w);
+            span.stop();
+            return w->CurrentPage() == QLatin1String("OrderWho") || span.fail("page OrderWho not shown");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+                return false;
+            return ldxbench::bareRows(*c.cn, emptyRows) == 0 && customers && ldxbench::bareView(*customers, size) > 0;
+        }));
+    state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
+
+void BM_SalesFirstPageSQLite(benchmark::State& s) { firstPage(s, false, true); }
+void BM_SalesFirstPagePostgreSQL(benchmark::State& s) { firstPage(s, true, true); }
+void BM_SalesFirstPageLaterSQLite(benchmark::State& s) { firstPage(s, false, false); }
+void BM_SalesFirstPageLaterPostgreSQL(benchmark::State& s) { firstPage(s, true, false); }
+LDX_SIDE_BY_SIDE(BM_SalesFirstPageSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesFirstPagePostgreSQL);
+LDX_SIDE_BY_SIDE(BM_SalesFirstPageLaterSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesFirstPageLaterPostgreSQL);
+
+// The worse of a step's two back ends ("<fn>SQLite", "<fn>PostgreSQL").
+double worstRatio(const ldxbench::Results& r, const std::string& fn)
+{
+    return std::max(r.sideRatio(fn + "SQLite"), r.sideRatio(fn + "PostgreSQL"));
+}
+
+LDX_HEADLINE("sales.first_page.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesFirstPageSQLite"); });
+LDX_HEADLINE("sales.first_page.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesFirstPagePostgreSQL"); });
+LDX_HEADLINE("sales.first_page", "ratio", [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesFirstPage"); });
+LDX_HEADLINE("sales.first_page_later", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesFirstPageLater"); });
+
+} // namespace
+
+// --- the customer page: choosing a customer, the list's typed filter ------------------------
+// A user's choice of a customer on page OrderWho (customer record, buyers,
+// contact data, invoice address, summary) until the window is painted,
+// against the statements that choice runs, prepared once and kept as the
+// window keeps them, read through bare QtSql into bare models, and a bare
+// QTableView of the window's size over the first of them painted; the two
+// sides alternate. And the first keystroke typed into the customer list's
+// filter box (the window alone).
+
+#include "controls/binding/ZqDropdown.h"
+#include "core/modSession.h"
+#include "platform/grid/FlexGrid.h"
+
+namespace {
 
 // The rows of a query as the texts of a bare model.
 void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
@@ -94,85 +165,14 @@ void readIntoModel(QSqlQuery& q, QStandardItemModel& model)
     }
 }
 
-// A statement's rows read into a bare model; its prepared form is given
-// back for the next run, as a program that repeats a statement keeps it.
-void readStatement(ado::Connection& cn, const QString& sql, const QVariantList& values, QStandardItemModel& model)
-{
-    QSqlQuery q = cn.run(sql, values);
-    readIntoModel(q, model);
-    ado::recycleQuery(cn, std::move(q));
-}
-
-void bareFirstPage(benchmark::State& state, bool pg)
-{
-    if (skipWithoutPostgres(state, pg))
-        return;
-    ldxbench::GeneratedCompany& c = company(pg);
-    const QStringList statements = firstPageStatements();
-    for (auto _ : state) {
-        for (const QString& sql : statements) {
-            QStandardItemModel model;
-            QSqlQuery q = c.cn->run(sql, {});
-            readIntoModel(q, model);
-            QTableView view;
-            view.setModel(&model);
-            benchmark::DoNotOptimize(model.rowCount());
-        }
-    }
-}
-
-void BM_SalesFirstPageSQLite(benchmark::State& s) { firstPage(s, false); }
-void BM_BareFirstPageSQLite(benchmark::State& s) { bareFirstPage(s, false); }
-void BM_SalesFirstPagePostgreSQL(benchmark::State& s) { firstPage(s, true); }
-void BM_BareFirstPagePostgreSQL(benchmark::State& s) { bareFirstPage(s, true); }
-BENCHMARK(BM_SalesFirstPageSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareFirstPageSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesFirstPagePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareFirstPagePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The window's run against the bare run (the names carry the minimum time).
-double ratio(const ldxbench::Results& r, const char* window, const char* bare)
-{
-    const std::string suffix = "/min_time:2.000";
-    const double b = r.seconds(bare + suffix);
-    return b > 0 ? r.seconds(window + suffix) / b : 0;
-}
-
-LDX_HEADLINE("sales.first_page.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return ratio(r, "BM_SalesFirstPageSQLite", "BM_BareFirstPageSQLite"); });
-LDX_HEADLINE("sales.first_page.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return ratio(r, "BM_SalesFirstPagePostgreSQL", "BM_BareFirstPagePostgreSQL");
-});
-
-LDX_HEADLINE("sales.first_page", "ratio", [](const ldxbench::Results& r) {
-    return std::max(ratio(r, "BM_SalesFirstPageSQLite", "BM_BareFirstPageSQLite"),
-                    ratio(r, "BM_SalesFirstPagePostgreSQL", "BM_BareFirstPagePostgreSQL"));
-});
-
-} // namespace
-
-// --- the customer page: choosing a customer, the list's typed filter ------------------------
-// A user's choice of a customer on page OrderWho (customer record, buyers,
-// contact data, invoice address, summary) against the statements that
-// choice runs, read through bare QtSql into a bare model; and the first
-// keystroke typed into the customer list's filter box.
-
-#include "controls/binding/ZqDropdown.h"
-#include "core/modSession.h"
-#include "platform/grid/FlexGrid.h"
-
-namespace {
-
-// A window on page OrderWho of a new order, its customer list filled.
+// A window on page OrderWho of a new order, its customer list filled, shown.
 struct CustomerPage {
-    std::unique_ptr<frmSalesOrders> w = std::make_unique<frmSalesOrders>();
+    std::unique_ptr<frmSalesOrders> w = newOrderWindow();
     int rows[2] = {-1, -1};
     QStringList accounts;
 
     CustomerPage()
     {
-        w->Form_Load();
-        w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewOrder")));
         ado::RecordsetPtr list = w->zqddCustomer->listRecordset();
         int position = 0;
         for (list->MoveFirst(); !list->Eof() && accounts.size() < 2; list->MoveNext(), ++position) {
@@ -182,6 +182,7 @@ struct CustomerPage {
                 accounts << list->Fields(QStringLiteral("Account")).Value().toString().trimmed();
             }
         }
+        ldxbench::showPainted(*w);
     }
     // The user picks the list row.
     void choose(int row)
@@ -190,6 +191,7 @@ struct CustomerPage {
         w->zqddCustomer->grid()->setRow(row);
         w->zqddCustomer->CommitListSelection(ddcrChangedByUser);
     }
+    QString chosen() const { return modDatabase::NullToString(w->zqddCustomer->BoundValue()).trimmed(); }
 };
 
 // The page on the generated company, an empty cache first; null (the run
@@ -208,36 +210,18 @@ std::unique_ptr<CustomerPage> openCustomerPage(benchmark::State& state, bool pg)
     return page;
 }
 
-void customerChoice(benchmark::State& state, bool pg)
-{
-    std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
-    if (!opened)
-        return;
-    CustomerPage& page = *opened;
-    int i = 0;
-    for (auto _ : state)
-        page.choose(page.rows[i++ % 2]);
-    if (modDatabase::NullToString(page.w->zqddCustomer->BoundValue()).trimmed() != page.accounts[(i + 1) % 2])
-        state.SkipWithError("customer not taken");
-}
-
 // The statements a choice runs, taken from the shared connection while the
 // window makes one choice: each with the session company and the account.
 QStringList choiceStatements(CustomerPage& page)
 {
     QStringList statements;
-    ado::Connection* cn = modDatabase::GetSharedConnection();
-    QObject context;
-    QObject::connect(cn, &ado::Connection::ExecuteComplete, &context,
-                     [&statements](qint64, const ado::Error&, int, const QString& text) {
-                         if (text.count(u'?') == 2)
-                             statements << text;
-                     });
-    page.choose(page.rows[0]);
+    for (const QString& text : ldxbench::statementsOf(*modDatabase::GetSharedConnection(), [&] { page.choose(page.rows[0]); }))
+        if (text.count(u'?') == 2)
+            statements << text;
     return statements;
 }
 
-void bareCustomerChoice(benchmark::State& state, bool pg)
+void customerChoice(benchmark::State& state, bool pg)
 {
     std::unique_ptr<CustomerPage> opened = openCustomerPage(state, pg);
     if (!opened)
@@ -265,21 +249,32 @@ void bareCustomerChoice(benchmark::State& state, bool pg)
         queries.push_back(std::move(q));
     }
     const QString co = modSession::SessionCompany();
-    int i = 0;
-    for (auto _ : state) {
-        const QString account = page.accounts[i++ % 2];
-        for (const auto& q : queries) {
-            QStandardItemModel model;
-            q->bindValue(0, co);
-            q->bindValue(1, account);
-            if (!q->exec()) {
-                state.SkipWithError("statement failed");
-                return;
+    const QSize size = page.w->size();
+    int turn[2] = {0, 0};
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const int i = turn[0]++ % 2;
+            span.start();
+            page.choose(page.rows[i]);
+            ldxbench::showPainted(*page.w);
+            span.stop();
+            return page.chosen() == page.accounts[i] || span.fail("customer not taken");
+        },
+        ldxbench::whole([&] {
+            const QString account = page.accounts[turn[1]++ % 2];
+            std::vector<std::unique_ptr<QStandardItemModel>> models;
+            for (const auto& q : queries) {
+                auto model = std::make_unique<QStandardItemModel>();
+                q->bindValue(0, co);
+                q->bindValue(1, account);
+                if (!q->exec())
+                    return false;
+                readIntoModel(*q, *model);
+                models.push_back(std::move(model));
             }
-            readIntoModel(*q, model);
-            benchmark::DoNotOptimize(model.rowCount());
-        }
-    }
+            return ldxbench::bareView(*models.front(), size) >= 0;
+        }));
     state.counters["statements"] = double(statements.size());
 }
 
@@ -301,63 +296,53 @@ void customerFilter(benchmark::State& state, bool pg)
 }
 
 void BM_SalesCustomerChoiceSQLite(benchmark::State& s) { customerChoice(s, false); }
-void BM_BareCustomerChoiceSQLite(benchmark::State& s) { bareCustomerChoice(s, false); }
 void BM_SalesCustomerChoicePostgreSQL(benchmark::State& s) { customerChoice(s, true); }
-void BM_BareCustomerChoicePostgreSQL(benchmark::State& s) { bareCustomerChoice(s, true); }
 void BM_SalesCustomerFilterSQLite(benchmark::State& s) { customerFilter(s, false); }
 void BM_SalesCustomerFilterPostgreSQL(benchmark::State& s) { customerFilter(s, true); }
-BENCHMARK(BM_SalesCustomerChoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareCustomerChoiceSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesCustomerChoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareCustomerChoicePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesCustomerFilterSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesCustomerFilterPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+LDX_SIDE_BY_SIDE(BM_SalesCustomerChoiceSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesCustomerChoicePostgreSQL);
+BENCHMARK(BM_SalesCustomerFilterSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_SalesCustomerFilterPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// A run's time by its function name (Google Benchmark adds "/min_time:...").
-double runSeconds(const ldxbench::Results& r, const std::string& name)
-{
-    if (r.has(name))
-        return r.seconds(name);
-    for (const auto& [full, run] : r.runs)
-        if (full.rfind(name + '/', 0) == 0)
-            return run.seconds;
-    return 0;
-}
-
-double choiceRatio(const ldxbench::Results& r, const char* window, const char* bare)
-{
-    const double b = runSeconds(r, bare);
-    return b > 0 ? runSeconds(r, window) / b : 0;
-}
-
-LDX_HEADLINE("sales.customer_choice.sqlite", "ratio", [](const ldxbench::Results& r) {
-    return choiceRatio(r, "BM_SalesCustomerChoiceSQLite", "BM_BareCustomerChoiceSQLite");
-});
-LDX_HEADLINE("sales.customer_choice.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return choiceRatio(r, "BM_SalesCustomerChoicePostgreSQL", "BM_BareCustomerChoicePostgreSQL");
-});
-LDX_HEADLINE("sales.customer_choice", "ratio", [](const ldxbench::Results& r) {
-    return std::max(choiceRatio(r, "BM_SalesCustomerChoiceSQLite", "BM_BareCustomerChoiceSQLite"),
-                    choiceRatio(r, "BM_SalesCustomerChoicePostgreSQL", "BM_BareCustomerChoicePostgreSQL"));
-});
+LDX_HEADLINE("sales.customer_choice.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesCustomerChoiceSQLite"); });
+LDX_HEADLINE("sales.customer_choice.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesCustomerChoicePostgreSQL"); });
+LDX_HEADLINE("sales.customer_choice", "ratio", [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCustomerChoice"); });
 LDX_HEADLINE("sales.customer_filter", "ms", [](const ldxbench::Results& r) {
-    return 1000 * std::max(runSeconds(r, "BM_SalesCustomerFilterSQLite"), runSeconds(r, "BM_SalesCustomerFilterPostgreSQL"));
+    return 1000 * std::max(r.seconds("BM_SalesCustomerFilterSQLite"), r.seconds("BM_SalesCustomerFilterPostgreSQL"));
 });
 
 } // namespace
 
 // --- the products page: loading the catalogue, the search box -----------------------------
-// LoadProductsAvail over the generated company's 10,000 products with band
-// prices, against writing the same 10,000 x 13 texts into a bare FlexGrid
-// with drawing off; and a keystroke in the search box until the matching
-// row is current and shown, against the same three-pass search over plain
-// lists of the codes and names.
+// Next on page OrderWhere for a customer of band A until page OrderWhat is
+// painted with its catalogue of the generated company's 9,000 sellable
+// products and their band prices, against the same rows' 13 texts (kept in
+// memory, as the window keeps the products and prices in its cache) put
+// into a bare model and painted in a bare QTableView of the window's size,
+// plus at a session's first load the statements of the cache keys the step
+// loads; both sides alternate, first load of a session and later loads. And
+// a keystroke in the search box until the matching row is current, against
+// the same three-pass search over plain lists of the codes and names.
 
 #include "controls/widgets/ZqText.h"
 #include "core/modCacheLookup.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "sales/modSalesLines.h"
 
+#include <QLineEdit>
+
 namespace {
+
+// A message of the window is printed and answered OK (a run never waits for a user).
+void answerMessages()
+{
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
+        return int(MessageRoutine::OK);
+    });
+}
 
 // A window whose catalogue is filled for a customer of band A.
 struct ProductsPage {
@@ -401,44 +386,98 @@ ProductsPage* productsPage(benchmark::State& state, bool pg)
     return slot.get();
 }
 
-void catalogueLoad(benchmark::State& state, bool pg)
+// A new order's window on page OrderWhere for the first customer of band A
+// in the customer list, shown; null when the page is not reached.
+std::unique_ptr<frmSalesOrders> whereWindow()
 {
-    ProductsPage* page = productsPage(state, pg);
-    if (!page)
-        return;
-    // Taking the company back empties the recordset cache: the cached rows
-    // are read again before the timed loads, which read them from the cache.
-    page->w->LoadProductsAvail();
-    for (auto _ : state)
-        page->w->LoadProductsAvail();
-    state.counters["rows"] = page->w->fgProductsAvail->rows() - 1;
+    std::unique_ptr<frmSalesOrders> w = newOrderWindow();
+    ado::RecordsetPtr list = w->zqddCustomer->listRecordset();
+    int position = 0;
+    for (list->MoveFirst(); !list->Eof(); list->MoveNext(), ++position)
+        if (list->Fields(QStringLiteral("Price_Band")).Value().toString().trimmed() == QLatin1String("A"))
+            break;
+    if (list->Eof())
+        return nullptr;
+    list->setAbsolutePosition(position + 1);
+    w->zqddCustomer->grid()->setRow(position);
+    w->zqddCustomer->CommitListSelection(ddcrChangedByUser);
+    w->txtPORef->setText(QStringLiteral("PO-4711"));
+    w->cmdNext_Click();
+    ldxbench::showPainted(*w);
+    if (w->CurrentPage() != QLatin1String("OrderWhere"))
+        return nullptr;
+    return w;
 }
 
-void bareCatalogueLoad(benchmark::State& state, bool pg)
+// The window's Next into page OrderWhat, painted.
+bool toProducts(frmSalesOrders& w)
 {
-    ProductsPage* page = productsPage(state, pg);
-    if (!page)
+    w.cmdNext_Click();
+    ldxbench::showPainted(w);
+    return w.CurrentPage() == QLatin1String("OrderWhat") && w.fgProductsAvail->rows() > 1000;
+}
+
+void catalogueLoad(benchmark::State& state, bool pg, bool first)
+{
+    if (skipWithoutPostgres(state, pg))
         return;
-    const FlexGrid& source = *page->w->fgProductsAvail;
+    answerMessages();
+    ldxbench::GeneratedCompany& c = company(pg);
+    // A probe's load: its size, its texts, the keys a first load reads.
+    ldxbench::startOfSessionCache();
+    std::unique_ptr<frmSalesOrders> probe = whereWindow();
+    if (!probe) {
+        state.SkipWithError("page OrderWhere not reached");
+        return;
+    }
+    bool loaded = false;
+    const std::vector<ldxbench::BareStatement> catalogueKeys =
+        ldxbench::keysLoadedNow(*c.cn, WindowKeys, [&] { loaded = toProducts(*probe); });
+    if (!loaded) {
+        state.SkipWithError("page OrderWhat not reached with the catalogue");
+        return;
+    }
+    const FlexGrid& source = *probe->fgProductsAvail;
+    const int columns = 13;
     std::vector<QStringList> texts;
     for (int r = 1; r < source.rows(); ++r) {
         QStringList row;
-        for (int c = 0; c < 13; ++c)
-            row << source.textMatrix(r, c);
+        for (int col = 0; col < columns; ++col)
+            row << source.textMatrix(r, col);
         texts.push_back(row);
     }
-    FlexGrid fg;
-    fg.resize(source.size());
-    for (auto _ : state) {
-        fg.setRedraw(false);
-        fg.setRows(1);
-        fg.setCols(13);
-        fg.setRows(1 + int(texts.size()));
-        for (size_t r = 0; r < texts.size(); ++r)
-            for (int c = 0; c < 13; ++c)
-                fg.setTextMatrix(int(r) + 1, c, texts[r][c]);
-        fg.setRedraw(true);
-    }
+    const QSize size = probe->size();
+    probe.reset();
+    std::unique_ptr<frmSalesOrders> w;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            w = whereWindow();
+            if (!w)
+                return span.fail("page OrderWhere not reached");
+            span.start();
+            const bool ok = toProducts(*w);
+            span.stop();
+            w.reset();
+            return ok || span.fail("page OrderWhat not reached with the catalogue");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(*c.cn, catalogueKeys) < 0)
+                return false;
+            QStandardItemModel model(0, columns);
+            for (const QStringList& row : texts) {
+                QList<QStandardItem*> items;
+                items.reserve(columns);
+                for (const QString& t : row)
+                    items << new QStandardItem(t);
+                model.appendRow(items);
+            }
+            return ldxbench::bareView(model, size) == qint64(texts.size());
+        }));
+    state.counters["rows"] = double(texts.size());
+    state.counters["keys_read"] = first ? double(catalogueKeys.size()) : 0.0;
 }
 
 // Two texts found late in the list: a name's beginning (all three passes) and a code.
@@ -449,20 +488,9 @@ QStringList searchTexts(const FlexGrid& fg)
             fg.textMatrix(last - 1, fg.colIndex(QStringLiteral("Product_Code")))};
 }
 
+// The window's search (the text typed, the matching row made current)
+// against FindProduct over plain lists of the same codes and names.
 void catalogueSearch(benchmark::State& state, bool pg)
-{
-    ProductsPage* page = productsPage(state, pg);
-    if (!page)
-        return;
-    const QStringList texts = searchTexts(*page->w->fgProductsAvail);
-    int i = 0;
-    for (auto _ : state)
-        page->w->zqtxtProduct->setText(texts[i++ % 2]);
-    if (page->w->fgProductsAvail->row() < 1)
-        state.SkipWithError("nothing found");
-}
-
-void bareCatalogueSearch(benchmark::State& state, bool pg)
 {
     ProductsPage* page = productsPage(state, pg);
     if (!page)
@@ -474,53 +502,53 @@ void bareCatalogueSearch(benchmark::State& state, bool pg)
         codes << fg.textMatrix(r, fg.colIndex(QStringLiteral("Product_Code")));
         names << fg.textMatrix(r, fg.colIndex(QStringLiteral("Product_Name")));
     }
-    int i = 0;
-    for (auto _ : state) {
-        const int found = modSalesLines::FindProduct(
-            0, int(codes.size()), texts[i++ % 2], [&](int r) { return codes[r]; }, [&](int r) { return names[r]; });
-        benchmark::DoNotOptimize(found);
-    }
+    int turn[2] = {0, 0};
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            span.time([&] {
+                page->w->zqtxtProduct->setText(texts[turn[0]++ % 2]);
+                return true;
+            });
+            return page->w->fgProductsAvail->row() >= 1 || span.fail("nothing found");
+        },
+        ldxbench::whole([&] {
+            const int found = modSalesLines::FindProduct(
+                0, int(codes.size()), texts[turn[1]++ % 2], [&](int r) { return codes[r]; }, [&](int r) { return names[r]; });
+            return found >= 0;
+        }));
 }
 
-void BM_SalesCatalogueLoadSQLite(benchmark::State& s) { catalogueLoad(s, false); }
-void BM_BareCatalogueLoadSQLite(benchmark::State& s) { bareCatalogueLoad(s, false); }
-void BM_SalesCatalogueLoadPostgreSQL(benchmark::State& s) { catalogueLoad(s, true); }
-void BM_BareCatalogueLoadPostgreSQL(benchmark::State& s) { bareCatalogueLoad(s, true); }
+void BM_SalesCatalogueLoadSQLite(benchmark::State& s) { catalogueLoad(s, false, true); }
+void BM_SalesCatalogueLoadPostgreSQL(benchmark::State& s) { catalogueLoad(s, true, true); }
+void BM_SalesCatalogueLoadLaterSQLite(benchmark::State& s) { catalogueLoad(s, false, false); }
+void BM_SalesCatalogueLoadLaterPostgreSQL(benchmark::State& s) { catalogueLoad(s, true, false); }
 void BM_SalesCatalogueSearchSQLite(benchmark::State& s) { catalogueSearch(s, false); }
-void BM_BareCatalogueSearchSQLite(benchmark::State& s) { bareCatalogueSearch(s, false); }
 void BM_SalesCatalogueSearchPostgreSQL(benchmark::State& s) { catalogueSearch(s, true); }
-void BM_BareCatalogueSearchPostgreSQL(benchmark::State& s) { bareCatalogueSearch(s, true); }
-BENCHMARK(BM_SalesCatalogueLoadSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareCatalogueLoadSQLite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesCatalogueLoadPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareCatalogueLoadPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalesCatalogueSearchSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareCatalogueSearchSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SalesCatalogueSearchPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareCatalogueSearchPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueLoadSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueLoadPostgreSQL);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueLoadLaterSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueLoadLaterPostgreSQL);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueSearchSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesCatalogueSearchPostgreSQL);
 
-double worstRatio(const ldxbench::Results& r, const char* window, const char* bare)
-{
-    const std::string sq = "SQLite", pq = "PostgreSQL";
-    return std::max(choiceRatio(r, (window + sq).c_str(), (bare + sq).c_str()),
-                    choiceRatio(r, (window + pq).c_str(), (bare + pq).c_str()));
-}
-
-LDX_HEADLINE("sales.catalogue_load", "ratio",
-             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueLoad", "BM_BareCatalogueLoad"); });
+LDX_HEADLINE("sales.catalogue_load", "ratio", [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueLoad"); });
+LDX_HEADLINE("sales.catalogue_load_later", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueLoadLater"); });
 LDX_HEADLINE("sales.catalogue_search", "ms", [](const ldxbench::Results& r) {
-    return 1000 * std::max(runSeconds(r, "BM_SalesCatalogueSearchSQLite"), runSeconds(r, "BM_SalesCatalogueSearchPostgreSQL"));
+    return std::max(r.sideMs("BM_SalesCatalogueSearchSQLite", 0), r.sideMs("BM_SalesCatalogueSearchPostgreSQL", 0));
 });
 LDX_HEADLINE("sales.catalogue_search", "ratio",
-             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueSearch", "BM_BareCatalogueSearch"); });
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesCatalogueSearch"); });
 
 } // namespace
 
 // --- adding a product, the totals -------------------------------------------------------
 // "Add to Order" on a 20-line order with the 10,000-product catalogue: the
-// click until the new line and the totals are shown. CalcTotals over 100
-// lines against the same arithmetic on Money values plus writing the 300
-// result cells (value, VAT, weight) into a bare FlexGrid.
+// click until the new line and the totals are shown and painted (the
+// window alone). CalcTotals over 100 lines against the same arithmetic on
+// Money values plus writing the 300 result cells (value, VAT, weight) into
+// a bare FlexGrid, the two sides alternating.
 
 #include "core/modAppPublicHelpers.h"
 #include "platform/ado/Recordset.h"
@@ -531,15 +559,6 @@ LDX_HEADLINE("sales.catalogue_search", "ratio",
 #include <cstdio>
 
 namespace {
-
-// A message of the window is printed and answered OK (a run never waits for a user).
-void answerMessages()
-{
-    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-        std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
-        return int(MessageRoutine::OK);
-    });
-}
 
 // The codes of catalogue rows with a band price, every step-th one.
 QStringList pricedCodes(const FlexGrid& avail, int count, int step)
@@ -584,7 +603,7 @@ void addLine(benchmark::State& state, bool pg)
         avail.setRow(r);
         state.ResumeTiming();
         w.cmdAddToOrder_Click();
-        QCoreApplication::processEvents();
+        ldxbench::showPainted(w);
         state.PauseTiming();
         if (w.fgProductsOrdered->rows() - 2 != 21) {
             state.SkipWithError("no line added");
@@ -598,8 +617,8 @@ void addLine(benchmark::State& state, bool pg)
 
 void BM_SalesAddLineSQLite(benchmark::State& s) { addLine(s, false); }
 void BM_SalesAddLinePostgreSQL(benchmark::State& s) { addLine(s, true); }
-BENCHMARK(BM_SalesAddLineSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SalesAddLinePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SalesAddLineSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_SalesAddLinePostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // The input of one line as CalcTotals reads it.
 struct LineInput {
@@ -627,19 +646,10 @@ frmSalesOrders* hundredLines(benchmark::State& state)
     return &w;
 }
 
+// The window's CalcTotals against the same figures from Money values: line
+// value, per-rate running VAT, line weight, written as 300 texts into a
+// bare FlexGrid; the six totals added up.
 void calcTotals(benchmark::State& state)
-{
-    frmSalesOrders* w = hundredLines(state);
-    if (!w)
-        return;
-    for (auto _ : state)
-        w->CalcTotals();
-    state.counters["lines"] = 100;
-}
-
-// The same figures from Money values: line value, per-rate running VAT,
-// line weight, written as 300 texts; the six totals added up.
-void bareCalcTotals(benchmark::State& state)
 {
     frmSalesOrders* w = hundredLines(state);
     if (!w)
@@ -658,46 +668,51 @@ void bareCalcTotals(benchmark::State& state)
     fg.setRows(int(lines.size()) + 1);
     fg.setCols(3);
     const Money hundred = Money::fromInt(100);
-    for (auto _ : state) {
-        std::vector<std::pair<float, std::pair<Money, Money>>> rates; // rate, running net and VAT
-        Money total, vatTotal, weight;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const LineInput& l = lines[i];
-            const Money value = Money::multiplyRound({l.qty, l.price, hundred - l.discount}, 2, 100);
-            const float rate = float(l.rate.toDouble());
-            auto it = std::find_if(rates.begin(), rates.end(), [rate](const auto& e) { return e.first == rate; });
-            if (it == rates.end()) {
-                rates.push_back({rate, {Money(), Money()}});
-                it = rates.end() - 1;
+    ldxbench::sideBySide(
+        state,
+        ldxbench::whole([&] {
+            w->CalcTotals();
+            return true;
+        }),
+        ldxbench::whole([&] {
+            std::vector<std::pair<float, std::pair<Money, Money>>> rates; // rate, running net and VAT
+            Money total, vatTotal, weight;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const LineInput& l = lines[i];
+                const Money value = Money::multiplyRound({l.qty, l.price, hundred - l.discount}, 2, 100);
+                const float rate = float(l.rate.toDouble());
+                auto it = std::find_if(rates.begin(), rates.end(), [rate](const auto& e) { return e.first == rate; });
+                if (it == rates.end()) {
+                    rates.push_back({rate, {Money(), Money()}});
+                    it = rates.end() - 1;
+                }
+                it->second.first += value;
+                const Money vat = modAppPublic::CalcPercentage(it->second.first, rate);
+                const Money lineVAT = vat - it->second.second;
+                it->second.second = vat;
+                const Money lineWeight = l.qty * l.unitWeight;
+                fg.setTextMatrix(int(i) + 1, 0, value.toString(2));
+                fg.setTextMatrix(int(i) + 1, 1, lineVAT.toString(2));
+                fg.setTextMatrix(int(i) + 1, 2, lineWeight.toPlainString());
+                total += value;
+                weight += lineWeight;
             }
-            it->second.first += value;
-            const Money vat = modAppPublic::CalcPercentage(it->second.first, rate);
-            const Money lineVAT = vat - it->second.second;
-            it->second.second = vat;
-            const Money lineWeight = l.qty * l.unitWeight;
-            fg.setTextMatrix(int(i) + 1, 0, value.toString(2));
-            fg.setTextMatrix(int(i) + 1, 1, lineVAT.toString(2));
-            fg.setTextMatrix(int(i) + 1, 2, lineWeight.toPlainString());
-            total += value;
-            weight += lineWeight;
-        }
-        for (const auto& r : rates)
-            if (r.second.first > Money())
-                vatTotal += r.second.second;
-        benchmark::DoNotOptimize(total + vatTotal + weight);
-    }
+            for (const auto& r : rates)
+                if (r.second.first > Money())
+                    vatTotal += r.second.second;
+            benchmark::DoNotOptimize(total + vatTotal + weight);
+            return true;
+        }));
+    state.counters["lines"] = 100;
 }
 
 void BM_SalesCalcTotals(benchmark::State& s) { calcTotals(s); }
-void BM_BareCalcTotals(benchmark::State& s) { bareCalcTotals(s); }
-BENCHMARK(BM_SalesCalcTotals)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BareCalcTotals)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE(BM_SalesCalcTotals);
 
 LDX_HEADLINE("sales.add_line", "ms", [](const ldxbench::Results& r) {
-    return 1000 * std::max(runSeconds(r, "BM_SalesAddLineSQLite"), runSeconds(r, "BM_SalesAddLinePostgreSQL"));
+    return 1000 * std::max(r.seconds("BM_SalesAddLineSQLite"), r.seconds("BM_SalesAddLinePostgreSQL"));
 });
-LDX_HEADLINE("sales.calc_totals", "ratio",
-             [](const ldxbench::Results& r) { return choiceRatio(r, "BM_SalesCalcTotals", "BM_BareCalcTotals"); });
+LDX_HEADLINE("sales.calc_totals", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesCalcTotals"); });
 
 } // namespace
 
@@ -713,20 +728,9 @@ const char* const LineColumns[] = {"Company", "Order_Number", "Order_Sub_Id", "O
                                    "Unit_Weight", "Line_Weight", "VAT_Code", "VAT_Rate", "VAT_Amount",
                                    "Revenue_Account", "Comments", "Cost_Centre", "Project"};
 
+// The window's GetTotalVATCode and SaveOrder_Lines against the same 100
+// rows added to a fabricated recordset of the same columns.
 void saveLines(benchmark::State& state)
-{
-    frmSalesOrders* w = hundredLines(state);
-    if (!w)
-        return;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(w->GetTotalVATCode());
-        w->SaveOrder_Lines();
-    }
-    if (w->mrsOrderSubLines->RecordCount() != 100)
-        state.SkipWithError("not 100 rows");
-}
-
-void bareSaveLines(benchmark::State& state)
 {
     frmSalesOrders* w = hundredLines(state);
     if (!w)
@@ -750,41 +754,52 @@ void bareSaveLines(benchmark::State& state)
             row << source.Fields(QString::fromLatin1(c)).Value();
         values.push_back(row);
     }
-    for (auto _ : state) {
-        ado::Recordset rs;
-        for (const Column& c : columns)
-            rs.Fields().Append(c.name, c.type, c.size, ado::adFldIsNullable);
-        rs.Open();
-        for (const QVariantList& row : values) {
-            rs.AddNew();
-            for (int i = 0; i < row.size(); ++i)
-                rs.Fields(i).setValue(row[i]);
-            rs.Update();
-        }
-        benchmark::DoNotOptimize(rs.RecordCount());
-    }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            span.time([&] {
+                benchmark::DoNotOptimize(w->GetTotalVATCode());
+                w->SaveOrder_Lines();
+                return true;
+            });
+            return w->mrsOrderSubLines->RecordCount() == 100 || span.fail("not 100 rows");
+        },
+        ldxbench::whole([&] {
+            ado::Recordset rs;
+            for (const Column& c : columns)
+                rs.Fields().Append(c.name, c.type, c.size, ado::adFldIsNullable);
+            rs.Open();
+            for (const QVariantList& row : values) {
+                rs.AddNew();
+                for (int i = 0; i < row.size(); ++i)
+                    rs.Fields(i).setValue(row[i]);
+                rs.Update();
+            }
+            return rs.RecordCount() == 100;
+        }));
 }
 
 void BM_SalesSaveLines(benchmark::State& s) { saveLines(s); }
-void BM_BareSaveLines(benchmark::State& s) { bareSaveLines(s); }
-BENCHMARK(BM_SalesSaveLines)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BareSaveLines)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+LDX_SIDE_BY_SIDE(BM_SalesSaveLines);
 
-LDX_HEADLINE("sales.save_lines", "ratio",
-             [](const ldxbench::Results& r) { return choiceRatio(r, "BM_SalesSaveLines", "BM_BareSaveLines"); });
+LDX_HEADLINE("sales.save_lines", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_SalesSaveLines"); });
 
 } // namespace
 
 // --- opening a stored order ---------------------------------------------------------------
-// A stored 100-line delivery opened read-only (the cache warm, the new
-// window made beforehand) against the six statements such an open sends
-// (header, delivery, the customer's record, lines, VAT rows, returns)
-// through bare QtSql plus a bare QTableView over the lines; and the same
-// delivery opened for editing
-// (its catalogue of 10,000 products loaded), on a generated company with a
-// trading history of 20 orders sharing 2,000 lines.
+// A stored 100-line delivery opened read-only as another window opens it (a
+// new window, Form_Load, OpenExistingOrder) until it is shown and painted,
+// against the statements of those the window sends for it (header,
+// delivery, the customer's record, lines, VAT rows, returns: each only when
+// the window sends it) through bare QtSql plus a bare QTableView of the
+// window's size over the lines, painted; at a session's first open the bare
+// side also reads the cache keys the window loads beyond the session's
+// start. Both sides alternate; first open and later opens. And the same
+// delivery opened for editing (its catalogue of 10,000 products loaded),
+// the window alone. On a generated company with a trading history of 20
+// orders sharing 2,000 lines.
 
-#include "controls/binding/ZqDropdown.h"
+#include <QRegularExpression>
 
 namespace {
 
@@ -838,24 +853,124 @@ StoredOrderCompany* openSetup(benchmark::State& state, bool pg)
     return &c;
 }
 
-void openOrder(benchmark::State& state, bool pg, int mode)
+// The delivery opened as another window opens it, shown and painted; null
+// unless it opened as asked.
+std::unique_ptr<frmSalesOrders> openedOrder(const StoredOrderCompany& c, int mode)
+{
+    auto w = std::make_unique<frmSalesOrders>();
+    w->Form_Load();
+    const bool opened = w->OpenExistingOrder(c.order, c.sub, mode);
+    ldxbench::showPainted(*w);
+    if (!opened || w->EditMode() != mode || w->fgProductsOrdered->rows() != 102)
+        return nullptr;
+    return w;
+}
+
+// A statement of the bare side, sent when the window sends one that matches.
+struct OpenStatement {
+    const char* table; // matched as a word in the window's statements
+    QString sql;
+    QVariantList values;
+    QStandardItemModel* model;
+};
+
+void openOrder(benchmark::State& state, bool pg, bool first)
 {
     StoredOrderCompany* c = openSetup(state, pg);
     if (!c)
         return;
-    {
-        frmSalesOrders warm; // the cache keys the window reads, once
-        warm.OpenExistingOrder(c->order, c->sub, mode);
+    // Probes: a first open (the keys it loads) and a later one; what each
+    // sends, the window's size.
+    QSize size;
+    QStringList sentFirst, sentLater;
+    const std::vector<ldxbench::BareStatement> keys = ldxbench::keysLoadedBy(*c->company->cn, WindowKeys, [&] {
+        sentFirst = ldxbench::statementsOf(*c->company->cn, [&] {
+            if (std::unique_ptr<frmSalesOrders> probe = openedOrder(*c, 1))
+                size = probe->size();
+        });
+    });
+    sentLater = ldxbench::statementsOf(*c->company->cn, [&] { openedOrder(*c, 1); });
+    const QStringList& sent = first ? sentFirst : sentLater;
+    if (!size.isValid()) {
+        state.SkipWithError("the delivery did not open as asked");
+        return;
     }
-    // The caller's new window is made (and so loaded) and let go outside the timing.
+    QString customerSql;
+    for (const QString& text : sent)
+        if (text.contains(QLatin1String("KVN.Customers C ")))
+            customerSql = text;
+    QString account;
+    const QVariantList orderKey = {c->company->company, c->order};
+    const QVariantList deliveryKey = {c->company->company, c->order, c->sub};
+    QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT Account FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
+    if (q.next())
+        account = q.value(0).toString();
+    const QString where = QStringLiteral(" WHERE Company = ? AND Order_Number = ? AND Order_Sub_Id = ?");
+    QStandardItemModel header, delivery, customer, lines, vat, returns;
+    const std::vector<OpenStatement> candidates = {
+        {"KVN.Orders", QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey, &header},
+        {"KVN.Order_Sub", QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey, &delivery},
+        {"KVN.Order_Sub_Lines", QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
+         deliveryKey, &lines},
+        {"KVN.Order_Sub_VAT", QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey, &vat},
+        {"KVN.Return_Lines", QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey, &returns}};
+    const OpenStatement customerStatement = {"KVN.Customers C", customerSql, {c->company->company, account}, &customer};
+    std::vector<const OpenStatement*> statements;
+    for (const OpenStatement& s : candidates) {
+        const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(QLatin1String(s.table)) + QStringLiteral("\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (std::any_of(sent.begin(), sent.end(), [&](const QString& text) { return text.contains(word); }))
+            statements.push_back(&s);
+    }
+    if (!customerSql.isEmpty())
+        statements.push_back(&customerStatement);
+    if (std::none_of(statements.begin(), statements.end(), [&](const OpenStatement* s) { return s->model == &lines; })) {
+        state.SkipWithError("the window's statement of the lines not seen");
+        return;
+    }
+    std::fprintf(stderr, "open_order: the window sent %lld statements (%lld of them cache keys), the bare side sends %lld%s\n",
+                 qlonglong(sent.size()), qlonglong(first ? keys.size() : 0), qlonglong(statements.size()),
+                 first ? " and the keys" : "");
+    if (qEnvironmentVariableIsSet("LDX_BENCH_VERBOSE"))
+        for (const QString& text : sent)
+            std::fprintf(stderr, "open_order sent: %s\n", qPrintable(text));
+    ado::Connection& cn = *c->company->cn;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            std::unique_ptr<frmSalesOrders> w;
+            span.start();
+            w = openedOrder(*c, 1);
+            span.stop();
+            return w != nullptr || span.fail("the delivery did not open as asked");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(cn, keys) < 0)
+                return false;
+            for (const OpenStatement* s : statements) {
+                s->model->clear();
+                QSqlQuery query = cn.run(s->sql, s->values);
+                readIntoModel(query, *s->model);
+                ado::recycleQuery(cn, std::move(query));
+            }
+            return ldxbench::bareView(lines, size) == 100;
+        }));
+    state.counters["statements"] = double(statements.size());
+    state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
+}
+
+void openOrderEdit(benchmark::State& state, bool pg)
+{
+    StoredOrderCompany* c = openSetup(state, pg);
+    if (!c)
+        return;
+    openedOrder(*c, 0); // the cache keys the window reads, once
     for (auto _ : state) {
+        std::unique_ptr<frmSalesOrders> w = openedOrder(*c, 0);
         state.PauseTiming();
-        auto w = std::make_unique<frmSalesOrders>();
-        w->Form_Load();
-        state.ResumeTiming();
-        const bool opened = w->OpenExistingOrder(c->order, c->sub, mode);
-        state.PauseTiming();
-        const bool asAsked = opened && w->EditMode() == mode && w->fgProductsOrdered->rows() == 102;
+        const bool asAsked = w != nullptr;
         w.reset();
         state.ResumeTiming();
         if (!asAsked) {
@@ -865,70 +980,24 @@ void openOrder(benchmark::State& state, bool pg, int mode)
     }
 }
 
-void bareOpenOrder(benchmark::State& state, bool pg)
-{
-    StoredOrderCompany* c = openSetup(state, pg);
-    if (!c)
-        return;
-    const QVariantList orderKey = {c->company->company, c->order};
-    const QVariantList deliveryKey = {c->company->company, c->order, c->sub};
-    const QString where = QStringLiteral(" WHERE Company = ? AND Order_Number = ? AND Order_Sub_Id = ?");
-    // The customer's record as the window reads it (the statement is the
-    // window's, taken from the connection while it opens the delivery).
-    QString customerSql;
-    {
-        QObject context;
-        QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete, &context,
-                         [&customerSql](qint64, const ado::Error&, int, const QString& text) {
-                             if (text.contains(QLatin1String("KVN.Customers C ")))
-                                 customerSql = text;
-                         });
-        frmSalesOrders w;
-        w.OpenExistingOrder(c->order, c->sub, 1);
-    }
-    QString account;
-    QSqlQuery q = c->company->cn->run(QStringLiteral("SELECT Account FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey);
-    if (q.next())
-        account = q.value(0).toString();
-    if (customerSql.isEmpty() || account.isEmpty()) {
-        state.SkipWithError("no customer statement seen");
-        return;
-    }
-    const QVariantList customerKey = {c->company->company, account};
-    ado::Connection& cn = *c->company->cn;
-    for (auto _ : state) {
-        QStandardItemModel header, delivery, customer, lines, vat, returns;
-        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Orders WHERE Company = ? AND Order_Number = ?"), orderKey, header);
-        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub") + where, deliveryKey, delivery);
-        readStatement(cn, customerSql, customerKey, customer);
-        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_Lines") + where + QStringLiteral(" ORDER BY Order_Line_Id"),
-                      deliveryKey, lines);
-        readStatement(cn, QStringLiteral("SELECT * FROM KVN.Order_Sub_VAT") + where, deliveryKey, vat);
-        readStatement(cn, QStringLiteral("SELECT DISTINCT Return_Number FROM KVN.Return_Lines") + where, deliveryKey, returns);
-        QTableView view;
-        view.setModel(&lines);
-        benchmark::DoNotOptimize(lines.rowCount() + header.rowCount() + delivery.rowCount() + customer.rowCount()
-                                 + vat.rowCount() + returns.rowCount());
-    }
-}
+void BM_SalesOpenOrderSQLite(benchmark::State& s) { openOrder(s, false, false); }
+void BM_SalesOpenOrderPostgreSQL(benchmark::State& s) { openOrder(s, true, false); }
+void BM_SalesOpenOrderFirstSQLite(benchmark::State& s) { openOrder(s, false, true); }
+void BM_SalesOpenOrderFirstPostgreSQL(benchmark::State& s) { openOrder(s, true, true); }
+void BM_SalesOpenOrderEditSQLite(benchmark::State& s) { openOrderEdit(s, false); }
+void BM_SalesOpenOrderEditPostgreSQL(benchmark::State& s) { openOrderEdit(s, true); }
+LDX_SIDE_BY_SIDE(BM_SalesOpenOrderSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesOpenOrderPostgreSQL);
+LDX_SIDE_BY_SIDE(BM_SalesOpenOrderFirstSQLite);
+LDX_SIDE_BY_SIDE(BM_SalesOpenOrderFirstPostgreSQL);
+BENCHMARK(BM_SalesOpenOrderEditSQLite)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_SalesOpenOrderEditPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_SalesOpenOrderSQLite(benchmark::State& s) { openOrder(s, false, 1); }
-void BM_BareOpenOrderSQLite(benchmark::State& s) { bareOpenOrder(s, false); }
-void BM_SalesOpenOrderPostgreSQL(benchmark::State& s) { openOrder(s, true, 1); }
-void BM_BareOpenOrderPostgreSQL(benchmark::State& s) { bareOpenOrder(s, true); }
-void BM_SalesOpenOrderEditSQLite(benchmark::State& s) { openOrder(s, false, 0); }
-void BM_SalesOpenOrderEditPostgreSQL(benchmark::State& s) { openOrder(s, true, 0); }
-BENCHMARK(BM_SalesOpenOrderSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareOpenOrderSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SalesOpenOrderPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareOpenOrderPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SalesOpenOrderEditSQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SalesOpenOrderEditPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-LDX_HEADLINE("sales.open_order", "ratio",
-             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesOpenOrder", "BM_BareOpenOrder"); });
+LDX_HEADLINE("sales.open_order", "ratio", [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesOpenOrder"); });
+LDX_HEADLINE("sales.open_order_first", "ratio",
+             [](const ldxbench::Results& r) { return worstRatio(r, "BM_SalesOpenOrderFirst"); });
 LDX_HEADLINE("sales.open_order_edit", "ms", [](const ldxbench::Results& r) {
-    return 1000 * std::max(runSeconds(r, "BM_SalesOpenOrderEditSQLite"), runSeconds(r, "BM_SalesOpenOrderEditPostgreSQL"));
+    return 1000 * std::max(r.seconds("BM_SalesOpenOrderEditSQLite"), r.seconds("BM_SalesOpenOrderEditPostgreSQL"));
 });
 
 } // namespace

@@ -2,8 +2,11 @@
 // and PostgreSQL: the product sales enquiry's Search Now for the
 // best-selling product over the last year, without and with the returns
 // column, and the intra-EC statistics' Search Now over the last year in
-// sales and in returns mode, each timed in turns with its statements and
-// values through a bare QSqlQuery that copies every value.
+// sales and in returns mode, each until the window's grid is filled and the
+// window, shown at its own size, is painted, timed in turns
+// (ldxbench::sideBySide) with its statements and values through a bare
+// forward-only QSqlQuery that copies every value, the copy shown in a bare
+// QTableView of the window's size and painted (ldxbench::bareGrid).
 
 #include "BenchMain.h"
 
@@ -72,8 +75,7 @@ void productSales(benchmark::State& state, bool pg, bool returns)
         state.SkipWithError("no product or the window did not load");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     w->zqddProduct->setBoundValue(product);
     w->c1DateFrom->setValue(QDateTime(today.addYears(-1), QTime(0, 0)));
     w->c1DateTo->setValue(QDateTime(today, QTime(0, 0)));
@@ -85,9 +87,15 @@ void productSales(benchmark::State& state, bool pg, bool returns)
         state.SkipWithError("the product has no lines");
         return;
     }
-    ldxbench::pairedSearch(
-        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->Result()->RecordCount() : -1; },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows,
+        [&]() -> qint64 {
+            if (!w->SearchNow())
+                return -1;
+            ldxbench::showPainted(*w);
+            return w->Result()->RecordCount();
+        },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
 }
 
 void BM_ProductSales(benchmark::State& state, bool pg) { productSales(state, pg, false); }
@@ -108,8 +116,7 @@ void intrastat(benchmark::State& state, bool pg, bool sales)
         state.SkipWithError("the window did not load");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     w->chkInvDate->click();
     w->c1InvFrom->setValue(QDateTime(today.addYears(-1), QTime(0, 0)));
     w->c1InvTo->setValue(QDateTime(today, QTime(0, 0)));
@@ -123,9 +130,15 @@ void intrastat(benchmark::State& state, bool pg, bool sales)
         state.SkipWithError("no lines");
         return;
     }
-    ldxbench::pairedSearch(
-        state, rows, [&]() -> qint64 { return w->SearchNow() ? w->fgData->rows() - w->fgData->fixedRows() : -1; },
-        [&] { return ldxbench::bareRows(*c.cn, bare, size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows,
+        [&]() -> qint64 {
+            if (!w->SearchNow())
+                return -1;
+            ldxbench::showPainted(*w);
+            return w->fgData->rows() - w->fgData->fixedRows();
+        },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, w->size(), size_t(rows)); });
 }
 
 void BM_IntrastatSales(benchmark::State& state, bool pg) { intrastat(state, pg, true); }
@@ -133,38 +146,38 @@ void BM_IntrastatReturns(benchmark::State& state, bool pg) { intrastat(state, pg
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ProductSales, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_ProductSalesReturns, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_ProductSales, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_ProductSalesReturns, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductSales, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductSalesReturns, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductSales, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ProductSalesReturns, postgresql, true);
 
-BENCHMARK_CAPTURE(BM_IntrastatSales, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_IntrastatReturns, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_IntrastatSales, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_IntrastatReturns, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_IntrastatSales, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_IntrastatReturns, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_IntrastatSales, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_IntrastatReturns, postgresql, true);
 
-// Median over median of the paired runs.
+// Median over median of the sides.
 LDX_HEADLINE("enquiry.product_sales_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_ProductSales/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_ProductSales/sqlite");
 });
 LDX_HEADLINE("enquiry.product_sales_returns_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_ProductSalesReturns/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_ProductSalesReturns/sqlite");
 });
 LDX_HEADLINE("enquiry.product_sales_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_ProductSales/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_ProductSales/postgresql");
 });
 LDX_HEADLINE("enquiry.product_sales_returns_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_ProductSalesReturns/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_ProductSalesReturns/postgresql");
 });
 LDX_HEADLINE("enquiry.intrastat_sales_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_IntrastatSales/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_IntrastatSales/sqlite");
 });
 LDX_HEADLINE("enquiry.intrastat_returns_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_IntrastatReturns/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_IntrastatReturns/sqlite");
 });
 LDX_HEADLINE("enquiry.intrastat_sales_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_IntrastatSales/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_IntrastatSales/postgresql");
 });
 LDX_HEADLINE("enquiry.intrastat_returns_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_IntrastatReturns/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_IntrastatReturns/postgresql");
 });

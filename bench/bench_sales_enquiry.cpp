@@ -1,6 +1,9 @@
 // The sales order lists and enquiries on a generated company of 100,000
-// order lines, SQLite and PostgreSQL, each search timed in turns with its
-// statement and values through a bare QSqlQuery that copies every value:
+// order lines, SQLite and PostgreSQL, each search until the window's grid is
+// filled and the window, shown at its own size, is painted, timed in turns
+// (ldxbench::sideBySide) with its statement and values through a bare
+// forward-only QSqlQuery that copies every value, the copy shown in a bare
+// QTableView of the window's size and painted (ldxbench::bareGrid):
 // - In Picking: the search the list runs at load;
 // - Enquiry: Search Now over its default 91 days;
 // - Detail Enquiry: Search Now over its default 28 days, the lines grouped
@@ -45,8 +48,7 @@ void search(benchmark::State& state, bool pg, int mode)
         state.SkipWithError("the window did not load");
         return;
     }
-    w->resize(1600, 800);
-    w->show();
+    ldxbench::showPainted(*w);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
     const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values());
@@ -54,9 +56,15 @@ void search(benchmark::State& state, bool pg, int mode)
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
-    ldxbench::pairedSearch(
-        state, rows, [&] { return w->SearchNow() ? w->Result()->RecordCount() : qint64(-1); },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+    ldxbench::sideBySideSearch(
+        state, rows,
+        [&] {
+            if (!w->SearchNow())
+                return qint64(-1);
+            ldxbench::showPainted(*w);
+            return qint64(w->Result()->RecordCount());
+        },
+        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
 }
 
 void BM_InPicking(benchmark::State& state, bool pg) { search(state, pg, frmSalesOrderEnquiry::ModeInPicking); }
@@ -65,29 +73,29 @@ void BM_Detail28d(benchmark::State& state, bool pg) { search(state, pg, frmSales
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_InPicking, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_Enquiry91d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_Detail28d, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_InPicking, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_Enquiry91d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_Detail28d, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_InPicking, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Enquiry91d, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Detail28d, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_InPicking, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Enquiry91d, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_Detail28d, postgresql, true);
 
-// Median over median of the paired runs.
+// Median over median of the sides.
 LDX_HEADLINE("enquiry.sales_orders_in_picking_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_InPicking/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_InPicking/sqlite");
 });
 LDX_HEADLINE("enquiry.sales_orders_enquiry_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Enquiry91d/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_Enquiry91d/sqlite");
 });
 LDX_HEADLINE("enquiry.sales_orders_detail_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Detail28d/sqlite/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_Detail28d/sqlite");
 });
 LDX_HEADLINE("enquiry.sales_orders_in_picking_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_InPicking/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_InPicking/postgresql");
 });
 LDX_HEADLINE("enquiry.sales_orders_enquiry_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Enquiry91d/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_Enquiry91d/postgresql");
 });
 LDX_HEADLINE("enquiry.sales_orders_detail_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_Detail28d/postgresql/iterations:10/manual_time", "ratio");
+    return r.sideRatio("BM_Detail28d/postgresql");
 });

@@ -1,12 +1,11 @@
-// The save of a 20-line sales order to Completed, from Finish to the commit
+// The save of a 20-line sales order to Completed: Finish on the status page
+// (cmdNext_Click) until the rows are committed and the window is closed
 // (numbers, header, delivery, lines, VAT rows, invoice and cost-of-sales
-// vouchers, stock issue), on a generated company of 10,000 products and a
-// large ledger, against the same statements sent bare (the stock check's
-// reads before the transaction, the lock and the check again under it, the
-// rows in one transaction), side by side, on SQLite and PostgreSQL.
-// The two saves alternate, round after round, and their medians are
-// compared, so that a change of the machine's load between them does not
-// decide the figure.
+// vouchers, stock issue, the unload), on a generated company of 10,000
+// products and a large ledger, against the same statements sent bare (the
+// stock check's reads before the transaction, the lock and the check again
+// under it, the rows in one transaction), on SQLite and PostgreSQL. The
+// order is made untimed; the two sides alternate (ldxbench::sideBySide).
 // LDX_BENCH_LEDGER_ROWS sets the ledger's size (default 1,000,000).
 
 #include "BenchMain.h"
@@ -30,7 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlQuery>
@@ -46,8 +46,6 @@
 namespace {
 
 constexpr int Lines = 20;
-// Rounds of one window save and one bare save.
-constexpr int Rounds = 25;
 
 ldxbench::GeneratedCompany& company(bool pg)
 {
@@ -140,6 +138,7 @@ std::unique_ptr<frmSalesOrders> completedOrder(std::string& why)
     // status page shows; a clerk presses Finish after it has arrived.
     if (ado::RecordsetPtr balance = w->AccountBalance())
         modDatabase::WaitForRecordset(*balance, false);
+    ldxbench::showPainted(*w);
     return w;
 }
 
@@ -149,36 +148,19 @@ struct Written {
     QString stockQuery;
     int warehouse = 0;
 };
-std::map<bool, Written>& written()
-{
-    static std::map<bool, Written> w;
-    return w;
-}
 
-// One save by the window, the order made beforehand; its seconds, or a
-// negative number with why when it could not save.
-double windowSaveOnce(bool pg, std::string& why)
+// The lines, stock query and warehouse of a window's save, from the window
+// after its Finish (closed, not yet deleted).
+Written writtenBy(frmSalesOrders& w)
 {
-    std::unique_ptr<frmSalesOrders> w = completedOrder(why);
-    if (!w)
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    const bool saved = w->SaveOrder(false);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (!saved) {
-        why = "the save failed";
-        return -1;
-    }
-    Written& last = written()[pg];
-    last.products.clear();
-    ado::Recordset& lines = *w->mrsOrderSubLines;
+    Written last;
+    ado::Recordset& lines = *w.mrsOrderSubLines;
     for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext())
         last.products << lines.Fields(QStringLiteral("Product_Code")).Value().toString();
-    last.warehouse = int(modDatabase::NullToLong(w->zqddWarehouse->BoundValue()));
-    if (w->StockLedger)
-        last.stockQuery = w->StockLedger->currentStockQuery();
-    return seconds;
+    last.warehouse = int(modDatabase::NullToLong(w.zqddWarehouse->BoundValue()));
+    if (w.StockLedger)
+        last.stockQuery = w.StockLedger->currentStockQuery();
+    return last;
 }
 
 using ldxbench::insertRows;
@@ -186,9 +168,8 @@ using ldxbench::insertRows;
 // The same statements through bare QtSql: the reads of the stock check
 // before the transaction, then in one transaction the lock, the reads of the
 // check again under it, and the rows.
-double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
+bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
 {
-    const Written& last = written()[pg];
     ado::Connection& cn = *c.cn;
     const QString co = c.company;
     const QDateTime now = QDateTime::currentDateTime();
@@ -225,8 +206,6 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
     };
     static int n = 0;
     ++n;
-    QElapsedTimer timer;
-    timer.start();
     {
         const QString order = QStringLiteral("99%1").arg(n, 6, 10, QLatin1Char('0'));
         const QString invoice = QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0'));
@@ -318,53 +297,49 @@ double bareSaveOnce(ldxbench::GeneratedCompany& c, bool pg)
                    });
         cn.CommitTrans();
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Rounds of a window save and a bare save of the same lines; the window's
-// median is the time, the medians' ratio a counter.
-void sideBySide(benchmark::State& state, bool pg)
+// Finish on an order made untimed, against the bare save of the lines the
+// window's last save wrote.
+void saveCompleted(benchmark::State& state, bool pg)
 {
     // Made (or reused) once: making it current again clears the recordset cache.
     ldxbench::GeneratedCompany& c = company(pg);
-    std::vector<double> window, bare;
-    for (auto _ : state) {
-        for (int round = 0; round < Rounds; ++round) {
+    Written last;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
             std::string why;
-            const double seconds = windowSaveOnce(pg, why);
-            if (seconds < 0) {
-                state.SkipWithError(why.c_str());
-                return;
-            }
-            window.push_back(seconds);
-            if (written()[pg].products.size() != Lines) {
-                state.SkipWithError("the window's save did not write 20 lines");
-                return;
-            }
-            bare.push_back(bareSaveOnce(c, pg));
-        }
-        state.SetIterationTime(median(window));
-    }
-    state.counters["window_ms"] = 1000 * median(window);
-    state.counters["bare_ms"] = 1000 * median(bare);
-    state.counters["ratio"] = median(window) / median(bare);
+            QPointer<frmSalesOrders> w = completedOrder(why).release();
+            if (!w)
+                return span.fail(why);
+            span.start();
+            w->cmdNext_Click();
+            span.stop();
+            if (!w)
+                return span.fail("the window was deleted before its lines were read");
+            const bool closed = !w->isVisible();
+            last = writtenBy(*w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+            if (!closed)
+                return span.fail("the save failed");
+            return last.products.size() == Lines || span.fail("the window's save did not write 20 lines");
+        },
+        [&](ldxbench::Span& span) {
+            if (last.products.size() != Lines)
+                return span.fail("no window save before the bare one");
+            return span.time([&] { return bareSave(c, last); });
+        });
 }
 
-void BM_SaveCompletedSQLite(benchmark::State& s) { sideBySide(s, false); }
-void BM_SaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, sideBySide); }
-BENCHMARK(BM_SaveCompletedSQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCompletedPostgreSQL)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_SaveCompletedSQLite(benchmark::State& s) { saveCompleted(s, false); }
+void BM_SaveCompletedPostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, saveCompleted); }
+LDX_SIDE_BY_SIDE(BM_SaveCompletedSQLite);
+LDX_SIDE_BY_SIDE(BM_SaveCompletedPostgreSQL);
 
-double saveRatio(const ldxbench::Results& r, const char* name)
-{
-    return r.counter(std::string(name) + "/iterations:1/manual_time", "ratio");
-}
+double saveRatio(const ldxbench::Results& r, const char* name) { return r.sideRatio(name); }
 
 LDX_HEADLINE("sales.save_completed.sqlite", "ratio",
              [](const ldxbench::Results& r) { return saveRatio(r, "BM_SaveCompletedSQLite"); });

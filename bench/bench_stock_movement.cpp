@@ -1,9 +1,10 @@
-// The save of the Add Stock Movement window side by side with its raw
-// statements through QtSql in one transaction, timed in turns, on a
-// generated company with a ledger of a million rows (1,000 products in 3
-// warehouses): a transfer between two warehouses (voucher number, current
-// stock, two ledger rows) and a valued increase with its stock-value voucher
-// pair, on SQLite and on PostgreSQL.
+// OK of the Add Stock Movement window (its checks, the save, the window
+// closed; the window opened and filled untimed before) side by side with its
+// raw statements through QtSql in one transaction, in turns within one run
+// (sideBySide), on a generated company with a ledger of a million rows
+// (1,000 products in 3 warehouses): a transfer between two warehouses
+// (voucher number, current stock, two ledger rows) and a valued increase
+// with its stock-value voucher pair, on SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -145,11 +146,12 @@ bool rawSave(const Setup& s, int type, bool valued)
     return true;
 }
 
-bool windowSave(ldxbench::Paired& paired, const Setup& s, int type, bool valued)
+bool windowSave(ldxbench::Span& span, const Setup& s, int type, bool valued)
 {
     frmStockMovement w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.Load(s.product);
+    w.show();
     w.zqddType->setBoundValue(type);
     w.zqddWarehouse[0]->setBoundValue(s.to);
     if (!valued)
@@ -158,27 +160,19 @@ bool windowSave(ldxbench::Paired& paired, const Setup& s, int type, bool valued)
     if (valued)
         w.zqnoValueIn->setValue(QStringLiteral("10"));
     w.txtComments->setText(QStringLiteral("bench"));
-    if (!w.ValidateMovement())
-        return false;
-    return paired.time(0, [&] { return w.SaveMovement(); });
+    span.time([&] {
+        w.cmdOK_Click();
+        return true;
+    });
+    return !w.isVisible() || span.fail("the save failed or the window stayed open");
 }
 
 void sideBySide(benchmark::State& state, bool pg, int type, bool valued)
 {
     const Setup s = setup(pg);
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 1)
-                return paired.time(1, [&] { return rawSave(s, type, valued); });
-            return windowSave(paired, s, type, valued);
-        });
-        if (!ok) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-    }
-    paired.finish(state);
+    ldxbench::sideBySide(
+        state, [&](ldxbench::Span& span) { return windowSave(span, s, type, valued); },
+        ldxbench::whole([&] { return rawSave(s, type, valued); }));
 }
 
 void transfer(benchmark::State& s, bool pg) { sideBySide(s, pg, 40, false); }
@@ -198,22 +192,18 @@ void BM_MovementIncrease(benchmark::State& s, bool pg)
     else
         increase(s, false);
 }
-BENCHMARK_CAPTURE(BM_MovementTransfer, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_MovementIncrease, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_MovementTransfer, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK_CAPTURE(BM_MovementIncrease, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_MovementTransfer, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_MovementIncrease, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_MovementTransfer, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_MovementIncrease, postgresql, true);
 
-LDX_HEADLINE("stock_movement.transfer_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_MovementTransfer/sqlite/iterations:30/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_movement.increase_save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_MovementIncrease/sqlite/iterations:30/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_movement.transfer_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_MovementTransfer/postgresql/iterations:30/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_movement.increase_save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_MovementIncrease/postgresql/iterations:30/manual_time", "ratio");
-});
+LDX_HEADLINE("stock_movement.transfer_save_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_MovementTransfer/sqlite"); });
+LDX_HEADLINE("stock_movement.increase_save_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_MovementIncrease/sqlite"); });
+LDX_HEADLINE("stock_movement.transfer_save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_MovementTransfer/postgresql"); });
+LDX_HEADLINE("stock_movement.increase_save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_MovementIncrease/postgresql"); });
 
 } // namespace

@@ -1,13 +1,19 @@
 // The stock count window on generated companies, against its bare
-// equivalent, on SQLite and PostgreSQL:
-//   - applying a count of 1,000 adjusted lines (voucher number, the stock
-//     read under the lock, 1,000 ledger rows, a 2,000-row stock-value
-//     voucher, the status) against the same statements sent raw through
-//     QtSql in one transaction, timed in turns, each round on a fresh count
-//     at status 4 (1,000 products, 100,000 ledger rows);
-//   - opening at status 3 with 10,000 products (the sheet, the current
-//     stock, the layout and the first paint) against the same two reads
-//     through QtSql into a bare QTableView.
+// equivalent, on SQLite and PostgreSQL, the two sides in turns
+// (ldxbench::sideBySide):
+//   - applying a count of 1,000 adjusted lines: Next on the shown window at
+//     status 4 until the count is applied and the window closed (voucher
+//     number, the stock read under the lock, 1,000 ledger rows, a 2,000-row
+//     stock-value voucher, the status), against the same statements sent
+//     raw through QtSql in one transaction; each repetition of either side
+//     on a fresh count at status 4 (1,000 products, 100,000 ledger rows);
+//   - opening at status 3 with 10,000 products (LoadForm: the sheet, the
+//     current stock, the layout; shown and painted at its own size) against
+//     the same two reads through QtSql into a bare model, sorted, in a bare
+//     QTableView of the window's size, painted; the product names come from
+//     the cache on both sides. At a session's first open the window reads
+//     the cache keys it needs beyond the session's start, and the bare side
+//     sends their statements too; later opens are reported apart.
 
 #include "BenchMain.h"
 
@@ -201,35 +207,40 @@ void applySideBySide(benchmark::State& state, bool pg)
         state.SkipWithError("the count has not 1,000 lines");
         return;
     }
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
+    const auto countStatus = [&] {
+        return modDatabase::NullToLong(
+            modDatabase::DBGetField(QStringLiteral("Select Stock_Count_Status From KVN.Control Where Company = ?"), {c.company}));
+    };
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
             freshCount(c, warehouse, 4);
-            if (way == 1)
-                return paired.time(1, [&] { return raw.apply(); });
             frmStockCount w;
             w.setWarehouse_Id(warehouse);
             if (!w.LoadForm())
-                return false;
-            const bool applied = paired.time(0, [&] { return w.MoveToPhase(5); });
-            w.close();
-            return applied;
+                return span.fail("the window did not open");
+            ldxbench::showPainted(w);
+            span.start();
+            w.cmdNext_Click();
+            span.stop();
+            return (countStatus() == 0 && !w.isVisible()) || span.fail("the count was not applied and the window not closed");
+        },
+        [&](ldxbench::Span& span) {
+            freshCount(c, warehouse, 4);
+            return span.time([&] { return raw.apply(); }) && (countStatus() == 0 || span.fail("the raw apply left the count"));
         });
-        if (!ok) {
-            state.SkipWithError("the apply failed");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
-void openSideBySide(benchmark::State& state, bool pg)
+// The cache keys the window reads.
+const QStringList WindowKeys = {QStringLiteral("Control"),  QStringLiteral("Application"), QStringLiteral("Products"),
+                                QStringLiteral("Warehouses"), QStringLiteral("Product_Groups"), QStringLiteral("Users"),
+                                QStringLiteral("User_Types")};
+
+void openSideBySide(benchmark::State& state, bool pg, bool first)
 {
     ldxbench::GeneratedCompany& c = company(pg, 10000, "stock_count_open");
     const int warehouse = firstWarehouse(c);
     freshCount(c, warehouse, 3);
-    // The cached product list both sides read the names from.
-    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
     QString stockQuery;
     {
         clsStockLedger ledger;
@@ -237,57 +248,69 @@ void openSideBySide(benchmark::State& state, bool pg)
         ledger.ForAllProducts();
         stockQuery = ledger.currentStockQuery();
     }
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0) {
-                auto w = std::make_unique<frmStockCount>();
-                w->setWarehouse_Id(warehouse);
-                w->resize(1280, 720);
-                const bool shown = paired.time(0, [&] {
-                    if (!w->LoadForm())
-                        return false;
-                    benchmark::DoNotOptimize(w->grab());
-                    return true;
-                });
-                w->close();
-                return shown;
-            }
-            return paired.time(1, [&] {
-                QHash<QString, std::pair<QString, QString>> names;
-                for (products->MoveFirst(); !products->Eof(); products->MoveNext())
-                    names.insert(products->Fields(QStringLiteral("Product_Code")).Value().toString(),
-                                 {products->Fields(QStringLiteral("Product_Name")).Value().toString(),
-                                  products->Fields(QStringLiteral("Product_Group_Name")).Value().toString()});
-                QHash<QString, QVariant> wac;
-                QSqlQuery stock = c.cn->run(stockQuery);
-                while (stock.next())
-                    wac.insert(stock.value(0).toString(), stock.value(1));
-                QSqlQuery sheet = c.cn->run(QStringLiteral("SELECT * FROM KVN.Stock_Count WHERE Company = ?"), {c.company});
-                QStandardItemModel model(0, 8);
-                while (sheet.next()) {
-                    const QString code = sheet.value(1).toString();
-                    const auto& n = names[code];
-                    QList<QStandardItem*> row{new QStandardItem(n.second), new QStandardItem(code), new QStandardItem(n.first)};
-                    for (int f = 2; f < 7; ++f)
-                        row << new QStandardItem(sheet.value(f).toString());
-                    model.appendRow(row);
-                }
-                model.sort(1);
-                QTableView view;
-                view.setModel(&model);
-                view.resize(1280 - 180, 720 - 100);
-                benchmark::DoNotOptimize(view.grab());
-                return true;
-            });
-        });
-        if (!ok) {
-            state.SkipWithError("the window did not open");
-            break;
+    QSize size;
+    const std::vector<ldxbench::BareStatement> keys = ldxbench::keysLoadedBy(*c.cn, WindowKeys, [&] {
+        frmStockCount probe;
+        probe.setWarehouse_Id(warehouse);
+        if (probe.LoadForm()) {
+            ldxbench::showPainted(probe);
+            size = probe.size();
         }
+        probe.close();
+    });
+    if (!size.isValid()) {
+        state.SkipWithError("the window did not open");
+        return;
     }
-    paired.finish(state);
+    // The cached product list both sides read the names from.
+    ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            if (first)
+                ldxbench::startOfSessionCache();
+            std::unique_ptr<frmStockCount> w;
+            span.start();
+            w = std::make_unique<frmStockCount>();
+            w->setWarehouse_Id(warehouse);
+            const bool loaded = w->LoadForm();
+            if (loaded)
+                ldxbench::showPainted(*w);
+            span.stop();
+            w->close();
+            return loaded || span.fail("the window did not open");
+        },
+        ldxbench::whole([&] {
+            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+                return false;
+            products = modGetRS::GetRS(QStringLiteral("Products"));
+            QHash<QString, std::pair<QString, QString>> names;
+            for (products->MoveFirst(); !products->Eof(); products->MoveNext())
+                names.insert(products->Fields(QStringLiteral("Product_Code")).Value().toString(),
+                             {products->Fields(QStringLiteral("Product_Name")).Value().toString(),
+                              products->Fields(QStringLiteral("Product_Group_Name")).Value().toString()});
+            QHash<QString, QVariant> wac;
+            QSqlQuery stock = c.cn->run(stockQuery);
+            while (stock.next())
+                wac.insert(stock.value(0).toString(), stock.value(1));
+            QSqlQuery sheet = c.cn->run(QStringLiteral("SELECT * FROM KVN.Stock_Count WHERE Company = ?"), {c.company});
+            QStandardItemModel model(0, 8);
+            while (sheet.next()) {
+                const QString code = sheet.value(1).toString();
+                const auto& n = names[code];
+                QList<QStandardItem*> row{new QStandardItem(n.second), new QStandardItem(code), new QStandardItem(n.first)};
+                for (int f = 2; f < 7; ++f)
+                    row << new QStandardItem(sheet.value(f).toString());
+                model.appendRow(row);
+            }
+            model.sort(1);
+            return ldxbench::bareView(model, size) > 0;
+        }));
+    state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
+
+void openFirst(benchmark::State& state, bool pg) { openSideBySide(state, pg, true); }
+void openLater(benchmark::State& state, bool pg) { openSideBySide(state, pg, false); }
 
 void BM_StockCountApply(benchmark::State& s, bool pg)
 {
@@ -299,26 +322,35 @@ void BM_StockCountApply(benchmark::State& s, bool pg)
 void BM_StockCountOpen(benchmark::State& s, bool pg)
 {
     if (pg)
-        ldxbench::postgresOnly(s, openSideBySide);
+        ldxbench::postgresOnly(s, openFirst);
     else
-        openSideBySide(s, false);
+        openFirst(s, false);
 }
-BENCHMARK_CAPTURE(BM_StockCountApply, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StockCountOpen, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StockCountApply, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StockCountOpen, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+void BM_StockCountOpenLater(benchmark::State& s, bool pg)
+{
+    if (pg)
+        ldxbench::postgresOnly(s, openLater);
+    else
+        openLater(s, false);
+}
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountApply, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountOpen, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountOpenLater, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountApply, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountOpen, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_StockCountOpenLater, postgresql, true);
 
-LDX_HEADLINE("stock_count.apply_1000_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockCountApply/sqlite/iterations:10/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_count.apply_1000_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockCountApply/postgresql/iterations:10/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_count.open_10000_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockCountOpen/sqlite/iterations:10/manual_time", "ratio");
-});
-LDX_HEADLINE("stock_count.open_10000_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_StockCountOpen/postgresql/iterations:10/manual_time", "ratio");
-});
+LDX_HEADLINE("stock_count.apply_1000_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountApply/sqlite"); });
+LDX_HEADLINE("stock_count.apply_1000_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountApply/postgresql"); });
+LDX_HEADLINE("stock_count.open_10000_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountOpen/sqlite"); });
+LDX_HEADLINE("stock_count.open_10000_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountOpen/postgresql"); });
+LDX_HEADLINE("stock_count.open_10000_later_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountOpenLater/sqlite"); });
+LDX_HEADLINE("stock_count.open_10000_later_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockCountOpenLater/postgresql"); });
 
 } // namespace

@@ -1,18 +1,25 @@
 // The user security window side by side with bare Qt in one run, on a
 // generated company of 1,000 accounting users, 500 of them users of the
-// company, on SQLite and on PostgreSQL, timed in turns:
-// - PopulateUsers (the cached "Users" read again, the columns by the
-//   switches, the grid filled, sorted, headed and fitted) against the same
-//   statement through a QSqlQueryModel in a bare QTableView, every row
-//   fetched and the columns fitted to their contents;
-// - SaveUsers of 50 users with one right changed each (one conditioned
-//   UPDATE per user in one transaction, the cached users read again after
-//   it, so that the session's own rights follow) against the same UPDATEs
-//   sent raw through QSqlQuery in one transaction and the cache's statement
-//   of the users read after it, every value copied.
+// company, on SQLite and on PostgreSQL, the two sides in turns
+// (ldxbench::sideBySide):
+// - PopulateUsers, as another window calls it (the cached "Users" read
+//   again, the columns by the switches, the grid filled, sorted, headed and
+//   fitted), until the window is painted, against the same statement
+//   through a QSqlQueryModel in a bare QTableView of the window's size,
+//   every row fetched, the columns fitted to their contents, painted;
+// - Save (cmdSave_Click) of 50 users with one right changed each (one
+//   conditioned UPDATE per user in one transaction, the cached users read
+//   again after it so that the session's own rights follow, edit mode left
+//   and the list filled again) until the window is painted, against the
+//   same UPDATEs sent raw through QSqlQuery in one transaction and the
+//   cache's statement of the users read after it into the bare view's
+//   model, fitted and painted.
 // Both sides of a save start from the same untimed refill of the window.
+// The window sizes itself to the client area of a main window of the
+// program's size (ldxbench::mainWindow), as in the program.
 
 #include "BenchMain.h"
+#include "BenchMainWindow.h"
 #include "GeneratedCompany.h"
 
 #include "admin/frmUserSecurity.h"
@@ -61,6 +68,7 @@ std::unique_ptr<frmUserSecurity> openWindow(benchmark::State& state, bool pg)
         return nullptr;
     }
     company(pg);
+    ldxbench::mainWindow(); // the window sizes itself to the program's client area
     auto w = std::make_unique<frmUserSecurity>();
     w->LoadForm();
     w->show();
@@ -71,6 +79,19 @@ std::unique_ptr<frmUserSecurity> openWindow(benchmark::State& state, bool pg)
     return w;
 }
 
+// A bare QTableView of the window's size over the cache's statement of the
+// users, every row fetched, fitted and painted; the rows.
+int bareUsersView(QSqlQueryModel& model, QTableView& view, const QString& sql, QSqlDatabase db)
+{
+    model.setQuery(sql, db);
+    while (model.canFetchMore())
+        model.fetchMore();
+    view.setModel(&model);
+    view.resizeColumnsToContents();
+    ldxbench::showPainted(view);
+    return model.rowCount();
+}
+
 void BM_PopulateUsersPaired(benchmark::State& state, bool pg)
 {
     std::unique_ptr<frmUserSecurity> window = openWindow(state, pg);
@@ -79,35 +100,18 @@ void BM_PopulateUsersPaired(benchmark::State& state, bool pg)
     frmUserSecurity& w = *window;
     ldxbench::GeneratedCompany& c = company(pg);
     const int users = dataRows(w);
-    const QString sql = c.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Users"))))
-                            .statements.value(0);
+    const QString sql = ldxbench::keyStatement(*c.cn, QStringLiteral("Users"));
     QTableView view;
     view.resize(w.size());
-    view.show();
     QSqlQueryModel model;
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            if (way == 0)
-                return paired.time(0, [&] {
-                    w.PopulateUsers(0);
-                    return dataRows(w) == users;
-                });
-            return paired.time(1, [&] {
-                model.setQuery(sql, c.cn->database());
-                while (model.canFetchMore())
-                    model.fetchMore();
-                view.setModel(&model);
-                view.resizeColumnsToContents();
-                return model.rowCount() == users;
-            });
-        });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-    }
-    paired.finish(state);
+    ldxbench::sideBySide(
+        state,
+        ldxbench::whole([&] {
+            w.PopulateUsers(0);
+            ldxbench::showPainted(w);
+            return dataRows(w) == users;
+        }),
+        ldxbench::whole([&] { return bareUsersView(model, view, sql, c.cn->database()) == users; }));
 }
 
 void BM_SaveUsersPaired(benchmark::State& state, bool pg)
@@ -117,7 +121,6 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
         return;
     frmUserSecurity& w = *window;
     ldxbench::GeneratedCompany& c = company(pg);
-    w.cmdEdit_Click();
     const int col = w.Col(QStringLiteral("MAINTAIN_ORDERS"));
     const int first = w.fgData->fixedRows();
     const int listed = dataRows(w);
@@ -129,38 +132,39 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
     QSqlQuery bare(db);
     bare.prepare(update);
     // The users' statement of the cache, read again after the commit.
-    const QString users = c.cn->rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(QStringLiteral("Users"))))
-                              .statements.value(0);
-    QSqlQuery reread(db);
-    reread.setForwardOnly(true);
-    reread.prepare(users);
-    const auto readUsers = [&reread] {
-        if (!reread.exec())
-            return -1;
-        const int n = reread.record().count();
-        std::vector<QVariant> copied;
-        int rows = 0;
-        for (; reread.next(); ++rows)
-            for (int i = 0; i < n; ++i)
-                copied.push_back(reread.value(i));
-        reread.finish();
-        benchmark::DoNotOptimize(copied);
-        return rows;
-    };
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
+    const QString users = ldxbench::keyStatement(*c.cn, QStringLiteral("Users"));
+    QTableView view;
+    view.resize(w.size());
+    QSqlQueryModel model;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
             // Untimed: the list as read now, the same 50 users' right changed.
             w.PopulateUsers(0);
-            if (way == 0) {
-                for (int r = first; r < first + ChangedUsers; ++r)
-                    w.SetRightCell(r, col, -1);
-                return paired.time(0, [&] { return w.SaveUsers(); });
-            }
+            w.cmdEdit_Click();
+            for (int r = first; r < first + ChangedUsers; ++r)
+                w.SetRightCell(r, col, -1);
+            ldxbench::showPainted(w);
+            const int user = w.UserIdAt(first);
+            const auto stored = [&] {
+                return modDatabase::NullToLong(modDatabase::DBGetField(
+                    QStringLiteral("Select MAINTAIN_ORDERS From ") + modDatabase::OwnSchema() + QStringLiteral(".Users Where User_Id = ?"),
+                    {user}));
+            };
+            const auto before = stored();
+            span.start();
+            w.cmdSave_Click();
+            ldxbench::showPainted(w);
+            span.stop();
+            return (w.state() != frmUserSecurity::EditState && dataRows(w) == listed && stored() != before)
+                   || span.fail("the save did not write the rights and end with the list shown");
+        },
+        [&](ldxbench::Span& span) {
+            w.PopulateUsers(0);
             std::vector<std::pair<int, int>> rows; // user, value read
             for (int r = first; r < first + ChangedUsers; ++r)
                 rows.emplace_back(w.UserIdAt(r), w.fgData->textMatrix(r, col).toInt());
-            return paired.time(1, [&] {
+            return span.time([&] {
                 if (!ldxbench::beginWriteTransaction(db))
                     return false;
                 for (const auto& [id, was] : rows) {
@@ -172,33 +176,23 @@ void BM_SaveUsersPaired(benchmark::State& state, bool pg)
                         return false;
                     }
                 }
-                return db.commit() && readUsers() == listed;
+                return db.commit() && bareUsersView(model, view, users, db) == listed;
             });
         });
-        if (!ok) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-    }
-    paired.finish(state);
 }
 
-BENCHMARK_CAPTURE(BM_PopulateUsersPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-BENCHMARK_CAPTURE(BM_SaveUsersPaired, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-BENCHMARK_CAPTURE(BM_PopulateUsersPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-BENCHMARK_CAPTURE(BM_SaveUsersPaired, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PopulateUsersPaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveUsersPaired, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_PopulateUsersPaired, postgresql, true);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_SaveUsersPaired, postgresql, true);
 
-LDX_HEADLINE("user_security.populate_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_PopulateUsersPaired/sqlite/iterations:40/manual_time", "ratio");
-});
-LDX_HEADLINE("user_security.save_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveUsersPaired/sqlite/iterations:40/manual_time", "ratio");
-});
-LDX_HEADLINE("user_security.populate_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_PopulateUsersPaired/postgresql/iterations:40/manual_time", "ratio");
-});
-LDX_HEADLINE("user_security.save_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.counter("BM_SaveUsersPaired/postgresql/iterations:40/manual_time", "ratio");
-});
+LDX_HEADLINE("user_security.populate_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PopulateUsersPaired/sqlite"); });
+LDX_HEADLINE("user_security.save_sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveUsersPaired/sqlite"); });
+LDX_HEADLINE("user_security.populate_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_PopulateUsersPaired/postgresql"); });
+LDX_HEADLINE("user_security.save_postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_SaveUsersPaired/postgresql"); });
 
 } // namespace

@@ -1,8 +1,8 @@
 // The stock test of a warehouse delete side by side with its bare SQL in
 // one run, on a generated company with a ledger of a million rows (1,000
 // products in 3 warehouses): frmWarehouses::HoldsStock through the data
-// layer against the same statement prepared once through QtSql, on SQLite
-// and on PostgreSQL.
+// layer against the same statement prepared once through QtSql, the two in
+// turns (ldxbench::sideBySide), on SQLite and on PostgreSQL.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
-
 
 namespace {
 
@@ -43,48 +42,41 @@ Database database(bool postgres)
     return {c.cn.get(), first};
 }
 
-void stockTestWindow(benchmark::State& state, bool postgres)
-{
-    const Database db = database(postgres);
-    int w = 0;
-    for (auto _ : state) {
-        if (!frmWarehouses::HoldsStock(db.firstWarehouse + w))
-            state.SkipWithError("a warehouse of the ledger holds no stock");
-        w = (w + 1) % 3;
-    }
-}
-
-void stockTestBare(benchmark::State& state, bool postgres)
+void stockTest(benchmark::State& state, bool postgres)
 {
     const Database db = database(postgres);
     const QString text = db.cn->rewrite(modDatabase::ConvertSQL(frmWarehouses::StockTestSQL())).statements.first();
     QSqlQuery q(db.cn->database());
     q.prepare(text);
-    int w = 0;
-    for (auto _ : state) {
-        q.bindValue(0, db.firstWarehouse + w);
-        q.bindValue(1, Company);
-        if (!q.exec() || !q.next() || q.value(0).toLongLong() == 0)
-            state.SkipWithError("the bare statement found no stock");
-        q.finish();
-        w = (w + 1) % 3;
-    }
+    int turn[2] = {0, 0};
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            const int w = turn[0]++ % 3;
+            return span.time([&] { return frmWarehouses::HoldsStock(db.firstWarehouse + w); })
+                   || span.fail("a warehouse of the ledger holds no stock");
+        },
+        [&](ldxbench::Span& span) {
+            const int w = turn[1]++ % 3;
+            const bool found = span.time([&] {
+                q.bindValue(0, db.firstWarehouse + w);
+                q.bindValue(1, Company);
+                const bool held = q.exec() && q.next() && q.value(0).toLongLong() != 0;
+                q.finish();
+                return held;
+            });
+            return found || span.fail("the bare statement found no stock");
+        });
 }
 
-void BM_StockTestWindow_SQLite(benchmark::State& s) { stockTestWindow(s, false); }
-void BM_StockTestBare_SQLite(benchmark::State& s) { stockTestBare(s, false); }
-BENCHMARK(BM_StockTestWindow_SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockTestBare_SQLite)->Unit(benchmark::kMillisecond);
-
-void BM_StockTestWindow_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, stockTestWindow); }
-void BM_StockTestBare_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, stockTestBare); }
-BENCHMARK(BM_StockTestWindow_PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockTestBare_PostgreSQL)->Unit(benchmark::kMillisecond);
+void BM_StockTest_SQLite(benchmark::State& s) { stockTest(s, false); }
+void BM_StockTest_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, stockTest); }
+LDX_SIDE_BY_SIDE(BM_StockTest_SQLite);
+LDX_SIDE_BY_SIDE(BM_StockTest_PostgreSQL);
 
 LDX_HEADLINE("warehouses.delete_stock_test.sqlite", "ratio",
-             [](const ldxbench::Results& r) { return r.ratio("BM_StockTestWindow_SQLite", "BM_StockTestBare_SQLite"); });
-LDX_HEADLINE("warehouses.delete_stock_test.postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_StockTestWindow_PostgreSQL", "BM_StockTestBare_PostgreSQL");
-});
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockTest_SQLite"); });
+LDX_HEADLINE("warehouses.delete_stock_test.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_StockTest_PostgreSQL"); });
 
 } // namespace

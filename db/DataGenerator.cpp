@@ -40,6 +40,26 @@ const char* const ClerkIds[] = {"KMA", "JBE", "SWE"};
 constexpr int Suppliers = 20;
 QString supplierAccount(int j) { return u'7' + QStringLiteral("%1").arg(j + 1, 6, 10, QChar(u'0')); }
 
+// The suppliers abroad of a history with a purchase order count: three in
+// currencies with dated rates, one in a currency without a rate.
+struct ForeignSupplier {
+    const char *account, *name, *street, *town, *postcode, *country, *currency, *currencyName, *code;
+};
+constexpr ForeignSupplier Abroad[] = {
+    {"7990001", "Lakeside Office Supply Inc.", "400 N Michigan Ave", "Chicago IL", "60611", "US", "USD", "US Dollar", "01"},
+    {"7990002", "Pennine Paper Ltd", "Canal Wharf 3", "Leeds", "LS11 5PS", "GB", "GBP", "Pound Sterling", "02"},
+    {"7990003", "Bürotechnik Aare AG", "Bundesgasse 20", "Bern", "3011", "CH", "CHF", "Swiss Franc", "03"},
+    {"7990004", "Kontorsvaror Göta AB", "Avenyn 12", "Göteborg", "41136", "SE", "SEK", "Swedish Krona", "04"},
+};
+// Rates of the currencies: entry, rate, start in months from the end. The
+// rate used is that of the first entry by code that has started.
+struct DatedRate {
+    const char *currency, *entry, *rate;
+    int startMonths;
+};
+constexpr DatedRate Rates[] = {{"USD", "01", "1.0950", 1},  {"USD", "02", "1.0850", -2}, {"GBP", "01", "0.8610", -3},
+                               {"GBP", "02", "0.8420", -12}, {"CHF", "01", "0.9380", -12}};
+
 QString digits(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
 
 QString fixed(std::initializer_list<std::pair<int, QString>> fields, int width)
@@ -62,6 +82,9 @@ public:
     explicit BulkLoadCache(ado::Connection& c) : m_c(c)
     {
         if (m_c.backend() == ado::Backend::SQLite) {
+            QSqlQuery size(m_c.database());
+            if (size.exec(QStringLiteral("PRAGMA cache_size")) && size.next())
+                m_size = size.value(0).toLongLong();
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -1048576"));
             // Statement journals in memory: on disk each multi-row insert spills its journal to a temporary file.
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -70,13 +93,14 @@ public:
     ~BulkLoadCache()
     {
         if (m_c.backend() == ado::Backend::SQLite) {
-            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = -2000"));
+            QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_size));
             QSqlQuery(m_c.database()).exec(QStringLiteral("PRAGMA temp_store = DEFAULT"));
         }
     }
 
 private:
     ado::Connection& m_c;
+    qint64 m_size = -2000; // the connection's own, given back
 };
 
 // Pick groups of the company and the allocation of its product groups.
@@ -224,6 +248,8 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         fail(QStringLiteral("--accounting-users must be 0 to 12,960."));
     if (o.priceBands < 0 || o.priceBands > 35 || o.pricesPerBand < 1)
         fail(QStringLiteral("--price-bands must be 0 to 35, --prices-per-band at least 1."));
+    if (o.purchaseOrders < 0 || o.creditNoteLines < 1)
+        fail(QStringLiteral("--purchase-orders must not be negative, --credit-note-lines at least 1."));
 
     QElapsedTimer timer;
     timer.start();
@@ -243,9 +269,10 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
         const qint64 firstLedgerId = scalar(c, QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM KVN.Stock_Ledger")) + 1;
         const int groups = o.productGroups;
-        const bool history = o.orderLines > 0 || o.largeInvoiceLines > 0;
-        // The ledger covers the 16 months up to now, as the history does.
-        const QDateTime end = QDateTime::currentDateTime();
+        const bool history = o.orderLines > 0 || o.largeInvoiceLines > 0 || o.purchaseOrders > 0;
+        const bool abroad = history && o.purchaseOrders > 0;
+        // The ledger covers the 16 months up to its end, as the history does.
+        const QDateTime end = o.end.isValid() ? o.end : QDateTime::currentDateTime();
         const QDateTime start = end.addMonths(-16);
         const qint64 spanMs = start.msecsTo(end) - 3600000;
 
@@ -273,6 +300,12 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 krtg01.add({co + supplierAccount(j) + QStringLiteral("00"), QStringLiteral("Supplier %1").arg(j + 1),
                             QStringLiteral("Supplier %1:Lieferweg %2:Bremen").arg(j + 1).arg(j + 1), QStringLiteral("28199"),
                             QStringLiteral("DE"), 1, QStringLiteral("00"), QStringLiteral("30"), QVariant(), QVariant()});
+            for (const ForeignSupplier& f : Abroad)
+                if (abroad)
+                    krtg01.add({co + QLatin1String(f.account) + QStringLiteral("00"), QString::fromUtf8(f.name),
+                                QString::fromUtf8(f.name) + u':' + QString::fromUtf8(f.street) + u':' + QString::fromUtf8(f.town),
+                                QLatin1String(f.postcode), QLatin1String(f.country), 1, QLatin1String(f.code), QStringLiteral("30"),
+                                QVariant(), QVariant()});
             // Accounts to register: after the customers and the history's suppliers.
             for (int j = 0; j < o.accounts; ++j) {
                 const bool supplier = j % 5 == 4;
@@ -299,6 +332,10 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                              {QStringLiteral("G01_DBKEY"), QStringLiteral("TOVIR_REC_NUMBER"), QStringLiteral("Tovir_Data")});
             for (int j = 0; history && j < Suppliers; ++j)
                 tovir.add({co + supplierAccount(j) + QStringLiteral("00"), QStringLiteral("60"), QStringLiteral("        3900000")});
+            for (const ForeignSupplier& f : Abroad)
+                if (abroad)
+                    tovir.add({co + QLatin1String(f.account) + QStringLiteral("00"), QStringLiteral("60"),
+                               QStringLiteral("        3900000")});
             tovir.flush();
             result.rows += tovir.rowsSent();
 
@@ -312,6 +349,15 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                          fixed({{1, QStringLiteral("Clerk %1").arg(QLatin1String(ClerkIds[u]))}}, 30)});
             par.add({u'0' + co + QStringLiteral("550EUR00"),
                      fixed({{1, QStringLiteral("Euro")}, {26, QStringLiteral("D")}, {65, QStringLiteral("00")}}, 66)});
+            for (const ForeignSupplier& f : Abroad)
+                if (abroad)
+                    par.add({u'0' + co + QStringLiteral("550") + QLatin1String(f.currency) + QStringLiteral("00"),
+                             fixed({{1, QLatin1String(f.currencyName)}, {26, QStringLiteral("D")}, {65, QLatin1String(f.code)}}, 66)});
+            for (const DatedRate& r : Rates)
+                if (abroad)
+                    par.add({u'0' + co + QStringLiteral("56") + QLatin1String(r.currency) + u'0' + QLatin1String(r.entry),
+                             fixed({{1, QLatin1String(r.rate)}, {10, end.date().addMonths(r.startMonths).toString(QStringLiteral("ddMMyy"))}},
+                                   30)});
             par.add({u'0' + co + QStringLiteral("93030 00"),
                      fixed({{1, QStringLiteral("30 days net")}, {22, QStringLiteral(" 30")}}, 30)});
             par.add({u'0' + co + QStringLiteral("TA00DE00"), fixed({{1, QStringLiteral("Germany")}}, 32)});
@@ -459,8 +505,28 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                              QStringLiteral("CURRENCY")});
             for (int j = 0; history && j < Suppliers; ++j)
                 supp.add({vco, supplierAccount(j), QStringLiteral("DE"), QStringLiteral("EUR")});
+            for (const ForeignSupplier& f : Abroad)
+                if (abroad)
+                    supp.add({vco, QLatin1String(f.account), QLatin1String(f.country), QLatin1String(f.currency)});
             supp.flush();
             result.rows += supp.rowsSent();
+            if (abroad) {
+                // A contact for the suppliers abroad and the first five at home.
+                const qint64 firstContact = scalar(c, QStringLiteral("SELECT MAX(Contact_Id) FROM KVN.Supplier_Contacts")) + 1;
+                BulkInsert sc(c, QStringLiteral("KVN.Supplier_Contacts"),
+                              {QStringLiteral("Contact_Id"), QStringLiteral("Company"), QStringLiteral("Account"),
+                               QStringLiteral("Contact_Name"), QStringLiteral("Telephone"), QStringLiteral("Status")});
+                QStringList accounts;
+                for (const ForeignSupplier& f : Abroad)
+                    accounts << QLatin1String(f.account);
+                for (int j = 0; j < 5; ++j)
+                    accounts << supplierAccount(j);
+                for (int k = 0; k < accounts.size(); ++k)
+                    sc.add({firstContact + k, vco, accounts[k], QStringLiteral("Order desk %1").arg(k + 1),
+                            QStringLiteral("+49 421 %1").arg(500000 + k), 1});
+                sc.flush();
+                result.rows += sc.rowsSent();
+            }
             result.rows += writeAddressesAndBuyers(c, vco, o.customers, o.deliveryAddresses, o.buyers);
             result.rows += writePurchasingMasters(c, vco, Suppliers + o.accounts / 5 + 1, o.suppliers, o.contacts, o.poBuyers,
                                                   userId + 1 + qint64(std::size(ClerkIds)));
@@ -538,10 +604,15 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             h.manualShare = 0.3;
             h.countShare = 0.15;
             h.openPurchaseOrders = 20;
+            h.purchaseOrders = o.purchaseOrders;
+            h.creditNotes = o.creditNotes;
+            h.creditNoteLines = o.creditNoteLines;
             h.end = end;
             const HistoryResult r = HistoryGenerator::write(c, h);
             result.ledgerRows = r.ledgerRows;
             result.orderLines = r.orderLines;
+            result.creditNotes = r.creditNotes;
+            result.purchaseOrders = r.purchaseOrders;
             result.rows += r.rows;
         }
         // The ledger: receipts and issues in turn over products and

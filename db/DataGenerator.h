@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace ado {
@@ -17,14 +18,26 @@ struct GeneratorOptions {
     qint64 ledgerRows = 100000;
     int warehouses = 3;
     // Sales order lines of a trading history (with its returns, purchase
-    // orders and receipts); 0 writes the ledger without documents. Either
-    // way the ledger holds exactly ledgerRows rows.
+    // orders and receipts); 0 writes the ledger without documents (unless
+    // purchase orders are asked for). Either way the ledger holds exactly
+    // ledgerRows rows.
     qint64 orderLines = 0;
     // Sales orders of the history (0: as many as the lines take); with a
     // count the orders share orderLines evenly, in mixed statuses.
     qint64 orders = 0;
     // One more invoiced order of this many lines (HistoryOptions::largeInvoiceLines).
     int largeInvoiceLines = 0;
+    // Purchase orders of the history (HistoryOptions::purchaseOrders; 0: one
+    // per receipt and a few open ones). With a count the company also gets
+    // suppliers in US dollars, pounds, francs and a currency without a rate,
+    // the currencies with dated rates, and contacts of its suppliers.
+    qint64 purchaseOrders = 0;
+    // Credit notes of the history (HistoryOptions::creditNotes; negative:
+    // about 2 % of the completed lines), each of 1 to creditNoteLines lines.
+    int creditNotes = -1;
+    int creditNoteLines = 2;
+    // The end of the ledger and history (invalid: the moment the generator runs).
+    QDateTime end;
     // Product groups, and pick groups with the product groups allocated to
     // them in turn (every tenth group left unassigned).
     int productGroups = 10;
@@ -61,6 +74,8 @@ struct GeneratorResult {
     qint64 rows = 0;          // all rows written
     qint64 ledgerRows = 0;
     qint64 orderLines = 0;
+    qint64 creditNotes = 0;
+    qint64 purchaseOrders = 0;
     double seconds = 0;       // whole run, one transaction
     double ledgerRowsPerSecond = 0;
 };

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <vector>
@@ -41,10 +43,13 @@ QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVaria
 // --- masters ------------------------------------------------------------------
 
 struct Product {
-    QString code, name;
+    QString code, name, origRef;
     bool service = false, active = true, forSale = true;
     Money cost, weight;
     QString revenueAccount, vatHome, vatEc, vatExport;
+    // The approved purchase price and its currency.
+    Money poPrice;
+    QString poCurrency;
     QVariant costCentre, project;
     int issueUnit = 1;
     QHash<QString, Money> prices;  // by price band
@@ -63,17 +68,39 @@ struct Customer {
     QStringList deliveryCountries;
 };
 
+// A supplier as the purchase order window takes it over.
 struct Supplier {
-    QString account, country, address;
+    QString account, country, currency, address, accrual;
+    bool active = false;
+    // Its currency is the home currency or has an exchange rate.
+    bool rate = false;
+    // Its goods can be received: an active account with an accrual account
+    // and a currency with a rate.
+    bool receivable = false;
+    // Active contacts: id and name.
+    std::vector<std::pair<int, QString>> contacts;
+};
+
+struct PoBuyer {
+    QString name;
+    QVariantList contact;  // telephone, extension, mobile, fax, e-mail
+    Money limit;
 };
 
 struct Masters {
     std::vector<Product> products;
     std::vector<Customer> customers;
     std::vector<Supplier> suppliers;
+    // Suppliers of the receipts of one order each: an account, an accrual
+    // account and the home currency or none of their own, in account order.
+    std::vector<int> homeSuppliers;
     std::vector<int> warehouses;
     std::vector<int> users;
     std::vector<int> poBuyers;
+    QHash<int, PoBuyer> buyerHeaders;
+    // A new purchase order's invoice and delivery address, and the country
+    // the delivery address names when the supplier's differs.
+    QString invoiceAddress, poDeliveryAddress, companyCountry;
     QHash<QString, Money> vatRates;
     QHash<QString, int> countryStatus;
     QString homeCountry;
@@ -120,7 +147,7 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
         QSqlQuery q = c.run(
             QStringLiteral("SELECT P.Product_Code, P.Product_Name, P.Status, G.Service, P.For_Sale, P.PO_Unit_Price, P.PO_Currency,"
                            " P.Unit_Weight, G.Revenue_Account, G.Cost_Centre, P.Project, G.VAT_Code_Internal,"
-                           " G.VAT_Code_Intra_EC, G.VAT_Code_Non_EC, P.Issue_Unit_Id FROM KVN.Products P"
+                           " G.VAT_Code_Intra_EC, G.VAT_Code_Non_EC, P.Issue_Unit_Id, P.Orig_Ref FROM KVN.Products P"
                            " JOIN KVN.Product_Groups G ON G.Company = P.Company AND G.Product_Group_Id = P.Product_Group_Id"
                            " WHERE P.Company = ? ORDER BY P.Product_Code"),
             {co}, false);
@@ -146,6 +173,9 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
             p.vatEc = q.value(12).toString().trimmed();
             p.vatExport = q.value(13).toString().trimmed();
             p.issueUnit = q.value(14).isNull() ? 1 : q.value(14).toInt();
+            p.origRef = q.value(15).toString();
+            p.poPrice = money(q.value(5));
+            p.poCurrency = currency;
             p.untouched = o.untouched.contains(p.code);
             p.inactiveIn = o.inactiveWithStock.contains(p.code);
             p.inactiveOut = o.inactiveNegative.contains(p.code);
@@ -235,13 +265,42 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
         }
     }
     {
-        QSqlQuery q = c.run(QStringLiteral("SELECT S.Account, S.COUNTRY_CODE, G.Name_Address FROM KVN.Suppliers S"
-                                           " JOIN VOLMAR.KRTG01 G ON G.G01_DBKey = S.Company || S.Account || '00'"
-                                           " WHERE S.Company = ? AND (S.CURRENCY IS NULL OR S.CURRENCY = ?) ORDER BY S.Account"),
-                            {co, HomeCurrency}, false);
+        const HistoryPostings::PurchasingHeaders headers = HistoryPostings::purchasingHeaders(c, o.company);
+        m.invoiceAddress = headers.invoiceAddress;
+        m.poDeliveryAddress = headers.deliveryAddress;
+        m.companyCountry = headers.country;
+        for (auto it = headers.buyers.constBegin(); it != headers.buyers.constEnd(); ++it)
+            m.buyerHeaders.insert(int(it.key()), {it->name, it->contact, it->limit});
+        QSqlQuery q = c.run(QStringLiteral("SELECT Account, CURRENCY FROM KVN.Suppliers WHERE Company = ? ORDER BY Account"), {co},
+                            false);
+        while (q.next()) {
+            const HistoryPostings::SupplierHeader h = headers.suppliers.value(q.value(0).toString());
+            Supplier s;
+            s.account = q.value(0).toString();
+            s.country = h.country;
+            s.currency = h.currency;
+            s.address = h.address;
+            s.accrual = h.accrual;
+            s.active = h.active;
+            s.rate = h.hasRate;
+            s.receivable = h.active && !h.accrual.isEmpty() && h.hasRate;
+            // A receipt's voucher needs the account and its accrual account.
+            const QString own = q.value(1).toString().trimmed();
+            if (h.hasAccount && !h.accrual.isEmpty() && !s.currency.isEmpty() && (q.value(1).isNull() || own == HomeCurrency))
+                m.homeSuppliers.push_back(int(m.suppliers.size()));
+            m.suppliers.push_back(s);
+        }
+    }
+    {
+        QHash<QString, int> supplierIndex;
+        for (int i = 0; i < int(m.suppliers.size()); ++i)
+            supplierIndex.insert(m.suppliers[size_t(i)].account, i);
+        QSqlQuery q = c.run(QStringLiteral("SELECT Contact_Id, Account, Contact_Name FROM KVN.Supplier_Contacts"
+                                           " WHERE Company = ? AND Status = 1 ORDER BY Contact_Id"),
+                            {co}, false);
         while (q.next())
-            m.suppliers.push_back({q.value(0).toString(), q.value(1).toString().trimmed(),
-                                   q.value(2).toString().split(u':').join(Crlf)});
+            if (const auto it = supplierIndex.constFind(q.value(1).toString()); it != supplierIndex.constEnd())
+                m.suppliers[size_t(*it)].contacts.push_back({q.value(0).toInt(), q.value(2).toString()});
     }
     {
         QSqlQuery q = c.run(QStringLiteral("SELECT Warehouse_Id FROM KVN.Warehouses WHERE Company = ? AND Status = 1 ORDER BY Warehouse_Id"),
@@ -263,8 +322,8 @@ Masters readMasters(ado::Connection& c, const HistoryOptions& o)
         fail(QStringLiteral("The company %1 has no active products to trade.").arg(o.company));
     if (m.customers.empty() && (o.orderLines > 0 || o.largeInvoiceLines > 0))
         fail(QStringLiteral("The company %1 has no customers to sell to.").arg(o.company));
-    if (m.suppliers.empty())
-        fail(QStringLiteral("The company %1 has no supplier in its own currency.").arg(o.company));
+    if (m.homeSuppliers.empty() && o.purchaseOrders == 0)
+        fail(QStringLiteral("The company %1 has no supplier in its own currency with an accrual account.").arg(o.company));
     if (m.warehouses.empty())
         fail(QStringLiteral("The company %1 has no active warehouse.").arg(o.company));
     if (m.users.empty())
@@ -321,16 +380,39 @@ struct Return {
 };
 
 struct PoLine {
-    int product = 0;
-    Money ordered, received, price;
+    int product = -1;     // -1: a free-text line of a non-stock or own-use order
+    QString description;  // of a free-text line
+    Money ordered, received, price;  // the price in the order's currency
 };
 
+enum class PoKind { Stock, NonStock, OwnUse };
+
 struct PurchaseOrder {
-    QString number, delNote, voucher;
-    qint64 date = 0, receiptTime = 0;
-    int supplier = 0, warehouse = 0, status = 100, user = 0, rows = 0;
+    QString number, reference;
+    bool goneAccount = false;  // of an account gone from accounting
+    qint64 date = 0, updated = 0;
+    // 0: a week after the order date; -1: never; else the time.
+    qint64 required = 0;
+    int supplier = 0, warehouse = 0, status = 100, user = 0;
+    int contact = -1;  // into the supplier's contacts
+    PoKind kind = PoKind::Stock;
+    Money freight;
+    // One receipt of its own: some lines stay to follow (a receipt of the last weeks).
     bool partial = false;
+    // The lines its receipts take their products from, at the first receipt.
+    int lineTarget = 0;
+    std::vector<int> receipts;  // in time order
     std::vector<PoLine> lines;
+    // After the receipts: lines that stay short, and lines never received.
+    int shortLines = 0, unreceivedLines = 0;
+};
+
+// One goods receipt: its rows in the ledger, all of one order.
+struct Receipt {
+    int po = 0;
+    qint64 time = 0;
+    int rows = 0;
+    QString voucher, delNote;
 };
 
 enum class Kind { Opening, Issue, Return, Receipt, Transfer, Manual, Count };
@@ -338,7 +420,13 @@ enum class Kind { Opening, Issue, Return, Receipt, Transfer, Manual, Count };
 struct Event {
     qint64 time;
     Kind kind;
-    int index;  // sub, return or purchase order; rows for the movements
+    int index;  // sub, return or receipt; rows for the movements
+};
+
+// Stock that ran low, per product and warehouse, in the order it did.
+struct Needy {
+    std::deque<std::pair<int, int>> queue;
+    std::set<std::pair<int, int>> listed;
 };
 
 class Random {
@@ -467,7 +555,9 @@ private:
 
 class Writer {
 public:
-    Writer(ado::Connection& c, const HistoryOptions& o) : m_c(c), m_o(o), m_rnd(o.seed), m_co(o.company) {}
+    // The purchase orders' own draws come from a second stream, so that the
+    // rest of the history is drawn as without them.
+    Writer(ado::Connection& c, const HistoryOptions& o) : m_c(c), m_o(o), m_rnd(o.seed), m_poRnd(o.seed ^ 0x5eedu), m_co(o.company) {}
 
     HistoryResult run();
 
@@ -479,9 +569,25 @@ private:
     void priceSub(Sub& s);
     void planReturns();
     void planFiller(qint64 rows);
+    // Purchase orders (HistoryOptions::purchaseOrders): the receipts shared
+    // among orders, and the orders that never reached the ledger.
+    void planPurchaseOrders();
+    // The demo's rare purchase orders, from its receipts and as orders of their own.
+    void planDemoPurchaseOrders();
+    PurchaseOrder openOrder(int status, PoKind kind, int supplier, qint64 date, int lines);
+    // The supplier of an order of the status: one whose goods can be
+    // received for orders that were authorised, any for drafts.
+    int supplierFor(int status);
+    Money purchasePrice(Random& rnd, int product, const QString& currency);
     void numberDocuments();
     void process(Ledger& ledger);
+    // One goods receipt: at the order's first its products, stock that ran
+    // low first, into the warehouse it ran low in; the rows in the order's
+    // currency converted as the stock ledger converts them.
+    void receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& when);
+    void finishPurchaseOrders();
     void writeDocuments();
+    void writePurchaseOrders();
     void advanceCounters();
 
     QDateTime at(qint64 t) const { return QDateTime::fromSecsSinceEpoch(t); }
@@ -501,7 +607,7 @@ private:
 
     ado::Connection& m_c;
     const HistoryOptions& m_o;
-    Random m_rnd;
+    Random m_rnd, m_poRnd;
     QVariant m_co;
     Masters m_m;
     qint64 m_start = 0, m_end = 0;
@@ -509,6 +615,9 @@ private:
     std::vector<Sub> m_subs;
     std::vector<Return> m_returns;
     std::vector<PurchaseOrder> m_pos;
+    std::vector<Receipt> m_receipts;
+    std::unique_ptr<HistoryPostings::Currencies> m_currencies;
+    bool m_apostropheWritten = false;
     std::vector<Event> m_events;
     std::vector<std::pair<int, int>> m_openingRows;  // product, warehouse
     qint64 m_existingRows = 0;
@@ -816,7 +925,7 @@ void Writer::planReturns()
             while (used.count(si))
                 si = m_rnd.pick(completed);
             used.insert(si);
-            const int count = std::min<int>(int(m_subs[size_t(si)].lines.size()), m_rnd.between(1, 2));
+            const int count = std::min<int>(int(m_subs[size_t(si)].lines.size()), m_rnd.between(1, std::max(1, m_o.creditNoteLines)));
             std::vector<int> lines;
             for (int k = 0; k < count; ++k)
                 lines.push_back(k);
@@ -882,35 +991,367 @@ void Writer::planFiller(qint64 rows)
     for (size_t j = 0; j < planned.size(); ++j) {
         const qint64 t = m_start + Day + qint64(double(span) * (double(j) + m_rnd.unit()) / double(planned.size()));
         if (planned[j].kind == Kind::Receipt) {
-            PurchaseOrder po;
-            po.receiptTime = t;
-            po.date = std::max(m_start - 20 * Day, t - m_rnd.between(2, 21) * Day);
-            po.supplier = m_rnd.between(0, int(m_m.suppliers.size()) - 1);
-            po.warehouse = m_m.warehouses.size() > 1 && m_rnd.chance(0.2) ? 1 : 0;
-            po.rows = planned[j].rows;
-            po.partial = m_end - t < 75 * Day && m_rnd.chance(0.35);
-            po.status = po.partial ? 10 : 100;
-            po.user = m_m.poBuyers.empty() ? user() : m_rnd.pick(m_m.poBuyers);
-            m_events.push_back({t, Kind::Receipt, int(m_pos.size())});
-            m_pos.push_back(std::move(po));
+            Receipt r;
+            r.time = t;
+            r.rows = planned[j].rows;
+            if (m_o.purchaseOrders == 0) {
+                // An order of its own.
+                PurchaseOrder po;
+                po.date = std::max(m_start - 20 * Day, t - m_rnd.between(2, 21) * Day);
+                po.supplier = m_m.homeSuppliers[size_t(m_rnd.between(0, int(m_m.homeSuppliers.size()) - 1))];
+                po.warehouse = m_m.warehouses.size() > 1 && m_rnd.chance(0.2) ? 1 : 0;
+                po.lineTarget = r.rows;
+                po.partial = m_end - t < 75 * Day && m_rnd.chance(0.35);
+                po.status = po.partial ? 10 : 100;
+                po.user = m_m.poBuyers.empty() ? user() : m_rnd.pick(m_m.poBuyers);
+                po.receipts.push_back(int(m_receipts.size()));
+                r.po = int(m_pos.size());
+                m_pos.push_back(std::move(po));
+            }
+            m_events.push_back({t, Kind::Receipt, int(m_receipts.size())});
+            m_receipts.push_back(r);
         } else {
             m_events.push_back({t, planned[j].kind, planned[j].rows});
         }
     }
+    if (m_o.purchaseOrders > 0)
+        return;
     // Orders that have not reached the ledger: drafts and authorised ones.
     for (int n = 0; n < m_o.openPurchaseOrders; ++n) {
         PurchaseOrder po;
         po.date = m_end - m_rnd.between(1, 30) * Day;
-        po.supplier = m_rnd.between(0, int(m_m.suppliers.size()) - 1);
+        po.supplier = m_m.homeSuppliers[size_t(m_rnd.between(0, int(m_m.homeSuppliers.size()) - 1))];
         po.status = n % 2 ? 10 : 0;
         po.user = m_m.poBuyers.empty() ? user() : m_rnd.pick(m_m.poBuyers);
         std::set<int> chosen;
         for (int k = m_rnd.between(1, 5); int(chosen.size()) < k;)
             chosen.insert(m_rnd.pick(m_m.goods));
         for (int p : chosen)
-            po.lines.push_back({p, Money::fromInt(m_rnd.between(10, 100)), Money(), m_m.products[size_t(p)].cost});
+            po.lines.push_back({p, {}, Money::fromInt(m_rnd.between(10, 100)), Money(), m_m.products[size_t(p)].cost});
         m_pos.push_back(std::move(po));
     }
+}
+
+// Free-text lines of non-stock and own-use orders.
+const char* const FreeTextLines[] = {"Office chairs, ergonomic", "Shelving for the goods-in area", "Service of the packing machine",
+                                     "Safety shoes, pair", "Coffee machine descaling", "Forklift battery check",
+                                     "Pallet wrapping film, roll", "Printer maintenance visit"};
+
+// The account of the orders of a supplier gone from accounting.
+const QString GoneSupplier = QStringLiteral("7999990");
+
+Money Writer::purchasePrice(Random& rnd, int product, const QString& currency)
+{
+    const Money home = (m_m.products[size_t(product)].cost * Money::fromRaw(10000 + rnd.between(-3, 3) * 100)).round(2);
+    return currency == HomeCurrency ? home : m_currencies->fromHome(home, currency);
+}
+
+int Writer::supplierFor(int status)
+{
+    // Drafts and aborted drafts: any supplier with a currency; orders
+    // authorised once need a currency with a rate, and those received an
+    // account to post to.
+    std::vector<int> fit;
+    for (int i = 0; i < int(m_m.suppliers.size()); ++i) {
+        const Supplier& su = m_m.suppliers[size_t(i)];
+        if (su.currency.isEmpty())
+            continue;
+        if (status == 0 || status == -10 || (status == 10 || status == -100 ? su.rate : su.receivable))
+            fit.push_back(i);
+    }
+    if (fit.empty())
+        return m_m.homeSuppliers.empty() ? 0 : m_m.homeSuppliers.front();
+    return m_poRnd.pick(fit);
+}
+
+PurchaseOrder Writer::openOrder(int status, PoKind kind, int supplier, qint64 date, int lineCount)
+{
+    Random& rnd = m_poRnd;
+    PurchaseOrder po;
+    po.status = status;
+    po.kind = kind;
+    po.supplier = supplier;
+    po.date = date;
+    po.updated = date;
+    po.warehouse = kind != PoKind::Stock ? -1 : m_m.warehouses.size() > 1 && rnd.chance(0.2) ? 1 : 0;
+    po.user = m_m.poBuyers.empty() ? rnd.pick(m_m.users) : rnd.pick(m_m.poBuyers);
+    const Supplier& su = m_m.suppliers[size_t(supplier)];
+    if (!su.contacts.empty() && rnd.chance(0.6))
+        po.contact = rnd.between(0, int(su.contacts.size()) - 1);
+    if (kind == PoKind::Stock) {
+        std::set<int> chosen;
+        for (int tries = 0; int(chosen.size()) < lineCount && tries < 40 + 8 * lineCount; ++tries)
+            chosen.insert(rnd.pick(m_m.goods));
+        for (int p : chosen)
+            po.lines.push_back({p, {}, Money::fromInt(rnd.between(1, 20) * 5), Money(), purchasePrice(rnd, p, su.currency)});
+    } else {
+        for (int k = 0; k < lineCount; ++k) {
+            const Money home = Money::fromInt(rnd.between(20, 900)) + Money::fromRaw(rnd.between(0, 99) * 100);
+            po.lines.push_back({-1, QLatin1String(FreeTextLines[(k + rnd.between(0, 7)) % int(std::size(FreeTextLines))]),
+                                Money::fromInt(rnd.between(1, 12)), Money(), m_currencies->fromHome(home, su.currency)});
+        }
+        // What came of a non-stock order is entered without movements.
+        for (size_t k = 0; k < po.lines.size(); ++k) {
+            PoLine& l = po.lines[k];
+            if (status == 100)
+                l.received = l.ordered;
+            else if ((status == 10 || status == 20) && k == 0)
+                l.received = Money::fromInt(std::max<qint64>(1, l.ordered.raw() / Money::Scale / 2));
+        }
+    }
+    return po;
+}
+
+void Writer::planPurchaseOrders()
+{
+    Random& rnd = m_poRnd;
+    const qint64 total = m_o.purchaseOrders;
+    std::vector<int> receivable;
+    for (int i = 0; i < int(m_m.suppliers.size()); ++i)
+        if (m_m.suppliers[size_t(i)].receivable)
+            receivable.push_back(i);
+    const qint64 receipts = qint64(m_receipts.size());
+    if (receipts > 0 && receivable.empty())
+        fail(QStringLiteral("The company %1 has no supplier to receive goods from (an active account with an accrual account"
+                            " and a currency with a rate).")
+                 .arg(m_o.company));
+    // Up to three in five orders received goods, each at least once, about
+    // three receipts to two orders (so that some are received in parts).
+    const qint64 received =
+        receipts == 0 ? 0 : std::min<qint64>(receipts, std::max<qint64>(1, std::min(total * 3 / 5, (receipts * 2 + 2) / 3)));
+    // The first received orders are one of each supplier abroad, so that every
+    // currency with a rate has receipts; the last one is an authorised order
+    // of twenty lines received twenty times, at home (the longest to open).
+    std::vector<int> abroad, home;
+    for (int i : receivable)
+        (m_currencies->isHome(m_m.suppliers[size_t(i)].currency) ? home : abroad).push_back(i);
+    const qint64 longest = received > qint64(abroad.size()) + 1 && receipts - received >= 19 && !home.empty() ? received - 1 : -1;
+    std::vector<int> count(size_t(received), 1);
+    if (longest >= 0)
+        count[size_t(longest)] = 20;
+    for (qint64 k = received + (longest >= 0 ? 19 : 0); k < receipts; ++k) {
+        qint64 i = rnd.between(0, int(received) - 1);
+        if (i == longest)
+            i = 0;
+        ++count[size_t(i)];
+    }
+    for (qint64 k = 0; k < received; ++k) {
+        PurchaseOrder po;
+        po.supplier = k < qint64(abroad.size()) ? abroad[size_t(k)] : k == longest ? home.front() : rnd.pick(receivable);
+        po.warehouse = m_m.warehouses.size() > 1 && rnd.chance(0.2) ? 1 : 0;
+        po.user = m_m.poBuyers.empty() ? rnd.pick(m_m.users) : rnd.pick(m_m.poBuyers);
+        const Supplier& su = m_m.suppliers[size_t(po.supplier)];
+        if (!su.contacts.empty() && rnd.chance(0.6))
+            po.contact = rnd.between(0, int(su.contacts.size()) - 1);
+        if (rnd.chance(0.2))
+            po.freight = Money::fromInt(rnd.between(15, 150));
+        m_pos.push_back(std::move(po));
+    }
+    // The receipts in time order, dealt in turn among eight orders at a time,
+    // so that an order's receipts lie a few receipts apart.
+    size_t next = 0;
+    for (qint64 b = 0; b < received; b += 8) {
+        const qint64 e = std::min(b + 8, received);
+        std::vector<int> left(count.begin() + b, count.begin() + e);
+        for (bool any = true; any;) {
+            any = false;
+            for (qint64 k = b; k < e; ++k)
+                if (left[size_t(k - b)] > 0) {
+                    --left[size_t(k - b)];
+                    m_receipts[next].po = int(k);
+                    m_pos[size_t(k)].receipts.push_back(int(next));
+                    ++next;
+                    any = true;
+                }
+        }
+    }
+    for (qint64 k = 0; k < received; ++k) {
+        PurchaseOrder& po = m_pos[size_t(k)];
+        int rows = 0;
+        for (int r : po.receipts)
+            rows = std::max(rows, m_receipts[size_t(r)].rows);
+        // More lines than one receipt brings when there are several.
+        po.lineTarget = std::min({20, int(m_m.goods.size()), rows + (po.receipts.size() > 1 ? rnd.between(0, 4) : 0)});
+        const qint64 first = m_receipts[size_t(po.receipts.front())].time, last = m_receipts[size_t(po.receipts.back())].time;
+        po.date = std::max(m_start - 20 * Day, first - rnd.between(2, 21) * Day);
+        po.updated = last;
+        const double r = rnd.unit();
+        if (m_end - last < 60 * Day)
+            po.status = r < 0.6 ? 10 : r < 0.8 ? 100 : 20;
+        else
+            po.status = r < 0.85 ? 100 : 20;
+        po.shortLines = po.status == 100 ? int(rnd.chance(0.2)) : po.status == 10 ? rnd.between(1, 2) : 1;
+        po.unreceivedLines = int(rnd.chance(po.status == 20 ? 0.5 : po.status == 100 ? 0.25 : 0.3));
+        if (k == longest) {
+            po.lineTarget = std::min(20, int(m_m.goods.size()));
+            po.status = 10;
+            po.shortLines = 1;
+            po.unreceivedLines = 0;
+        }
+    }
+    // The orders that never reached the ledger; the first ones are the rare kinds.
+    struct Rare {
+        int status;
+        PoKind kind;
+        int required;  // -2: the default; -1 never; 0 yesterday; 1 today
+        int lines;
+    };
+    static const Rare rare[] = {{0, PoKind::Stock, -2, 0},      {0, PoKind::Stock, 0, 3},       {10, PoKind::Stock, 1, 4},
+                                {10, PoKind::Stock, -1, 2},     {0, PoKind::Stock, -2, 2},      {10, PoKind::Stock, -2, 1},
+                                {-100, PoKind::Stock, -2, 3},   {-10, PoKind::Stock, -2, 2},    {10, PoKind::NonStock, -2, 2},
+                                {100, PoKind::OwnUse, -2, 2},   {20, PoKind::NonStock, -2, 2},  {0, PoKind::Stock, 1, 2},
+                                {0, PoKind::Stock, -1, 2},      {10, PoKind::Stock, 0, 3}};
+    const qint64 span = std::max<qint64>(Day, m_end - m_start - Day);
+    const qint64 today = at(m_end).date().startOfDay().toSecsSinceEpoch();
+    for (qint64 k = received; k < total; ++k) {
+        const qint64 j = k - received;
+        Rare kind{0, PoKind::Stock, -2, rnd.between(1, 20)};
+        if (j < qint64(std::size(rare))) {
+            kind = rare[j];
+        } else {
+            const double r = rnd.unit();
+            kind.status = r < 0.3 ? 0 : r < 0.55 ? 10 : r < 0.75 ? -100 : r < 0.9 ? -10 : r < 0.95 ? 10 : 100;
+            if (r >= 0.9)
+                kind.kind = r < 0.95 ? PoKind::NonStock : PoKind::OwnUse;
+            if (kind.kind != PoKind::Stock)
+                kind.lines = rnd.between(1, 4);
+            if (kind.status == 0 || kind.status == 10) {
+                const int d = rnd.between(0, 7);
+                kind.required = d == 0 ? 0 : d == 1 ? 1 : d == 2 ? -1 : -2;
+            }
+        }
+        const qint64 date = std::min(m_end - 3600, m_start + qint64(rnd.unit() * double(span)));
+        // The rare ones: a draft in a currency without a rate, an order
+        // authorised before its account went from accounting.
+        int supplier = supplierFor(kind.status);
+        if (j == 4)
+            for (int i = 0; i < int(m_m.suppliers.size()); ++i)
+                if (!m_m.suppliers[size_t(i)].rate && !m_m.suppliers[size_t(i)].currency.isEmpty())
+                    supplier = i;
+        if (j == 5 && !m_m.homeSuppliers.empty())
+            supplier = m_m.homeSuppliers.front();
+        PurchaseOrder po = openOrder(kind.status, kind.kind, supplier, date, kind.lines);
+        po.goneAccount = j == 5;
+        po.required = kind.required == -1 ? -1 : kind.required == 0 ? today - Day : kind.required == 1 ? today : 0;
+        if (j == 1)
+            po.reference = QStringLiteral("O'Brien 4711");
+        m_pos.push_back(std::move(po));
+    }
+}
+
+void Writer::planDemoPurchaseOrders()
+{
+    Random& rnd = m_poRnd;
+    const int receipts = int(m_receipts.size());
+    if (receipts < 8 || m_m.homeSuppliers.empty())
+        return;
+    auto supplierIn = [&](const QString& currency) {
+        for (int i = 0; i < int(m_m.suppliers.size()); ++i)
+            if (m_m.suppliers[size_t(i)].currency == currency && m_m.suppliers[size_t(i)].receivable)
+                return i;
+        return -1;
+    };
+    // The last receipt is the second one of the order before it: part
+    // receipts of its lines, the freight posted with the first, lines to follow.
+    const int last = receipts - 1, before = receipts - 2;
+    m_receipts[size_t(last)].po = before;
+    PurchaseOrder& parts = m_pos[size_t(before)];
+    parts.receipts.push_back(last);
+    parts.status = 10;
+    parts.shortLines = 1;
+    parts.freight = Money::fromInt(35);
+    // Completed receipts in dollars, pounds and francs, a lapsed order and a
+    // completed one with a line short and one never received.
+    const QString currencies[] = {QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("CHF")};
+    int converted = 0, lapsed = 0, abandoned = 0;
+    for (int i = before - 1; i >= 0; --i) {
+        PurchaseOrder& po = m_pos[size_t(i)];
+        if (po.status != 100)
+            continue;
+        if (converted < 3) {
+            const int s = supplierIn(currencies[converted++]);
+            if (s >= 0)
+                po.supplier = s;
+        } else if (lapsed == 0) {
+            ++lapsed;
+            po.status = 20;
+            po.shortLines = 1;
+            po.unreceivedLines = 1;
+        } else if (abandoned == 0) {
+            ++abandoned;
+            po.shortLines = 1;
+            po.unreceivedLines = 1;
+            break;
+        }
+    }
+    // Orders of their own, dated from the history's end; some a year before.
+    const int home = m_m.homeSuppliers.front();
+    const int otherHome = m_m.homeSuppliers[size_t(std::min<qint64>(1, qint64(m_m.homeSuppliers.size()) - 1))];
+    const qint64 today = at(m_end).date().startOfDay().toSecsSinceEpoch();
+    const qint64 lastYear = QDate(at(m_end).date().year() - 1, 12, 1).startOfDay().toSecsSinceEpoch() + 9 * 3600;
+    // Days before the end, but in its year (the numbers' year prefix).
+    const qint64 yearStart = QDate(at(m_end).date().year(), 1, 1).startOfDay().toSecsSinceEpoch();
+    auto recent = [&](int days) { return std::min(m_end - 60, std::max(m_end - days * Day, yearStart)); };
+    auto own = [&](int status, PoKind kind, int supplier, qint64 date, int lines, qint64 required = 0) -> PurchaseOrder& {
+        PurchaseOrder po = openOrder(status, kind, supplier < 0 ? home : supplier, date, lines);
+        po.required = required;
+        m_pos.push_back(std::move(po));
+        return m_pos.back();
+    };
+    {
+        // A draft over the limit of every buyer but the one with the highest,
+        // one of its prices above the approved price; it takes the place of
+        // the order the last receipt had.
+        std::vector<std::pair<Money, int>> limits;
+        for (int u : m_m.poBuyers)
+            limits.push_back({m_m.buyerHeaders.value(u).limit, u});
+        std::sort(limits.rbegin(), limits.rend());
+        PurchaseOrder po = openOrder(0, PoKind::Stock, home, recent(2), 0);
+        po.required = today;
+        if (limits.size() > 1)
+            po.user = limits[1].second;
+        const Money limit = limits.size() > 1 ? limits[1].first : Money::fromInt(10000);
+        std::vector<int> approved;
+        for (int p : m_m.goods) {
+            const Product& pr = m_m.products[size_t(p)];
+            if (pr.poCurrency == HomeCurrency && pr.poPrice > Money())
+                approved.push_back(p);
+        }
+        for (size_t k = 0; k < approved.size() && k < 3; ++k) {
+            const Product& pr = m_m.products[size_t(approved[k])];
+            PoLine l{approved[k], {}, Money::fromInt(rnd.between(2, 6) * 10), Money(), pr.poPrice};
+            if (k == 0)
+                l.ordered = Money::fromInt((limit * Money::fromRaw(12000) / pr.poPrice).round(0).raw() / Money::Scale + 1);
+            if (k == 1)
+                l.price = pr.poPrice + Money::fromRaw(1500);
+            po.lines.push_back(l);
+        }
+        m_pos[size_t(last)] = std::move(po);
+    }
+    own(0, PoKind::Stock, otherHome, recent(6), 4, today - Day);
+    own(0, PoKind::Stock, -1, recent(9), 2, -1).reference = QStringLiteral("O'Connor & Söhne 12/7");
+    own(0, PoKind::Stock, -1, recent(1), 0);
+    for (int i = 0; i < int(m_m.suppliers.size()); ++i)
+        if (!m_m.suppliers[size_t(i)].rate && !m_m.suppliers[size_t(i)].currency.isEmpty()) {
+            own(0, PoKind::Stock, i, recent(4), 2);
+            break;
+        }
+    own(10, PoKind::Stock, -1, recent(12), 1).goneAccount = true;
+    own(-10, PoKind::Stock, -1, recent(20), 2);
+    own(-100, PoKind::Stock, supplierIn(QStringLiteral("GBP")), recent(15), 3);
+    own(10, PoKind::Stock, otherHome, recent(8), 3, today - Day).freight = Money::fromInt(45);
+    own(10, PoKind::Stock, supplierIn(QStringLiteral("USD")), recent(5), 2, today);
+    own(10, PoKind::Stock, supplierIn(QStringLiteral("CHF")), recent(10), 2, -1);
+    own(10, PoKind::NonStock, -1, recent(7), 3);
+    own(100, PoKind::OwnUse, otherHome, recent(25), 2);
+    own(20, PoKind::NonStock, otherHome, recent(18), 2);
+    // The same statuses a year before.
+    own(0, PoKind::Stock, -1, lastYear, 2);
+    own(10, PoKind::Stock, otherHome, lastYear + 2 * Day, 3, lastYear + 9 * Day);
+    own(-100, PoKind::Stock, -1, lastYear + 4 * Day, 2);
+    own(-10, PoKind::Stock, otherHome, lastYear + 6 * Day, 1);
+    own(20, PoKind::NonStock, -1, lastYear + 8 * Day, 2);
+    own(100, PoKind::NonStock, otherHome, lastYear + 10 * Day, 2);
 }
 
 void Writer::numberDocuments()
@@ -946,16 +1387,15 @@ void Writer::process(Ledger& ledger)
     std::stable_sort(m_events.begin(), m_events.end(), [](const Event& a, const Event& b) {
         return a.time != b.time ? a.time < b.time : int(a.kind) < int(b.kind);
     });
-    std::deque<std::pair<int, int>> needy;
-    std::set<std::pair<int, int>> needySet;
+    Needy needy;
     auto watch = [&](int p, int w) {
-        if (ledger.whQty(p, w) < Money::fromInt(8) && needySet.insert({p, w}).second)
-            needy.push_back({p, w});
+        if (ledger.whQty(p, w) < Money::fromInt(8) && needy.listed.insert({p, w}).second)
+            needy.queue.push_back({p, w});
     };
     const int nWh = int(m_m.warehouses.size());
     const int goneUser = *std::max_element(m_m.users.begin(), m_m.users.end()) + 90;
     bool goneUserWritten = !m_o.edgeCases;
-    bool apostropheWritten = !m_o.edgeCases;
+    m_apostropheWritten = !m_o.edgeCases;
     std::vector<int> inactiveIn, inactiveOut;
     for (int i = 0; i < int(m_m.products.size()); ++i) {
         if (m_m.products[size_t(i)].inactiveIn)
@@ -998,50 +1438,9 @@ void Writer::process(Ledger& ledger)
             }
             break;
         }
-        case Kind::Receipt: {
-            PurchaseOrder& po = m_pos[size_t(e.index)];
-            // Stock that ran low comes first, into the warehouse it ran low in.
-            std::set<int> chosen;
-            if (!needy.empty())
-                po.warehouse = needy.front().second;
-            std::deque<std::pair<int, int>> others;
-            while (!needy.empty() && int(chosen.size()) < po.rows) {
-                const std::pair<int, int> pw = needy.front();
-                needy.pop_front();
-                if (pw.second == po.warehouse) {
-                    chosen.insert(pw.first);
-                    needySet.erase(pw);
-                } else {
-                    others.push_back(pw);
-                }
-            }
-            needy.insert(needy.begin(), others.begin(), others.end());
-            for (int tries = 0; int(chosen.size()) < po.rows && tries < 200; ++tries)
-                chosen.insert(m_rnd.pick(m_m.goods));
-            po.voucher = nextCounter(m_grniCounter);
-            po.delNote = !apostropheWritten ? QStringLiteral("O'Neill 4711") : QStringLiteral("LS-%1").arg(m_rnd.between(10000, 99999));
-            apostropheWritten = true;
-            const QString orderNumber = hyphened(po.number);
-            bool open = false;
-            for (int p : chosen) {
-                const Product& prod = m_m.products[size_t(p)];
-                const Money shortfall = std::max(Money(), -ledger.whQty(p, po.warehouse));
-                PoLine l;
-                l.product = p;
-                l.received = Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall;
-                l.price = (prod.cost * Money::fromRaw(10000 + m_rnd.between(-3, 3) * 100)).round(2);
-                l.ordered = l.received;
-                if (po.partial && (m_rnd.chance(0.5) || (!open && int(po.lines.size()) + 1 == int(chosen.size())))) {
-                    l.ordered += Money::fromInt(m_rnd.between(1, 4) * 10);
-                    open = true;
-                }
-                ledger.row(p, po.warehouse, 10, true, l.received, l.received * l.price, Text{orderNumber, po.voucher, po.delNote, {}},
-                           when, po.user);
-                po.lines.push_back(l);
-            }
-            po.rows = int(po.lines.size());
+        case Kind::Receipt:
+            receive(ledger, needy, m_receipts[size_t(e.index)], when);
             break;
-        }
         case Kind::Transfer: {
             int p = -1, from = 0;
             for (int tries = 0; tries < 30 && p < 0; ++tries) {
@@ -1131,6 +1530,88 @@ void Writer::process(Ledger& ledger)
         }
     }
     ledger.flush();
+}
+
+void Writer::receive(Ledger& ledger, Needy& needy, Receipt& r, const QDateTime& when)
+{
+    PurchaseOrder& po = m_pos[size_t(r.po)];
+    const bool first = po.lines.empty();
+    // The products in the order chosen: those received now first.
+    std::vector<int> chosen;
+    if (first) {
+        std::set<int> taken;
+        if (!needy.queue.empty())
+            po.warehouse = needy.queue.front().second;
+        std::deque<std::pair<int, int>> others;
+        while (!needy.queue.empty() && int(taken.size()) < po.lineTarget) {
+            const std::pair<int, int> pw = needy.queue.front();
+            needy.queue.pop_front();
+            if (pw.second == po.warehouse) {
+                if (taken.insert(pw.first).second)
+                    chosen.push_back(pw.first);
+                needy.listed.erase(pw);
+            } else {
+                others.push_back(pw);
+            }
+        }
+        needy.queue.insert(needy.queue.begin(), others.begin(), others.end());
+        for (int tries = 0; int(taken.size()) < po.lineTarget && tries < 200; ++tries) {
+            const int p = m_rnd.pick(m_m.goods);
+            if (taken.insert(p).second)
+                chosen.push_back(p);
+        }
+    }
+    r.voucher = nextCounter(m_grniCounter);
+    r.delNote = !m_apostropheWritten ? QStringLiteral("O'Neill 4711") : QStringLiteral("LS-%1").arg(m_rnd.between(10000, 99999));
+    m_apostropheWritten = true;
+    const QString currency = m_m.suppliers[size_t(po.supplier)].currency;
+    const bool home = currency == HomeCurrency || m_currencies->isHome(currency);
+    const Ledger::Text text{hyphened(po.number), r.voucher, r.delNote, {}};
+    auto shortfall = [&](int p) { return std::max(Money(), -ledger.whQty(p, po.warehouse)); };
+    auto book = [&](PoLine& l, Money qty) {
+        l.received += qty;
+        // As the stock ledger values a receipt: the quantity at the order's price, in the home currency.
+        const Money value = home ? qty * l.price : m_currencies->toHome(qty * l.price, currency);
+        ledger.row(l.product, po.warehouse, 10, true, qty, value, text, when, po.user);
+    };
+    if (first) {
+        const std::set<int> now(chosen.begin(), chosen.begin() + std::min<qint64>(r.rows, qint64(chosen.size())));
+        const std::set<int> lines(chosen.begin(), chosen.end());
+        bool open = false;
+        for (int p : lines) {
+            PoLine l;
+            l.product = p;
+            const bool in = now.count(p) > 0;
+            const Money qty = in ? Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall(p) : Money();
+            l.price = purchasePrice(m_rnd, p, currency);
+            // A line to come with a later receipt: ordered as much as a receipt brings.
+            l.ordered = in ? qty : Money::fromInt(m_rnd.between(2, 12) * 10);
+            if (po.partial && (m_rnd.chance(0.5) || (!open && po.lines.size() + 1 == lines.size()))) {
+                l.ordered += Money::fromInt(m_rnd.between(1, 4) * 10);
+                open = true;
+            }
+            if (in)
+                book(l, qty);
+            po.lines.push_back(l);
+        }
+    } else {
+        // A later receipt: some of the order's lines, (more of) their quantities.
+        std::vector<int> pick(po.lines.size());
+        std::iota(pick.begin(), pick.end(), 0);
+        const int n = std::min(r.rows, int(pick.size()));
+        for (int i = 0; i < n; ++i)
+            std::swap(pick[size_t(i)], pick[size_t(m_rnd.between(i, int(pick.size()) - 1))]);
+        pick.resize(size_t(n));
+        std::sort(pick.begin(), pick.end());
+        for (int i : pick) {
+            PoLine& l = po.lines[size_t(i)];
+            const Money qty = Money::fromInt(m_rnd.between(2, 12) * 10) + shortfall(l.product);
+            // Ordered at least what came.
+            l.ordered = std::max(l.ordered, l.received + qty);
+            book(l, qty);
+        }
+    }
+    po.updated = r.time;
 }
 
 void Writer::writeDocuments()
@@ -1271,44 +1752,121 @@ void Writer::writeDocuments()
         m_result.rows += returns.rowsSent() + lines.rowsSent() + vat.rowsSent();
         m_result.creditNotes = returns.rowsSent();
     }
-    {
-        BulkInsert orders(m_c, QStringLiteral("KVN.Purch_Orders"),
-                          {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Status"),
-                           QStringLiteral("PO_Date"), QStringLiteral("Required_Date"), QStringLiteral("Account"),
-                           QStringLiteral("Supplier_Address"), QStringLiteral("Supplier_Country"),
-                           QStringLiteral("Supplier_Currency"), QStringLiteral("Supplier_Ref"), QStringLiteral("Warehouse_Id"),
-                           QStringLiteral("Buyer_Id"), QStringLiteral("TOTAL_ORDERED_VAL"), QStringLiteral("Ordered_Total"),
-                           QStringLiteral("TOTAL_RECEIVED_VAL"), QStringLiteral("Received_Total"), QStringLiteral("Updated_At"),
-                           QStringLiteral("Updated_By")});
-        BulkInsert lines(m_c, QStringLiteral("KVN.Purch_Order_Lines"),
-                         {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Line_Id"),
-                          QStringLiteral("Product_Code"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Description"),
-                          QStringLiteral("Unit_Price"), QStringLiteral("Ordered_Qty"), QStringLiteral("Ordered_Value"),
-                          QStringLiteral("Received_Qty"), QStringLiteral("Received_Value"), QStringLiteral("PO_Line_Status")});
-        for (const PurchaseOrder& po : m_pos) {
-            const Supplier& su = m_m.suppliers[size_t(po.supplier)];
-            Money ordered, received;
-            int id = 0;
-            for (const PoLine& l : po.lines) {
-                const Product& p = m_m.products[size_t(l.product)];
-                const Money orderedValue = l.ordered * l.price, receivedValue = l.received * l.price;
-                ordered += orderedValue;
-                received += receivedValue;
-                const int status = po.status == 0 || l.received < l.ordered ? 201 : 200;
-                add(lines, {m_co, po.number, ++id, p.code, p.issueUnit, p.name.left(50), mv(l.price), mv(l.ordered),
-                            mv(orderedValue), mv(l.received), mv(receivedValue), status});
+    writePurchaseOrders();
+}
+
+// A line's status as the save decides it from the order's status.
+int lineStatus(int orderStatus, Money received, Money ordered)
+{
+    if (received >= ordered)
+        return 200;
+    if (orderStatus == 100)
+        return received > Money() ? 200 : 202;
+    if (orderStatus != 20)
+        return 201;
+    return received > Money() ? 20 : 202;
+}
+
+// The line naming the company's country that a delivery address from abroad ends with.
+const QString HomeCountryLine = QStringLiteral("GERMANY");
+
+void Writer::finishPurchaseOrders()
+{
+    Random& rnd = m_poRnd;
+    for (PurchaseOrder& po : m_pos) {
+        if (po.receipts.empty() || po.kind != PoKind::Stock)
+            continue;
+        const QString& currency = m_m.suppliers[size_t(po.supplier)].currency;
+        // Lines that stay short: of the fully received ones, from the last.
+        for (int k = 0; k < po.shortLines; ++k)
+            for (auto it = po.lines.rbegin(); it != po.lines.rend(); ++it)
+                if (it->received > Money() && it->received >= it->ordered) {
+                    it->ordered += Money::fromInt(rnd.between(1, 4) * 10);
+                    break;
+                }
+        // Lines never received.
+        for (int k = 0; k < po.unreceivedLines && po.lines.size() < 20; ++k) {
+            std::set<int> on;
+            for (const PoLine& l : po.lines)
+                on.insert(l.product);
+            for (int tries = 0; tries < 40; ++tries) {
+                const int p = rnd.pick(m_m.goods);
+                if (on.count(p))
+                    continue;
+                po.lines.push_back({p, {}, Money::fromInt(rnd.between(1, 10) * 10), Money(), purchasePrice(rnd, p, currency)});
+                break;
             }
-            const qint64 updated = po.receiptTime ? po.receiptTime : po.date;
-            add(orders, {m_co, po.number, po.status, at(po.date).date().startOfDay(), at(po.date + 7 * Day).date().startOfDay(),
-                         su.account, su.address, su.country, HomeCurrency, QStringLiteral("AB-%1").arg(po.number.right(5)),
-                         m_m.warehouses[size_t(po.warehouse)], m_m.poBuyers.empty() ? none : QVariant(po.user), mv(ordered),
-                         mv(ordered), mv(received), mv(received), at(updated), po.user});
         }
-        orders.flush();
-        lines.flush();
-        m_result.rows += orders.rowsSent() + lines.rowsSent();
-        m_result.purchaseOrders = orders.rowsSent();
     }
+}
+
+void Writer::writePurchaseOrders()
+{
+    const QVariant none;
+    BulkInsert orders(m_c, QStringLiteral("KVN.Purch_Orders"),
+                      {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Status"),
+                       QStringLiteral("PO_Date"), QStringLiteral("Required_Date"), QStringLiteral("Account"),
+                       QStringLiteral("Supplier_Address"), QStringLiteral("Supplier_Country"),
+                       QStringLiteral("Supplier_Currency"), QStringLiteral("Supplier_Ref"), QStringLiteral("Contact_Id"),
+                       QStringLiteral("Contact_Name"), QStringLiteral("Delivery_Address"), QStringLiteral("Invoice_Address"),
+                       QStringLiteral("Warehouse_Id"), QStringLiteral("Non_Stock"), QStringLiteral("Own_Use"),
+                       QStringLiteral("Buyer_Id"), QStringLiteral("Buyer_Name"), QStringLiteral("Telephone"),
+                       QStringLiteral("Telephone_Ext"), QStringLiteral("Mobile"), QStringLiteral("Fax"), QStringLiteral("Email"),
+                       QStringLiteral("TOTAL_ORDERED_VAL"), QStringLiteral("Ordered_Total"), QStringLiteral("TOTAL_RECEIVED_VAL"),
+                       QStringLiteral("Received_Total"), QStringLiteral("Freight_Cost"), QStringLiteral("Updated_At"),
+                       QStringLiteral("Updated_By")},
+                      100);
+    BulkInsert lines(m_c, QStringLiteral("KVN.Purch_Order_Lines"),
+                     {QStringLiteral("Company"), QStringLiteral("PO_Number"), QStringLiteral("PO_Line_Id"),
+                      QStringLiteral("Product_Code"), QStringLiteral("Issue_Unit_Id"), QStringLiteral("Supplier_Code"),
+                      QStringLiteral("Description"), QStringLiteral("Unit_Price"), QStringLiteral("Ordered_Qty"),
+                      QStringLiteral("Ordered_Value"), QStringLiteral("Received_Qty"), QStringLiteral("Received_Value"),
+                      QStringLiteral("PO_Line_Status")});
+    for (const PurchaseOrder& po : m_pos) {
+        const Supplier& su = m_m.suppliers[size_t(po.supplier)];
+        // The supplier's values as the order took them; those of an account
+        // gone from accounting as they were then.
+        const QString account = po.goneAccount ? GoneSupplier : su.account;
+        const QString address = po.goneAccount ? QStringLiteral("Büro Schulte KG\r\nGewerbering 9\r\n30159 Hannover") : su.address;
+        const QString country = po.goneAccount ? m_m.companyCountry : su.country;
+        const QString currency = po.goneAccount ? HomeCurrency : su.currency;
+        Money ordered, received;
+        int id = 0;
+        for (const PoLine& l : po.lines) {
+            const bool stock = l.product >= 0;
+            const Product* p = stock ? &m_m.products[size_t(l.product)] : nullptr;
+            const Money orderedValue = l.ordered * l.price;
+            const Money receivedValue = l.received > Money() ? l.received * l.price : Money();
+            ordered += orderedValue;
+            received += receivedValue;
+            lines.add({m_co, po.number, ++id, stock ? QVariant(p->code) : none, stock ? QVariant(p->issueUnit) : none,
+                       stock ? textOrNull(p->origRef) : none, stock ? p->name.left(50) : l.description, mv(l.price),
+                       mv(l.ordered), mv(orderedValue), mv(l.received), mv(receivedValue),
+                       lineStatus(po.status, l.received, l.ordered)});
+        }
+        const bool abroad = !country.isEmpty() && country.compare(m_m.companyCountry, Qt::CaseInsensitive) != 0;
+        const QString delivery = m_m.poDeliveryAddress + (abroad ? Crlf + HomeCountryLine : QString());
+        const PoBuyer buyer = m_m.buyerHeaders.value(po.user);
+        const QVariantList contact = buyer.contact.size() == 5 ? buyer.contact : QVariantList(5);
+        const bool hasContact = po.contact >= 0 && !po.goneAccount;
+        const QVariant required = po.required < 0 ? none
+                                                  : QVariant(at(po.required > 0 ? po.required : po.date + 7 * Day).date().startOfDay());
+        orders.add({m_co, po.number, po.status, at(po.date).date().startOfDay(), required, account, textOrNull(address),
+                    textOrNull(country), textOrNull(currency),
+                    po.reference.isEmpty() ? QStringLiteral("AB-%1").arg(po.number.right(5)) : po.reference,
+                    hasContact ? QVariant(su.contacts[size_t(po.contact)].first) : none,
+                    hasContact ? QVariant(su.contacts[size_t(po.contact)].second) : none, textOrNull(delivery),
+                    textOrNull(m_m.invoiceAddress), po.warehouse < 0 ? none : QVariant(m_m.warehouses[size_t(po.warehouse)]),
+                    int(po.kind == PoKind::NonStock), int(po.kind == PoKind::OwnUse),
+                    m_m.poBuyers.empty() ? none : QVariant(po.user), textOrNull(buyer.name), contact[0], contact[1], contact[2],
+                    contact[3], contact[4], mv(ordered), mv(ordered + po.freight), mv(received),
+                    mv(received > Money() ? received + po.freight : Money()), mv(po.freight), at(po.updated ? po.updated : po.date),
+                    po.user});
+    }
+    orders.flush();
+    lines.flush();
+    m_result.rows += orders.rowsSent() + lines.rowsSent();
+    m_result.purchaseOrders = orders.rowsSent();
 }
 
 void Writer::advanceCounters()
@@ -1408,7 +1966,13 @@ HistoryResult Writer::run()
     }
     for (const auto& [p, w] : m_openingRows)
         m_events.push_back({m_start, Kind::Opening, p});
+    // Receipts in the suppliers' currencies are converted as the program converts them.
+    m_currencies = std::make_unique<HistoryPostings::Currencies>(m_c, m_o.company);
     planFiller(filler);
+    if (m_o.purchaseOrders > 0)
+        planPurchaseOrders();
+    else if (m_o.edgeCases)
+        planDemoPurchaseOrders();
     numberDocuments();
 
     Ledger ledger(m_c, m_o, m_m, firstId);
@@ -1417,7 +1981,9 @@ HistoryResult Writer::run()
     process(ledger);
     m_result.ledgerRows = ledger.rows();
     m_result.rows += ledger.rows();
+    finishPurchaseOrders();
     writeDocuments();
+    m_currencies.reset();
     advanceCounters();
     SchemaBuilder::restartSequence(m_c, QStringLiteral("Stock_Ledger_Id_Seq"), ledger.nextId());
     return m_result;
@@ -1427,7 +1993,7 @@ HistoryResult Writer::run()
 
 HistoryResult write(ado::Connection& connection, const HistoryOptions& options)
 {
-    if (options.orderLines < 0 || options.orders < 0 || options.months < 1)
+    if (options.orderLines < 0 || options.orders < 0 || options.purchaseOrders < 0 || options.months < 1)
         fail(QStringLiteral("The order lines and orders must not be negative and the history must cover a month at least."));
     // The end is bound in statements: never an invalid time.
     HistoryOptions o = options;

@@ -29,20 +29,33 @@ struct HistoryOptions {
     // the movements that are not documents of sales fill up to it. Negative:
     // only a few such movements besides the documents.
     qint64 ledgerRows = -1;
-    // Credit notes: a fixed count, or (negative) about 2 % of completed lines.
+    // Credit notes: a fixed count (as far as there are completed deliveries,
+    // each returned once), or (negative) about 2 % of completed lines.
     int creditNotes = -1;
+    // With a fixed count: each credit note returns 1 to this many lines of
+    // its delivery (as far as it has them).
+    int creditNoteLines = 2;
     // Shares of the filling ledger rows (receipts, transfers, manual
     // movements, count corrections); they need not add up to 1.
     double receiptShare = 0.5, transferShare = 0.2, manualShare = 0.2, countShare = 0.1;
     // Purchase orders that never reached the ledger (drafts and authorised).
     int openPurchaseOrders = 4;
+    // Purchase orders in all (0: one per receipt, and the open ones above).
+    // With a count the receipts of the ledger are shared among up to three
+    // in five of them (part receipts), in the statuses a receipt leaves
+    // (authorised with lines to follow, lapsed, completed); the rest never
+    // reached the ledger (drafts, authorised, cancelled, aborted, non-stock and
+    // own-use orders), in every currency of the suppliers, required
+    // yesterday, today or never, one of them without lines.
+    qint64 purchaseOrders = 0;
     quint32 seed = 1;
     // The history covers `months` months up to `end`.
     QDateTime end;
     int months = 16;
     // The rare rows the enquiries must show (one order of ten deliveries, a
     // repeated product on one invoice, an address with an apostrophe, a
-    // ledger row of a user that is gone, ...).
+    // ledger row of a user that is gone, purchase orders of every status and
+    // kind, ...).
     bool edgeCases = false;
     // One more order of this many lines in one delivery, invoiced: the first
     // order of the history (the document benchmarks print it). 0: none.

@@ -7,6 +7,7 @@
 #include "core/modGetRS.h"
 #include "core/modLDXAccounts.h"
 #include "core/modLDXAddresses.h"
+#include "core/modLDXCurrencies.h"
 #include "core/modLDXRights.h"
 #include "core/modLDXSettings.h"
 #include "core/modQLANameAddress.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -388,7 +390,8 @@ private:
     // stored lines hold the receipt already (the history wrote them), so the
     // recordset reads them, takes the quantities before the receipt (the
     // stored ones less this receipt's ledger rows) as read, and receives
-    // again; it is not saved.
+    // again; it is not saved. The posting compares the quantities only, so
+    // the values are not read again.
     void receipt(const QVariantList& r)
     {
         const QString formatted = text(r[0]);
@@ -409,10 +412,10 @@ private:
                                                " S.Company = L.Company AND S.Adjustment_Type_Id = 10 AND S.Order_Number = ?"
                                                " AND S.Voucher_Number = ? AND S.Product_Code = L.Product_Code), 0)");
         lines->ResyncFrom(modDatabase::ConvertSQL(QStringLiteral("SELECT L.Company, L.PO_Number, L.PO_Line_Id, L.Received_Qty - ")
-                                                  + receipt + QStringLiteral(" AS Received_Qty, (L.Received_Qty - ") + receipt
-                                                  + QStringLiteral(") * L.Unit_Price AS Received_Value FROM KVN.Purch_Order_Lines L"
+                                                  + receipt
+                                                  + QStringLiteral(" AS Received_Qty FROM KVN.Purch_Order_Lines L"
                                                                    " WHERE L.Company = ? AND L.PO_Number = ?")),
-                          {formatted, voucher, formatted, voucher, m_co, poNumber});
+                          {formatted, voucher, m_co, poNumber});
         size_t i = 0;
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext(), ++i) {
             const Money now = stored[i];
@@ -430,8 +433,10 @@ private:
         clsQLAGRNIPosting posting;
         posting.WriteHeader(po.account, po.currency, known.value(), text(r[2]), po.buyer, poNumber, voucher,
                             r[3].toDateTime().date());
-        // Freight is posted with the first receipt, the only one here.
-        posting.WriteDetail(lines.get(), po.freight);
+        // Freight is posted with the order's first receipt only (receipts come in date order).
+        const bool first = !m_received.contains(poNumber);
+        m_received.insert(poNumber);
+        posting.WriteDetail(lines.get(), first ? po.freight : Money());
         ++m_counts.goodsReceived;
     }
 
@@ -441,6 +446,7 @@ private:
     bool m_valuePosting = false;
     QHash<QString, QString> m_accruals;  // supplier account -> accrual account
     QHash<QString, PurchaseOrder> m_orders;  // by PO number
+    QSet<QString> m_received;                // orders with a receipt posted
     PostingCounts m_counts;
 };
 
@@ -513,6 +519,105 @@ QHash<QString, CustomerHeader> customerHeaders(ado::Connection& connection, cons
                                  modLDX::FormatVATRegNo(field("VAT_Reg_No"))});
     }
     return headers;
+}
+
+PurchasingHeaders purchasingHeaders(ado::Connection& connection, const QString& company)
+{
+    ToolSession session(connection, company);
+    session.actAs(0);
+    PurchasingHeaders h;
+    auto field = [](const ado::RecordsetPtr& rs, const char* name) {
+        return modDatabase::NullToString(rs->Fields(QString::fromLatin1(name)).Value());
+    };
+    {
+        // The company's address as the main window keeps it for the session.
+        const ado::RecordsetPtr own = modLDX::GetCompany();
+        if (own && !own->Eof()) {
+            std::array<QString, 7> lines;
+            h.invoiceAddress = modQLANameAddress::SplitNameAddress(modCacheLookup::ReadTranslated(field(own, "Name_Address")),
+                                                                   QVariant(),
+                                                                   modCacheLookup::ReadTranslated(field(own, "Postcode")), lines,
+                                                                   QStringLiteral(":"));
+        }
+        const ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
+        if (control && !control->Eof()) {
+            h.deliveryAddress = field(control, "PO_Delivery_Address");
+            h.country = field(control, "Country_Code").trimmed();
+        }
+    }
+    QSqlQuery q = connection.run(QStringLiteral("SELECT Account FROM KVN.Suppliers WHERE Company = ?"), {company}, false);
+    QStringList accounts;
+    while (q.next())
+        accounts << text(q.value(0));
+    for (const QString& account : std::as_const(accounts)) {
+        const ado::RecordsetPtr rs = modLDX::GetAccount(account, true, false);
+        if (!rs || rs->Eof())
+            continue;
+        // As the supplier page fills its boxes: the own row's value when not Null.
+        auto own = [&](const char* name) { return rs->Fields(QString::fromLatin1(name)).Value(); };
+        SupplierHeader s;
+        s.hasAccount = !modDatabase::IsNull(own("Status"));
+        s.active = s.hasAccount && modDatabase::NullToLong(own("Status")) == 1;
+        if (!modDatabase::IsNull(own("EDITED_ADDRESS"))) {
+            s.address = modCacheLookup::ReadTranslated(field(rs, "EDITED_ADDRESS"));
+        } else {
+            std::array<QString, 7> lines;
+            s.address = modQLANameAddress::SplitNameAddress(modCacheLookup::ReadTranslated(field(rs, "Name_Address")), QVariant(),
+                                                            modCacheLookup::ReadTranslated(field(rs, "QLA_Postcode")), lines,
+                                                            QStringLiteral(":"),
+                                                            modCacheLookup::ReadTranslated(field(rs, "QLA_Country")));
+        }
+        s.country = !modDatabase::IsNull(own("COUNTRY_CODE"))
+                        ? modCacheLookup::ReadTranslated(field(rs, "COUNTRY_CODE")).trimmed()
+                        : modLDX::ResolveCountryCode(field(rs, "QLA_Country").trimmed(), false);
+        s.currency = !modDatabase::IsNull(own("CURRENCY")) ? field(rs, "CURRENCY").trimmed()
+                                                           : modLDX::GetCurrencyFromCode(field(rs, "Currency_Code").trimmed());
+        s.accrual = field(rs, "QLA_Accrual_Account").trimmed();
+        s.hasRate = !s.currency.isEmpty() && modLDX::HasExchangeRate(s.currency);
+        h.suppliers.insert(account, s);
+    }
+    const ado::RecordsetPtr buyers = modGetRS::GetRS(QStringLiteral("PO_Buyers"));
+    if (buyers && buyers->RecordCount() > 0)
+        for (buyers->MoveFirst(); !buyers->Eof(); buyers->MoveNext()) {
+            BuyerHeader b;
+            b.name = field(buyers, "QLA_USER_NAME");
+            for (const char* column : {"TELEPHONE", "TELEPHONE_EXT", "MOBILE", "FAX", "EMAIL"})
+                b.contact << buyers->Fields(QString::fromLatin1(column)).Value();
+            b.limit = modDatabase::NullToCurrency(buyers->Fields(QStringLiteral("PO_LIMIT")).Value());
+            h.buyers.insert(modDatabase::NullToLong(buyers->Fields(QStringLiteral("USER_ID")).Value()), b);
+        }
+    return h;
+}
+
+struct Currencies::Session {
+    Session(ado::Connection& c, const QString& company) : tool(c, company) { tool.actAs(0); }
+    ToolSession tool;
+};
+
+Currencies::Currencies(ado::Connection& connection, const QString& company)
+    : m_session(std::make_unique<Session>(connection, company))
+{
+}
+
+Currencies::~Currencies() = default;
+
+bool Currencies::isHome(const QString& currency) const { return modLDX::IsHomeCurrency(currency); }
+
+bool Currencies::hasRate(const QString& currency) const { return modLDX::HasExchangeRate(currency); }
+
+Money Currencies::toHome(Money amount, const QString& currency) const
+{
+    return modLDX::ConvertToHomeCurrency(amount, currency);
+}
+
+Money Currencies::fromHome(Money amount, const QString& currency) const
+{
+    if (modLDX::IsHomeCurrency(currency))
+        return amount;
+    const double rate = modLDX::GetExchangeRate(currency);
+    const bool multiply = modLDX::GetCurrencyConvOperator(currency) == u"*";
+    const double value = multiply ? amount.toDouble() / rate : amount.toDouble() * rate;
+    return Money::fromDouble(value).round(2);
 }
 
 PostingCounts write(ado::Connection& connection, const QString& company)

@@ -2,7 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
+
+#include "platform/base/Money.h"
+
+#include <memory>
 
 namespace ado {
 class Connection;
@@ -37,5 +42,53 @@ struct CustomerHeader {
     QString invoiceAddress, vatRegNo;
 };
 QHash<QString, CustomerHeader> customerHeaders(ado::Connection& connection, const QString& company);
+
+// What the purchase order window takes over when a supplier is chosen: the
+// purchasing address, country, currency and accrual account (the own
+// Suppliers columns before the account's), and whether the account is there
+// and active.
+struct SupplierHeader {
+    QString address, country, currency, accrual;
+    bool hasAccount = false, active = false;
+    bool hasRate = false;  // the currency is the home currency or has an exchange rate
+};
+// A purchasing buyer's name and contact data (telephone, extension, mobile,
+// fax, e-mail) as a new order takes them, and the buyer's order limit.
+struct BuyerHeader {
+    QString name;
+    QVariantList contact;
+    Money limit;
+};
+// The header values of the company's purchase orders as the window writes them.
+struct PurchasingHeaders {
+    QString invoiceAddress;   // the company's address block
+    QString deliveryAddress;  // Control.PO_Delivery_Address
+    QString country;          // Control.Country_Code
+    QHash<QString, SupplierHeader> suppliers;  // by account
+    QHash<qint64, BuyerHeader> buyers;         // by user id
+};
+PurchasingHeaders purchasingHeaders(ado::Connection& connection, const QString& company);
+
+// Amounts between the home currency and a supplier's currency at the rate the
+// program uses today, as a receipt converts them; the program's session
+// stays set for the object's life.
+class Currencies {
+public:
+    Currencies(ado::Connection& connection, const QString& company);
+    ~Currencies();
+    Currencies(const Currencies&) = delete;
+    Currencies& operator=(const Currencies&) = delete;
+
+    bool isHome(const QString& currency) const;
+    bool hasRate(const QString& currency) const;
+    // The amount in the home currency, as the stock ledger converts a receipt's value.
+    Money toHome(Money amount, const QString& currency) const;
+    // A home-currency price in the currency, to the cent (for prices only).
+    Money fromHome(Money amount, const QString& currency) const;
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+};
 
 } // namespace HistoryPostings

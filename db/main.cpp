@@ -10,6 +10,7 @@
 //                   [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]
 //                   [--accounting-users N]
 //                   [--price-bands N] [--prices-per-band N]
+//                   [--purchase-orders N] [--credit-notes N] [--credit-note-lines N] [--ledger-end now|yesterday]
 
 #include "DataGenerator.h"
 #include "DemoCertificate.h"
@@ -43,6 +44,7 @@ const char* const Usage =
     "                  [--delivery-addresses N] [--buyers N] [--suppliers N] [--contacts N] [--po-buyers N]\n"
     "                  [--accounting-users N]\n"
     "                  [--price-bands N] [--prices-per-band N]\n"
+    "                  [--purchase-orders N] [--credit-notes N] [--credit-note-lines N] [--ledger-end now|yesterday]\n"
     "CONNINFO is a libpq text such as \"host=localhost port=5432 dbname=ldx user=kvn\".\n";
 
 struct UsageError {
@@ -172,6 +174,15 @@ int run(const QStringList& all)
         o.accountingUsers = int(args.takeNumber(QStringLiteral("--accounting-users"), o.accountingUsers));
         o.priceBands = int(args.takeNumber(QStringLiteral("--price-bands"), o.priceBands));
         o.pricesPerBand = int(args.takeNumber(QStringLiteral("--prices-per-band"), o.pricesPerBand));
+        o.purchaseOrders = args.takeNumber(QStringLiteral("--purchase-orders"), o.purchaseOrders);
+        o.creditNotes = int(args.takeNumber(QStringLiteral("--credit-notes"), o.creditNotes));
+        o.creditNoteLines = int(args.takeNumber(QStringLiteral("--credit-note-lines"), o.creditNoteLines));
+        if (const auto ledgerEnd = args.take(QStringLiteral("--ledger-end"))) {
+            if (*ledgerEnd == u"yesterday")
+                o.end = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(-60);
+            else if (*ledgerEnd != u"now")
+                throw UsageError{QStringLiteral("--ledger-end needs now or yesterday, not \"%1\".").arg(*ledgerEnd)};
+        }
         args.requireEmpty();
         target.requireExisting();
         auto connection = target.open();
@@ -183,9 +194,11 @@ int run(const QStringList& all)
                 .arg(r.ledgerRows)
                 .arg(r.seconds, 0, 'f', 2)
                 .arg(qint64(r.ledgerRowsPerSecond)));
-        if (o.orderLines > 0)
-            say(QStringLiteral("The history holds %1 order lines; %2 rows/s in all.")
+        if (o.orderLines > 0 || o.purchaseOrders > 0)
+            say(QStringLiteral("The history holds %1 order lines, %2 credit notes and %3 purchase orders; %4 rows/s in all.")
                     .arg(r.orderLines)
+                    .arg(r.creditNotes)
+                    .arg(r.purchaseOrders)
                     .arg(qint64(r.seconds > 0 ? r.rows / r.seconds : 0)));
     } else if (command == u"--help" || command == u"-h" || command == u"help") {
         std::fputs(Usage, stdout);

@@ -4,10 +4,14 @@
 // folder) or on the run's PostgreSQL cluster (a new database of that name),
 // opened by the core's OpenConnection through an alias of its own; messages
 // go to the error output, so a benchmark never waits on a dialog. The
-// PostgreSQL database is dropped again with the object. For benchmarks that
-// link the core and the database tool.
+// PostgreSQL database is dropped again with the object. Under ./run bench
+// the demo database (with what `more` adds to it) is built once per run and
+// copied for every later use (DatabaseCache.h). For benchmarks that link the
+// core and the database tool.
 
 #include "BenchMain.h"
+#include "DatabaseCache.h"
+#include "DbTarget.h"
 #include "SchemaBuilder.h"
 
 #include "core/modCacheLookup.h"
@@ -24,6 +28,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -47,28 +52,33 @@ inline void StartDemoSession(ado::Connection* cn)
 
 class ServerDemoDatabase {
 public:
-    ServerDemoDatabase(bool postgres, const QString& name) : m_postgres(postgres), m_name(name)
+    // The demo database, and `more(connection)` run on it once it is loaded;
+    // `key` names what `more` adds (empty when there is nothing more).
+    ServerDemoDatabase(bool postgres, const QString& name, const QString& key = QString(),
+                       const std::function<void(ado::Connection&)>& more = {})
+        : m_postgres(postgres), m_name(name)
     {
         MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
             std::fprintf(stderr, "%s\n", r.prompt.toLocal8Bit().constData());
             return int(MessageRoutine::OK);
         });
         const QString folder = QString::fromStdString(scratchFolder());
-        ado::DataSource source;
-        source.alias = QStringLiteral("BENCHDB");
+        DbTarget target;
         if (postgres) {
             dropDatabase();
-            postgresAdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name).toStdString());
-            source.driver = QStringLiteral("postgresql");
-            source.host = env("LDX_TEST_PGHOST");
-            source.port = env("LDX_TEST_PGPORT").toInt();
-            source.dbname = name;
+            target = DbTarget::postgresql(QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                              .arg(env("LDX_TEST_PGHOST"), env("LDX_TEST_PGPORT"), env("LDX_TEST_PGUSER"), name));
         } else {
-            source.driver = QStringLiteral("sqlite");
-            source.path = folder + u'/' + name + QStringLiteral(".db");
-            QFile::remove(source.path);
-            QFile(source.path).open(QIODevice::WriteOnly); // a new, empty database file
+            target = DbTarget::sqlite(folder + u'/' + name + QStringLiteral(".db"));
+            target.drop();
         }
+        makeOrCopyDatabase(target, QStringLiteral("demo|") + key, [&more](ado::Connection& cn) {
+            SchemaBuilder::createSchema(cn);
+            SchemaBuilder::loadDemo(cn);
+            if (more)
+                more(cn);
+        });
+        ado::DataSource source = target.dataSource(QStringLiteral("BENCHDB"));
         const QString connections = folder + u'/' + name + QStringLiteral("-connections.ini");
         QFile::remove(connections);
         ado::ConnectionsFile::registerAlias(source, connections);
@@ -79,8 +89,6 @@ public:
         qputenv("LDX_LOGIN_FILE", QFile::encodeName(login));
         if (!modDatabase::OpenConnection(m_cn, QStringLiteral("Provider=MSDAORA;Data Source=BENCHDB;")))
             throw std::runtime_error("cannot open the benchmark database");
-        SchemaBuilder::createSchema(*m_cn);
-        SchemaBuilder::loadDemo(*m_cn);
     }
     ~ServerDemoDatabase()
     {

@@ -1,6 +1,7 @@
 #include "GeneratedCompany.h"
 
 #include "BenchMain.h"
+#include "DatabaseCache.h"
 #include "SchemaBuilder.h"
 
 #include "core/modCacheLookup.h"
@@ -9,18 +10,24 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/ConnectionsFile.h"
+#include "platform/ado/SqlRewrite.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
+#include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <map>
 #include <utility>
 #include <vector>
@@ -29,6 +36,42 @@ namespace ldxbench {
 
 namespace {
 int counter = 0;
+
+// Rows copied out of a query, as a table model.
+class CopiedRows : public QAbstractTableModel {
+public:
+    CopiedRows(std::vector<QVariant> values, int columns) : m_values(std::move(values)), m_columns(columns) {}
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || m_columns == 0 ? 0 : int(m_values.size() / size_t(m_columns));
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return m_values[size_t(index.row()) * size_t(m_columns) + size_t(index.column())];
+    }
+
+private:
+    std::vector<QVariant> m_values;
+    int m_columns;
+};
+} // namespace
+
+QString generatorKey(const GeneratorOptions& o)
+{
+    static_assert(sizeof(GeneratorOptions) == 144, "a new generator option belongs in the key");
+    QStringList parts{QStringLiteral("generated company"), o.company};
+    for (const qint64 n : {qint64(o.products), qint64(o.customers), o.ledgerRows, qint64(o.warehouses), o.orderLines, o.orders,
+                           qint64(o.largeInvoiceLines), qint64(o.productGroups), qint64(o.pickGroups),
+                           qint64(o.deliveryAddresses), qint64(o.buyers), qint64(o.suppliers), qint64(o.contacts),
+                           qint64(o.poBuyers), qint64(o.accounts), qint64(o.accountingUsers), qint64(o.priceBands),
+                           qint64(o.pricesPerBand), o.purchaseOrders, qint64(o.creditNotes),
+                           qint64(o.creditNoteLines)})
+        parts << QString::number(n);
+    parts << o.end.toString(Qt::ISODateWithMs);
+    return parts.join(u'|');
 }
 
 std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorOptions& options, const QString& name)
@@ -48,14 +91,11 @@ std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorO
                                               .arg(QCoreApplication::applicationPid())
                                               .arg(counter))
                    : DbTarget::sqlite(folder + QStringLiteral("/%1%2.db").arg(name).arg(counter));
-    c->target.createEmpty();
-    {
-        auto cn = c->target.open();
-        SchemaBuilder::createSchema(*cn);
-        DataGenerator::generate(*cn, options);
-        QSqlQuery(cn->database()).exec(QStringLiteral("ANALYZE"));
-        cn->Close();
-    }
+    makeOrCopyDatabase(c->target, generatorKey(options), [&options](ado::Connection& cn) {
+        SchemaBuilder::createSchema(cn);
+        DataGenerator::generate(cn, options);
+        QSqlQuery(cn.database()).exec(QStringLiteral("ANALYZE"));
+    });
     const QString alias = name.toUpper() + QString::number(counter);
     const QString file = folder + QStringLiteral("/connections-%1.ini").arg(counter);
     ado::ConnectionsFile::registerAlias(c->target.dataSource(alias), file);
@@ -100,6 +140,60 @@ GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const 
     return *slot;
 }
 
+void startOfSessionCache()
+{
+    modGetRS::ClearRecordsetCache();
+    const bool wasSynchronous = modGetRS::ForceSynchronous();
+    modGetRS::SetForceSynchronous(true);
+    for (const char* key : {"Users", "User_Types", "QLA_Users", "Control", "Application", "Product_Groups", "PO_Buyers",
+                            "Warehouses", "Products", "Customers", "CustomersActive"})
+        modGetRS::GetRS(QLatin1String(key), false, false, ado::adLockBatchOptimistic);
+    modGetRS::GetRS(QStringLiteral("QLA_Tax_Types"), false, false, ado::adLockReadOnly);
+    modGetRS::SetForceSynchronous(wasSynchronous);
+}
+
+QString keyStatement(ado::Connection& cn, const QString& key)
+{
+    return cn.rewrite(modDatabase::ConvertSQL(modGetRS::StatementForKey(key))).statements.value(0);
+}
+
+QStringList statementsOf(ado::Connection& cn, const std::function<void()>& f)
+{
+    QStringList texts;
+    QObject context;
+    QObject::connect(&cn, &ado::Connection::ExecuteComplete, &context,
+                     [&texts](qint64, const ado::Error&, int, const QString& text) { texts << text; });
+    f();
+    return texts;
+}
+
+std::vector<BareStatement> keysLoadedBy(ado::Connection& cn, const QStringList& keys, const std::function<void()>& step)
+{
+    startOfSessionCache();
+    return keysLoadedNow(cn, keys, step);
+}
+
+std::vector<BareStatement> keysLoadedNow(ado::Connection& cn, const QStringList& keys, const std::function<void()>& step)
+{
+    QStringList cold;
+    for (const QString& key : keys)
+        if (!modGetRS::IsCached(key))
+            cold << key;
+    const QStringList ran = statementsOf(cn, step);
+    std::vector<BareStatement> loaded;
+    for (const QString& key : cold)
+        if (modGetRS::IsCached(key))
+            loaded.push_back({keyStatement(cn, key), {}});
+    // For a benchmark's author: what the step sent, and which keys are replayed.
+    if (qEnvironmentVariableIsSet("LDX_BENCH_VERBOSE")) {
+        for (const QString& text : ran)
+            std::fprintf(stderr, "step sent: %s\n", qPrintable(text));
+        for (const BareStatement& st : loaded)
+            std::fprintf(stderr, "key replayed: %s\n", qPrintable(st.sql));
+    }
+    return loaded;
+}
+
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row)
 {
@@ -136,6 +230,36 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
     return n == 0 ? 0 : qint64(copied.size() / size_t(n));
 }
 
+qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size, size_t expected)
+{
+    std::vector<QVariant> copied;
+    int columns = -1;
+    for (const BareStatement& st : statements) {
+        QSqlQuery q(cn.database());
+        q.setForwardOnly(true);
+        q.prepare(st.sql);
+        for (const QVariant& v : st.values)
+            q.addBindValue(cn.bindValue(v));
+        if (!q.exec())
+            return -1;
+        const int n = q.record().count();
+        if (columns < 0) {
+            columns = n;
+            copied.reserve(expected * size_t(n));
+        }
+        while (q.next())
+            for (int i = 0; i < columns; ++i)
+                copied.push_back(i < n ? q.value(i) : QVariant());
+    }
+    CopiedRows model(std::move(copied), std::max(columns, 0));
+    return bareView(model, size);
+}
+
+qint64 bareGrid(ado::Connection& cn, const QString& sql, const QVariantList& values, const QSize& size, size_t expected)
+{
+    return bareGrid(cn, {{sql, values}}, size, expected);
+}
+
 qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected)
 {
     qint64 rows = 0;
@@ -146,6 +270,54 @@ qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statement
         rows += n;
     }
     return rows;
+}
+
+std::unique_ptr<QSqlQueryModel> keptModel(ado::Connection& cn, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(cn.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    if (!q.exec())
+        return nullptr;
+    auto model = std::make_unique<QSqlQueryModel>();
+    model->setQuery(std::move(q));
+    while (model->canFetchMore())
+        model->fetchMore();
+    return model;
+}
+
+qint64 bareView(QAbstractItemModel& model, const QSize& size)
+{
+    QTableView view;
+    view.resize(size);
+    view.setModel(&model);
+    showPainted(view);
+    return model.rowCount();
+}
+
+qint64 bareView(ado::Connection& cn, const QString& sql, const QVariantList& values, const QSize& size)
+{
+    const std::unique_ptr<QSqlQueryModel> model = keptModel(cn, sql, values);
+    return model ? bareView(*model, size) : -1;
+}
+
+void sideBySideSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,
+                      const std::function<qint64()>& bare)
+{
+    const auto side = [rows](const std::function<qint64()>& f) {
+        return [rows, &f](Span& span) {
+            qint64 found = -1;
+            span.time([&] {
+                found = f();
+                return true;
+            });
+            return found == rows || span.fail("the search failed or found " + std::to_string(found) + " rows, not "
+                                              + std::to_string(rows));
+        };
+    };
+    sideBySide(state, side(window), side(bare));
+    state.counters["rows"] = double(rows);
 }
 
 void pairedSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,

@@ -3,7 +3,9 @@
 // A new database with one company made by the data generator, for the
 // benchmarks that need a large company: an SQLite file in the scratch folder
 // or a database on the run's PostgreSQL cluster, registered under an alias
-// and opened through the program's own connection routine.
+// and opened through the program's own connection routine. Under ./run
+// bench each database of the same generator options is generated once per
+// run and copied for every later use (DatabaseCache.h).
 
 #include "DataGenerator.h"
 #include "DbTarget.h"
@@ -12,12 +14,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QAbstractItemModel;
+class QSqlQueryModel;
 
 namespace ldxbench {
 
@@ -26,6 +33,36 @@ struct GeneratedCompany {
     std::unique_ptr<ado::Connection> cn;
     QString company;
 };
+
+// A statement of a bare side with its values.
+struct BareStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// Everything the generator is told, as the key of a database the run shares
+// (makeOrCopyDatabase).
+QString generatorKey(const GeneratorOptions& options);
+
+// The recordset cache as a session has it when its main window opens:
+// emptied, then the keys the start-up reads (clsPublic::InitRecordsets and
+// the session's user rows) read to their end. A window's first open of a
+// session starts from it.
+void startOfSessionCache();
+
+// The statement of a cache key as the back end gets it.
+QString keyStatement(ado::Connection& cn, const QString& key);
+
+// The keys among `keys` that a step loads into a start-of-session cache
+// (not cached before it, cached after it), each with its statement as the
+// back end gets it: what a window's first open of a session reads, for the
+// bare side. The cache is left as the step leaves it.
+std::vector<BareStatement> keysLoadedBy(ado::Connection& cn, const QStringList& keys, const std::function<void()>& step);
+// The same from the cache as it is (a step after others).
+std::vector<BareStatement> keysLoadedNow(ado::Connection& cn, const QStringList& keys, const std::function<void()>& step);
+
+// The texts of the statements the connection runs while f runs.
+QStringList statementsOf(ado::Connection& cn, const std::function<void()>& f);
 
 // Creates the database (the name tells the benchmark's databases apart),
 // generates the company and opens the connection. Messages go to stderr.
@@ -54,13 +91,38 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
 // (room for `expected` rows made first). The number of rows; -1 on failure.
 qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected = 0);
 
-// A statement of a bare side with its values.
-struct BareStatement {
-    QString sql;
-    QVariantList values;
-};
 // The rows of the statements together, each as bareRows; -1 when one fails.
 qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected = 0);
+
+// A list's or a search's bare side as the user sees it: the statement as
+// the back end gets it, its values bound, into a QSqlQueryModel with every
+// row fetched, in a bare QTableView of `size`, shown and painted
+// (showPainted). The number of rows; -1 on failure.
+qint64 bareView(ado::Connection& cn, const QString& sql, const QVariantList& values, const QSize& size);
+
+// An enquiry's bare side as the user sees it: the statement as the back end
+// gets it, its values bound, every value of every row copied out of a
+// forward-only QSqlQuery (as bareRows), the copy shown in a bare QTableView
+// of `size` and painted (showPainted). The number of rows; -1 on failure.
+qint64 bareGrid(ado::Connection& cn, const QString& sql, const QVariantList& values, const QSize& size, size_t expected = 0);
+// The same for statements whose rows one grid shows together (the columns
+// of the first; shorter rows are filled up, longer ones cut).
+qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size, size_t expected = 0);
+
+// A model of the statement's rows, every row fetched: rows a bare side
+// keeps in memory where the window has them in the recordset cache.
+std::unique_ptr<QSqlQueryModel> keptModel(ado::Connection& cn, const QString& sql, const QVariantList& values = {});
+
+// A bare QTableView of `size` over the model, shown and painted; the
+// model's rows.
+qint64 bareView(QAbstractItemModel& model, const QSize& size);
+
+// A window's search and its bare side timed in turns (sideBySide, so the
+// benchmark is registered with LDX_SIDE_BY_SIDE): `window` runs the
+// window's step, `bare` the bare side, each giving its row count, which must
+// be `rows` for both. Sets sideBySide's counters and "rows".
+void sideBySideSearch(benchmark::State& state, qint64 rows, const std::function<qint64()>& window,
+                      const std::function<qint64()>& bare);
 
 // A window's search and its bare statements timed in turns (Paired):
 // `window` runs the window's step, `bare` the bare statements, each giving

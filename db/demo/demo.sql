@@ -37,6 +37,9 @@ VALUES
   ('001700016000', 'Swiss Desk AG', 'Swiss Desk AG:Güterstrasse 90:Basel', '4053', 'CH', 'Reto Baumann', '+41 61 270 8800', 1, '03', '30', NULL, NULL),
   ('001700017000', 'Logistik Express GmbH', 'Logistik Express GmbH:Ausschläger Elbdeich 4:Hamburg', '20539', 'DE', 'Dispo', '+49 40 789 6000', 1, '00', '14', NULL, NULL),
   ('001700019000', 'Northern Paper Mills Ltd', 'Northern Paper Mills Ltd:Canal Wharf 3:Leeds', 'LS11 5PS', 'GB', 'Emma Clarke', '+44 113 496 0210', 1, '02', '30', NULL, NULL),
+  ('001700020000', 'Göta Kontorsvaror AB', 'Göta Kontorsvaror AB:Kungsportsavenyen 12:Göteborg', '411 36', 'SE', 'Elin Lindqvist', '+46 31 711 4020', 1, '04', '30', NULL, NULL),
+  ('001700021000', 'Thames Stationers Ltd', 'Thames Stationers Ltd:22 Southwark Street:London', 'SE1 1TU', 'GB', 'Oliver Grant', '+44 20 7403 5511', 3, '02', '30', NULL, NULL),
+  ('001700022000', 'Messeservice Kiel GmbH', 'Messeservice Kiel GmbH:Schwentinestraße 8:Kiel', '24149', 'DE', 'Britta Sönksen', '+49 431 20 4400', 1, '99', '14', NULL, NULL),
   ('002100010000', 'Bremer Druckhaus GmbH', 'Bremer Druckhaus GmbH:Universitätsallee 18:Bremen', '28359', 'DE', 'Ralf Meyer', '+49 421 22 9090', 1, '00', '30', 80, '00'),
   ('002100011000', 'Kaffeerösterei Vegesack', 'Kaffeerösterei Vegesack:Alte Hafenstraße 3:Bremen', '28757', 'DE', 'Svenja Lüders', '+49 421 66 1234', 1, '00', '14', 20, '00'),
   ('002100012000', 'Oldenburger Anwaltskontor', 'Oldenburger Anwaltskontor:Schloßplatz 10:Oldenburg', '26122', 'DE', 'Lars Eilers', '+49 441 99 4500', 1, '00', '30', 0, '00'),
@@ -116,6 +119,11 @@ VALUES
   ('001700010000', '88', 'orders@papierwerk-sa'),
   ('001700010000', '89', 'chsen-gmbh.de'),
   ('001700010000', '60', '        3900000'),
+  ('001700021000', '88', 'orders@thames-statio'),
+  ('001700021000', '89', 'ners.co.uk'),
+  ('001700022000', '88', 'einkauf@messeservice'),
+  ('001700022000', '89', '-kiel.de'),
+  ('001700022000', '60', '        3900000'),
   ('001700011000', '88', 'orders@kuvert-co-kg.'),
   ('001700011000', '89', 'de'),
   ('001700011000', '60', '        3900000'),
@@ -140,6 +148,8 @@ VALUES
   ('001700017000', '60', '        3900000'),
   ('001700019000', '88', 'sales@northern-paper'),
   ('001700019000', '89', '-mills.co.uk'),
+  ('001700020000', '88', 'order@gota-kontor.se'),
+  ('001700020000', '60', '        3900000'),
   ('002100010000', '88', 'einkauf@bremer-druck'),
   ('002100010000', '89', 'haus-gmbh.de'),
   ('002100010000', '50', '8100100           DE'),
@@ -207,6 +217,7 @@ VALUES
   ('0001550USD00', 'US Dollar                D                                      01'),
   ('0001550GBP00', 'Pound Sterling           D                                      02'),
   ('0001550CHF00', 'Swiss Franc              D                                      03'),
+  ('0001550SEK00', 'Swedish Krona            D                                      04'),
   ('000156USD001', '1.0420   020126               '),
   ('000156USD002', '1.0850   010726               '),
   ('000156GBP001', '0.8420   020126               '),
@@ -333,7 +344,7 @@ VALUES
   (1, '001', 'ADM', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1),
   (2, '001', 'KMA', 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1),
   (3, '001', 'JBE', 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0),
-  (4, '001', 'SWE', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0),
+  (4, '001', 'SWE', 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0),
   (5, '001', 'LHO', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
   (6, '001', 'KMA', 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
   (7, '002', 'ADM', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1),
@@ -858,7 +869,9 @@ VALUES
 
 -- Suppliers of 001: 7000150 keeps the account's contact in other letter case;
 -- 7000190 (pounds, so the trading history orders nothing from it) has no
--- accrual account and no contacts, and can be removed.
+-- accrual account and no contacts, and can be removed; 7000220 has no
+-- currency of its own and none in its account (code "99"), so a new order
+-- asks for one; 7000210's account is inactive (pounds too).
 INSERT INTO KVN.Suppliers
   (Company, Account, CONTACT_NAME, TELEPHONE, FAX, EMAIL, EDITED_ADDRESS, COUNTRY_CODE, CURRENCY)
 VALUES
@@ -873,6 +886,9 @@ Fürther Straße 212
   ('001', '7000150', 'HEIKE WOLTER', NULL, NULL, NULL, NULL, 'DE', 'EUR'),
   ('001', '7000160', 'Reto Baumann', '+41 61 270 8810', NULL, NULL, NULL, 'CH', 'CHF'),
   ('001', '7000190', NULL, NULL, NULL, NULL, NULL, 'GB', 'GBP'),
+  ('001', '7000200', NULL, NULL, NULL, NULL, NULL, 'SE', 'SEK'),
+  ('001', '7000210', NULL, NULL, NULL, NULL, NULL, 'GB', 'GBP'),
+  ('001', '7000220', NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   ('002', '7000100', NULL, NULL, NULL, NULL, NULL, 'DE', 'EUR');
 
 INSERT INTO KVN.Supplier_Contacts

@@ -10,7 +10,9 @@
 #include "documents/modAppPublicOutput.h"
 #include "documents/modLDXReports.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/modReturnsForms.h"
 #include "sales/modSalesForms.h"
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmLogin.h"
@@ -33,6 +35,7 @@ void wireStartup()
     StartupHost::SetSplashFactory([] { return static_cast<QWidget*>(new frmLogin); });
     StartupHost::SetLetterheads({[] { modLDXReports::GetLetterheads(); }, [] { modLDXReports::ReleaseLetterheads(); }});
     modSalesForms::RegisterSalesForms();
+    modReturnsForms::RegisterReturnsForms();
     modStockForms::RegisterStockForms();
     modStockEnquiryForms::RegisterStockEnquiryForms();
     modSalesEnquiryForms::RegisterSalesEnquiryForms();
@@ -40,6 +43,7 @@ void wireStartup()
     modProductForms::RegisterProductForms();
     modDocumentForms::RegisterDocumentForms();
     modPurchasingForms::RegisterPurchasingForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
     modAdminForms::RegisterAdminForms();
     modProductGroupPicking::SetPickGroupAllocation([] { return std::make_unique<clsPickGroupAllocation>(); });
     frmMDI::SetPrintFormImage(&modAppPublic::PrintFormImage);

@@ -1,5 +1,7 @@
 #include "core/modFlexGridUtil.h"
 
+#include "core/modGraphics.h"
+
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/clsFlexGridUtil.h"
 
@@ -83,6 +85,21 @@ void GrowColumnToTexts(FlexGrid& grid, int col)
     grid.autoSize(col);
     if (grid.colWidth(col) < before)
         grid.setColWidth(col, before);
+}
+
+void SetKeyBands(FlexGrid& grid)
+{
+    const modGraphics::Colour green = modGraphics::GetColourGreen();
+    const modGraphics::Colour yellow = modGraphics::GetColourLightYellow();
+    grid.setBackColorFrozen(modGraphics::ToQColor(green));
+    grid.setBackColorFrozenAlternate(modGraphics::ToQColor(modGraphics::BlendColours(green, 65, yellow)));
+    grid.setBackColorAlternate(modGraphics::ToQColor(yellow));
+}
+
+void SetGroupLines(FlexGrid& grid, int groupCol, bool underGroups, const QColor& colour)
+{
+    grid.setColSeparator(groupCol, colour);
+    grid.setRowSeparator(underGroups ? groupCol : -1, colour, true);
 }
 
 } // namespace modFlexGridUtil

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FlexGrid;
+class QColor;
 class QWidget;
 
 // Column routines of the screens' grids: columns from key lists, captions,
@@ -37,5 +38,13 @@ void RetainColumnWidths(FlexGrid& grid, std::unique_ptr<ColumnWidthMemory>& memo
 void FitColumnsToCaptions(FlexGrid& grid, int row, int maxWidth = 0);
 // Widens the column to its widest text (header and cells as shown); never narrows it.
 void GrowColumnToTexts(FlexGrid& grid, int col);
+
+// The bands of a list with key columns: the frozen cells green, every second
+// data row light yellow with its frozen cells the two blended 65 %.
+void SetKeyBands(FlexGrid& grid);
+// The lines of a list by product group: a line right of the group column's
+// data cells (-1: none) and, with underGroups, one under the last row of
+// each group (names compared ignoring case).
+void SetGroupLines(FlexGrid& grid, int groupCol, bool underGroups, const QColor& colour);
 
 } // namespace modFlexGridUtil

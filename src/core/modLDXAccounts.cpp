@@ -2,6 +2,7 @@
 
 #include "core/modCacheLookup.h"
 #include "core/modDatabase.h"
+#include "core/modGetRS.h"
 #include "core/modSession.h"
 #include "core/modTrace.h"
 
@@ -109,6 +110,15 @@ ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCr
 {
     return openTraced(accountStatement(suppliers, withCredit), {modSession::SessionCompany(), account},
                       QStringLiteral("GetAccount\tAccount=") + account);
+}
+
+bool IsCreditHoldType(const QVariant& creditType)
+{
+    ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
+    if (modDatabase::IsNull(creditType) || !control || control->BOF() || control->Eof())
+        return false;
+    const QVariant hold = control->Fields(QStringLiteral("Credit_Hold_Credit_Type")).Value();
+    return !modDatabase::IsNull(hold) && creditType.toString().trimmed() == hold.toString().trimmed();
 }
 
 ado::RecordsetPtr GetCompany()

@@ -17,6 +17,9 @@ namespace modLDX {
 // with its accounting columns (Null without an accounting record); no row
 // when the account is not registered. A new read-only recordset.
 ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCredit);
+// Whether an account's Credit_Type is the company's credit hold type
+// (Credit_Hold_Credit_Type of the cached "Control" row); false when either is empty.
+bool IsCreditHoldType(const QVariant& creditType);
 // The company's own accounting record (Account_Name, Postcode, Country,
 // Name_Address, VAT_Reg_No).
 ado::RecordsetPtr GetCompany();

@@ -98,7 +98,11 @@ Money exactCents(Money amount, double rate, bool multiply)
 double rateOf(ado::Recordset& rs)
 {
     bool ok = false;
-    const double rate = modDatabase::NullToString(rs.Fields(QStringLiteral("QLA_EXCHANGE_RATE")).Value()).trimmed().toDouble(&ok);
+    // A decimal comma reads as the point.
+    const double rate = modDatabase::NullToString(rs.Fields(QStringLiteral("QLA_EXCHANGE_RATE")).Value())
+                            .trimmed()
+                            .replace(u',', u'.')
+                            .toDouble(&ok);
     if (!ok)
         throw typeMismatch("GetExchangeRate");
     return rate;

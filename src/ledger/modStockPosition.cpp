@@ -22,16 +22,6 @@ QString latestRows(const QString& groupSource, const QString& groupColumns, cons
 // The columns every stock list starts with.
 const QString ProductColumns = QStringLiteral("PG.Product_Group_Name, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id");
 
-// Each product of the company (P) with the id of its chosen ledger row (Max_SL_Id).
-QString productsWithRow(const QString& latestId)
-{
-    return QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id, ")
-           + latestId + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
-           + QStringLiteral(" P WHERE P.Company = ?) P LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
-           + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id LEFT JOIN ")
-           + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id");
-}
-
 } // namespace
 
 namespace modStockPosition {
@@ -99,40 +89,73 @@ Statement LatestRowId(const QString& alias, int32_t warehouse, const QDateTime& 
     return out;
 }
 
+Statement ProductsWithRow(const QString& company, int32_t warehouse, const QDateTime& before)
+{
+    Statement out = LatestRowId(QStringLiteral("P"), warehouse, before);
+    out.text = QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id, ")
+               + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+               + QStringLiteral(" P WHERE P.Company = ?) P LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
+               + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id LEFT JOIN ")
+               + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id");
+    out.values << company;
+    return out;
+}
+
 Statement BalancesQuery(const QString& company, int32_t warehouse, const QDate& asAt)
 {
     const QDateTime dayEnd(asAt.addDays(1), QTime(0, 0));
-    Statement latest = LatestRowId(QStringLiteral("P"), warehouse, dayEnd);
+    const Statement source = ProductsWithRow(company, warehouse, dayEnd);
     Statement out;
     out.text = QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(", ")
                + (warehouse > 0 ? QStringLiteral("SL.Warehouse_Qty Stock_Qty, Round(SL.Warehouse_Qty * SL.WAC, 2) Stock_Value, ")
                                 : QStringLiteral("SL.Stock_Qty, SL.Stock_Value, "))
-               + QStringLiteral("SL.WAC FROM ") + productsWithRow(latest.text)
+               + QStringLiteral("SL.WAC FROM ") + source.text
                + QStringLiteral(" WHERE (P.Status = 1 OR SL.Stock_Qty <> 0) AND PG.Service = 0");
     if (warehouse > 0)
         out.text += QStringLiteral(" AND P.Max_SL_Id IS NOT NULL");
-    out.values = latest.values;
-    out.values << company;
+    out.values = source.values;
     return out;
 }
 
 Statement QuantitiesQuery(const QString& company)
 {
-    Statement latest = LatestRowId(QStringLiteral("P"));
+    const Statement source = ProductsWithRow(company);
     Statement out;
     out.text = QStringLiteral("SELECT ") + ProductColumns
                + QStringLiteral(", SL.Stock_Qty, SiP.In_Picking, SoO.Qty_On_Order,"
                                 " SL.Stock_Qty - NVL(SiP.In_Picking, 0) As Available_Qty,"
                                 " SL.Stock_Qty - NVL(SiP.In_Picking, 0) + NVL(SoO.Qty_On_Order, 0) As Potential_Qty FROM ")
-               + productsWithRow(latest.text) + QStringLiteral(" LEFT JOIN (SELECT Company, Product_Code, Sum(Quantity) In_Picking FROM ")
+               + source.text + QStringLiteral(" LEFT JOIN (SELECT Company, Product_Code, Sum(Quantity) In_Picking FROM ")
                + own(QStringLiteral("Stock_In_Picking"))
                + QStringLiteral(" GROUP BY Company, Product_Code) SiP ON SiP.Company = P.Company AND SiP.Product_Code = P.Product_Code"
                                 " LEFT JOIN (SELECT Company, Product_Code, Qty_On_Order FROM ")
                + own(QStringLiteral("Stock_On_Order"))
                + QStringLiteral(") SoO ON SoO.Company = P.Company AND SoO.Product_Code = P.Product_Code"
                                 " WHERE (P.Status = 1 OR SL.Stock_Qty <> 0) AND PG.Service = 0");
-    out.values = latest.values;
-    out.values << company;
+    out.values = source.values;
+    return out;
+}
+
+Statement ProductQuantitiesQuery(const QString& company, const QString& product)
+{
+    Statement out = LatestRowId(QStringLiteral("P"));
+    out.text = QStringLiteral("SELECT SL.Stock_Qty, SiP.In_Picking, SoO.Qty_On_Order,"
+                              " SL.Stock_Qty - NVL(SiP.In_Picking, 0) As Available_Qty,"
+                              " SL.Stock_Qty - NVL(SiP.In_Picking, 0) + NVL(SoO.Qty_On_Order, 0) As Potential_Qty"
+                              " FROM (SELECT P.Company, P.Product_Code, ")
+               + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+               + QStringLiteral(" P WHERE P.Company = ? AND P.Product_Code = ?) P LEFT JOIN ")
+               + own(QStringLiteral("Stock_Ledger"))
+               + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id"
+                                " LEFT JOIN (SELECT Company, Product_Code, Sum(Quantity) In_Picking FROM ")
+               + own(QStringLiteral("Stock_In_Picking"))
+               + QStringLiteral(" WHERE Company = ? AND Product_Code = ? GROUP BY Company, Product_Code) SiP"
+                                " ON SiP.Company = P.Company AND SiP.Product_Code = P.Product_Code"
+                                " LEFT JOIN (SELECT Company, Product_Code, Qty_On_Order FROM ")
+               + own(QStringLiteral("Stock_On_Order"))
+               + QStringLiteral(" WHERE Company = ? AND Product_Code = ?) SoO"
+                                " ON SoO.Company = P.Company AND SoO.Product_Code = P.Product_Code");
+    out.values << company << product << company << product << company << product;
     return out;
 }
 

@@ -47,6 +47,12 @@ QString CurrentStockQuery(const QString& company, const QStringList& products, c
 // stamped before `before` when that is valid. Null without such a row.
 Statement LatestRowId(const QString& alias, int32_t warehouse = 0, const QDateTime& before = {});
 
+// The source of a list of the company's products: P (Company, Product_Code,
+// Product_Name, Status, Issue_Unit_Id, Product_Group_Id and Max_SL_Id, the
+// id of LatestRowId's row), its group PG and that ledger row SL, both left
+// joined; for "FROM ".
+Statement ProductsWithRow(const QString& company, int32_t warehouse = 0, const QDateTime& before = {});
+
 // Each stock product of the company with its quantity, value and average
 // cost at the end of the day asAt: Product_Group_Name, Product_Code,
 // Product_Name, Status, Issue_Unit_Id, Stock_Qty, Stock_Value, WAC. With a
@@ -62,5 +68,11 @@ Statement BalancesQuery(const QString& company, int32_t warehouse, const QDate& 
 // Status, Issue_Unit_Id, Stock_Qty, In_Picking, Qty_On_Order,
 // Available_Qty, Potential_Qty. Oracle dialect (NVL).
 Statement QuantitiesQuery(const QString& company);
+
+// The same figures for one product of the company, one row when the product
+// exists: Stock_Qty (its latest row's), In_Picking, Qty_On_Order,
+// Available_Qty, Potential_Qty. Each view is read for the product alone.
+// Oracle dialect (NVL).
+Statement ProductQuantitiesQuery(const QString& company, const QString& product);
 
 } // namespace modStockPosition

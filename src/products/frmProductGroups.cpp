@@ -11,7 +11,6 @@
 #include "core/modDatabase.h"
 #include "core/modFlexGridUtil.h"
 #include "core/modGetRS.h"
-#include "core/modGraphics.h"
 #include "core/modLDXAddresses.h"
 #include "core/modLDXRights.h"
 #include "core/modLDXSettings.h"
@@ -320,12 +319,8 @@ void frmProductGroups::GridLaidOut()
     // The name stays in place, its cells closed by a line on the right.
     g.setFrozenCols(1);
     g.setColSeparator(0, g.gridColor());
-    const modGraphics::Colour green = modGraphics::GetColourGreen();
-    const modGraphics::Colour yellow = modGraphics::GetColourLightYellow();
     g.setBackColor(Qt::white);
-    g.setBackColorFrozen(modGraphics::ToQColor(green));
-    g.setBackColorFrozenAlternate(modGraphics::ToQColor(modGraphics::BlendColours(green, 65, yellow)));
-    g.setBackColorAlternate(modGraphics::ToQColor(yellow));
+    modFlexGridUtil::SetKeyBands(g);
     ApplyGridCaptions(HomeCountryIsEC());
 }
 

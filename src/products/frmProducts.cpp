@@ -7,7 +7,6 @@
 #include "core/modDatabase.h"
 #include "core/modFlexGridUtil.h"
 #include "core/modGetRS.h"
-#include "core/modGraphics.h"
 #include "core/modLDXNumbers.h"
 #include "core/modLDXRights.h"
 #include "core/modLDXSettings.h"
@@ -470,11 +469,7 @@ void frmProducts::LayoutGrid()
     modFlexGridUtil::FitColumnsToCaptions(g, 1, px(2400));
     // Row bands: the key columns green, every second row light yellow with
     // the key columns in a mix of both.
-    const modGraphics::Colour green = modGraphics::GetColourGreen();
-    const modGraphics::Colour yellow = modGraphics::GetColourLightYellow();
-    g.setBackColorFrozen(modGraphics::ToQColor(green));
-    g.setBackColorFrozenAlternate(modGraphics::ToQColor(modGraphics::BlendColours(green, 65, yellow)));
-    g.setBackColorAlternate(modGraphics::ToQColor(yellow));
+    modFlexGridUtil::SetKeyBands(g);
 }
 
 void frmProducts::ApplySeparators()

@@ -62,6 +62,8 @@ public:
     QString Cell(int Row, const QString& Key) const;
     void setCell(int Row, const QString& Key, const QString& Text);
     Money CellAmount(int Row, const QString& Key) const;
+    // An amount as the cells hold it (regional format, no trailing zeros).
+    QString AmountText(Money m) const { return amountText(m); }
 
     int ReceiptStatus() const { return mlngReceiptStatus; }
     void setReceiptStatus(int status) { mlngReceiptStatus = status; }
@@ -72,6 +74,7 @@ public:
     bool NoInventoryAccount() const { return mblnNoInventoryAccount; }
     void setNoInventoryAccount(bool on) { mblnNoInventoryAccount = on; }
     bool FirstReceipt() const { return mblnFirstReceipt; }
+    void setFirstReceipt(bool on) { mblnFirstReceipt = on; }
     // Lines, receipt or completion box changed since the last save or cancel.
     bool OrderChanged() const { return mblnOrderChanged; }
     void setOrderChanged(bool on) { mblnOrderChanged = on; }
@@ -80,8 +83,14 @@ private:
     FlexGrid& grid() const;
     bool nonStock() const;
     bool readOnly() const;
+    struct Separators {
+        QChar decimal, group;
+    };
+    static Separators separators();
     QString amountText(Money m) const;
+    static QString amountText(Money m, QChar decimal);
     Money amountOf(const QString& text) const;
+    static Money amountOf(const QString& text, Separators sep);
     int message(const QString& prompt, int buttons) const;
 
     // Tab moves between cells, or leaves the grid, by the current cell.

@@ -168,8 +168,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->resize(Twips::toPixelsX(twipsWide), Twips::toPixelsY(375));
-    // The navigation buttons move on without checking the control left.
-    b->setProperty("CausesValidation", false);
     return b;
 }
 
@@ -256,6 +254,9 @@ void frmPurchOrders::buildWindow()
     cmdCancel = button(fraxOrder, "cmdCancel", QStringLiteral("Cancel"), 1155);
     cmdBack = button(fraxOrder, "cmdBack", QStringLiteral("< &Back"), 1155);
     cmdNext = button(fraxOrder, "cmdNext", QStringLiteral("&Next >"), 1155);
+    // Cancel, Back and Next move on without checking the control left.
+    for (QPushButton* b : {cmdCancel, cmdBack, cmdNext})
+        b->setProperty("CausesValidation", false);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, cmdCancel, &QPushButton::click);
@@ -271,6 +272,8 @@ void frmPurchOrders::buildWindow()
     buildStatusPage();
     wireStatusGrid();
     m_lines->WireGrid();
+    m_pages->WirePages();
+    m_products->WireProducts();
 }
 
 void frmPurchOrders::buildSummary()
@@ -518,11 +521,11 @@ void frmPurchOrders::buildWhatPage()
     fgGoodsIn->hide();
 
     const int lx = 470, nx = 678;
-    label(p, "lblOrdered", lgs("Order0033", "Total Value", tsColon), lx, 294, 200);
+    lblTotalValue = label(p, "lblTotalValue", lgs("Order0033", "Total Value", tsColon), lx, 294, 200);
     zqnoOrdered = number(p, "zqnoOrdered", "TOTAL_ORDERED_VAL", nx, 292);
     zqnoReceived = number(p, "zqnoReceived", "TOTAL_RECEIVED_VAL", nx, 292);
     zqnoReceived->hide();
-    label(p, "lblFreight", lgs("LitFreight", "Freight", tsColon), lx, 320, 200);
+    lblFreight = label(p, "lblFreight", lgs("LitFreight", "Freight", tsColon), lx, 320, 200);
     zqnoFreightCost = number(p, "zqnoFreightCost", "Freight_Cost", nx, 318);
     zqnoFreightCost->setMaxValue(999999.99);
     zqnoFreightCost->setReadOnly(false);
@@ -622,13 +625,18 @@ bool frmPurchOrders::ValidatePage(const QString& PageKey, bool SkipAccrualWarnin
 
 bool frmPurchOrders::ValidateAllPages(bool SkipAccrualWarning)
 {
+    // Each page prepared first: an order that never showed its status page
+    // gets the default required date.
     for (const char* page : {"OrderWho", "OrderWhere", "OrderWhat", "OrderStatus"}) {
-        SetupPage(QString::fromLatin1(page));
-        if (!ValidatePage(QString::fromLatin1(page), SkipAccrualWarning))
+        const QString key = QString::fromLatin1(page);
+        SetupPage(key);
+        if (!ValidatePage(key, key == u"OrderStatus" && SkipAccrualWarning))
             return false;
     }
-    return m_pages->ValidateAllPages(SkipAccrualWarning);
+    return true;
 }
+
+bool frmPurchOrders::CheckPriceApproval() { return m_pages->CheckPriceApproval(); }
 
 bool frmPurchOrders::SaveOrder(bool CloseAfter) { return m_save->SaveOrder(CloseAfter); }
 
@@ -641,6 +649,18 @@ void frmPurchOrders::PopulateSuppliers(const QString& Account, bool Refresh) { m
 void frmPurchOrders::PopulateContacts() { m_pages->PopulateContacts(); }
 
 void frmPurchOrders::ApplyNonStockMode() { m_products->ApplyNonStockMode(); }
+
+void frmPurchOrders::SetDeliveryAddress() { m_pages->SetDeliveryAddress(); }
+
+bool frmPurchOrders::ValidateControls() { return m_pages->ValidateControls(); }
+
+ado::RecordsetPtr frmPurchOrders::SupplierAccount() const { return m_pages->Supplier(); }
+
+void frmPurchOrders::setSupplierAccount(ado::RecordsetPtr rs) { m_pages->setSupplier(std::move(rs)); }
+
+int frmPurchOrders::NonStock() const { return m_products->NonStock(); }
+
+void frmPurchOrders::setNonStock(int v) { m_products->setNonStock(v); }
 
 // --- load ---------------------------------------------------------------------
 
@@ -713,8 +733,9 @@ void frmPurchOrders::Form_Activate()
     modActionGuard::Run(*this, "Form_Activate", [this] {
         trace(QStringLiteral(": F_A"));
         const bool first = !mblnActivated;
-        if (!mstrPONumber.isEmpty() && mrsSupplierAccount && !mrsSupplierAccount->BOF() && !mrsSupplierAccount->Eof()
-            && modDatabase::NullToLong(mrsSupplierAccount->Fields(QStringLiteral("Status")).Value()) > 1) {
+        const ado::RecordsetPtr& supplier = m_pages->Supplier();
+        if (!mstrPONumber.isEmpty() && supplier && !supplier->BOF() && !supplier->Eof()
+            && modDatabase::NullToLong(supplier->Fields(QStringLiteral("Status")).Value()) > 1) {
             // An editable order closes at its first activation only: later a
             // window may hold changes, which no activation throws away.
             if (mlngEditMode == 0 && first) {
@@ -819,7 +840,8 @@ void frmPurchOrders::Form_Resize()
 
 // --- pop-ups ------------------------------------------------------------------
 
-bool frmPurchOrders::OpenPopup(const QString& FormName, const QVariantList& LoadArgs, bool Enquiry)
+bool frmPurchOrders::OpenPopup(const QString& FormName, const QVariantList& LoadArgs, bool Enquiry,
+                               const QVariantMap& Properties)
 {
     QWidget* popup = modPopups::NewPopup(FormName, this);
     if (!popup)
@@ -828,6 +850,8 @@ bool frmPurchOrders::OpenPopup(const QString& FormName, const QVariantList& Load
     mstrPopupName = FormName;
     if (Enquiry)
         popup->setProperty("blnEnquiry", true);
+    for (auto it = Properties.cbegin(); it != Properties.cend(); ++it)
+        popup->setProperty(it.key().toLatin1().constData(), it.value());
     if (!modPopups::LoadPopup(popup, LoadArgs)) {
         mfrmPopup = nullptr;
         mstrPopupName.clear();
@@ -841,6 +865,7 @@ void frmPurchOrders::ShowPopup()
 {
     trace(QStringLiteral(": SP"));
     if (auto* popup = qobject_cast<QWidget*>(mfrmPopup.data())) {
+        m_shownPopup = popup;
         modPopups::ShowPopup(popup);
         setEnabled(false);
     }
@@ -848,9 +873,11 @@ void frmPurchOrders::ShowPopup()
 
 void frmPurchOrders::PopupHidden(const QVariant& Id)
 {
-    const QString name = mfrmPopup ? mfrmPopup->objectName() : mstrPopupName;
-    QPointer<QObject> popup = mfrmPopup;
+    // The closing pop-up has already been taken out of PopupForm: the one shown is read.
+    QPointer<QObject> popup = mfrmPopup ? mfrmPopup : m_shownPopup;
+    const QString name = mstrPopupName.isEmpty() && popup ? popup->objectName() : mstrPopupName;
     mfrmPopup = nullptr;
+    m_shownPopup = nullptr;
     mstrPopupName.clear();
     modActionGuard::Run(*this, "PopupHidden", [&] {
         trace(QStringLiteral(": PH"));
@@ -1083,17 +1110,8 @@ void frmPurchOrders::txtOrigRef_Change()
         txtOrigRef->setText(upper);
         txtOrigRef->setCursorPosition(cursor);
     }
-    if (mlngNonStock == 1)
+    if (NonStock() == 1)
         cmdAdd->setEnabled(!txtDescription->text().isEmpty() || !txtOrigRef->text().isEmpty());
 }
 
 void frmPurchOrders::txtOrigRef_Validate() { txtOrigRef->setText(txtOrigRef->text().toUpper()); }
-
-bool frmPurchOrders::OpenExistingOrder(const QString&, int)
-{
-    // Stored orders open with the window that reads them; until then the
-    // window tells its caller it could not.
-    trace(QStringLiteral(": OEO"));
-    Unload();
-    return false;
-}

@@ -14,9 +14,11 @@
 // their state.
 //
 // Units: frmPurchOrders.cpp (controls, load, activation, layout, pop-ups,
-// documents, closing, binding events), frmPurchOrdersPages.cpp (side bar,
-// Back, Next, ShowPage, SetupPage), frmPurchOrdersStatus.cpp (status list,
-// goods-in history, public members).
+// documents, closing, binding events), frmPurchOrdersNavigation.cpp (side
+// bar, Back, Next, ShowPage, SetupPage), frmPurchOrdersStatus.cpp (status
+// list, goods-in history, public members); the parts in
+// frmPurchOrdersLines.cpp, frmPurchOrdersPages.cpp (supplier, delivery and
+// status pages) and frmPurchOrdersProducts.cpp (product entry).
 
 #include "core/modAppPublic.h"
 #include "documents/IDocumentSource.h"
@@ -73,8 +75,9 @@ public:
     ~frmPurchOrders() override;
 
     // --- public members -----------------------------------------------------------
-    // Opens a stored order (EditMode 1 read-only); false when the window
-    // could not open it and closed itself. Built with the opening of stored orders.
+    // Opens a stored order (EditMode 1 read-only; only a Draft or an
+    // Authorised order stays editable); false when the window could not
+    // open it and closed itself.
     Q_INVOKABLE bool OpenExistingOrder(const QString& PONumber, int EditMode);
     Q_INVOKABLE void PopupHidden(const QVariant& Id = {});
     Q_INVOKABLE void PopulateSuppliers(const QString& Account, bool Refresh);
@@ -129,10 +132,16 @@ public:
     virtual bool ValidatePage(const QString& PageKey, bool SkipAccrualWarning);
     virtual bool ValidateAllPages(bool SkipAccrualWarning);
     virtual bool SaveOrder(bool CloseAfter);
+    // Marks the lines whose price lacks approval red; true when one was marked.
+    bool CheckPriceApproval();
     void SetupLinesGrid();
     void RecalcTotals();
     void PopulateContacts();
     void ApplyNonStockMode();
+    void SetDeliveryAddress();
+    // The check of the control left for one that does not validate (the
+    // required date); called by name by dbsOrder before it saves.
+    Q_INVOKABLE bool ValidateControls();
     clsPurchOrderLines& Lines() { return *m_lines; }
     clsPurchOrderPages& Pages() { return *m_pages; }
     clsPurchOrderProducts& Products() { return *m_products; }
@@ -162,9 +171,11 @@ public:
     void dbsOrder_DataSaveToSource(const QString& DataField, QVariant& Value, bool& Cancel);
     // Places and shows the pop-up held in PopupForm and disables this window.
     void ShowPopup();
-    // Opens a pop-up by form name with the arguments of its Load; false when
-    // it is not registered or refused to load.
-    bool OpenPopup(const QString& FormName, const QVariantList& LoadArgs, bool Enquiry = false);
+    // Opens a pop-up by form name with the arguments of its Load (the
+    // properties set on it first); false when it is not registered or
+    // refused to load.
+    bool OpenPopup(const QString& FormName, const QVariantList& LoadArgs, bool Enquiry = false,
+                   const QVariantMap& Properties = {});
 
     // --- window state read by the parts and tests -------------------------------------
     int EditMode() const { return mlngEditMode; }
@@ -172,10 +183,13 @@ public:
     bool SetupDone(const QString& PageKey) const;
     ado::RecordsetPtr GoodsIn() const { return mrsGoodsIn; }
     ado::RecordsetPtr Buyer() const { return mrsBuyer; }
-    ado::RecordsetPtr SupplierAccount() const { return mrsSupplierAccount; }
-    void setSupplierAccount(ado::RecordsetPtr rs) { mrsSupplierAccount = std::move(rs); }
-    int NonStock() const { return mlngNonStock; }
-    void setNonStock(int v) { mlngNonStock = v; }
+    // The supplier record of the last choice (the pages' part keeps it).
+    ado::RecordsetPtr SupplierAccount() const;
+    void setSupplierAccount(ado::RecordsetPtr rs);
+    // 1 for a non-stock or own-use order (the product part keeps it).
+    int NonStock() const;
+    void setNonStock(int v);
+    bool FillingStatus() const { return mblnFillingStatus; }
 
     // --- controls of the window as a whole ---------------------------------------------
     ZqFormHeader* LDXFormHeader = nullptr;
@@ -260,6 +274,8 @@ public:
     FlexGrid* fgOrderLines = nullptr;
     FlexGrid* fgGoodsIn = nullptr;
     ZqLabel* lblCurrencyWarning = nullptr;
+    ZqLabel* lblTotalValue = nullptr;
+    ZqLabel* lblFreight = nullptr;
     ZqNumber* zqnoOrdered = nullptr;
     ZqNumber* zqnoReceived = nullptr;
     ZqNumber* zqnoFreightCost = nullptr;
@@ -289,6 +305,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The save draws the order's number and takes the saved status.
+    friend class clsPurchOrderSave;
+
     void buildWindow();
     void buildSummary();
     void buildWhoPage();
@@ -306,6 +325,8 @@ private:
     bool settleReceipt();
     void offerStatusRows();
     void openEmptyOrder();
+    // Reads and shows the stored order; false when the number finds no row.
+    bool loadExistingOrder(const QString& PONumber, int EditMode);
     void vetReceipt();
     QWidget* frameWindow() const;
     QDateTime serverNow() const;
@@ -323,20 +344,20 @@ private:
     bool m_unloaded = false;
     QPointer<QWidget> m_parentForm;
     QPointer<QObject> mfrmPopup;
+    // The pop-up shown, still known when its closing has cleared PopupForm.
+    QPointer<QObject> m_shownPopup;
     QString mstrPopupName;
     ZqLabel* m_info[3] = {};
 
     // Window state (all start empty, 0 or false).
     QString mstrCurrentPage;
     bool mblnSetupWho = false, mblnSetupWhere = false, mblnSetupWhat = false, mblnSetupStatus = false;
-    ado::RecordsetPtr mrsSupplierAccount;
     ado::RecordsetPtr mrsBuyer;
     ado::RecordsetPtr mrsGoodsIn;
     QString mstrPONumber;
     int mlngPOStatus = 0;
     bool mblnActivated = false;
     bool mblnFillingStatus = false;
-    int mlngNonStock = 0;
     int mlngEditMode = 0;
     // The edit mode the opener asked for before the load (caption and list tasks follow it).
     int mlngEditModeAtLoad = 0;

@@ -86,16 +86,23 @@ QString clsPurchOrderLines::Cell(int Row, const QString& Key) const
 
 void clsPurchOrderLines::setCell(int Row, const QString& Key, const QString& Text)
 {
+    // A cell written with its own text is left alone: nothing to repaint.
     const int c = grid().colIndex(Key);
-    if (c >= 0)
+    if (c >= 0 && grid().textMatrix(Row, c) != Text)
         grid().setTextMatrix(Row, c, Text);
 }
 
-QString clsPurchOrderLines::amountText(Money m) const
+clsPurchOrderLines::Separators clsPurchOrderLines::separators()
+{
+    return {modAppPublic::RegionalDecimalSeparator(), modAppPublic::RegionalThousandSeparator()};
+}
+
+QString clsPurchOrderLines::amountText(Money m) const { return amountText(m, modAppPublic::RegionalDecimalSeparator()); }
+
+QString clsPurchOrderLines::amountText(Money m, QChar dec)
 {
     // Plain number in the regional format, without trailing zeros.
-    QString t = m.toString(Money::Decimals, modAppPublic::RegionalDecimalSeparator());
-    const QChar dec = modAppPublic::RegionalDecimalSeparator();
+    QString t = m.toString(Money::Decimals, dec);
     if (t.contains(dec)) {
         while (t.endsWith(u'0'))
             t.chop(1);
@@ -105,13 +112,14 @@ QString clsPurchOrderLines::amountText(Money m) const
     return t;
 }
 
-Money clsPurchOrderLines::amountOf(const QString& text) const
+Money clsPurchOrderLines::amountOf(const QString& text) const { return amountOf(text, separators()); }
+
+Money clsPurchOrderLines::amountOf(const QString& text, Separators sep)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    return Money::tryFromString(t, modAppPublic::RegionalDecimalSeparator(), modAppPublic::RegionalThousandSeparator())
-        .value_or(Money());
+    return Money::tryFromString(t, sep.decimal, sep.group).value_or(Money());
 }
 
 Money clsPurchOrderLines::CellAmount(int Row, const QString& Key) const { return amountOf(Cell(Row, Key)); }
@@ -359,9 +367,12 @@ bool clsPurchOrderLines::ValidateLineCell(int Row, int Col, bool ShowMessages)
 void clsPurchOrderLines::RecalcTotals()
 {
     FlexGrid& g = grid();
+    // The regional separators read once for the pass, not per cell.
+    const Separators sep = separators();
+    const auto cell = [&](int r, const QString& key) { return amountOf(Cell(r, key), sep); };
     std::vector<LineFigures> lines;
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        lines.push_back({CellAmount(r, kPrice), CellAmount(r, kOrdered), CellAmount(r, kQtyIn), CellAmount(r, kOriginal)});
+        lines.push_back({cell(r, kPrice), cell(r, kOrdered), cell(r, kQtyIn), cell(r, kOriginal)});
 
     TotalsInput in;
     in.loadedStatus = m_form.PurchOrderStatus();
@@ -378,13 +389,13 @@ void clsPurchOrderLines::RecalcTotals()
         const int row = g.fixedRows() + int(i);
         const LineResult& l = r.lines[i];
         if (l.writesOrderedVal)
-            setCell(row, kOrderedVal, amountText(l.orderedVal));
+            setCell(row, kOrderedVal, amountText(l.orderedVal, sep.decimal));
         if (l.writesReceived) {
-            setCell(row, kReceived, amountText(l.receivedQty));
-            setCell(row, kReceivedVal, amountText(l.receivedVal));
+            setCell(row, kReceived, amountText(l.receivedQty, sep.decimal));
+            setCell(row, kReceivedVal, amountText(l.receivedVal, sep.decimal));
         }
         if (l.writesFollowStatus) {
-            setCell(row, kToFollow, amountText(l.toFollow));
+            setCell(row, kToFollow, amountText(l.toFollow, sep.decimal));
             setCell(row, kStatus, QString::number(l.status));
         }
     }

@@ -4,6 +4,8 @@
 
 #include "purchasing/frmPurchOrders.h"
 
+#include "purchasing/clsPurchOrderPages.h"
+
 #include "controls/binding/DataBindingSource.h"
 #include "controls/widgets/Twips.h"
 #include "controls/widgets/ZqLabel.h"
@@ -187,11 +189,7 @@ void frmPurchOrders::fgOrderStatus_RowChange(int OldRow, int NewRow)
 {
     FormatStatusRow(OldRow);
     FormatStatusRow(NewRow);
-    if (!mblnActivated || mblnFillingStatus)
-        return;
-    const int r = fgOrderStatus->row();
-    const QString name = r >= 0 && r < fgOrderStatus->rows() ? GetStatusName(GetOrderStatus_Current()) : QString();
-    zqlblOrderStatus[0]->setCaption(name);
+    m_pages->ShowStatusDescription();
 }
 
 void frmPurchOrders::wireStatusGrid()

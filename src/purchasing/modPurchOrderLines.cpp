@@ -163,4 +163,26 @@ TotalsResult ComputeTotals(const std::vector<LineFigures>& lines, const TotalsIn
     return r;
 }
 
+int LineStatusAtSave(Money received, Money ordered, int orderStatus)
+{
+    if (received >= ordered)
+        return LineFulfilled;
+    if (orderStatus == Completed)
+        return received > Money() ? LineFulfilled : LineAbandoned;
+    if (orderStatus != Lapsed)
+        return LineUnfulfilled;
+    return received > Money() ? LineLapsed : LineAbandoned;
+}
+
+bool StatusAllowed(int loadedStatus, bool numbered, int chosenStatus)
+{
+    switch (loadedStatus) {
+    case Draft:
+        return chosenStatus == Draft || chosenStatus == Authorised || (numbered && chosenStatus == Aborted);
+    case Authorised:
+        return chosenStatus == Authorised || chosenStatus == Lapsed || chosenStatus == Completed || chosenStatus == Cancelled;
+    default: return chosenStatus == loadedStatus;
+    }
+}
+
 } // namespace purchlines

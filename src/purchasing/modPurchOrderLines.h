@@ -95,4 +95,12 @@ Money MaxLineValue();
 
 TotalsResult ComputeTotals(const std::vector<LineFigures>& lines, const TotalsInput& in);
 
+// The status a line is saved with, by its received and ordered quantities
+// and the status the order is saved with.
+int LineStatusAtSave(Money received, Money ordered, int orderStatus);
+
+// Whether an order loaded with a status (0 also for a new order) may be
+// saved with the chosen one.
+bool StatusAllowed(int loadedStatus, bool numbered, int chosenStatus);
+
 } // namespace purchlines

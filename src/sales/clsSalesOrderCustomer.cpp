@@ -66,14 +66,7 @@ bool clsSalesOrderCustomer::onHold() const
 {
     if (!hasRow())
         return false;
-    const QVariant type = m_customer->Fields(QStringLiteral("Credit_Type")).Value();
-    ado::RecordsetPtr control = modGetRS::GetRS(QStringLiteral("Control"));
-    const QVariant hold = !control || control->BOF() || control->Eof()
-                              ? QVariant()
-                              : control->Fields(QStringLiteral("Credit_Hold_Credit_Type")).Value();
-    if (modDatabase::IsNull(type) || modDatabase::IsNull(hold))
-        return false;
-    return text(type).trimmed() == text(hold).trimmed();
+    return modLDX::IsCreditHoldType(m_customer->Fields(QStringLiteral("Credit_Type")).Value());
 }
 
 QVariant clsSalesOrderCustomer::creditLimit() const

@@ -28,14 +28,16 @@
 //   clsSalesOrderCustomer  the customer and delivery pages' state: the
 //                          customer record, the buyer memory, the delivery
 //                          country and destination type, the balance query.
-//   clsSalesOrderSave      what the save keeps between its steps: its
-//                          transaction and when the stock is checked, the order,
-//                          delivery and invoice numbers (drawn and given up
-//                          again), the stock ledger and the lines' stock
-//                          check, payment terms and due date, external notes;
-//                          it writes a completion's vouchers and stock issue,
-//                          reading the window only through
-//                          ISalesOrderSaveWindow (which the window implements).
+//   clsSalesOrderSave      the save and its page checks: it runs SaveOrder's
+//                          steps (pages, stock, numbers, rows, lines, VAT rows,
+//                          note, vouchers, stock issue, commit, documents) and
+//                          owns what it keeps between them: its transaction,
+//                          the order, delivery and invoice numbers (drawn and
+//                          given up again), the stock ledger and the lines'
+//                          stock check, payment terms and due date, external
+//                          notes. It reads and asks the window only through
+//                          ISalesOrderSaveWindow (which the window implements);
+//                          the window's members of the save's steps delegate.
 //
 // Units of the window (what each writes of the window's own state):
 //   frmSalesOrders.cpp           controls, load, activation, closing, public
@@ -55,15 +57,11 @@
 //   frmSalesOrdersAdd.cpp        adding a product, a line's VAT code and rate.
 //   frmSalesOrdersTotals.cpp     the totals boxes and the freight box.
 //   frmSalesOrdersStatus.cpp     status page.
-//   frmSalesOrdersChecks.cpp     page checks.
-//   frmSalesOrdersRows.cpp       the rows the save writes.
-//   frmSalesOrdersHandlers.cpp   the binding sources' read and save handlers.
-//   frmSalesOrdersStock.cpp      the stock check handed to the save part, its
-//                                shortage shown on the products page.
-//   frmSalesOrdersSave.cpp       the save's steps, its transaction, what follows.
-//   frmSalesOrdersPostings.cpp   what the save reads of the window; the
-//                                completion's vouchers and stock issue
-//                                handed to the save part.
+//   frmSalesOrdersHandlers.cpp   the binding sources' read and save handlers,
+//                                the invoice type of the delivery row.
+//   frmSalesOrdersSave.cpp       the save handed to the save part: the members
+//                                of its steps, what it reads of the window
+//                                and asks of it, what follows a save.
 //   frmSalesOrdersOpen.cpp       opening a stored delivery (edit mode, stored
 //                                status, external-order flags, the loaded
 //                                lines' value, returns, opened-existing).
@@ -94,7 +92,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -216,8 +213,8 @@ public:
     void GoToPage(const QString& Page);
     void InitialisePage(const QString& Page, bool IsDraft, bool NewDelivery);
     bool ValidateOrder();
-    // The checks of one page and the save; virtual so a window can be
-    // driven through them in tests.
+    // The checks of one page and the save (the save part's); virtual so a
+    // window can be driven through them in tests.
     virtual bool ValidateOrderPage(const QString& Page);
     virtual bool SaveOrder(bool CloseAfterSave);
     // The save's stock work: a new StockLedger for the sales issue of Lines
@@ -231,10 +228,10 @@ public:
     void WriteStockIssue();
     // One document after the commit (5 pick list, 1 invoice, 2 delivery
     // note); virtual so tests can observe it.
-    virtual void PrintDocument(int ReportId);
+    void PrintDocument(int ReportId) override;
     void cmdNext_Click();
     void cmdBack_Click();
-    void cmdCancel_Click();
+    void cmdCancel_Click() override;
     void SetPORefControls();
     void fraxProductsAvail_Resize();
     void fraxProductsInc_Resize();
@@ -285,7 +282,7 @@ public:
     bool CheckCreditLimit(bool Ask);
     // The check a change of status runs, by the stored and the chosen status
     // (the status page's validation calls it); true lets the change through.
-    bool CheckCreditForStatus(int StoredStatus, int ChosenStatus);
+    bool CheckCreditForStatus(int StoredStatus, int ChosenStatus) override;
 
     // --- product catalogue (frmSalesOrdersProducts.cpp) -------------------------------------
     void LoadProductsAvail();
@@ -312,7 +309,7 @@ public:
     void AddProductToOrder(const QString& ProductCode);
     // The line's VAT code and rate for a product group; raises when the rate is missing.
     void AddProductLine(int ProductGroupId, QString& VATCode, Money& VATRate);
-    QString GetTotalVATCode();
+    QString GetTotalVATCode() override;
 
     // --- totals, VAT and freight (frmSalesOrdersTotals.cpp) ------------------------------------
     Money CalcFreight(Money Weight);
@@ -351,7 +348,7 @@ public:
     void InitOrderStatuses();
     void SelectOrderSubStatus();
     void FormatStatusRow(int Row);
-    QString GetOrderStatusName(int StatusId);
+    QString GetOrderStatusName(int StatusId) override;
     void fgOrderStatus_RowChange(int OldRow, int NewRow);
     void c1dDespatchDate_Validate(bool& Cancel);
     void c1dReviewDate_DropDownOpen(bool& Cancel);
@@ -360,13 +357,14 @@ public:
 
     virtual void CalcTotals();
 
-    // --- rows written at save (frmSalesOrdersRows.cpp) -------------------------------------------
+    // --- rows written at save (the save part's; frmSalesOrdersSave.cpp) --------------------------
     // Rebuilds mrsOrderSubLines from the lines grid (zero lines leave the grid) and numbers them.
     void SaveOrder_Lines();
     void SetPaymentTermsAndDueDate();
-    int GetInvoiceType();
     // Adds the typed note of an external order (nothing when blank) and sends it.
     void SaveOrder_Notes();
+    // The invoice type of the delivery row (frmSalesOrdersHandlers.cpp).
+    int GetInvoiceType();
     QVariant DueDate() const { return m_save->dueDate(); }
     QVariant PaymentTermsText() const { return m_save->paymentTermsText(); }
 
@@ -378,10 +376,10 @@ public:
 
     // --- state read by the other parts and by tests -----------------------------------------------
     QString CurrentPage() const { return mstrCurrentPage; }
-    int EditMode() const { return mintEditMode; }
+    int EditMode() const override { return mintEditMode; }
     bool PageReady(const QString& Page) const;
-    int CostCentreRule() const { return mlngCostCentreRule; }
-    int ProjectRule() const { return mlngProjectRule; }
+    int CostCentreRule() const override { return mlngCostCentreRule; }
+    int ProjectRule() const override { return mlngProjectRule; }
     bool LinesChanged() const;
     void setLinesChanged(bool v);
 
@@ -530,7 +528,7 @@ private:
     ZqLabel* infoLabel(QWidget* page, int index, const QString& key, const QString& english, int left, int top,
                        int width = 1800);
     void addTasks();
-    void trace(const QString& tag) const;
+    void trace(const QString& tag) const override;
     QString lgs(const QString& key, const QString& english, int suffix = 0, const QString& sub1 = {},
                 const QString& sub2 = {}) const;
     // A page set up again when next shown; every page.
@@ -555,11 +553,6 @@ private:
     // The date typed into the box (invalid when none or read-only); a text
     // that is no date shows "MsgDateInvalid" and sets Cancel.
     QDate typedDate(TDBDate* Box, bool& Cancel);
-    // "%1 is required." with the caption of the key; false.
-    bool refuseRequired(const QString& CaptionKey, const QString& English);
-    bool validateWhoPage();
-    bool validateWhatPage();
-    bool validateStatusPage();
     // The delivery's destination type again while the order has no lines.
     void refreshDestinationType();
     // A new line that could not be completed: removed, "OrderErr001" with the error.
@@ -593,31 +586,34 @@ private:
     bool documentExternalOrder() const override { return mblnExternalOrder; }
     int documentOrderLanguage() const override { return mOrderLanguage; }
 
-    // --- what the save reads of the window (frmSalesOrdersPostings.cpp) ------------------------
+    // --- what the save reads of the window and asks of it (frmSalesOrdersSave.cpp) ------------
+    ZqForm& form() const override { return *LDXForm; }
+    void setBusy(bool Busy) override;
+    void enableFinish(bool On) override;
+    bool externalOrder() const override { return mblnExternalOrder; }
+    bool checkPage(const QString& Page) override;
+    // What follows a save (or a read-only window's Finish).
+    void afterSave(bool CloseAfterSave) override;
+    bool customerChosen() const override;
+    QString poReference() const override;
+    bool poReferenceBlank() const override;
+    QVariant orderMethod() const override;
+    void setOrderMethod(int Method) override;
+    const clsSalesOrderCustomer& customer() const override { return *m_customer; }
+    QVariant warehouse() const override;
+    bool reviewDateEmpty() const override;
+    bool despatchDateEmpty() const override;
+    QString typedNote() const override;
+    clsSalesOrderLines& lines() const override { return *m_lines; }
     Money invoiceTotal() const override;
     Money invoiceVAT() const override;
     Money freightCharged() const override;
-    QString poReference() const override;
-    int destinationType() const override;
+    QString customerCostCentre() const override;
+    DataBindingSource& headerSource() const override { return *dbsOrder; }
+    DataBindingSource& deliverySource() const override { return *dbsOrderSub; }
     QString orderFormatted() const override { return OrderFormatted(); }
-    ado::Recordset& deliveryRow() const override;
-    clsSalesOrderLines& lines() const override { return *m_lines; }
     void reportStockShortage(const QString& Prompt) override;
     QObject* ledgerOwner() override { return this; }
-
-    // --- saving (frmSalesOrdersSave.cpp) ---------------------------------------------------
-    // A line of a stock product orders more than StockLedger has available.
-    bool linesShort();
-    // The low-stock question for a text other than the one accepted (true
-    // when there is nothing to ask); OK makes Text the accepted one.
-    bool askLowStock(QString& Text, QString& Accepted);
-    // A stock count in the order's warehouse: the count's message (after
-    // BeforeMessage) and true.
-    bool stockCountRefuses(int Stored, int Chosen, const std::function<void()>& BeforeMessage = {});
-    // The documents of the status change, after the commit.
-    void printSavedDocuments(int NewStatus, int PreviousStatus);
-    // What follows a save (or a read-only window's Finish).
-    void afterSave(bool CloseAfterSave);
 
     bool m_loaded = false;
     bool m_unloading = false;

@@ -6,6 +6,8 @@
 #include "platform/base/MessageText.h"
 #include "sales/modSalesLines.h"
 #include "core/modCacheLookup.h"
+#include "core/modGetRS.h"
+#include "platform/base/LdxError.h"
 #include "services/modDatabase.h"
 #include "core/modGraphics.h"
 
@@ -25,6 +27,15 @@ constexpr int COLOR_WINDOWTEXT = 8, COLOR_GRAYTEXT = 17;
 inline QString text(const QVariant& v) { return modDatabase::NullToString(v); }
 
 inline QString translated(const QString& s) { return modCacheLookup::ReadTranslated(s); }
+
+// The company's Control row; raises when there is none.
+inline ado::RecordsetPtr controlRow()
+{
+    ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Control"));
+    if (!rs || rs->Eof())
+        throw LdxError(LdxError::GeneralError, QStringLiteral("frmSalesOrders"), QStringLiteral("No Control row."));
+    return rs;
+}
 
 inline QColor colour(modGraphics::Colour c) { return modGraphics::ToQColor(c); }
 inline QColor tint() { return colour(modSalesLines::CurrentRowTint()); }

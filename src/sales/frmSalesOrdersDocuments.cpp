@@ -107,9 +107,10 @@ void frmSalesOrders::cmdReturns_Click()
                                                              Q_RETURN_ARG(bool, opened), Q_ARG(QString, numbers.front()),
                                                              Q_ARG(int, 1), Q_ARG(bool, true));
             NormalPointer();
+            // A return not there (or no such member) leaves no window behind.
             if (called && opened)
                 modAppPublic::ShowForm(form);
-            else if (form && !called)
+            else if (form)
                 delete form;
             return;
         }

@@ -1,7 +1,8 @@
 // What the two binding sources of the sales order window read into the
 // window and write into the order header and the delivery row: the keys,
-// the stamps and the values that no control holds, and the copy of the
-// delivery just saved when another delivery of the order is started.
+// the stamps and the values that no control holds (the delivery's invoice
+// type among them), and the copy of the delivery just saved when another
+// delivery of the order is started.
 
 #include "sales/frmSalesOrders.h"
 #include "sales/frmSalesOrdersCommon.h"
@@ -10,16 +11,21 @@
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/TDBDate.h"
 #include "controls/widgets/ZqLabel.h"
+#include "controls/widgets/ZqNumber.h"
 #include "core/modCacheLookup.h"
 #include "core/modGetRS.h"
+#include "core/modLDXAddresses.h"
 #include "core/modSession.h"
 #include "ledger/clsCalcVAT.h"
 #include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
+#include "platform/grid/FlexGrid.h"
 #include "services/clsPublic.h"
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 
 using namespace salesform;
@@ -242,4 +248,29 @@ void frmSalesOrders::copyPreviousDelivery(const QString& DataField, QVariant& Va
     // The new row holds the copy too, for the columns no control shows.
     if (ado::RecordsetPtr rs = dbsOrderSub->Recordset(); rs && rs->EditMode() == ado::adEditAdd)
         rs->Fields(DataField).setValue(Value);
+}
+
+// --- the invoice type ------------------------------------------------------------------------------
+
+int frmSalesOrders::GetInvoiceType()
+{
+    const QString home = text(controlRow()->Fields(QStringLiteral("Country_Code")).Value()).trimmed();
+    const QString delivery = m_customer->deliveryCountry().trimmed();
+    const QVariant vat = zqnoVAT->Value();
+    const bool homeEC = modLDX::IsECCountry(home);
+    if ((!vat.isNull() && Money::fromVariant(vat) > Money()) || delivery == home)
+        return homeEC ? 1 : 4;
+    if (!homeEC)
+        return 5;
+    if (!modLDX::IsECCountry(delivery))
+        return 3;
+    const QString vatNo = txtCustVATRegNo->text();
+    if (vatNo.isEmpty() || vatNo.left(2) == home)
+        return 1;
+    bool goods = false, services = false;
+    for (int r = fgProductsOrdered->fixedRows(); r < fillerRow(); ++r)
+        (m_lines->text(r, QStringLiteral("Is_Service")) == QLatin1String("1") ? services : goods) = true;
+    if (goods && services)
+        return 2;
+    return goods ? 6 : 7;
 }

@@ -44,13 +44,6 @@
 
 namespace {
 
-const QStringList& pageOrder()
-{
-    static const QStringList pages = {QStringLiteral("OrderWho"), QStringLiteral("OrderWhere"),
-                                      QStringLiteral("OrderWhat"), QStringLiteral("OrderStatus")};
-    return pages;
-}
-
 // The busy pointer while a set-up runs; the normal pointer after it.
 struct PagePointer {
     explicit PagePointer(bool busy)
@@ -80,7 +73,8 @@ void frmSalesOrders::GoToPage(const QString& Page)
         if (Page == mstrCurrentPage)
             return;
         if (!mstrCurrentPage.isEmpty()) {
-            const qsizetype from = pageOrder().indexOf(mstrCurrentPage), to = pageOrder().indexOf(Page);
+            const QStringList& pages = ISalesOrderSaveWindow::Pages();
+            const qsizetype from = pages.indexOf(mstrCurrentPage), to = pages.indexOf(Page);
             if (to == from + 1 && !ValidateOrderPage(mstrCurrentPage))
                 return;
             if (Task* left = tasksSideBar->tasks()->Item(mstrCurrentPage))
@@ -132,7 +126,7 @@ void frmSalesOrders::resetPage(const QString& Page)
 
 void frmSalesOrders::resetPages()
 {
-    for (const QString& page : pageOrder())
+    for (const QString& page : ISalesOrderSaveWindow::Pages())
         resetPage(page);
 }
 
@@ -332,12 +326,7 @@ bool frmSalesOrders::ValidateOrder()
     bool valid = false;
     modActionGuard::Run(*this, "ValidateOrder", [&] {
         trace(QStringLiteral(": VO"));
-        for (const QString& page : pageOrder()) {
-            setUpPage(page, false, false);
-            if (!ValidateOrderPage(page))
-                return;
-        }
-        valid = true;
+        valid = m_save->checkPages(*this);
     });
     return valid;
 }

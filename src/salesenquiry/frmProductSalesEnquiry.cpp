@@ -29,7 +29,6 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 
-#include <stdexcept>
 #include <utility>
 
 using modSalesEnquiry::BoundText;
@@ -43,8 +42,6 @@ void clearChoice(ZqDropdown* dd)
     dd->setBoundValue(QVariant(QMetaType(QMetaType::QString)));
     dd->setListIndex(-1);
 }
-
-QVariant dateValue(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 using Col = EnquiryGrid;
 
@@ -114,16 +111,7 @@ void frmProductSalesEnquiry::BuildCriteria()
     lblTotalQty = NewLabel("lblTotalQty");
     lblTotalQty->setAlignmentH(1);
     zqnoTotalQty = total("zqnoTotalQty", 0);
-    chkDates = new QCheckBox(fraSelection);
-    chkDates->setObjectName(QStringLiteral("chkDates"));
-    zqddDates = NewDropdown("zqddDates", false);
-    c1DateFrom = new TDBDate(fraSelection);
-    c1DateFrom->setObjectName(QStringLiteral("c1DateFrom"));
-    lblTo = NewLabel("lblTo");
-    lblTo->setAlignmentH(2);
-    c1DateTo = new TDBDate(fraSelection);
-    c1DateTo->setObjectName(QStringLiteral("c1DateTo"));
-    m_dates = new EnquiryDateRange(c1DateFrom, c1DateTo, chkDates, this);
+    std::tie(chkDates, zqddDates, c1DateFrom, lblTo, c1DateTo, m_dates) = modSalesEnquiry::NewDateRange(fraSelection, this);
     lblDeliveryAddress = NewLabel("lblDeliveryAddress");
     zqddDeliveryAddress = NewDropdown("zqddDeliveryAddress", true);
     zqddDeliveryAddress->setAllowFilter(true);
@@ -193,22 +181,8 @@ bool frmProductSalesEnquiry::OnLoad()
     zqddStatus->setVisible(picking);
     lblStatus->setVisible(picking);
 
-    zqddDates->Clear();
-    zqddDates->setColumns(2);
-    zqddDates->setColKey(0, QStringLiteral("Caption"));
-    zqddDates->setColKey(1, QStringLiteral("Id"));
-    zqddDates->setBoundColumn(QStringLiteral("1"));
-    zqddDates->AddItem(Text("Order0055", "Order Date") + QStringLiteral(";0"));
-    zqddDates->AddItem(Text("Order0015", "Despatch Date") + QStringLiteral(";2"));
-    zqddDates->setColHidden(QStringLiteral("Id"), true);
-
-    m_today = modDatabase::GetServerDateTime().date();
-    if (!m_today.isValid())
-        throw std::runtime_error("The server's date could not be read.");
-    c1DateTo->setMaxDate(dateValue(m_today));
-    c1DateTo->setValue(dateValue(m_today));
-    c1DateFrom->setMaxDate(dateValue(m_today));
-    c1DateFrom->setValue(dateValue(QDate(m_today.year(), 1, 1)));
+    modSalesEnquiry::SetupDateKinds(zqddDates);
+    m_today = modSalesEnquiry::SetYearToDate(c1DateFrom, c1DateTo);
     zqddDates->setBoundValue(QStringLiteral("0"));
     chkDates->setChecked(true);
     chkDates_Click();
@@ -231,11 +205,7 @@ void frmProductSalesEnquiry::LayoutCriteria(int)
     modSalesEnquiry::Place(zqddCountries, 8760, 300, 2535, 375);
     label(lblTotalQty, 11460, 0, 1275);
     modSalesEnquiry::Place(zqnoTotalQty, 11460, 300, 1275, 375);
-    modSalesEnquiry::Place(chkDates, 120, 780, 4215, 255);
-    modSalesEnquiry::Place(zqddDates, 120, 1080, 1755, 375);
-    modSalesEnquiry::Place(c1DateFrom, 2040, 1080, 1215, 375);
-    modSalesEnquiry::Place(lblTo, 3270, 1140, 390, 255);
-    modSalesEnquiry::Place(c1DateTo, 3675, 1080, 1215, 375);
+    modSalesEnquiry::PlaceDateRange(chkDates, zqddDates, c1DateFrom, lblTo, c1DateTo, 780);
     label(lblDeliveryAddress, 5040, 780, 3555);
     modSalesEnquiry::Place(zqddDeliveryAddress, 5040, 1080, 3555, 375);
     label(lblStatus, 8760, 780, 1335);

@@ -216,10 +216,7 @@ void frmSalesOrderEnquiry::BuildCriteria()
     connect(fgData, &FlexGrid::keyDown, this, [this](int& key, int) {
         if (key != 107 && key != 109)
             return;
-        const int r = fgData->row();
-        if (r >= fgData->fixedRows() && fgData->isSubtotal(r))
-            fgData->setIsCollapsed(r, fgData->isCollapsed(r) == FlexGrid::OutlineCollapsed ? FlexGrid::OutlineExpanded
-                                                                                          : FlexGrid::OutlineCollapsed);
+        EnquiryGrid::ToggleGroupRow(*fgData, fgData->row());
         key = 0;
     });
 }
@@ -605,17 +602,8 @@ void frmSalesOrderEnquiry::SetupGrid()
 
 void frmSalesOrderEnquiry::groupDetailRows()
 {
-    const int freight = fgData->colIndex(QStringLiteral("Freight_Cost"));
-    if (freight < 0)
-        return;
-    const QColor green = modGraphics::ToQColor(modGraphics::GetColourLightGreen());
-    fgData->subtotal(FlexGrid::SubtotalClear);
-    fgData->subtotal(FlexGrid::SubtotalNone, freight, -1, green);
-    for (int r = fgData->fixedRows(); r < fgData->rows(); ++r)
-        if (fgData->isSubtotal(r)) {
-            fgData->setIsCollapsed(r, FlexGrid::OutlineCollapsed);
-            fgData->setCell(FlexGrid::CellBackColor, r, fgData->frozenCols(), r, fgData->cols() - 1, green);
-        }
+    if (const int freight = fgData->colIndex(QStringLiteral("Freight_Cost")); freight >= 0)
+        ResultGrid()->GroupCollapsed(freight);
 }
 
 void frmSalesOrderEnquiry::rewrite(const QString& key, QString& value) const
@@ -638,15 +626,7 @@ void frmSalesOrderEnquiry::rewrite(const QString& key, QString& value) const
 
 void frmSalesOrderEnquiry::MarkReviewDates()
 {
-    const int col = fgData->colIndex(QStringLiteral("Hold_Review_Date"));
-    if (col < 0)
-        return;
-    const QDate today = modDatabase::GetServerDateTime().date();
-    for (int r = fgData->fixedRows(); r < fgData->rows(); ++r) {
-        const QDate d = QDate::fromString(fgData->textMatrix(r, col).left(10), Qt::ISODate);
-        const bool late = d.isValid() && d < today;
-        fgData->setCell(FlexGrid::CellForeColor, r, col, r, col, late ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    }
+    ResultGrid()->MarkDatesBefore(QStringLiteral("Hold_Review_Date"), modDatabase::GetServerDateTime().date());
 }
 
 void frmSalesOrderEnquiry::AfterSearch(int records)
@@ -665,11 +645,8 @@ void frmSalesOrderEnquiry::RowAction()
     if (g.rows() <= g.fixedRows())
         return;
     // A double click on a group row opens or closes it.
-    if (sender() == ListGrid() && g.row() >= g.fixedRows() && g.isSubtotal(g.row())) {
-        g.setIsCollapsed(g.row(), g.isCollapsed(g.row()) == FlexGrid::OutlineCollapsed ? FlexGrid::OutlineExpanded
-                                                                                        : FlexGrid::OutlineCollapsed);
+    if (sender() == ListGrid() && EnquiryGrid::ToggleGroupRow(g, g.row()))
         return;
-    }
     cmdView()->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { cmdView()->setEnabled(true); });
     if (g.row() < g.fixedRows())

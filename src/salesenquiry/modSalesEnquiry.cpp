@@ -8,6 +8,8 @@
 #include "core/modAppPublicHelpers.h"
 #include "core/modGetRS.h"
 #include "services/clsLanguage.h"
+#include "services/modDatabase.h"
+#include "shell/EnquiryDateRange.h"
 #include "shell/EnquirySql.h"
 #include "shell/EnquiryWindow.h"
 #include "shell/clsBusyPointer.h"
@@ -15,29 +17,9 @@
 #include <QCheckBox>
 #include <QMetaObject>
 
+#include <stdexcept>
+
 namespace modSalesEnquiry {
-
-QString Text(const char* key, const char* english) { return lgs(QString::fromLatin1(key), QString::fromUtf8(english)); }
-
-QString Label(const char* key, const char* english)
-{
-    return lgs(QString::fromLatin1(key), QString::fromUtf8(english), tsColon);
-}
-
-QString BoundText(const ZqDropdown* dropdown)
-{
-    const QVariant v = dropdown->BoundValue();
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-void SetDateRangeCaptions(QCheckBox* chkDates, ZqLabel* lblTo, TDBDate* c1DateFrom, TDBDate* c1DateTo)
-{
-    chkDates->setText(Text("LitDateRange", "Date Range On"));
-    lblTo->setCaption(Text("LitTo", "to"));
-    const QString weekdays = modAppPublic::GetWeekdayNames();
-    c1DateFrom->setWeekdayNames(weekdays);
-    c1DateTo->setWeekdayNames(weekdays);
-}
 
 void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLabel* lblCountry, ZqLabel* lblStatus,
                          QCheckBox* chkReturns)
@@ -49,39 +31,31 @@ void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLa
     chkReturns->setText(Text("LitSalesReturnsInclude", "Include Sales Returns Column"));
 }
 
-void Place(QWidget* control, int left, int top, int width, int height)
+void SetupCustomers(ZqDropdown* dd) { EnquiryCriteria::SetupAccounts(dd, QStringLiteral("Customers")); }
+
+void SetupDateKinds(ZqDropdown* zqddDates)
 {
-    control->setGeometry(Twips::px(left), Twips::toPixelsY(top), Twips::px(width), Twips::toPixelsY(height));
+    zqddDates->Clear();
+    zqddDates->setColumns(2);
+    zqddDates->setColKey(0, QStringLiteral("Caption"));
+    zqddDates->setColKey(1, QStringLiteral("Id"));
+    zqddDates->setBoundColumn(QStringLiteral("1"));
+    zqddDates->AddItem(Text("Order0055", "Order Date") + QStringLiteral(";0"));
+    zqddDates->AddItem(Text("Order0015", "Despatch Date") + QStringLiteral(";2"));
+    zqddDates->setColHidden(QStringLiteral("Id"), true);
 }
 
-void SetupCustomers(ZqDropdown* dd)
+QDate SetYearToDate(TDBDate* c1DateFrom, TDBDate* c1DateTo)
 {
-    dd->setBoundColumn(QStringLiteral("Account"));
-    dd->setRowSource(modGetRS::GetRS(QStringLiteral("Customers")));
-    dd->setColumnList(QStringLiteral("Account_Name;Account"));
-    dd->setColumnCaptions(Text("LitAccountNameSubledger", "Account Name") + u';' + Text("LitAccount", "Account"));
-    dd->setColFormat(QStringLiteral("Account"), QStringLiteral("@.@@@@@@"));
-    dd->setListIndex(-1);
-}
-
-void SetupCountries(ZqDropdown* dd)
-{
-    dd->setBoundColumn(QStringLiteral("Code"));
-    dd->setRowSource(modGetRS::GetRS(QStringLiteral("Countries")));
-    dd->setSort(QStringLiteral("Sort, Name"));
-    dd->setColumnList(QStringLiteral("Name; Code"));
-    dd->setColumnCaptions(Text("LitCountry", "Country") + u';' + Text("LitCountryCode", "Country Code"));
-    dd->setListIndex(-1);
-}
-
-bool SwitchDateRange(const QCheckBox* chkDates, ZqDropdown* zqddDates, TDBDate* c1DateFrom, TDBDate* c1DateTo)
-{
-    const bool on = chkDates->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{zqddDates, c1DateFrom, c1DateTo})
-        modAppPublic::EnableControl(w, on, false);
-    c1DateFrom->setEnabled(on);
-    c1DateTo->setEnabled(on);
-    return on;
+    const QDate today = modDatabase::GetServerDateTime().date();
+    if (!today.isValid())
+        throw std::runtime_error("The server's date could not be read.");
+    const QVariant latest = QDateTime(today, QTime(0, 0));
+    c1DateTo->setMaxDate(latest);
+    c1DateTo->setValue(latest);
+    c1DateFrom->setMaxDate(latest);
+    c1DateFrom->setValue(QDateTime(QDate(today.year(), 1, 1), QTime(0, 0)));
+    return today;
 }
 
 QString RowKeyItem(bool sqlServer)

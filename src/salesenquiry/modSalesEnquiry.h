@@ -1,16 +1,22 @@
 #pragma once
 
-// What the sales enquiry windows share: captions by language key, the
-// customer and country lists, the date range switch, the statement pieces
-// of a delivery's number, user and customer, and opening a delivery in a
-// new order window.
+// What the sales enquiry windows share besides the enquiry criteria: the
+// customer list, the date kinds, the statement pieces of a delivery's
+// number, user and customer, and opening a delivery in a new order window.
 
+#include "shell/EnquiryCriteria.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <tuple>
+
+class EnquiryDateRange;
 class EnquirySql;
 class EnquiryWindow;
 class QCheckBox;
+class QObject;
 class QWidget;
 class TDBDate;
 class ZqDropdown;
@@ -18,30 +24,30 @@ class ZqLabel;
 
 namespace modSalesEnquiry {
 
-// LGS of the key with the English default, or with ":" appended.
-QString Text(const char* key, const char* english);
-QString Label(const char* key, const char* english);
-// The bound value as text, empty when nothing is chosen.
-QString BoundText(const ZqDropdown* dropdown);
+using EnquiryCriteria::BoundText;
+using EnquiryCriteria::Label;
+using EnquiryCriteria::NewDateRange;
+using EnquiryCriteria::Place;
+using EnquiryCriteria::PlaceDateRange;
+using EnquiryCriteria::SetDateRangeCaptions;
+using EnquiryCriteria::SetupCountries;
+using EnquiryCriteria::SwitchDateRange;
+using EnquiryCriteria::Text;
 
-// The captions of the date range ("Date Range On", "to", the weekday names
-// of both calendars) and of the delivery criteria (customer, delivery
-// address, country, status labels and the returns switch).
-void SetDateRangeCaptions(QCheckBox* chkDates, ZqLabel* lblTo, TDBDate* c1DateFrom, TDBDate* c1DateTo);
+// The captions of the delivery criteria (customer, delivery address,
+// country, status labels and the returns switch).
 void SetDeliveryCaptions(ZqLabel* lblCustomer, ZqLabel* lblDeliveryAddress, ZqLabel* lblCountry, ZqLabel* lblStatus,
                          QCheckBox* chkReturns);
 
-// Places a criteria control by its design place in twips.
-void Place(QWidget* control, int left, int top, int width, int height);
-
-// The cached customers (account name, account shown "@.@@@@@@") and the
-// countries (home first, then by name), nothing chosen.
+// The cached customers (account name, account shown "@.@@@@@@"), nothing chosen.
 void SetupCustomers(ZqDropdown* zqddCustomers);
-void SetupCountries(ZqDropdown* zqddCountries);
 
-// The date type and both dates usable exactly while the box is ticked
-// (EnableControl not forced); the box's state.
-bool SwitchDateRange(const QCheckBox* chkDates, ZqDropdown* zqddDates, TDBDate* c1DateFrom, TDBDate* c1DateTo);
+// The date kinds: "Order Date" (0) and "Despatch Date" (2), the code column
+// bound and hidden.
+void SetupDateKinds(ZqDropdown* zqddDates);
+// Both boxes accept no date after the server's today; To is today, From the
+// 1 January before it. Today; raises when the server's date is not read.
+QDate SetYearToDate(TDBDate* c1DateFrom, TDBDate* c1DateTo);
 
 // The select items of a delivery: its row key Order_Number_Sub_Id (the sub
 // id appended without leading zeros), OrderNumberSubId (YY-NNNNNN-SS) and

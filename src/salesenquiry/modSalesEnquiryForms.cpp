@@ -3,6 +3,7 @@
 #include "salesenquiry/frmIntrastat.h"
 #include "salesenquiry/frmProductSalesEnquiry.h"
 #include "salesenquiry/frmSalesOrderEnquiry.h"
+#include "salesenquiry/frmSalesStatistics.h"
 #include "shell/modForms.h"
 
 namespace modSalesEnquiryForms {
@@ -14,6 +15,8 @@ void RegisterSalesEnquiryForms()
     modForms::RegisterForm(QStringLiteral("frmProductSalesEnquiry"),
                            [] { return static_cast<QWidget*>(new frmProductSalesEnquiry); });
     modForms::RegisterForm(QStringLiteral("frmIntrastat"), [] { return static_cast<QWidget*>(new frmIntrastat); });
+    modForms::RegisterForm(QStringLiteral("frmSalesStatistics"),
+                           [] { return static_cast<QWidget*>(new frmSalesStatistics); });
 }
 
 } // namespace modSalesEnquiryForms

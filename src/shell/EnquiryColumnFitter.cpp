@@ -42,7 +42,29 @@ void EnquiryColumnFitter::Fit(Target& t)
         };
         const auto tooNarrow = [&] { return t.GridWidth() <= t.RightEdge(last) + t.VScrollWidth(); };
 
-        t.AutoSize(0, last, false, m_plan.minimum, 0);
+        // Columns fitted again right after the first pass (in a range, or
+        // a give-way column with a maximum) are measured there only.
+        std::vector<char> fittedLater(size_t(last) + 1, 0);
+        for (const Range& r : m_plan.ranges) {
+            const int first = t.ColIndex(r.first);
+            const int to = r.last.isEmpty() ? last : t.ColIndex(r.last);
+            for (int c = std::max(first, 0); first >= 0 && c <= std::min(to, last); ++c)
+                fittedLater[size_t(c)] = 1;
+        }
+        for (const GiveWay& g : m_plan.giveWay)
+            if (const int col = t.ColIndex(g.key); col >= 0 && col <= last && g.maximum > 0)
+                fittedLater[size_t(col)] = 1;
+        for (int c = 0; c <= last;) {
+            if (fittedLater[size_t(c)]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < last && !fittedLater[size_t(end) + 1])
+                ++end;
+            t.AutoSize(c, end, false, m_plan.minimum, 0);
+            c = end + 1;
+        }
         for (const Range& r : m_plan.ranges)
             fitRange(r);
         for (size_t i = 0; i < m_plan.giveWay.size(); ++i) {

@@ -30,6 +30,19 @@ EnquiryGrid::Group EnquiryGrid::MakeGroup(const char* id, const QString& caption
     return g;
 }
 
+std::vector<EnquiryGrid::Column> EnquiryGrid::ProductColumns()
+{
+    std::vector<Column> columns{
+        MakeColumn("Product_Group_Name", "LitProductGroup", "Product Group"),
+        MakeColumn("Product_Code", "LitProductCodeShort", "Product"),
+        MakeColumn("Product_Name", "LitProductName", "Product Name"),
+        MakeColumn("Status", "LitStatus", "Status"),
+    };
+    columns[3].codeNames = {{QStringLiteral("1"), lgs(QStringLiteral("LitStatusActive"), QStringLiteral("Active"))},
+                            {QStringLiteral("2"), lgs(QStringLiteral("LitStatusInactive"), QStringLiteral("Inactive"))}};
+    return columns;
+}
+
 EnquiryGrid::EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent)
     : QObject(parent ? parent : grid), m_grid(grid), m_source(source), m_list(new clsListGrid(grid, this))
 {
@@ -128,6 +141,44 @@ int EnquiryGrid::Layout(const std::vector<Column>& columns, const std::vector<Gr
             g.setTextMatrix(0, c, QString());
     }
     return pos - 1;
+}
+
+void EnquiryGrid::GroupCollapsed(int lastGroupCol)
+{
+    FlexGrid& g = *m_grid;
+    const QColor green = modGraphics::ToQColor(modGraphics::GetColourLightGreen());
+    g.subtotal(FlexGrid::SubtotalClear);
+    g.subtotal(FlexGrid::SubtotalNone, lastGroupCol, -1, green);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (g.isSubtotal(r)) {
+            g.setIsCollapsed(r, FlexGrid::OutlineCollapsed);
+            g.setCell(FlexGrid::CellBackColor, r, g.frozenCols(), r, g.cols() - 1, green);
+        }
+}
+
+void EnquiryGrid::MarkDatesBefore(const QString& key, const QDate& today)
+{
+    FlexGrid& g = *m_grid;
+    const int col = g.colIndex(key);
+    if (col < 0)
+        return;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        if (g.isSubtotal(r))
+            continue;
+        // The stored value, not the text shown.
+        const QDate d = QDate::fromString(g.textMatrix(r, col).left(10), Qt::ISODate);
+        if (d.isValid())
+            g.setCell(FlexGrid::CellForeColor, r, col, r, col, d < today ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    }
+}
+
+bool EnquiryGrid::ToggleGroupRow(FlexGrid& g, int row)
+{
+    if (row < g.fixedRows() || row >= g.rows() || !g.isSubtotal(row))
+        return false;
+    g.setIsCollapsed(row, g.isCollapsed(row) == FlexGrid::OutlineCollapsed ? FlexGrid::OutlineExpanded
+                                                                           : FlexGrid::OutlineCollapsed);
+    return true;
 }
 
 QString EnquiryGrid::ResultText(int records)

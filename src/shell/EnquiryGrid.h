@@ -17,6 +17,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
     static Column MakeColumn(const char* key, const char* captionKey, const char* english, const char* group = "",
                              const QString& format = {}, int alignment = -1, bool hidden = false);
     static Group MakeGroup(const char* id, const QString& caption, bool shown = true);
+    // The columns a list of products starts with: group, code, name and
+    // status (1 Active, 2 Inactive).
+    static std::vector<Column> ProductColumns();
 
     EnquiryGrid(FlexGrid* grid, DataBindingSource* source, QObject* parent = nullptr);
 
@@ -69,6 +73,16 @@ public:
     // Places and captions the columns of the table; returns the last placed
     // position (-1 when none).
     int Layout(const std::vector<Column>& columns, const std::vector<Group>& groups = {});
+
+    // One collapsed group row above each run of rows equal in the columns up
+    // to `lastGroupCol`, light green from the first unfrozen column.
+    void GroupCollapsed(int lastGroupCol);
+    // The dates of the column before `today` red, the others black; group
+    // rows and rows without a date are left as they are.
+    void MarkDatesBefore(const QString& key, const QDate& today);
+    // Opens a collapsed group row or collapses an open one; false when the
+    // row is no group row.
+    static bool ToggleGroupRow(FlexGrid& grid, int row);
 
     // "Search complete, %1 record(s) found." or "No records found.".
     static QString ResultText(int records);

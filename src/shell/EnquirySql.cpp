@@ -16,6 +16,13 @@ EnquirySql& EnquirySql::Append(const QString& text, const QVariant& value)
     return *this;
 }
 
+EnquirySql& EnquirySql::AppendValues(const QString& text, const QVariantList& values)
+{
+    m_text += text;
+    m_values += values;
+    return *this;
+}
+
 EnquirySql& EnquirySql::AndEquals(const QString& column, const QVariant& value)
 {
     return Append(QStringLiteral(" And ") + column + QStringLiteral(" = ?"), value);

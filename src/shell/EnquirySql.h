@@ -23,6 +23,8 @@ public:
     EnquirySql& Append(const QString& text);
     // Text holding one "?" and its value.
     EnquirySql& Append(const QString& text, const QVariant& value);
+    // Text holding a "?" for each value, in order.
+    EnquirySql& AppendValues(const QString& text, const QVariantList& values);
     // " And <column> = ?".
     EnquirySql& AndEquals(const QString& column, const QVariant& value);
     // " And <column> LIKE ? ESCAPE '\'" with the typed text followed by "%";

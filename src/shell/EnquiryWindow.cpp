@@ -23,8 +23,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QStatusBar>
 
@@ -138,7 +140,7 @@ void EnquiryWindow::buildFrame()
             [this](int, int col) { modFlexGridUtil::RetainColumnWidths(*fgData, m_widths, true, col); });
     connect(fgData, &FlexGrid::mouseMoved, this, [this] { modFlexGridUtil::SetFGToolTip(*this, *fgData); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == window())
+        if (now && now->window() == window() && DefaultFollowsFocus())
             switchDefault(now == fgData || fgData->isAncestorOf(now));
     });
 }
@@ -155,10 +157,7 @@ bool EnquiryWindow::LoadForm()
 {
     if (m_loaded)
         return true;
-    if (clsPublic* pub = GetSharedPublic()) {
-        pub->SetMousePointer(mpHourglass);
-        m_loadPointer = true;
-    }
+    pushLoadPointer();
     try {
         buildFrame();
         if (!TraceName().isEmpty())
@@ -192,6 +191,16 @@ bool EnquiryWindow::LoadForm()
     return true;
 }
 
+void EnquiryWindow::pushLoadPointer()
+{
+    if (m_loadPointer)
+        return;
+    if (clsPublic* pub = GetSharedPublic()) {
+        pub->SetMousePointer(mpHourglass);
+        m_loadPointer = true;
+    }
+}
+
 void EnquiryWindow::popLoadPointer()
 {
     if (!std::exchange(m_loadPointer, false))
@@ -202,9 +211,12 @@ void EnquiryWindow::popLoadPointer()
 
 bool EnquiryWindow::event(QEvent* e)
 {
-    if (e->type() == QEvent::Show && m_loaded && !m_activated) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    // Every opening maximises its frame (a kept window gets a new one).
+    if (e->type() == QEvent::Show && m_loaded) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != m_maximisedFrame) {
+            m_maximisedFrame = sub;
             sub->showMaximized();
+        }
     }
     if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && m_loaded && !m_activated) {
         m_activated = true;
@@ -258,7 +270,7 @@ void EnquiryWindow::layoutControls()
     }
     LayoutCriteria(w - 2 * gap - bw);
     zqlnSectionH->setGeometry(0, selTop + selHeight, w, 2);
-    const int staHeight = staInfo->sizeHint().height();
+    const int staHeight = staInfo->isHidden() ? 0 : staInfo->sizeHint().height();
     const int footHeight = bh + 2 * gap + 2;
     staInfo->setGeometry(0, h - staHeight, w, staHeight);
     fraFoot->setGeometry(0, h - staHeight - footHeight, w, footHeight);
@@ -334,7 +346,7 @@ bool EnquiryWindow::RefreshData(bool SortOnly)
     } catch (const std::exception& e) {
         m_grid->EndLayout();
         busy.reset();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+        ReportFailure(e);
         return false;
     }
 }
@@ -359,7 +371,7 @@ bool EnquiryWindow::RequeryData()
         return true;
     } catch (const std::exception& e) {
         m_grid->EndLayout();
-        LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+        ReportFailure(e);
         return false;
     }
 }
@@ -387,6 +399,11 @@ bool EnquiryWindow::SearchNow()
 }
 
 QString EnquiryWindow::Describe(const std::exception& e) { return describe(e); }
+
+void EnquiryWindow::ReportFailure(const std::exception& e)
+{
+    LDXForm->MsgBoxZqStd(ZqMsg_Fail_List, windowTitle(), QString(), 0, describe(e));
+}
 
 void EnquiryWindow::MarkSearched()
 {
@@ -458,6 +475,17 @@ ZqDropdown* EnquiryWindow::NewDropdown(const char* name, bool allowNull)
     d->setObjectName(QString::fromLatin1(name));
     d->setAllowNullSelection(allowNull);
     return d;
+}
+
+void EnquiryWindow::FitToClientArea()
+{
+    QMdiArea* area = modAppPublic::MdiArea();
+    if (!area)
+        return;
+    const QSize old = size();
+    resize(area->viewport()->size().expandedTo(old));
+    QResizeEvent laidOut(size(), old);
+    QApplication::sendEvent(this, &laidOut);
 }
 
 void EnquiryWindow::FitColumns()

@@ -162,6 +162,9 @@ protected:
     virtual void AfterSearch(int records);
     // At the start of every new search or re-sort.
     virtual void BeforeRefresh(bool /*SortOnly*/) {}
+    // A search, re-sort or re-query failed: ZqMsg_Fail_List with the caption
+    // and the error's description.
+    virtual void ReportFailure(const std::exception& e);
 
     // A box for a typed document number, 0 to 999999: no decimals or
     // separators, leading zeros kept, blank when zero, may be empty.
@@ -176,9 +179,18 @@ protected:
 
     // Fits the columns by the fitter's plan in the window's font.
     void FitColumns();
+    // A window not shown yet takes the size of the main window's client area
+    // (never less than its own) and lays its controls out, so that a search
+    // of its load fits the columns to the width they will have.
+    void FitToClientArea();
     std::unique_ptr<modFlexGridUtil::ColumnWidthMemory>& WidthMemory() { return m_widths; }
     // Pops the busy pointer the load pushed, once, when it is still pushed.
     void popLoadPointer();
+    // Pushes the load's busy pointer again (a kept window's next load).
+    void pushLoadPointer();
+    // The row action is the default button while the grid has the focus
+    // (false: the window sets its default button itself).
+    virtual bool DefaultFollowsFocus() const { return true; }
     // The first search has run: the curtain lifted and Export enabled, once.
     void MarkSearched();
     // A load that fails after the frame's own: ShowForm pops the pointer.
@@ -199,6 +211,7 @@ private:
     EnquiryColumnFitter m_fitter;
     std::unique_ptr<modFlexGridUtil::ColumnWidthMemory> m_widths;
     QPointer<QObject> m_parentForm, m_popupForm;
+    QPointer<QWidget> m_maximisedFrame;
     int m_minWidth, m_minHeight;
     bool m_loaded = false, m_searched = false, m_activated = false;
     bool m_loadPointer = false; // the load's busy pointer is still pushed

@@ -233,10 +233,13 @@ void clsListGrid::onBeforeSort(int col, int& order)
         SetSort(col, descending ? SortDescending : SortAscending);
         return;
     }
+    if (!m_sortable.empty() && std::find(m_sortable.begin(), m_sortable.end(), col) == m_sortable.end()) {
+        if (!m_gridSortsOthers)
+            order = 0;
+        return;
+    }
     // The grid never sorts itself: the recordset does.
     order = 0;
-    if (!m_sortable.empty() && std::find(m_sortable.begin(), m_sortable.end(), col) == m_sortable.end())
-        return;
     const int next = col == m_sortCol && m_sortOrder == SortAscending ? SortDescending : SortAscending;
     SetSort(col, next);
     emit SortRequested();

@@ -102,6 +102,9 @@ public:
     bool GridSorts() const { return m_gridSorts; }
     // Columns a header click may sort (empty: all).
     void SetSortableColumns(const std::vector<int>& cols) { m_sortable = cols; }
+    // A header click on any other column is left to the grid's own sort
+    // (rows between outline nodes), the sort column and its arrow kept.
+    void SetGridSortsOtherColumns(bool on) { m_gridSortsOthers = on; }
     // Sets the recordset's sort from SortExpression for the sort column and
     // order and moves to its first row.
     void ApplySort(const ado::RecordsetPtr& rs) const;
@@ -167,6 +170,7 @@ private:
     bool m_filterConnected = false;
     bool m_gridSorts = false;
     bool m_directSort = false;
+    bool m_gridSortsOthers = false;
     QString m_secondFor, m_second;
     ValueRewrite m_rewrite;
 };

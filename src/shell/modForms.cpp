@@ -2,6 +2,7 @@
 
 #include "core/MainWindowHost.h"
 
+#include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
 #include <QMdiArea>
@@ -78,6 +79,33 @@ void ActivateForm(QWidget* form)
 }
 
 bool CloseForm(QWidget* form) { return !form || FrameOf(form)->close(); }
+
+bool UnloadForm(QWidget* frame, bool& unloading, const bool& unloaded)
+{
+    if (unloaded)
+        return true;
+    QPointer<QWidget> kept = frame;
+    unloading = true;
+    const bool closed = frame->close();
+    if (!unloaded)
+        unloading = false;
+    if (closed && kept)
+        kept->deleteLater();
+    return closed;
+}
+
+void CloseRequested(QCloseEvent* event, bool unloaded, bool unloading, const std::function<bool(int)>& query,
+                    const std::function<void()>& unload)
+{
+    if (!unloaded) {
+        if (query(unloading ? UnloadByProgram : UnloadByUser)) {
+            event->ignore();
+            return;
+        }
+        unload();
+    }
+    event->accept();
+}
 
 QIcon ProgramIcon() { return MainWindowHost::ProgramIcon(); }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QCloseEvent;
 class QWidget;
 
 namespace modForms {
@@ -34,6 +35,18 @@ void ActivateForm(QWidget* form);
 // Closes the window: its frame in the main window when it has one, else the
 // window itself. False when the close was refused.
 bool CloseForm(QWidget* form);
+
+// How a close request reaches a window's question (its UnloadMode).
+constexpr int UnloadByUser = 0, UnloadByProgram = 1;
+// The program unloading a window: closes its frame with `unloading` set
+// while the close event runs, and deletes the frame later when it closed.
+// True when it closed; nothing to do once `unloaded` is set.
+bool UnloadForm(QWidget* frame, bool& unloading, const bool& unloaded);
+// A window's close event: granted at once when `unloaded`; otherwise
+// `query` (UnloadMode, from `unloading`) may refuse it by returning true,
+// else `unload` runs and the event is accepted.
+void CloseRequested(QCloseEvent* event, bool unloaded, bool unloading, const std::function<bool(int)>& query,
+                    const std::function<void()>& unload);
 
 // What a screen needs of the main window, without knowing it: the program's
 // icon, the text of a status bar panel (nothing without a main window) and

@@ -98,15 +98,25 @@ bool LoadPopup(QWidget* popup, const QVariantList& args)
     if (!popup)
         return false;
     QPointer<QWidget> guard(popup);
-    QVariant answer;
-    const bool called = CallBack(popup, "Load", args, &answer);
-    if (called && (!answer.isValid() || answer.toBool()))
-        return true;
-    if (guard) {
+    const auto forget = [&guard] {
+        if (!guard)
+            return;
         if (QWidget* opener = ParentOf(guard); opener && opener->property("PopupForm").value<QObject*>() == guard)
             setPopupForm(opener, nullptr);
         delete guard.data();
+    };
+    QVariant answer;
+    bool called = false;
+    try {
+        called = CallBack(popup, "Load", args, &answer);
+    } catch (...) {
+        // A Load that raises loaded nothing: the pop-up goes, the opener reports.
+        forget();
+        throw;
     }
+    if (called && (!answer.isValid() || answer.toBool()))
+        return true;
+    forget();
     return false;
 }
 

@@ -38,7 +38,8 @@ bool CallBack(QObject* target, const char* member, const QVariantList& args = {}
 
 // Runs the pop-up's `Load` with the arguments: true when it answered true (or
 // returns nothing). False when it refused or has no such `Load`; the pop-up is
-// then deleted and the opener's `PopupForm` cleared.
+// then deleted and the opener's `PopupForm` cleared. An error that `Load`
+// raises deletes the pop-up the same way and reaches the caller.
 bool LoadPopup(QWidget* popup, const QVariantList& args = {});
 
 // Shows the pop-up modeless over its opener, placed at the opener's left plus

@@ -112,9 +112,8 @@ EnquirySql frmStockBalances::BuildQuery() const
         throw LdxError(0, QStringLiteral("frmStockBalances"), Text("Stock0093", "As at") + u'?');
     const modStockPosition::Statement st =
         modStockPosition::BalancesQuery(modSession::SessionCompany(), ChosenWarehouse(), asAt);
-    EnquirySql out(st.text);
-    for (const QVariant& v : st.values)
-        out.Append(QString(), v);
+    EnquirySql out;
+    out.AppendValues(st.text, st.values);
     return out;
 }
 

@@ -3,8 +3,11 @@
 #include "core/modTrace.h"
 
 #include "core/modAppPublic.h"
-#include "core/modGraphics.h"
+#include "core/modFlexGridUtil.h"
+#include "controls/widgets/ZqForm.h"
 #include "core/modLDXRights.h"
+#include "platform/base/LdxError.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "shell/clsListGrid.h"
@@ -13,8 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QResizeEvent>
 #include <QPushButton>
 
 frmStockListBase::frmStockListBase(QWidget* parent) : EnquiryWindow(12000, 7455, parent) {}
@@ -55,13 +56,7 @@ bool frmStockListBase::LoadForm()
     if (!EnquiryWindow::LoadForm())
         return false;
     // The first load is fitted to the main window's client area.
-    if (QMdiArea* area = modAppPublic::MdiArea()) {
-        const QSize old = size();
-        resize(area->viewport()->size().expandedTo(old));
-        // Not shown yet: lay the controls out now, for the fitting.
-        QResizeEvent laidOut(size(), old);
-        QApplication::sendEvent(this, &laidOut);
-    }
+    FitToClientArea();
     if (!SearchNow()) {
         LeaveLoadPointerToCaller();
         return false;
@@ -84,18 +79,11 @@ void frmStockListBase::BeforeRefresh(bool SortOnly)
 
 void frmStockListBase::FormatGrid()
 {
-    using Col = EnquiryGrid;
-    std::vector<EnquiryGrid::Column> columns{
-        Col::MakeColumn("Product_Group_Name", "LitProductGroup", "Product Group"),
-        Col::MakeColumn("Product_Code", "LitProductCodeShort", "Product"),
-        Col::MakeColumn("Product_Name", "LitProductName", "Product Name"),
-        Col::MakeColumn("Status", "LitStatus", "Status"),
-        Col::MakeColumn("Issue_Unit_Id", "LitUnitIssue", "Unit of Issue", "", {}, FlexGrid::AlignLeftCenter),
-    };
-    columns[3].codeNames = {{QStringLiteral("1"), Text("LitStatusActive", "Active")},
-                            {QStringLiteral("2"), Text("LitStatusInactive", "Inactive")}};
-    columns[4].codeNames = clsListGrid::CachedCodeNames(QStringLiteral("ISSUE_UNITS"), QStringLiteral("Issue_Unit_Id"),
-                                                        QStringLiteral("Issue_Unit_Name"));
+    std::vector<EnquiryGrid::Column> columns = EnquiryGrid::ProductColumns();
+    columns.push_back(
+        EnquiryGrid::MakeColumn("Issue_Unit_Id", "LitUnitIssue", "Unit of Issue", "", {}, FlexGrid::AlignLeftCenter));
+    columns.back().codeNames = clsListGrid::CachedCodeNames(QStringLiteral("ISSUE_UNITS"), QStringLiteral("Issue_Unit_Id"),
+                                                            QStringLiteral("Issue_Unit_Name"));
     for (EnquiryGrid::Column& c : FigureColumns())
         columns.push_back(std::move(c));
     ResultGrid()->ApplyColours();
@@ -108,22 +96,17 @@ void frmStockListBase::FormatGrid()
 
 void frmStockListBase::DrawGroupLine()
 {
+    // Group separators only while the list is sorted by group.
     const int group = Col("Product_Group_Name");
-    fgData->setColSeparator(hasRows() ? group : -1, fgData->gridColor());
+    modFlexGridUtil::SetGroupLines(*fgData, hasRows() ? group : -1, ListGrid()->SortCol() == group, fgData->gridColor());
 }
 
 void frmStockListBase::ColourRows()
 {
     if (!hasRows())
         return;
-    const modGraphics::Colour green = modGraphics::GetColourGreen();
-    const modGraphics::Colour yellow = modGraphics::GetColourLightYellow();
-    fgData->setBackColorFrozen(modGraphics::ToQColor(green));
-    fgData->setBackColorFrozenAlternate(modGraphics::ToQColor(modGraphics::BlendColours(green, 65, yellow)));
-    fgData->setBackColorAlternate(modGraphics::ToQColor(yellow));
-    // Group separators only while the list is sorted by group.
-    const int group = Col("Product_Group_Name");
-    fgData->setRowSeparator(ListGrid()->SortCol() == group ? group : -1, fgData->gridColor(), true);
+    modFlexGridUtil::SetKeyBands(*fgData);
+    DrawGroupLine();
     fgData->setRow(fgData->fixedRows());
     fgData->setCol(0);
     fgData->showCell(fgData->fixedRows(), 0);
@@ -190,8 +173,14 @@ void frmStockListBase::RowAction()
     if (!popup)
         return;
     popup->setProperty("blnEnquiry", mblnEnquiry);
-    if (!modPopups::LoadPopup(popup, PopupLoadArgs(code)))
+    try {
+        if (!modPopups::LoadPopup(popup, PopupLoadArgs(code)))
+            return;
+    } catch (const LdxError& e) {
+        QString prompt = e.description();
+        LDXForm->MsgBoxZq(prompt, MessageRoutine::Exclamation);
         return;
+    }
     modPopups::ShowPopup(popup);
 }
 

@@ -42,9 +42,8 @@ void frmStockQuantities::BuildCriteria()
 EnquirySql frmStockQuantities::BuildQuery() const
 {
     const modStockPosition::Statement st = modStockPosition::QuantitiesQuery(modSession::SessionCompany());
-    EnquirySql out(st.text);
-    for (const QVariant& v : st.values)
-        out.Append(QString(), v);
+    EnquirySql out;
+    out.AppendValues(st.text, st.values);
     out.ConvertDialect();
     return out;
 }

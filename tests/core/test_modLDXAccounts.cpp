@@ -227,6 +227,24 @@ TEST_P(CoreAccounts, SubledgerListsFollowTheControlRowAtEveryCall)
     EXPECT_EQ(modLDX::GetSubledgerList(true), QStringLiteral("()"));
 }
 
+TEST_P(CoreAccounts, CreditHoldTypeIsTheControlRowsWithEitherSpelling)
+{
+    CoreDatabase s(GetParam());
+    SessionGuard guard;
+    setSessionUser(1, 1);
+    const struct {
+        QVariant type;
+        bool hold;
+    } cases[] = {{QStringLiteral("99"), true}, {QStringLiteral(" 99 "), true}, {99, true},
+                 {QStringLiteral("9"), false}, {QVariant(), false}, {QString(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(modLDX::IsCreditHoldType(c.type), c.hold) << c.type.toString().toStdString();
+    // A company without a hold type holds no account.
+    exec(s, QStringLiteral("Update KVN.Control Set Credit_Hold_Credit_Type = Null Where Company = '001'"));
+    modGetRS::GetRS(QStringLiteral("Control"), true);
+    EXPECT_FALSE(modLDX::IsCreditHoldType(QStringLiteral("99")));
+}
+
 TEST(CoreVATRegNo, PrefixAndNumber)
 {
     struct Case {

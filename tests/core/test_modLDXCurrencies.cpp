@@ -104,6 +104,16 @@ TEST_P(CoreCurrencies, TodaysRateIsTakenInEntryCodeOrder)
     EXPECT_EQ(modLDX::GetExchangeRates()->RecordCount(), 17);
 }
 
+TEST_P(CoreCurrencies, ARateWithADecimalCommaReadsAsItsNumber)
+{
+    CoreDatabase s(GetParam());
+    const QDate today = modDatabase::GetServerDateTime().date();
+    rate(s, QStringLiteral("COM"), QStringLiteral("01"), QStringLiteral("1,25"), today);
+    rate(s, QStringLiteral("BAD"), QStringLiteral("01"), QStringLiteral("1,2,5"), today);
+    EXPECT_DOUBLE_EQ(modLDX::GetExchangeRate(QStringLiteral("COM")), 1.25);
+    EXPECT_THROW(modLDX::GetExchangeRate(QStringLiteral("BAD")), LdxError);
+}
+
 TEST_P(CoreCurrencies, WhetherACurrencyHasARate)
 {
     CoreDatabase s(GetParam());

@@ -146,13 +146,70 @@ void expectDocumentsMatchTheLedger(ado::Connection& c, const QString& company)
                                        " WHERE Company = ? AND Warehouse_Id IS NOT NULL"),
                      company)));
 
-    // Each receipt row is a received purchase line.
-    EXPECT_NO_FAULTS(differences(rowsOf(c, QStringLiteral("SELECT REPLACE(Order_Number, '-', ''), Product_Code, MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN"
-                                       " FROM KVN.Stock_Ledger WHERE Company = ? AND Adjustment_Type_Id = 10"),
+    // The receipt rows of each order and product add up to its received stock
+    // line (over part receipts), and so do their values in the home currency.
+    EXPECT_NO_FAULTS(differences(rowsOf(c, QStringLiteral("SELECT REPLACE(Order_Number, '-', ''), Product_Code, SUM(MOVEMENT_QTY_IN)"
+                                       " FROM KVN.Stock_Ledger WHERE Company = ? AND Adjustment_Type_Id = 10"
+                                       " GROUP BY Order_Number, Product_Code"),
                      company),
-              rowsOf(c, QStringLiteral("SELECT PO_Number, Product_Code, Received_Qty, Received_Value FROM KVN.Purch_Order_Lines"
-                                       " WHERE Company = ? AND Received_Qty <> 0"),
+              rowsOf(c, QStringLiteral("SELECT PO_Number, Product_Code, Received_Qty FROM KVN.Purch_Order_Lines"
+                                       " WHERE Company = ? AND Received_Qty <> 0 AND Product_Code IS NOT NULL"),
                      company)));
+    EXPECT_NO_FAULTS(differences(rowsOf(c, QStringLiteral("SELECT P.PO_Number, L.Product_Code, SUM(L.MOVEMENT_VALUE_IN) FROM KVN.Stock_Ledger L"
+                                       " JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = REPLACE(L.Order_Number, '-', '')"
+                                       " WHERE L.Company = ? AND L.Adjustment_Type_Id = 10 AND P.Supplier_Currency = 'EUR'"
+                                       " GROUP BY P.PO_Number, L.Product_Code"),
+                     company),
+              rowsOf(c, QStringLiteral("SELECT L.PO_Number, L.Product_Code, L.Received_Value FROM KVN.Purch_Order_Lines L"
+                                       " JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = L.PO_Number"
+                                       " WHERE L.Company = ? AND L.Received_Qty <> 0 AND L.Product_Code IS NOT NULL"
+                                       " AND P.Supplier_Currency = 'EUR'"),
+                     company)));
+}
+
+// Purchase orders whose totals, line statuses, receipts or kind do not fit.
+void expectNoPurchaseOrderFaults(ado::Connection& c, const QString& company)
+{
+    static const char* const faults[] = {
+        // Totals against the lines and the freight (received totals 0 while nothing is received).
+        "SELECT COUNT(*) FROM KVN.Purch_Orders P WHERE P.Company = ? AND (ROUND(P.Ordered_Total - P.TOTAL_ORDERED_VAL"
+        " - P.Freight_Cost, 4) <> 0 OR ROUND(P.TOTAL_ORDERED_VAL - COALESCE((SELECT SUM(L.Ordered_Value) FROM KVN.Purch_Order_Lines L"
+        " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number), 0), 4) <> 0 OR ROUND(P.TOTAL_RECEIVED_VAL"
+        " - COALESCE((SELECT SUM(L.Received_Value) FROM KVN.Purch_Order_Lines L WHERE L.Company = P.Company"
+        " AND L.PO_Number = P.PO_Number), 0), 4) <> 0 OR ROUND(P.Received_Total - CASE WHEN P.TOTAL_RECEIVED_VAL = 0 THEN 0"
+        " ELSE P.TOTAL_RECEIVED_VAL + P.Freight_Cost END, 4) <> 0)",
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines WHERE Company = ? AND (ROUND(Ordered_Value - Ordered_Qty * Unit_Price, 4) <> 0"
+        " OR ROUND(Received_Value - Received_Qty * Unit_Price, 4) <> 0 OR Ordered_Qty <= 0 OR Received_Qty < 0)",
+        // A line status that its order's status and its quantities do not give.
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines L JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = L.PO_Number"
+        " WHERE L.Company = ? AND L.PO_Line_Status <> CASE WHEN L.Received_Qty >= L.Ordered_Qty THEN 200"
+        " WHEN P.PO_Status = 100 THEN CASE WHEN L.Received_Qty > 0 THEN 200 ELSE 202 END"
+        " WHEN P.PO_Status <> 20 THEN 201 WHEN L.Received_Qty > 0 THEN 20 ELSE 202 END",
+        // Goods received on an order that was never authorised, or that was cancelled.
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines L JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = L.PO_Number"
+        " WHERE L.Company = ? AND L.Received_Qty <> 0 AND P.PO_Status NOT IN (10, 20, 100)",
+        "SELECT COUNT(*) FROM KVN.Stock_Ledger L JOIN KVN.Purch_Orders P ON P.Company = L.Company"
+        " AND P.PO_Number = REPLACE(L.Order_Number, '-', '') WHERE L.Company = ? AND L.Adjustment_Type_Id = 10"
+        " AND (P.PO_Status NOT IN (10, 20, 100) OR P.Non_Stock <> 0 OR P.Own_Use <> 0"
+        " OR L.Warehouse_Id <> P.Warehouse_Id)",
+        // Stock orders go to a warehouse with products; non-stock and own-use orders to none, in free text.
+        "SELECT COUNT(*) FROM KVN.Purch_Orders P WHERE P.Company = ? AND ((P.Non_Stock = 0 AND P.Own_Use = 0)"
+        " = (P.Warehouse_Id IS NULL) OR P.Non_Stock + P.Own_Use > 1)",
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines L JOIN KVN.Purch_Orders P ON P.Company = L.Company AND P.PO_Number = L.PO_Number"
+        " WHERE L.Company = ? AND (P.Warehouse_Id IS NULL) <> (L.Product_Code IS NULL)",
+        // A receipt's freight: posted with the order's first receipt only, at the order's freight.
+        "SELECT COUNT(*) FROM (SELECT H.PO_Number FROM KVN.TRANS_GRNI_HEADER H JOIN KVN.TRANS_GRNI_FREIGHT F ON F.GRNI_ID = H.GRNI_ID"
+        " WHERE H.Company = ? GROUP BY H.PO_Number HAVING COUNT(*) > 1) X",
+        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H JOIN KVN.TRANS_GRNI_FREIGHT F ON F.GRNI_ID = H.GRNI_ID"
+        " JOIN KVN.Purch_Orders P ON P.Company = H.Company AND P.PO_Number = H.PO_Number WHERE H.Company = ?"
+        " AND (ROUND(F.Amount - P.Freight_Cost, 4) <> 0 OR H.Voucher_Number <> (SELECT MIN(G.Voucher_Number)"
+        " FROM KVN.TRANS_GRNI_HEADER G WHERE G.Company = H.Company AND G.PO_Number = H.PO_Number))",
+        // Orders in a currency without a rate were never authorised.
+        "SELECT COUNT(*) FROM KVN.Purch_Orders P WHERE P.Company = ? AND P.PO_Status NOT IN (0, -10) AND P.Supplier_Currency <> 'EUR'"
+        " AND NOT EXISTS (SELECT 1 FROM VOLMAR.KRTPAR R WHERE R.PAR_DBKEY LIKE '0' || P.Company || '56' || P.Supplier_Currency || '%')",
+    };
+    for (const char* sql : faults)
+        EXPECT_EQ(count(c, QString::fromLatin1(sql), {company}), 0) << sql;
 }
 
 // Queries that count faults of one company (bound as the only parameter).
@@ -191,9 +248,8 @@ void expectNoDocumentFaults(ado::Connection& c, const QString& company)
         " WHERE P.Company = C.Company) OR C.VOUCHER_NUMBER_GRNI < (SELECT MAX(Voucher_Number) FROM KVN.Stock_Ledger L"
         " WHERE L.Company = C.Company AND L.Adjustment_Type_Id = 10) OR C.VOUCHER_NUMBER_OTHER < (SELECT MAX(Voucher_Number)"
         " FROM KVN.Stock_Ledger L WHERE L.Company = C.Company AND L.Adjustment_Type_Id IN (50, 60, 70, 80, 100)))",
-        // Received more than ordered, or a line status that does not fit its quantities.
-        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines WHERE Company = ? AND (Received_Qty > Ordered_Qty"
-        " OR (PO_Line_Status = 200 AND Received_Qty <> Ordered_Qty))",
+        // Received more than ordered (the line statuses: expectNoPurchaseOrderFaults).
+        "SELECT COUNT(*) FROM KVN.Purch_Order_Lines WHERE Company = ? AND Received_Qty > Ordered_Qty",
     };
     for (const char* sql : faults)
         EXPECT_EQ(count(c, QString::fromLatin1(sql), {company}), 0) << sql;
@@ -250,10 +306,17 @@ void expectVouchersOfTheDocuments(ado::Connection& c, const QString& company, bo
         " H.Voucher_Group WHERE H.Company = ? AND ABS((SELECT SUM(D.Net_Amount_Home) FROM KVN.TRANS_GPV_DETAIL D"
         " WHERE D.GPV_Id = H.GPV_Id AND D.Debit_Or_Credit = 'D') - (SELECT SUM(L.MOVEMENT_VALUE_OUT) FROM KVN.Stock_Ledger L"
         " WHERE L.Company = H.Company AND L.Adjustment_Type_Id = 901 AND L.Voucher_Number = H.Voucher_Number)) > 0.005",
-        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = ? AND ABS((SELECT SUM(D.Net_Amount_Home)"
-        " FROM KVN.TRANS_GRNI_DETAIL D WHERE D.GRNI_ID = H.GRNI_ID AND D.Debit_Or_Credit = 'C') - (SELECT"
+        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H JOIN KVN.Control C ON C.Company = H.Company WHERE H.Company = ?"
+        " AND ABS((SELECT SUM(D.Net_Amount_Home) FROM KVN.TRANS_GRNI_DETAIL D WHERE D.GRNI_ID = H.GRNI_ID"
+        " AND D.Debit_Or_Credit = 'C') - COALESCE((SELECT SUM(D.Net_Amount_Home) FROM KVN.TRANS_GRNI_DETAIL D"
+        " WHERE D.GRNI_ID = H.GRNI_ID AND D.Debit_Or_Credit = 'D' AND D.Account = C.FREIGHT_EXPENSE_ACCOUNT), 0) - (SELECT"
         " SUM(L.MOVEMENT_VALUE_IN) FROM KVN.Stock_Ledger L WHERE L.Company = H.Company AND L.Adjustment_Type_Id = 10"
         " AND L.Voucher_Number = H.Voucher_Number)) > 0.005",
+        // A receipt's freight is debited to the freight expense account.
+        "SELECT COUNT(*) FROM KVN.TRANS_GRNI_FREIGHT F JOIN KVN.TRANS_GRNI_HEADER H ON H.GRNI_ID = F.GRNI_ID"
+        " JOIN KVN.Control C ON C.Company = H.Company WHERE H.Company = ? AND NOT EXISTS (SELECT 1"
+        " FROM KVN.TRANS_GRNI_DETAIL D WHERE D.GRNI_ID = H.GRNI_ID AND D.Debit_Or_Credit = 'D'"
+        " AND D.Account = C.FREIGHT_EXPENSE_ACCOUNT)",
         // Receipts without their voucher (with the value posting), or any stock-value voucher without it.
         valuePosting ? "SELECT COUNT(*) FROM KVN.Stock_Ledger L WHERE L.Company = ? AND L.Adjustment_Type_Id = 10 AND NOT EXISTS"
                        " (SELECT 1 FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = L.Company AND H.Voucher_Number = L.Voucher_Number)"
@@ -271,6 +334,17 @@ void expectVouchersOfTheDocuments(ado::Connection& c, const QString& company, bo
     }
 }
 
+// A generated company's history with sales and value posting: consistent throughout.
+void expectAConsistentHistory(ado::Connection& c, const QString& company)
+{
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(c, company));
+    EXPECT_NO_FAULTS(valuationFaults(c, company));
+    expectDocumentsMatchTheLedger(c, company);
+    expectNoDocumentFaults(c, company);
+    expectNoPurchaseOrderFaults(c, company);
+    expectVouchersOfTheDocuments(c, company, true);
+}
+
 class History : public dbtest::DemoDatabase {};
 
 TEST_P(History, DemoCompaniesAreConsistent)
@@ -282,6 +356,7 @@ TEST_P(History, DemoCompaniesAreConsistent)
         EXPECT_NO_FAULTS(valuationFaults(*c, co));
         expectDocumentsMatchTheLedger(*c, co);
         expectNoDocumentFaults(*c, co);
+        expectNoPurchaseOrderFaults(*c, co);
         // Company 002 posts no stock values.
         expectVouchersOfTheDocuments(*c, co, co == u"001");
     }
@@ -420,6 +495,91 @@ TEST_P(History, DemoHoldsTheRowsTheEnquiriesShow)
         EXPECT_GT(count(*c, QString::fromUtf8(t.sql)), 0) << t.what;
 }
 
+TEST_P(History, DemoHoldsThePurchaseOrdersTheWindowsShow)
+{
+    const QDate today = QDate::currentDate();
+    auto day = [](const QDate& d) { return QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(d.toString(QStringLiteral("yyyyMMdd"))); };
+    auto year = [](const QDate& d) { return QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar(u'0')); };
+    const QString yesterday = QStringLiteral("Required_Date >= %1 AND Required_Date < %2").arg(day(today.addDays(-1)), day(today));
+    const QString onToday = QStringLiteral("Required_Date >= %1 AND Required_Date < %2").arg(day(today), day(today.addDays(1)));
+    const QString orders = QStringLiteral("SELECT COUNT(*) FROM KVN.Purch_Orders P WHERE P.Company = '001' AND ");
+    const struct {
+        const char* what;
+        QString sql;
+    } cases[] = {
+        {"every status this year", QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT PO_Status) = 6 THEN 1 ELSE 0 END"
+                                                  " FROM KVN.Purch_Orders WHERE Company = '001' AND PO_Number LIKE '%1%'")
+                                       .arg(year(today))},
+        {"every status last year", QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT PO_Status) = 6 THEN 1 ELSE 0 END"
+                                                  " FROM KVN.Purch_Orders WHERE Company = '001' AND PO_Number LIKE '%1%'")
+                                       .arg(year(today.addYears(-1)))},
+        {"every line status", QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT PO_Line_Status) = 4 THEN 1 ELSE 0 END"
+                                             " FROM KVN.Purch_Order_Lines WHERE Company = '001'")},
+        {"part receipts of one line", QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number, Product_Code FROM KVN.Stock_Ledger"
+                                                     " WHERE Company = '001' AND Adjustment_Type_Id = 10"
+                                                     " GROUP BY Order_Number, Product_Code HAVING COUNT(*) > 1) X")},
+        {"partly received with its freight posted and lines to follow",
+         orders + QStringLiteral("P.PO_Status = 10 AND P.Freight_Cost > 0 AND P.TOTAL_RECEIVED_VAL > 0 AND EXISTS (SELECT 1"
+                                 " FROM KVN.Purch_Order_Lines L WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number"
+                                 " AND L.PO_Line_Status = 201) AND EXISTS (SELECT 1 FROM KVN.TRANS_GRNI_HEADER H"
+                                 " JOIN KVN.TRANS_GRNI_FREIGHT F ON F.GRNI_ID = H.GRNI_ID WHERE H.Company = P.Company"
+                                 " AND H.PO_Number = P.PO_Number)")},
+        {"authorised with freight, nothing received", orders + QStringLiteral("P.PO_Status = 10 AND P.Freight_Cost > 0"
+                                                                              " AND P.TOTAL_RECEIVED_VAL = 0 AND P.Ordered_Total > 0")},
+        {"draft over JBE's limit with a price above the approved one",
+         orders + QStringLiteral("P.PO_Status = 0 AND P.Ordered_Total > (SELECT B.PO_Limit FROM KVN.PO_Buyers B JOIN KVN.Users U"
+                                 " ON U.User_Id = B.User_Id WHERE B.Company = P.Company AND U.QLA_USER_ID = 'JBE')"
+                                 " AND EXISTS (SELECT 1 FROM KVN.Purch_Order_Lines L JOIN KVN.Products R ON R.Company = L.Company"
+                                 " AND R.Product_Code = L.Product_Code WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number"
+                                 " AND L.Unit_Price > R.PO_Unit_Price)")},
+        {"non-stock order", orders + QStringLiteral("P.Non_Stock = 1 AND P.PO_Status = 10 AND P.Warehouse_Id IS NULL")},
+        {"own-use order", orders + QStringLiteral("P.Own_Use = 1 AND P.Warehouse_Id IS NULL")},
+        {"received in dollars, pounds and francs",
+         QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT Supplier_Currency) = 3 THEN 1 ELSE 0 END FROM KVN.Purch_Orders"
+                        " WHERE Company = '001' AND Supplier_Currency IN ('USD', 'GBP', 'CHF') AND TOTAL_RECEIVED_VAL > 0")},
+        {"authorised in dollars", orders + QStringLiteral("P.PO_Status = 10 AND P.Supplier_Currency = 'USD' AND P.TOTAL_RECEIVED_VAL = 0")},
+        {"draft in a currency without a rate", orders + QStringLiteral("P.PO_Status = 0 AND P.Supplier_Currency = 'SEK'")},
+        {"draft required yesterday", orders + QStringLiteral("P.PO_Status = 0 AND ") + yesterday},
+        {"draft required today", orders + QStringLiteral("P.PO_Status = 0 AND ") + onToday},
+        {"draft required never", orders + QStringLiteral("P.PO_Status = 0 AND P.Required_Date IS NULL")},
+        {"authorised required yesterday", orders + QStringLiteral("P.PO_Status = 10 AND ") + yesterday},
+        {"authorised required today", orders + QStringLiteral("P.PO_Status = 10 AND ") + onToday},
+        {"authorised required never", orders + QStringLiteral("P.PO_Status = 10 AND P.Required_Date IS NULL")},
+        {"order without lines", orders + QStringLiteral("NOT EXISTS (SELECT 1 FROM KVN.Purch_Order_Lines L"
+                                                        " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number)")},
+        {"supplier contact", orders + QStringLiteral("P.Contact_Id IS NOT NULL AND P.Contact_Name IS NOT NULL")},
+        {"three buyers with their telephones", QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT Buyer_Id) >= 3 THEN 1 ELSE 0 END"
+                                                              " FROM KVN.Purch_Orders WHERE Company = '001'"
+                                                              " AND Buyer_Name IS NOT NULL AND Telephone IS NOT NULL")},
+        {"reference with an apostrophe", orders + QStringLiteral("P.Supplier_Ref LIKE '%''%'")},
+        {"supplier without accounting account", orders + QStringLiteral("NOT EXISTS (SELECT 1 FROM VOLMAR.KRTG01 G"
+                                                                        " WHERE G.G01_DBKey = P.Company || P.Account || '00')")},
+        {"delivery from abroad names our country", orders + QStringLiteral("P.Supplier_Country <> 'DE'"
+                                                                          " AND P.Delivery_Address LIKE '%GERMANY'")},
+        {"buyer who may order but not approve prices",
+         QStringLiteral("SELECT COUNT(*) FROM KVN.Users U JOIN KVN.PO_Buyers B ON B.User_Id = U.User_Id WHERE U.Company = '001'"
+                        " AND U.Status = 1 AND B.Status = 1 AND U.MAINTAIN_PURCHASES = 1 AND U.MAINTAIN_PO_PRICES = 0")},
+        {"buyer who may do both", QStringLiteral("SELECT COUNT(*) FROM KVN.Users WHERE Company = '001' AND QLA_USER_ID = 'JBE'"
+                                                 " AND MAINTAIN_PURCHASES = 1 AND MAINTAIN_PO_PRICES = 1")},
+    };
+    for (const auto& t : cases)
+        EXPECT_GT(count(*c, t.sql), 0) << t.what << ": " << t.sql.toStdString();
+    // The counter stands at the last number.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control C WHERE C.Company = '001' AND C.PO_Number = (SELECT"
+                                       " MAX(PO_Number) FROM KVN.Purch_Orders P WHERE P.Company = C.Company)")),
+              1);
+    // A receipt in dollars is valued in euros at today's rate of the dollar (1.0420, the first entry started).
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '001' AND Supplier_Currency = 'USD'"
+                                       " AND TOTAL_RECEIVED_VAL > 0")),
+              0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger L JOIN KVN.Purch_Orders P ON P.Company = L.Company"
+                                       " AND P.PO_Number = REPLACE(L.Order_Number, '-', '') JOIN KVN.Purch_Order_Lines PL"
+                                       " ON PL.Company = P.Company AND PL.PO_Number = P.PO_Number AND PL.Product_Code = L.Product_Code"
+                                       " WHERE L.Company = '001' AND L.Adjustment_Type_Id = 10 AND P.Supplier_Currency = 'USD'"
+                                       " AND ABS(L.MOVEMENT_VALUE_IN - L.MOVEMENT_QTY_IN * PL.Unit_Price / 1.042) > 0.006")),
+              0);
+}
+
 TEST_P(History, GeneratedCompanyIsConsistentAndHoldsExactlyItsLedgerRows)
 {
     GeneratorOptions o;
@@ -439,6 +599,7 @@ TEST_P(History, GeneratedCompanyIsConsistentAndHoldsExactlyItsLedgerRows)
     EXPECT_NO_FAULTS(valuationFaults(*c, o.company));
     expectDocumentsMatchTheLedger(*c, o.company);
     expectNoDocumentFaults(*c, o.company);
+    expectNoPurchaseOrderFaults(*c, o.company);
     expectVouchersOfTheDocuments(*c, o.company, true);
     expectStockInPicking(*c, o.company);
     expectSequenceAfterTheLedger(*c);
@@ -520,6 +681,187 @@ TEST_P(History, ALargeInvoiceIsTheFirstOrderInOneInvoicedDelivery)
         expectNoDocumentFaults(*c, o.company);
         EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
     }
+}
+
+TEST_P(History, APurchaseOrderCountGivesOrdersOfEveryKindAroundTheLedgersReceipts)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("784");
+    o.products = 60;
+    o.customers = 10;
+    o.ledgerRows = 4000;
+    o.orderLines = 300;
+    o.purchaseOrders = 150;
+    o.warehouses = 2;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.purchaseOrders, 150);
+    EXPECT_EQ(r.ledgerRows, 4000);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '784'")), 4000);
+    const QString orders = QStringLiteral("SELECT COUNT(*) FROM KVN.Purch_Orders P WHERE P.Company = '784'");
+    EXPECT_EQ(count(*c, orders), 150);
+    expectAConsistentHistory(*c, o.company);
+    expectSequenceAfterTheLedger(*c);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+    EXPECT_NO_FAULTS(dbtest::controlFaults(*c));
+
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT PO_Status) FROM KVN.Purch_Orders WHERE Company = '784'")), 6);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(DISTINCT PO_Line_Status) FROM KVN.Purch_Order_Lines WHERE Company = '784'")), 4);
+    // 1 to 20 lines, one order without any.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT MAX(N) FROM (SELECT COUNT(*) AS N FROM KVN.Purch_Order_Lines WHERE Company = '784'"
+                                       " GROUP BY PO_Number) X")),
+              20);
+    EXPECT_EQ(count(*c, orders + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM KVN.Purch_Order_Lines L WHERE L.Company = P.Company"
+                                                " AND L.PO_Number = P.PO_Number)")),
+              1);
+    // Orders received more than once, a line of them in parts.
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT PO_Number FROM KVN.TRANS_GRNI_HEADER WHERE Company = '784'"
+                                       " GROUP BY PO_Number HAVING COUNT(*) > 1) X")),
+              0);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number, Product_Code FROM KVN.Stock_Ledger"
+                                       " WHERE Company = '784' AND Adjustment_Type_Id = 10 GROUP BY Order_Number, Product_Code"
+                                       " HAVING COUNT(*) > 1) X")),
+              0);
+    // An authorised order of twenty lines received twenty times.
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.PO_Status = 10 AND (SELECT COUNT(*) FROM KVN.Purch_Order_Lines L"
+                                                " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number) = 20"
+                                                " AND (SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = P.Company"
+                                                " AND H.PO_Number = P.PO_Number) = 20")),
+              0);
+    // Drafts and authorised orders required yesterday, today and never.
+    const QDate today = QDate::currentDate();
+    auto day = [](const QDate& d) { return QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(d.toString(QStringLiteral("yyyyMMdd"))); };
+    for (int status : {0, 10}) {
+        SCOPED_TRACE(status);
+        const QString of = orders + QStringLiteral(" AND P.PO_Status = %1 AND ").arg(status);
+        EXPECT_GT(count(*c, of + QStringLiteral("P.Required_Date >= %1 AND P.Required_Date < %2").arg(day(today.addDays(-1)), day(today))), 0);
+        EXPECT_GT(count(*c, of + QStringLiteral("P.Required_Date >= %1 AND P.Required_Date < %2").arg(day(today), day(today.addDays(1)))), 0);
+        EXPECT_GT(count(*c, of + QStringLiteral("P.Required_Date IS NULL")), 0);
+    }
+    // Suppliers abroad: receipts valued at the rate that has started, and a
+    // currency without a rate only on drafts.
+    const struct {
+        const char* currency;
+        const char* rate;
+    } rates[] = {{"USD", "1.085"}, {"GBP", "0.861"}, {"CHF", "0.938"}};
+    for (const auto& k : rates) {
+        SCOPED_TRACE(k.currency);
+        const QString foreign = QStringLiteral(" FROM KVN.Stock_Ledger L JOIN KVN.Purch_Orders P ON P.Company = L.Company"
+                                               " AND P.PO_Number = REPLACE(L.Order_Number, '-', '') JOIN KVN.Purch_Order_Lines PL"
+                                               " ON PL.Company = P.Company AND PL.PO_Number = P.PO_Number"
+                                               " AND PL.Product_Code = L.Product_Code WHERE L.Company = '784'"
+                                               " AND L.Adjustment_Type_Id = 10 AND P.Supplier_Currency = '%1'")
+                                    .arg(QLatin1String(k.currency));
+        EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*)") + foreign), 0);
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*)") + foreign
+                                + QStringLiteral(" AND ABS(L.MOVEMENT_VALUE_IN - L.MOVEMENT_QTY_IN * PL.Unit_Price / %1) > 0.006")
+                                      .arg(QLatin1String(k.rate))),
+                  0);
+    }
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Supplier_Currency = 'SEK'")), 0);
+    EXPECT_EQ(count(*c, orders + QStringLiteral(" AND P.Supplier_Currency = 'SEK' AND P.PO_Status NOT IN (0, -10)")), 0);
+    // The rare ones.
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Supplier_Ref LIKE '%''%'")), 0);
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM VOLMAR.KRTG01 G WHERE G.G01_DBKey = P.Company"
+                                                " || P.Account || '00')")),
+              0);
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Contact_Id IS NOT NULL")), 0);
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Non_Stock = 1")), 0);
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Own_Use = 1")), 0);
+    EXPECT_GT(count(*c, orders + QStringLiteral(" AND P.Freight_Cost > 0 AND P.TOTAL_RECEIVED_VAL > 0")), 0);
+}
+
+TEST_P(History, PurchaseOrdersAloneMakeAHistoryWithoutSales)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("785");
+    o.products = 30;
+    o.ledgerRows = 800;
+    o.purchaseOrders = 40;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.purchaseOrders, 40);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '785'")), 800);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub_Lines WHERE Company = '785'")), 0);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '785'")), 40);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
+    EXPECT_NO_FAULTS(valuationFaults(*c, o.company));
+    expectNoPurchaseOrderFaults(*c, o.company);
+    EXPECT_NO_FAULTS(dbtest::referenceFaults(*c));
+}
+
+TEST_P(History, ReceiptsLeaveOutSuppliersWithoutAccrualAccount)
+{
+    // Every tenth generated supplier has no accrual account: a receipt of
+    // theirs could not be posted, so the history receives from the others.
+    GeneratorOptions o;
+    o.company = QStringLiteral("788");
+    o.products = 30;
+    o.customers = 8;
+    o.ledgerRows = 1500;
+    o.orderLines = 200;
+    o.suppliers = 40;
+    DataGenerator::generate(*c, o);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Suppliers S WHERE S.Company = '788' AND NOT EXISTS (SELECT 1"
+                                       " FROM VOLMAR.TOVIR T WHERE T.G01_DBKEY = S.Company || S.Account || '00'"
+                                       " AND T.TOVIR_REC_NUMBER = '60')")),
+              0);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER WHERE Company = '788'")), 0);
+    expectAConsistentHistory(*c, o.company);
+}
+
+TEST_P(History, ACreditNoteCountReturnsThatManyInvoicedDeliveries)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("786");
+    o.products = 40;
+    o.customers = 10;
+    o.ledgerRows = 3000;
+    o.orderLines = 600;
+    o.creditNotes = 60;
+    o.creditNoteLines = 5;
+    const GeneratorResult r = DataGenerator::generate(*c, o);
+    EXPECT_EQ(r.creditNotes, 60);
+    EXPECT_EQ(r.ledgerRows, 3000);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '786'")), 60);
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '786'")), 3000);
+    // 1 to 5 lines each, some with more than two.
+    const QString perReturn = QStringLiteral("SELECT %1(N) FROM (SELECT COUNT(*) AS N FROM KVN.Return_Lines WHERE Company = '786'"
+                                             " GROUP BY Return_Number) X");
+    EXPECT_GE(count(*c, perReturn.arg(QStringLiteral("MIN"))), 1);
+    EXPECT_LE(count(*c, perReturn.arg(QStringLiteral("MAX"))), 5);
+    EXPECT_GT(count(*c, perReturn.arg(QStringLiteral("MAX"))), 2);
+    // Each against its own invoiced delivery.
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT Order_Number, Order_Sub_Id FROM KVN.Return_Lines"
+                                       " WHERE Company = '786' GROUP BY Order_Number, Order_Sub_Id) X")),
+              60);
+    expectAConsistentHistory(*c, o.company);
+}
+
+TEST_P(History, ALedgerEndingYesterdayHoldsNothingOfToday)
+{
+    GeneratorOptions o;
+    o.company = QStringLiteral("787");
+    o.products = 20;
+    o.customers = 8;
+    o.ledgerRows = 900;
+    o.orderLines = 150;
+    o.purchaseOrders = 30;
+    o.end = QDate::currentDate().startOfDay().addSecs(-60);
+    DataGenerator::generate(*c, o);
+    const QString today = QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString yesterday =
+        QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
+    for (const QString& sql : {QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '787' AND UPDATED_AT >= %1"),
+                               QStringLiteral("SELECT COUNT(*) FROM KVN.Orders WHERE Company = '787' AND Order_Date >= %1"),
+                               QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '787' AND Invoice_Date >= %1"),
+                               QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '787' AND Return_Date >= %1"),
+                               QStringLiteral("SELECT COUNT(*) FROM KVN.Purch_Orders WHERE Company = '787' AND (PO_Date >= %1"
+                                              " OR Updated_At >= %1)")})
+        EXPECT_EQ(count(*c, sql.arg(today)), 0) << sql.toStdString();
+    // It reaches yesterday.
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '787' AND UPDATED_AT >= %1").arg(yesterday)),
+              0);
+    EXPECT_NO_FAULTS(dbtest::ledgerFaults(*c, o.company));
+    expectNoPurchaseOrderFaults(*c, o.company);
 }
 
 TEST_P(History, RefusesALedgerTooSmallForItsSalesAndWritesNothing)

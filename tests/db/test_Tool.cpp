@@ -395,6 +395,32 @@ TEST_P(Generator, PriceBandsWithSeveralPricesPerBand)
     EXPECT_THROW(DataGenerator::generate(*c, o), LdxError);
 }
 
+// SQLite: the load's large page cache is given back as the connection had
+// it, a size of its own as well as the connection's usual one.
+TEST_P(Generator, GivesTheConnectionItsPageCacheBack)
+{
+    if (GetParam() != ldxtest::Backend::SQLite)
+        GTEST_SKIP() << "the page cache is SQLite's";
+    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
+    ASSERT_TRUE(db);
+    auto c = dbtest::openAdo(*db);
+    const auto cacheSize = [&] {
+        QSqlQuery q(c->database());
+        return q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const qint64 usual = cacheSize();
+    GeneratorOptions o;
+    o.products = 20;
+    o.customers = 2;
+    o.ledgerRows = 200;
+    DataGenerator::generate(*c, o);
+    EXPECT_EQ(cacheSize(), usual);
+    QSqlQuery(c->database()).exec(QStringLiteral("PRAGMA cache_size = -3000"));
+    o.company = QStringLiteral("901");
+    DataGenerator::generate(*c, o);
+    EXPECT_EQ(cacheSize(), -3000);
+}
+
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 // The tool's generate command on a SQLite file: the counts follow the options

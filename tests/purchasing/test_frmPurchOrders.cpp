@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <deque>
@@ -373,15 +374,15 @@ TEST_P(PurchOrdersTest, StatusListMarksTheChosenAndTheOriginalStatus)
     EXPECT_EQ(g.cell(FlexGrid::CellForeColor, cancelled, 1).value<QColor>(), QColor(255, 0, 0));
     EXPECT_EQ(g.cell(FlexGrid::CellForeColor, authorised + 1, 1).value<QColor>(), QColor(0, 0, 0));
     EXPECT_EQ(g.cell(FlexGrid::CellFontName, authorised, 0).toString(), QStringLiteral("Marlett"));
-    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Authorised"));
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("This Order will progress to:  Authorised"));
     // Choosing the original again leaves one triangle.
     f.SelectStatus(0);
     EXPECT_EQ(g.textMatrix(authorised, 0), QString());
-    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Draft"));
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("The Order will remain:  Draft"));
     // Choosing the current row again re-runs its handling.
     f.zqlblOrderStatus[0]->setCaption(QStringLiteral("stale"));
     f.SelectStatus(0);
-    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("Draft"));
+    EXPECT_EQ(f.zqlblOrderStatus[0]->Caption(), QStringLiteral("The Order will remain:  Draft"));
     // SelectStatus does not unhide a row.
     f.SelectStatus(100);
     EXPECT_EQ(f.GetOrderStatus_Current(), 100);
@@ -619,12 +620,14 @@ TEST_P(PurchOrdersTest, CurrencyWithoutRateLeavesTheOrderLimitEmpty)
 TEST_P(PurchOrdersTest, SuppliersCodeIsUpperCase)
 {
     ScriptedPOWindow& f = created();
+    // A stock order takes the code from the product chosen: locked until then.
+    EXPECT_TRUE(f.txtOrigRef->isReadOnly());
+    EXPECT_FALSE(f.cmdAdd->isEnabled());
+    // Only a non-stock or own-use order enables Add by the texts.
+    f.chkNonStock->setChecked(true);
+    ASSERT_EQ(f.NonStock(), 1);
     QTest::keyClicks(f.txtOrigRef, QStringLiteral("ab-12x"));
     EXPECT_EQ(f.txtOrigRef->text(), QStringLiteral("AB-12X"));
-    // Only a non-stock or own-use order enables Add by the texts.
-    EXPECT_FALSE(f.cmdAdd->isEnabled());
-    f.setNonStock(1);
-    QTest::keyClicks(f.txtOrigRef, QStringLiteral("q"));
     EXPECT_TRUE(f.cmdAdd->isEnabled());
     f.txtOrigRef->clear();
     QTest::keyClicks(f.txtOrigRef, QStringLiteral("z"));
@@ -669,23 +672,6 @@ TEST_P(PurchOrdersTest, InactiveSupplierClosesAnEditableOrderOnlyAtItsFirstActiv
         if (c.asked)
             EXPECT_EQ(answerer.asked[0].prompt, QStringLiteral("The supplier account is not active."));
     }
-}
-
-TEST_P(PurchOrdersTest, ScreenshotsOfANewOrder)
-{
-    if (GetParam() != Backend::SQLite)
-        GTEST_SKIP() << "one picture";
-    ScriptedPOWindow& f = created();
-    f.resize(1200, 650);
-    f.show();
-    const QStringList deferred{QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")};
-    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-supplier.png")), QString());
-    f.cmdNext->click();
-    ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
-    ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhere"));
-    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
-    f.hide();
 }
 
 // --- the line grid and its totals ---------------------------------------------------------
@@ -763,6 +749,33 @@ TEST_P(PurchOrdersTest, RecalcTotalsOfADraftAgainstTheBuyersLimit)
     EXPECT_EQ(f.GetOrderStatus_Current(), 0);
     EXPECT_EQ(f.zqnoOrderedTotal->ForeColor(), 255u);
     EXPECT_EQ(f.zqnoOrderedHome->ForeColor(), 255u);
+}
+
+// A quantity changed on one line: the recalculation writes only the cells
+// whose text changes, so only they are repainted.
+TEST_P(PurchOrdersTest, RecalcTotalsWritesOnlyTheCellsThatChange)
+{
+    ScriptedPOWindow& f = onProducts(created());
+    FlexGrid& g = *f.fgOrderLines;
+    const int a = addLine(f, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("10"));
+    const int b = addLine(f, QStringLiteral("B1"), QStringLiteral("3"), QStringLiteral("5"));
+    f.RecalcTotals();
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    f.RecalcTotals();
+    EXPECT_EQ(changed.count(), 0) << "nothing changed";
+    f.Lines().setCell(b, QStringLiteral("Ordered_Qty"), QStringLiteral("4"));
+    changed.clear();
+    f.RecalcTotals();
+    QStringList written;
+    for (const QList<QVariant>& args : changed) {
+        const QModelIndex i = args.at(0).toModelIndex();
+        written << QStringLiteral("%1:%2").arg(i.row() + g.fixedRows()).arg(g.colKey(i.column()));
+    }
+    EXPECT_TRUE(written.contains(QStringLiteral("%1:Ordered_Val").arg(b))) << written.join(u' ').toStdString();
+    for (const QString& w : written)
+        EXPECT_FALSE(w.startsWith(QStringLiteral("%1:").arg(a))) << w.toStdString();
+    EXPECT_EQ(f.Lines().CellAmount(b, QStringLiteral("Ordered_Val")), Money::fromInt(20));
+    EXPECT_EQ(Money::fromVariant(f.zqnoOrderedTotal->Value()), Money::fromInt(40));
 }
 
 TEST_P(PurchOrdersTest, AForeignCurrencyWithoutARateConvertsAtOne)

@@ -47,6 +47,13 @@ struct DocumentLog {
         QPointer<QWidget> form;
     };
     std::vector<Enquiry> enquiries;
+    // Sales orders opened (by the returns window's View Orders).
+    struct Order {
+        QString number;
+        int sub = 0;
+        int mode = 0;
+    };
+    std::vector<Order> orders;
 };
 
 // Viewer ("frmReports") and document destinations ("frmReportDest") in one:
@@ -129,6 +136,26 @@ public:
 private:
     std::shared_ptr<DocumentLog> m_log;
 };
+
+class FakeSalesOrder : public QWidget {
+    Q_OBJECT
+public:
+    explicit FakeSalesOrder(std::shared_ptr<DocumentLog> log) : m_log(std::move(log)) {}
+    Q_INVOKABLE bool OpenExistingOrder(const QString& OrderNumber, int OrderSubId, int EditMode)
+    {
+        m_log->orders.push_back({OrderNumber, OrderSubId, EditMode});
+        return true;
+    }
+
+private:
+    std::shared_ptr<DocumentLog> m_log;
+};
+
+// Registers the sales order stand-in as "frmSalesOrders" into the log.
+inline void registerSalesOrderFake(const std::shared_ptr<DocumentLog>& log)
+{
+    modForms::RegisterForm(QStringLiteral("frmSalesOrders"), [log] { return static_cast<QWidget*>(new FakeSalesOrder(log)); });
+}
 
 // Registers the four fakes by their form names.
 inline std::shared_ptr<DocumentLog> registerDocumentFakes()

@@ -4,6 +4,7 @@
 // fail), an order taken to its status page, and the rows a save left in a
 // table, column by column.
 
+#include "RefusingTrigger.h"
 #include "SalesLines.h"
 #include "QtPrinters.h"
 
@@ -114,38 +115,9 @@ inline QStringList tableRows(const ldxtest::TestDatabase& db, const char* table,
     return rows;
 }
 
-// Runs DDL statements unprepared on a connection of their own.
-inline void ddl(const ldxtest::TestDatabase& db, const QStringList& statements)
-{
-    const QString name = db.openQtConnection(QStringLiteral("ddl"));
-    {
-        QSqlQuery q(QSqlDatabase::database(name));
-        for (const QString& statement : statements)
-            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-// A trigger refusing every insert into the table; dropped by dropRefusal.
-inline void refuseInserts(const ldxtest::TestDatabase& db, const char* table)
-{
-    const QString name = db.tableName(QString::fromLatin1(table));
-    if (db.backend() == ldxtest::Backend::PostgreSQL)
-        ddl(db, {QStringLiteral("CREATE OR REPLACE FUNCTION kvn.refuse_insert() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                "'insert refused'; END $$ LANGUAGE plpgsql"),
-                 QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION kvn.refuse_insert()")
-                     .arg(name)});
-    else
-        ddl(db, {QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'insert refused'); END")
-                     .arg(name)});
-}
-
-inline void dropRefusal(const ldxtest::TestDatabase& db, const char* table)
-{
-    ddl(db, {db.backend() == ldxtest::Backend::PostgreSQL
-                 ? QStringLiteral("DROP TRIGGER refuse_insert ON %1").arg(db.tableName(QString::fromLatin1(table)))
-                 : QStringLiteral("DROP TRIGGER refuse_insert")});
-}
+using ldxtest::ddl;
+using ldxtest::dropRefusal;
+using ldxtest::refuseInserts;
 
 // The company's order and invoice counters.
 inline QString counters(const ldxtest::TestDatabase& db)

@@ -6,7 +6,7 @@
 // Every question is answered Yes or OK; any other message goes to the
 // error output.
 
-#include "SessionRows.h"
+#include "ProbeSession.h"
 
 #include "controls/binding/ZqDropdown.h"
 #include "controls/widgets/Tasks.h"
@@ -87,15 +87,9 @@ int main(int argc, char** argv)
     QStringList products;
     for (int i = 3; i < argc; ++i)
         products << QString::fromLocal8Bit(argv[i]);
-    std::unique_ptr<ado::Connection> cn;
-    if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
+    coretest::ProbeSession session;
+    if (!session.ok())
         return 3;
-    modDatabase::SetSharedConnection(cn.get());
-    modGetRS::SetGetRSCompany(QStringLiteral("001"));
-    if (GetSharedLanguage()->ActiveLanguage() < 0)
-        GetSharedLanguage()->LanguageInitialise(0, QString());
-    clsPublic pub;
-    coretest::setSessionUser(1, 1);
     MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
         const int buttons = r.style & 7;
         if (buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel)
@@ -116,6 +110,5 @@ int main(int argc, char** argv)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    modDatabase::SetSharedConnection(nullptr);
     return failed == 0 ? 0 : 1;
 }

@@ -1,15 +1,23 @@
 // The parts of the sales order window used on their own, without a window:
 // the lines on a bare grid, the freight bands, the customer state without a
-// record and the numbers a save keeps.
+// record, the numbers a save keeps, and the save's steps over a window as
+// the save sees it.
 
+#include "controls/binding/DataBindingSource.h"
+#include "controls/widgets/ZqForm.h"
 #include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
+#include "sales/ISalesOrderSaveWindow.h"
 #include "sales/clsSalesOrderCustomer.h"
 #include "sales/clsSalesOrderLines.h"
 #include "sales/clsSalesOrderSave.h"
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <deque>
 #include <optional>
 
 namespace {
@@ -154,6 +162,143 @@ TEST(SalesOrderParts, ASaveGivesUpOnlyTheNumbersItDrew)
     save.setOrderSubId(0);
     save.numberFirstDelivery();
     EXPECT_EQ(save.orderSubId(), 1);
+}
+
+// A window as the save sees it, on no database: its pages answer from a
+// script, and it records what the save asked of it.
+class FakeSaveWindow : public ISalesOrderSaveWindow {
+public:
+    void trace(const QString&) const override {}
+    ZqForm& form() const override { return m_form; }
+    void setBusy(bool) override {}
+    void enableFinish(bool On) override { finish << On; }
+    int EditMode() const override { return editMode; }
+    bool externalOrder() const override { return false; }
+    bool checkPage(const QString& Page) override
+    {
+        checked << Page;
+        const bool answer = pageAnswers.empty() || pageAnswers.front();
+        if (!pageAnswers.empty())
+            pageAnswers.pop_front();
+        return answer;
+    }
+    void cmdCancel_Click() override { ++cancelled; }
+    void PrintDocument(int ReportId) override { documents << ReportId; }
+    void afterSave(bool CloseAfterSave) override { afterSaves << CloseAfterSave; }
+    int GetOrderStatus_Current() const override { return status; }
+    int GetOrderStatus_Original() const override { return storedStatus; }
+    QString GetOrderStatusName(int) override { return {}; }
+    bool CheckCreditForStatus(int, int) override { return true; }
+    bool customerChosen() const override { return true; }
+    QString customerAccount() const override { return {}; }
+    QString poReference() const override { return {}; }
+    bool poReferenceBlank() const override { return true; }
+    QVariant orderMethod() const override { return 999; }
+    void setOrderMethod(int) override {}
+    const clsSalesOrderCustomer& customer() const override { return m_customer; }
+    QVariant warehouse() const override { return 1; }
+    bool reviewDateEmpty() const override { return false; }
+    bool despatchDateEmpty() const override { return false; }
+    QString typedNote() const override { return {}; }
+    clsSalesOrderLines& lines() const override { return m_lines; }
+    Money invoiceTotal() const override { return {}; }
+    Money invoiceVAT() const override { return {}; }
+    Money freightCharged() const override { return {}; }
+    QString GetTotalVATCode() override { return {}; }
+    int CostCentreRule() const override { return 0; }
+    int ProjectRule() const override { return 0; }
+    QString customerCostCentre() const override { return {}; }
+    DataBindingSource& headerSource() const override { return m_header; }
+    DataBindingSource& deliverySource() const override { return m_delivery; }
+    QString orderFormatted() const override { return {}; }
+    void reportStockShortage(const QString&) override {}
+    QObject* ledgerOwner() override { return nullptr; }
+
+    int editMode = 1;
+    int status = 0, storedStatus = 0;
+    std::deque<bool> pageAnswers;
+    QStringList checked;
+    QList<bool> finish, afterSaves;
+    QList<int> documents;
+    int cancelled = 0;
+
+private:
+    QWidget m_host;
+    mutable ZqForm m_form{&m_host};
+    clsSalesOrderCustomer m_customer;
+    mutable clsSalesOrderLines m_lines;
+    mutable DataBindingSource m_header, m_delivery;
+};
+
+TEST(SalesOrderParts, AReadOnlyWindowChecksEveryPageInOrderAndGoesOnWithoutWriting)
+{
+    FakeSaveWindow w;
+    clsSalesOrderSave save;
+    save.setOrderNumber(QStringLiteral("26000001"));
+    // No database: a begun transaction would fail the save.
+    EXPECT_TRUE(save.saveOrder(w, true));
+    EXPECT_EQ(w.checked, ISalesOrderSaveWindow::Pages());
+    EXPECT_EQ(w.afterSaves, QList<bool>{true});
+    EXPECT_TRUE(w.finish.isEmpty());
+    EXPECT_TRUE(w.documents.isEmpty());
+}
+
+TEST(SalesOrderParts, TheFirstPageThatRefusesEndsTheSave)
+{
+    FakeSaveWindow w;
+    w.pageAnswers = {true, false, true};
+    clsSalesOrderSave save;
+    save.setOrderNumber(QStringLiteral("26000001"));
+    EXPECT_FALSE(save.saveOrder(w, true));
+    EXPECT_EQ(w.checked, (QStringList{QStringLiteral("OrderWho"), QStringLiteral("OrderWhere")}));
+    EXPECT_TRUE(w.afterSaves.isEmpty());
+}
+
+TEST(SalesOrderParts, ANewOrderSetToCancelledIsCancelledNotSaved)
+{
+    FakeSaveWindow w;
+    w.status = -100;
+    clsSalesOrderSave save;
+    EXPECT_FALSE(save.saveOrder(w, true));
+    EXPECT_EQ(w.cancelled, 1);
+    EXPECT_TRUE(w.checked.isEmpty());
+    // Once numbered, a cancelled order is checked and saved.
+    save.setOrderNumber(QStringLiteral("26000001"));
+    EXPECT_TRUE(save.saveOrder(w, false));
+    EXPECT_EQ(w.cancelled, 1);
+    EXPECT_EQ(w.checked, ISalesOrderSaveWindow::Pages());
+}
+
+TEST(SalesOrderParts, StockIsCheckedWhenTheDeliveryFirstGoesToTheWarehouse)
+{
+    const struct {
+        int next, previous;
+        bool checked;
+    } cases[] = {
+        {20, 0, true},    {20, 10, true},   {20, 20, false}, {100, 0, true}, {100, 5, true},
+        {100, 10, true},  {100, 20, false}, {5, 0, false},   {10, 5, false}, {-100, 20, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsSalesOrderSave::stockCheckNeeded(c.next, c.previous), c.checked) << c.next << " after " << c.previous;
+    try {
+        clsSalesOrderSave::stockCheckNeeded(100, 100);
+        ADD_FAILURE() << "a completion after a completion raises";
+    } catch (const LdxError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Unable to write Stock entries. New Order Status: 100   Previous Status: 100"));
+    }
+}
+
+TEST(SalesOrderParts, TheDocumentsOfAStatusChange)
+{
+    const struct {
+        int next, previous;
+        QList<int> documents;
+    } cases[] = {
+        {20, 0, {5}}, {20, 10, {5}}, {20, 20, {}}, {5, 0, {1}}, {5, 5, {1}},
+        {100, 20, {1, 2}}, {100, 0, {1, 2}}, {0, 0, {}}, {10, 5, {}}, {-100, 20, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsSalesOrderSave::documentsAfterSave(c.next, c.previous), c.documents) << c.next << " after " << c.previous;
 }
 
 } // namespace

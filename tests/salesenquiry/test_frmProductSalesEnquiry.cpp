@@ -146,25 +146,11 @@ protected:
         line("01000005", 2, 1, product, 9, 90);
 
         // Returns against invoice 000042: 4 + 3 of the product, 100 of another.
-        db.insertRow("KVN.Returns", {{"Company", "001"}, {"Return_Number", "000001"}, {"Account", a},
-                                     {"Invoice_Address", invoiceAddress}, {"Delivery_Address", invoiceAddress},
-                                     {"Return_Date", when(9)}, {"Returned_By", 1}});
+        insertReturn("000001", a, when(9).toDateTime());
         int returnLine = 0;
         for (const auto& [code, value] : {std::pair{product, 4}, std::pair{product, 3}, std::pair{other, 100}})
-            db.insertRow("KVN.Return_Lines", {{"Company", "001"}, {"Return_Number", "000001"}, {"Return_Line_Id", ++returnLine},
-                                              {"Product_Code", code}, {"Quantity", 1}, {"Invoice_Number", "000042"},
-                                              {"Order_Number", "01000001"}, {"Order_Sub_Id", 1}, {"Unit_Price", value},
-                                              {"Line_Value", value}, {"Return_Reason_Id", 1}});
+            insertReturnLine("000001", ++returnLine, code, 1, value, "000042", "01000001", 1);
         modGetRS::ClearRecordsetCache();
-    }
-    frmProductSalesEnquiry& open()
-    {
-        w = new frmProductSalesEnquiry;
-        EXPECT_TRUE(w->LoadForm());
-        w->resize(1500, 700);
-        w->show();
-        QApplication::processEvents();
-        return *w;
     }
     // The product chosen and the dates over March 2001.
     void march(frmProductSalesEnquiry& f) const

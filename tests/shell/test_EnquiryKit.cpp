@@ -99,6 +99,8 @@ public:
     int VScrollWidth() const override { return 255; }
     void AutoSize(int first, int last, bool equal, int minimum, int maximum) override
     {
+        for (int c = first; c <= last; ++c)
+            ++measured[cols[size_t(c)].key];
         int widest = 0;
         for (int c = first; c <= last; ++c)
             widest = std::max(widest, content(c));
@@ -139,6 +141,7 @@ public:
     double font = 10;
     std::vector<double> fonts;
     std::vector<QString> narrowed;
+    std::map<QString, int> measured; // times each column was fitted to its contents
     int drops = 0;
 };
 
@@ -257,6 +260,27 @@ TEST(KitFitter, GiveWayMaximumHoldsAWideColumn)
     EnquiryColumnFitter fitter(plan);
     fitter.Fit(g);
     EXPECT_EQ(g.width("Name"), 3900);
+}
+
+// A column fitted again after the first pass (in a range, or giving way
+// with a maximum) is measured once, in that fit, and ends as wide as when
+// the first pass measured it too; the others are measured in the first pass.
+TEST(KitFitter, EachColumnIsMeasuredOnceBeforeTheNarrowing)
+{
+    EnquiryColumnFitter::Plan plan = namesPlan();
+    plan.giveWay = {{QStringLiteral("Name"), 3000, 30, 3900}, {QStringLiteral("Comment"), 3000, 240}};
+    FakeGrid g(movementColumns(), 40000);
+    EnquiryColumnFitter fitter(plan);
+    fitter.Fit(g);
+    const std::map<QString, int> once{{QStringLiteral("Date"), 1},    {QStringLiteral("Name"), 1},
+                                      {QStringLiteral("In"), 1},      {QStringLiteral("Out"), 1},
+                                      {QStringLiteral("Balance"), 1}, {QStringLiteral("Comment"), 1}};
+    EXPECT_EQ(g.measured, once);
+    EXPECT_EQ(g.width("Date"), 1500);
+    EXPECT_EQ(g.width("Name"), 3900) << "its maximum";
+    EXPECT_EQ(g.width("In"), 1000) << "the range's widest";
+    EXPECT_EQ(g.width("Balance"), 1000);
+    EXPECT_EQ(g.width("Comment"), 4200) << "no maximum: the first pass's width";
 }
 
 // --- the statement ------------------------------------------------------------------

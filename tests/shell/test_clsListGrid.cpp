@@ -293,6 +293,26 @@ TEST(ListGridRules, HeaderClicksToggleTheOrderAndCancelTheGridSort)
     EXPECT_EQ(requested.count(), 5);
 }
 
+TEST(ListGridSort, OtherColumnsLeftToTheGrid)
+{
+    KeyedGrid k({QStringLiteral("B"), QStringLiteral("A")});
+    k.list.SetSortableColumns({0});
+    k.list.SetGridSortsOtherColumns(true);
+    k.list.SetSort(0, clsListGrid::SortDescending);
+    QSignalSpy requested(&k.list, &clsListGrid::SortRequested);
+    int order = FlexGrid::SortGenericDescending;
+    emit k.g.beforeSort(1, order);
+    EXPECT_EQ(order, FlexGrid::SortGenericDescending) << "the grid sorts the column itself";
+    EXPECT_EQ(k.list.SortCol(), 0) << "the arrow stays on the sort column";
+    EXPECT_EQ(k.list.SortOrder(), clsListGrid::SortDescending);
+    EXPECT_EQ(requested.count(), 0);
+    order = FlexGrid::SortGenericAscending;
+    emit k.g.beforeSort(0, order);
+    EXPECT_EQ(order, 0) << "a sortable column still sorts the recordset";
+    EXPECT_EQ(k.list.SortOrder(), clsListGrid::SortAscending);
+    EXPECT_EQ(requested.count(), 1);
+}
+
 TEST(ListGridRules, HeaderRowRefusedWhileThereAreRows)
 {
     KeyedGrid k({QStringLiteral("A"), QStringLiteral("B")});

@@ -14,7 +14,14 @@
 #include "documents/modDocumentForms.h"
 #include "platform/grid/FlexGrid.h"
 #include "products/modProductForms.h"
+#include "purchaseenquiry/frmPOEnquiry.h"
+#include "purchaseenquiry/frmStockAdvice.h"
+#include "purchaseenquiry/modPurchaseEnquiryForms.h"
 #include "purchasing/modPurchasingForms.h"
+#include "returns/frmReturnsEnquiry.h"
+#include "returns/modReturnsForms.h"
+#include "salesenquiry/frmSalesStatistics.h"
+#include "salesenquiry/modSalesEnquiryForms.h"
 #include "shell/frmMDI.h"
 #include "shell/modForms.h"
 #include "stock/frmPickGroups.h"
@@ -34,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <functional>
 #include <memory>
@@ -52,6 +60,9 @@ void registerEveryWindow()
     modDocumentForms::RegisterDocumentForms();
     modPurchasingForms::RegisterPurchasingForms();
     modAdminForms::RegisterAdminForms();
+    modSalesEnquiryForms::RegisterSalesEnquiryForms();
+    modReturnsForms::RegisterReturnsForms();
+    modPurchaseEnquiryForms::RegisterPurchaseEnquiryForms();
 }
 
 // The rows of the window's list grid fgData (-1 without one), with or without its fixed rows.
@@ -71,6 +82,8 @@ struct MenuWindowCase {
     const char* closeButton;     // the window's own button that closes it
     // What the opened window shows before anything is done in it.
     std::function<void(QWidget*, shelltest::MainWindowSession&)> check;
+    // The main window keeps the window across its close and shows it again.
+    bool kept = false;
 };
 inline void PrintTo(const MenuWindowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -98,6 +111,47 @@ const MenuWindowCase menuWindowCases[] = {
          ASSERT_NE(f, nullptr);
          EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
      }},
+    {"ReturnsEnquiry", "mnuReturnsSub", 2, "En&quiry", "frmReturnsEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmReturnsEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_FALSE(f->Locked());
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+         EXPECT_TRUE(f->cmdSearchNow->isEnabled());
+     }},
+    {"StockAdvice", "mnuStockSub", 7, "Stock Buying &Advice", "frmStockAdvice", false, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmStockAdvice*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_TRUE(f->picData->isVisible()) << "no product chosen";
+         EXPECT_FALSE(f->cmdExport->isEnabled());
+         EXPECT_FALSE(f->cmdView->isEnabled());
+     }},
+    {"SalesStatistics", "mnuSalesOrdersSub", 10, "Sales Statistics", "frmSalesStatistics", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmSalesStatistics*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_TRUE(f->Searched()) << "searched at load";
+         EXPECT_GT(listRows(w), 0);
+     },
+     true},
+    {"PODrafts", "mnuPurchOrdersSub", 2, "&Draft Orders", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeDraft);
+         EXPECT_TRUE(f->Searched()) << "searched at load";
+         EXPECT_FALSE(f->staInfo->currentMessage().isEmpty()) << "its result said";
+     },
+     true},
+    {"POEnquiry", "mnuPurchOrdersSub", 5, "En&quiry", "frmPOEnquiry", true, "cmdClose",
+     [](QWidget* w, shelltest::MainWindowSession&) {
+         auto* f = qobject_cast<frmPOEnquiry*>(w);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->OrderMenu(), frmPOEnquiry::ModeEnquiry);
+         EXPECT_TRUE(f->picData->isVisible()) << "nothing searched yet";
+     },
+     true},
     {"ProductGroups", "mnuMasterDataSub", 0, "Product &Groups", "frmProductGroups", true, "cmdClose", {}},
     {"Products", "mnuMasterDataSub", 1, "&Products", "frmProducts", true, "cmdClose", {}},
     {"PickGroups", "mnuMasterDataSubPick", 1, "Pick Groups", "frmPickGroups", {}, "cmdClose",
@@ -129,11 +183,12 @@ const MenuWindowCase menuWindowCases[] = {
      }},
 };
 
-class MenuWindows : public ::testing::TestWithParam<std::tuple<Backend, MenuWindowCase>> {
+template <typename Case>
+class MenuFixture : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(GetParam()));
+        session = std::make_unique<shelltest::MainWindowSession>(std::get<0>(this->GetParam()));
         session->SignIn(1, 1);
     }
     void TearDown() override
@@ -162,6 +217,8 @@ protected:
     ldxtest::ScriptedAnswerer answerer;
     std::unique_ptr<frmMDI> mdi;
 };
+
+class MenuWindows : public MenuFixture<MenuWindowCase> {};
 
 } // namespace
 
@@ -200,15 +257,126 @@ TEST_P(MenuWindows, ItemOpensItsWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(frames().isEmpty()) << "the window's close takes its frame along";
-    EXPECT_TRUE(form.isNull()) << "closing deletes the window";
+    EXPECT_EQ(form.isNull(), !c.kept) << "closing deletes the window unless it is kept";
 
     QWidget* again = openByMenu(item);
     ASSERT_EQ(frames().size(), 1) << "a fresh window after the close";
     EXPECT_NE(again, nullptr);
+    if (c.kept) {
+        EXPECT_EQ(again, form.data()) << "the kept window again";
+    }
     EXPECT_TRUE(answerer.asked.empty());
     mdi->mdiArea()->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Purchases > Orders makes a new purchase order window per use.
+class NewFormMenuWindows : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<shelltest::MainWindowSession>(GetParam());
+        session->SignIn(1, 1);
+    }
+    void TearDown() override
+    {
+        if (mdi)
+            mdi->mdiArea()->closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mdi.reset();
+        modForms::ClearForms();
+        session.reset();
+    }
+    std::unique_ptr<shelltest::MainWindowSession> session;
+    ldxtest::ScriptedAnswerer answerer;
+    std::unique_ptr<frmMDI> mdi;
+};
+
+TEST_P(NewFormMenuWindows, PurchaseOrdersOpenANewWindowPerUse)
+{
+    registerEveryWindow();
+    mdi = std::make_unique<frmMDI>();
+    mdi->Load();
+    mdi->Show();
+    QAction* item = mdi->MenuItem("mnuPurchOrdersSub", 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("&Orders"));
+    QList<QWidget*> opened;
+    for (int i = 0; i < 2; ++i) {
+        item->trigger();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> subs = mdi->mdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), i + 1);
+        QWidget* form = subs.last()->widget();
+        EXPECT_STREQ(form->metaObject()->className(), "frmPurchOrders");
+        EXPECT_FALSE(opened.contains(form));
+        opened << form;
+    }
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+LDX_INSTANTIATE_ON_BACKENDS(NewFormMenuWindows);
+
+// Items that open a new window at every click (Returns > New): each click
+// adds a frame of the form, maximised; the window's Cancel closes its own.
+struct NewWindowCase {
+    const char* name;
+    const char* array;
+    int index;
+    const char* caption;
+    const char* formName;
+    const char* closeButton;
+};
+inline void PrintTo(const NewWindowCase& c, std::ostream* os) { *os << c.name; }
+
+const NewWindowCase newWindowCases[] = {
+    {"ReturnsNew", "mnuReturnsSub", 0, "&New", "frmSalesReturns", "cmdCancel"},
+};
+
+class MenuNewWindows : public MenuFixture<NewWindowCase> {};
+
+TEST_P(MenuNewWindows, ItemOpensANewWindowAtEveryClick)
+{
+    const NewWindowCase& c = std::get<1>(GetParam());
+    mdi = newMainWindow();
+    ASSERT_NE(mdi->MenuItem(c.array, c.index), nullptr);
+    EXPECT_FALSE(mdi->MenuItem(c.array, c.index)->isEnabled()) << "not registered yet";
+
+    registerEveryWindow();
+    mdi = newMainWindow();
+    QAction* item = mdi->MenuItem(c.array, c.index);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
+
+    QPointer<QWidget> first = openByMenu(item);
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->metaObject()->className(), c.formName);
+    EXPECT_TRUE(frames().first()->isMaximized());
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(frames().size(), 2) << "a new window per click";
+    EXPECT_NE(frames().last()->widget(), first.data());
+
+    auto* close = first->findChild<QPushButton*>(QString::fromLatin1(c.closeButton));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(frames().size(), 1) << "the window's close takes its frame along";
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(answerer.asked.empty());
+    mdi->mdiArea()->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MenuNewWindows,
+                         ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),
+                                            ::testing::ValuesIn(newWindowCases)),
+                         [](const auto& info) {
+                             return ldxtest::backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Db, MenuWindows,
                          ::testing::Combine(::testing::ValuesIn(ldxtest::backends()),

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,47 @@ TEST(FormsRegistry, NewAndSharedWindows)
     QPointer<QWidget> kept = again;
     modForms::ClearForms();
     EXPECT_TRUE(kept.isNull()) << "the shared windows go with the registry";
+}
+
+
+// A window closing through the two helpers: its question sees who closes it.
+class Closing : public QWidget {
+public:
+    bool refuse = false, unloading = false, unloaded = false;
+    std::vector<int> asked;
+    bool unload() { return modForms::UnloadForm(this, unloading, unloaded); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        modForms::CloseRequested(
+            e, unloaded, unloading,
+            [this](int mode) {
+                asked.push_back(mode);
+                return refuse;
+            },
+            [this] { unloaded = true; });
+    }
+};
+
+TEST(FormsUnload, TheQuestionSeesWhoClosesAndARefusalKeepsTheWindow)
+{
+    QPointer<Closing> w = new Closing;
+    w->show();
+    w->refuse = true;
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->unload());
+    EXPECT_EQ(w->asked, (std::vector<int>{modForms::UnloadByUser, modForms::UnloadByProgram}));
+    EXPECT_FALSE(w->unloading);
+    EXPECT_FALSE(w->unloaded);
+
+    w->refuse = false;
+    EXPECT_TRUE(w->unload());
+    EXPECT_TRUE(w->unloaded);
+    EXPECT_TRUE(w->unload()); // once unloaded, nothing more is asked
+    EXPECT_EQ(w->asked.size(), 3u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "the closed window is deleted later";
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "shell/modExcel.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
 
 namespace ldxtest {
 
@@ -28,6 +31,33 @@ public:
     ExportedWorkbook& operator=(const ExportedWorkbook&) = delete;
 
     QString strings, sheet;
+
+    // The text of a cell of the first sheet ("A3"), empty when it has none.
+    QString cell(const QString& ref) const { return cells().value(ref); }
+    // Every cell of the first sheet with a text, by its reference.
+    QHash<QString, QString> cells() const
+    {
+        QStringList shared;
+        QXmlStreamReader s(strings);
+        while (!s.atEnd())
+            if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("si"))
+                shared << s.readElementText(QXmlStreamReader::IncludeChildElements);
+        QHash<QString, QString> out;
+        QXmlStreamReader x(sheet);
+        QString ref, type;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("c")) {
+                ref = x.attributes().value(QLatin1String("r")).toString();
+                type = x.attributes().value(QLatin1String("t")).toString();
+            } else if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) {
+                const QString v = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                out.insert(ref, type == QLatin1String("s") ? shared.value(v.toInt()) : v);
+            }
+        }
+        return out;
+    }
 
 private:
     static QString part(const QString& file, const char* name)

@@ -328,6 +328,12 @@ bool DataBindingSource::SaveBatch()
 
 void DataBindingSource::Cancel()
 {
+    // Detached from its recordset (a window dropping its changes on close):
+    // nothing is left to cancel.
+    if (!m_rs) {
+        m_editMode = ZqDataViewOnly;
+        return;
+    }
     if (m_autoSaveBatch) {
         if (m_editMode == ZqDataAdding)
             Delete();

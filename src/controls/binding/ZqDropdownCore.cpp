@@ -8,6 +8,7 @@
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/RecordsetSource.h"
 #include "services/clsCharTranslation.h"
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
@@ -269,6 +270,7 @@ void ZqDropdownCore::populateListFromArray(const QStringList& values)
         if (!values.isEmpty())
             rs->Update();
         m_rsBound = rs;
+        m_rsAdd.reset();
         rebindList();
     } catch (const LdxError& e) {
         throw LdxError(e.number(), source(QStringLiteral("PopulateListFromArray")), e.description());
@@ -287,11 +289,16 @@ void ZqDropdownCore::AddItem(const QString& item)
         populateListFromArray(values);
         return;
     }
-    RecordsetPtr rs = m_rsBound->Clone();
-    rs->AddNew();
+    if (!m_rsAdd)
+        m_rsAdd = m_rsBound->Clone();
+    m_rsAdd->AddNew();
     for (int i = 0; i < values.size(); ++i)
-        rs->Fields(i).setValue(values[i]);
-    rs->Update();
+        m_rsAdd->Fields(i).setValue(values[i]);
+    m_rsAdd->Update();
+    // A list grid already built shows the row at once, not at the list's next move.
+    if (m_grid)
+        if (auto* source = dynamic_cast<RecordsetSource*>(m_grid->dataSource()))
+            source->resync();
 }
 
 void ZqDropdownCore::AddItemsFromRS(Recordset& rs, const QString& fieldList, bool applyCharTranslation)
@@ -318,6 +325,7 @@ void ZqDropdownCore::Clear()
         m_grid->setDataSource(static_cast<FlexDataSource*>(nullptr));
     m_rsBound.reset();
     m_rsList.reset();
+    m_rsAdd.reset();
     if (m_grid) {
         m_grid->setRows(0);
         m_grid->setCols(0);

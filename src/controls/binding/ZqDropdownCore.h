@@ -181,6 +181,9 @@ protected:
     int m_listRow = -1;               // while there is no grid
     int m_mode = ddrsUnknown;
     ado::RecordsetPtr m_rsBound, m_rsList;
+    // The view a free list's items are appended through (made at the first
+    // AddItem of a list, not one per item: a clone lays out every row).
+    ado::RecordsetPtr m_rsAdd;
     int m_columns = 1;
     QStringList m_colKeys{QString()}, m_colFormats{QString()};
     QString m_separator = QStringLiteral(";");

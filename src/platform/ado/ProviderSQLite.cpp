@@ -274,7 +274,10 @@ public:
         if (!handle || !registerFunctions(handle, &error, &m_functions))
             return fail(QStringLiteral("Cannot register the SQL functions: %1").arg(error));
         QSqlQuery q(db);
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+        // A page cache of up to 64 MiB, not SQLite's 2 MB: the latest-row
+        // seeks of one stock list over a million ledger rows touch about
+        // 12 MB of pages, which were read from the file again at every list.
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA cache_size=-65536"})
             if (!q.exec(QString::fromLatin1(pragma)))
                 return fail(toError(q.lastError()).Description);
         return true;

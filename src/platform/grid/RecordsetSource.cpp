@@ -71,6 +71,12 @@ bool RecordsetSource::loggedRecords(const ado::RecordsetRows::LogPlace& from, st
     return true;
 }
 
+void RecordsetSource::resync()
+{
+    if (!(m_rs->State() & ado::adStateOpen) || signature() != m_signature)
+        moved(0);
+}
+
 void RecordsetSource::moved(int)
 {
     if (m_moving)

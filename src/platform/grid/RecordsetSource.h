@@ -19,6 +19,9 @@ public:
     explicit RecordsetSource(ado::RecordsetPtr recordset);
 
     const ado::RecordsetPtr& recordset() const { return m_rs; }
+    // Tells the grid of rows added or removed through another view of the
+    // same store since (which moves nothing here and so tells nothing).
+    void resync();
 
     int recordCount() const override { return m_count; }
     int fieldCount() const override;

@@ -127,6 +127,17 @@ TEST_P(Editing, EditModeTransitions)
     EXPECT_EQ(starts, std::vector<int>({ZqDataAdding, ZqDataEditing, ZqDataEditing, ZqDataEditing, ZqDataEditing, ZqDataEditing}));
 }
 
+TEST_P(Editing, CancelAfterTheRecordsetWasTakenAwayEndsTheModeAndTouchesNoRow)
+{
+    bind();
+    dbs->Add();
+    ASSERT_EQ(rs->RecordCount(), 3);
+    dbs->setRecordset(nullptr);
+    dbs->Cancel();
+    EXPECT_EQ(dbs->EditMode(), ZqDataViewOnly);
+    EXPECT_EQ(rs->RecordCount(), 3); // the detached recordset keeps its rows
+}
+
 TEST_P(Editing, AddedRowIsSavedWithStampsAndSaveWithNothingChangedSendsNothing)
 {
     bind();

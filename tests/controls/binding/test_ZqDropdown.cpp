@@ -334,6 +334,24 @@ TEST_F(DropdownFixture, AddItemAndModeRules)
     EXPECT_EQ(text, "No item selected.");
 }
 
+// A list refilled item by item after its grid was built (the list opened
+// once) shows every item, without a move of the list first.
+TEST_F(DropdownFixture, ItemsAddedAfterTheGridWasBuiltAreListed)
+{
+    dd.setColumns(2);
+    dd.grid();
+    for (int fill : {3, 1, 4}) {
+        SCOPED_TRACE(fill);
+        dd.Clear();
+        for (int i = 0; i < fill; ++i)
+            dd.AddItem(QStringLiteral("item %1;%1").arg(i));
+        dd.setListIndex(-1);
+        EXPECT_EQ(dd.ListCount(), fill);
+        ASSERT_EQ(dd.grid()->rows() - dd.grid()->fixedRows(), fill);
+        EXPECT_EQ(dd.grid()->textMatrix(dd.grid()->fixedRows() + fill - 1, 0), QStringLiteral("item %1").arg(fill - 1));
+    }
+}
+
 TEST_F(DropdownFixture, ColumnListOrdersHidesAndRefusesUnknownFields)
 {
     dd.setRowSource(sample());

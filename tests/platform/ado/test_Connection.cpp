@@ -18,10 +18,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -718,6 +722,54 @@ TEST(SqliteHandles, AClosedHandleLeavesNoHookState)
     EXPECT_EQ(ado::transactionHookStates(), before + 1);
     cn->Close();
     EXPECT_EQ(ado::transactionHookStates(), before);
+}
+
+// Pages read from the file since the last call.
+int pagesRead(sqlite3* handle)
+{
+    int current = 0, highest = 0;
+    sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
+    return current;
+}
+
+// A second read of a table of about 6 MB reads no page from the file again,
+// on the layer's connections and their worker siblings; a plain connection
+// (SQLite's 2 MB cache) reads them all again, and finds the same rows.
+TEST(SqlitePageCache, ASecondReadOfATableBiggerThanTheDefaultCacheReadsNoPageAgain)
+{
+    auto db = ldxtest::makeDatabase(ldxtest::Backend::SQLite);
+    ASSERT_TRUE(db);
+    db->execDdl(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, TXT VARCHAR(300))"));
+    db->execDdl(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 20000)"
+                               " INSERT INTO T SELECT X, printf('%0300d', X) FROM N"));
+    const QString sum = QStringLiteral("SELECT SUM(LENGTH(TXT) + ID) FROM T");
+    const auto readTwice = [&](QSqlDatabase qdb, sqlite3* handle, qint64* total) {
+        QSqlQuery q(qdb);
+        for (int i = 0; i < 2; ++i) {
+            pagesRead(handle);
+            EXPECT_TRUE(q.exec(sum) && q.next());
+            *total = q.value(0).toLongLong();
+        }
+        return pagesRead(handle);
+    };
+    auto cn = adotest::openConnection(*db);
+    qint64 layer = 0, sibling = 0, plain = 0;
+    EXPECT_EQ(readTwice(cn->database(), cn->sqliteHandle(), &layer), 0);
+    std::thread worker([&] {
+        auto own = cn->openSibling();
+        EXPECT_EQ(readTwice(own->database(), own->sqliteHandle(), &sibling), 0);
+    });
+    worker.join();
+    const QString name = db->openQtConnection(QStringLiteral("plain_page_cache"));
+    {
+        QSqlDatabase qdb = QSqlDatabase::database(name);
+        sqlite3* handle = *static_cast<sqlite3* const*>(qdb.driver()->handle().constData());
+        EXPECT_GT(readTwice(qdb, handle, &plain), 1000);
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(plain, 20000LL * 300 + 20000LL * 20001 / 2);
+    EXPECT_EQ(layer, plain);
+    EXPECT_EQ(sibling, plain);
 }
 
 } // namespace
