@@ -776,7 +776,9 @@ void RowStore::reserve(size_t n)
 
 void RowStore::addReadRows(size_t count)
 {
-    m_rows.reserve(m_rows.size() + count);
+    // Grown by doubling: a load adds its rows one at a time.
+    if (m_rows.capacity() < m_rows.size() + count)
+        m_rows.reserve(std::max(m_rows.size() + count, 2 * m_rows.capacity()));
     for (size_t i = 0; i < count; ++i) {
         m_rows.push_back(Row(m_baseRows++, RecUnmodified));
         touch(uint32_t(m_rows.size() - 1));
