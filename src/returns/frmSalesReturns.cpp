@@ -30,6 +30,7 @@
 #include "shell/modActionGuard.h"
 #include "shell/modFormActivation.h"
 #include "shell/modForms.h"
+#include "shell/modSaveQuestion.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -551,22 +552,13 @@ void frmSalesReturns::Form_QueryUnload(bool& Cancel, int UnloadMode)
                 Cancel = true;
                 return;
             }
-        } else {
-            switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-            case MessageRoutine::Yes:
-                if (!SaveReturn(false)) {
-                    Cancel = true;
-                    return;
-                }
-                break;
-            case MessageRoutine::No:
-                dbsReturn->setRecordset(nullptr);
-                dbsReturn->Cancel();
-                break;
-            default:
-                Cancel = true;
-                return;
-            }
+        } else if (!modSaveQuestion::AskOnClose(*this, *LDXForm, [this] { return SaveReturn(false); },
+                                                [this] {
+                                                    dbsReturn->setRecordset(nullptr);
+                                                    dbsReturn->Cancel();
+                                                })) {
+            Cancel = true;
+            return;
         }
         m_lines->setChanged(false);
     });

@@ -32,6 +32,7 @@
 #include "services/modDatabase.h"
 #include "shell/modFormActivation.h"
 #include "shell/modForms.h"
+#include "shell/modSaveQuestion.h"
 #include "shell/modActionGuard.h"
 
 #include <QCheckBox>
@@ -669,23 +670,14 @@ void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
                 Cancel = true;
                 return;
             }
-        } else {
-            switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-            case MessageRoutine::Yes:
-                if (!SaveOrder(false)) {
-                    Cancel = true;
-                    return;
-                }
-                break;
-            case MessageRoutine::No:
-                dbsOrder->setRecordset(nullptr);
-                dbsOrderSub->Cancel();
-                dbsOrder->Cancel();
-                break;
-            default:
-                Cancel = true;
-                return;
-            }
+        } else if (!modSaveQuestion::AskOnClose(*this, *LDXForm, [this] { return SaveOrder(false); },
+                                                [this] {
+                                                    dbsOrder->setRecordset(nullptr);
+                                                    dbsOrderSub->Cancel();
+                                                    dbsOrder->Cancel();
+                                                })) {
+            Cancel = true;
+            return;
         }
         m_lines->setLinesChanged(false);
     });
