@@ -370,14 +370,5 @@ private:
     // The text of the order or invoice cell whose list is open (kept when nothing is chosen).
     QString m_editOldText;
 
-public:
-    // Test hooks for the state that only opening a saved return writes.
-    struct TestState {
-        frmSalesReturns* w;
-        void setEditMode(int mode) { w->mlngEditMode = mode; }
-        void setReturnNumber(const QString& n) { w->mstrReturnNumber = n; }
-        void setOpenedExisting(bool on) { w->mblnOpenedExisting = on; }
-        bool activated() const { return w->mblnActivated; }
-    };
-    TestState testState() { return TestState{this}; }
+    friend class SalesReturnTestAccess;
 };
