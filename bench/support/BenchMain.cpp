@@ -263,11 +263,39 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+namespace {
+
+// Counts the events the application delivers while it is installed.
+class EventCount : public QObject {
+public:
+    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++delivered;
+        return false;
+    }
+};
+
+} // namespace
+
 void showPainted(QWidget& widget)
 {
     widget.show();
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(widget.grab());
+    // The event loop's work until it has none left: the expose, layouts,
+    // deferred updates and the paints they lead to (some are posted while
+    // others are delivered), each once. Grabbing the widget instead would
+    // paint it a second time.
+    EventCount count;
+    for (int round = 0; round < 50; ++round) {
+        count.delivered = 0;
+        QCoreApplication::processEvents();
+        if (count.delivered == 0)
+            break;
+    }
 }
 
 // --- Side by side ------------------------------------------------------------------------
