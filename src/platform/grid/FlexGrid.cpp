@@ -2193,22 +2193,27 @@ void FlexGrid::setRedraw(bool on)
     if (on == m_redraw)
         return;
     m_redraw = on;
-    setUpdatesEnabled(on);
-    if (on && m_dataPending) {
+    if (!on) {
+        setUpdatesEnabled(false);
+        return;
+    }
+    if (m_dataPending) {
         m_dataPending = false;
         if (dataRows() > 0 && cols() > 0)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
-    if (on && m_resetPending)
+    if (m_resetPending)
         resetModel();
-    if (on) {
-        if (m_hiddenRowsPending)
-            syncHiddenRows();
-        updateGeometries();
-        syncFrozen();
-        viewport()->update();
-        m_header->viewport()->update();
-    }
+    // Rows and the frozen part follow while updates are still off: a header
+    // shown a hidden row lays out all its sections again when it may paint,
+    // once for every row shown or hidden.
+    if (m_hiddenRowsPending)
+        syncHiddenRows();
+    updateGeometries();
+    syncFrozen();
+    setUpdatesEnabled(true);
+    viewport()->update();
+    m_header->viewport()->update();
 }
 
 #define LDX_COLOR_SETTER(setter, member)                                                              \

@@ -1925,6 +1925,55 @@ TEST(FlexGridShape, HiddenRowsMoveWithTheirRows)
     EXPECT_FALSE(o.isRowHidden(3));
 }
 
+// Groups collapsed and opened while drawing is off are laid out once it is
+// back on: in the grid and in its frozen part every shown row sits right
+// below the shown row above it, and opening a group then moves the rows
+// below it down.
+TEST(FlexGridRedraw, GroupsCollapsedWhileOffAreLaidOutWhenBackOn)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    for (int i = 0; i < 60; ++i)
+        g.addItem(QStringLiteral("G%1\tline %2\t%3").arg(i / 4).arg(i).arg(i));
+    g.resize(300, 400);
+    g.setFrozenCols(1);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    const auto expectLaidOut = [&](const char* when, int shownRows) {
+        int y = 0, shown = 0;
+        for (int d = 0; d < g.rows() - g.fixedRows(); ++d) {
+            ASSERT_EQ(frozen->isRowHidden(d), g.isRowHidden(d)) << when << ", row " << d;
+            if (g.isRowHidden(d))
+                continue;
+            EXPECT_EQ(g.verticalHeader()->sectionPosition(d), y) << when << ", row " << d;
+            EXPECT_EQ(frozen->verticalHeader()->sectionPosition(d), y) << when << ", row " << d;
+            y += g.verticalHeader()->sectionSize(d);
+            ++shown;
+        }
+        EXPECT_EQ(shown, shownRows) << when;
+        EXPECT_EQ(g.verticalHeader()->length(), y) << when;
+        EXPECT_EQ(frozen->verticalHeader()->length(), y) << when;
+    };
+    g.setRedraw(false);
+    g.subtotal(FlexGrid::SubtotalNone, 0);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (g.isSubtotal(r))
+            g.setIsCollapsed(r, FlexGrid::OutlineCollapsed);
+    g.setRedraw(true);
+    expectLaidOut("collapsed with drawing off", 15);
+    g.setIsCollapsed(1 + 5 * 3, FlexGrid::OutlineExpanded); // the fourth group
+    expectLaidOut("a group opened", 19);
+    g.setRedraw(false);
+    g.setIsCollapsed(1 + 5 * 3, FlexGrid::OutlineCollapsed);
+    g.setIsCollapsed(1, FlexGrid::OutlineExpanded);
+    g.setIsCollapsed(1 + 5 * 14, FlexGrid::OutlineExpanded); // the last group
+    g.setRedraw(true);
+    expectLaidOut("two others opened with drawing off", 23);
+}
+
 TEST(FlexGridRedraw, CellsWrittenWhileOffReachTheOpenEditorWhenBackOn)
 {
     FlexGrid g;
