@@ -14,8 +14,9 @@
 // purchase order of 200 lines and taken with Enter (the cell's checks, the
 // recalculation of the totals and the repaint of what changed) against the
 // same arithmetic over an array of Money and a bare QStandardItemModel
-// whose view shows the two changed cells repainted. And the purchase order
-// window's supplier page on both back ends:
+// whose view shows the two changed cells repainted and its current cell
+// moved on to the price, with the three totals in plain line edits. And the
+// purchase order window's supplier page on both back ends:
 //   - the supplier list refilled (PopulateSuppliers, its cache key read
 //     again) and the contact list of every supplier (the contacts' key read
 //     again, PopulateContacts) against the two keys' SQL through
@@ -46,6 +47,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
+#include "controls/widgets/ZqNumber.h"
 #include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPOBuyers.h"
 #include "purchasing/frmPurchOrders.h"
@@ -287,13 +289,17 @@ QLineEdit* openEditor(FlexGrid& g)
     return nullptr;
 }
 
-// The bare side: the lines as Money, and a view of the grid's size over a
-// model of the grid's visible columns, scrolled to the edited line.
+// The bare side: the lines as Money, a view of the grid's size over a model
+// of the grid's visible columns, scrolled to the edited line, and below it
+// the three totals the window shows (goods, with freight, in home currency)
+// in plain line edits of the window's boxes' size.
 struct BareLines {
     std::vector<Money> qty, price, value;
     QStandardItemModel model;
-    QTableView view;
-    int qtyCol = 0, valueCol = 0;
+    QWidget panel;
+    QTableView* view = new QTableView(&panel);
+    QLineEdit* totals[3] = {new QLineEdit(&panel), new QLineEdit(&panel), new QLineEdit(&panel)};
+    int qtyCol = 0, priceCol = 0, valueCol = 0;
 };
 
 void lineEditBare(BareLines& b, const LineEdit& e)
@@ -301,6 +307,7 @@ void lineEditBare(BareLines& b, const LineEdit& e)
     const FlexGrid& g = *e.g;
     const QStringList visible = e.w->Lines().Layout().visible;
     b.qtyCol = int(visible.indexOf(QtyKey));
+    b.priceCol = int(visible.indexOf(PriceKey));
     b.valueCol = int(visible.indexOf(ValueKey));
     b.model.setRowCount(OrderLines);
     b.model.setColumnCount(int(visible.size()));
@@ -312,10 +319,16 @@ void lineEditBare(BareLines& b, const LineEdit& e)
         for (int c = 0; c < visible.size(); ++c)
             b.model.setItem(i, c, new QStandardItem(g.textMatrix(g.fixedRows() + i, g.colIndex(visible[c]))));
     }
-    b.view.setModel(&b.model);
-    b.view.resize(g.size());
-    b.view.show();
-    b.view.scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
+    b.view->setModel(&b.model);
+    b.view->resize(g.size());
+    const QSize box = e.w->zqnoOrdered->size();
+    for (int t = 0; t < 3; ++t) {
+        b.totals[t]->setGeometry(t * (box.width() + 8), g.height() + 8, box.width(), box.height());
+        b.totals[t]->setAlignment(Qt::AlignRight);
+    }
+    b.panel.resize(std::max(g.width(), 3 * (box.width() + 8)), g.height() + box.height() + 16);
+    b.panel.show();
+    b.view->scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
 }
 
@@ -340,12 +353,16 @@ bool windowEdit(ldxbench::Span& span, LineEdit& e, const QString& typed)
         return !g.isEditing();
     });
     const Money expected = Money::fromString(typed) * Money::fromRaw(linePrice(EditedLine - 1) * 100);
-    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected;
+    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected && g.col() == g.colIndex(PriceKey);
 }
 
-// The same checks and sums over the Money array, then the two cells updated and repainted.
+// The same checks and sums over the Money array, then the two cells and the
+// totals updated, the current cell moved on to the price as the window's
+// Enter moves it, and repainted.
 bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
 {
+    b.view->setCurrentIndex(b.model.index(EditedLine - 1, b.qtyCol));
+    QApplication::processEvents();
     return span.time([&] {
         if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
             return false;
@@ -359,9 +376,13 @@ bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
             b.value[k] = b.qty[k] * b.price[k];
             goods += b.value[k];
         }
-        benchmark::DoNotOptimize(std::min(goods, purchlines::MaxGoodsTotal()));
+        goods = std::min(goods, purchlines::MaxGoodsTotal());
         b.model.item(i, b.qtyCol)->setText(typed);
         b.model.item(i, b.valueCol)->setText(b.value[size_t(i)].toString(2));
+        // Goods, goods with the freight (none) and in home currency (the order's).
+        for (QLineEdit* total : b.totals)
+            total->setText(goods.toString(2));
+        b.view->setCurrentIndex(b.model.index(i, b.priceCol));
         QApplication::processEvents();
         return true;
     });
