@@ -355,7 +355,8 @@ LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, sqlite, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, postgresql, true);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, sqlite, false);
 BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+// One fit a repetition: every cell of a million rows takes about 20 s.
+BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, postgresql, true);
 BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -385,7 +386,7 @@ LDX_HEADLINE("enquiry.stock_ledger_refresh_postgresql", "ratio", [](const ldxben
     return r.sideRatio("BM_StockLedgerRefresh/postgresql");
 });
 LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:2");
+    return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:1");
 });
 LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;

@@ -260,11 +260,15 @@ void BM_PickGroupsMove200(benchmark::State& state)
         [&](ldxbench::Span& span) {
             const int target = s.firstPick + (windowRound++ % 2);
             selectGroups(*form.fgPickGroups(), ids);
+            // The selection is drawn before the user clicks Move.
+            ldxbench::showPainted(form);
             bool chosen = false;
             QTimer::singleShot(0, [&] {
                 auto* chooser = qobject_cast<frmPickGroupSelect*>(QApplication::activeModalWidget());
                 if (!chooser)
                     return;
+                // And the chooser before OK.
+                ldxbench::showPainted(*chooser);
                 FlexGrid& g = *chooser->fgPickGroups();
                 const int r = g.findRow(QString::number(target), g.fixedRows(), g.colIndex(QStringLiteral("PICK_GROUP_ID")));
                 if (r < g.fixedRows()) {

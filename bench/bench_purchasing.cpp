@@ -14,8 +14,9 @@
 // purchase order of 200 lines and taken with Enter (the cell's checks, the
 // recalculation of the totals and the repaint of what changed) against the
 // same arithmetic over an array of Money and a bare QStandardItemModel
-// whose view shows the two changed cells repainted. And the purchase order
-// window's supplier page on both back ends:
+// whose view shows the two changed cells repainted and its current cell
+// moved on to the price, with the three totals in plain line edits. And the
+// purchase order window's supplier page on both back ends:
 //   - the supplier list refilled (PopulateSuppliers, its cache key read
 //     again) and the contact list of every supplier (the contacts' key read
 //     again, PopulateContacts) against the two keys' SQL through
@@ -25,6 +26,11 @@
 //     the raw account statement with its extension records and the
 //     supplier's active contacts by index, each prepared once, every value
 //     copied out.
+// And a new order of 20 lines saved as Draft and as Authorised (SaveOrder,
+// timed to its end: the output run after the commit is not there, no
+// document window being registered) against its raw statements through
+// QtSql in one transaction: the number's update, the header insert and one
+// insert of the 20 lines, with the rows the window's last save wrote.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -33,15 +39,19 @@
 
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
+#include "core/modSession.h"
 #include "controls/binding/ZqDropdown.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
 #include "controls/widgets/Tasks.h"
 #include "controls/widgets/TasksSideBar.h"
+#include "controls/widgets/ZqNumber.h"
 #include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/frmPOBuyers.h"
 #include "purchasing/frmPurchOrders.h"
+#include "purchasing/frmPurchOrdersCommon.h"
 #include "purchasing/modPurchOrderLines.h"
 #include "purchasing/frmSuppliers.h"
 #include "shell/LDXTabControl.h"
@@ -52,15 +62,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSqlField>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -275,13 +289,17 @@ QLineEdit* openEditor(FlexGrid& g)
     return nullptr;
 }
 
-// The bare side: the lines as Money, and a view of the grid's size over a
-// model of the grid's visible columns, scrolled to the edited line.
+// The bare side: the lines as Money, a view of the grid's size over a model
+// of the grid's visible columns, scrolled to the edited line, and below it
+// the three totals the window shows (goods, with freight, in home currency)
+// in plain line edits of the window's boxes' size.
 struct BareLines {
     std::vector<Money> qty, price, value;
     QStandardItemModel model;
-    QTableView view;
-    int qtyCol = 0, valueCol = 0;
+    QWidget panel;
+    QTableView* view = new QTableView(&panel);
+    QLineEdit* totals[3] = {new QLineEdit(&panel), new QLineEdit(&panel), new QLineEdit(&panel)};
+    int qtyCol = 0, priceCol = 0, valueCol = 0;
 };
 
 void lineEditBare(BareLines& b, const LineEdit& e)
@@ -289,6 +307,7 @@ void lineEditBare(BareLines& b, const LineEdit& e)
     const FlexGrid& g = *e.g;
     const QStringList visible = e.w->Lines().Layout().visible;
     b.qtyCol = int(visible.indexOf(QtyKey));
+    b.priceCol = int(visible.indexOf(PriceKey));
     b.valueCol = int(visible.indexOf(ValueKey));
     b.model.setRowCount(OrderLines);
     b.model.setColumnCount(int(visible.size()));
@@ -300,10 +319,16 @@ void lineEditBare(BareLines& b, const LineEdit& e)
         for (int c = 0; c < visible.size(); ++c)
             b.model.setItem(i, c, new QStandardItem(g.textMatrix(g.fixedRows() + i, g.colIndex(visible[c]))));
     }
-    b.view.setModel(&b.model);
-    b.view.resize(g.size());
-    b.view.show();
-    b.view.scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
+    b.view->setModel(&b.model);
+    b.view->resize(g.size());
+    const QSize box = e.w->zqnoOrdered->size();
+    for (int t = 0; t < 3; ++t) {
+        b.totals[t]->setGeometry(t * (box.width() + 8), g.height() + 8, box.width(), box.height());
+        b.totals[t]->setAlignment(Qt::AlignRight);
+    }
+    b.panel.resize(std::max(g.width(), 3 * (box.width() + 8)), g.height() + box.height() + 16);
+    b.panel.show();
+    b.view->scrollTo(b.model.index(EditedLine - 1, b.qtyCol), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
 }
 
@@ -328,12 +353,16 @@ bool windowEdit(ldxbench::Span& span, LineEdit& e, const QString& typed)
         return !g.isEditing();
     });
     const Money expected = Money::fromString(typed) * Money::fromRaw(linePrice(EditedLine - 1) * 100);
-    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected;
+    return ok && e.w->Lines().CellAmount(row, ValueKey) == expected && g.col() == g.colIndex(PriceKey);
 }
 
-// The same checks and sums over the Money array, then the two cells updated and repainted.
+// The same checks and sums over the Money array, then the two cells and the
+// totals updated, the current cell moved on to the price as the window's
+// Enter moves it, and repainted.
 bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
 {
+    b.view->setCurrentIndex(b.model.index(EditedLine - 1, b.qtyCol));
+    QApplication::processEvents();
     return span.time([&] {
         if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
             return false;
@@ -347,9 +376,13 @@ bool bareEdit(ldxbench::Span& span, BareLines& b, const QString& typed)
             b.value[k] = b.qty[k] * b.price[k];
             goods += b.value[k];
         }
-        benchmark::DoNotOptimize(std::min(goods, purchlines::MaxGoodsTotal()));
+        goods = std::min(goods, purchlines::MaxGoodsTotal());
         b.model.item(i, b.qtyCol)->setText(typed);
         b.model.item(i, b.valueCol)->setText(b.value[size_t(i)].toString(2));
+        // Goods, goods with the freight (none) and in home currency (the order's).
+        for (QLineEdit* total : b.totals)
+            total->setText(goods.toString(2));
+        b.view->setCurrentIndex(b.model.index(i, b.priceCol));
         QApplication::processEvents();
         return true;
     });
@@ -497,6 +530,275 @@ void supplierClick(benchmark::State& state, bool postgres)
             return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
         });
 }
+
+// --- saving a new order of 20 lines ------------------------------------------------------------
+
+constexpr int SavedLines = 20;
+
+// A generated company 900 of 40 products and 50 suppliers whose session
+// user buys and authorises such orders: the purchases and the purchase
+// price rights, and a limit above any of them (set once per back end, then
+// the session taken again from the cache).
+Database& buyerSession(bool postgres)
+{
+    GeneratorOptions options;
+    options.company = Company;
+    options.products = 40;
+    options.customers = 0;
+    options.ledgerRows = 0;
+    options.suppliers = 50;
+    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(postgres, options, QStringLiteral("po_save"));
+    modGetRS::SetForceSynchronous(true);
+    static std::unique_ptr<Database> kept[2];
+    std::unique_ptr<Database>& db = kept[postgres ? 1 : 0];
+    if (!db) {
+        db = std::make_unique<Database>(c, postgres);
+        const QVariant user = modSession::SessionUserRow()->Fields(QStringLiteral("User_Id")).Value();
+        ado::Connection& cn = *c.cn;
+        cn.run(QStringLiteral("Update KVN.Users Set MAINTAIN_PURCHASES = 1, MAINTAIN_PO_PRICES = 1 Where User_Id = ?"), {user});
+        cn.run(QStringLiteral("Delete From KVN.PO_Buyers Where Company = ? And User_Id = ?"), {Company, user});
+        cn.run(QStringLiteral("Insert Into KVN.PO_Buyers (Company, User_Id, PO_Limit, Status) Values (?, ?, 100000000, 1)"),
+               {Company, user});
+        ldxbench::useGeneratedCompany(c, 1);
+    }
+    return *db;
+}
+
+// A new order of the supplier with 20 lines of the listed products in turn,
+// on its status page with the status chosen, shown; null when not reached.
+std::unique_ptr<frmPurchOrders> enteredOrder(const QString& supplier, int status, std::string& why)
+{
+    auto w = std::make_unique<frmPurchOrders>();
+    if (!w->LoadForm()) {
+        why = "the window did not open";
+        return nullptr;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1200, 650);
+    w->show();
+    w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+    w->zqddSupplier->SetGridFromValue(supplier, ddcrChangedByUser);
+    w->zqddSuppCurrency_Click();
+    w->cmdNext_Click();
+    w->cmdNext_Click();
+    if (w->CurrentPage() != QLatin1String("OrderWhat")) {
+        why = "the products page was not reached";
+        return nullptr;
+    }
+    ZqDropdown& dd = *w->zqddProduct;
+    if (dd.ListCount() == 0) {
+        why = "no products to order";
+        return nullptr;
+    }
+    clsPurchOrderLines& lines = w->Lines();
+    for (int i = 0; i < SavedLines; ++i) {
+        dd.setListIndex(i % dd.ListCount());
+        w->txtDescription->setText(dd.ColValue(QStringLiteral("Product_Name")).toString());
+        lines.cmdAdd_Click();
+        const int row = w->fgOrderLines->rows() - 1;
+        lines.setCell(row, QtyKey, QString::number(i + 1));
+        lines.setCell(row, PriceKey, Money::fromRaw(linePrice(i) * 100).toString(2));
+    }
+    w->RecalcTotals();
+    w->cmdNext_Click();
+    if (w->CurrentPage() != QLatin1String("OrderStatus")) {
+        why = "the status page was not reached";
+        return nullptr;
+    }
+    w->SelectStatus(status);
+    if (w->GetOrderStatus_Current() != status) {
+        why = "the status could not be chosen";
+        return nullptr;
+    }
+    ldxbench::showPainted(*w);
+    return w;
+}
+
+// A supplier in the company's currency with an accrual account, so that the
+// save asks nothing.
+QString quietSupplier(const Database& db, std::string& why)
+{
+    for (int i = 0; i < 50 && i < db.accounts.size(); ++i) {
+        frmPurchOrders w;
+        if (!w.LoadForm())
+            break;
+        w.TaskClick(w.tasksSideBar->tasks()->Item(QStringLiteral("CreateNew")));
+        w.zqddSupplier->SetGridFromValue(db.accounts.at(i), ddcrChangedByUser);
+        if (!w.txtSuppAccrual->text().trimmed().isEmpty()
+            && w.zqddSuppCurrency->BoundValue().toString().trimmed().compare(purchform::HomeCurrency(), Qt::CaseInsensitive) == 0)
+            return db.accounts.at(i);
+    }
+    why = "no supplier in the company's currency with an accrual account";
+    return {};
+}
+
+// The rows a save wrote: the header and the lines in order, every column.
+struct SavedRows {
+    QSqlRecord header;
+    std::vector<QSqlRecord> lines;
+};
+
+bool readSaved(const Database& db, const QString& number, SavedRows& rows)
+{
+    QSqlQuery q(db.cn->database());
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND PO_Number = ?").arg(db.table("Purch_Orders")));
+    q.addBindValue(Company);
+    q.addBindValue(number);
+    if (!q.exec() || !q.next())
+        return false;
+    rows.header = q.record();
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND PO_Number = ? ORDER BY PO_Line_Id").arg(db.table("Purch_Order_Lines")));
+    q.addBindValue(Company);
+    q.addBindValue(number);
+    if (!q.exec())
+        return false;
+    rows.lines.clear();
+    while (q.next())
+        rows.lines.push_back(q.record());
+    return rows.lines.size() == size_t(SavedLines);
+}
+
+// The bare save of the same rows under a number of its own, in one
+// transaction: the counter set to it, the header and one insert of the lines.
+struct BareSave {
+    QString control, header, lines;
+    int headerColumns = 0, lineColumns = 0;
+
+    BareSave(const Database& db, const SavedRows& rows)
+    {
+        control = QStringLiteral("UPDATE %1 SET PO_Number = ? WHERE Company = ?").arg(db.table("Control"));
+        const auto insert = [](const QString& table, const QSqlRecord& r, int tuples, int& columns) {
+            QStringList names, marks;
+            for (int c = 0; c < r.count(); ++c) {
+                names << r.fieldName(c);
+                marks << QStringLiteral("?");
+            }
+            columns = r.count();
+            const QString tuple = u'(' + marks.join(u',') + u')';
+            QStringList all;
+            for (int t = 0; t < tuples; ++t)
+                all << tuple;
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, names.join(u','), all.join(u','));
+        };
+        header = insert(db.table("Purch_Orders"), rows.header, 1, headerColumns);
+        lines = insert(db.table("Purch_Order_Lines"), rows.lines.front(), SavedLines, lineColumns);
+    }
+
+    bool run(const Database& db, const SavedRows& rows, const QString& number)
+    {
+        QSqlDatabase qdb = db.cn->database();
+        const auto bind = [&](QSqlQuery& q, const QSqlRecord& r) {
+            for (int c = 0; c < r.count(); ++c)
+                q.addBindValue(r.fieldName(c).compare(QLatin1String("PO_Number"), Qt::CaseInsensitive) == 0 ? QVariant(number)
+                                                                                                            : r.value(c));
+        };
+        if (!ldxbench::beginWriteTransaction(qdb))
+            return false;
+        QSqlQuery q(qdb);
+        bool ok = q.prepare(control);
+        q.addBindValue(number);
+        q.addBindValue(Company);
+        ok = ok && q.exec();
+        ok = ok && q.prepare(header);
+        bind(q, rows.header);
+        ok = ok && q.exec();
+        ok = ok && q.prepare(lines);
+        for (const QSqlRecord& r : rows.lines)
+            bind(q, r);
+        ok = ok && q.exec();
+        if (!ok) {
+            std::fprintf(stderr, "bare save: %s\n", qPrintable(q.lastError().text()));
+            qdb.rollback();
+            return false;
+        }
+        return qdb.commit();
+    }
+};
+
+// The counter's next number, read untimed before a bare save.
+QString nextPONumber(const Database& db)
+{
+    QSqlQuery q(db.cn->database());
+    q.prepare(QStringLiteral("SELECT PO_Number FROM %1 WHERE Company = ?").arg(db.table("Control")));
+    q.addBindValue(Company);
+    if (!q.exec() || !q.next())
+        return {};
+    return QString::number(q.value(0).toString().trimmed().toLongLong() + 1);
+}
+
+void saveNew(benchmark::State& state, bool postgres, int status)
+{
+    Database& db = buyerSession(postgres);
+    std::string why;
+    const QString supplier = quietSupplier(db, why);
+    if (supplier.isEmpty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    SavedRows rows;
+    std::unique_ptr<BareSave> bare;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::string failed;
+            std::unique_ptr<frmPurchOrders> w = enteredOrder(supplier, status, failed);
+            if (!w)
+                return span.fail(failed);
+            QStringList sent;
+            const auto watch = QObject::connect(db.cn, &ado::Connection::ExecuteComplete,
+                                                [&sent](qint64, const ado::Error&, int, const QString& text) { sent << text; });
+            const bool saved = span.time([&] { return w->SaveOrder(false); });
+            QObject::disconnect(watch);
+            if (!bare) {
+                for (const QString& text : sent)
+                    std::fprintf(stderr, "the save sends: %s\n", qPrintable(text.left(160)));
+                std::fprintf(stderr, "the save sends %lld statements\n", qlonglong(sent.size()));
+            }
+            if (!saved || w->PurchOrderNumber().isEmpty())
+                return span.fail("the order was not saved");
+            if (!readSaved(db, w->PurchOrderNumber(), rows))
+                return span.fail("the window did not write the order's 20 lines");
+            const QVariant written = rows.header.value(QStringLiteral("PO_Status"));
+            if (written.toInt() != status)
+                return span.fail("the order was written with another status");
+            if (!bare)
+                bare = std::make_unique<BareSave>(db, rows);
+            return true;
+        },
+        [&](ldxbench::Span& span) {
+            if (!bare)
+                return span.fail("no window save before the bare one");
+            const QString number = nextPONumber(db);
+            return span.time([&] { return bare->run(db, rows, number); }) || span.fail("the bare save failed");
+        });
+}
+
+void BM_POSaveDraft_SQLite(benchmark::State& s) { saveNew(s, false, 0); }
+void BM_POSaveAuthorised_SQLite(benchmark::State& s) { saveNew(s, false, 10); }
+void BM_POSaveDraft_PostgreSQL(benchmark::State& s)
+{
+    ldxbench::postgresOnly(s, [](benchmark::State& st, bool) { saveNew(st, true, 0); });
+}
+void BM_POSaveAuthorised_PostgreSQL(benchmark::State& s)
+{
+    ldxbench::postgresOnly(s, [](benchmark::State& st, bool) { saveNew(st, true, 10); });
+}
+LDX_SIDE_BY_SIDE(BM_POSaveDraft_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSaveAuthorised_SQLite);
+LDX_SIDE_BY_SIDE(BM_POSaveDraft_PostgreSQL);
+LDX_SIDE_BY_SIDE(BM_POSaveAuthorised_PostgreSQL);
+
+LDX_HEADLINE("po_save_20_lines.draft.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_POSaveDraft_SQLite"); });
+LDX_HEADLINE("po_save_20_lines.authorised.sqlite", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSaveAuthorised_SQLite"); });
+LDX_HEADLINE("po_save_20_lines.draft.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSaveDraft_PostgreSQL"); });
+LDX_HEADLINE("po_save_20_lines.authorised.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_POSaveAuthorised_PostgreSQL"); });
+LDX_HEADLINE("po_save_20_lines", "ratio", [](const ldxbench::Results& r) {
+    return std::max({r.sideRatio("BM_POSaveDraft_SQLite"), r.sideRatio("BM_POSaveAuthorised_SQLite"),
+                     r.sideRatio("BM_POSaveDraft_PostgreSQL"), r.sideRatio("BM_POSaveAuthorised_PostgreSQL")});
+});
 
 void BM_POSupplierLists_SQLite(benchmark::State& s) { supplierLists(s, false); }
 void BM_POSupplierLists_PostgreSQL(benchmark::State& s) { ldxbench::postgresOnly(s, supplierLists); }

@@ -222,7 +222,7 @@ LDX_HEADLINE("report_dest.open_postgresql", "ratio",
 
 // The history's large invoice, found when the company is made.
 QString RunOrder;
-constexpr int RunLines = 60, RunPages = 3;
+constexpr int RunLines = 100, RunPages = 3;
 
 struct PrintRunCompany {
     std::unique_ptr<ldxbench::GeneratedCompany> company;
@@ -298,7 +298,7 @@ void BM_PrintRun(benchmark::State& state)
             if (refused || !w->mrptDocument || draftCount(p) != before + 1)
                 return span.fail("the run did not print and mail the invoice");
             pages = w->mrptDocument->PageCount();
-            return pages == RunPages || span.fail("the invoice does not have three pages");
+            return pages == RunPages || span.fail("the invoice has " + std::to_string(pages) + " pages, not three");
         },
         ldxbench::whole([&] {
             ReportTableList tables;

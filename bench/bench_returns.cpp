@@ -15,6 +15,20 @@
 // window sends in that state (watched on its connection, bound alike)
 // through QtSql and a bare QTableView of the 50 lines with as many columns
 // as the window's grid shows, painted.
+//
+// The save: a new return of 20 lines (20 products of one invoice line each,
+// back to warehouse 1) saved as a credit note (SaveReturn: the number, the
+// three return tables, the credit-note and stock-value vouchers, the 20
+// receipts and the check of the returned quantities again under the lock),
+// on the company of `ldx-db generate --orders 2000 --order-lines 10000
+// --ledger-rows 1000000`, against the same statements raw through QtSql in
+// one transaction: the server's time, the counter's update and read, the
+// lock, the re-check's reads, the current stock of the 20 products, the
+// sequences drawn and the rows the window's save wrote, inserted as its
+// batches send them (the empty recordsets the window opens for its batches
+// and the first reads of cached tables are not repeated bare). Both
+// sides commit; after each side its rows are deleted and the counter set
+// back untimed, so every round starts from the same database.
 
 #include "BenchMain.h"
 #include "GeneratedCompany.h"
@@ -27,6 +41,9 @@
 #include "core/modDatabase.h"
 #include "core/modGetRS.h"
 #include "core/modSession.h"
+#include "ledger/clsStockLedger.h"
+#include "platform/ado/Recordset.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
 #include "platform/grid/FlexGrid.h"
@@ -41,6 +58,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QSize>
@@ -48,6 +66,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <memory>
 
 namespace {
@@ -63,6 +84,26 @@ struct Setup {
     int delivered = 0;
 };
 
+// The customers' delivery addresses by the products delivered to them in
+// the last year (completed deliveries), the busiest first: account,
+// address, products.
+QSqlQuery busiestAddresses(ldxbench::GeneratedCompany& c)
+{
+    const QString cut = returnsform::addressCut(QStringLiteral("OS.Delivery_Address"));
+    return c.cn->run(modDatabase::ConvertSQL(
+                                QStringLiteral("Select O.Account, ") + cut
+                                + QStringLiteral(" Delivery_Address, Count(Distinct OSL.Product_Code) Delivered From ")
+                                + returnsform::ownTable("Orders") + QStringLiteral(" O, ") + returnsform::ownTable("Order_Sub")
+                                + QStringLiteral(" OS, ") + returnsform::ownTable("Order_Sub_Lines")
+                                + QStringLiteral(" OSL Where O.Company = ? And OS.Company = O.Company"
+                                                 " And OS.Order_Number = O.Order_Number And OS.Order_Sub_Status = 100"
+                                                 " And O.Order_Date > ? And OSL.Company = OS.Company"
+                                                 " And OSL.Order_Number = OS.Order_Number And OSL.Order_Sub_Id = OS.Order_Sub_Id"
+                                                 " Group By O.Account, ")
+                                + cut + QStringLiteral(" Order By 3 Desc")),
+                            {c.company, modDatabase::GetServerDateTime().addYears(-1)});
+}
+
 Setup& setup(bool pg)
 {
     static Setup made[2];
@@ -77,19 +118,7 @@ Setup& setup(bool pg)
     if (s.company)
         return s;
     s.company = &c;
-    const QString cut = returnsform::addressCut(QStringLiteral("OS.Delivery_Address"));
-    QSqlQuery q = c.cn->run(modDatabase::ConvertSQL(
-                                QStringLiteral("Select O.Account, ") + cut
-                                + QStringLiteral(" Delivery_Address, Count(Distinct OSL.Product_Code) Delivered From ")
-                                + returnsform::ownTable("Orders") + QStringLiteral(" O, ") + returnsform::ownTable("Order_Sub")
-                                + QStringLiteral(" OS, ") + returnsform::ownTable("Order_Sub_Lines")
-                                + QStringLiteral(" OSL Where O.Company = ? And OS.Company = O.Company"
-                                                 " And OS.Order_Number = O.Order_Number And OS.Order_Sub_Status = 100"
-                                                 " And O.Order_Date > ? And OSL.Company = OS.Company"
-                                                 " And OSL.Order_Number = OS.Order_Number And OSL.Order_Sub_Id = OS.Order_Sub_Id"
-                                                 " Group By O.Account, ")
-                                + cut + QStringLiteral(" Order By 3 Desc")),
-                            {c.company, modDatabase::GetServerDateTime().addYears(-1)});
+    QSqlQuery q = busiestAddresses(c);
     if (q.next()) {
         s.account = q.value(0).toString();
         s.address = q.value(1).toString();
@@ -426,5 +455,402 @@ LDX_HEADLINE("returns.viewer_open_50.sqlite", "ratio", [](const ldxbench::Result
 LDX_HEADLINE("returns.viewer_open_50.postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.counter("BM_ReturnsViewerOpen/postgresql/iterations:20/manual_time", "ratio");
 });
+
+// --- the save --------------------------------------------------------------------------------
+
+constexpr int SavedLines = 20;
+
+// The company of the save and its customer: the one whose delivery address
+// has the most products of a single invoice line delivered in the last year.
+struct SaveSetup {
+    ldxbench::GeneratedCompany* company = nullptr;
+    QString account, address;
+    std::set<QString> singleLine; // products of one invoice line
+};
+
+SaveSetup& saveSetup(bool pg)
+{
+    static SaveSetup made[2];
+    SaveSetup& s = made[pg ? 1 : 0];
+    GeneratorOptions o;
+    o.orders = 2000;
+    o.orderLines = 10000;
+    o.ledgerRows = 1000000;
+    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(pg, o, QStringLiteral("returns_save"));
+    modGetRS::SetForceSynchronous(true);
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.prompt));
+        return int(MessageRoutine::OK);
+    });
+    if (s.company)
+        return s;
+    s.company = &c;
+    QSqlQuery q = busiestAddresses(c);
+    if (!q.next())
+        return s;
+    s.account = q.value(0).toString();
+    s.address = q.value(1).toString();
+    const clsSalesReturnProducts::Customer who{c.company, s.account, s.address, {}};
+    const auto lines = clsSalesReturnProducts::invoiceLinesStatement(who);
+    QSqlQuery l = c.cn->run(modDatabase::ConvertSQL(lines.sql), lines.values);
+    std::map<QString, int> perProduct;
+    const int code = l.record().indexOf(QStringLiteral("Product_Code"));
+    while (l.next())
+        ++perProduct[l.value(code).toString().trimmed()];
+    for (const auto& [product, n] : perProduct)
+        if (n == 1)
+            s.singleLine.insert(product);
+    std::fprintf(stderr, "customer %s: %zu products of one invoice line\n", qPrintable(s.account), s.singleLine.size());
+    return s;
+}
+
+// A new return of 20 such products not yet returned in full, of one kind of
+// price (net or gross), one each back to warehouse 1, on its products step;
+// null when the customer has too few.
+std::unique_ptr<frmSalesReturns> enteredReturn(const SaveSetup& s, std::string& why)
+{
+    Setup customer;
+    customer.company = s.company;
+    customer.account = s.account;
+    customer.address = s.address;
+    std::unique_ptr<frmSalesReturns> w = customerChosen(customer);
+    w->cmdNext_Click();
+    if (w->CurrentStep() != returnsform::What) {
+        why = "the products step was not reached";
+        return nullptr;
+    }
+    FlexGrid& avail = *w->fgProductsAvail;
+    const int code = avail.colIndex(returnsform::Code), delivered = avail.colIndex(returnsform::Delivered),
+              returned = avail.colIndex(returnsform::Returned), incVat = avail.colIndex(returnsform::IncVat),
+              service = avail.colIndex(returnsform::Service);
+    QStringList chosen;
+    QString kind;
+    for (int r = 1; r < avail.rows() && chosen.size() < SavedLines; ++r) {
+        const QString product = avail.textMatrix(r, code);
+        if (!s.singleLine.count(product) || avail.textMatrix(r, service) != QLatin1String("0")
+            || modDatabase::BlankToCurrency(avail.textMatrix(r, delivered)) <= modDatabase::BlankToCurrency(avail.textMatrix(r, returned)))
+            continue;
+        const QString k = avail.textMatrix(r, incVat);
+        if (kind.isNull())
+            kind = k;
+        if (k == kind)
+            chosen << product;
+    }
+    if (chosen.size() < SavedLines) {
+        why = "fewer than 20 returnable products of one invoice line";
+        return nullptr;
+    }
+    FlexGrid& fg = *w->fgProductsReturned;
+    for (const QString& product : chosen) {
+        w->AddProductToReturn(product);
+        fg.setTextMatrix(1, fg.colIndex(returnsform::Reason), QStringLiteral("1"));
+        fg.setTextMatrix(1, fg.colIndex(returnsform::Warehouse), QStringLiteral("1"));
+    }
+    w->CalculateTotals();
+    if (w->BlankRow() != SavedLines + 1) {
+        why = "the 20 lines were not entered";
+        return nullptr;
+    }
+    ldxbench::showPainted(*w);
+    return w;
+}
+
+// The rows of one saved return, every column, by the table they go into.
+struct ReturnRows {
+    QString number, counterBefore;
+    struct Table {
+        QString oracle, name, key; // the table as the program and as the back end name it; the column its rows are deleted by
+        std::vector<QSqlRecord> rows;
+    };
+    std::vector<Table> tables;
+    QVariantList invoiceIds, gpvIds, ledgerIds;
+    QStringList invoices; // the invoices the lines return
+};
+
+QString scalarText(ado::Connection& cn, const QString& oracleSql, const QVariantList& values)
+{
+    QSqlQuery q = cn.run(modDatabase::ConvertSQL(oracleSql), values);
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+// The highest ids of the posting and ledger tables, before a save.
+struct Ids {
+    qint64 invoice = 0, gpv = 0, ledger = 0;
+};
+
+Ids highestIds(ado::Connection& cn)
+{
+    const auto max = [&](const char* column, const char* table) {
+        return scalarText(cn, QStringLiteral("Select Max(%1) From KVN.%2").arg(QLatin1String(column), QLatin1String(table)), {}).toLongLong();
+    };
+    return {max("Invoice_Id", "TRANS_INVOICE_HEADER"), max("GPV_Id", "TRANS_GPV_HEADER"), max("Stock_Ledger_Id", "Stock_Ledger")};
+}
+
+// What the save of the return wrote, read back.
+bool readReturn(ado::Connection& cn, const QString& co, const QString& number, const Ids& before, ReturnRows& rows)
+{
+    rows.number = number;
+    rows.tables.clear();
+    const auto read = [&](const char* table, const char* key, const QString& where, const QVariantList& values, const char* order) {
+        ReturnRows::Table t;
+        t.oracle = QStringLiteral("KVN.") + QLatin1String(table);
+        t.name = cn.backend() == ado::Backend::PostgreSQL ? QStringLiteral("kvn.") + QString::fromLatin1(table).toLower()
+                                                          : QString::fromLatin1(table);
+        t.key = QLatin1String(key);
+        QSqlQuery q = cn.run(modDatabase::ConvertSQL(QStringLiteral("Select * From KVN.%1 Where %2 Order By %3")
+                                                          .arg(QLatin1String(table), where, QLatin1String(order))),
+                             values);
+        while (q.next())
+            t.rows.push_back(q.record());
+        rows.tables.push_back(std::move(t));
+    };
+    const QVariantList byNumber{co, number};
+    read("Returns", "Return_Number", QStringLiteral("Company = ? And Return_Number = ?"), byNumber, "Return_Number");
+    read("Return_Lines", "Return_Number", QStringLiteral("Company = ? And Return_Number = ?"), byNumber, "Return_Line_Id");
+    read("Return_VAT", "Return_Number", QStringLiteral("Company = ? And Return_Number = ?"), byNumber, "VAT_Rate");
+    read("TRANS_INVOICE_HEADER", "Invoice_Id", QStringLiteral("Invoice_Id > ?"), {before.invoice}, "Invoice_Id");
+    read("TRANS_INVOICE_DETAIL", "Invoice_Id", QStringLiteral("Invoice_Id > ?"), {before.invoice}, "Invoice_Id, Detail_Id");
+    read("TRANS_INVOICE_TOTALS", "Invoice_Id", QStringLiteral("Invoice_Id > ?"), {before.invoice}, "Invoice_Id");
+    read("TRANS_GPV_HEADER", "GPV_Id", QStringLiteral("GPV_Id > ?"), {before.gpv}, "GPV_Id");
+    read("TRANS_GPV_DETAIL", "GPV_Id", QStringLiteral("GPV_Id > ?"), {before.gpv}, "GPV_Id, Detail_Id");
+    read("Stock_Ledger", "Stock_Ledger_Id", QStringLiteral("Stock_Ledger_Id > ?"), {before.ledger}, "Stock_Ledger_Id");
+    rows.invoices.clear();
+    for (const QSqlRecord& r : rows.tables[1].rows) {
+        const QString invoice = r.value(QStringLiteral("Invoice_Number")).toString();
+        if (!rows.invoices.contains(invoice))
+            rows.invoices << invoice;
+    }
+    return rows.tables[0].rows.size() == 1 && rows.tables[1].rows.size() == size_t(SavedLines)
+           && rows.tables[8].rows.size() == size_t(SavedLines);
+}
+
+// Deletes the return's rows and sets the counter back.
+void removeReturn(ado::Connection& cn, const QString& co, const ReturnRows& rows)
+{
+    cn.BeginTrans();
+    for (const ReturnRows::Table& t : rows.tables) {
+        QSet<QString> keys;
+        for (const QSqlRecord& r : t.rows)
+            keys.insert(r.value(t.key).toString());
+        for (const QString& k : keys)
+            cn.run(QStringLiteral("DELETE FROM ") + t.oracle + QStringLiteral(" WHERE ") + t.key + QStringLiteral(" = ?")
+                       + (t.key == QLatin1String("Return_Number") ? QStringLiteral(" AND Company = '") + co + u'\'' : QString()),
+                   {k});
+    }
+    cn.run(QStringLiteral("UPDATE KVN.Control SET Return_Number = ? WHERE Company = ?"), {rows.counterBefore, co});
+    cn.CommitTrans();
+}
+
+// The same statements raw through QtSql, each text rewritten once.
+struct BareReturn {
+    ado::Connection& cn;
+    QString co;
+    QString serverTime, numberUpdate, numberRead, lock, invoicedRead, returnedRead, stockRead, invoiceSeq, gpvSeq, ledgerSeq;
+    struct Insert {
+        QString sql; // one tuple on SQLite, all of them on PostgreSQL
+        size_t rows;
+        bool perRow;
+    };
+    std::vector<Insert> inserts; // in the order the window writes them
+
+    BareReturn(ado::Connection& c, const QString& company, const ReturnRows& rows, const QString& stockQuery) : cn(c), co(company)
+    {
+        numberUpdate = backEnd(cn, QStringLiteral("Update KVN.Control Set Return_Number = ? Where Company = ?"));
+        numberRead = backEnd(cn, QStringLiteral("Select Return_Number From KVN.Control Where Company = ?"));
+        serverTime = backEnd(cn, QStringLiteral("Select SysDate From Dual"));
+        lock = backEnd(cn, QStringLiteral("Update KVN.Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = ?"));
+        invoicedRead = backEnd(cn, QStringLiteral("Select OSL.Product_Code, Sum(OSL.Quantity) Qty From KVN.Order_Sub OS, KVN.Order_Sub_Lines OSL"
+                                                  " Where OS.Company = ? And OS.Invoice_Number = ? And OS.Order_Sub_Status = 100"
+                                                  " And OSL.Company = OS.Company And OSL.Order_Number = OS.Order_Number"
+                                                  " And OSL.Order_Sub_Id = OS.Order_Sub_Id Group By OSL.Product_Code"));
+        returnedRead = backEnd(cn, QStringLiteral("Select Product_Code, Sum(Quantity) Qty From KVN.Return_Lines"
+                                                  " Where Company = ? And Invoice_Number = ? Group By Product_Code"));
+        stockRead = backEnd(cn, stockQuery);
+        invoiceSeq = backEnd(cn, QStringLiteral("Select Invoice_Id_Seq.NextVal From Dual"));
+        gpvSeq = backEnd(cn, QStringLiteral("Select GPV_Id_Seq.NextVal From Dual"));
+        ledgerSeq = backEnd(cn, QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From Dual"));
+        const bool pg = cn.backend() == ado::Backend::PostgreSQL;
+        for (const ReturnRows::Table& t : rows.tables) {
+            if (t.rows.empty()) {
+                inserts.push_back({QString(), 0, false});
+                continue;
+            }
+            const QSqlRecord& first = t.rows.front();
+            QStringList names, marks;
+            for (int i = 0; i < first.count(); ++i) {
+                names << first.fieldName(i);
+                marks << QStringLiteral("?");
+            }
+            const QString tuple = u'(' + marks.join(u',') + u')';
+            QString sql = QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES ") + tuple;
+            if (pg)
+                for (size_t r = 1; r < t.rows.size(); ++r)
+                    sql += u',' + tuple;
+            inserts.push_back({sql, t.rows.size(), !pg});
+        }
+    }
+
+    // Each text prepared once, as the window's connection keeps its statements.
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    QString lastError;
+    QSqlQuery* statement(const QString& sql)
+    {
+        std::unique_ptr<QSqlQuery>& q = prepared[sql];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(cn.database());
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) {
+                lastError = q->lastError().text();
+                q.reset();
+                return nullptr;
+            }
+        }
+        return q.get();
+    }
+
+    bool exec(const QString& sql, const QVariantList& values, bool read = false)
+    {
+        QSqlQuery* s = statement(sql);
+        if (!s)
+            return false;
+        QSqlQuery& q = *s;
+        for (const QVariant& v : values)
+            q.addBindValue(cn.bindValue(v));
+        if (!q.exec()) {
+            lastError = q.lastError().text();
+            return false;
+        }
+        if (read)
+            while (q.next())
+                benchmark::DoNotOptimize(q.value(0));
+        q.finish();
+        return true;
+    }
+
+    bool insert(const Insert& in, const ReturnRows::Table& table)
+    {
+        if (table.rows.size() != in.rows)
+            return false;
+        if (table.rows.empty())
+            return true;
+        const auto values = [](const QSqlRecord& r, QVariantList& into) {
+            for (int i = 0; i < r.count(); ++i)
+                into << r.value(i);
+        };
+        QSqlQuery* s = statement(in.sql);
+        if (!s)
+            return false;
+        QSqlQuery& q = *s;
+        if (in.perRow) {
+            for (const QSqlRecord& r : table.rows) {
+                QVariantList v;
+                values(r, v);
+                for (int i = 0; i < v.size(); ++i)
+                    q.bindValue(i, v[i]);
+                if (!q.exec())
+                    return false;
+            }
+            return true;
+        }
+        QVariantList v;
+        for (const QSqlRecord& r : table.rows)
+            values(r, v);
+        for (const QVariant& x : v)
+            q.addBindValue(x);
+        return q.exec();
+    }
+
+    bool run(const ReturnRows& rows)
+    {
+        QSqlDatabase db = cn.database();
+        if (!ldxbench::beginWriteTransaction(db))
+            return false;
+        const auto tableInsert = [&](size_t i) { return i < inserts.size() && insert(inserts[i], rows.tables[i]); };
+        size_t next = 0;
+        bool ok = exec(serverTime, {}, true) && exec(numberUpdate, {rows.number, co}) && exec(numberRead, {co}, true) && exec(lock, {co})
+                  && tableInsert(next++); // Returns
+        for (const QString& invoice : rows.invoices)
+            ok = ok && exec(invoicedRead, {co, invoice}, true) && exec(returnedRead, {co, invoice}, true);
+        ok = ok && tableInsert(next++) && tableInsert(next++); // the lines, the VAT rows
+        ok = ok && exec(invoiceSeq, {}, true) && tableInsert(next++) && tableInsert(next++) && tableInsert(next++);
+        ok = ok && exec(stockRead, {}, true) && exec(gpvSeq, {}, true) && tableInsert(next++) && tableInsert(next++);
+        for (int i = 0; i < SavedLines && ok; ++i)
+            ok = exec(ledgerSeq, {}, true) && (i > 0 || exec(serverTime, {}, true));
+        ok = ok && tableInsert(next++);
+        if (!ok) {
+            std::fprintf(stderr, "bare save: %s\n", qPrintable(lastError));
+            db.rollback();
+            return false;
+        }
+        return db.commit();
+    }
+};
+
+void saveReturn(benchmark::State& state, bool pg)
+{
+    SaveSetup& s = saveSetup(pg);
+    if (s.account.isEmpty()) {
+        state.SkipWithError("no customer with deliveries");
+        return;
+    }
+    ado::Connection& cn = *s.company->cn;
+    const QString co = s.company->company;
+    ReturnRows rows;
+    std::unique_ptr<BareReturn> bare;
+    bool shownWrites = false;
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::string why;
+            std::unique_ptr<frmSalesReturns> w = enteredReturn(s, why);
+            if (!w)
+                return span.fail(why);
+            const QString counter = scalarText(cn, QStringLiteral("Select Return_Number From KVN.Control Where Company = ?"), {co});
+            const Ids before = highestIds(cn);
+            QStringList sent;
+            bool saved = false;
+            const auto watch = QObject::connect(&cn, &ado::Connection::ExecuteComplete,
+                                                [&sent](qint64, const ado::Error&, int, const QString& text) { sent << text; });
+            span.time([&] { return saved = w->SaveReturn(false); });
+            QObject::disconnect(watch);
+            if (!saved)
+                return span.fail("the return was not saved");
+            if (!readReturn(cn, co, w->ReturnNumber(), before, rows))
+                return span.fail("the save did not write the rows of 20 lines");
+            rows.counterBefore = counter;
+            if (!shownWrites) {
+                shownWrites = true;
+                for (const QString& text : sent)
+                    std::fprintf(stderr, "the save sends: %s\n", qPrintable(text.left(200)));
+                std::fprintf(stderr, "the save sends %lld statements\n", qlonglong(sent.size()));
+                for (const ReturnRows::Table& t : rows.tables)
+                    std::fprintf(stderr, "  %s: %zu rows\n", qPrintable(t.name), t.rows.size());
+            }
+            if (!bare) {
+                clsStockLedger ledger;
+                ledger.setMovementType(90);
+                ado::RecordsetPtr lines = w->mrsReturnLines->Clone();
+                ledger.StockHasMoved(*lines);
+                bare = std::make_unique<BareReturn>(cn, co, rows, ledger.currentStockQuery());
+            }
+            removeReturn(cn, co, rows);
+            return true;
+        },
+        [&](ldxbench::Span& span) {
+            if (!bare)
+                return span.fail("no window save before the bare one");
+            const bool ok = span.time([&] { return bare->run(rows); });
+            removeReturn(cn, co, rows);
+            return ok || span.fail("the bare save failed");
+        });
+}
+
+void BM_ReturnsSave20(benchmark::State& s, bool pg) { onBackEnd(s, pg, saveReturn); }
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ReturnsSave20, sqlite, false);
+LDX_SIDE_BY_SIDE_CAPTURE(BM_ReturnsSave20, postgresql, true);
+
+LDX_HEADLINE("returns.save_20_lines.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_ReturnsSave20/sqlite"); });
+LDX_HEADLINE("returns.save_20_lines.postgresql", "ratio",
+             [](const ldxbench::Results& r) { return r.sideRatio("BM_ReturnsSave20/postgresql"); });
 
 } // namespace

@@ -2,7 +2,8 @@
 // 100,000 order lines and 2,000 products, SQLite and PostgreSQL: Search Now
 // over the last year, without a customer and for the customer with the most
 // completed lines, each timed in turns with its statement and values
-// through a bare QSqlQuery that copies every value. And the stock column at
+// through a bare QSqlQuery, prepared once and kept as the window's is, that
+// copies every value. And the stock column at
 // two ledger sizes: Search Now over the last year on a company of 10,000
 // ledger rows and on one of 1,000,000, both with the same 2,000 products
 // and the same 4,000 order lines, timed in turns.
@@ -102,15 +103,16 @@ void statistics(benchmark::State& state, bool pg, bool withCustomer)
     if (withCustomer)
         w->zqddCustomers->setBoundValue(customer);
     const EnquirySql query = frmSalesStatistics::BuildQuery(w->CurrentCriteria());
-    const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values());
+    // The window's statement is kept prepared between its searches: so is the bare one.
+    QSqlQuery bare = ldxbench::keptBareQuery(*c.cn, c.cn->rewrite(query.Text()).statements.value(0));
+    const qint64 rows = ldxbench::keptBareRows(*c.cn, bare, query.Values());
     if (rows <= 0) {
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
     ldxbench::pairedSearch(
         state, rows, [&] { return searchRows(*w); },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+        [&] { return ldxbench::keptBareRows(*c.cn, bare, query.Values(), size_t(rows)); });
 }
 
 void BM_Statistics(benchmark::State& state, bool pg) { statistics(state, pg, false); }

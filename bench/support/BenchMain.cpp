@@ -8,11 +8,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -263,11 +266,39 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+namespace {
+
+// Counts the events the application delivers while it is installed.
+class EventCount : public QObject {
+public:
+    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++delivered;
+        return false;
+    }
+};
+
+} // namespace
+
 void showPainted(QWidget& widget)
 {
     widget.show();
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(widget.grab());
+    // The event loop's work until it has none left: the expose, layouts,
+    // deferred updates and the paints they lead to (some are posted while
+    // others are delivered), each once. Grabbing the widget instead would
+    // paint it a second time.
+    EventCount count;
+    for (int round = 0; round < 50; ++round) {
+        count.delivered = 0;
+        QCoreApplication::processEvents();
+        if (count.delivered == 0)
+            break;
+    }
 }
 
 // --- Side by side ------------------------------------------------------------------------
@@ -453,6 +484,14 @@ int main(int argc, char** argv)
     if (!std::getenv("TZ"))
         setenv("TZ", "Europe/Berlin", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Freed memory stays with the process, so that both sides of a
+    // comparison reuse warm pages after the warm-up round. Otherwise a
+    // side whose copy is one large block (above the allocator's mmap
+    // threshold) gets fresh pages from the kernel, and faults on each,
+    // every round, while the other side's smaller blocks come back from
+    // the heap.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     // A filtered run leaves out the headlines of the runs it filtered away;
     // a listing runs nothing.
     bool filtered = false, listing = false;

@@ -113,9 +113,10 @@ bool beginWriteTransaction(QSqlDatabase& db);
 // The middle of the values (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
 
-// The widget shown and painted as the user sees it: shown, its pending
-// events delivered (layouts, deferred updates, zero timers), and painted
-// whole. Both sides of a comparison end with it.
+// The widget shown and painted as the user sees it: shown, and the event
+// loop's work delivered until none is left (the expose, layouts, deferred
+// updates, zero timers and the paints they lead to), so that it is painted
+// as the event loop paints it, once. Both sides of a comparison end with it.
 void showPainted(QWidget& widget);
 
 // --- Side by side ------------------------------------------------------------------------

@@ -212,15 +212,10 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
     cn.run(sql, values);
 }
 
-qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected)
+namespace {
+// Every value of every row of a query that ran, copied; the number of rows.
+qint64 copiedRows(QSqlQuery& q, size_t expected)
 {
-    QSqlQuery q(cn.database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(cn.bindValue(v));
-    if (!q.exec())
-        return -1;
     const int n = q.record().count();
     std::vector<QVariant> copied;
     copied.reserve(expected * size_t(n));
@@ -228,6 +223,32 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
         for (int i = 0; i < n; ++i)
             copied.push_back(q.value(i));
     return n == 0 ? 0 : qint64(copied.size() / size_t(n));
+}
+} // namespace
+
+qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected)
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    return q.exec() ? copiedRows(q, expected) : -1;
+}
+
+QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql)
+{
+    QSqlQuery q(cn.database());
+    q.setForwardOnly(cn.backend() != ado::Backend::PostgreSQL);
+    q.prepare(sql);
+    return q;
+}
+
+qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, cn.bindValue(values[i]));
+    return query.exec() ? copiedRows(query, expected) : -1;
 }
 
 qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size, size_t expected)

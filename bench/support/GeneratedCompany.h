@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QSize>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -93,6 +94,14 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
 
 // The rows of the statements together, each as bareRows; -1 when one fails.
 qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected = 0);
+
+// A search's bare side for a statement run again and again, as the
+// connection runs one with values: prepared once and kept (the server plans
+// it as it plans the program's kept statement), on PostgreSQL its result
+// read in one piece, on SQLite forward-only. keptBareRows binds the values,
+// runs it and copies every value of every row (as bareRows); -1 on failure.
+QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql);
+qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected = 0);
 
 // A list's or a search's bare side as the user sees it: the statement as
 // the back end gets it, its values bound, into a QSqlQueryModel with every

@@ -81,6 +81,8 @@ public:
 
 private:
     FlexGrid& grid() const;
+    // setCell by column index (none for -1).
+    void writeCell(int Row, int Col, const QString& Text);
     bool nonStock() const;
     bool readOnly() const;
     struct Separators {

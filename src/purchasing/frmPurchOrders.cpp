@@ -64,10 +64,6 @@ using purchform::lgs;
 
 namespace {
 
-constexpr int vbFormControlMenu = 0;
-constexpr int vbFormCode = 1;
-
-
 QLineEdit* textBox(QWidget* parent, const char* name, const char* dataField, int x, int y, int w, bool locked)
 {
     auto* box = new QLineEdit(parent);
@@ -974,27 +970,25 @@ bool frmPurchOrders::Unload()
 
 void frmPurchOrders::closeEvent(QCloseEvent* e)
 {
-    if (m_unloaded) {
-        e->accept();
-        return;
-    }
-    bool cancel = false;
-    Form_QueryUnload(cancel, m_unloading ? vbFormCode : vbFormControlMenu);
-    if (cancel) {
-        e->ignore();
-        return;
-    }
-    trace(QStringLiteral(": F_U"));
-    m_unloaded = true;
-    e->accept();
-    emit Unloaded();
+    modForms::CloseRequested(
+        e, m_unloaded, m_unloading,
+        [this](int mode) {
+            bool cancel = false;
+            Form_QueryUnload(cancel, mode);
+            return cancel;
+        },
+        [this] {
+            trace(QStringLiteral(": F_U"));
+            m_unloaded = true;
+            emit Unloaded();
+        });
 }
 
 void frmPurchOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
 {
     modActionGuard::Run(*this, "Form_QueryUnload", [&] {
         trace(QStringLiteral(": F_QU"));
-        if (!dbsOrder->Recordset() || mlngEditMode != 0 || UnloadMode == vbFormCode
+        if (!dbsOrder->Recordset() || mlngEditMode != 0 || UnloadMode == modForms::UnloadByProgram
             || (!dbsOrder->DataChanged() && !m_lines->OrderChanged())) {
             m_lines->setOrderChanged(false);
             return;

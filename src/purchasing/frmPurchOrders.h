@@ -362,18 +362,8 @@ private:
     // The edit mode the opener asked for before the load (caption and list tasks follow it).
     int mlngEditModeAtLoad = 0;
 
-public:
-    // Test hooks for state that only later parts of the window write.
-    struct TestState {
-        frmPurchOrders* w;
-        void setPONumber(const QString& n) { w->mstrPONumber = n; }
-        void setPOStatus(int s) { w->mlngPOStatus = s; }
-        void setEditMode(int m) { w->mlngEditMode = m; }
-        void setActivated(bool on) { w->mblnActivated = on; }
-        bool filling() const { return w->mblnFillingStatus; }
-    };
-    TestState testState() { return TestState{this}; }
-
-private:
     QObject* dbsOrderObject() const;
+
+    // Tests set the window's own state (number, status, edit mode, activation) through it.
+    friend class PurchOrderTestAccess;
 };

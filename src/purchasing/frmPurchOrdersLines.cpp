@@ -86,10 +86,14 @@ QString clsPurchOrderLines::Cell(int Row, const QString& Key) const
 
 void clsPurchOrderLines::setCell(int Row, const QString& Key, const QString& Text)
 {
+    writeCell(Row, grid().colIndex(Key), Text);
+}
+
+void clsPurchOrderLines::writeCell(int Row, int Col, const QString& Text)
+{
     // A cell written with its own text is left alone: nothing to repaint.
-    const int c = grid().colIndex(Key);
-    if (c >= 0 && grid().textMatrix(Row, c) != Text)
-        grid().setTextMatrix(Row, c, Text);
+    if (Col >= 0 && grid().textMatrix(Row, Col) != Text)
+        grid().setTextMatrix(Row, Col, Text);
 }
 
 clsPurchOrderLines::Separators clsPurchOrderLines::separators()
@@ -367,12 +371,17 @@ bool clsPurchOrderLines::ValidateLineCell(int Row, int Col, bool ShowMessages)
 void clsPurchOrderLines::RecalcTotals()
 {
     FlexGrid& g = grid();
-    // The regional separators read once for the pass, not per cell.
+    // The regional separators and the columns found once for the pass, not per cell.
     const Separators sep = separators();
-    const auto cell = [&](int r, const QString& key) { return amountOf(Cell(r, key), sep); };
+    const int price = g.colIndex(kPrice), ordered = g.colIndex(kOrdered), qtyIn = g.colIndex(kQtyIn),
+              original = g.colIndex(kOriginal), orderedVal = g.colIndex(kOrderedVal),
+              received = g.colIndex(kReceived), receivedVal = g.colIndex(kReceivedVal),
+              toFollow = g.colIndex(kToFollow), status = g.colIndex(kStatus);
+    const auto cell = [&](int r, int c) { return c < 0 ? Money() : amountOf(g.textMatrix(r, c), sep); };
     std::vector<LineFigures> lines;
+    lines.reserve(size_t(LineCount()));
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        lines.push_back({cell(r, kPrice), cell(r, kOrdered), cell(r, kQtyIn), cell(r, kOriginal)});
+        lines.push_back({cell(r, price), cell(r, ordered), cell(r, qtyIn), cell(r, original)});
 
     TotalsInput in;
     in.loadedStatus = m_form.PurchOrderStatus();
@@ -389,14 +398,14 @@ void clsPurchOrderLines::RecalcTotals()
         const int row = g.fixedRows() + int(i);
         const LineResult& l = r.lines[i];
         if (l.writesOrderedVal)
-            setCell(row, kOrderedVal, amountText(l.orderedVal, sep.decimal));
+            writeCell(row, orderedVal, amountText(l.orderedVal, sep.decimal));
         if (l.writesReceived) {
-            setCell(row, kReceived, amountText(l.receivedQty, sep.decimal));
-            setCell(row, kReceivedVal, amountText(l.receivedVal, sep.decimal));
+            writeCell(row, received, amountText(l.receivedQty, sep.decimal));
+            writeCell(row, receivedVal, amountText(l.receivedVal, sep.decimal));
         }
         if (l.writesFollowStatus) {
-            setCell(row, kToFollow, amountText(l.toFollow, sep.decimal));
-            setCell(row, kStatus, QString::number(l.status));
+            writeCell(row, toFollow, amountText(l.toFollow, sep.decimal));
+            writeCell(row, status, QString::number(l.status));
         }
     }
     if (r.somethingToFollow)

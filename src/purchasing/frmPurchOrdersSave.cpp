@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <exception>
+
 using purchform::lgs;
 using namespace purchlines;
 
@@ -388,7 +390,15 @@ void clsPurchOrderSave::afterSave(bool CloseAfter, int Status)
             modPopups::CallBack(main, "mnuPurchOrdersSub_Click", {0});
         return;
     }
-    modPopups::CallBack(opener, "PopupHidden", {Status});
+    // The order is saved: the window closes even when the opener fails.
+    std::exception_ptr failed;
+    try {
+        modPopups::CallBack(opener, "PopupHidden", {Status});
+    } catch (...) {
+        failed = std::current_exception();
+    }
     f.dbsOrder->setRecordset(nullptr);
     f.Unload();
+    if (failed)
+        std::rethrow_exception(failed);
 }

@@ -102,9 +102,10 @@ bool clsPurchOrderPages::ValidatePage(const QString& PageKey, bool SkipAccrualWa
             message(lgs("POrder0116", "One or more of the Purchase Prices do not have prior approval.  See highlighted line(s)."));
             return false;
         }
-        if (!AuthorisationTotals().has_value())
+        const auto totals = AuthorisationTotals();
+        if (!totals)
             return refuse(&status, lgs("POrder0115", "This order cannot be authorised because no exchange rate can be found for this Supplier's currency."));
-        const auto [home, limit] = *AuthorisationTotals();
+        const auto [home, limit] = *totals;
         if (home > limit)
             return refuse(&status, lgs("POrder0101", "This order cannot be authorised because you have exceeded your PO Limit."));
     }

@@ -31,6 +31,7 @@
 #include "shell/clsBusyPointer.h"
 #include "shell/clsListGrid.h"
 #include "shell/modActionGuard.h"
+#include "shell/modFormActivation.h"
 #include "shell/modForms.h"
 #include "shell/modPopups.h"
 #include "shell/modSaveQuestion.h"
@@ -41,8 +42,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -107,6 +106,7 @@ frmSuppliers::frmSuppliers(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSuppliers"));
     setAttribute(Qt::WA_DeleteOnClose);
+    modFormActivation::Watch(this, [this] { Form_Activate(); });
     LDXForm = new ZqForm(this);
     LDXFormHeader = new ZqFormHeader(this);
     LDXFormHeader->setObjectName(QStringLiteral("LDXFormHeader"));
@@ -866,22 +866,6 @@ bool frmSuppliers::eventFilter(QObject* watched, QEvent* event)
     if (watched == fraPage[POAddressPage] && event->type() == QEvent::Resize)
         ArrangeControls();
     return QWidget::eventFilter(watched, event);
-}
-
-bool frmSuppliers::event(QEvent* e)
-{
-    if (e->type() == QEvent::Show && !m_activateHooked) {
-        m_activateHooked = true;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            if (QMdiArea* area = sub->mdiArea())
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub)
-                        Form_Activate();
-                });
-    } else if (e->type() == QEvent::WindowActivate && window() == this) {
-        QMetaObject::invokeMethod(this, [this] { Form_Activate(); }, Qt::QueuedConnection);
-    }
-    return QWidget::event(e);
 }
 
 void frmSuppliers::Form_Activate()

@@ -128,7 +128,6 @@ public:
     void SetTransactionHook(clsTransactionGuard::Hook hook) { m_transactionHook = std::move(hook); }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -162,7 +161,6 @@ private:
     bool mblnEnquiry = false;
     bool mblnCheckAccrual = false;
     bool m_loaded = false;
-    bool m_activateHooked = false;
     int mlngLockType = ado::adLockBatchOptimistic;
     ado::RecordsetPtr mrsContacts;
     QPointer<QPushButton> m_defaultButton;

@@ -17,6 +17,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -240,7 +241,8 @@ void clsSalesReturnSave::postCreditNote(const CreditNote& Note, ado::Recordset* 
         }
         if (!found)
             throw LdxError(LdxError::GeneralError, SaveSource,
-                           QStringLiteral("Unable to locate the Tax Code for Rate ") + rate.toPlainString() + QStringLiteral("."));
+                           QStringLiteral("Unable to locate the Tax Code for Rate ") + rate.toPlainString(QLocale().decimalPoint().at(0))
+                               + QStringLiteral("."));
     }
     modTrace::Trace(QStringLiteral("Write QLA Postings..."));
     clsQLAInvoicePosting posting;

@@ -28,12 +28,13 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "shell/modActionGuard.h"
+#include "shell/modFormActivation.h"
 #include "shell/modForms.h"
+#include "shell/modSaveQuestion.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -131,6 +132,10 @@ frmSalesReturns::frmSalesReturns(QWidget* parent)
     setObjectName(QStringLiteral("frmSalesReturns"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildWindow();
+    modFormActivation::Watch(this, [this] {
+        if (!m_unloaded)
+            Form_Activate();
+    });
 }
 
 frmSalesReturns::~frmSalesReturns()
@@ -401,13 +406,7 @@ QString frmSalesReturns::lgs(const QString& key, const QString& english, int suf
     return GetLanguageString(key, english, suffix, sub1);
 }
 
-QWidget* frmSalesReturns::frameWindow() const
-{
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
-            return sub;
-    return const_cast<frmSalesReturns*>(this);
-}
+QWidget* frmSalesReturns::frameWindow() const { return modForms::FrameOf(const_cast<frmSalesReturns*>(this)); }
 
 int frmSalesReturns::message(QString prompt, int buttons)
 {
@@ -498,31 +497,6 @@ void frmSalesReturns::Form_Load()
 
 // --- activation --------------------------------------------------------------------------
 
-bool frmSalesReturns::event(QEvent* e)
-{
-    if (e->type() == QEvent::Show && m_firstShow) {
-        m_firstShow = false;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(frameWindow())) {
-            if (QMdiArea* area = sub->mdiArea()) {
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub && !m_unloaded)
-                        Form_Activate();
-                });
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, sub, area] {
-                        if (area->activeSubWindow() == sub && !mblnActivated && !m_unloaded)
-                            Form_Activate();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-    } else if (e->type() == QEvent::WindowActivate && frameWindow() == this && !m_unloaded) {
-        QMetaObject::invokeMethod(this, [this] { Form_Activate(); }, Qt::QueuedConnection);
-    }
-    return QWidget::event(e);
-}
-
 void frmSalesReturns::Form_Activate()
 {
     modActionGuard::Run(*this, "Form_Activate", [this] {
@@ -578,22 +552,13 @@ void frmSalesReturns::Form_QueryUnload(bool& Cancel, int UnloadMode)
                 Cancel = true;
                 return;
             }
-        } else {
-            switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-            case MessageRoutine::Yes:
-                if (!SaveReturn(false)) {
-                    Cancel = true;
-                    return;
-                }
-                break;
-            case MessageRoutine::No:
-                dbsReturn->setRecordset(nullptr);
-                dbsReturn->Cancel();
-                break;
-            default:
-                Cancel = true;
-                return;
-            }
+        } else if (!modSaveQuestion::AskOnClose(*this, *LDXForm, [this] { return SaveReturn(false); },
+                                                [this] {
+                                                    dbsReturn->setRecordset(nullptr);
+                                                    dbsReturn->Cancel();
+                                                })) {
+            Cancel = true;
+            return;
         }
         m_lines->setChanged(false);
     });

@@ -315,7 +315,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -357,7 +356,6 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_unloaded = false;
-    bool m_firstShow = true;
     QPointer<QWidget> m_parentForm;
     std::map<int, ZqLabel*> m_zqInfo, m_zInfo;
 
@@ -372,14 +370,5 @@ private:
     // The text of the order or invoice cell whose list is open (kept when nothing is chosen).
     QString m_editOldText;
 
-public:
-    // Test hooks for the state that only opening a saved return writes.
-    struct TestState {
-        frmSalesReturns* w;
-        void setEditMode(int mode) { w->mlngEditMode = mode; }
-        void setReturnNumber(const QString& n) { w->mstrReturnNumber = n; }
-        void setOpenedExisting(bool on) { w->mblnOpenedExisting = on; }
-        bool activated() const { return w->mblnActivated; }
-    };
-    TestState testState() { return TestState{this}; }
+    friend class SalesReturnTestAccess;
 };

@@ -36,7 +36,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTime>
 
 #include <optional>
 
@@ -45,8 +44,6 @@ using namespace returnsform;
 namespace {
 
 const QString CrLf2 = QStringLiteral("\r\n\r\n");
-
-QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
 
 QString withoutDashes(QString s) { return s.remove(u'-'); }
 

@@ -29,14 +29,15 @@
 #include "platform/grid/FlexGrid.h"
 #include "services/clsLanguage.h"
 #include "services/modDatabase.h"
+#include "shell/modFormActivation.h"
 #include "shell/modForms.h"
+#include "shell/modSaveQuestion.h"
 #include "shell/modActionGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -45,9 +46,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int vbFormControlMenu = 0;
-constexpr int vbFormCode = 1;
 
 // The opener's unload: an accepted close (it hides at once) or its destruction.
 class ParentWatch : public QObject {
@@ -178,6 +176,10 @@ frmSalesOrders::frmSalesOrders(QWidget* parent)
     setObjectName(QStringLiteral("frmSalesOrders"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildWindow();
+    modFormActivation::Watch(this, [this] {
+        if (!m_unloaded)
+            Form_Activate();
+    });
 }
 
 frmSalesOrders::~frmSalesOrders() = default;
@@ -498,13 +500,7 @@ QString frmSalesOrders::lgs(const QString& key, const QString& english, int suff
     return GetLanguageString(key, english, suffix, sub1, sub2);
 }
 
-QWidget* frmSalesOrders::frameWindow() const
-{
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
-            return sub;
-    return const_cast<frmSalesOrders*>(this);
-}
+QWidget* frmSalesOrders::frameWindow() const { return modForms::FrameOf(const_cast<frmSalesOrders*>(this)); }
 
 bool frmSalesOrders::windowIsMinimised() const { return frameWindow()->isMinimized(); }
 
@@ -591,31 +587,6 @@ void frmSalesOrders::Form_Load()
 
 // --- activation --------------------------------------------------------------------------
 
-bool frmSalesOrders::event(QEvent* e)
-{
-    if (e->type() == QEvent::Show && m_firstShow) {
-        m_firstShow = false;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(frameWindow())) {
-            if (QMdiArea* area = sub->mdiArea()) {
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub && !m_unloaded)
-                        Form_Activate();
-                });
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, sub, area] {
-                        if (area->activeSubWindow() == sub && !mblnActivated && !m_unloaded)
-                            Form_Activate();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-    } else if (e->type() == QEvent::WindowActivate && frameWindow() == this && !m_unloaded) {
-        QMetaObject::invokeMethod(this, [this] { Form_Activate(); }, Qt::QueuedConnection);
-    }
-    return QWidget::event(e);
-}
-
 void frmSalesOrders::Form_Activate()
 {
     modActionGuard::Run(*this, "Form_Activate", [this] {
@@ -661,41 +632,25 @@ void frmSalesOrders::Form_Activate()
 
 // --- closing --------------------------------------------------------------------------------
 
-bool frmSalesOrders::Unload()
-{
-    if (m_unloaded)
-        return true;
-    QPointer<QWidget> frame = frameWindow();
-    m_unloading = true;
-    const bool closed = frame->close();
-    if (!m_unloaded)
-        m_unloading = false;
-    if (closed && frame)
-        frame->deleteLater();
-    return closed;
-}
+bool frmSalesOrders::Unload() { return modForms::UnloadForm(frameWindow(), m_unloading, m_unloaded); }
 
 void frmSalesOrders::closeEvent(QCloseEvent* e)
 {
-    if (m_unloaded) {
-        e->accept();
-        return;
-    }
-    bool cancel = false;
-    Form_QueryUnload(cancel, m_unloading ? vbFormCode : vbFormControlMenu);
-    if (cancel) {
-        e->ignore();
-        return;
-    }
-    Form_Unload();
-    e->accept();
+    modForms::CloseRequested(
+        e, m_unloaded, m_unloading,
+        [this](int mode) {
+            bool cancel = false;
+            Form_QueryUnload(cancel, mode);
+            return cancel;
+        },
+        [this] { Form_Unload(); });
 }
 
 void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
 {
     modActionGuard::Run(*this, "Form_QueryUnload", [&] {
         trace(QStringLiteral(": F_QU"));
-        if (!dbsOrder->Recordset() || mintEditMode != 0 || UnloadMode == vbFormCode) {
+        if (!dbsOrder->Recordset() || mintEditMode != 0 || UnloadMode == modForms::UnloadByProgram) {
             m_lines->setLinesChanged(false);
             return;
         }
@@ -711,23 +666,14 @@ void frmSalesOrders::Form_QueryUnload(bool& Cancel, int UnloadMode)
                 Cancel = true;
                 return;
             }
-        } else {
-            switch (LDXForm->MsgBoxZqStd(ZqMsg_SaveChanges)) {
-            case MessageRoutine::Yes:
-                if (!SaveOrder(false)) {
-                    Cancel = true;
-                    return;
-                }
-                break;
-            case MessageRoutine::No:
-                dbsOrder->setRecordset(nullptr);
-                dbsOrderSub->Cancel();
-                dbsOrder->Cancel();
-                break;
-            default:
-                Cancel = true;
-                return;
-            }
+        } else if (!modSaveQuestion::AskOnClose(*this, *LDXForm, [this] { return SaveOrder(false); },
+                                                [this] {
+                                                    dbsOrder->setRecordset(nullptr);
+                                                    dbsOrderSub->Cancel();
+                                                    dbsOrder->Cancel();
+                                                })) {
+            Cancel = true;
+            return;
         }
         m_lines->setLinesChanged(false);
     });

@@ -516,7 +516,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -618,7 +617,6 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_unloaded = false;
-    bool m_firstShow = true;
     QPointer<QWidget> m_parentForm;
     std::unique_ptr<QObject> m_parentWatch;
     std::map<int, ZqLabel*> m_info;

@@ -595,9 +595,10 @@ void frmSalesOrderEnquiry::SetupGrid()
     for (const char* key : {"Order_Number", "Order_Sub_Id", "Order_Sub_Status", "Order_Line_Id"})
         if (const int c = fgData->colIndex(QString::fromLatin1(key)); c >= 0)
             fgData->setColHidden(c, true);
+    // Fitted on the lines alone: a group row repeats its first line's values.
+    FitColumns();
     if (detail)
         groupDetailRows();
-    FitColumns();
 }
 
 void frmSalesOrderEnquiry::groupDetailRows()

@@ -148,12 +148,11 @@ void EnquiryGrid::GroupCollapsed(int lastGroupCol)
     FlexGrid& g = *m_grid;
     const QColor green = modGraphics::ToQColor(modGraphics::GetColourLightGreen());
     g.subtotal(FlexGrid::SubtotalClear);
+    // The group rows come light green in every column.
     g.subtotal(FlexGrid::SubtotalNone, lastGroupCol, -1, green);
     for (int r = g.fixedRows(); r < g.rows(); ++r)
-        if (g.isSubtotal(r)) {
+        if (g.isSubtotal(r))
             g.setIsCollapsed(r, FlexGrid::OutlineCollapsed);
-            g.setCell(FlexGrid::CellBackColor, r, g.frozenCols(), r, g.cols() - 1, green);
-        }
 }
 
 void EnquiryGrid::MarkDatesBefore(const QString& key, const QDate& today)

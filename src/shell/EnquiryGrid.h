@@ -75,7 +75,7 @@ public:
     int Layout(const std::vector<Column>& columns, const std::vector<Group>& groups = {});
 
     // One collapsed group row above each run of rows equal in the columns up
-    // to `lastGroupCol`, light green from the first unfrozen column.
+    // to `lastGroupCol`, light green.
     void GroupCollapsed(int lastGroupCol);
     // The dates of the column before `today` red, the others black; group
     // rows and rows without a date are left as they are.

@@ -338,13 +338,9 @@ void frmPickGroups::SetButtonStates()
         return;
     bool edit = false, del = false, move = false;
     if (m_canMaintain) {
-        int selected = 0;
-        bool productGroups = false;
-        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
-            if (m_grid->isSelected(r)) {
-                ++selected;
-                productGroups = productGroups || isProductGroupRow(r);
-            }
+        const QList<int> rows = m_grid->selectedRows();
+        const int selected = int(rows.size());
+        const bool productGroups = std::any_of(rows.begin(), rows.end(), [this](int r) { return isProductGroupRow(r); });
         if (productGroups) {
             move = true;
         } else {
@@ -525,8 +521,8 @@ void frmPickGroups::cmdDelete_Click()
         details = m_rsDetail->Clone();
         QList<int> ids;
         QStringList names;
-        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
-            if (!m_grid->isSubtotal(r) || !m_grid->isSelected(r))
+        for (int r : m_grid->selectedRows()) {
+            if (!m_grid->isSubtotal(r))
                 continue;
             const int id = rowPickGroupId(r);
             const QString name = rowText(r, "PICK_GROUP_NAME");
@@ -599,8 +595,8 @@ void frmPickGroups::cmdMove_Click()
         const int target = frmPickGroupSelect::SelectPickGroup(*m_grid, true);
         if (target == 0)
             return;
-        for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
-            if (m_grid->isSelected(r) && isProductGroupRow(r))
+        for (int r : m_grid->selectedRows())
+            if (isProductGroupRow(r))
                 MoveDetailRecord(rowText(r, "PRODUCT_GROUP_ID").toInt(), target, false);
         clsBusyPointer busy;
         {

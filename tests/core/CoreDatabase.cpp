@@ -14,17 +14,19 @@
 
 namespace coretest {
 
-CoreDatabase::CoreDatabase(ldxtest::Backend backend, bool demo)
+CoreDatabase::CoreDatabase(ldxtest::Backend backend, bool demo, bool history)
 {
-    m_db = ldxtest::makeDatabase(backend);
+    m_db = ldxtest::makeDatabase(backend, history ? ldxtest::Contents::Demo : ldxtest::Contents::Empty);
     adotest::writeConnectionsFile(*m_db);
     writeLoginFile();
     modGetRS::ClearRecordsetCache();
     if (!modDatabase::OpenConnection(m_cn, connectionString()))
         throw std::runtime_error("OpenConnection failed");
-    SchemaBuilder::createSchema(*m_cn);
-    if (demo)
-        SchemaBuilder::loadDemo(*m_cn);
+    if (!history) {
+        SchemaBuilder::createSchema(*m_cn);
+        if (demo)
+            SchemaBuilder::loadDemo(*m_cn);
+    }
     modDatabase::SetSharedConnection(m_cn.get());
     modGetRS::SetGetRSCompany(QStringLiteral("001"));
     modGetRS::SetForceSynchronous(false);

@@ -19,7 +19,9 @@ namespace coretest {
 
 class CoreDatabase {
 public:
-    explicit CoreDatabase(ldxtest::Backend backend, bool demo = true);
+    // With `history` the database is the database tool's demo (the demo
+    // companies with their trading history) in place of the demo rows alone.
+    explicit CoreDatabase(ldxtest::Backend backend, bool demo = true, bool history = false);
     ~CoreDatabase();
 
     ado::Connection& cn() { return *m_cn; }

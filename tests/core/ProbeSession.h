@@ -6,10 +6,12 @@
 
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"
+#include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
 #include "services/clsPublic.h"
 #include "services/modSharedInstances.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace coretest {
@@ -39,5 +41,19 @@ private:
     std::unique_ptr<ado::Connection> m_cn;
     std::unique_ptr<clsPublic> m_public;
 };
+
+// Answers every question Yes and every other box OK; a message box's text
+// (OK only) goes to the error output.
+inline void answerYesReportingMessages()
+{
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
+        const int buttons = r.style & 7;
+        if (buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel)
+            return int(MessageRoutine::Yes);
+        if (buttons == MessageRoutine::OKOnly)
+            std::fprintf(stderr, "%s\n", qPrintable(r.prompt));
+        return int(MessageRoutine::OK);
+    });
+}
 
 } // namespace coretest

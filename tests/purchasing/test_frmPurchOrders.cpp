@@ -8,6 +8,7 @@
 #include "DemoUsers.h"
 #include "FakeDocumentForms.h"
 #include "FakeWindow.h"
+#include "PurchOrderTestAccess.h"
 #include "LocaleGuard.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -323,10 +324,10 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
         f.cmdNext->click();
         ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderWhat"));
         // An authorised order being received: its status list offers Authorised.
-        f.testState().setPOStatus(10);
+        PurchOrderTestAccess(f).setPOStatus(10);
         f.FillStatusGrid();
         f.ShowStatusRow(10);
-        f.testState().setPONumber(QStringLiteral("1")); // a stored order: no status preset
+        PurchOrderTestAccess(f).setPONumber(QStringLiteral("1")); // a stored order: no status preset
         f.SetupLinesGrid();
         FlexGrid& g = *f.fgOrderLines;
         g.setRows(2);
@@ -345,14 +346,14 @@ TEST_P(PurchOrdersTest, ReceiptSettlesTheStatusWhenTheProductsPageIsLeft)
 TEST_P(PurchOrdersTest, StatusListMarksTheChosenAndTheOriginalStatus)
 {
     ScriptedPOWindow& f = created();
-    f.testState().setActivated(true);
+    PurchOrderTestAccess(f).setActivated(true);
     FlexGrid& g = *f.fgOrderStatus;
     // After a fill every row is hidden and the original (Draft) is current.
     f.FillStatusGrid();
     for (int r = 0; r < g.rows(); ++r)
         EXPECT_TRUE(g.rowHidden(r)) << r;
     EXPECT_EQ(f.GetOrderStatus_Current(), 0);
-    EXPECT_FALSE(f.testState().filling());
+    EXPECT_FALSE(f.FillingStatus());
     QStringList ids;
     for (int r = 0; r < g.rows(); ++r)
         ids << g.textMatrix(r, 2);
@@ -422,7 +423,7 @@ TEST_P(PurchOrdersTest, PublicMembersOfAnOrder)
         const char* formatted;
     } cases[] = {{"25000123", "25-000123"}, {"05000042", "05-000042"}, {"26100000", "26-100000"}, {"00000007", "00-000007"}};
     for (const auto& c : cases) {
-        f.testState().setPONumber(QLatin1String(c.number));
+        PurchOrderTestAccess(f).setPONumber(QLatin1String(c.number));
         EXPECT_EQ(f.OrderFormatted(), QLatin1String(c.formatted)) << c.number;
         EXPECT_EQ(f.property("OrderFormatted").toString(), QLatin1String(c.formatted));
     }
@@ -437,7 +438,7 @@ TEST_P(PurchOrdersTest, PublicMembersOfAnOrder)
 TEST_P(PurchOrdersTest, SavingTheHeaderWritesCompanyNumberAndChosenStatus)
 {
     ScriptedPOWindow& f = created();
-    f.testState().setPONumber(QStringLiteral("26000815"));
+    PurchOrderTestAccess(f).setPONumber(QStringLiteral("26000815"));
     f.ShowStatusRow(10);
     f.txtSuppRef->setText(QStringLiteral("REF-1"));
     ASSERT_TRUE(f.dbsOrder->Save());
@@ -662,9 +663,9 @@ TEST_P(PurchOrdersTest, InactiveSupplierClosesAnEditableOrderOnlyAtItsFirstActiv
         answerer.asked.clear();
         delete w.data();
         ScriptedPOWindow& f = open();
-        f.testState().setPONumber(QStringLiteral("26000001"));
-        f.testState().setEditMode(c.editMode);
-        f.testState().setActivated(c.activatedBefore);
+        PurchOrderTestAccess(f).setPONumber(QStringLiteral("26000001"));
+        PurchOrderTestAccess(f).setEditMode(c.editMode);
+        PurchOrderTestAccess(f).setActivated(c.activatedBefore);
         f.setSupplierAccount(account());
         f.Form_Activate();
         EXPECT_EQ(f.IsUnloaded(), c.closed);
@@ -796,8 +797,8 @@ TEST_P(PurchOrdersTest, AForeignCurrencyWithoutARateConvertsAtOne)
 TEST_P(PurchOrdersTest, ReceiptFlagsFollowTheQuantitiesTypedNow)
 {
     ScriptedPOWindow& f = onProducts(created());
-    f.testState().setPOStatus(10);
-    f.testState().setPONumber(QStringLiteral("1"));
+    PurchOrderTestAccess(f).setPOStatus(10);
+    PurchOrderTestAccess(f).setPONumber(QStringLiteral("1"));
     f.SetupLinesGrid();
     const int a = addLine(f, QStringLiteral("A1"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("4"));
     const int b = addLine(f, QStringLiteral("B1"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"),
@@ -860,7 +861,7 @@ TEST_P(PurchOrdersTest, ValidateLineCellCases)
     FlexGrid& g = *f.fgOrderLines;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f.testState().setPOStatus(c.status);
+        PurchOrderTestAccess(f).setPOStatus(c.status);
         f.SetupLinesGrid();
         answerer.asked.clear();
         answerer.answers = c.answers;

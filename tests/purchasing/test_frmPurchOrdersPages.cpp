@@ -11,6 +11,7 @@
 #include "Screenshot.h"
 #include "DemoUsers.h"
 #include "FakeWindow.h"
+#include "PurchOrderTestAccess.h"
 #include "QtPrinters.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -323,7 +324,7 @@ TEST_P(POPagesTest, ANumberedOrderListsItsOwnSupplierOnly)
     } cases[] = {{"26000041", "7000130", "Bright Office Inc."}, {"26000042", "7000190", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        f.testState().setPONumber(QString::fromLatin1(c.number));
+        PurchOrderTestAccess(f).setPONumber(QString::fromLatin1(c.number));
         f.PopulateSuppliers(QString::fromLatin1(c.account), false);
         EXPECT_EQ(f.zqddSupplier->ListCount(), 1);
         EXPECT_EQ(modDatabase::NullToString(f.zqddSupplier->BoundValue()), QString::fromLatin1(c.account));
@@ -334,7 +335,7 @@ TEST_P(POPagesTest, ANumberedOrderListsItsOwnSupplierOnly)
     ASSERT_FALSE(traced.isEmpty());
     EXPECT_TRUE(traced.last().contains(QStringLiteral("Where P.Company = ? And P.PO_Number = ?"))) << traced.last().toStdString();
     // A new order lists every supplier of the company, the inactive one too.
-    f.testState().setPONumber(QString());
+    PurchOrderTestAccess(f).setPONumber(QString());
     f.PopulateSuppliers(QString(), true);
     EXPECT_EQ(f.zqddSupplier->ListCount(),
               db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 S JOIN %2 K ON K.G01_DBKey = S.Company || S.Account || '00'"
@@ -403,7 +404,7 @@ TEST_P(POPagesTest, ContactsOfTheChosenSupplierOrOfEverySupplier)
 
     // A read-only window without a supplier lists removed contacts too.
     f.zqddSupplier->setBoundValue(QVariant());
-    f.testState().setEditMode(1);
+    PurchOrderTestAccess(f).setEditMode(1);
     f.PopulateContacts();
     EXPECT_EQ(contacts.ListCount(), all);
 }
@@ -601,7 +602,7 @@ TEST_P(POPagesTest, NonStockAndOwnUseAreExclusiveAndSwitchTheEntryRow)
     EXPECT_EQ(f.lblSmryWarehouse->Caption(), QStringLiteral("Hannover Branch"));
 
     // A stored order that is no longer a draft only shows its kind.
-    f.testState().setPOStatus(10);
+    PurchOrderTestAccess(f).setPOStatus(10);
     f.chkOwnUse->setChecked(true);
     EXPECT_EQ(f.NonStock(), 1);
     EXPECT_EQ(f.lblSmryWarehouse->Caption(), QStringLiteral("N/A - For Own Use"));
@@ -700,8 +701,8 @@ TEST_P(POPagesTest, AllGoodsReceivedFillsWhatIsStillToCome)
     frmPurchOrders& f = created();
     f.cmdNext->click();
     f.cmdNext->click();
-    f.testState().setPONumber(QStringLiteral("26000001"));
-    f.testState().setPOStatus(10);
+    PurchOrderTestAccess(f).setPONumber(QStringLiteral("26000001"));
+    PurchOrderTestAccess(f).setPOStatus(10);
     f.SetupLinesGrid();
     FlexGrid& g = *f.fgOrderLines;
     clsPurchOrderLines& l = f.Lines();
@@ -763,13 +764,13 @@ TEST_P(POPagesTest, StatusDescriptions)
 TEST_P(POPagesTest, TheStatusListDescribesTheChosenRowAfterTheFirstActivation)
 {
     frmPurchOrders& f = created();
-    f.testState().setPONumber(QStringLiteral("26000001"));
+    PurchOrderTestAccess(f).setPONumber(QStringLiteral("26000001"));
     f.FillStatusGrid();
     for (int s : {10, 0, -10})
         f.ShowStatusRow(s);
     f.SelectStatus(10);
     EXPECT_TRUE(f.zqlblOrderStatus[0]->Caption().isEmpty()) << "not before the first activation";
-    f.testState().setActivated(true);
+    PurchOrderTestAccess(f).setActivated(true);
     const struct {
         int status;
         const char* text;
@@ -877,7 +878,7 @@ TEST_P(POPagesTest, ScreenshotsOfTheSupplierDeliveryAndStatusPages)
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-delivery.png")), QString());
     f.ShowPage(QStringLiteral("OrderStatus"));
     ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
-    f.testState().setActivated(true);
+    PurchOrderTestAccess(f).setActivated(true);
     f.SelectStatus(10);
     ASSERT_TRUE(ldxtest::WaitForTimers(f, deferred));
     EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-status.png")), QString());

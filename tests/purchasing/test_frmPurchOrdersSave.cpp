@@ -7,6 +7,7 @@
 #include "MainWindowSession.h"
 #include "RefusingTrigger.h"
 #include "ScriptedAnswerer.h"
+#include "Screenshot.h"
 #include "DemoUsers.h"
 
 #include "controls/binding/DataBindingSource.h"
@@ -20,7 +21,9 @@
 #include "core/modSession.h"
 #include "documents/frmReportDest.h"
 #include "documents/modDocumentForms.h"
+#include "FakeDocumentForms.h"
 #include "platform/ado/Recordset.h"
+#include "platform/base/LdxError.h"
 #include "platform/grid/FlexGrid.h"
 #include "purchasing/clsPurchOrderLines.h"
 #include "purchasing/clsPurchOrderSave.h"
@@ -35,9 +38,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSet>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace posave {
 
@@ -57,6 +65,19 @@ public:
 public slots:
     void mnuPurchOrdersSub_Click(int Index) { items << Index; }
     void PopupHidden(const QVariant& Id) { hidden << Id; }
+};
+
+// An opener whose PopupHidden fails after it was told.
+class FailingOpener : public QWidget {
+    Q_OBJECT
+public:
+    QVariantList hidden;
+public slots:
+    void PopupHidden(const QVariant& Id)
+    {
+        hidden << Id;
+        throw LdxError(7, QStringLiteral("FailingOpener"), QStringLiteral("The list could not be filled."));
+    }
 };
 
 class POSaveTest : public ::testing::TestWithParam<Backend> {
@@ -542,6 +563,142 @@ TEST_P(POSaveTest, AuthorisingANewOrderPrintsItOnce)
     // Saved again as Authorised: no second first authorisation.
     EXPECT_TRUE(f.SaveOrder(false));
     EXPECT_EQ(queue.Jobs().size(), 1);
+}
+
+// The output run raises after the commit: the order stays saved, the
+// message says so, and the window goes on as after a save.
+TEST_P(POSaveTest, AnErrorOutOfTheOutputRunKeepsTheOrderSaved)
+{
+    std::shared_ptr<salestest::DocumentLog> log = salestest::registerDocumentFakes();
+    log->raise = true;
+    const QString saved = QStringLiteral("Purchase order %1 has been saved, but a following step failed.\n\n5: No printer.");
+    {
+        SCOPED_TRACE("closed into its opener");
+        MenuHost opener;
+        frmPurchOrders& f = created();
+        f.setParentForm(&opener);
+        add(f, Paper, QStringLiteral("5"));
+        toStatus(f, 10);
+        QPointer<frmPurchOrders> window = &f;
+        EXPECT_TRUE(f.SaveOrder(true));
+        ASSERT_EQ(log->opens.size(), 1u);
+        EXPECT_EQ(log->opens.front().reportId, int(frmReportDest::RptPurchaseOrder));
+        const QString formatted = log->opens.front().sourceOrder;
+        EXPECT_EQ(prompts(), QStringList{saved.arg(formatted)});
+        EXPECT_TRUE(!window || window->IsUnloaded()) << "closed as saved";
+        EXPECT_EQ(opener.hidden, QVariantList{10});
+        EXPECT_EQ(count("Purch_Orders", QStringLiteral("PO_Status = 10")), 1);
+        delete w.data();
+    }
+    {
+        SCOPED_TRACE("kept open: saved again, no second first authorisation");
+        answerer.asked.clear();
+        log->opens.clear();
+        frmPurchOrders& f = created();
+        add(f, Paper, QStringLiteral("3"));
+        toStatus(f, 10);
+        EXPECT_TRUE(f.SaveOrder(false));
+        ASSERT_EQ(log->opens.size(), 1u);
+        EXPECT_EQ(prompts(), QStringList{saved.arg(f.OrderFormatted())});
+        EXPECT_FALSE(f.IsUnloaded());
+        EXPECT_TRUE(f.cmdNext->isEnabled());
+        answerer.asked.clear();
+        EXPECT_TRUE(f.SaveOrder(false));
+        EXPECT_TRUE(answerer.asked.empty()) << prompts().join(u'|').toStdString();
+        EXPECT_EQ(log->opens.size(), 1u) << "not printed again";
+        EXPECT_EQ(count("Purch_Orders", QStringLiteral("PO_Status = 10")), 2);
+        EXPECT_EQ(count("Purch_Order_Lines", QStringLiteral("PO_Number = '%1'").arg(f.PurchOrderNumber())), 1);
+    }
+}
+
+// The opener fails when it is told: the order stays saved and the window closes.
+TEST_P(POSaveTest, AFailingOpenerAfterTheCommitKeepsTheOrderSaved)
+{
+    FailingOpener opener;
+    frmPurchOrders& f = created();
+    f.setParentForm(&opener);
+    add(f, Paper, QStringLiteral("5"));
+    toStatus(f, 0);
+    QPointer<frmPurchOrders> window = &f;
+    const QString before = poCounter();
+    EXPECT_TRUE(f.SaveOrder(true));
+    EXPECT_EQ(opener.hidden, QVariantList{0});
+    ASSERT_EQ(answerer.asked.size(), 1u);
+    const QString number = db().scalar(QStringLiteral("SELECT PO_Number FROM %1").arg(table("Purch_Orders"))).toString();
+    EXPECT_EQ(prompts().front(), QStringLiteral("Purchase order %1-%2 has been saved, but a following step failed.\n\n7: The list "
+                                                "could not be filled.")
+                                     .arg(number.left(2), number.mid(2)));
+    EXPECT_TRUE(!window || window->IsUnloaded()) << "closed as saved";
+    EXPECT_NE(poCounter(), before);
+    EXPECT_EQ(count("Purch_Orders", QStringLiteral("PO_Status = 0")), 1);
+    EXPECT_EQ(count("Purch_Order_Lines"), 1);
+}
+
+// Buyers in processes of their own save new orders at once: every order
+// gets a number of its own, and the counter ends at the highest.
+TEST_P(POSaveTest, BuyersInProcessesOfTheirOwnNeverShareANumber)
+{
+    const int buyers = GetParam() == Backend::PostgreSQL ? 8 : 4, each = 5;
+    std::vector<std::unique_ptr<QProcess>> probes;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (int i = 0; i < buyers; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(PURCH_ORDER_PROBE), {QString::number(each)});
+        probes.push_back(std::move(p));
+    }
+    // All are signed in before any saves.
+    for (auto& p : probes) {
+        ASSERT_TRUE(p->waitForReadyRead(120000)) << p->readAllStandardError().toStdString();
+        ASSERT_EQ(p->readLine().trimmed(), QByteArray("R"));
+    }
+    for (auto& p : probes)
+        p->write("go\n");
+    QStringList numbers;
+    for (auto& p : probes) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            EXPECT_TRUE(line.startsWith("S ")) << line.toStdString() << ": " << p->readAllStandardError().toStdString();
+            numbers << QString::fromLatin1(line.mid(2).trimmed());
+        }
+    }
+    ASSERT_EQ(numbers.size(), buyers * each);
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size()) << numbers.join(u' ').toStdString();
+    EXPECT_EQ(count("Purch_Orders"), buyers * each);
+    EXPECT_EQ(count("Purch_Order_Lines", QStringLiteral("PO_Line_Id = 1")), buyers * each);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(poCounter(), numbers.last());
+}
+
+// The status page of an order JBE raised, authorised and saved (the
+// output run by the stand-in destinations window).
+TEST_P(POSaveTest, ASavedOrdersStatusPageScreenshot)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "one picture";
+    std::shared_ptr<salestest::DocumentLog> log = salestest::registerDocumentFakes();
+    frmPurchOrders& f = created();
+    f.resize(1200, 650);
+    f.show();
+    add(f, Paper, QStringLiteral("40"));
+    add(f, Envelopes, QStringLiteral("6"));
+    f.txtSuppRef->setText(QStringLiteral("BO-2026-118"));
+    toStatus(f, 10);
+    ASSERT_TRUE(f.SaveOrder(false));
+    EXPECT_TRUE(answerer.asked.empty()) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(log->opens.size(), 1u);
+    ASSERT_EQ(f.CurrentPage(), QStringLiteral("OrderStatus"));
+    EXPECT_FALSE(f.PurchOrderNumber().isEmpty());
+    // The output run maximised the window: back to the picture's size.
+    f.showNormal();
+    f.resize(1200, 650);
+    ASSERT_TRUE(ldxtest::WaitForTimers(f, {QStringLiteral("tmrDisplayTasks"), QStringLiteral("ZqRedrawLater")}));
+    EXPECT_EQ(ldxtest::SaveScreenshot(f, QStringLiteral("purchasing/purchase-order-saved.png")), QString());
+    f.hide();
 }
 
 LDX_INSTANTIATE_ON_BACKENDS(POSaveTest);

@@ -25,6 +25,20 @@
 #include <optional>
 #include <vector>
 
+// The window's own state that only opening a saved return writes, set
+// directly for a test.
+class SalesReturnTestAccess {
+public:
+    explicit SalesReturnTestAccess(frmSalesReturns& window) : w(window) {}
+    void setEditMode(int mode) { w.mlngEditMode = mode; }
+    void setReturnNumber(const QString& n) { w.mstrReturnNumber = n; }
+    void setOpenedExisting(bool on) { w.mblnOpenedExisting = on; }
+    bool activated() const { return w.mblnActivated; }
+
+private:
+    frmSalesReturns& w;
+};
+
 namespace returnstest {
 
 using salestest::SalesSession;

@@ -112,7 +112,7 @@ TEST_P(SalesReturnsWindow, ViewerHasNoEnquiryTaskAClosingButtonAndNoFinish)
 {
     SalesSession s(GetParam());
     frmSalesReturns w;
-    w.testState().setEditMode(1);
+    SalesReturnTestAccess(w).setEditMode(1);
     w.Form_Load();
     for (int i = 1; i <= w.tasksSideBar->tasks()->Count(); ++i)
         EXPECT_NE(w.tasksSideBar->tasks()->Item(i)->Key(), QStringLiteral("Enquiry"));
@@ -182,7 +182,7 @@ TEST_P(SalesReturnsClosing, CloseBoxAsksOnlyWhenTheReturnChanged)
     if (c.prepared)
         w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewReturn")));
     if (c.saved)
-        w->testState().setReturnNumber(QStringLiteral("000042"));
+        SalesReturnTestAccess(*w).setReturnNumber(QStringLiteral("000042"));
     w->Lines().setChanged(c.changed);
     s.answerer.answers = c.answers;
     const bool closed = c.byProgram ? w->Unload() : w->close();
@@ -264,10 +264,10 @@ TEST_P(SalesReturnsWindow, FirstActivationWarnsOfAStockCountOnceInANewReturn)
     w.Form_Activate();
     ASSERT_EQ(s.answerer.asked.size(), 1u);
     EXPECT_EQ(s.answerer.asked[0].prompt, QStringLiteral("Warning: Hannover Branch Stock Count is in progress."));
-    EXPECT_TRUE(w.testState().activated());
+    EXPECT_TRUE(SalesReturnTestAccess(w).activated());
 
     frmSalesReturns viewer;
-    viewer.testState().setEditMode(1);
+    SalesReturnTestAccess(viewer).setEditMode(1);
     viewer.Form_Load();
     viewer.Form_Activate();
     EXPECT_EQ(s.answerer.asked.size(), 1u);
@@ -279,11 +279,11 @@ TEST_P(SalesReturnsWindow, SavedReturnOfAnInactiveAccountIsReportedAtEachActivat
     for (const int mode : {1, 0}) {
         s.answerer.asked.clear();
         QPointer<frmSalesReturns> w = new frmSalesReturns;
-        w->testState().setEditMode(mode);
+        SalesReturnTestAccess(*w).setEditMode(mode);
         w->Form_Load();
         w->TaskClick(w->tasksSideBar->tasks()->Item(QStringLiteral("NewReturn")));
         w->PopulateCustomers(ClosedAccount, false); // set by code: accepted
-        w->testState().setReturnNumber(QStringLiteral("000042"));
+        SalesReturnTestAccess(*w).setReturnNumber(QStringLiteral("000042"));
         w->Form_Activate();
         ASSERT_FALSE(s.answerer.asked.empty()) << mode;
         EXPECT_EQ(s.answerer.asked.back().prompt, QStringLiteral("The customer account is not active."));
@@ -316,7 +316,7 @@ TEST_P(SalesReturnsWindow, SummaryShowsTextsLiterallyAndTheCaptionFollowsTheCust
     salestest::userClears(w.zqddCustomer);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Returns"));
     EXPECT_EQ(w.lblSmryCustDelivAddress->Caption(), QString());
-    w.testState().setReturnNumber(QStringLiteral("000042"));
+    SalesReturnTestAccess(w).setReturnNumber(QStringLiteral("000042"));
     w.UpdateSummaryAndCaption();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Returns, 000042"));
 }
@@ -344,7 +344,7 @@ TEST_P(SalesReturnsWindow, BindingSourceWritesTheFieldsNoControlHolds)
     SalesSession s(GetParam());
     frmSalesReturns w;
     newReturn(w);
-    w.testState().setReturnNumber(QStringLiteral("000077"));
+    SalesReturnTestAccess(w).setReturnNumber(QStringLiteral("000077"));
     auto saved = [&](const char* field, QVariant value = QStringLiteral("typed")) {
         bool cancel = false;
         w.dbsReturn_DataSaveToSource(QString::fromLatin1(field), value, cancel);

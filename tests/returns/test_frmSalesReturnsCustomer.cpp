@@ -138,7 +138,7 @@ TEST_P(SalesReturnsCustomer, CreditHoldIsAWarningWhenTheCustomerBoxIsLeft)
     EXPECT_EQ(s.answerer.asked.size(), 2u);
     // The viewer reads no credit data and warns of nothing.
     frmSalesReturns viewer;
-    viewer.testState().setEditMode(1);
+    SalesReturnTestAccess(viewer).setEditMode(1);
     newReturn(viewer);
     viewer.PopulateCustomers(PetersenOnHold, false);
     viewer.zqddCustomer_LostFocus();

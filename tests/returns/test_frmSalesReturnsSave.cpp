@@ -5,6 +5,7 @@
 // the commit.
 
 #include "FakeDocumentForms.h"
+#include "LocaleGuard.h"
 #include "ReturnsFixture.h"
 #include "SalesSave.h"
 
@@ -330,6 +331,24 @@ TEST_P(SalesReturnsSave, AFailureAtAnyStageRollsBackAndTheRetryWritesTheReturnOn
         EXPECT_EQ(count(s.db(), "KVN.TRANS_GPV_HEADER"), gpvBefore + 1);
         accounts.reset();
     }
+}
+
+// The rate in the missing tax code's message is written as the user's locale writes numbers.
+TEST_P(SalesReturnsSave, TheRateOfAMissingTaxCodeIsShownInTheUsersLocale)
+{
+    SalesSession s(GetParam());
+    salestest::registerDocumentFakes();
+    frmSalesReturns w;
+    TwoInvoiceReturn r(s, w);
+    // The freight takes the highest rate, which no line left to write has.
+    put(w, 1, "VAT_Rate", QStringLiteral("25.5"));
+    put(w, 1, "Quantity", QStringLiteral("0"));
+    w.CalculateTotals();
+    ldxtest::LocaleGuard german("de_DE");
+    EXPECT_FALSE(w.SaveReturn(false));
+    EXPECT_EQ(lastPrompt(s), QStringLiteral("Unable to update Return.\r\n\r\n-2147221504: Unable to locate the Tax Code for Rate 25,5."));
+    EXPECT_EQ(returnRows(s), QStringLiteral("0 0 0 0 0"));
+    EXPECT_EQ(returnCounter(s), r.counter);
 }
 
 // Another save returned the pen after this window read the quantities: the

@@ -90,14 +90,7 @@ int main(int argc, char** argv)
     coretest::ProbeSession session;
     if (!session.ok())
         return 3;
-    MessageRoutine::setAnswerer([](const MessageRoutine::Request& r) {
-        const int buttons = r.style & 7;
-        if (buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel)
-            return int(MessageRoutine::Yes);
-        if (buttons == MessageRoutine::OKOnly)
-            std::fprintf(stderr, "%s\n", qPrintable(r.prompt));
-        return int(MessageRoutine::OK);
-    });
+    coretest::answerYesReportingMessages();
     int failed = 0;
     for (int i = 0; i < count; ++i) {
         QList<int> quantities;

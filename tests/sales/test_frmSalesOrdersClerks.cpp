@@ -223,19 +223,22 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
         // a little); without a positive quotient the WAC stays.
         if (r[12].toLongLong() > idsBefore) {
             const Money qty = m(r[4]), value = m(r[8]);
-            if (!qty.isZero() && !value.isZero() && qty.sign() == value.sign())
+            if (!qty.isZero() && !value.isZero() && qty.sign() == value.sign()) {
                 EXPECT_EQ(m(r[9]), Money::fromRaw(halfAway(std::abs(value.raw()) * Money::Scale, std::abs(qty.raw()))))
                     << key.toStdString() << " WAC, row " << r[12].toStdString();
-            else if (wacOf.contains(r[0]))
+            } else if (wacOf.contains(r[0])) {
                 EXPECT_EQ(m(r[9]), wacOf[r[0]]) << key.toStdString() << " the WAC stays, row " << r[12].toStdString();
-            if (r[10] == QLatin1String("901") && wacOf.contains(r[0]))
+            }
+            if (r[10] == QLatin1String("901") && wacOf.contains(r[0])) {
                 EXPECT_EQ(m(r[7]), Money::fromRaw(halfAway(m(r[3]).raw() * wacOf[r[0]].raw(), Money::Scale * 100) * 100))
                     << key.toStdString() << " an issue at the WAC before it, to the cent, row " << r[12].toStdString();
+            }
         }
         const QDateTime stamp = QDateTime::fromString(r[11].left(19).replace(u' ', u'T'), Qt::ISODate);
         EXPECT_TRUE(stamp.isValid()) << r[11].toStdString();
-        if (lastStamp.isValid())
+        if (lastStamp.isValid()) {
             EXPECT_GE(stamp, lastStamp) << "row " << r[12].toStdString();
+        }
         lastStamp = stamp;
         company[r[0]] = m(r[4]);
         companyValue[r[0]] = m(r[8]);

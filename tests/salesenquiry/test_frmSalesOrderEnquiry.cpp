@@ -25,6 +25,7 @@
 #include "salesenquiry/modSalesEnquiryForms.h"
 #include "services/clsPublic.h"
 #include "services/modDatabase.h"
+#include "shell/EnquiryColumnFitter.h"
 #include "shell/LDXOrderNo.h"
 #include "shell/clsListGrid.h"
 #include "shell/frmMDI.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -369,6 +371,35 @@ TEST_P(SalesOrderEnquiryTest, ReturnsColumnAndDetailGroups)
         }
     EXPECT_EQ(after, 6);
     EXPECT_TRUE(answerer.asked.empty());
+}
+
+// The detail lines are fitted before they are grouped: the group rows,
+// which repeat their first line's values, would give every column the same
+// width.
+TEST_P(SalesOrderEnquiryTest, DetailColumnsFitTheirGroupRowsToo)
+{
+    open(frmSalesOrderEnquiry::ModeDetail);
+    year2001();
+    ASSERT_TRUE(w->SearchNow());
+    FlexGrid& g = *w->fgData;
+    ASSERT_GT(g.rows(), g.fixedRows());
+    ASSERT_TRUE(g.isSubtotal(g.fixedRows()));
+    const auto widths = [&g] {
+        QStringList out;
+        for (int c = 0; c < g.cols(); ++c)
+            if (!g.colHidden(c))
+                out << g.colKey(c) + u'=' + QString::number(g.colWidth(c));
+        return out;
+    };
+    const QStringList fitted = widths();
+    // The order numbers are shown in full.
+    EXPECT_GE(g.colWidth(g.colIndex(QStringLiteral("OrderNumberSubId"))),
+              QFontMetrics(g.font()).horizontalAdvance(shown("010000012", "OrderNumberSubId")));
+    // Fitted again with the group rows in the grid.
+    std::unique_ptr<modFlexGridUtil::ColumnWidthMemory> fresh;
+    EnquiryColumnFitter::GridTarget target(g, w->font().pointSizeF(), fresh);
+    w->Fitter().Fit(target);
+    EXPECT_EQ(widths(), fitted);
 }
 
 TEST_P(SalesOrderEnquiryTest, ReviewDatesRedBeforeTheServerDate)

@@ -21,7 +21,9 @@ namespace shelltest {
 
 class MainWindowSession {
 public:
-    explicit MainWindowSession(ldxtest::Backend backend) : m_db(std::make_unique<coretest::CoreDatabase>(backend))
+    // `history`: the demo database with its trading history (CoreDatabase).
+    explicit MainWindowSession(ldxtest::Backend backend, bool history = false)
+        : m_db(std::make_unique<coretest::CoreDatabase>(backend, true, history))
     {
         qputenv("LDX_REGISTRY_DIR", m_settings.path().toLocal8Bit());
         modForms::ClearForms();

@@ -25,25 +25,32 @@ inline void ddl(const TestDatabase& db, const QStringList& statements)
     QSqlDatabase::removeDatabase(name);
 }
 
-// A trigger refusing every insert into the table; dropped by dropRefusal.
-inline void refuseInserts(const TestDatabase& db, const char* table)
+// A trigger refusing every statement of the kind ("INSERT", "UPDATE") on
+// the table; dropped by dropRefusal with the same kind.
+inline void refuseWrites(const TestDatabase& db, const char* table, const char* kind)
 {
     const QString name = db.tableName(QString::fromLatin1(table));
+    const QString event = QString::fromLatin1(kind);
+    const QString trigger = QStringLiteral("refuse_") + event.toLower();
     if (db.backend() == Backend::PostgreSQL)
-        ddl(db, {QStringLiteral("CREATE OR REPLACE FUNCTION kvn.refuse_insert() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                "'insert refused'; END $$ LANGUAGE plpgsql"),
-                 QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION kvn.refuse_insert()")
-                     .arg(name)});
+        ddl(db, {QStringLiteral("CREATE OR REPLACE FUNCTION kvn.%1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                "'%2 refused'; END $$ LANGUAGE plpgsql")
+                     .arg(trigger, event.toLower()),
+                 QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION kvn.%1()").arg(trigger, event, name)});
     else
-        ddl(db, {QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'insert refused'); END")
-                     .arg(name)});
+        ddl(db, {QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4 refused'); END")
+                     .arg(trigger, event, name, event.toLower())});
 }
 
-inline void dropRefusal(const TestDatabase& db, const char* table)
+// A trigger refusing every insert into the table.
+inline void refuseInserts(const TestDatabase& db, const char* table) { refuseWrites(db, table, "INSERT"); }
+
+inline void dropRefusal(const TestDatabase& db, const char* table, const char* kind = "INSERT")
 {
+    const QString trigger = QStringLiteral("refuse_") + QString::fromLatin1(kind).toLower();
     ddl(db, {db.backend() == Backend::PostgreSQL
-                 ? QStringLiteral("DROP TRIGGER refuse_insert ON %1").arg(db.tableName(QString::fromLatin1(table)))
-                 : QStringLiteral("DROP TRIGGER refuse_insert")});
+                 ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(trigger, db.tableName(QString::fromLatin1(table)))
+                 : QStringLiteral("DROP TRIGGER ") + trigger});
 }
 
 } // namespace ldxtest

@@ -92,6 +92,19 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
     return shown.metaType().id() == QMetaType::QString && shown.toString() == QString::number(value.toLongLong());
 }
 
+// A number box holds an amount: it shows the value when the value comes to
+// that amount, whatever the field's type (a whole number, a fraction, digits).
+bool sameShownNumber(const QVariant& shown, const QVariant& value)
+{
+    if (shown.metaType() != QMetaType::fromType<Money>() || VariantIsNull(value))
+        return sameShownValue(shown, value);
+    try {
+        return Money::fromVariant(value) == *static_cast<const Money*>(shown.constData());
+    } catch (const LdxError&) {
+        return false;
+    }
+}
+
 bool isEmptyOrNull(const QVariant& v) { return modDatabase::IsEmpty(v) || modDatabase::IsNull(v); }
 
 // The default locale's decimal point and group separator (none: a null
@@ -597,7 +610,8 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
                     value = fixed;
                 }
             }
-            if (!changedOnly || !sameShownValue(bc::Get(c, kind, M::Value), value))
+            if (!changedOnly || !(date ? sameShownValue(bc::Get(c, kind, M::Value), value)
+                                       : sameShownNumber(bc::Get(c, kind, M::Value), value)))
                 setShown(M::Value, value);
             break;
         }

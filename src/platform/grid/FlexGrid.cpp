@@ -1672,9 +1672,34 @@ void FlexGrid::setCell(int property, int r1, int c1, int r2, int c2, const QVari
     }
     if (r1 < m_fixedRows)
         headerChanged();
-    viewport()->update();
-    if (m_frozenView)
-        m_frozenView->viewport()->update();
+    updateCells(r1, c1, r2, c2);
+}
+
+void FlexGrid::updateCells(int r1, int c1, int r2, int c2)
+{
+    const int d1 = std::max(r1 - m_fixedRows, 0), d2 = r2 - m_fixedRows;
+    for (QTableView* v : {static_cast<QTableView*>(this), m_frozenView}) {
+        if (!v || !v->isVisible())
+            continue;
+        // A style may join or split merged ranges, which reach beyond the cells.
+        if (m_mergeCells != MergeNever) {
+            v->viewport()->update();
+            continue;
+        }
+        const int first = std::max(d1, v->rowAt(0));
+        int last = v->rowAt(v->viewport()->height() - 1);
+        last = std::min(d2, last < 0 ? m_model->rowCount() - 1 : last);
+        QRect changed;
+        for (int d = first; d <= last; ++d) {
+            if (v->isRowHidden(d))
+                continue;
+            for (int c = c1; c <= c2; ++c)
+                if (!v->isColumnHidden(c))
+                    changed |= v->visualRect(m_model->index(d, c));
+        }
+        if (!changed.isEmpty())
+            v->viewport()->update(changed);
+    }
 }
 
 void FlexGrid::setCellBorder(int r1, int c1, int r2, int c2, const QColor& color, int left, int top,
@@ -2193,22 +2218,27 @@ void FlexGrid::setRedraw(bool on)
     if (on == m_redraw)
         return;
     m_redraw = on;
-    setUpdatesEnabled(on);
-    if (on && m_dataPending) {
+    if (!on) {
+        setUpdatesEnabled(false);
+        return;
+    }
+    if (m_dataPending) {
         m_dataPending = false;
         if (dataRows() > 0 && cols() > 0)
             emit m_model->dataChanged(m_model->index(0, 0), m_model->index(dataRows() - 1, cols() - 1));
     }
-    if (on && m_resetPending)
+    if (m_resetPending)
         resetModel();
-    if (on) {
-        if (m_hiddenRowsPending)
-            syncHiddenRows();
-        updateGeometries();
-        syncFrozen();
-        viewport()->update();
-        m_header->viewport()->update();
-    }
+    // Rows and the frozen part follow while updates are still off: a header
+    // shown a hidden row lays out all its sections again when it may paint,
+    // once for every row shown or hidden.
+    if (m_hiddenRowsPending)
+        syncHiddenRows();
+    updateGeometries();
+    syncFrozen();
+    setUpdatesEnabled(true);
+    viewport()->update();
+    m_header->viewport()->update();
 }
 
 #define LDX_COLOR_SETTER(setter, member)                                                              \

@@ -442,6 +442,8 @@ private:
     void refuseEdit(const LdxError& error);
     void hideSection(QTableView* view, int c, bool hide);
     void updateDataSpans();
+    // Repaints the data cells of grid rows r1..r2, columns c1..c2 in sight.
+    void updateCells(int r1, int c1, int r2, int c2);
     void updateFixedHeight();
     void headerChanged();
     void resetModel();

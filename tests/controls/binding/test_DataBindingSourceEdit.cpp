@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <map>
 
 using namespace bindingtest;
 
@@ -274,6 +275,51 @@ TEST_P(Editing, AfterASaveOnlyControlsShowingAnotherValueAreSetAgain)
     rs->MoveNext();
     EXPECT_EQ(code->text(), "B2");
     EXPECT_EQ(note->text(), "");
+}
+
+// A number box holds an amount: after a save it is not set again while it
+// shows the row's amount, whether the column holds a whole number, a
+// fraction or digits as text; a box the save gave another amount is.
+TEST_P(Editing, AfterASaveANumberBoxShowingTheRowsAmountIsNotSetAgain)
+{
+    conn->Execute("UPDATE KVN.ORDERS SET NOTE = '000120' WHERE ORDER_ID = 1");
+    note->setProperty("DataField", QString());
+    auto* digits = new ZqNumber(form.get());
+    digits->setObjectName("numDigits");
+    digits->setDataField("NOTE");
+    digits->setDecimalPlaces(0);
+    digits->setMaxValue(QVariant::fromValue(Money::fromInt(100000)));
+    bind();
+    rs->MoveFirst();
+    ASSERT_EQ(Money::fromVariant(qty->Value()), Money::fromInt(5));
+    ASSERT_EQ(Money::fromVariant(price->Value()), Money::fromString(u"1.5"));
+    ASSERT_EQ(Money::fromVariant(digits->Value()), Money::fromInt(120));
+    std::map<const ZqNumber*, int> writes;
+    for (ZqNumber* box : {qty, price, digits})
+        QObject::connect(box, &ZqControlBase::PropertyChanged, [&writes, box](const QString& name) {
+            if (name == QLatin1String("Value"))
+                ++writes[box];
+        });
+    // The save doubles the price on its way to the row; the digits keep
+    // their stored text.
+    QObject::connect(dbs, &DataBindingSource::DataSaveToSource, [this](const QString& field, QVariant& value, bool&) {
+        if (field.compare("PRICE", Qt::CaseInsensitive) == 0)
+            value = QVariant::fromValue(Money::fromVariant(value) * 2);
+        else if (field.compare("NOTE", Qt::CaseInsensitive) == 0)
+            value = rs->Fields("NOTE").OriginalValue();
+    });
+    dbs->Edit();
+    code->setText("N1");
+    ASSERT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "N1");
+    EXPECT_EQ(Money::fromVariant(value("Select PRICE From KVN.ORDERS Where ORDER_ID = 1")), Money::fromInt(3));
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "000120");
+    EXPECT_EQ(writes[price], 1) << "the doubled price is shown";
+    EXPECT_EQ(Money::fromVariant(price->Value()), Money::fromInt(3));
+    EXPECT_EQ(writes[qty], 0) << "a whole number shown as stored";
+    EXPECT_EQ(writes[digits], 0) << "digits shown as their amount";
+    EXPECT_EQ(Money::fromVariant(qty->Value()), Money::fromInt(5));
+    EXPECT_EQ(Money::fromVariant(digits->Value()), Money::fromInt(120));
 }
 
 // The window may keep a stored value whatever its control holds: nothing is

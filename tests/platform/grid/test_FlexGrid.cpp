@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 
@@ -1183,6 +1185,101 @@ TEST(FlexGridRedraw, NoPaintingWhileOff)
     EXPECT_GT(counter.paints, 0);
 }
 
+// Records the region the paints of a widget cover.
+class PaintRegions : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST(FlexGridRedraw, ACellStyleRepaintsItsCellsInSightOnly)
+{
+    // Grid rows and columns styled; the region painted (none, or the whole viewport).
+    enum Expect { Cells, Nothing, Viewport };
+    struct Case {
+        const char* name;
+        int r1, c1, r2, c2;
+        bool merge;
+        Expect expect;
+    } cases[] = {
+        {"one cell", 3, 1, 3, 1, false, Cells},
+        {"a whole line", 4, 0, 4, 3, false, Cells},
+        {"lines partly in sight", 2, 2, 45, 2, false, Cells},
+        {"a line out of sight", 45, 0, 45, 3, false, Nothing},
+        {"merged cells", 3, 1, 3, 1, true, Viewport},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        fill(g, 50, 4);
+        if (c.merge) {
+            g.setMergeCol(1, true);
+            g.setMergeCells(FlexGrid::MergeFree);
+        }
+        g.resize(300, 200);
+        g.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        QApplication::processEvents();
+        PaintRegions regions;
+        g.viewport()->installEventFilter(&regions);
+
+        g.setCell(FlexGrid::CellBackColor, c.r1, c.c1, c.r2, c.c2, QColor(Qt::yellow));
+        QApplication::processEvents();
+
+        const QRect all = g.viewport()->rect();
+        const int lastInSight = std::min(c.r2 - 1, g.rowAt(all.height() - 1));
+        QRect cells(g.columnViewportPosition(c.c1), g.rowViewportPosition(c.r1 - 1), 0, 0);
+        cells.setRight(g.columnViewportPosition(c.c2) + g.columnWidth(c.c2) - 1);
+        cells.setBottom(g.rowViewportPosition(lastInSight) + g.rowHeight(lastInSight) - 1);
+        switch (c.expect) {
+        case Cells:
+            EXPECT_EQ(regions.painted.boundingRect(), cells & all);
+            break;
+        case Nothing:
+            EXPECT_TRUE(regions.painted.isEmpty());
+            break;
+        case Viewport:
+            EXPECT_EQ(regions.painted.boundingRect(), all);
+            break;
+        }
+        if (c.expect == Cells) {
+            const QImage shown = g.viewport()->grab().toImage();
+            // Beside the texts, inside the grid lines.
+            EXPECT_EQ(QColor(shown.pixel(cells.right() - 3, cells.top() + 3)), QColor(Qt::yellow));
+        }
+    }
+}
+
+TEST(FlexGridRedraw, ACellStyleInAFrozenColumnRepaintsItInTheFrozenPart)
+{
+    FlexGrid g;
+    fill(g, 20, 4);
+    g.setFrozenCols(1);
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QApplication::processEvents();
+    QTableView* frozen = nullptr;
+    for (QTableView* v : g.findChildren<QTableView*>())
+        if (v != &g && v->isVisible())
+            frozen = v;
+    ASSERT_NE(frozen, nullptr);
+    PaintRegions regions;
+    frozen->viewport()->installEventFilter(&regions);
+
+    g.setCell(FlexGrid::CellBackColor, 3, 0, 3, 0, QColor(Qt::yellow));
+    QApplication::processEvents();
+
+    EXPECT_EQ(regions.painted.boundingRect(),
+              QRect(frozen->columnViewportPosition(0), frozen->rowViewportPosition(2), frozen->columnWidth(0),
+                    frozen->rowHeight(2)));
+}
+
 TEST(FlexGridSnapshot, MergesHiddenColumnsSubtotalsAndTag)
 {
     FlexGrid g;
@@ -1923,6 +2020,55 @@ TEST(FlexGridShape, HiddenRowsMoveWithTheirRows)
     o.removeItem(2);
     EXPECT_TRUE(o.isRowHidden(1));
     EXPECT_FALSE(o.isRowHidden(3));
+}
+
+// Groups collapsed and opened while drawing is off are laid out once it is
+// back on: in the grid and in its frozen part every shown row sits right
+// below the shown row above it, and opening a group then moves the rows
+// below it down.
+TEST(FlexGridRedraw, GroupsCollapsedWhileOffAreLaidOutWhenBackOn)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    for (int i = 0; i < 60; ++i)
+        g.addItem(QStringLiteral("G%1\tline %2\t%3").arg(i / 4).arg(i).arg(i));
+    g.resize(300, 400);
+    g.setFrozenCols(1);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    auto* frozen = g.findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    const auto expectLaidOut = [&](const char* when, int shownRows) {
+        int y = 0, shown = 0;
+        for (int d = 0; d < g.rows() - g.fixedRows(); ++d) {
+            ASSERT_EQ(frozen->isRowHidden(d), g.isRowHidden(d)) << when << ", row " << d;
+            if (g.isRowHidden(d))
+                continue;
+            EXPECT_EQ(g.verticalHeader()->sectionPosition(d), y) << when << ", row " << d;
+            EXPECT_EQ(frozen->verticalHeader()->sectionPosition(d), y) << when << ", row " << d;
+            y += g.verticalHeader()->sectionSize(d);
+            ++shown;
+        }
+        EXPECT_EQ(shown, shownRows) << when;
+        EXPECT_EQ(g.verticalHeader()->length(), y) << when;
+        EXPECT_EQ(frozen->verticalHeader()->length(), y) << when;
+    };
+    g.setRedraw(false);
+    g.subtotal(FlexGrid::SubtotalNone, 0);
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        if (g.isSubtotal(r))
+            g.setIsCollapsed(r, FlexGrid::OutlineCollapsed);
+    g.setRedraw(true);
+    expectLaidOut("collapsed with drawing off", 15);
+    g.setIsCollapsed(1 + 5 * 3, FlexGrid::OutlineExpanded); // the fourth group
+    expectLaidOut("a group opened", 19);
+    g.setRedraw(false);
+    g.setIsCollapsed(1 + 5 * 3, FlexGrid::OutlineCollapsed);
+    g.setIsCollapsed(1, FlexGrid::OutlineExpanded);
+    g.setIsCollapsed(1 + 5 * 14, FlexGrid::OutlineExpanded); // the last group
+    g.setRedraw(true);
+    expectLaidOut("two others opened with drawing off", 23);
 }
 
 TEST(FlexGridRedraw, CellsWrittenWhileOffReachTheOpenEditorWhenBackOn)

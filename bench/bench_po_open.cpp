@@ -1,0 +1,154 @@
+// A stored purchase order opened in the purchase order window, on a
+// generated company of 10,000 purchase orders and a ledger of 1,000,000
+// rows, SQLite and PostgreSQL: an authorised order of 20 lines with 20
+// goods-in rows (one receipt through the window first, untimed) opened (OpenExistingOrder, as the lists call it by name) to
+// its products page, shown and painted, in turns with its raw statements
+// through QtSql (the header, the order's supplier, the lines and the
+// goods-in history, every value copied) and a bare QTableView of the lines
+// of the grid's size, painted. Both sides start from the cache as a
+// window's later open in the session finds it.
+
+#include "BenchMain.h"
+#include "GeneratedCompany.h"
+
+#include "DataGenerator.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlRewrite.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/dialogs/MessageRoutine.h"
+#include "purchasing/clsPurchOrderLines.h"
+#include "purchasing/frmPurchOrders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+ldxbench::GeneratedCompany& company(bool pg)
+{
+    // The receipt benchmark's company, so that a run generates it once.
+    GeneratorOptions o;
+    o.products = 2000;
+    o.ledgerRows = 1000000;
+    o.purchaseOrders = 10000;
+    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(pg, o, QStringLiteral("po_receipt"));
+    // The session's user buys: the purchases right, read again with the session.
+    c.cn->run(QStringLiteral("Update KVN.Users Set MAINTAIN_PURCHASES = 1, MAINTAIN_PO_PRICES = 1 Where Company = ?"), {c.company});
+    ldxbench::useGeneratedCompany(c, 1);
+    return c;
+}
+
+void open(benchmark::State& state, bool pg)
+{
+    if (pg && !ldxbench::havePostgres()) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return;
+    }
+    ldxbench::GeneratedCompany& c = company(pg);
+    ado::Connection& cn = *c.cn;
+    const auto t = [pg](const char* name) { return (pg ? QStringLiteral("kvn.") : QString()) + QLatin1String(name); };
+    // An authorised order of 20 lines with nothing received, received once
+    // through the window (one of each line: 20 goods-in rows), still authorised.
+    QSqlQuery find(cn.database());
+    find.prepare(QStringLiteral("SELECT MIN(P.PO_Number) FROM %1 P WHERE P.Company = ? AND P.PO_Status = 10 AND"
+                                " P.Non_Stock = 0 AND P.Own_Use = 0 AND P.Received_Total = 0 AND (SELECT COUNT(*) FROM %2 L"
+                                " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number) = 20")
+                     .arg(t("Purch_Orders"), t("Purch_Order_Lines")));
+    find.addBindValue(c.company);
+    if (!find.exec() || !find.next() || find.value(0).toString().isEmpty()) {
+        state.SkipWithError("no authorised order of 20 lines without receipts");
+        return;
+    }
+    const QString number = find.value(0).toString();
+    find.finish();
+    MessageRoutine::setAnswerer([](const MessageRoutine::Request& q) {
+        const int buttons = q.style & 7;
+        return buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? int(MessageRoutine::Yes)
+                                                                                          : int(MessageRoutine::OK);
+    });
+    {
+        auto w = std::make_unique<frmPurchOrders>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!w->OpenExistingOrder(number, 0)) {
+            state.SkipWithError("the window did not open the order");
+            return;
+        }
+        for (int i = 1; i <= 20; ++i)
+            w->Lines().setCell(i, QStringLiteral("Qty_In"), QStringLiteral("1"));
+        w->RecalcTotals();
+        w->cmdNext_Click();
+        if (w->CurrentPage() != QLatin1String("OrderStatus") || !w->SaveOrder(false)) {
+            state.SkipWithError("the window did not receive the order");
+            return;
+        }
+    }
+    MessageRoutine::setAnswerer({});
+    const QString formatted = number.left(2) + u'-' + number.mid(2);
+    const QVariantList order{c.company, number};
+    const auto back = [&cn](const QString& oracle) { return cn.rewrite(oracle).statements.value(0); };
+    const std::vector<ldxbench::BareStatement> reads{
+        {back(QStringLiteral("Select * From KVN.Purch_Orders Where Company = ? And PO_Number = ?")), order},
+        {back(QStringLiteral("Select S.*, K.Account_Name, K.Status From KVN.Suppliers S Inner Join KVN.Purch_Orders P On"
+                             " P.Company = S.Company And P.Account = S.Account Left Join VOLMAR.KRTG01 K On K.G01_DBKey ="
+                             " S.Company || S.Account || '00' Where P.Company = ? And P.PO_Number = ?")),
+         order},
+        {back(QStringLiteral("Select SL.Product_Code, SL.Movement_Qty_In, SL.Updated_At, U.QLA_User_Id From KVN.Stock_Ledger SL,"
+                             " KVN.Users U Where SL.Company = ? And SL.Adjustment_Type_Id = 10 And SL.Order_Number = ? And"
+                             " SL.Updated_By = U.User_Id")),
+         {c.company, formatted}},
+    };
+    const QString lines = back(QStringLiteral(
+        "Select Product_Code, Supplier_Code, Description, Issue_Unit_Id, Ordered_Qty, Unit_Price, Ordered_Value, Received_Qty,"
+        " Received_Value, CASE WHEN PO_Line_Status = 201 THEN Ordered_Qty - Received_Qty ELSE 0 END AS To_Follow,"
+        " PO_Line_Status, PO_Line_Id, Company, PO_Number From KVN.Purch_Order_Lines Where Company = ? And PO_Number = ?"
+        " Order By PO_Line_Id"));
+    // A first open warms the cache as the session's earlier windows have; the grid's size for the bare view.
+    QSize gridSize;
+    {
+        auto w = std::make_unique<frmPurchOrders>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1200, 650);
+        if (!w->OpenExistingOrder(number, 0)) {
+            state.SkipWithError("the window did not open the order");
+            return;
+        }
+        ldxbench::showPainted(*w);
+        gridSize = w->fgOrderLines->size();
+    }
+    ldxbench::sideBySide(
+        state,
+        [&](ldxbench::Span& span) {
+            std::unique_ptr<frmPurchOrders> w;
+            const bool opened = span.time([&] {
+                w = std::make_unique<frmPurchOrders>();
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                w->resize(1200, 650);
+                if (!w->OpenExistingOrder(number, 0))
+                    return false;
+                ldxbench::showPainted(*w);
+                return true;
+            });
+            return (opened && w->CurrentPage() == QLatin1String("OrderWhat")
+                    && w->fgOrderLines->rows() - w->fgOrderLines->fixedRows() == 20)
+                   || span.fail("the order did not open on its products page with its 20 lines");
+        },
+        ldxbench::whole([&] {
+            return ldxbench::bareRows(cn, reads) > 0 && ldxbench::bareView(cn, lines, order, gridSize) == 20;
+        }));
+}
+
+void BM_Open20SQLite(benchmark::State& state) { open(state, false); }
+void BM_Open20PostgreSQL(benchmark::State& state) { open(state, true); }
+LDX_SIDE_BY_SIDE(BM_Open20SQLite);
+LDX_SIDE_BY_SIDE(BM_Open20PostgreSQL);
+
+} // namespace
+
+LDX_HEADLINE("po_open_20_lines.sqlite", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Open20SQLite"); });
+LDX_HEADLINE("po_open_20_lines.postgresql", "ratio", [](const ldxbench::Results& r) { return r.sideRatio("BM_Open20PostgreSQL"); });
+LDX_HEADLINE("po_open_20_lines.sqlite_ms", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Open20SQLite", 0); });
+LDX_HEADLINE("po_open_20_lines.postgresql_ms", "ms", [](const ldxbench::Results& r) { return r.sideMs("BM_Open20PostgreSQL", 0); });
