@@ -96,7 +96,7 @@ bool sameShownValue(const QVariant& shown, const QVariant& value)
 // that amount, whatever the field's type (a whole number, a fraction, digits).
 bool sameShownNumber(const QVariant& shown, const QVariant& value)
 {
-    if (shown.metaType() != QMetaType::fromType<Money>() || VariantIsNull(value))
+    if (shown.metaType() != QMetaType::fromType<Money>() || value.isNull())
         return sameShownValue(shown, value);
     try {
         return Money::fromVariant(value) == *static_cast<const Money*>(shown.constData());
