@@ -3,8 +3,9 @@
 // rows, SQLite and PostgreSQL: an authorised order of 20 lines with 20
 // goods-in rows (one receipt through the window first, untimed) opened (OpenExistingOrder, as the lists call it by name) to
 // its products page, shown and painted, in turns with its raw statements
-// through QtSql (the header, the order's supplier, the lines and the
-// goods-in history, every value copied) and a bare QTableView of the lines
+// through QtSql (the header, the order's supplier, its account with the
+// address, the lines, the goods-in history and the control row read again
+// at the receipt's activation, every value copied) and a bare QTableView of the lines
 // of the grid's size, painted. Both sides start from the cache as a
 // window's later open in the session finds it.
 
@@ -90,7 +91,7 @@ void open(benchmark::State& state, bool pg)
     const QString formatted = number.left(2) + u'-' + number.mid(2);
     const QVariantList order{c.company, number};
     const auto back = [&cn](const QString& oracle) { return cn.rewrite(oracle).statements.value(0); };
-    const std::vector<ldxbench::BareStatement> reads{
+    std::vector<ldxbench::BareStatement> reads{
         {back(QStringLiteral("Select * From KVN.Purch_Orders Where Company = ? And PO_Number = ?")), order},
         {back(QStringLiteral("Select S.*, K.Account_Name, K.Status From KVN.Suppliers S Inner Join KVN.Purch_Orders P On"
                              " P.Company = S.Company And P.Account = S.Account Left Join VOLMAR.KRTG01 K On K.G01_DBKey ="
@@ -108,17 +109,40 @@ void open(benchmark::State& state, bool pg)
         " Order By PO_Line_Id"));
     // A first open warms the cache as the session's earlier windows have; the grid's size for the bare view.
     QSize gridSize;
+    QStringList ran;
     {
         auto w = std::make_unique<frmPurchOrders>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->resize(1200, 650);
-        if (!w->OpenExistingOrder(number, 0)) {
+        bool opened = false;
+        ran = ldxbench::statementsOf(cn, [&] {
+            opened = w->OpenExistingOrder(number, 0);
+            if (opened)
+                ldxbench::showPainted(*w);
+        });
+        if (!opened) {
             state.SkipWithError("the window did not open the order");
             return;
         }
-        ldxbench::showPainted(*w);
         gridSize = w->fgOrderLines->size();
     }
+    // The supplier's account with its address (the window's own statement)
+    // and the company's control row, read again at the receipt's activation.
+    QString accountSql;
+    for (const QString& sql : ran)
+        if (sql.startsWith(QLatin1String("SELECT C.*")) && sql.contains(QLatin1String(".Suppliers C ")))
+            accountSql = sql;
+    QSqlQuery supplier(cn.database());
+    supplier.prepare(back(QStringLiteral("Select Account From KVN.Purch_Orders Where Company = ? And PO_Number = ?")));
+    supplier.addBindValue(c.company);
+    supplier.addBindValue(number);
+    if (accountSql.isEmpty() || !supplier.exec() || !supplier.next()) {
+        state.SkipWithError("the window's read of the supplier's account was not found");
+        return;
+    }
+    reads.push_back({back(accountSql), {c.company, supplier.value(0)}});
+    supplier.finish();
+    reads.push_back({back(QStringLiteral("Select * From KVN.Control Where Company = ?")), {c.company}});
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
