@@ -10,9 +10,7 @@
 // window's later open in the session finds it.
 
 #include "BenchMain.h"
-#include "GeneratedCompany.h"
-
-#include "DataGenerator.h"
+#include "PurchaseOrderCompany.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
@@ -29,43 +27,21 @@
 
 namespace {
 
-ldxbench::GeneratedCompany& company(bool pg)
-{
-    // The receipt benchmark's company, so that a run generates it once.
-    GeneratorOptions o;
-    o.products = 2000;
-    o.ledgerRows = 1000000;
-    o.purchaseOrders = 10000;
-    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(pg, o, QStringLiteral("po_receipt"));
-    // The session's user buys: the purchases right, read again with the session.
-    c.cn->run(QStringLiteral("Update KVN.Users Set MAINTAIN_PURCHASES = 1, MAINTAIN_PO_PRICES = 1 Where Company = ?"), {c.company});
-    ldxbench::useGeneratedCompany(c, 1);
-    return c;
-}
-
 void open(benchmark::State& state, bool pg)
 {
     if (pg && !ldxbench::havePostgres()) {
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
-    ldxbench::GeneratedCompany& c = company(pg);
+    ldxbench::GeneratedCompany& c = ldxbench::purchaseOrderCompany(pg);
     ado::Connection& cn = *c.cn;
-    const auto t = [pg](const char* name) { return (pg ? QStringLiteral("kvn.") : QString()) + QLatin1String(name); };
     // An authorised order of 20 lines with nothing received, received once
     // through the window (one of each line: 20 goods-in rows), still authorised.
-    QSqlQuery find(cn.database());
-    find.prepare(QStringLiteral("SELECT MIN(P.PO_Number) FROM %1 P WHERE P.Company = ? AND P.PO_Status = 10 AND"
-                                " P.Non_Stock = 0 AND P.Own_Use = 0 AND P.Received_Total = 0 AND (SELECT COUNT(*) FROM %2 L"
-                                " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number) = 20")
-                     .arg(t("Purch_Orders"), t("Purch_Order_Lines")));
-    find.addBindValue(c.company);
-    if (!find.exec() || !find.next() || find.value(0).toString().isEmpty()) {
+    const QString number = ldxbench::authorisedOrderWithoutReceipts(c, 20);
+    if (number.isEmpty()) {
         state.SkipWithError("no authorised order of 20 lines without receipts");
         return;
     }
-    const QString number = find.value(0).toString();
-    find.finish();
     MessageRoutine::setAnswerer([](const MessageRoutine::Request& q) {
         const int buttons = q.style & 7;
         return buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? int(MessageRoutine::Yes)
