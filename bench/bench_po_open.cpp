@@ -3,15 +3,14 @@
 // rows, SQLite and PostgreSQL: an authorised order of 20 lines with 20
 // goods-in rows (one receipt through the window first, untimed) opened (OpenExistingOrder, as the lists call it by name) to
 // its products page, shown and painted, in turns with its raw statements
-// through QtSql (the header, the order's supplier, the lines and the
-// goods-in history, every value copied) and a bare QTableView of the lines
+// through QtSql (the header, the order's supplier, its account with the
+// address, the lines, the goods-in history and the control row read again
+// at the receipt's activation, every value copied) and a bare QTableView of the lines
 // of the grid's size, painted. Both sides start from the cache as a
 // window's later open in the session finds it.
 
 #include "BenchMain.h"
-#include "GeneratedCompany.h"
-
-#include "DataGenerator.h"
+#include "PurchaseOrderCompany.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/SqlRewrite.h"
@@ -28,43 +27,21 @@
 
 namespace {
 
-ldxbench::GeneratedCompany& company(bool pg)
-{
-    // The receipt benchmark's company, so that a run generates it once.
-    GeneratorOptions o;
-    o.products = 2000;
-    o.ledgerRows = 1000000;
-    o.purchaseOrders = 10000;
-    ldxbench::GeneratedCompany& c = ldxbench::windowCompany(pg, o, QStringLiteral("po_receipt"));
-    // The session's user buys: the purchases right, read again with the session.
-    c.cn->run(QStringLiteral("Update KVN.Users Set MAINTAIN_PURCHASES = 1, MAINTAIN_PO_PRICES = 1 Where Company = ?"), {c.company});
-    ldxbench::useGeneratedCompany(c, 1);
-    return c;
-}
-
 void open(benchmark::State& state, bool pg)
 {
     if (pg && !ldxbench::havePostgres()) {
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
-    ldxbench::GeneratedCompany& c = company(pg);
+    ldxbench::GeneratedCompany& c = ldxbench::purchaseOrderCompany(pg);
     ado::Connection& cn = *c.cn;
-    const auto t = [pg](const char* name) { return (pg ? QStringLiteral("kvn.") : QString()) + QLatin1String(name); };
     // An authorised order of 20 lines with nothing received, received once
     // through the window (one of each line: 20 goods-in rows), still authorised.
-    QSqlQuery find(cn.database());
-    find.prepare(QStringLiteral("SELECT MIN(P.PO_Number) FROM %1 P WHERE P.Company = ? AND P.PO_Status = 10 AND"
-                                " P.Non_Stock = 0 AND P.Own_Use = 0 AND P.Received_Total = 0 AND (SELECT COUNT(*) FROM %2 L"
-                                " WHERE L.Company = P.Company AND L.PO_Number = P.PO_Number) = 20")
-                     .arg(t("Purch_Orders"), t("Purch_Order_Lines")));
-    find.addBindValue(c.company);
-    if (!find.exec() || !find.next() || find.value(0).toString().isEmpty()) {
+    const QString number = ldxbench::authorisedOrderWithoutReceipts(c, 20);
+    if (number.isEmpty()) {
         state.SkipWithError("no authorised order of 20 lines without receipts");
         return;
     }
-    const QString number = find.value(0).toString();
-    find.finish();
     MessageRoutine::setAnswerer([](const MessageRoutine::Request& q) {
         const int buttons = q.style & 7;
         return buttons == MessageRoutine::YesNo || buttons == MessageRoutine::YesNoCancel ? int(MessageRoutine::Yes)
@@ -90,7 +67,7 @@ void open(benchmark::State& state, bool pg)
     const QString formatted = number.left(2) + u'-' + number.mid(2);
     const QVariantList order{c.company, number};
     const auto back = [&cn](const QString& oracle) { return cn.rewrite(oracle).statements.value(0); };
-    const std::vector<ldxbench::BareStatement> reads{
+    std::vector<ldxbench::BareStatement> reads{
         {back(QStringLiteral("Select * From KVN.Purch_Orders Where Company = ? And PO_Number = ?")), order},
         {back(QStringLiteral("Select S.*, K.Account_Name, K.Status From KVN.Suppliers S Inner Join KVN.Purch_Orders P On"
                              " P.Company = S.Company And P.Account = S.Account Left Join VOLMAR.KRTG01 K On K.G01_DBKey ="
@@ -108,17 +85,40 @@ void open(benchmark::State& state, bool pg)
         " Order By PO_Line_Id"));
     // A first open warms the cache as the session's earlier windows have; the grid's size for the bare view.
     QSize gridSize;
+    QStringList ran;
     {
         auto w = std::make_unique<frmPurchOrders>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->resize(1200, 650);
-        if (!w->OpenExistingOrder(number, 0)) {
+        bool opened = false;
+        ran = ldxbench::statementsOf(cn, [&] {
+            opened = w->OpenExistingOrder(number, 0);
+            if (opened)
+                ldxbench::showPainted(*w);
+        });
+        if (!opened) {
             state.SkipWithError("the window did not open the order");
             return;
         }
-        ldxbench::showPainted(*w);
         gridSize = w->fgOrderLines->size();
     }
+    // The supplier's account with its address (the window's own statement)
+    // and the company's control row, read again at the receipt's activation.
+    QString accountSql;
+    for (const QString& sql : ran)
+        if (sql.startsWith(QLatin1String("SELECT C.*")) && sql.contains(QLatin1String(".Suppliers C ")))
+            accountSql = sql;
+    QSqlQuery supplier(cn.database());
+    supplier.prepare(back(QStringLiteral("Select Account From KVN.Purch_Orders Where Company = ? And PO_Number = ?")));
+    supplier.addBindValue(c.company);
+    supplier.addBindValue(number);
+    if (accountSql.isEmpty() || !supplier.exec() || !supplier.next()) {
+        state.SkipWithError("the window's read of the supplier's account was not found");
+        return;
+    }
+    reads.push_back({back(accountSql), {c.company, supplier.value(0)}});
+    supplier.finish();
+    reads.push_back({back(QStringLiteral("Select * From KVN.Control Where Company = ?")), {c.company}});
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
