@@ -1,10 +1,12 @@
 // The enquiry kit on a generated company of 1,000,000 ledger rows, SQLite
 // and PostgreSQL. Each search runs in turns with its bare side
 // (ldxbench::sideBySide): the window's search until its grid is filled and
-// the window, shown at its own size, is painted, against the same
-// statements and values through a bare forward-only QSqlQuery that copies
-// every value, the copy shown in a bare QTableView of the window's size and
-// painted (ldxbench::bareGrid):
+// the window, open and shown at its own size, is painted, against the same
+// statements and values through a QSqlQuery kept prepared (as the window's
+// connection keeps its statements; on PostgreSQL its result read in one
+// piece, as the window reads it) that copies every value, the copy shown in
+// a bare QTableView of the window's size that stays shown between searches,
+// and painted (ldxbench::BareSearch):
 // - a search of every movement of the company (open, sort, bind, layout and
 //   column fitting);
 // - Search Now of the stock movement enquiry with its default 91 days and
@@ -154,9 +156,10 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
     const qint64 rows = ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(LedgerRows));
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->RefreshData(false) ? painted(*w) : -1; },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, {c.company}, w->size(), size_t(rows)); });
+        [&] { return search.run({c.company}, size_t(rows)); });
 }
 
 // The fitting of the bound result alone.
@@ -209,9 +212,10 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
     const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(LedgerRows));
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->SearchNow() ? painted(*w) : -1; },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return search.run(query.Values(), size_t(rows)); });
 }
 
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
@@ -255,11 +259,13 @@ void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
         state.SkipWithError("a bare statement failed");
         return;
     }
+    QSqlQuery stock = ldxbench::keptBareQuery(*c.cn, stockSql);
+    ldxbench::BareSearch search(*c.cn, movementsSql, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&] { return w->Refresh() ? painted(*w) : qint64(-1); },
         [&] {
-            return ldxbench::bareRows(*c.cn, stockSql, {}, size_t(stockRows)) == stockRows
-                       ? ldxbench::bareGrid(*c.cn, movementsSql, query.Values(), w->size(), size_t(rows))
+            return ldxbench::keptBareRows(*c.cn, stock, {}, size_t(stockRows)) == stockRows
+                       ? search.run(query.Values(), size_t(rows))
                        : qint64(-1);
         });
     state.counters["stock_rows"] = double(stockRows);
@@ -320,9 +326,10 @@ void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::f
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&] { return w->RefreshData(false) ? painted(*w) : qint64(-1); },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return search.run(query.Values(), size_t(rows)); });
 }
 
 void BM_BalancesAsAt(benchmark::State& state, bool pg, bool large)
