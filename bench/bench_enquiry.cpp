@@ -41,7 +41,9 @@
 
 #include <QSqlQuery>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -155,11 +157,37 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
         return;
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
-    const qint64 rows = ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(LedgerRows));
+    const qint64 rows = ldxbench::countRows(*c.cn, bare, {c.company});
+    if (rows <= 0) {
+        state.SkipWithError("the count failed or found nothing");
+        return;
+    }
     ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->RefreshData(false) ? painted(*w) : -1; },
         [&] { return search.run({c.company}, size_t(rows)); });
+}
+
+// A window with the company's movements bound, kept from one repetition
+// of a fitting benchmark to the next (each search takes seconds); with every
+// cell measured when a row attribute turns the candidates off. Null when the
+// search failed.
+BenchEnquiry* searchedWindow(bool pg, bool everyCell)
+{
+    static std::map<std::pair<bool, bool>, std::unique_ptr<BenchEnquiry>> kept;
+    static const bool tidy = (ldxbench::atExit([] { kept.clear(); }), true);
+    (void)tidy;
+    std::unique_ptr<BenchEnquiry>& w = kept[{pg, everyCell}];
+    if (!w) {
+        w = openWindow(company(pg).company);
+        if (!w || !w->RefreshData(false)) {
+            w.reset();
+            return nullptr;
+        }
+        if (everyCell)
+            w->fgData->setRowData(w->fgData->fixedRows(), 1);
+    }
+    return w.get();
 }
 
 // The fitting of the bound result alone.
@@ -167,9 +195,8 @@ void BM_KitFit(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    ldxbench::GeneratedCompany& c = company(pg);
-    auto w = openWindow(c.company);
-    if (!w || !w->RefreshData(false)) {
+    BenchEnquiry* w = searchedWindow(pg, false);
+    if (!w) {
         state.SkipWithError("the search failed");
         return;
     }
@@ -178,19 +205,17 @@ void BM_KitFit(benchmark::State& state, bool pg)
     state.counters["rows"] = double(w->Result()->RecordCount());
 }
 
-// The same fitting with every cell measured (a row attribute turns the
-// candidates off): the plain path the candidates stand for.
+// The same fitting with every cell measured: the plain path the candidates
+// stand for.
 void BM_KitFitEveryCell(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    ldxbench::GeneratedCompany& c = company(pg);
-    auto w = openWindow(c.company);
-    if (!w || !w->RefreshData(false)) {
+    BenchEnquiry* w = searchedWindow(pg, true);
+    if (!w) {
         state.SkipWithError("the search failed");
         return;
     }
-    w->fgData->setRowData(w->fgData->fixedRows(), 1);
     for (auto _ : state)
         w->Fit();
 }
@@ -211,7 +236,11 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     w->chkMoveDate->setChecked(!allDates);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(LedgerRows));
+    const qint64 rows = ldxbench::countRows(*c.cn, bare, query.Values());
+    if (rows <= 0) {
+        state.SkipWithError("the count failed or found nothing");
+        return;
+    }
     ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->SearchNow() ? painted(*w) : -1; },
@@ -361,11 +390,11 @@ LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovementsAll, postgresql, true);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, sqlite, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, postgresql, true);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, sqlite, false);
-BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
-// One fit a repetition: every cell of a million rows takes about 20 s.
+BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One fit a repetition: every cell of a million rows takes 10 to 20 s.
 BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, postgresql, true);
-BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Median over median of the sides.
 LDX_HEADLINE("enquiry.kit_search_1m_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -393,13 +422,13 @@ LDX_HEADLINE("enquiry.stock_ledger_refresh_postgresql", "ratio", [](const ldxben
     return r.sideRatio("BM_StockLedgerRefresh/postgresql");
 });
 LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:1");
+    return r.ratio("BM_KitFit/sqlite/iterations:3", "BM_KitFitEveryCell/sqlite/iterations:1");
 });
 LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;
+    return r.seconds("BM_KitFit/sqlite/iterations:3") * 1000.0;
 });
 LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_KitFit/postgresql/iterations:10") * 1000.0;
+    return r.seconds("BM_KitFit/postgresql/iterations:3") * 1000.0;
 });
 
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false);

@@ -244,6 +244,15 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
     return q.exec() ? copiedRows(q, expected) : -1;
 }
 
+qint64 countRows(ado::Connection& cn, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(cn.database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) counted").arg(sql));
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
 QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql)
 {
     QSqlQuery q(cn.database());

@@ -93,6 +93,11 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
 // (room for `expected` rows made first). The number of rows; -1 on failure.
 qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected = 0);
 
+// The number of rows of the statement (as the back end gets it, its values
+// bound), counted by the back end: what a search's two sides must find,
+// without copying them first. -1 on failure.
+qint64 countRows(ado::Connection& cn, const QString& sql, const QVariantList& values);
+
 // The rows of the statements together, each as bareRows; -1 when one fails.
 qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected = 0);
 
