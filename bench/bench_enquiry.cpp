@@ -1,10 +1,12 @@
 // The enquiry kit on a generated company of 1,000,000 ledger rows, SQLite
 // and PostgreSQL. Each search runs in turns with its bare side
 // (ldxbench::sideBySide): the window's search until its grid is filled and
-// the window, shown at its own size, is painted, against the same
-// statements and values through a bare forward-only QSqlQuery that copies
-// every value, the copy shown in a bare QTableView of the window's size and
-// painted (ldxbench::bareGrid):
+// the window, open and shown at its own size, is painted, against the same
+// statements and values through a QSqlQuery kept prepared (as the window's
+// connection keeps its statements; on PostgreSQL its result read in one
+// piece, as the window reads it) that copies every value, the copy shown in
+// a bare QTableView of the window's size that stays shown between searches,
+// and painted (ldxbench::BareSearch):
 // - a search of every movement of the company (open, sort, bind, layout and
 //   column fitting);
 // - Search Now of the stock movement enquiry with its default 91 days and
@@ -39,7 +41,9 @@
 
 #include <QSqlQuery>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -153,10 +157,37 @@ void BM_KitSearchPaired(benchmark::State& state, bool pg)
         return;
     }
     const QString bare = c.cn->rewrite(Statement).statements.value(0);
-    const qint64 rows = ldxbench::bareRows(*c.cn, bare, {c.company}, size_t(LedgerRows));
+    const qint64 rows = ldxbench::countRows(*c.cn, bare, {c.company});
+    if (rows <= 0) {
+        state.SkipWithError("the count failed or found nothing");
+        return;
+    }
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->RefreshData(false) ? painted(*w) : -1; },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, {c.company}, w->size(), size_t(rows)); });
+        [&] { return search.run({c.company}, size_t(rows)); });
+}
+
+// A window with the company's movements bound, kept from one repetition
+// of a fitting benchmark to the next (each search takes seconds); with every
+// cell measured when a row attribute turns the candidates off. Null when the
+// search failed.
+BenchEnquiry* searchedWindow(bool pg, bool everyCell)
+{
+    static std::map<std::pair<bool, bool>, std::unique_ptr<BenchEnquiry>> kept;
+    static const bool tidy = (ldxbench::atExit([] { kept.clear(); }), true);
+    (void)tidy;
+    std::unique_ptr<BenchEnquiry>& w = kept[{pg, everyCell}];
+    if (!w) {
+        w = openWindow(company(pg).company);
+        if (!w || !w->RefreshData(false)) {
+            w.reset();
+            return nullptr;
+        }
+        if (everyCell)
+            w->fgData->setRowData(w->fgData->fixedRows(), 1);
+    }
+    return w.get();
 }
 
 // The fitting of the bound result alone.
@@ -164,9 +195,8 @@ void BM_KitFit(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    ldxbench::GeneratedCompany& c = company(pg);
-    auto w = openWindow(c.company);
-    if (!w || !w->RefreshData(false)) {
+    BenchEnquiry* w = searchedWindow(pg, false);
+    if (!w) {
         state.SkipWithError("the search failed");
         return;
     }
@@ -175,19 +205,17 @@ void BM_KitFit(benchmark::State& state, bool pg)
     state.counters["rows"] = double(w->Result()->RecordCount());
 }
 
-// The same fitting with every cell measured (a row attribute turns the
-// candidates off): the plain path the candidates stand for.
+// The same fitting with every cell measured: the plain path the candidates
+// stand for.
 void BM_KitFitEveryCell(benchmark::State& state, bool pg)
 {
     if (skipWithoutPostgres(state, pg))
         return;
-    ldxbench::GeneratedCompany& c = company(pg);
-    auto w = openWindow(c.company);
-    if (!w || !w->RefreshData(false)) {
+    BenchEnquiry* w = searchedWindow(pg, true);
+    if (!w) {
         state.SkipWithError("the search failed");
         return;
     }
-    w->fgData->setRowData(w->fgData->fixedRows(), 1);
     for (auto _ : state)
         w->Fit();
 }
@@ -208,10 +236,15 @@ void movements(benchmark::State& state, bool pg, bool allDates)
     w->chkMoveDate->setChecked(!allDates);
     const EnquirySql query = w->BuildQuery();
     const QString bare = c.cn->rewrite(query.Text()).statements.value(0);
-    const qint64 rows = ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(LedgerRows));
+    const qint64 rows = ldxbench::countRows(*c.cn, bare, query.Values());
+    if (rows <= 0) {
+        state.SkipWithError("the count failed or found nothing");
+        return;
+    }
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&]() -> qint64 { return w->SearchNow() ? painted(*w) : -1; },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return search.run(query.Values(), size_t(rows)); });
 }
 
 void BM_StockMovements91d(benchmark::State& state, bool pg) { movements(state, pg, false); }
@@ -255,11 +288,13 @@ void BM_StockLedgerRefresh(benchmark::State& state, bool pg)
         state.SkipWithError("a bare statement failed");
         return;
     }
+    QSqlQuery stock = ldxbench::keptBareQuery(*c.cn, stockSql);
+    ldxbench::BareSearch search(*c.cn, movementsSql, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&] { return w->Refresh() ? painted(*w) : qint64(-1); },
         [&] {
-            return ldxbench::bareRows(*c.cn, stockSql, {}, size_t(stockRows)) == stockRows
-                       ? ldxbench::bareGrid(*c.cn, movementsSql, query.Values(), w->size(), size_t(rows))
+            return ldxbench::keptBareRows(*c.cn, stock, {}, size_t(stockRows)) == stockRows
+                       ? search.run(query.Values(), size_t(rows))
                        : qint64(-1);
         });
     state.counters["stock_rows"] = double(stockRows);
@@ -320,9 +355,10 @@ void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::f
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
+    ldxbench::BareSearch search(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows, [&] { return w->RefreshData(false) ? painted(*w) : qint64(-1); },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return search.run(query.Values(), size_t(rows)); });
 }
 
 void BM_BalancesAsAt(benchmark::State& state, bool pg, bool large)
@@ -354,11 +390,11 @@ LDX_SIDE_BY_SIDE_CAPTURE(BM_StockMovementsAll, postgresql, true);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, sqlite, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_StockLedgerRefresh, postgresql, true);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, sqlite, false);
-BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(10);
-// One fit a repetition: every cell of a million rows takes about 20 s.
+BENCHMARK_CAPTURE(BM_KitFit, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One fit a repetition: every cell of a million rows takes 10 to 20 s.
 BENCHMARK_CAPTURE(BM_KitFitEveryCell, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_KitSearchPaired, postgresql, true);
-BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_KitFit, postgresql, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Median over median of the sides.
 LDX_HEADLINE("enquiry.kit_search_1m_sqlite", "ratio", [](const ldxbench::Results& r) {
@@ -386,13 +422,13 @@ LDX_HEADLINE("enquiry.stock_ledger_refresh_postgresql", "ratio", [](const ldxben
     return r.sideRatio("BM_StockLedgerRefresh/postgresql");
 });
 LDX_HEADLINE("enquiry.fit_1m_candidates_vs_every_cell_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.ratio("BM_KitFit/sqlite/iterations:10", "BM_KitFitEveryCell/sqlite/iterations:1");
+    return r.ratio("BM_KitFit/sqlite/iterations:3", "BM_KitFitEveryCell/sqlite/iterations:1");
 });
 LDX_HEADLINE("enquiry.fit_1m_sqlite", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_KitFit/sqlite/iterations:10") * 1000.0;
+    return r.seconds("BM_KitFit/sqlite/iterations:3") * 1000.0;
 });
 LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
-    return r.seconds("BM_KitFit/postgresql/iterations:10") * 1000.0;
+    return r.seconds("BM_KitFit/postgresql/iterations:3") * 1000.0;
 });
 
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false);

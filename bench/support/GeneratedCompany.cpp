@@ -213,8 +213,9 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
 }
 
 namespace {
-// Every value of every row of a query that ran, copied; the number of rows.
-qint64 copiedRows(QSqlQuery& q, size_t expected)
+// Every value of every row of a query that ran, copied (room for
+// `expected` rows made first).
+std::vector<QVariant> copiedValues(QSqlQuery& q, size_t expected)
 {
     const int n = q.record().count();
     std::vector<QVariant> copied;
@@ -222,7 +223,14 @@ qint64 copiedRows(QSqlQuery& q, size_t expected)
     while (q.next())
         for (int i = 0; i < n; ++i)
             copied.push_back(q.value(i));
-    return n == 0 ? 0 : qint64(copied.size() / size_t(n));
+    return copied;
+}
+
+// The same; the number of rows.
+qint64 copiedRows(QSqlQuery& q, size_t expected)
+{
+    const int n = q.record().count();
+    return n == 0 ? 0 : qint64(copiedValues(q, expected).size() / size_t(n));
 }
 } // namespace
 
@@ -234,6 +242,15 @@ qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& val
     for (const QVariant& v : values)
         q.addBindValue(cn.bindValue(v));
     return q.exec() ? copiedRows(q, expected) : -1;
+}
+
+qint64 countRows(ado::Connection& cn, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(cn.database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) counted").arg(sql));
+    for (const QVariant& v : values)
+        q.addBindValue(cn.bindValue(v));
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql)
@@ -249,6 +266,30 @@ qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& v
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, cn.bindValue(values[i]));
     return query.exec() ? copiedRows(query, expected) : -1;
+}
+
+BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size)
+    : m_cn(cn), m_query(keptBareQuery(cn, sql)), m_view(std::make_unique<QTableView>())
+{
+    m_view->resize(size);
+    showPainted(*m_view);
+}
+
+BareSearch::~BareSearch() = default;
+
+qint64 BareSearch::run(const QVariantList& values, size_t expected)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, m_cn.bindValue(values[i]));
+    if (!m_query.exec())
+        return -1;
+    const int n = m_query.record().count();
+    auto rows = std::make_unique<CopiedRows>(copiedValues(m_query, expected), n);
+    m_query.finish();
+    m_view->setModel(rows.get());
+    m_rows = std::move(rows);
+    showPainted(*m_view);
+    return m_rows->rowCount();
 }
 
 qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size, size_t expected)

@@ -26,6 +26,7 @@
 
 class QAbstractItemModel;
 class QSqlQueryModel;
+class QTableView;
 
 namespace ldxbench {
 
@@ -92,6 +93,11 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
 // (room for `expected` rows made first). The number of rows; -1 on failure.
 qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected = 0);
 
+// The number of rows of the statement (as the back end gets it, its values
+// bound), counted by the back end: what a search's two sides must find,
+// without copying them first. -1 on failure.
+qint64 countRows(ado::Connection& cn, const QString& sql, const QVariantList& values);
+
 // The rows of the statements together, each as bareRows; -1 when one fails.
 qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statements, size_t expected = 0);
 
@@ -117,6 +123,26 @@ qint64 bareGrid(ado::Connection& cn, const QString& sql, const QVariantList& val
 // The same for statements whose rows one grid shows together (the columns
 // of the first; shorter rows are filled up, longer ones cut).
 qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size, size_t expected = 0);
+
+// An enquiry's bare side for a search run again in a window that stays
+// open: the statement kept prepared as keptBareQuery keeps it (as the
+// connection keeps the window's), every value of every row copied (as
+// keptBareRows), the copy shown in a bare QTableView of `size` that stays
+// shown from one search to the next, as the window does, and painted. A
+// search's rows replace the last one's.
+class BareSearch {
+public:
+    BareSearch(ado::Connection& cn, const QString& sql, const QSize& size);
+    ~BareSearch();
+    // The number of rows; -1 on failure.
+    qint64 run(const QVariantList& values, size_t expected = 0);
+
+private:
+    ado::Connection& m_cn;
+    QSqlQuery m_query;
+    std::unique_ptr<QTableView> m_view;
+    std::unique_ptr<QAbstractItemModel> m_rows;
+};
 
 // A model of the statement's rows, every row fetched: rows a bare side
 // keeps in memory where the window has them in the recordset cache.
