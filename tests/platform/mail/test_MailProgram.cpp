@@ -1,5 +1,7 @@
 #include "platform/mail/MailProgram.h"
 
+#include "GoSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,13 +26,13 @@ QString script(const QTemporaryDir& dir, const QString& name, const QString& bod
 }
 
 // A program that writes its arguments one per line, then runs until the
-// test creates the "go" file.
-QString recorder(const QTemporaryDir& dir)
+// test lets it go.
+QString recorder(const QTemporaryDir& dir, const ldxtest::GoSignal& go)
 {
     return script(dir, QStringLiteral("recorder.sh"),
                   QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
-                                 "while [ ! -e '%2' ]; do sleep 0.02; done\n")
-                      .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("go"))));
+                                 "read go < '%2'\n")
+                      .arg(dir.filePath(QStringLiteral("args")), go.path()));
 }
 
 TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
@@ -40,10 +42,12 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     QDir().mkpath(staged);
     QFile(staged + QStringLiteral("/a.pdf")).open(QIODevice::WriteOnly);
 
+    ldxtest::GoSignal go(dir.filePath(QStringLiteral("go")));
+    ASSERT_TRUE(go.made());
     QString error;
     const QStringList args{QStringLiteral("/tmp/with blank/file.txt"), QStringLiteral("$(touch pwned) ; *"),
                            QString()};
-    MailProgram* run = MailProgram::start(recorder(dir), args, &error);
+    MailProgram* run = MailProgram::start(recorder(dir, go), args, &error);
     ASSERT_NE(run, nullptr) << error.toStdString();
     bool ended = false;
     QObject::connect(run, &MailProgram::ended, [&] { ended = true; });
@@ -52,7 +56,7 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     EXPECT_FALSE(run->waitForExit(50)); // still running after the wait
     EXPECT_TRUE(QFile::exists(staged + QStringLiteral("/a.pdf")));
 
-    QFile(dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(go.release());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_FALSE(QDir(staged).exists());
     QFile a(dir.filePath(QStringLiteral("args")));

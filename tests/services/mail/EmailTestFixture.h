@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GoSignal.h"
 #include "MailTestSupport.h"
 #include "ScriptedAnswerer.h"
 #include "services/mail/clsEmail.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace emailtest {
 
@@ -70,15 +73,18 @@ protected:
     }
 
     // A program that records its arguments (one per line) and a copy of its
-    // first argument's file, then runs until "go" exists (when waits).
+    // first argument's file, then runs until letGo() (when waits).
     QString recorder(bool waits)
     {
         const QString path = dir.filePath(QStringLiteral("recorder.sh"));
         QString script = QStringLiteral("#!/bin/sh\ncp \"$1\" '%1.part' && mv '%1.part' '%1'\n"
                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%2.part'\n")
                              .arg(recordedFile(), recordedArgs());
-        if (waits)
-            script += QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n").arg(goFile());
+        if (waits) {
+            go = std::make_unique<ldxtest::GoSignal>(dir.filePath(QStringLiteral("go")));
+            EXPECT_TRUE(go->made());
+            script += QStringLiteral("read go < '%1'\n").arg(go->path());
+        }
         script += QStringLiteral("mv '%1.part' '%1'\n").arg(recordedArgs());
         writeAll(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -86,7 +92,7 @@ protected:
     }
     QString recordedArgs() const { return dir.filePath(QStringLiteral("args")); }
     QString recordedFile() const { return dir.filePath(QStringLiteral("file")); }
-    QString goFile() const { return dir.filePath(QStringLiteral("go")); }
+    void letGo() { EXPECT_TRUE(go && go->release()); }
     QStringList waitForRecordedArgs()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedArgs()); }, 60000));
@@ -111,6 +117,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<ldxtest::GoSignal> go; // after dir: closed before the folder goes
     QString tmp;
     std::shared_ptr<FakeEmailSettings> settings = std::make_shared<FakeEmailSettings>();
     ldxtest::ScriptedAnswerer answers;

@@ -79,7 +79,7 @@ TEST_F(EmailMapi, ProgramStartedWithTheFileAndStagedCopyKeptUntilItEnds)
     EXPECT_EQ(readAll(staged), attachBytes);
     EXPECT_EQ(readAll(attachPath), attachBytes);
 
-    writeAll(goFile(), "");
+    letGo();
     EXPECT_EQ(waitForRecordedArgs(), QStringList{file});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(staged); }, 60000));
     expectOriginalKeptAndNothingStaged();
