@@ -754,8 +754,9 @@ TEST_P(ControlParametersConcurrencyTest, SaveWaitsForDocumentTransaction)
             QSqlQuery q(cn);
             q.exec(QStringLiteral("BEGIN"));
             q.exec(QStringLiteral("UPDATE kvn.control SET order_number = '26000077' WHERE company = '001'"));
+            const qint64 holderPid = ldxtest::BackendPid(cn);
             held.release();
-            waited = ldxtest::WaitForLockWaiter(watch);
+            waited = ldxtest::WaitForLockWaiter(watch, holderPid);
             q.exec(QStringLiteral("COMMIT"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("ctrl_holder"));

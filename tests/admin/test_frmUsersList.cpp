@@ -28,13 +28,13 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
 #include <thread>
-#include <QThread>
 
 namespace {
 
@@ -467,7 +467,7 @@ TEST_P(UsersListTest, TwoRegistrationsAtOnceGetDistinctNumbers)
             }
             QSqlDatabase::removeDatabase(name);
         });
-        EXPECT_TRUE(ldxtest::WaitForLockWaiter(*database));
+        EXPECT_TRUE(ldxtest::WaitForLockWaiter(*database, ldxtest::BackendPid(session->core().cn().database())));
     });
     w->cmdOK_Click();
     other.join();
@@ -489,7 +489,8 @@ TEST_P(UsersListTest, ABuyerRegistrationWaitsForTheUserRowsLock)
     // Another administrator removes user 2 and holds its row meanwhile.
     ldxtest::TestDatabase* database = &db();
     const QString users = table("KVN.Users");
-    std::atomic<bool> locked = false, waited = false;
+    QSemaphore locked;
+    std::atomic<bool> waited = false;
     std::thread other([database, users, &locked, &waited] {
         const QString name = database->openQtConnection(QStringLiteral("other-removal"));
         const QString watch = database->openQtConnection(QStringLiteral("other-watch"));
@@ -498,16 +499,16 @@ TEST_P(UsersListTest, ABuyerRegistrationWaitsForTheUserRowsLock)
             QSqlQuery q(cn);
             q.exec(QStringLiteral("BEGIN"));
             q.exec(QStringLiteral("SELECT User_Id FROM %1 WHERE User_Id = 2 FOR UPDATE").arg(users));
-            locked = true;
-            waited = ldxtest::WaitForLockWaiter(QSqlDatabase::database(watch));
+            const qint64 holder = ldxtest::BackendPid(cn);
+            locked.release();
+            waited = ldxtest::WaitForLockWaiter(QSqlDatabase::database(watch), holder);
             q.exec(QStringLiteral("UPDATE %1 SET Status = 2 WHERE User_Id = 2").arg(users));
             q.exec(QStringLiteral("COMMIT"));
         }
         QSqlDatabase::removeDatabase(name);
         QSqlDatabase::removeDatabase(watch);
     });
-    while (!locked)
-        QThread::yieldCurrentThread();
+    locked.acquire();
     w->cmdOK_Click();
     other.join();
     flush();

@@ -4,6 +4,7 @@
 
 #include "CoreDatabase.h"
 #include "ConnectionFixture.h"
+#include "LockWaiter.h"
 
 #include "core/modGetRS.h"
 #include "core/modLDXNumbers.h"
@@ -155,16 +156,9 @@ TEST_P(CoreNumbersConcurrent, ASessionWaitingOnTheLockAcrossMidnightContinuesThe
     if (GetParam() == ldxtest::Backend::PostgreSQL) {
         // Wait until the second session waits on the row lock.
         auto watcher = s.openOther();
-        bool waiting = false;
-        while (!waiting) {
-            ASSERT_FALSE(second->waitForFinished(20)) << "the second session did not wait: "
-                                                      << second->readAllStandardError().toStdString();
-            ado::Recordset rs;
-            rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
-                                   " And wait_event_type = 'Lock'"),
-                    watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
-            waiting = rs.Fields(0).Value().toInt() > 0;
-        }
+        QString why;
+        ASSERT_TRUE(ldxtest::WaitForLockWaiter(watcher->database(), ldxtest::BackendPid(s.cn().database()), 0, 180000, &why))
+            << "the second session did not wait: " << why.toStdString() << second->readAllStandardError().toStdString();
     } // SQLite: the second session cannot begin its write transaction before this one ends.
     setClock("2027-01-01 00:00:01");
     std::optional<QString> order = QStringLiteral("0");

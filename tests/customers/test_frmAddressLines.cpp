@@ -4,6 +4,7 @@
 // active buyer 4 uses address 1; the highest Delivery_Id is 11, of 002).
 
 #include "HostileTexts.h"
+#include "LockWaiter.h"
 #include "MainWindowSession.h"
 #include "PopupHost.h"
 #include "ScriptedAnswerer.h"
@@ -33,7 +34,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 #include <thread>
 
@@ -672,13 +672,7 @@ TEST_P(AddressLinesTest, TwoConnectionsAddingAtOnceGetDistinctIds)
             }
             QSqlDatabase::removeDatabase(name);
         });
-        for (;;) {
-            const QVariant waiting = database->scalar(QStringLiteral(
-                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-            if (waiting.toInt() > 0)
-                break;
-            QThread::yieldCurrentThread();
-        }
+        EXPECT_TRUE(ldxtest::WaitForLockWaiter(*database, ldxtest::BackendPid(session->core().cn().database())));
     });
     closeAndFlush(true);
     other.join();

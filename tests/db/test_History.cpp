@@ -9,6 +9,7 @@
 
 #include "DataGenerator.h"
 #include "HistoryGenerator.h"
+#include "SchemaBuilder.h"
 
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
@@ -370,14 +371,20 @@ TEST_P(History, DemoCompaniesAreConsistent)
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.STOCK WHERE COMPANY <> '001'")), 0);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '001'")), 2500);
     EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Returns WHERE Company = '001'")), 25);
-    // The history ends today and reaches back 16 months.
+    // The history ends before now, at its last movement (the day the
+    // template was made), with invoices up to then, and reaches back 16 months.
+    const QDate last = dbtest::value(*c, QStringLiteral("SELECT MAX(UPDATED_AT) FROM KVN.Stock_Ledger")).toDateTime().date();
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT > SYSDATE")), 0);
     EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '001' AND Order_Sub_Status = 100"
                                        " AND Invoice_Date > TO_DATE('%1', 'YYYYMMDD')")
-                                    .arg(QDate::currentDate().addDays(-91).toString(QStringLiteral("yyyyMMdd")))),
+                                    .arg(last.addDays(-91).toString(QStringLiteral("yyyyMMdd")))),
               0);
-    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT > SYSDATE"
-                                       " OR UPDATED_AT < TO_DATE('%1', 'YYYYMMDD')")
-                                    .arg(QDate::currentDate().addDays(-500).toString(QStringLiteral("yyyyMMdd")))),
+    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT < TO_DATE('%1', 'YYYYMMDD')")
+                                    .arg(last.addDays(-500).toString(QStringLiteral("yyyyMMdd")))),
+              0);
+    EXPECT_GT(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE UPDATED_AT < TO_DATE('%1', 'YYYYMMDD')")
+                                    .arg(last.addMonths(-15).toString(QStringLiteral("yyyyMMdd")))),
               0);
 }
 
@@ -497,7 +504,16 @@ TEST_P(History, DemoHoldsTheRowsTheEnquiriesShow)
 
 TEST_P(History, DemoHoldsThePurchaseOrdersTheWindowsShow)
 {
-    const QDate today = QDate::currentDate();
+    // The demo written afresh up to a known end: its days are the history's,
+    // whatever day the template was made.
+    c.reset();
+    db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
+    ASSERT_TRUE(db);
+    c = dbtest::openAdo(*db);
+    SchemaBuilder::loadDemo(*c);
+    const QDateTime end = QDateTime::currentDateTime();
+    HistoryGenerator::writeDemo(*c, end);
+    const QDate today = end.date();
     auto day = [](const QDate& d) { return QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(d.toString(QStringLiteral("yyyyMMdd"))); };
     auto year = [](const QDate& d) { return QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar(u'0')); };
     const QString yesterday = QStringLiteral("Required_Date >= %1 AND Required_Date < %2").arg(day(today.addDays(-1)), day(today));
@@ -693,6 +709,7 @@ TEST_P(History, APurchaseOrderCountGivesOrdersOfEveryKindAroundTheLedgersReceipt
     o.orderLines = 300;
     o.purchaseOrders = 150;
     o.warehouses = 2;
+    o.end = QDateTime::currentDateTime();
     const GeneratorResult r = DataGenerator::generate(*c, o);
     EXPECT_EQ(r.purchaseOrders, 150);
     EXPECT_EQ(r.ledgerRows, 4000);
@@ -727,8 +744,8 @@ TEST_P(History, APurchaseOrderCountGivesOrdersOfEveryKindAroundTheLedgersReceipt
                                                 " AND (SELECT COUNT(*) FROM KVN.TRANS_GRNI_HEADER H WHERE H.Company = P.Company"
                                                 " AND H.PO_Number = P.PO_Number) = 20")),
               0);
-    // Drafts and authorised orders required yesterday, today and never.
-    const QDate today = QDate::currentDate();
+    // Drafts and authorised orders required yesterday, today and never (the history's end).
+    const QDate today = o.end.date();
     auto day = [](const QDate& d) { return QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(d.toString(QStringLiteral("yyyyMMdd"))); };
     for (int status : {0, 10}) {
         SCOPED_TRACE(status);
@@ -845,11 +862,11 @@ TEST_P(History, ALedgerEndingYesterdayHoldsNothingOfToday)
     o.ledgerRows = 900;
     o.orderLines = 150;
     o.purchaseOrders = 30;
-    o.end = QDate::currentDate().startOfDay().addSecs(-60);
+    const QDate day = QDate::currentDate();
+    o.end = day.startOfDay().addSecs(-60);
     DataGenerator::generate(*c, o);
-    const QString today = QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString yesterday =
-        QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
+    const QString today = QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(day.toString(QStringLiteral("yyyyMMdd")));
+    const QString yesterday = QStringLiteral("TO_DATE('%1', 'YYYYMMDD')").arg(day.addDays(-1).toString(QStringLiteral("yyyyMMdd")));
     for (const QString& sql : {QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger WHERE Company = '787' AND UPDATED_AT >= %1"),
                                QStringLiteral("SELECT COUNT(*) FROM KVN.Orders WHERE Company = '787' AND Order_Date >= %1"),
                                QStringLiteral("SELECT COUNT(*) FROM KVN.Order_Sub WHERE Company = '787' AND Invoice_Date >= %1"),

@@ -1,8 +1,10 @@
-// A second session that issues a quantity of a product in a transaction of
-// its own and exits 0 once committed. Arguments: product, quantity, and
-// optionally the warehouse (1), the movement type (80) and "hold": keep the
-// transaction open, after printing "written", until another session waits
-// for a lock.
+// A second session (PostgreSQL) that issues a quantity of a product in a
+// transaction of its own and exits 0 once committed. Inside the transaction,
+// just before the issue, it prints "issuing <its backend pid>". Arguments:
+// product, quantity, and optionally the warehouse (1), the movement type (80)
+// and "hold": keep the transaction open, after printing "written", until
+// another session waits for one of its locks (exit 5, committed, when none
+// comes).
 
 #include "ledger/clsStockLedger.h"
 
@@ -15,24 +17,11 @@
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
+#include "LockWaiter.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <cstdio>
-
-namespace {
-
-bool anotherSessionWaits(ado::Connection& watcher)
-{
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
-                           " And wait_event_type = 'Lock'"),
-            &watcher, ado::adOpenStatic, ado::adLockReadOnly);
-    return rs.Fields(0).Value().toInt() > 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,6 +31,7 @@ int main(int argc, char** argv)
     const int warehouse = argc > 3 ? QByteArray(argv[3]).toInt() : 1;
     const int type = argc > 4 ? QByteArray(argv[4]).toInt() : 80;
     const bool hold = argc > 5 && QByteArray(argv[5]) == "hold";
+    bool waited = true;
     const QString connection = QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;");
     std::unique_ptr<ado::Connection> cn, watcher;
     if (!modDatabase::OpenConnection(cn, connection) || (hold && !modDatabase::OpenConnection(watcher, connection)))
@@ -54,6 +44,9 @@ int main(int argc, char** argv)
         user->setFilter(QStringLiteral("User_Id = 1"));
         modSession::SetSessionUserRow(user);
         cn->BeginTrans();
+        const qint64 pid = ldxtest::BackendPid(cn->database());
+        std::printf("issuing %lld\n", static_cast<long long>(pid));
+        std::fflush(stdout);
         clsStockLedger ledger;
         ledger.setMovementType(type);
         ledger.setProductCode(QString::fromLocal8Bit(argv[1]));
@@ -63,9 +56,10 @@ int main(int argc, char** argv)
             std::printf("written\n");
             std::fflush(stdout);
             // The limit only ends a probe whose partner never comes.
-            const QDeadlineTimer deadline(180000);
-            while (!anotherSessionWaits(*watcher) && !deadline.hasExpired())
-                QThread::msleep(20);
+            QString why;
+            waited = ldxtest::WaitForLockWaiter(watcher->database(), pid, 0, 180000, &why);
+            if (!waited)
+                std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
         }
         cn->CommitTrans();
     } catch (const LdxError& e) {
@@ -74,5 +68,5 @@ int main(int argc, char** argv)
     }
     modSession::SetSessionUserRow(nullptr);
     modDatabase::SetSharedConnection(nullptr);
-    return 0;
+    return waited ? 0 : 5;
 }

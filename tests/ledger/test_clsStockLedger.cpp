@@ -3,6 +3,7 @@
 // warehouses, goods received, stock counts, current stock and its chunked
 // product lists, quantities in picking, and the company write lock.
 #include "LedgerSession.h"
+#include "LockWaiter.h"
 
 #include "ledger/clsStockLedger.h"
 
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QProcess>
 
@@ -827,24 +827,18 @@ TEST_P(StockLedgerConcurrent, SecondIssueWaitsForTheFirstAndStartsFromItsRow)
     first.setWarehouseId(1);
     first.AddNew(Money(), M("2"), Money(), Money());
 
+    const qint64 holder = ldxtest::BackendPid(s.cn().database());
     QProcess probe;
     probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {QStringLiteral("T-1"), QStringLiteral("3")});
     ASSERT_TRUE(probe.waitForStarted());
+    const qint64 second = ldxtest::ReadLineAfter(probe, "issuing ").toLongLong();
+    ASSERT_NE(second, 0) << probe.readAllStandardError().toStdString();
+    // Until the second session waits for the lock; it fails at once when the
+    // second issue commits without waiting.
     auto watcher = s.core().openOther();
-    // Until the second session waits for the lock, however long it takes to
-    // start; the limit only ends a test whose probe never gets there.
-    bool waiting = false;
-    const QDeadlineTimer deadline(180000);
-    while (!waiting && !deadline.hasExpired()) {
-        ASSERT_FALSE(probe.waitForFinished(50)) << "the second issue did not wait: "
-                                                << probe.readAllStandardError().toStdString();
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
-                               " And wait_event_type = 'Lock'"),
-                watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
-        waiting = rs.Fields(0).Value().toInt() > 0;
-    }
-    ASSERT_TRUE(waiting) << "the second session never blocked on the lock";
+    QString why;
+    ASSERT_TRUE(ldxtest::WaitForLockWaiter(watcher->database(), holder, second, 180000, &why))
+        << "the second issue did not wait: " << why.toStdString();
     s.cn().CommitTrans();
     ASSERT_TRUE(probe.waitForFinished(180000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();

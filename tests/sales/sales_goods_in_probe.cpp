@@ -1,11 +1,10 @@
 // Goods in beside the clerks: a session of its own that receives against
 // one purchase order while sales go on. It first receives the opening
-// quantity of each line; then after each sale it sees (a new sales issue in
-// the ledger) a few more, each receipt in a transaction of its own, writing
-// "R <quantities>" to stdout for each. It ends once the given number of
-// sales issues is there, or when its input is closed.
-// Arguments: the purchase order number, the number of sales issues to wait
-// for and the opening quantity.
+// quantity of each line; then, each time its input brings news of sales (a
+// line per order a clerk completed, as many as have come at once), a few
+// more, each receipt in a transaction of its own, writing "R <quantities>"
+// to stdout for each. It ends when its input is closed.
+// Arguments: the purchase order number and the opening quantity.
 
 #include "SessionRows.h"
 
@@ -19,23 +18,13 @@
 #include "services/modSharedInstances.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <cstdio>
 #include <memory>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
-
-int salesIssues(ado::Connection& cn)
-{
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("Select Count(*) From KVN.Stock_Ledger Where Company = '001' And Adjustment_Type_Id = 901"), &cn,
-            ado::adOpenStatic, ado::adLockReadOnly);
-    return rs.Fields(0).Value().toInt();
-}
 
 // One receipt: line i takes `opening`, or else 1 + (step + i) % 4 more.
 QString receive(ado::Connection& cn, const QString& po, int step, int opening = 0)
@@ -74,11 +63,10 @@ QString receive(ado::Connection& cn, const QString& po, int step, int opening = 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 4)
+    if (argc < 3)
         return 2;
     const QString po = QString::fromLatin1(argv[1]);
-    const int target = std::atoi(argv[2]);
-    const int opening = std::atoi(argv[3]);
+    const int opening = std::atoi(argv[2]);
     std::unique_ptr<ado::Connection> cn;
     if (!modDatabase::OpenConnection(cn, QStringLiteral("Provider=MSDAORA;Data Source=TESTDB;")))
         return 3;
@@ -90,27 +78,12 @@ int main(int argc, char** argv)
         coretest::setSessionUser(1, 1);
         std::printf("R %s\n", qPrintable(receive(*cn, po, 0, opening)));
         std::fflush(stdout);
-        // The limit only ends a probe whose clerks never come.
-        const QDeadlineTimer deadline(540000);
-        int seen = salesIssues(*cn), step = 0;
-        while (!deadline.hasExpired()) {
-            const int now = salesIssues(*cn);
-            if (now == seen) {
-                // A look at the input meanwhile: closed, the sales are over.
-                pollfd in{0, POLLIN, 0};
-                char c = 0;
-                if (::poll(&in, 1, 10) > 0 && ::read(0, &c, 1) <= 0)
-                    break;
-                continue;
-            }
-            seen = now;
-            std::printf("R %s\n", qPrintable(receive(*cn, po, step++)));
+        // Blocks until sales are reported; closed input: the sales are over.
+        char news[4096];
+        for (int step = 0; ::read(0, news, sizeof news) > 0; ++step) {
+            std::printf("R %s\n", qPrintable(receive(*cn, po, step)));
             std::fflush(stdout);
-            if (now >= target)
-                break;
         }
-        if (deadline.hasExpired())
-            status = 4;
     } catch (const LdxError& e) {
         std::fprintf(stderr, "%s\n", e.description().toLocal8Bit().constData());
         status = 1;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -91,32 +93,57 @@ TEST_P(SalesClerks, ConcurrentClerksCompleteWholeOrders)
                           {QStringLiteral("Ordered_Qty"), 100000}, {QStringLiteral("Received_Qty"), 0},
                           {QStringLiteral("PO_Line_Status"), 201}});
     // Goods in: an opening receipt that covers every order, then a receipt
-    // after each sale it sees, until the clerks' last issue.
+    // each time it hears of sales, until the clerks are done.
     const int issuesBefore = count(s.db(), "KVN.Stock_Ledger", QStringLiteral("Adjustment_Type_Id = 901"));
     const qlonglong idsBefore =
         rowsOf(s.db(), QStringLiteral("SELECT MAX(Stock_Ledger_Id) FROM %1").arg(s.db().tableName(QStringLiteral("KVN.Stock_Ledger"))))
             .value(0)
             .value(0)
             .toLongLong();
-    std::unique_ptr<QProcess> goodsIn =
-        startProbe(SALES_GOODS_IN_PROBE, {GoodsInOrder, QString::number(issuesBefore + 3 * total), QString::number(5 * total)});
+    std::unique_ptr<QProcess> goodsIn = startProbe(SALES_GOODS_IN_PROBE, {GoodsInOrder, QString::number(5 * total)});
     ASSERT_TRUE(goodsIn->waitForReadyRead(120000)) << "no opening receipt: " << goodsIn->readAllStandardError().toStdString();
     std::vector<std::unique_ptr<QProcess>> procs = startClerks(clerks, orders);
+    // Each order a clerk reports completed is news for goods in, as it comes.
+    QList<QByteArray> reported;
+    int running = int(procs.size());
+    QEventLoop clerksDone;
+    for (auto& p : procs) {
+        QProcess* clerk = p.get();
+        QObject::connect(clerk, &QProcess::readyReadStandardOutput, &clerksDone, [&, clerk] {
+            while (clerk->canReadLine()) {
+                reported << clerk->readLine().trimmed();
+                if (reported.last().startsWith("C "))
+                    goodsIn->write("S\n");
+            }
+        });
+        const auto ended = [&] {
+            if (--running == 0)
+                clerksDone.quit();
+        };
+        QObject::connect(clerk, &QProcess::finished, &clerksDone, ended);
+        QObject::connect(clerk, &QProcess::errorOccurred, &clerksDone, [ended](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                ended();
+        });
+    }
+    QTimer::singleShot(600000, &clerksDone, &QEventLoop::quit); // a guard only
+    clerksDone.exec();
+    ASSERT_EQ(running, 0) << "the clerks did not finish";
+    goodsIn->closeWriteChannel(); // the sales are over
     QStringList orderNumbers, invoiceNumbers;
     QMap<QString, QStringList> orderedOf; // invoice -> the quantities of its lines
     for (auto& p : procs) {
-        ASSERT_TRUE(p->waitForFinished(600000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 4 && parts[0] == "C") {
-                orderNumbers << QString::fromLatin1(parts[1]);
-                invoiceNumbers << QString::fromLatin1(parts[2]);
-                orderedOf[invoiceNumbers.last()] = QString::fromLatin1(parts[3]).split(u',');
-            }
+        reported += p->readAllStandardOutput().split('\n');
+    }
+    for (const QByteArray& line : reported) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 4 && parts[0] == "C") {
+            orderNumbers << QString::fromLatin1(parts[1]);
+            invoiceNumbers << QString::fromLatin1(parts[2]);
+            orderedOf[invoiceNumbers.last()] = QString::fromLatin1(parts[3]).split(u',');
         }
     }
-    goodsIn->closeWriteChannel(); // the sales are over
     ASSERT_TRUE(goodsIn->waitForFinished(600000));
     EXPECT_EQ(goodsIn->exitCode(), 0) << goodsIn->readAllStandardError().toStdString();
     QList<Money> receivedOf(Products.size());

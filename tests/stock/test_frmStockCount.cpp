@@ -5,6 +5,7 @@
 
 #include "StockSession.h"
 
+#include "LockWaiter.h"
 #include "Screenshot.h"
 
 #include "HistoryGenerator.h"
@@ -45,7 +46,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSignalSpy>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -673,25 +673,6 @@ QStringList latestRows(StockCountFixture& f, const QString& code, int n)
     return out;
 }
 
-// Until a session of the database waits for a lock.
-bool someoneWaits(stocktest::StockSession& s, QProcess& probe)
-{
-    auto watcher = s.core().openOther();
-    const QDeadlineTimer deadline(180000);
-    while (!deadline.hasExpired()) {
-        if (probe.state() == QProcess::NotRunning)
-            return false;
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("Select Count(*) From pg_stat_activity Where datname = current_database()"
-                               " And wait_event_type = 'Lock'"),
-                watcher.get(), ado::adOpenStatic, ado::adLockReadOnly);
-        if (rs.Fields(0).Value().toInt() > 0)
-            return true;
-        probe.waitForFinished(20);
-    }
-    return false;
-}
-
 TEST_P(StockCountApply, ApplyWaitsForASalesIssueHeldElsewhereAndStartsFromItsRow)
 {
     if (GetParam() != ldxtest::Backend::PostgreSQL)
@@ -707,9 +688,9 @@ TEST_P(StockCountApply, ApplyWaitsForASalesIssueHeldElsewhereAndStartsFromItsRow
     QProcess probe;
     probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "901", "hold"});
     ASSERT_TRUE(probe.waitForStarted());
-    ASSERT_TRUE(probe.waitForReadyRead(180000)) << probe.readAllStandardError().toStdString();
-    ASSERT_EQ(probe.readLine().trimmed(), "written");
-    // The apply waits for the issue's commit (the probe commits once it sees the wait).
+    ASSERT_FALSE(ldxtest::ReadLineAfter(probe, "written").isNull()) << probe.readAllStandardError().toStdString();
+    // The apply waits for the issue's commit (the probe commits once it sees
+    // the wait, and ends with 5 when none came).
     session->answerer.answers = {OK};
     ASSERT_TRUE(w->MoveToPhase(5)) << prompts().join(" | ").toStdString();
     ASSERT_TRUE(probe.waitForFinished(180000));
@@ -731,14 +712,18 @@ TEST_P(StockCountApply, SalesIssueDuringTheApplyWaitsAndStartsFromTheCountsRow)
                                    .toDouble();
     QProcess probe;
     bool waited = false;
+    QString why;
     // Inside the apply's transaction, its rows written: the issue starts and waits.
     frmStockCount::SetPostingHook([&] {
+        const qint64 holder = ldxtest::BackendPid(session->core().cn().database());
         probe.start(QStringLiteral(LEDGER_ISSUE_PROBE), {"PAP-A4-80", "3", "2", "901"});
-        waited = probe.waitForStarted() && someoneWaits(*session, probe);
+        const qint64 issue = probe.waitForStarted() ? ldxtest::ReadLineAfter(probe, "issuing ").toLongLong() : 0;
+        auto watcher = session->core().openOther();
+        waited = issue != 0 && ldxtest::WaitForLockWaiter(watcher->database(), holder, issue, 180000, &why);
     });
     session->answerer.answers = {OK};
     ASSERT_TRUE(w->MoveToPhase(5)) << prompts().join(" | ").toStdString();
-    EXPECT_TRUE(waited) << probe.readAllStandardError().toStdString();
+    EXPECT_TRUE(waited) << why.toStdString() << probe.readAllStandardError().toStdString();
     ASSERT_TRUE(probe.waitForFinished(180000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     EXPECT_EQ(latestRows(*this, "PAP-A4-80", 2),

@@ -1,5 +1,7 @@
 #include "platform/mail/MailProgram.h"
 
+#include "ScriptPipe.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,13 +26,13 @@ QString script(const QTemporaryDir& dir, const QString& name, const QString& bod
 }
 
 // A program that writes its arguments one per line, then runs until the
-// test creates the "go" file.
-QString recorder(const QTemporaryDir& dir)
+// test lets it go.
+QString recorder(const QTemporaryDir& dir, const ldxtest::ScriptPipe& go)
 {
     return script(dir, QStringLiteral("recorder.sh"),
                   QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
-                                 "while [ ! -e '%2' ]; do sleep 0.02; done\n")
-                      .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("go"))));
+                                 "read go < '%2'\n")
+                      .arg(dir.filePath(QStringLiteral("args")), go.path()));
 }
 
 TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
@@ -40,10 +42,12 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     QDir().mkpath(staged);
     QFile(staged + QStringLiteral("/a.pdf")).open(QIODevice::WriteOnly);
 
+    ldxtest::ScriptPipe go(dir.filePath(QStringLiteral("go")));
+    ASSERT_TRUE(go.made());
     QString error;
     const QStringList args{QStringLiteral("/tmp/with blank/file.txt"), QStringLiteral("$(touch pwned) ; *"),
                            QString()};
-    MailProgram* run = MailProgram::start(recorder(dir), args, &error);
+    MailProgram* run = MailProgram::start(recorder(dir, go), args, &error);
     ASSERT_NE(run, nullptr) << error.toStdString();
     bool ended = false;
     QObject::connect(run, &MailProgram::ended, [&] { ended = true; });
@@ -52,7 +56,7 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
     EXPECT_FALSE(run->waitForExit(50)); // still running after the wait
     EXPECT_TRUE(QFile::exists(staged + QStringLiteral("/a.pdf")));
 
-    QFile(dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(go.send());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_FALSE(QDir(staged).exists());
     QFile a(dir.filePath(QStringLiteral("args")));
@@ -66,17 +70,20 @@ TEST(MailProgram, ArgumentsAsAListAndFilesKeptUntilTheProgramEnds)
 TEST(MailProgram, DetachedProgramGetsItsArgumentsItsOwnSessionAndIsReaped)
 {
     QTemporaryDir dir;
+    ldxtest::ScriptPipe done(dir.filePath(QStringLiteral("done")));
+    ASSERT_TRUE(done.made());
     // Its arguments, then its session and its process id.
     const QString path = script(dir, QStringLiteral("detached.sh"),
                                 QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
-                                               "cut -d' ' -f6 /proc/$$/stat > '%2.tmp'\necho $$ >> '%2.tmp'\nmv '%2.tmp' '%2'\n")
-                                    .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("ids"))));
+                                               "cut -d' ' -f6 /proc/$$/stat > '%2.tmp'\necho $$ >> '%2.tmp'\nmv '%2.tmp' '%2'\n"
+                                               "echo written > '%3'\n")
+                                    .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("ids")), done.path()));
 
     const QStringList args{QStringLiteral("/tmp/with blank/draft.eml"), QStringLiteral("$(touch pwned) ; *")};
     QString error;
     ASSERT_TRUE(MailProgram::startDetached(path, args, &error)) << error.toStdString();
     QFile ids(dir.filePath(QStringLiteral("ids")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ids.exists(); }, 60000));
+    ASSERT_TRUE(done.waitForLine("written"));
     ASSERT_TRUE(ids.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = ids.readAll().split('\n');
     ASSERT_GE(lines.size(), 2);

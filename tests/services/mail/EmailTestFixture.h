@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptPipe.h"
 #include "MailTestSupport.h"
 #include "ScriptedAnswerer.h"
 #include "services/mail/clsEmail.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace emailtest {
 
@@ -69,27 +72,34 @@ protected:
         EXPECT_TRUE(QDir(tmp).entryList({QStringLiteral("ff*")}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
-    // A program that records its arguments (one per line) and a copy of its
-    // first argument's file, then runs until "go" exists (when waits).
+    // A program that records a copy of its first argument's file (then says
+    // "copied") and its arguments, one per line (then says "recorded"); when
+    // it waits, it runs until letGo() before it records the arguments.
     QString recorder(bool waits)
     {
         const QString path = dir.filePath(QStringLiteral("recorder.sh"));
-        QString script = QStringLiteral("#!/bin/sh\ncp \"$1\" '%1.part' && mv '%1.part' '%1'\n"
+        said = std::make_unique<ldxtest::ScriptPipe>(dir.filePath(QStringLiteral("said")));
+        EXPECT_TRUE(said->made());
+        QString script = QStringLiteral("#!/bin/sh\ncp \"$1\" '%1.part' && mv '%1.part' '%1'\necho copied > '%3'\n"
                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%2.part'\n")
-                             .arg(recordedFile(), recordedArgs());
-        if (waits)
-            script += QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n").arg(goFile());
-        script += QStringLiteral("mv '%1.part' '%1'\n").arg(recordedArgs());
+                             .arg(recordedFile(), recordedArgs(), said->path());
+        if (waits) {
+            go = std::make_unique<ldxtest::ScriptPipe>(dir.filePath(QStringLiteral("go")));
+            EXPECT_TRUE(go->made());
+            script += QStringLiteral("read go < '%1'\n").arg(go->path());
+        }
+        script += QStringLiteral("mv '%1.part' '%1'\necho recorded > '%2'\n").arg(recordedArgs(), said->path());
         writeAll(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
     QString recordedArgs() const { return dir.filePath(QStringLiteral("args")); }
     QString recordedFile() const { return dir.filePath(QStringLiteral("file")); }
-    QString goFile() const { return dir.filePath(QStringLiteral("go")); }
+    void letGo() { EXPECT_TRUE(go && go->send()); }
+    bool waitForCopy() { return said && said->waitForLine("copied"); }
     QStringList waitForRecordedArgs()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedArgs()); }, 60000));
+        EXPECT_TRUE(said && said->waitForLine("recorded"));
         return QString::fromUtf8(readAll(recordedArgs())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -111,6 +121,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<ldxtest::ScriptPipe> go, said; // after dir: closed before the folder goes
     QString tmp;
     std::shared_ptr<FakeEmailSettings> settings = std::make_shared<FakeEmailSettings>();
     ldxtest::ScriptedAnswerer answers;

@@ -61,7 +61,7 @@ TEST_F(EmailMapi, ProgramStartedWithTheFileAndStagedCopyKeptUntilItEnds)
 
     const QString file = email.mapi().lastDescriptionFile();
     EXPECT_TRUE(file.startsWith(tmp + QStringLiteral("/ff")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recordedFile()); }, 60000));
+    ASSERT_TRUE(waitForCopy());
     const QByteArray content = readAll(recordedFile());
     const int at = int(content.indexOf("<Attachment>")) + 12;
     const QString staged = QString::fromLocal8Bit(content.mid(at, content.indexOf("<Name>") - at));
@@ -79,7 +79,7 @@ TEST_F(EmailMapi, ProgramStartedWithTheFileAndStagedCopyKeptUntilItEnds)
     EXPECT_EQ(readAll(staged), attachBytes);
     EXPECT_EQ(readAll(attachPath), attachBytes);
 
-    writeAll(goFile(), "");
+    letGo();
     EXPECT_EQ(waitForRecordedArgs(), QStringList{file});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(staged); }, 60000));
     expectOriginalKeptAndNothingStaged();
