@@ -11,14 +11,14 @@
 //   shown and painted;
 // - OK with three changed columns (cmdOK_Click: SaveParameters and the
 //   window closed; the window opened and the values typed untimed) against
-//   the raw statements the save sends and the bare window of the opening
-//   closed (shown and painted untimed): the analysis rules of the two
+//   the raw statements the save sends, the analysis rules of the two
 //   freight accounts (and a class default where an account has none), then
 //   in one transaction the user's right re-read and one UPDATE of those
 //   columns matched on their previous values, then the commit (on company
 //   002's row, so that the window's own row is never changed under it;
 //   before timing that row takes the window's three values, so both sides
-//   send statements of one shape).
+//   send statements of one shape), and the bare window of the opening
+//   closed (shown and painted untimed).
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
