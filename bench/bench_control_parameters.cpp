@@ -11,13 +11,14 @@
 //   shown and painted;
 // - OK with three changed columns (cmdOK_Click: SaveParameters and the
 //   window closed; the window opened and the values typed untimed) against
-//   the raw statements the save sends: the analysis rules of the two
+//   the raw statements the save sends, the analysis rules of the two
 //   freight accounts (and a class default where an account has none), then
 //   in one transaction the user's right re-read and one UPDATE of those
 //   columns matched on their previous values, then the commit (on company
 //   002's row, so that the window's own row is never changed under it;
 //   before timing that row takes the window's three values, so both sides
-//   send statements of one shape).
+//   send statements of one shape), and the bare window of the opening
+//   closed (shown and painted untimed).
 
 #include "BenchMain.h"
 #include "BenchServerDatabase.h"
@@ -273,6 +274,8 @@ void BM_SavePaired(benchmark::State& state, bool pg)
     QSqlDatabase qdb = db.cn->database();
     auto probe = std::make_unique<frmControlParameters>();
     probe->LoadForm();
+    ldxbench::showPainted(*probe);
+    const std::vector<Decoration> decorations = decorationsOf(*probe);
     frmControlParameters& w = *probe;
     const QString schema = modDatabase::OwnSchema();
     const QString update = db.rewritten(
@@ -356,6 +359,8 @@ void BM_SavePaired(benchmark::State& state, bool pg)
         },
         [&](ldxbench::Span& span) {
             const auto typed = values(++round[1]);
+            BareWindow window(decorations);
+            ldxbench::showPainted(window.window);
             const bool done = span.time([&] {
                 QString rules[2];
                 for (int k = 0; k < 2; ++k)
@@ -380,7 +385,7 @@ void BM_SavePaired(benchmark::State& state, bool pg)
                     qdb.rollback();
                     return false;
                 }
-                return qdb.commit();
+                return qdb.commit() && window.window.close();
             });
             if (done)
                 for (int k = 0; k < 3; ++k)

@@ -22,6 +22,7 @@
 #include "core/modAppPublicHelpers.h"
 #include "core/modGetRS.h"
 #include "core/modLDXSettings.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -706,6 +708,45 @@ TEST_P(ControlParametersTest, CancelAndClosePrompts)
     QApplication::processEvents();
     EXPECT_FALSE(w);
     EXPECT_TRUE(answers.asked.empty());
+}
+
+// OK with three typed values writes those three columns alone: values put
+// into other columns behind the window's back stay, and the one update sets
+// nothing else.
+TEST_P(ControlParametersTest, OkWritesTheChangedColumnsAlone)
+{
+    open();
+    setControl("VOUCHER_GROUP_INV", QStringLiteral("BH"));
+    setControl("VOUCHER_GROUP_OTHER", QStringLiteral("BO"));
+    setControl("Order_Number", QStringLiteral("26000099"));
+    QStringList sent;
+    const auto recording = QObject::connect(modDatabase::GetSharedConnection(), &ado::Connection::ExecuteComplete,
+                                            [&sent](qint64, const ado::Error&, int, const QString& text) { sent << text; });
+    w->txtVGCN->setText(QStringLiteral("CX"));
+    w->txtPayTermsLit->setText(QStringLiteral("Net 9 days"));
+    w->txtEmailSubjectInvoice->setText(QStringLiteral("Your invoice 9"));
+    w->cmdOK_Click();
+    QObject::disconnect(recording);
+    QApplication::processEvents();
+    EXPECT_FALSE(w) << "the window closed";
+    const QStringList updates = sent.filter(QRegularExpression(QStringLiteral("^\\s*Update "), QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(updates.size(), 1) << sent.join(u'\n').toStdString();
+    const QString& sql = updates.front();
+    const qsizetype set = sql.indexOf(QLatin1String(" Set "), 0, Qt::CaseInsensitive);
+    const qsizetype where = sql.indexOf(QLatin1String(" Where "), 0, Qt::CaseInsensitive);
+    ASSERT_TRUE(set > 0 && where > set) << sql.toStdString();
+    QStringList columns;
+    for (const QString& assignment : sql.mid(set + 5, where - set - 5).split(u','))
+        columns << assignment.section(u'=', 0, 0).trimmed().toUpper();
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("PAYMENT_TERMS_LITERAL"), QStringLiteral("VOUCHER_GROUP_CN"),
+                                    QStringLiteral("EMAIL_SUBJECT_NEW_INVOICE")}))
+        << sql.toStdString();
+    EXPECT_EQ(storedText("VOUCHER_GROUP_CN"), QStringLiteral("CX"));
+    EXPECT_EQ(storedText("PAYMENT_TERMS_LITERAL"), QStringLiteral("Net 9 days"));
+    EXPECT_EQ(storedText("EMAIL_SUBJECT_NEW_INVOICE"), QStringLiteral("Your invoice 9"));
+    EXPECT_EQ(storedText("VOUCHER_GROUP_INV"), QStringLiteral("BH"));
+    EXPECT_EQ(storedText("VOUCHER_GROUP_OTHER"), QStringLiteral("BO"));
+    EXPECT_EQ(storedText("Order_Number"), QStringLiteral("26000099"));
 }
 
 // --- PostgreSQL: another session on the same row -------------------------------------------------

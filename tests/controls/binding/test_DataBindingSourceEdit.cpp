@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextDocument>
@@ -444,6 +445,61 @@ TEST_P(Editing, ControlsChangedByTheWindowDuringTheSaveShowTheRowAfterIt)
         EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "first") << c.what;
         EXPECT_EQ(note->text(), "first") << c.what;
         EXPECT_EQ(priceShown(), "1.5") << c.what;
+    }
+}
+
+// The change test and the save after it: a control a save handler changes
+// while the change test reads the controls (a later one, or an earlier one
+// while a later field is changed) is seen by the test and written by the
+// save, which sets exactly the changed columns and the stamps.
+TEST_P(Editing, AControlAHandlerChangesDuringTheChangeTestIsSavedWithTheChangedColumnsAlone)
+{
+    struct Case {
+        const char* what;
+        const char* handledField; // its handler sets the note box, on the first call only
+        std::function<void()> typed;
+        QStringList setColumns;
+        int done;
+    };
+    const Case cases[] = {
+        {"a handler of an earlier field sets a later control", "CODE", [] {}, {"NOTE", "UPDATED_BY", "UPDATED_AT"}, 1},
+        {"a handler of a later field sets an earlier control, a still later field typed", "QTY",
+         [this] { done->setValue(0); }, {"NOTE", "DONE", "UPDATED_BY", "UPDATED_AT"}, 0},
+    };
+    QStringList* sent = record();
+    for (const Case& c : cases) {
+        conn->Execute("UPDATE KVN.ORDERS SET CODE = 'A1', NOTE = 'first', QTY = 5, DONE = 1, UPDATED_BY = NULL, "
+                      "UPDATED_AT = NULL WHERE ORDER_ID = 1");
+        bind();
+        rs->MoveFirst();
+        int calls = 0;
+        const auto handler = QObject::connect(dbs, &DataBindingSource::DataSaveToSource,
+                                              [&](const QString& field, QVariant&, bool&) {
+                                                  if (field.compare(QLatin1String(c.handledField), Qt::CaseInsensitive) == 0
+                                                      && calls++ == 0)
+                                                      note->setText("by handler");
+                                              });
+        dbs->Edit();
+        c.typed();
+        EXPECT_TRUE(dbs->DataChanged()) << c.what;
+        EXPECT_EQ(calls, 1) << c.what << ": the change test reached the handled field";
+        sent->clear();
+        ASSERT_TRUE(dbs->Save()) << c.what;
+        QObject::disconnect(handler);
+        const QStringList updates = sent->filter(QRegularExpression("^\\s*Update ", QRegularExpression::CaseInsensitiveOption));
+        ASSERT_EQ(updates.size(), 1) << c.what << ": " << sent->join("\n").toStdString();
+        const QString& sql = updates.front();
+        const qsizetype set = sql.indexOf(" Set ", 0, Qt::CaseInsensitive), where = sql.indexOf(" Where ", 0, Qt::CaseInsensitive);
+        ASSERT_TRUE(set > 0 && where > set) << sql.toStdString();
+        QStringList columns;
+        for (const QString& assignment : sql.mid(set + 5, where - set - 5).split(u','))
+            columns << assignment.section(u'=', 0, 0).trimmed().toUpper();
+        EXPECT_EQ(columns, c.setColumns) << c.what << ": " << sql.toStdString();
+        EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString().trimmed(), "by handler") << c.what;
+        EXPECT_EQ(value("Select DONE From KVN.ORDERS Where ORDER_ID = 1").toInt(), c.done) << c.what;
+        EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A1") << c.what;
+        EXPECT_EQ(value("Select QTY From KVN.ORDERS Where ORDER_ID = 1").toInt(), 5) << c.what;
+        EXPECT_EQ(note->text(), "by handler") << c.what;
     }
 }
 
