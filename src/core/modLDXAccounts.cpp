@@ -6,13 +6,11 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 
-#include <optional>
 
 namespace modLDX {
 
@@ -132,39 +130,16 @@ ado::RecordsetPtr GetCompany()
 
 QString GetAccountName(const QString& account, bool nominalOnly)
 {
-    // The names found in each key's rows (none: no row), kept while its rows stay as they were.
-    struct KeptNames {
-        modCacheLookup::RowsSeen rows;
-        QHash<QString, std::optional<QString>> names;
-    };
-    static KeptNames kept[3];
     static const QString keys[3] = {QStringLiteral("Customers"), QStringLiteral("Suppliers"),
                                     QStringLiteral("QLA_NOMINAL_NAMES")};
-    constexpr qsizetype MaxKept = 1024;
     QString name;
     bool found = false;
     for (int k = nominalOnly ? 2 : 0; k < 3 && !found; ++k) {
         // The kept lookup view: the row found is read at once.
         ado::Recordset& rs = modCacheLookup::LookupRows(keys[k]);
-        KeptNames& known = kept[k];
-        if (!modCacheLookup::SameRowsAsSeen(rs, known.rows) || known.names.size() >= MaxKept)
-            known.names.clear();
-        const auto read = [&rs, &account]() -> std::optional<QString> {
-            if (!FindEquals(rs, QStringLiteral("Account"), account))
-                return std::nullopt;
-            return modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
-        };
-        if (const auto it = known.names.constFind(account); it != known.names.constEnd()) {
-            checkmode::same("account name (kept)", *it, read);
-            found = it->has_value();
-            name = it->value_or(QString());
-            continue;
-        }
-        const std::optional<QString> fresh = read();
-        found = fresh.has_value();
+        found = FindEquals(rs, QStringLiteral("Account"), account);
         if (found)
-            name = *fresh;
-        known.names.insert(account, fresh);
+            name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
     }
     if (found && !name.trimmed().isEmpty())
         name = modCacheLookup::ReadTranslated(name);

@@ -224,31 +224,43 @@ void clsPurchOrderPages::PopulateContacts()
 {
     ado::RecordsetPtr rs = modGetRS::GetRS(QStringLiteral("Supplier_Contacts"));
     const QString account = chosenSupplier();
-    if (!account.isEmpty())
+    if (!account.isEmpty()) {
+        // A supplier's contacts are found through the index of their account.
+        ado::Field& accountField = rs->Fields(QStringLiteral("Account"));
+        if (!accountField.Properties(QStringLiteral("Optimize")).toBool())
+            accountField.setProperties(QStringLiteral("Optimize"), true);
         rs->setFilter(QStringLiteral("Account = ") + modDatabase::SQLQuote(account) + QStringLiteral(" And Status = 1"));
-    else if (m_form.EditMode() != 1)
+    } else if (m_form.EditMode() != 1) {
         rs->setFilter(QStringLiteral("Status = 1"));
-    else
+    } else {
         rs->setFilter(int(ado::adFilterNone)); // the shared recordset may hold an earlier filter
+    }
 
     ZqDropdown& contacts = *m_form.zqddContact;
     contacts.Clear();
     contacts.setListSeparator(Separator);
     static const char* const keys[6] = {"Contact_Id", "Account", "Account_Name", "Contact_Name", "Telephone", "Email"};
+    constexpr int NameColumn = 2;
     contacts.setColumns(6);
     for (int i = 0; i < 6; ++i)
         contacts.setColKey(i, QString::fromLatin1(keys[i]));
     contacts.setBoundColumn(QStringLiteral("Contact_Id"));
-    if (rs->RecordCount() > 0)
+    if (rs->RecordCount() > 0) {
+        // The fields found once; the account's name comes from the accounts.
+        ado::Field* fields[6] = {};
+        for (int i = 0; i < 6; ++i)
+            if (i != NameColumn)
+                fields[i] = &rs->Fields(QString::fromLatin1(keys[i]));
+        ado::Field& accountField = *fields[1];
+        QStringList item;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            const QString contactAccount = modDatabase::NullToString(rs->Fields(QStringLiteral("Account")).Value());
-            QStringList item;
-            for (const char* key : keys)
-                item << (qstrcmp(key, "Account_Name") == 0
-                             ? modLDX::GetAccountName(contactAccount)
-                             : translated(rs->Fields(QString::fromLatin1(key)).Value()));
+            item.clear();
+            for (int i = 0; i < 6; ++i)
+                item << (i == NameColumn ? modLDX::GetAccountName(modDatabase::NullToString(accountField.Value()))
+                                         : translated(fields[i]->Value()));
             contacts.AddItem(item.join(Separator));
         }
+    }
     contacts.setListIndex(-1);
     QStringList shown{QStringLiteral("Contact_Name"), QStringLiteral("Telephone"), QStringLiteral("Email")};
     QStringList captions{lgs("LitContact", "Contact"), lgs("LitTelephone", "Telephone"), lgs("LitEmail", "E-mail")};

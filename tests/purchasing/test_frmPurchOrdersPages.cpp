@@ -26,6 +26,7 @@
 #include "controls/widgets/ZqText.h"
 #include "core/modAppPublic.h"
 #include "core/modGetRS.h"
+#include "core/modLDXAccounts.h"
 #include "core/modGraphics.h"
 #include "core/modTrace.h"
 #include "masters/modAccountRecord.h"
@@ -49,7 +50,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace popages {
 
@@ -407,6 +411,62 @@ TEST_P(POPagesTest, ContactsOfTheChosenSupplierOrOfEverySupplier)
     PurchOrderTestAccess(f).setEditMode(1);
     f.PopulateContacts();
     EXPECT_EQ(contacts.ListCount(), all);
+}
+
+// Every row of the contact list, all six columns: the supplier's active
+// contacts, every active one, or all of them (the list keeps its own
+// order); the supplier's name as the accounts give it.
+TEST_P(POPagesTest, ContactListRowsAreTheContactsOfTheChoice)
+{
+    frmPurchOrders& f = created();
+    ZqDropdown& contacts = *f.zqddContact;
+    static const char* const keys[6] = {"Contact_Id", "Account", "Account_Name", "Contact_Name", "Telephone", "Email"};
+    // The rows worked out by walking every cached contact.
+    const auto expected = [](const std::function<bool(ado::Recordset&)>& takes) {
+        ado::RecordsetPtr all = modGetRS::GetRS(QStringLiteral("Supplier_Contacts"))->Clone();
+        std::vector<QStringList> rows;
+        for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+            if (!takes(*all))
+                continue;
+            QStringList row;
+            for (const char* key : keys)
+                row << (qstrcmp(key, "Account_Name") == 0
+                            ? modLDX::GetAccountName(modDatabase::NullToString(all->Fields(QStringLiteral("Account")).Value()))
+                            : modDatabase::NullToString(all->Fields(QString::fromLatin1(key)).Value()));
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto listed = [&contacts] {
+        std::vector<QStringList> rows;
+        std::vector<QStringList> columns;
+        for (const char* key : keys)
+            columns.push_back(listColumn(contacts, key));
+        for (qsizetype r = 0; r < columns.front().size(); ++r) {
+            QStringList row;
+            for (const QStringList& column : columns)
+                row << column.at(r);
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto active = [](ado::Recordset& rs) { return modDatabase::NullToLong(rs.Fields(QStringLiteral("Status")).Value()) == 1; };
+
+    const std::vector<QStringList> everyActive = expected(active);
+    ASSERT_GT(everyActive.size(), 2u);
+    EXPECT_EQ(listed(), everyActive) << "no supplier";
+    for (const char* supplier : {"7000100", "7000120", "7000130", "7000220"}) {
+        f.zqddSupplier->setBoundValue(QString::fromLatin1(supplier));
+        EXPECT_EQ(listed(), expected([&](ado::Recordset& rs) {
+                      return active(rs) && modDatabase::NullToString(rs.Fields(QStringLiteral("Account")).Value()) == QLatin1String(supplier);
+                  })) << supplier;
+    }
+    f.zqddSupplier->setBoundValue(QVariant());
+    PurchOrderTestAccess(f).setEditMode(1);
+    f.PopulateContacts();
+    EXPECT_EQ(listed(), expected([](ado::Recordset&) { return true; })) << "read-only, no supplier";
 }
 
 TEST_P(POPagesTest, AContactChosenWithoutSupplierChoosesItsSupplier)

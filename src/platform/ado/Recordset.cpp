@@ -387,10 +387,14 @@ const Criterion* Recordset::indexedFilter() const
 {
     if (m_filter.metaType().id() != QMetaType::QString || !m_filterExpr)
         return nullptr;
-    const Criterion* c = m_filterExpr->single();
-    if (!c || c->op != Criterion::Eq || c->literalNull || !c->literalUsable || !m_store->isIndexed(c->col))
-        return nullptr;
-    return m_store->column(c->col).kind() == CellKind::Int ? c : nullptr;
+    for (const Criterion* c : m_filterExpr->required()) {
+        if (c->op != Criterion::Eq || c->literalNull || !c->literalUsable || !m_store->isIndexed(c->col))
+            continue;
+        const CellKind kind = m_store->column(c->col).kind();
+        if (kind == CellKind::Int || kind == CellKind::Text)
+            return c;
+    }
+    return nullptr;
 }
 
 bool Recordset::before(uint32_t a, uint32_t b) const
@@ -537,12 +541,24 @@ void Recordset::freshView(std::vector<uint32_t>& view, std::vector<SortKey>& key
             if (belongs(row))
                 view.push_back(row);
     } else if (const Criterion* c = indexedFilter()) {
-        // An equality on an indexed whole-number field: only the rows of its value are looked at.
-        std::vector<uint32_t> hits = *s.indexLookup(c->col, RowStore::indexKey(c->number));
+        // An equality every shown row passes, on an indexed field: only the
+        // rows of its value are looked at (text folded as the filter compares it).
+        std::vector<uint32_t> hits = m_store->column(c->col).kind() == CellKind::Int
+                                         ? *s.indexLookup(c->col, RowStore::indexKey(c->number))
+                                         : *s.indexLookupText(c->col, c->text);
         std::sort(hits.begin(), hits.end());
         for (uint32_t row : hits)
             if (belongs(row))
                 view.push_back(row);
+        if constexpr (checkmode::On)
+            if (s.rowCount() <= CheckedViewRows)
+                checkmode::same("Recordset indexed filter", view, [this, &s] {
+                    std::vector<uint32_t> scanned;
+                    for (uint32_t row = 0; row < s.rowCount(); ++row)
+                        if (belongs(row))
+                            scanned.push_back(row);
+                    return scanned;
+                });
     } else if (m_filter.metaType().id() != QMetaType::QString) {
         // A filter group reads only the rows' status: read the group once.
         const int group = m_filter.toInt();

@@ -316,8 +316,9 @@ private:
     void beginEdit();
     void notifyMove(int reason) { emit MoveComplete(reason); }
     int positionOf(uint32_t row) const;
-    // The filter's one comparison when the field's index answers it (an
-    // equality on an indexed whole-number field), else null.
+    // A comparison of the filter the field's index answers (an equality on
+    // an indexed whole-number or text field that every row shown passes),
+    // else null.
     const Criterion* indexedFilter() const;
     // The first position from `from` on (or the last up to it) of the rows
     // an index lookup gave; the view's end (or -1) when none.

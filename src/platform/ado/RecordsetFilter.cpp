@@ -476,6 +476,18 @@ bool CompiledFilter::matches(const RowStore& store, uint32_t row) const { return
 
 const Criterion* CompiledFilter::single() const { return m_root.kind == Node::Leaf ? &m_root.leaf : nullptr; }
 
+std::vector<const Criterion*> CompiledFilter::required() const
+{
+    if (m_root.kind == Node::Leaf)
+        return {&m_root.leaf};
+    std::vector<const Criterion*> leaves;
+    if (m_root.kind == Node::And)
+        for (const Node& k : m_root.kids)
+            if (k.kind == Node::Leaf)
+                leaves.push_back(&k.leaf);
+    return leaves;
+}
+
 // ---- Sort ----------------------------------------------------------------
 
 std::vector<SortKey> parseSort(QStringView text, const RowStore& store)

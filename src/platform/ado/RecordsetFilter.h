@@ -38,6 +38,9 @@ public:
     bool matches(const RowStore& store, uint32_t row) const;
     // The single comparison of a Find criterion (null when the text has more).
     const Criterion* single() const;
+    // The comparisons every row the filter takes passes: the only one, or
+    // those standing alone in its top AND-group.
+    std::vector<const Criterion*> required() const;
 
     struct Node {
         enum Kind { Leaf, And, Or } kind = Leaf;

@@ -370,15 +370,36 @@ TEST(RecordsetViews, SortedOrderFollowsChanges)
     }
 }
 
-// An equality filter on an indexed whole-number field is answered from the
-// index: through edits, new and deleted rows, cancels and appended rows it
-// shows what a scan with the same meaning shows.
+// An equality on an indexed whole-number or text field, alone or standing
+// in the filter's AND-group, is answered from the index: through edits, new
+// and deleted rows, cancels and appended rows it shows what a scan with the
+// same meaning shows (text ignoring case, also outside the basic plane).
 TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
 {
+    const auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    // A filter with equalities and the same filter with each as a range of one value.
+    struct Filter {
+        QString indexed, scanned;
+    };
+    std::vector<Filter> filters;
+    for (int qty : {0, 3, 9, 11})
+        filters.push_back({QStringLiteral("Qty = %1").arg(qty), QStringLiteral("Qty >= %1 And Qty <= %1").arg(qty)});
+    for (const QString& code : {QStringLiteral("A1"), QStringLiteral("äb"), QStringLiteral("O'N"), QStringLiteral("SS"),
+                                QStringLiteral("\U00010428"), QStringLiteral("\U00010400X"), QStringLiteral("none")}) {
+        const QString q = quoted(code);
+        filters.push_back({QStringLiteral("Code = ") + q, QStringLiteral("Code >= %1 And Code <= %1").arg(q)});
+        filters.push_back({QStringLiteral("Price > 1 And Code = %1 And Qty <> 2").arg(q),
+                           QStringLiteral("Price > 1 And Code >= %1 And Code <= %1 And Qty <> 2").arg(q)});
+        filters.push_back({QStringLiteral("Code = %1 And Qty = 4").arg(q),
+                           QStringLiteral("Code >= %1 And Code <= %1 And Qty >= 4 And Qty <= 4").arg(q)});
+        filters.push_back({QStringLiteral("Code = %1 Or Qty = 4").arg(q),
+                           QStringLiteral("(Code >= %1 And Code <= %1) Or (Qty >= 4 And Qty <= 4)").arg(q)});
+    }
     for (unsigned seed : {5u, 6u}) {
         std::mt19937 random(seed);
         RecordsetPtr rs = store(200, random);
         rs->Fields("Qty").setProperties("Optimize", true);
+        rs->Fields("Code").setProperties("Optimize", true);
         auto writer = rs->Clone();
         for (int step = 0; step < 60; ++step) {
             const unsigned op = random() % 6;
@@ -399,12 +420,11 @@ TEST(RecordsetViews, IndexedEqualityFilterMatchesAScan)
             } else {
                 ado::RecordsetInternals::store(*rs).appendBaseRow({QStringLiteral("n"), int(random() % 10), QVariant::fromValue(Money::fromInt(1))});
             }
-            for (int qty : {0, 3, 9, 11}) {
+            for (const Filter& f : filters) {
                 for (const QString sort : {QString(), QStringLiteral("Code")}) {
-                    const std::vector<double> indexed = rowsOf(*view(*rs, {QStringLiteral("Qty = %1").arg(qty), sort}));
-                    const std::vector<double> scanned =
-                        rowsOf(*view(*rs, {QStringLiteral("Qty >= %1 And Qty <= %1").arg(qty), sort}));
-                    ASSERT_EQ(indexed, scanned) << "seed " << seed << " step " << step << " qty " << qty;
+                    const std::vector<double> indexed = rowsOf(*view(*rs, {f.indexed, sort}));
+                    const std::vector<double> scanned = rowsOf(*view(*rs, {f.scanned, sort}));
+                    ASSERT_EQ(indexed, scanned) << "seed " << seed << " step " << step << " " << f.indexed.toStdString();
                 }
             }
         }
