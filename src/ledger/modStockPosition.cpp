@@ -78,14 +78,19 @@ Statement LatestRowId(const QString& alias, int32_t warehouse, const QDateTime& 
         return text + QStringLiteral(" AND ") + x + QStringLiteral(".Product_Code = ") + alias + QStringLiteral(".Product_Code");
     };
     Statement out;
-    out.text = QStringLiteral("(SELECT Max(X.Stock_Ledger_Id) FROM ") + ledger + QStringLiteral(" X WHERE ") + seek(QStringLiteral("X"), out.values);
-    if (before.isValid()) {
-        // The latest stamp before the moment, then the highest id among its rows.
-        out.text += QStringLiteral(" AND X.UPDATED_AT = (SELECT Max(Y.UPDATED_AT) FROM ") + ledger + QStringLiteral(" Y WHERE ")
-                    + seek(QStringLiteral("Y"), out.values) + QStringLiteral(" AND Y.UPDATED_AT < ?)");
-        out.values << before;
+    if (!before.isValid()) {
+        // The first row in falling id order, not Max: PostgreSQL adds an IS NOT NULL
+        // key to Max's seek and checks it on every index entry of the page it reads.
+        out.text = QStringLiteral("(SELECT X.Stock_Ledger_Id FROM ") + ledger + QStringLiteral(" X WHERE ")
+                   + seek(QStringLiteral("X"), out.values)
+                   + QStringLiteral(" ORDER BY X.Stock_Ledger_Id DESC FETCH FIRST 1 ROWS ONLY)");
+        return out;
     }
-    out.text += u')';
+    // The latest stamp before the moment, then the highest id among its rows.
+    out.text = QStringLiteral("(SELECT Max(X.Stock_Ledger_Id) FROM ") + ledger + QStringLiteral(" X WHERE ") + seek(QStringLiteral("X"), out.values);
+    out.text += QStringLiteral(" AND X.UPDATED_AT = (SELECT Max(Y.UPDATED_AT) FROM ") + ledger + QStringLiteral(" Y WHERE ")
+                + seek(QStringLiteral("Y"), out.values) + QStringLiteral(" AND Y.UPDATED_AT < ?))");
+    out.values << before;
     return out;
 }
 

@@ -1,6 +1,6 @@
 // The stock position statements on both back ends: balances as at a day
 // (all warehouses or one), the latest row before a moment against the plain
-// "highest id up to the moment", the plans of the bounded seeks, and the
+// "highest id up to the moment", the plans of the latest-row seeks, and the
 // quantities A–E against per-product reads of the two views.
 #include "LedgerSession.h"
 
@@ -197,36 +197,55 @@ TEST_P(StockPosition, LatestRowBeforeAMomentIsTheHighestIdUpToIt)
     EXPECT_EQ(chosen(0, at(0, 9, 0, 1)).toLongLong(), rows[3].id) << "the highest of three equal stamps";
     EXPECT_EQ(chosen(1, at(0, 9, 0, 1)).toLongLong(), rows[2].id);
     EXPECT_EQ(chosen(0, {}).toLongLong(), rows[4].id) << "no bound: the latest row";
+    EXPECT_EQ(chosen(1, {}).toLongLong(), rows[4].id);
+    EXPECT_EQ(chosen(2, {}).toLongLong(), rows[3].id) << "no bound, in a warehouse";
+    EXPECT_TRUE(chosen(3, {}).isNull()) << "no row in the warehouse";
 }
 
-// The plan of each bounded statement seeks on the ledger's date indexes.
-TEST_P(StockPosition, BoundedStatementsSeekOnTheDateIndexes)
+// The plan of a statement (values put in as literals: a plan needs no binding).
+QString planOf(LedgerSession& session, const modStockPosition::Statement& st, bool sqlite)
+{
+    QString text = st.text;
+    for (const QVariant& v : st.values) {
+        const QString literal = v.typeId() == QMetaType::QDateTime
+                                    ? u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\''
+                                    : v.typeId() == QMetaType::QString ? modDatabase::SQLQuote(v.toString())
+                                                                       : v.toString();
+        text.replace(text.indexOf(u'?'), 1, literal);
+    }
+    const QString sql = session.cn().rewrite(text).statements.value(0);
+    QSqlQuery plan(session.cn().database());
+    if (!plan.exec((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql))
+        return QStringLiteral("failed: ") + plan.lastError().text();
+    QString lines;
+    while (plan.next())
+        lines += plan.value(sqlite ? 3 : 0).toString() + u'\n';
+    return lines;
+}
+
+// The plan of each bounded statement seeks on the ledger's date indexes; the
+// latest rows now are read on the product index in its own order, unsorted.
+TEST_P(StockPosition, LatestRowStatementsSeekOnTheLedgerIndexes)
 {
     const bool sqlite = GetParam() == ldxtest::Backend::SQLite;
     QSqlQuery setup(s->cn().database());
     if (!sqlite)
         setup.exec(QStringLiteral("SET enable_seqscan = off")); // the fixture's ledger is tiny
-    for (int warehouse : {0, 2}) {
-        SCOPED_TRACE(warehouse);
-        const modStockPosition::Statement st = modStockPosition::BalancesQuery(QStringLiteral("001"), warehouse, Day);
-        // Values as literals: a plan needs no binding.
-        QString text = st.text;
-        for (const QVariant& v : st.values) {
-            const QString literal = v.typeId() == QMetaType::QDateTime
-                                        ? u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\''
-                                        : v.typeId() == QMetaType::QString ? modDatabase::SQLQuote(v.toString())
-                                                                           : v.toString();
-            text.replace(text.indexOf(u'?'), 1, literal);
-        }
-        const QString sql = s->cn().rewrite(text).statements.value(0);
-        QSqlQuery plan(s->cn().database());
-        ASSERT_TRUE(plan.exec((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql))
-            << plan.lastError().text().toStdString();
-        QString lines;
-        while (plan.next())
-            lines += plan.value(sqlite ? 3 : 0).toString() + u'\n';
-        const QString index = warehouse > 0 ? QStringLiteral("ix_stock_ledger_wh_date") : QStringLiteral("ix_stock_ledger_date");
-        EXPECT_TRUE(lines.contains(index, Qt::CaseInsensitive)) << lines.toStdString();
+    const struct {
+        modStockPosition::Statement statement;
+        const char* index;
+    } cases[] = {
+        {modStockPosition::BalancesQuery(QStringLiteral("001"), 0, Day), "ix_stock_ledger_date"},
+        {modStockPosition::BalancesQuery(QStringLiteral("001"), 2, Day), "ix_stock_ledger_wh_date"},
+        {modStockPosition::QuantitiesQuery(QStringLiteral("001")), "ix_stock_ledger_product"},
+        {modStockPosition::ProductQuantitiesQuery(QStringLiteral("001"), QStringLiteral("T-1")), "ix_stock_ledger_product"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement.text.toStdString());
+        const QString lines = planOf(*s, c.statement, sqlite);
+        EXPECT_TRUE(lines.contains(QLatin1String(c.index), Qt::CaseInsensitive)) << lines.toStdString();
+        EXPECT_FALSE(lines.contains(sqlite ? QStringLiteral("TEMP B-TREE FOR ORDER BY") : QStringLiteral("Sort Key: x.stock_ledger_id")))
+            << lines.toStdString();
     }
     if (!sqlite)
         setup.exec(QStringLiteral("SET enable_seqscan = on"));

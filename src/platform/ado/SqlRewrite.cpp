@@ -138,7 +138,7 @@ const QSet<QString>& clauseWords()
         QStringLiteral("MINUS"),  QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("JOIN"),
         QStringLiteral("INNER"),  QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),     QStringLiteral("FULL"),
         QStringLiteral("CROSS"),  QStringLiteral("ON"),    QStringLiteral("HAVING"),    QStringLiteral("FOR"),
-        QStringLiteral("NATURAL"), QStringLiteral("OUTER")};
+        QStringLiteral("NATURAL"), QStringLiteral("OUTER"), QStringLiteral("FETCH")};
     return s;
 }
 
@@ -540,6 +540,20 @@ int Rewriter::emitWord(int i, int e, QString& out)
     if (w == u"MINUS") {
         out += QStringLiteral("EXCEPT");
         return i + 1;
+    }
+    if (w == u"FETCH") {
+        // FETCH FIRST n ROWS ONLY: LIMIT n on SQLite, as written on PostgreSQL.
+        const int n = sig(next + 1, e), rows = sig(n + 1, e), only = sig(rows + 1, e);
+        if (!(isWord(next, "FIRST") || isWord(next, "NEXT")) || n >= e || m_t[n].kind != T::Number
+            || !(isWord(rows, "ROWS") || isWord(rows, "ROW")) || !isWord(only, "ONLY"))
+            unsupported(QStringLiteral("FETCH other than FETCH FIRST n ROWS ONLY"));
+        if (sqlite()) {
+            out += QStringLiteral("LIMIT ") + m_t[n].text;
+        } else {
+            for (int k = i; k <= only; ++k)
+                out += m_t[k].text;
+        }
+        return only + 1;
     }
     if (w == u"FROM" && isWord(next, "DUAL") && !isPunct(next + 1, ".")) {
         // Drop "FROM DUAL" (and the blank before it).

@@ -25,6 +25,7 @@
 //   User_Tables                       derived table of own tables   derived table of schema kvn
 //   { ts 'x' } / { d 'x' }            'x'                           TIMESTAMP 'x'
 //   MINUS                             EXCEPT                        EXCEPT
+//   FETCH FIRST n ROWS ONLY           LIMIT n                       unchanged
 //   ROWNUM in a select list           ROW_NUMBER() OVER () [AS ROWNUM] (number in the order of the FROM part)
 //   Begin s1; s2; End;                the statements s1, s2 in order
 //   ? and :name parameters            ? (names listed in order)     ?
