@@ -58,9 +58,9 @@ TEST_P(Editing, EditModeTransitions)
     bind();
     std::vector<int> starts;
     QObject::connect(dbs, &DataBindingSource::RecordEditStart, [&starts](int m) { starts.push_back(m); });
-    auto expectRefused = [this](void (DataBindingSource::*op)(), const char* name) {
+    const auto expectRefused = [](const std::function<void()>& op, const char* name) {
         try {
-            (dbs->*op)();
+            op();
             ADD_FAILURE() << name << " accepted";
         } catch (const LdxError& e) {
             EXPECT_EQ(e.source(), QStringLiteral("ZqControls2.DataBindingSource.") + name);
@@ -71,8 +71,8 @@ TEST_P(Editing, EditModeTransitions)
     EXPECT_EQ(dbs->EditMode(), ZqDataAdding);
     EXPECT_EQ(rs->RecordCount(), 3);
     EXPECT_EQ(code->text(), "");
-    expectRefused(&DataBindingSource::Edit, "Edit");
-    expectRefused(&DataBindingSource::Add, "Add");
+    expectRefused([this] { dbs->Edit(); }, "Edit");
+    expectRefused([this] { dbs->Add(); }, "Add");
     EXPECT_EQ(dbs->EditMode(), ZqDataAdding);
     // Cancel removes the new row and shows a neighbour.
     dbs->Cancel();
