@@ -4,7 +4,6 @@
 
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetRows.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/vbFormat.h"
 #include "platform/grid/FlexGrid.h"
@@ -552,73 +551,13 @@ QVariant ZqDropdownCore::ColValue(const QString& column) const
     return translateValue(m_rsBound->Fields(ColumnKeyOf(column)).Value(), false);
 }
 
-bool ZqDropdownCore::translationOn() const
-{
-    const clsCharTranslation* ct = translates() ? GetSharedCharTranslation() : nullptr;
-    return ct && ct->Mode() != ctmNoTranslation;
-}
-
-const QVariant* ZqDropdownCore::keptColValue(int c) const
-{
-    if (!m_rsBound || size_t(c) >= m_fieldAt.size())
-        return nullptr;
-    const FieldAt& at = m_fieldAt[size_t(c)];
-    if (!at.kept || c >= listCols() || listColKey(c) != at.key)
-        return nullptr;
-    const ado::RecordsetRows rows(*m_rsBound);
-    const std::optional<uint32_t> row = rows.heldCurrentRow();
-    if (!row || *row != at.row || !(rows.version() == at.version) || translationOn())
-        return nullptr;
-    return &at.value;
-}
-
 QVariant ZqDropdownCore::colValueAt(int c) const
 {
-    if (const QVariant* kept = keptColValue(c)) {
-        checkmode::sameValue("ZqDropdownCore kept column value", *kept,
-                             [&] { return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false); });
-        return *kept;
-    }
     if (c >= listCols())
         return ColValue(QString::number(c));
     if (!m_rsBound || m_rsBound->BOFOrEOF())
         return nullVariant();
-    const QString& key = listColKey(c);
-    ado::Fields& fields = m_rsBound->Fields();
-    if (size_t(c) >= m_fieldAt.size())
-        m_fieldAt.resize(size_t(c) + 1);
-    FieldAt& at = m_fieldAt[size_t(c)];
-    // The field of the same key in rows with the same fields, read from the
-    // rows (a chapter through its field).
-    const ado::RecordsetRows rows(*m_rsBound);
-    int index = at.index;
-    if (index < 0 || at.fields != rows.fieldsVersion() || at.key != key) {
-        index = fields.indexOf(key);
-        if (index < 0)
-            return translateValue(fields.Item(key).Value(), false); // raises the lookup's error
-        // Another field: no value kept for it yet.
-        at = FieldAt{};
-        at.key = key;
-        at.fields = rows.fieldsVersion();
-        at.index = index;
-    }
-    const std::optional<uint32_t> row = rows.field(index).type == ado::adChapter ? std::nullopt : rows.currentRow();
-    if (!row) {
-        at.kept = false;
-        return translateValue(fields.Item(index).Value(), false);
-    }
-    QVariant value = translateValue(rows.value(*row, index), false);
-    checkmode::sameValue("ZqDropdownCore column by field position", value,
-                         [&] { return translateValue(fields.Item(key).Value(), false); });
-    if (translationOn()) {
-        at.kept = false;
-    } else {
-        at.kept = true;
-        at.version = rows.version();
-        at.row = *row;
-        at.value = value;
-    }
-    return value;
+    return translateValue(m_rsBound->Fields(listColKey(c)).Value(), false);
 }
 
 void ZqDropdownCore::setColValue(const QString& column, const QVariant& value)

@@ -193,30 +193,13 @@ protected:
     int m_maxItems = 25;
     int m_cursorCol = 0;
     mutable int m_firstVisible = -1;
-    // Lookups by name kept while the texts they were found by stay the
-    // same: the bound column, and the list rows' field of each column
-    // (while the rows' fields are the same).
+    // The bound column's lookup by name, kept while the texts it was found
+    // by stay the same.
     struct BoundAt {
         QString column, key;
         int index = -1;
     };
     mutable BoundAt m_boundAt;
-    // With the column's value as last read from the list's current row,
-    // kept while that row, the list's rows and the column's key stay the
-    // same and nothing is translated.
-    struct FieldAt {
-        QString key;
-        uint64_t fields = 0;
-        int index = -1;
-        bool kept = false; // a value is kept
-        ado::RecordsetRows::Version version;
-        uint32_t row = 0;
-        QVariant value;
-    };
-    // The value kept for list column c, or null.
-    const QVariant* keptColValue(int c) const;
-    bool translationOn() const;
-    mutable std::vector<FieldAt> m_fieldAt;
     FormUnloadWatch m_unloadWatch{[this] {
         if (m_mode != ddrsUnknown)
             Clear();
