@@ -1,5 +1,6 @@
 #include "platform/ado/RecordsetFilter.h"
 
+#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -731,9 +732,21 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     auto& kept = store.sortedOrders();
     const auto current = [&store](const RowStore::SortedOrder& o) { return o.version == store.version(); };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
+    // Check mode: a kept or derived order is that of a plain sort of every row.
+    const auto checked = [&](const std::vector<uint32_t>& rows) -> const std::vector<uint32_t>& {
+        if constexpr (checkmode::On)
+            if (store.rowCount() <= 20000)
+                checkmode::same("sorted order (kept)", rows, [&] {
+                    std::vector<uint32_t> plain(store.rowCount());
+                    std::iota(plain.begin(), plain.end(), 0u);
+                    sortRows(plain, keys, store);
+                    return plain;
+                });
+        return rows;
+    };
     for (const RowStore::SortedOrder& o : kept)
         if (o.keys == keys)
-            return o.rows;
+            return checked(o.rows);
     // A kept order on the last keys is the start: a stable sort on the
     // keys before them gives the same order as sorting on all of them.
     const RowStore::SortedOrder* tail = nullptr;
@@ -745,6 +758,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     if (tail) {
         o.rows = tail->rows;
         sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
+        checked(o.rows);
     } else {
         o.rows.resize(store.rowCount());
         std::iota(o.rows.begin(), o.rows.end(), 0u);
