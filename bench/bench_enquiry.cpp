@@ -388,18 +388,9 @@ void stockListSizes(benchmark::State& state, bool pg, const std::function<void(W
             return;
         }
     }
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            ldxbench::useGeneratedCompany(*companies[way], 1);
-            return paired.time(way, [&] { return windows[way]->RefreshData(false) && painted(*windows[way]) == rows[way]; });
-        });
-        if (!ok) {
-            state.SkipWithError("a refresh failed or its count changed");
-            break;
-        }
-    }
-    paired.finish(state);
+    ldxbench::pairedCompanies(
+        state, companies, [&](int way) { return windows[way]->RefreshData(false) && painted(*windows[way]) == rows[way]; },
+        "a refresh failed or its count changed");
     state.counters["rows_1m"] = double(rows[0]);
     state.counters["rows_10k"] = double(rows[1]);
 }
