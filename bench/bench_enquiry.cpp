@@ -361,24 +361,74 @@ void stockListRefresh(benchmark::State& state, bool pg, bool large, const std::f
         [&] { return search.run(query.Values(), size_t(rows)); });
 }
 
+// A stock list window at both sizes in turns: way 0 on the company of
+// 1,000,000 ledger rows, way 1 on that of 10,000, each its session's company
+// while its window refreshes, so that both sizes see the same machine load.
+template <typename Window>
+void stockListSizes(benchmark::State& state, bool pg, const std::function<void(Window&, ldxbench::GeneratedCompany&)>& set)
+{
+    if (skipWithoutPostgres(state, pg))
+        return;
+    ldxbench::GeneratedCompany* companies[2] = {&positionCompany(pg, true), &positionCompany(pg, false)};
+    std::unique_ptr<Window> windows[2];
+    qint64 rows[2] = {0, 0};
+    for (int way = 0; way < 2; ++way) {
+        ldxbench::useGeneratedCompany(*companies[way], 1);
+        windows[way] = std::make_unique<Window>();
+        windows[way]->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!windows[way]->LoadForm()) {
+            state.SkipWithError("a window did not load");
+            return;
+        }
+        ldxbench::showPainted(*windows[way]);
+        set(*windows[way], *companies[way]);
+        rows[way] = windows[way]->RefreshData(false) ? painted(*windows[way]) : -1;
+        if (rows[way] <= 0) {
+            state.SkipWithError("a window's refresh failed or found nothing");
+            return;
+        }
+    }
+    ldxbench::pairedCompanies(
+        state, companies, [&](int way) { return windows[way]->RefreshData(false) && painted(*windows[way]) == rows[way]; },
+        "a refresh failed or its count changed");
+    state.counters["rows_1m"] = double(rows[0]);
+    state.counters["rows_10k"] = double(rows[1]);
+}
+
+void setAsAt(frmStockBalances& w, ldxbench::GeneratedCompany& c)
+{
+    w.c1AsAt->setValue(QDateTime(midHistoryDay(c), QTime(0, 0)));
+}
+
+void setAsAtWarehouse(frmStockBalances& w, ldxbench::GeneratedCompany& c)
+{
+    setAsAt(w, c);
+    w.zqddWarehouse->setBoundValue(firstWarehouse(c));
+}
+
 void BM_BalancesAsAt(benchmark::State& state, bool pg, bool large)
 {
-    stockListRefresh<frmStockBalances>(state, pg, large, [](frmStockBalances& w, ldxbench::GeneratedCompany& c) {
-        w.c1AsAt->setValue(QDateTime(midHistoryDay(c), QTime(0, 0)));
-    });
+    stockListRefresh<frmStockBalances>(state, pg, large, setAsAt);
 }
 
 void BM_BalancesAsAtWarehouse(benchmark::State& state, bool pg, bool large)
 {
-    stockListRefresh<frmStockBalances>(state, pg, large, [](frmStockBalances& w, ldxbench::GeneratedCompany& c) {
-        w.c1AsAt->setValue(QDateTime(midHistoryDay(c), QTime(0, 0)));
-        w.zqddWarehouse->setBoundValue(firstWarehouse(c));
-    });
+    stockListRefresh<frmStockBalances>(state, pg, large, setAsAtWarehouse);
 }
 
 void BM_Quantities(benchmark::State& state, bool pg, bool large)
 {
     stockListRefresh<frmStockQuantities>(state, pg, large, [](frmStockQuantities&, ldxbench::GeneratedCompany&) {});
+}
+
+void BM_BalancesSizes(benchmark::State& state, bool pg) { stockListSizes<frmStockBalances>(state, pg, setAsAt); }
+void BM_BalancesWarehouseSizes(benchmark::State& state, bool pg)
+{
+    stockListSizes<frmStockBalances>(state, pg, setAsAtWarehouse);
+}
+void BM_QuantitiesSizes(benchmark::State& state, bool pg)
+{
+    stockListSizes<frmStockQuantities>(state, pg, [](frmStockQuantities&, ldxbench::GeneratedCompany&) {});
 }
 
 } // namespace
@@ -431,51 +481,52 @@ LDX_HEADLINE("enquiry.fit_1m_postgresql", "ms", [](const ldxbench::Results& r) {
     return r.seconds("BM_KitFit/postgresql/iterations:3") * 1000.0;
 });
 
-LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_10k, false, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, sqlite_1m, false, true);
-LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, postgresql_10k, true, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAt, postgresql_1m, true, true);
-LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_10k, false, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, sqlite_1m, false, true);
-LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_10k, true, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_BalancesAsAtWarehouse, postgresql_1m, true, true);
-LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, sqlite_10k, false, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, sqlite_1m, false, true);
-LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, postgresql_10k, true, false);
 LDX_SIDE_BY_SIDE_CAPTURE(BM_Quantities, postgresql_1m, true, true);
+// Both sizes in turns, ten refreshes of each.
+BENCHMARK_CAPTURE(BM_BalancesSizes, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_BalancesSizes, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_BalancesWarehouseSizes, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_BalancesWarehouseSizes, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_QuantitiesSizes, sqlite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_QuantitiesSizes, postgresql, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_BalancesAsAt/sqlite_1m", 0) / r.sideMs("BM_BalancesAsAt/sqlite_10k", 0);
+    return r.counter("BM_BalancesSizes/sqlite/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.balances_asat_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_BalancesAsAt/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_BalancesAsAt/postgresql_1m", 0) / r.sideMs("BM_BalancesAsAt/postgresql_10k", 0);
+    return r.counter("BM_BalancesSizes/postgresql/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.balances_asat_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_BalancesAsAt/postgresql_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_BalancesAsAtWarehouse/sqlite_1m", 0) / r.sideMs("BM_BalancesAsAtWarehouse/sqlite_10k", 0);
+    return r.counter("BM_BalancesWarehouseSizes/sqlite/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_BalancesAsAtWarehouse/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_BalancesAsAtWarehouse/postgresql_1m", 0) / r.sideMs("BM_BalancesAsAtWarehouse/postgresql_10k", 0);
+    return r.counter("BM_BalancesWarehouseSizes/postgresql/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.balances_asat_warehouse_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_BalancesAsAtWarehouse/postgresql_1m");
 });
 LDX_HEADLINE("enquiry.quantities_1m_vs_10k_sqlite", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_Quantities/sqlite_1m", 0) / r.sideMs("BM_Quantities/sqlite_10k", 0);
+    return r.counter("BM_QuantitiesSizes/sqlite/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.quantities_refresh_sqlite", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_Quantities/sqlite_1m");
 });
 LDX_HEADLINE("enquiry.quantities_1m_vs_10k_postgresql", "ratio", [](const ldxbench::Results& r) {
-    return r.sideMs("BM_Quantities/postgresql_1m", 0) / r.sideMs("BM_Quantities/postgresql_10k", 0);
+    return r.counter("BM_QuantitiesSizes/postgresql/iterations:10/manual_time", "ratio");
 });
 LDX_HEADLINE("enquiry.quantities_refresh_postgresql", "ratio", [](const ldxbench::Results& r) {
     return r.sideRatio("BM_Quantities/postgresql_1m");

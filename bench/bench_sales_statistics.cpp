@@ -138,18 +138,9 @@ void BM_StockColumn(benchmark::State& state, bool pg)
             return;
         }
     }
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            ldxbench::useGeneratedCompany(*companies[way], 1);
-            return paired.time(way, [&] { return searchRows(*windows[way]) == rows[way]; });
-        });
-        if (!ok) {
-            state.SkipWithError("a search failed or its count changed");
-            break;
-        }
-    }
-    paired.finish(state);
+    ldxbench::pairedCompanies(
+        state, companies, [&](int way) { return searchRows(*windows[way]) == rows[way]; },
+        "a search failed or its count changed");
     state.counters["rows_1m"] = double(rows[0]);
     state.counters["rows_10k"] = double(rows[1]);
 }

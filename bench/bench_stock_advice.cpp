@@ -226,21 +226,13 @@ void BM_LedgerSize(benchmark::State& state, bool pg)
             return;
         }
     }
-    ldxbench::Paired paired;
-    for (auto _ : state) {
-        const bool ok = paired.iteration(state, [&](int way) {
-            ldxbench::useGeneratedCompany(*companies[way], 1);
-            return paired.time(way, [&] {
-                windows[way]->Load(products[way]);
-                return windowRows(*windows[way]) > 0;
-            });
-        });
-        if (!ok) {
-            state.SkipWithError("a load failed");
-            break;
-        }
-    }
-    paired.finish(state);
+    ldxbench::pairedCompanies(
+        state, companies,
+        [&](int way) {
+            windows[way]->Load(products[way]);
+            return windowRows(*windows[way]) > 0;
+        },
+        "a load failed");
 }
 
 } // namespace

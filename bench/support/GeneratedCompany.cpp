@@ -125,6 +125,23 @@ void useGeneratedCompany(GeneratedCompany& company, int userType)
     }
 }
 
+void pairedCompanies(benchmark::State& state, GeneratedCompany* const (&companies)[2],
+                     const std::function<bool(int way)>& step, const char* why)
+{
+    Paired paired;
+    for (auto _ : state) {
+        const bool ok = paired.iteration(state, [&](int way) {
+            useGeneratedCompany(*companies[way], 1);
+            return paired.time(way, [&] { return step(way); });
+        });
+        if (!ok) {
+            state.SkipWithError(why);
+            break;
+        }
+    }
+    paired.finish(state);
+}
+
 GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType)
 {
     // Kept until the process ends: the windows' shared objects outlive the benchmarks.

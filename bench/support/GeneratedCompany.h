@@ -75,6 +75,12 @@ std::unique_ptr<GeneratedCompany> makeGeneratedCompany(bool pg, const GeneratorO
 // when given) as the session user.
 void useGeneratedCompany(GeneratedCompany& company, int userType = 0);
 
+// Two companies' steps in turns (Paired): before each, the way's company
+// becomes the session's company (untimed, user type 1); step(way) is the
+// timed part. A step that answers false ends the run with the error why.
+void pairedCompanies(benchmark::State& state, GeneratedCompany* const (&companies)[2],
+                     const std::function<bool(int way)>& step, const char* why);
+
 // The company of a window benchmark, kept for the run (one per name and back
 // end): made on first use, with the control library's public object and a
 // registry folder in the scratch folder, then made the session's company
