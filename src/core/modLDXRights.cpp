@@ -6,15 +6,12 @@
 
 #include "controls/widgets/ZqForm.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/ado/RecordsetRows.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
 #include <array>
 #include <exception>
-#include <optional>
 #include <vector>
 
 namespace modLDX {
@@ -108,39 +105,6 @@ bool readFlag(ado::Recordset& user, int32_t number)
     return modCacheLookup::ReadYesNo(rightField(user, number).Value(), QStringLiteral("UserHasRight"));
 }
 
-// The user type and flags last read without an error, kept while the
-// session's user type and user rows stand on the same rows and those rows
-// are unchanged.
-struct KeptRights {
-    struct Session {
-        std::optional<uint32_t> row;
-        modCacheLookup::RowsSeen seen;
-    } type, user;
-    std::optional<int32_t> userType;
-    std::array<int8_t, 21> flags; // by right 1..20: -1 not read, else yes or no
-    KeptRights() { flags.fill(-1); }
-};
-
-KeptRights& keptRights()
-{
-    thread_local KeptRights kept;
-    return kept;
-}
-
-// Whether the session row is the one kept; the kept one is this one then.
-bool sameSessionRow(const ado::RecordsetPtr& rs, KeptRights::Session& kept)
-{
-    if (!rs || !(rs->State() & ado::adStateOpen)) {
-        kept.row.reset();
-        return false;
-    }
-    const bool sameRows = modCacheLookup::SameRowsAsSeen(*rs, kept.seen);
-    const std::optional<uint32_t> row = ado::RecordsetRows(*rs).heldCurrentRow();
-    const bool same = sameRows && row && kept.row == row;
-    kept.row = row;
-    return same;
-}
-
 } // namespace
 
 bool UserHasRight(int32_t number)
@@ -155,20 +119,10 @@ bool UserHasRight(int32_t number)
 
 UserRights::UserRights(std::initializer_list<int32_t> numbers)
 {
-    KeptRights& kept = keptRights();
-    const bool sameType = sameSessionRow(modSession::SessionUserTypeRow(), kept.type);
-    if (!(sameSessionRow(modSession::SessionUserRow(), kept.user) && sameType)) {
-        kept.userType.reset();
-        kept.flags.fill(-1);
-    }
     std::exception_ptr typeError, userError;
     int32_t userType = 0;
     try {
-        if (!kept.userType)
-            kept.userType = sessionUserType();
-        else
-            checkmode::same("UserRights (kept user type)", *kept.userType, [] { return sessionUserType(); });
-        userType = *kept.userType;
+        userType = sessionUserType();
     } catch (...) {
         typeError = std::current_exception();
     }
@@ -183,13 +137,6 @@ UserRights::UserRights(std::initializer_list<int32_t> numbers)
         } else if (!isFlagRight(number)) {
             a.has = userType == 1;
         } else {
-            // A flag kept was read from the user row kept, which is there.
-            int8_t& flag = kept.flags[size_t(number)];
-            if (flag >= 0) {
-                a.has = flag != 0;
-                checkmode::same("UserRights (kept flag)", a.has, [number] { return readFlag(sessionUser(), number); });
-                continue;
-            }
             if (!user && !userError) {
                 try {
                     user = &sessionUser();
@@ -202,7 +149,6 @@ UserRights::UserRights(std::initializer_list<int32_t> numbers)
             } else {
                 try {
                     a.has = readFlag(*user, number);
-                    flag = int8_t(a.has);
                 } catch (...) {
                     a.error = std::current_exception();
                 }

@@ -6,12 +6,10 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QSqlDatabase>
 
 namespace modLDX {
@@ -30,36 +28,9 @@ ado::Recordset* applicationRow(const QString& property)
     return modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property) ? &rs : nullptr;
 }
 
-// The switches read, kept while the rows they were read from stay as they were.
-struct SwitchAnswer {
-    bool found = false, value = false;
-    QString info;
-    bool operator==(const SwitchAnswer&) const = default;
-};
-struct SwitchAnswers {
-    modCacheLookup::RowsSeen rows;
-    QHash<QString, SwitchAnswer> answers;
-};
-SwitchAnswers& switchAnswers()
-{
-    static SwitchAnswers kept;
-    return kept;
-}
-
 bool toBoolean(const QVariant& value)
 {
     return modCacheLookup::ReadYesNo(value, QStringLiteral("GetApplicationSetting"));
-}
-
-SwitchAnswer readSwitch(ado::Recordset& rs, const QString& property)
-{
-    SwitchAnswer answer;
-    if (modCacheLookup::FindEquals(rs, QStringLiteral("Property"), property)) {
-        answer.found = true;
-        answer.value = toBoolean(rs.Fields(QStringLiteral("Value")).Value());
-        answer.info = modDatabase::NullToString(rs.Fields(QStringLiteral("Info")).Value());
-    }
-    return answer;
 }
 
 // A column of the company's control row, read in the cache's lookup view
@@ -88,24 +59,12 @@ int32_t GetSystemType()
 
 bool GetApplicationSetting(const QString& property, QString& info)
 {
-    ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Application"));
-    SwitchAnswers& kept = switchAnswers();
-    if (!modCacheLookup::SameRowsAsSeen(rs, kept.rows))
-        kept.answers.clear();
-    if (const auto it = kept.answers.constFind(property); it != kept.answers.constEnd()) {
-        if constexpr (checkmode::On)
-            if (!(*it == readSwitch(rs, property)))
-                checkmode::differs("GetApplicationSetting (kept switch)", property + u'=' + it->info,
-                                   QStringLiteral("another answer read again"));
-        if (it->found)
-            info = it->info;
-        return it->value;
-    }
-    const SwitchAnswer answer = readSwitch(rs, property);
-    if (answer.found)
-        info = answer.info;
-    kept.answers.insert(property, answer);
-    return answer.value;
+    ado::Recordset* rs = applicationRow(property);
+    if (!rs)
+        return false;
+    const bool value = toBoolean(rs->Fields(QStringLiteral("Value")).Value());
+    info = modDatabase::NullToString(rs->Fields(QStringLiteral("Info")).Value());
+    return value;
 }
 
 bool GetApplicationSetting(const QString& property)

@@ -19,7 +19,6 @@
 // here, else empty). Discard, cancel, the close question and the unload are
 // the pop-up editor's (frmPopupEditor).
 
-#include "core/modCacheLookup.h"
 #include "core/modLDXRights.h"
 #include "customers/frmPopupEditor.h"
 #include "masters/clsTransactionGuard.h"
@@ -288,12 +287,6 @@ private:
     } m_priceFields;
     // The rows as they were before a price save, for a rollback.
     ado::RecordsetCopy m_priceCopy;
-    // The price rows as ValidatePriceRows last saw them, and whether they passed.
-    modCacheLookup::RowsSeen m_priceRowsChecked;
-    bool m_priceRowsPassed = false;
-    // The price rows as PriceRowsChanged last saw them, and whether unchanged.
-    mutable modCacheLookup::RowsSeen m_priceRowsSeen;
-    mutable bool m_priceRowsUnchanged = false;
     // A save gave the rows a code other than the one they were read by.
     bool m_pricesRecoded = false;
     QPixmap m_markPictures[3];

@@ -16,7 +16,6 @@
 #include "core/modCacheLookup.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -236,7 +235,6 @@ void frmProductsPopup::LoadPrices()
     modTrace::Trace(objectName() + QStringLiteral(": ") + shape);
     m_prices = std::make_shared<ado::Recordset>();
     m_pricesRecoded = false;
-    m_priceRowsUnchanged = false;
     ado::Command prices(modDatabase::GetSharedConnection(), shape);
     for (const QString& value : {company, m_code})
         prices.Parameters().Append(ado::Command::CreateParameter({}, ado::adVariant, ado::adParamInput, 0, value));
@@ -872,24 +870,11 @@ bool frmProductsPopup::ValidatePriceRows()
 {
     if (!m_prices || !m_pricesEditable || !fgData->dataSource())
         return true;
-    // The check depends only on the rows (with the load day and the bands
-    // read with them): rows the same as when they last passed pass again.
-    if (modCacheLookup::SameRowsAsSeen(*m_prices, m_priceRowsChecked) && m_priceRowsPassed) {
-        checkmode::same("frmProductsPopup::ValidatePriceRows (rows passed before)", true, [this] {
-            std::vector<QVariant> bookmarks;
-            int at = -1;
-            return PriceRowsProblem(bookmarks, at) == clsPriceRows::NoProblem;
-        });
-        return true;
-    }
-    m_priceRowsPassed = false;
     std::vector<QVariant> bookmarks;
     int at = -1;
     const clsPriceRows::RowProblem problem = PriceRowsProblem(bookmarks, at);
-    if (problem == clsPriceRows::NoProblem) {
-        m_priceRowsPassed = true;
+    if (problem == clsPriceRows::NoProblem)
         return true;
-    }
     const int row = PriceGridRow(bookmarks[size_t(at)]), col = PriceCol("Start_Date");
     if (problem == clsPriceRows::MissingStartDate)
         PriceMessage(::lgs(QStringLiteral("MsgFieldReqd"), QStringLiteral("%1 is required"), tsNone, fgData->textMatrix(0, col)));
@@ -1020,16 +1005,7 @@ bool frmProductsPopup::PriceRowsChanged() const
 {
     if (!m_prices || !m_pricesEditable || !(m_prices->State() & ado::adStateOpen))
         return false;
-    // Rows found unchanged stay so while they are the same (a batch of a
-    // transaction rolled back is pending again first).
-    const auto plain = [this] { return modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true); };
-    if (modCacheLookup::SameRowsAsSeen(*m_prices, m_priceRowsSeen) && m_priceRowsUnchanged) {
-        checkmode::same("frmProductsPopup::PriceRowsChanged (rows unchanged before)", false, plain);
-        return false;
-    }
-    const bool changed = plain();
-    m_priceRowsUnchanged = !changed;
-    return changed;
+    return modDatabase::RecordsetHasChanges(m_prices.get(), m_priceRowsAtLoad, true);
 }
 
 void frmProductsPopup::StorePriceRows()
@@ -1047,7 +1023,6 @@ void frmProductsPopup::RestorePriceRows()
     fgData->setDataSource(nullptr);
     modDatabase::RestoreRecordsetFromCopy(m_prices.get(), m_priceCopy);
     m_priceCopy = {};
-    m_priceRowsUnchanged = false;
     RebindPriceGrid();
 }
 

@@ -103,6 +103,24 @@ std::vector<uint32_t> RecordsetRows::viewRows() const
     return rows;
 }
 
+std::optional<uint32_t> RecordsetRows::heldViewRow(int position) const
+{
+    if (!m_rs || !isOpen() || position < 0 || size_t(position) >= m_rs->m_view.size())
+        return std::nullopt;
+    const uint32_t row = m_rs->m_view[size_t(position)];
+    // Rows read again through another view, which this view has not caught up with.
+    if (row >= rows().rowCount())
+        return std::nullopt;
+    return row;
+}
+
+std::vector<uint32_t> RecordsetRows::heldViewRows() const
+{
+    if (!m_rs || !isOpen())
+        return {};
+    return m_rs->m_view;
+}
+
 size_t RecordsetRows::rowCount() const { return rows().rowCount(); }
 
 uint32_t RecordsetRows::status(uint32_t row) const { return rows().status(row); }

@@ -64,6 +64,14 @@ public:
     // The rows of the view in its order (its filter and sort), without
     // moving the recordset.
     std::vector<uint32_t> viewRows() const;
+    // The row at a position of the view (AbsolutePosition - 1) as the view
+    // holds it, without bringing it up to date or moving the recordset;
+    // nothing off the view.
+    std::optional<uint32_t> heldViewRow(int position) const;
+    // The rows of the view by position as it holds them: a row its own
+    // AddNew put at its end is there still (viewRows() orders the rows as a
+    // new view would).
+    std::vector<uint32_t> heldViewRows() const;
 
     // --- rows --------------------------------------------------------------------
     // Row numbers are below rowCount() (rows that left the recordset among them).

@@ -1,6 +1,5 @@
 #include "platform/grid/RecordsetSource.h"
 
-#include "platform/base/CheckMode.h"
 #include "platform/base/Money.h"
 
 #include <algorithm>
@@ -30,18 +29,20 @@ RecordsetSource::Signature RecordsetSource::signature() const
 
 void RecordsetSource::rebuild()
 {
-    m_rows.clear();
-    m_identity = false;
+    m_told.clear();
+    m_toldEveryRow = false;
     const bool open = m_rs->State() & ado::adStateOpen;
+    if (open)
+        m_read.bringUpToDate();
     const QVariant filter = open ? m_rs->Filter() : QVariant();
     const bool filtered = !filter.isNull() && filter != QVariant(0);
     if (open && !filtered && m_rs->Sort().isEmpty() && size_t(m_rs->RecordCount()) == m_read.rowCount()) {
         // Every row in its own order: positions are row numbers.
-        m_identity = true;
+        m_toldEveryRow = true;
         m_count = m_rs->RecordCount();
     } else if (open) {
-        m_rows = m_read.viewRows();
-        m_count = int(m_rows.size());
+        m_told = m_read.heldViewRows();
+        m_count = int(m_told.size());
     } else {
         m_count = 0;
     }
@@ -57,7 +58,7 @@ bool RecordsetSource::loggedRecords(const ado::RecordsetRows::LogPlace& from, st
     if (!m_read.changedSince(from, MaxRows, rows))
         return false;
     records.clear();
-    if (m_identity) {
+    if (m_toldEveryRow) {
         for (const uint32_t row : rows)
             if (row < uint32_t(m_count))
                 records.push_back(int(row));
@@ -65,7 +66,7 @@ bool RecordsetSource::loggedRecords(const ado::RecordsetRows::LogPlace& from, st
     } else {
         // A row is at one position at most.
         for (int i = 0; i < m_count && records.size() < rows.size(); ++i)
-            if (std::find(rows.begin(), rows.end(), m_rows[size_t(i)]) != rows.end())
+            if (std::find(rows.begin(), rows.end(), m_told[size_t(i)]) != rows.end())
                 records.push_back(i);
     }
     return true;
@@ -91,13 +92,13 @@ void RecordsetSource::moved(int)
         // Same filter and sort, and the rows shown before still in their
         // order: the grid keeps its rows and only learns what is new.
         const bool sameView = now.filter == m_signature.filter && now.sort == m_signature.sort;
-        const std::vector<uint32_t> before = m_identity ? std::vector<uint32_t>() : m_rows;
-        const bool wasIdentity = m_identity;
+        const std::vector<uint32_t> before = m_told;
+        const bool wasEveryRow = m_toldEveryRow;
         const int oldCount = m_count;
         const ado::RecordsetRows::LogPlace logPlace = m_logPlace;
         rebuild();
-        const auto was = [&](int i) { return wasIdentity ? uint32_t(i) : before[size_t(i)]; };
-        const auto is = [&](int i) { return m_identity ? uint32_t(i) : m_rows[size_t(i)]; };
+        const auto was = [&](int i) { return wasEveryRow ? uint32_t(i) : before[size_t(i)]; };
+        const auto is = [&](int i) { return m_toldEveryRow ? uint32_t(i) : m_told[size_t(i)]; };
         // The new or the removed records, when they are one run at one place.
         const int added = m_count - oldCount;
         int at = 0;
@@ -118,24 +119,10 @@ void RecordsetSource::moved(int)
             notifyValuesChanged();
         return;
     }
-    // Check mode: the rows kept are those of the view.
-    if constexpr (checkmode::On)
-        if (m_count <= 20000)
-            checkmode::same("RecordsetSource rows of the records", keptRows(), [this] { return m_read.viewRows(); });
     const int current = currentRecord();
     if (current >= 0)
         notifyRecordChanged(current); // an update arrives as a move as well
     notifyCurrentChanged(current);
-}
-
-std::vector<uint32_t> RecordsetSource::keptRows() const
-{
-    if (!m_identity)
-        return m_rows;
-    std::vector<uint32_t> rows(static_cast<size_t>(m_count));
-    for (int i = 0; i < m_count; ++i)
-        rows[size_t(i)] = uint32_t(i);
-    return rows;
 }
 
 int RecordsetSource::fieldCount() const
@@ -155,7 +142,8 @@ int RecordsetSource::fieldType(int field) const
 
 QVariant RecordsetSource::value(int record, int field) const
 {
-    return m_read.value(rowOf(record), field);
+    const std::optional<uint32_t> row = rowOf(record);
+    return row ? m_read.value(*row, field) : QVariant();
 }
 
 bool RecordsetSource::scanField(int field, const std::function<void(int record, const ScanCell& cell)>& f) const
@@ -167,9 +155,14 @@ bool RecordsetSource::scanField(int field, const std::function<void(int record, 
     ScanCell cell;
     QString held; // an edited or variant cell's text
     for (int record = 0; record < m_count; ++record) {
-        const uint32_t row = rowOf(record);
-        const ado::RecordsetRows::ReadCell read = m_read.readCell(row, field);
         cell = ScanCell();
+        const std::optional<uint32_t> at = rowOf(record);
+        if (!at) {
+            f(record, cell);
+            continue;
+        }
+        const uint32_t row = *at;
+        const ado::RecordsetRows::ReadCell read = m_read.readCell(row, field);
         if (!read.column || kind == ado::CellKind::Variant || kind == ado::CellKind::Chapter) {
             const QVariant v = m_read.value(row, field);
             if (v.isNull() || !v.isValid()) {
@@ -224,8 +217,11 @@ bool RecordsetSource::sameStored(int recordA, int recordB, int field) const
 {
     if (field < 0 || field >= m_read.fieldCount())
         return false;
-    const ado::RecordsetRows::ReadCell a = m_read.readCell(rowOf(recordA), field);
-    const ado::RecordsetRows::ReadCell b = m_read.readCell(rowOf(recordB), field);
+    const std::optional<uint32_t> rowA = rowOf(recordA), rowB = rowOf(recordB);
+    if (!rowA || !rowB)
+        return false;
+    const ado::RecordsetRows::ReadCell a = m_read.readCell(*rowA, field);
+    const ado::RecordsetRows::ReadCell b = m_read.readCell(*rowB, field);
     if (!a.column || !b.column)
         return false;
     const ado::Column& column = *a.column;
@@ -255,7 +251,10 @@ int RecordsetSource::findWholeNumber(int field, qlonglong n, int from) const
     if (field < 0 || field >= m_read.fieldCount() || ado::cellKindForType(m_read.field(field).type) != ado::CellKind::Int)
         return -2;
     for (int record = std::max(from, 0); record < m_count; ++record) {
-        const uint32_t row = rowOf(record);
+        const std::optional<uint32_t> at = rowOf(record);
+        if (!at)
+            continue;
+        const uint32_t row = *at;
         const ado::RecordsetRows::ReadCell read = m_read.readCell(row, field);
         if (!read.column) {
             // An edited row holds its values as set: whole numbers are compared here, others by the grid.

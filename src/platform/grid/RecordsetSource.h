@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <optional>
 #include <vector>
 
 // A recordset as the records of a grid: the rows of the recordset's own view
@@ -50,14 +51,16 @@ private:
     // position given on; false when the log no longer tells (a new epoch)
     // or is too long to read.
     bool loggedRecords(const ado::RecordsetRows::LogPlace& from, std::vector<int>& records) const;
-    uint32_t rowOf(int record) const { return m_identity ? uint32_t(record) : m_rows[size_t(record)]; }
-    // The row of each record.
-    std::vector<uint32_t> keptRows() const;
+    // The store row of a record: the row at its position of the view.
+    std::optional<uint32_t> rowOf(int record) const { return m_read.heldViewRow(record); }
 
     ado::RecordsetPtr m_rs;
     ado::RecordsetRows m_read;
-    std::vector<uint32_t> m_rows; // store row of each position of the view
-    bool m_identity = false;      // positions are store rows (no filter, sort or removed rows)
+    // The rows of the view by position as the grid was last told of them,
+    // to tell it what a change of the view did; none while they were every
+    // row in store order.
+    std::vector<uint32_t> m_told;
+    bool m_toldEveryRow = false;
     int m_count = 0;
     Signature m_signature;
     // The rows' change log when the records were last laid out: the rows

@@ -396,6 +396,41 @@ TEST(FlexGridRecordset, ADeletedRowOnTheScreenMovesTheCursorAsTheViewsDo)
     }
 }
 
+// A sorted recordset keeps a record added through it at the end of its
+// positions until it is sorted again: each row of the grid shows the record
+// at the recordset's position of that row, so an edit in a row reaches the
+// record the row shows.
+TEST(FlexGridRecordset, RowsShowTheRecordsAtTheRecordsetsPositionsAfterItsOwnAddNew)
+{
+    for (const char* sort : {"", "Product_Name", "Product_Name DESC"}) {
+        SCOPED_TRACE(sort);
+        RecordsetPtr rs = products();
+        rs->setSort(QString::fromLatin1(sort));
+        FlexGrid g;
+        g.setDataSource(rs);
+        addProduct(*rs, "P0", 1); // "Added P0" sorts first by name
+        const int code = g.colIndex(QStringLiteral("Product_Code"));
+        const int name = g.colIndex(QStringLiteral("Product_Name"));
+        ASSERT_EQ(g.rows() - g.fixedRows(), rs->RecordCount());
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            rs->setAbsolutePosition(r - g.fixedRows() + 1);
+            EXPECT_EQ(g.textMatrix(r, code), rs->Fields("Product_Code").Value().toString()) << "row " << r;
+        }
+        int added = -1;
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, code) == QLatin1String("P0"))
+                added = r;
+        ASSERT_GE(added, g.fixedRows());
+        g.setTextMatrix(added, name, QStringLiteral("Edited"));
+        QStringList edited;
+        RecordsetPtr walk = rs->Clone();
+        for (walk->MoveFirst(); !walk->Eof(); walk->MoveNext())
+            if (walk->Fields("Product_Name").Value().toString() == QLatin1String("Edited"))
+                edited << walk->Fields("Product_Code").Value().toString();
+        EXPECT_EQ(edited, QStringList{QStringLiteral("P0")});
+    }
+}
+
 TEST(FlexGridRecordset, ARowBackInTheMiddleLaysTheRowsOutAnew)
 {
     RecordsetPtr rs = products();
