@@ -215,8 +215,8 @@ void clsPurchOrderPages::PopulateSuppliers(const QString& Account, bool Refresh)
     if (table && table->RecordCount() > 0) {
         table->setSort(QStringLiteral("QLA_Currency"));
         for (table->MoveFirst(); !table->Eof(); table->MoveNext())
-            currencies.AddItem(translated(table->Fields(QStringLiteral("QLA_Currency")).Value()).trimmed() + Separator
-                               + translated(table->Fields(QStringLiteral("QLA_Currency_Name")).Value()).trimmed());
+            currencies.AddItem(QStringList{translated(table->Fields(QStringLiteral("QLA_Currency")).Value()).trimmed(),
+                                           translated(table->Fields(QStringLiteral("QLA_Currency_Name")).Value()).trimmed()});
     }
 }
 
@@ -258,7 +258,7 @@ void clsPurchOrderPages::PopulateContacts()
             for (int i = 0; i < 6; ++i)
                 item << (i == NameColumn ? modLDX::GetAccountName(modDatabase::NullToString(accountField.Value()))
                                          : translated(fields[i]->Value()));
-            contacts.AddItem(item.join(Separator));
+            contacts.AddItem(item);
         }
     }
     contacts.setListIndex(-1);
