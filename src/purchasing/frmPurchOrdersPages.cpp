@@ -252,11 +252,12 @@ void clsPurchOrderPages::PopulateContacts()
             if (i != NameColumn)
                 fields[i] = &rs->Fields(QString::fromLatin1(keys[i]));
         ado::Field& accountField = *fields[1];
+        modLDX::AccountNames names;
         QStringList item;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             item.clear();
             for (int i = 0; i < 6; ++i)
-                item << (i == NameColumn ? modLDX::GetAccountName(modDatabase::NullToString(accountField.Value()))
+                item << (i == NameColumn ? names.name(modDatabase::NullToString(accountField.Value()))
                                          : translated(fields[i]->Value()));
             contacts.AddItem(item);
         }
