@@ -130,20 +130,24 @@ ado::RecordsetPtr GetCompany()
 
 QString GetAccountName(const QString& account, bool nominalOnly)
 {
+    return AccountNames(nominalOnly).name(account);
+}
+
+QString AccountNames::name(const QString& account)
+{
     static const QString keys[3] = {QStringLiteral("Customers"), QStringLiteral("Suppliers"),
                                     QStringLiteral("QLA_NOMINAL_NAMES")};
-    QString name;
-    bool found = false;
-    for (int k = nominalOnly ? 2 : 0; k < 3 && !found; ++k) {
+    for (int k = m_nominalOnly ? 2 : 0; k < 3; ++k) {
         // The kept lookup view: the row found is read at once.
-        ado::Recordset& rs = modCacheLookup::LookupRows(keys[k]);
-        found = FindEquals(rs, QStringLiteral("Account"), account);
-        if (found)
-            name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
+        if (!m_views[k])
+            m_views[k] = &modCacheLookup::LookupRows(keys[k]);
+        ado::Recordset& rs = *m_views[k];
+        if (FindEquals(rs, QStringLiteral("Account"), account)) {
+            const QString name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
+            return name.trimmed().isEmpty() ? name : modCacheLookup::ReadTranslated(name);
+        }
     }
-    if (found && !name.trimmed().isEmpty())
-        name = modCacheLookup::ReadTranslated(name);
-    return name;
+    return QString();
 }
 
 QString GetSubledgerList(bool suppliers)

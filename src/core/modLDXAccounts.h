@@ -26,6 +26,19 @@ ado::RecordsetPtr GetCompany();
 // The name of a registered customer or supplier, else of a nominal account
 // (only the latter when nominalOnly); empty when none.
 QString GetAccountName(const QString& account, bool nominalOnly = false);
+// The names of accounts read one after another (a list's rows), each as
+// GetAccountName gives it: each lookup view is found once, at its first
+// need, not again for every account. For one pass over a list, with no
+// other read of the recordset cache in between.
+class AccountNames {
+public:
+    explicit AccountNames(bool nominalOnly = false) : m_nominalOnly(nominalOnly) {}
+    QString name(const QString& account);
+
+private:
+    bool m_nominalOnly;
+    ado::Recordset* m_views[3] = {};
+};
 // "(1, 7)": the subledger digits marked for customers (or suppliers).
 QString GetSubledgerList(bool suppliers);
 // "DE 287331456" from the accounting VAT field (number 1-15, prefix in the

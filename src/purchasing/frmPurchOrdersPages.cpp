@@ -215,8 +215,8 @@ void clsPurchOrderPages::PopulateSuppliers(const QString& Account, bool Refresh)
     if (table && table->RecordCount() > 0) {
         table->setSort(QStringLiteral("QLA_Currency"));
         for (table->MoveFirst(); !table->Eof(); table->MoveNext())
-            currencies.AddItem(translated(table->Fields(QStringLiteral("QLA_Currency")).Value()).trimmed() + Separator
-                               + translated(table->Fields(QStringLiteral("QLA_Currency_Name")).Value()).trimmed());
+            currencies.AddItem(QStringList{translated(table->Fields(QStringLiteral("QLA_Currency")).Value()).trimmed(),
+                                           translated(table->Fields(QStringLiteral("QLA_Currency_Name")).Value()).trimmed()});
     }
 }
 
@@ -252,13 +252,14 @@ void clsPurchOrderPages::PopulateContacts()
             if (i != NameColumn)
                 fields[i] = &rs->Fields(QString::fromLatin1(keys[i]));
         ado::Field& accountField = *fields[1];
+        modLDX::AccountNames names;
         QStringList item;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             item.clear();
             for (int i = 0; i < 6; ++i)
-                item << (i == NameColumn ? modLDX::GetAccountName(modDatabase::NullToString(accountField.Value()))
+                item << (i == NameColumn ? names.name(modDatabase::NullToString(accountField.Value()))
                                          : translated(fields[i]->Value()));
-            contacts.AddItem(item.join(Separator));
+            contacts.AddItem(item);
         }
     }
     contacts.setListIndex(-1);

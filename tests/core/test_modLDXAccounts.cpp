@@ -159,6 +159,16 @@ TEST_P(CoreAccounts, AccountNamesPreferCustomersAndSuppliersOverNominals)
     };
     for (const Case& c : cases)
         EXPECT_EQ(modLDX::GetAccountName(QLatin1String(c.account), c.nominalOnly), QString::fromUtf8(c.name)) << c.account;
+    // Read one after another by one reader, forwards and backwards, they are the same names.
+    for (const bool nominalOnly : {false, true}) {
+        modLDX::AccountNames names(nominalOnly);
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const Case& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+                if (c.nominalOnly == nominalOnly)
+                    EXPECT_EQ(names.name(QLatin1String(c.account)), QString::fromUtf8(c.name)) << c.account << " " << pass;
+            }
+    }
 }
 
 // A name read once is answered again without a lookup only while the rows

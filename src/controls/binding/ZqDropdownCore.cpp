@@ -258,42 +258,40 @@ void ZqDropdownCore::populateListFromArray(const QStringList& values)
             rs->Fields().Append(m_colKeys[c], adVarWChar, 250);
         }
         rs->Open();
-        for (int i = 0; i < values.size(); ++i) {
-            if (i % m_columns == 0) {
-                if (i > 0)
-                    rs->Update();
-                rs->AddNew();
-            }
-            rs->Fields(i % m_columns).setValue(values[i]);
-        }
-        if (!values.isEmpty())
-            rs->Update();
+        for (qsizetype first = 0; first < values.size(); first += m_columns)
+            rs->AppendRow(itemRow(values, first));
         m_rsBound = rs;
-        m_rsAdd.reset();
         rebindList();
     } catch (const LdxError& e) {
         throw LdxError(e.number(), source(QStringLiteral("PopulateListFromArray")), e.description());
     }
 }
 
+QVariantList ZqDropdownCore::itemRow(const QStringList& values, qsizetype first) const
+{
+    const qsizetype end = std::min(values.size(), first + m_columns);
+    QVariantList row;
+    row.reserve(end - first);
+    for (qsizetype i = first; i < end; ++i)
+        row.append(values[i]);
+    return row;
+}
+
 void ZqDropdownCore::AddItem(const QString& item)
+{
+    AddItem(item.split(m_separator));
+}
+
+void ZqDropdownCore::AddItem(const QStringList& values)
 {
     if (m_mode == ddrsDataBound)
         fail(QStringLiteral("AddItem"), QStringLiteral("AddItem can not be used in Bound mode."));
-    QStringList values = item.split(m_separator);
-    while (values.size() > m_columns)
-        values.removeLast();
     if (m_mode == ddrsUnknown) {
         m_mode = ddrsFree;
-        populateListFromArray(values);
+        populateListFromArray(values.mid(0, m_columns));
         return;
     }
-    if (!m_rsAdd)
-        m_rsAdd = m_rsBound->Clone();
-    m_rsAdd->AddNew();
-    for (int i = 0; i < values.size(); ++i)
-        m_rsAdd->Fields(i).setValue(values[i]);
-    m_rsAdd->Update();
+    m_rsBound->AppendRow(itemRow(values, 0));
     // A list grid already built shows the row at once, not at the list's next move.
     if (m_grid)
         if (auto* source = dynamic_cast<RecordsetSource*>(m_grid->dataSource()))
@@ -313,7 +311,7 @@ void ZqDropdownCore::AddItemsFromRS(Recordset& rs, const QString& fieldList, boo
                 v = GetSharedCharTranslation()->CharTranslateStr(v, false);
             parts << v;
         }
-        AddItem(parts.join(m_separator));
+        AddItem(parts);
     }
 }
 
@@ -324,7 +322,6 @@ void ZqDropdownCore::Clear()
         m_grid->setDataSource(static_cast<FlexDataSource*>(nullptr));
     m_rsBound.reset();
     m_rsList.reset();
-    m_rsAdd.reset();
     if (m_grid) {
         m_grid->setRows(0);
         m_grid->setCols(0);

@@ -54,7 +54,10 @@ public:
     ado::RecordsetPtr RowSourceRecordset() const { return m_mode == ddrsDataBound ? m_rsBound : nullptr; }
     QString RowSourceText() const; // "" or the free list as separated text
     QString CreateRowSourceFromList() const;
+    // An item as one text, its columns' values joined by the list separator.
     void AddItem(const QString& item);
+    // An item as its columns' values; those past the last column are left out.
+    void AddItem(const QStringList& values);
     void AddItemsFromRS(ado::Recordset& rs, const QString& fieldList, bool applyCharTranslation = false);
     virtual void Clear();
 
@@ -148,6 +151,8 @@ protected:
     virtual bool raisesChangedOnCommit() const { return true; }
     void populateListFromString(const QString& text);
     void populateListFromArray(const QStringList& values);
+    // The values of one item, from first on, as a row of the free list.
+    QVariantList itemRow(const QStringList& values, qsizetype first) const;
     bool findBoundRow(const QString& key, const QVariant& value);
     void moveBeforeFirst(ado::Recordset& rs) const;
     void clearGridRow();
@@ -181,9 +186,6 @@ protected:
     int m_listRow = -1;               // while there is no grid
     int m_mode = ddrsUnknown;
     ado::RecordsetPtr m_rsBound, m_rsList;
-    // The view a free list's items are appended through (made at the first
-    // AddItem of a list, not one per item: a clone lays out every row).
-    ado::RecordsetPtr m_rsAdd;
     int m_columns = 1;
     QStringList m_colKeys{QString()}, m_colFormats{QString()};
     QString m_separator = QStringLiteral(";");

@@ -1030,6 +1030,20 @@ void Recordset::AddNew()
     moveTo(positionOf(row), adRsnAddNew);
 }
 
+void Recordset::AppendRow(const QVariantList& values)
+{
+    requireUpdatable("AppendRow");
+    if (m_connection || !m_source.isEmpty())
+        raise(errors::adErrFeatureNotAvailable, "AppendRow",
+              QStringLiteral("Rows can be appended only to a fabricated recordset."));
+    std::vector<QVariant> row;
+    row.reserve(size_t(m_store->fieldCount()));
+    for (int c = 0; c < m_store->fieldCount(); ++c)
+        row.push_back(c < values.size() ? coerceToField(values[c], m_store->field(c)) : QVariant());
+    m_store->appendBaseRow(row);
+    m_store->rowsMoved();
+}
+
 void Recordset::Update()
 {
     requireOpen("Update");

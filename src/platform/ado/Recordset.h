@@ -237,6 +237,11 @@ public:
 
     // --- editing -------------------------------------------------------------
     void AddNew();
+    // Fabricated recordsets: a row of values (the fields in order, Null for
+    // those left out), coerced as Field::setValue coerces them, held as a row
+    // read (no pending addition). The position stays; every view takes the
+    // row in when it next reads.
+    void AppendRow(const QVariantList& values);
     void Update();
     void CancelUpdate();
     int EditMode() const { return m_editMode; }

@@ -334,6 +334,55 @@ TEST_F(DropdownFixture, AddItemAndModeRules)
     EXPECT_EQ(text, "No item selected.");
 }
 
+// An item given as its values is the item its values joined by the list
+// separator give: the first item, later ones, too many values and too few;
+// a value holding the separator stays one value. Rows of a recordset are
+// added with their values as they are.
+TEST_F(DropdownFixture, ItemsAsValuesListAsTheirJoinedTexts)
+{
+    const QList<QStringList> items = {{"x", "1"}, {"y", "2", "extra"}, {"z"}, {"", "4"}};
+    ZqDropdown joined, split;
+    for (ZqDropdown* d : {&joined, &split}) {
+        d->setColumns(2);
+        d->setColKey(0, "Name");
+        d->setColKey(1, "Id");
+        d->setBoundColumn("Id");
+    }
+    for (const QStringList& item : items) {
+        joined.AddItem(item.join(u';'));
+        split.AddItem(item);
+    }
+    EXPECT_EQ(split.RowSourceText(), "x;1;y;2;z;;;4");
+    EXPECT_EQ(split.RowSourceText(), joined.RowSourceText());
+    for (int i = 0; i < int(items.size()); ++i) {
+        SCOPED_TRACE(i);
+        joined.setListIndex(i);
+        split.setListIndex(i);
+        EXPECT_EQ(split.ColValue("Name"), joined.ColValue("Name"));
+        EXPECT_EQ(split.ColValue("Id"), joined.ColValue("Id"));
+        EXPECT_EQ(split.Text(), joined.Text());
+    }
+    split.setBoundValue("4");
+    EXPECT_EQ(split.ListIndex(), 3);
+
+    ZqDropdown kept;
+    kept.setColumns(2);
+    kept.AddItem(QStringList{"a;b", "1"});
+    kept.AddItem(QStringList{"c", "2"});
+    EXPECT_EQ(kept.ListCount(), 2);
+    kept.setListIndex(0);
+    EXPECT_EQ(kept.ColValue("Column0").toString(), "a;b");
+    EXPECT_EQ(kept.ColValue("Column1").toString(), "1");
+
+    auto rs = customers({{"K1", "Smith; Sons", "Leeds", 1}});
+    ZqDropdown fromRows;
+    fromRows.setColumns(2);
+    fromRows.AddItemsFromRS(*rs, "Code;Name");
+    ASSERT_EQ(fromRows.ListCount(), 1);
+    fromRows.setListIndex(0);
+    EXPECT_EQ(fromRows.ColValue("Column1").toString(), "Smith; Sons");
+}
+
 // A list refilled item by item after its grid was built (the list opened
 // once) shows every item, without a move of the list first.
 TEST_F(DropdownFixture, ItemsAddedAfterTheGridWasBuiltAreListed)

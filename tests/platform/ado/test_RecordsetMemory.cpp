@@ -464,6 +464,64 @@ TEST(RecordsetMemory, ClonesShareRowsNotViews)
     EXPECT_EQ(codes(*view), codes(*rs));
 }
 
+// Appended rows read as the same values added field by field would, are
+// rows as read (nothing pending), reach views and indexes made before, and
+// leave the position where it was.
+TEST(RecordsetMemory, AppendedRowsReadAsRowsAddedFieldByField)
+{
+    auto added = sample();
+    auto appended = products({});
+    appended->Fields("Code").setProperties("Optimize", true);
+    bool found = false;
+    ASSERT_TRUE(appended->FindIndexed(0, QStringLiteral("C3"), found)); // the index built while empty
+    auto positive = appended->Clone();
+    positive->setFilter("Qty > 0");
+    ASSERT_EQ(positive->RecordCount(), 0);
+    for (added->MoveFirst(); !added->Eof(); added->MoveNext()) {
+        QVariantList row;
+        for (int f = 0; f < added->Fields().Count(); ++f)
+            row << added->Fields(f).Value();
+        appended->AppendRow(row);
+    }
+    // Texts are coerced to the fields' kinds; fields left out are Null.
+    appended->AppendRow({"T1", "12", "2.25"});
+    added->AddNew();
+    added->Fields("Code").setValue("T1");
+    added->Fields("Qty").setValue("12");
+    added->Fields("Price").setValue("2.25");
+    added->Update();
+
+    ASSERT_EQ(appended->RecordCount(), added->RecordCount());
+    for (added->MoveFirst(), appended->MoveFirst(); !added->Eof(); added->MoveNext(), appended->MoveNext())
+        for (int f = 0; f < added->Fields().Count(); ++f) {
+            SCOPED_TRACE(added->Fields("Code").Value().toString().toStdString() + " " + std::to_string(f));
+            const QVariant a = added->Fields(f).Value(), b = appended->Fields(f).Value();
+            EXPECT_EQ(a.metaType(), b.metaType());
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(appended->Status(), adRecUnmodified);
+        }
+    EXPECT_EQ(codes(*positive), QStringList({"A1", "C3", "T1"}));
+    ASSERT_TRUE(appended->FindIndexed(0, QStringLiteral("t1"), found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(appended->Fields("Qty").Value(), QVariant(12));
+    appended->setFilter(int(adFilterPendingRecords));
+    EXPECT_EQ(appended->RecordCount(), 0);
+    appended->setFilter(int(adFilterNone));
+
+    // The position stays on its row.
+    appended->MoveFirst();
+    appended->MoveNext();
+    appended->AppendRow({"T2"});
+    EXPECT_EQ(appended->Fields("Code").Value().toString(), "b2");
+    EXPECT_EQ(appended->RecordCount(), 7);
+
+    // A value the field cannot take raises and appends nothing.
+    EXPECT_THROW(appended->AppendRow({"T3", "many"}), LdxError);
+    EXPECT_EQ(appended->RecordCount(), 7);
+    appended->MoveLast();
+    EXPECT_EQ(appended->Fields("Code").Value().toString(), "T2");
+}
+
 TEST(RecordsetMemory, BookmarksWorkAcrossClones)
 {
     auto rs = sample();
