@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -243,10 +242,10 @@ QList<qint64> NextSequenceValues(const QString& sequence, int count, ado::Connec
                             : QStringLiteral("With Recursive Counted (N) As (Select 1 Union All Select N + 1 From Counted"
                                              " Where N < ?) Select %1.NextVal From Counted")
                                   .arg(sequence);
-    QSqlQuery q = cn->run(sql, {count});
-    values.reserve(count);
-    while (q.next())
-        values << q.value(0).toLongLong();
+    const QVariantList drawn = ado::firstFieldValues(*cn, sql, {count});
+    values.reserve(drawn.size());
+    for (const QVariant& v : drawn)
+        values << v.toLongLong();
     if (values.size() != count)
         throw LdxError(LdxError::GeneralError, QStringLiteral("NextSequenceValues"),
                        QStringLiteral("%1 values of %2 were drawn, %3 asked for.").arg(values.size()).arg(sequence).arg(count));
