@@ -7,9 +7,9 @@
 // the same work as raw statements through QtSql in one transaction: the
 // right read again, the row locks, the voucher number, the stored figures
 // read again, the header update, the voucher id and the voucher's inserts,
-// the current stock read of the 20 products, the server's time, one insert
-// of the 20 ledger rows drawing their ids, and the 20 line updates,
-// committed. The bare side's values are the rows the window wrote for the
+// the current stock read of the 20 products, the server's time, the 20
+// ledger ids drawn by one statement (the window's), one insert of the 20
+// ledger rows with them, and the 20 line updates, committed. The bare side's values are the rows the window wrote for the
 // same receipt; every insert is one statement of all its rows, as the
 // window's batch sends it. After every round, untimed, the receipt is taken
 // back out (ledger and voucher rows deleted, the order, its lines and the
@@ -245,24 +245,23 @@ bool prepareUpdate(ado::Connection& cn, RowUpdate& u, const QString& table, cons
                                   .statements.value(0));
 }
 
-// An insert of all of a table's rows in one statement, an expression in
-// place of a column's value where given.
+// An insert of all of a table's rows in one statement, one column's values
+// given at each run.
 struct Insert {
     QSqlQuery query;
     Rows rows;
-    int replaced = -1; // the column given by the expression, or by `value`
+    int replaced = -1; // the column bound from runInsert's values
 };
 
-bool prepareInsert(ado::Connection& cn, Insert& in, const QString& table, Rows rows, const char* column = nullptr,
-                   const QString& expression = {})
+bool prepareInsert(ado::Connection& cn, Insert& in, const QString& table, Rows rows, const char* column)
 {
     in.rows = std::move(rows);
     if (in.rows.values.isEmpty())
         return false;
-    in.replaced = column ? in.rows.column(column) : -1;
+    in.replaced = in.rows.column(column);
     QStringList marks;
     for (int c = 0; c < in.rows.columns.size(); ++c)
-        marks << (c == in.replaced && !expression.isEmpty() ? expression : QStringLiteral("?"));
+        marks << QStringLiteral("?");
     const QString tuple = u'(' + marks.join(QStringLiteral(", ")) + u')';
     QStringList tuples;
     for (qsizetype r = 0; r < in.rows.values.size(); ++r)
@@ -272,24 +271,24 @@ bool prepareInsert(ado::Connection& cn, Insert& in, const QString& table, Rows r
                                 .arg(table, in.rows.columns.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", "))));
 }
 
-// Binds every row's values, the replaced column's as `value` (none when the
-// insert draws it), and runs the insert.
-bool runInsert(Insert& in, const QVariant& value, bool drawn)
+// Binds every row's values, the replaced column's as the row's entry of
+// `values` (the one value for every row when there is one), and runs the insert.
+bool runInsert(Insert& in, const QVariantList& values)
 {
     int i = 0;
-    for (const QVariantList& row : std::as_const(in.rows.values))
-        for (int c = 0; c < row.size(); ++c) {
-            if (c == in.replaced && drawn)
-                continue;
-            in.query.bindValue(i++, c == in.replaced ? value : row[c]);
-        }
+    for (qsizetype r = 0; r < in.rows.values.size(); ++r) {
+        const QVariantList& row = in.rows.values[r];
+        for (int c = 0; c < row.size(); ++c)
+            in.query.bindValue(i++, c == in.replaced ? values.value(values.size() == 1 ? 0 : r) : row[c]);
+    }
     return in.query.exec() && in.query.numRowsAffected() == in.rows.values.size();
 }
 
 // The bare side's statements, prepared once, with the rows the window wrote
 // for the same receipt (its first save) as their values.
 struct Bare {
-    QSqlQuery right, lockOrder, lockControl, readCounter, setCounter, readStatus, readLines, grniId, relockControl, stock, now;
+    QSqlQuery right, lockOrder, lockControl, readCounter, setCounter, readStatus, readLines, grniId, relockControl, stock, now,
+        ledgerIds;
     QVariant userId;
     RowUpdate header, lines;
     Insert ledger;
@@ -344,10 +343,12 @@ bool prepareBare(Bare& b, const Receipt& r)
         {r.lastLedgerId});
     if (ledger.values.size() != Lines)
         return false;
-    // The ledger's ids are drawn in the insert, one for each row.
-    const QString nextId = back(QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL"));
-    const QString idExpression = nextId.mid(7, nextId.indexOf(QLatin1String(" FROM"), 0, Qt::CaseInsensitive) - 7);
-    if (!prepareInsert(cn, b.ledger, r.table("Stock_Ledger"), std::move(ledger), "Stock_Ledger_Id", idExpression))
+    // The ledger's ids, drawn for all rows by the window's one statement, go into the insert as values.
+    const bool drawn = prep(b.ledgerIds,
+                            r.pg ? QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From generate_series(1, CAST(? AS INTEGER))")
+                                 : QStringLiteral("With Recursive Counted (N) As (Select 1 Union All Select N + 1 From Counted"
+                                                  " Where N < ?) Select Stock_Ledger_Id_Seq.NextVal From Counted"));
+    if (!drawn || !prepareInsert(cn, b.ledger, r.table("Stock_Ledger"), std::move(ledger), "Stock_Ledger_Id"))
         return false;
     for (const char* t : {"TRANS_GRNI_HEADER", "TRANS_GRNI_FREIGHT", "TRANS_GRNI_PRODUCT", "TRANS_GRNI_DETAIL"}) {
         Insert in;
@@ -380,14 +381,19 @@ bool bareReceipt(Bare& b, const Receipt& r)
     const QVariant voucherId = ok ? b.grniId.value(0) : QVariant();
     b.grniId.finish();
     for (Insert& v : b.vouchers)
-        ok = ok && runInsert(v, voucherId, false);
+        ok = ok && runInsert(v, {voucherId});
     ok = ok && exec(b.relockControl, {r.company}) && exec(b.stock, {});
     while (ok && b.stock.next())
         benchmark::DoNotOptimize(b.stock.value(0));
     b.stock.finish();
     ok = ok && exec(b.now, {}) && b.now.next();
     b.now.finish();
-    ok = ok && runInsert(b.ledger, {}, true);
+    QVariantList ids;
+    ok = ok && exec(b.ledgerIds, {Lines});
+    while (ok && b.ledgerIds.next())
+        ids << b.ledgerIds.value(0);
+    b.ledgerIds.finish();
+    ok = ok && ids.size() == Lines && runInsert(b.ledger, ids);
     for (const QVariantList& line : std::as_const(b.lines.values))
         ok = ok && exec(b.lines.query, line) && b.lines.query.numRowsAffected() == 1;
     return QSqlQuery(db).exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ok;

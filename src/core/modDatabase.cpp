@@ -18,6 +18,8 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace modDatabase {
 
 namespace {
@@ -221,6 +223,36 @@ QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connect
     }
     modTrace::Trace(QStringLiteral("DBGetField: ") + sql, elapsedSeconds(timer));
     return result;
+}
+
+QList<qint64> NextSequenceValues(const QString& sequence, int count, ado::Connection* connection)
+{
+    QList<qint64> values;
+    if (count <= 0)
+        return values;
+    QElapsedTimer timer;
+    timer.start();
+    ado::Connection* cn = connection ? connection : GetSharedConnection();
+    if (!cn)
+        throw LdxError(91, QStringLiteral("NextSequenceValues"), QStringLiteral("Object variable or With block variable not set"));
+    // PostgreSQL counts the rows out with generate_series; SQLite has no such
+    // function built in, a recursive count does the same.
+    const QString sql = cn->backend() == ado::Backend::PostgreSQL
+                            ? QStringLiteral("Select %1.NextVal From generate_series(1, CAST(? AS INTEGER))").arg(sequence)
+                            : QStringLiteral("With Recursive Counted (N) As (Select 1 Union All Select N + 1 From Counted"
+                                             " Where N < ?) Select %1.NextVal From Counted")
+                                  .arg(sequence);
+    const QVariantList drawn = ado::firstFieldValues(*cn, sql, {count});
+    values.reserve(drawn.size());
+    for (const QVariant& v : drawn)
+        values << v.toLongLong();
+    if (values.size() != count)
+        throw LdxError(LdxError::GeneralError, QStringLiteral("NextSequenceValues"),
+                       QStringLiteral("%1 values of %2 were drawn, %3 asked for.").arg(values.size()).arg(sequence).arg(count));
+    // The rows come in the order the values were drawn, but nothing promises it.
+    std::sort(values.begin(), values.end());
+    modTrace::Trace(QStringLiteral("NextSequenceValues: ") + sql, elapsedSeconds(timer));
+    return values;
 }
 
 void OpenWithValues(ado::Recordset& rs, const QString& sql, const QVariantList& values, ado::Connection* connection)

@@ -11,6 +11,7 @@
 #include "platform/base/Money.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -50,6 +51,10 @@ void ShowConnectionError(QString& text, ado::Connection* connection);
 QVariant DBGetField(const QString& sql, ado::Connection* connection = nullptr);
 // The same for a statement with "?" parameters, bound to the values in order.
 QVariant DBGetField(const QString& sql, const QVariantList& values, ado::Connection* connection = nullptr);
+// The next count values of a sequence ("Stock_Ledger_Id_Seq"), in rising
+// order, drawn by one statement; none for a count of 0. Traces
+// "NextSequenceValues: " + the statement.
+QList<qint64> NextSequenceValues(const QString& sequence, int count, ado::Connection* connection = nullptr);
 // Opens a statement with "?" parameters (bound to the values in order)
 // read-only on the connection (the shared one when none is given).
 void OpenWithValues(ado::Recordset& rs, const QString& sql, const QVariantList& values,

@@ -378,7 +378,7 @@ void clsStockLedger::AddNew(Money QtyIn, Money QtyOut, Money ValueIn, Money Valu
             carried = issued;
         if (exchanged) {
             // The receipt starts from the totals that include the issue row.
-            m_rsBatch->UpdateBatch();
+            WriteBatch();
             m_rsStock->Requery();
             m_rsStock->setSort(QStringLiteral("Stock_Ledger_Id Desc"));
             indexStock();
@@ -415,9 +415,29 @@ void clsStockLedger::OpenBatch()
     m_requeryRates = true;
 }
 
+void clsStockLedger::WriteBatch()
+{
+    // The new rows' ids, drawn for all of them by one statement, in the
+    // order the rows were written (SQL Server numbers them itself).
+    if (!modDatabase::IsSQLServer()) {
+        ado::Recordset& b = *m_rsBatch;
+        ado::Field& id = *m_batchColumns[size_t(BatchColumn::Id)];
+        int unnumbered = 0;
+        for (b.MoveFirst(); !b.Eof(); b.MoveNext())
+            if (id.Value().isNull())
+                ++unnumbered;
+        const QList<qint64> ids = modDatabase::NextSequenceValues(QStringLiteral("Stock_Ledger_Id_Seq"), unnumbered);
+        qsizetype next = 0;
+        for (b.MoveFirst(); next < ids.size() && !b.Eof(); b.MoveNext())
+            if (id.Value().isNull())
+                id.setValue(ids[next++]);
+    }
+    m_rsBatch->UpdateBatch();
+}
+
 void clsStockLedger::CloseBatch()
 {
-    m_rsBatch->UpdateBatch();
+    WriteBatch();
     m_rsBatch->Close();
     m_rsBatch.reset();
 }
@@ -551,8 +571,6 @@ Money clsStockLedger::WriteRow(const QString& product, Money QtyIn, Money QtyOut
     ado::Recordset& b = *m_rsBatch;
     const auto field = [this](BatchColumn c) -> ado::Field& { return *m_batchColumns[size_t(c)]; };
     b.AddNew();
-    if (!modDatabase::IsSQLServer())
-        field(BatchColumn::Id).setValue(modDatabase::DBGetField(QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From DUAL")));
     field(BatchColumn::Product).setValue(product);
     field(BatchColumn::Type).setValue(m_movementType);
     const QVariant zero = QVariant::fromValue(Money());

@@ -97,6 +97,8 @@ private:
     Money WriteRow(const QString& product, Money QtyIn, Money QtyOut, Money ValueIn, Money ValueOut,
                    std::optional<Money> homeValue = std::nullopt);
     void OpenBatch();
+    // Sends the rows written since the last send.
+    void WriteBatch();
     void CloseBatch();
     // What one line of a document moves under the movement type; false when it does not count.
     struct LineMovement {

@@ -138,8 +138,12 @@ int clsPurchOrderLines::message(const QString& prompt, int buttons) const
 
 void clsPurchOrderLines::SetupLinesGrid()
 {
-    m_form.zqddProduct->setRowSource(modGetRS::GetRS(QStringLiteral("Products")));
-    m_form.zqddProduct->setFilter(QStringLiteral("Status = 1 And For_Purchase = 1"));
+    // The product list only where products can be added: an order past its
+    // draft, or opened to be looked at, keeps its entry row hidden.
+    if (!readOnly() && m_form.PurchOrderStatus() == 0) {
+        m_form.zqddProduct->setRowSource(modGetRS::GetRS(QStringLiteral("Products")));
+        m_form.zqddProduct->setFilter(QStringLiteral("Status = 1 And For_Purchase = 1"));
+    }
 
     FlexGrid& g = grid();
     g.setRedraw(false);

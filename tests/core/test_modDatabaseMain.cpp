@@ -10,6 +10,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +156,36 @@ TEST_P(CoreDataAccess, DBGetFieldAndExecuteSQL)
     EXPECT_TRUE(lines.filter(QStringLiteral("\tExecute SQL: Insert Into KVN.VERSION (VERSION_NUMBER) Values (7)")).size() == 1);
     EXPECT_TRUE(lines.filter(QStringLiteral("\tDBGetField: Select VERSION_NUMBER From KVN.VERSION Where 1=2")).size() == 1);
     EXPECT_TRUE(lines.filter(QStringLiteral("NO_SUCH_TABLE")).isEmpty()) << "failing statements are not traced";
+}
+
+// A run of a sequence's values comes from one statement: rising without a
+// gap, none given before, and the sequence goes on after them for another
+// connection too.
+TEST_P(CoreDataAccess, NextSequenceValuesDrawsARunByOneStatement)
+{
+    CoreDatabase s(GetParam(), false);
+    const QString next = QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From Dual");
+    std::unique_ptr<ado::Connection> other = s.openOther();
+    qint64 last = modDatabase::DBGetField(next, &s.cn()).toLongLong();
+    int statements = 0;
+    QObject::connect(&s.cn(), &ado::Connection::ExecuteComplete, &s.cn(), [&statements] { ++statements; });
+    for (const int count : {1, 7, 1500}) {
+        statements = 0;
+        const QList<qint64> run = modDatabase::NextSequenceValues(QStringLiteral("Stock_Ledger_Id_Seq"), count);
+        EXPECT_EQ(statements, 1) << count;
+        ASSERT_EQ(run.size(), count);
+        EXPECT_EQ(run.front(), last + 1) << count;
+        EXPECT_EQ(run.back(), last + count) << count;
+        EXPECT_TRUE(std::is_sorted(run.begin(), run.end())) << count;
+        last = modDatabase::DBGetField(next, other.get()).toLongLong();
+        EXPECT_EQ(last, run.back() + 1) << "the other connection goes on after the run of " << count;
+    }
+    statements = 0;
+    EXPECT_TRUE(modDatabase::NextSequenceValues(QStringLiteral("Stock_Ledger_Id_Seq"), 0).isEmpty());
+    EXPECT_EQ(statements, 0) << "nothing to draw, nothing sent";
+    EXPECT_EQ(modDatabase::DBGetField(next, &s.cn()).toLongLong(), last + 1);
+    EXPECT_EQ(s.traceLines().filter(QStringLiteral("\tNextSequenceValues: ")).size(), 3);
+    EXPECT_THROW(modDatabase::NextSequenceValues(QStringLiteral("No_Such_Seq"), 2), LdxError);
 }
 
 TEST_P(CoreDataAccess, DialectAndInterfaceNamesOnTheOracleSide)

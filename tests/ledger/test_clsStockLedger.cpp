@@ -194,6 +194,32 @@ TEST_P(StockLedger, DocumentWithOneProductOnTwoLinesCarriesRunningFigures)
     }
 }
 
+// A document's rows are numbered in the order of its lines, all of them by
+// one draw of the sequence.
+TEST_P(StockLedger, DocumentRowsAreNumberedInLineOrderByOneDraw)
+{
+    const QStringList order{QStringLiteral("T-3"), QStringLiteral("T-1"), QStringLiteral("T-4"), QStringLiteral("T-2")};
+    std::vector<Line> lines;
+    for (const QString& product : order)
+        lines.push_back({product, 1});
+    auto document = documentLines(lines);
+    int draws = 0;
+    QObject::connect(&s->cn(), &ado::Connection::ExecuteComplete, &s->cn(),
+                     [&draws](qint64, const ado::Error&, int, const QString& sql) {
+                         if (sql.contains(QLatin1String("Stock_Ledger_Id_Seq"), Qt::CaseInsensitive))
+                             ++draws;
+                     });
+    writeDocument(901, *document, 1);
+    EXPECT_EQ(draws, 1);
+    qint64 previous = 0;
+    for (const QString& product : order) {
+        const auto rows = s->rows(product);
+        ASSERT_EQ(rows.size(), 1u) << product.toStdString();
+        EXPECT_GT(rows[0].id, previous) << product.toStdString() << " comes after the line before it";
+        previous = rows[0].id;
+    }
+}
+
 TEST_P(StockLedger, SalesIssueLeavesServiceProductsOutAndValuesAtWac)
 {
     s->move(50, QStringLiteral("T-1"), 1, 0, M("3"), Money(), M("10"));

@@ -742,12 +742,13 @@ TEST_P(POOpenTest, AStoredOrderOpensAsItsStatusAllows)
         const char* right;
         const char* task;
         const char* cancel;
+        bool productEntry; // the product list shown and filled
     } cases[] = {
-        {0, 0, 0, "OrderWho", "Purchase Order - Draft, ", "", "Edit an Existing Order", "Cancel"},
-        {0, 1, 1, "OrderWho", "Purchase Order - Draft, ", "Enquiry", "Enquire on an Order", "Close"},
-        {10, 0, 0, "OrderWhat", "Purchase Order - Goods Received, ", "", "Edit an Existing Order", "Cancel"},
-        {100, 0, 1, "OrderWho", "Purchase Order - Completed, ", "Enquiry", "Enquire on an Order", "Cancel"},
-        {-100, 1, 1, "OrderWho", "Purchase Order - Cancelled, ", "Enquiry", "Enquire on an Order", "Close"},
+        {0, 0, 0, "OrderWho", "Purchase Order - Draft, ", "", "Edit an Existing Order", "Cancel", true},
+        {0, 1, 1, "OrderWho", "Purchase Order - Draft, ", "Enquiry", "Enquire on an Order", "Close", false},
+        {10, 0, 0, "OrderWhat", "Purchase Order - Goods Received, ", "", "Edit an Existing Order", "Cancel", false},
+        {100, 0, 1, "OrderWho", "Purchase Order - Completed, ", "Enquiry", "Enquire on an Order", "Cancel", false},
+        {-100, 1, 1, "OrderWho", "Purchase Order - Cancelled, ", "Enquiry", "Enquire on an Order", "Close", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.status << " mode " << c.mode);
@@ -762,6 +763,8 @@ TEST_P(POOpenTest, AStoredOrderOpensAsItsStatusAllows)
         EXPECT_EQ(f.cmdCancel->text(), QLatin1String(c.cancel));
         EXPECT_EQ(f.Lines().LineCount(), 2);
         EXPECT_EQ(f.OrderFormatted(), formatted(number));
+        EXPECT_EQ(!f.zqddProduct->isHidden(), c.productEntry);
+        EXPECT_EQ(f.zqddProduct->ListCount() > 0, c.productEntry);
         EXPECT_TRUE(answerer.asked.empty()) << prompts().join(u'|').toStdString();
         delete w.data();
     }

@@ -382,6 +382,8 @@ private:
 // opened on it would give it; an invalid value when it returns no row. Reads
 // the row without building a recordset (the statement is no shape command).
 QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values);
+// The same for every row: the first field of each, in the order they come.
+QVariantList firstFieldValues(Connection& connection, const QString& statement, const QVariantList& values);
 
 } // namespace ado
 

@@ -570,30 +570,46 @@ std::shared_ptr<RowStore> loadRows(QSqlQuery& q, Connection* connection, Backend
     return loadResult(head, connection, backend, select, cancel);
 }
 
-QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values)
+namespace {
+
+// The first field of the rows a statement returns (of its first row only
+// unless every row), typed as a recordset opened on it would give it; the
+// rows left are read without their values.
+QVariantList readFirstField(Connection& connection, const QString& statement, const QVariantList& values, bool everyRow)
 {
+    QVariantList out;
     QString sent;
     bool have = false;
     if (sqlite3_stmt* stmt = connection.runSqlite(statement, values, &sent, &have)) {
-        // SQLite: the value from the kept statement, which goes back once its rows are read.
+        // SQLite: the values from the kept statement, which goes back once its rows are read.
         auto giveBack = qScopeGuard([&] { giveBackSqliteStatement(connection, sent, stmt, true); });
         if (!have)
-            return QVariant();
-        const QVariant raw = sqliteValue(stmt, 0);
+            return out;
+        QVariant raw = sqliteValue(stmt, 0);
         const FieldInfo f = fieldFromDecl(QString(), sqliteText16(sqlite3_column_decltype16(stmt, 0)).toString(), raw);
         Column cell(cellKindForType(f.type));
-        cell.append(raw);
-        const QVariant value = cell.get(0, f.type);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        uint32_t rows = 0;
+        for (;;) {
+            cell.append(raw);
+            ++rows;
+            if (sqlite3_step(stmt) != SQLITE_ROW)
+                break;
+            if (!everyRow) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                }
+                break;
+            }
+            raw = sqliteValue(stmt, 0);
         }
-        return value;
+        out.reserve(rows);
+        for (uint32_t r = 0; r < rows; ++r)
+            out << cell.get(r, f.type);
+        return out;
     }
     QSqlQuery q = connection.run(statement, values);
-    QVariant value;
     const QSqlRecord record = q.isActive() && q.next() ? q.record() : QSqlRecord();
     if (record.count() > 0) {
         const Backend backend = connection.backend();
-        const QVariant raw = q.value(0);
         FieldInfo f;
         if (backend == Backend::PostgreSQL) {
             f = fieldFromPostgres(record.field(0));
@@ -603,18 +619,36 @@ QVariant firstFieldValue(Connection& connection, const QString& statement, const
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
                 stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
             f = fieldFromDecl(record.fieldName(0), sqliteText16(stmt ? sqlite3_column_decltype16(stmt, 0) : nullptr).toString(),
-                              raw);
+                              q.value(0));
         }
         // Stored and read back as a loaded row's cell is.
         Column cell(cellKindForType(f.type));
-        cell.append(raw);
-        value = cell.get(0, f.type);
+        uint32_t rows = 0;
+        do {
+            cell.append(q.value(0));
+            ++rows;
+        } while (everyRow && q.next());
         // The rest of the rows are read, as an open would.
         while (q.next()) {
         }
+        out.reserve(rows);
+        for (uint32_t r = 0; r < rows; ++r)
+            out << cell.get(r, f.type);
     }
     recycleQuery(connection, std::move(q));
-    return value;
+    return out;
+}
+
+} // namespace
+
+QVariant firstFieldValue(Connection& connection, const QString& statement, const QVariantList& values)
+{
+    return readFirstField(connection, statement, values, false).value(0);
+}
+
+QVariantList firstFieldValues(Connection& connection, const QString& statement, const QVariantList& values)
+{
+    return readFirstField(connection, statement, values, true);
 }
 
 void Recordset::loadQuery(QSqlQuery& q, Connection* connection, Backend backend, const QString& select)

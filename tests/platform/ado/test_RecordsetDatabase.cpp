@@ -365,7 +365,8 @@ TEST_P(RecordsetDb, ManyStatementsOpenedInTurnReadTheirOwnRows)
 }
 
 // The one value a statement gives: of the same type and value as the first
-// field of a recordset opened on it, an invalid value without a row.
+// field of a recordset opened on it, an invalid value without a row; and
+// the first field of every row, as the recordset's rows give it.
 TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
 {
     struct Case { const char* sql; QVariantList values; };
@@ -390,11 +391,21 @@ TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
         Recordset rs;
         rs.Open(cmd, adOpenForwardOnly, adLockReadOnly);
         const QVariant expected = rs.BOF() || rs.Eof() ? QVariant() : rs.Fields(0).Value();
+        QVariantList column;
+        for (; !rs.BOF() && !rs.Eof(); rs.MoveNext())
+            column << rs.Fields(0).Value();
         const QVariant got = firstFieldValue(*conn, c.sql, c.values);
         EXPECT_EQ(got.isValid(), expected.isValid()) << c.sql;
         EXPECT_EQ(got.metaType(), expected.metaType()) << c.sql;
         EXPECT_EQ(isNullValue(got), isNullValue(expected)) << c.sql;
         EXPECT_TRUE(ValuesEqual(got, expected)) << c.sql << " " << got.toString().toStdString();
+        const QVariantList all = firstFieldValues(*conn, c.sql, c.values);
+        ASSERT_EQ(all.size(), column.size()) << c.sql;
+        for (qsizetype r = 0; r < all.size(); ++r) {
+            EXPECT_EQ(all[r].metaType(), column[r].metaType()) << c.sql << " row " << r;
+            EXPECT_EQ(isNullValue(all[r]), isNullValue(column[r])) << c.sql << " row " << r;
+            EXPECT_TRUE(ValuesEqual(all[r], column[r])) << c.sql << " row " << r;
+        }
     }
     // SQLite: the statements are kept, reset: read again, they prepare nothing new
     // and none stands on a row (it would hold the read lock).
@@ -410,12 +421,15 @@ TEST_P(RecordsetDb, FirstFieldValueIsTheRecordsetsFirstField)
             return all;
         };
         const std::vector<sqlite3_stmt*> before = statements();
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
             firstFieldValue(*conn, c.sql, c.values);
+            firstFieldValues(*conn, c.sql, c.values);
+        }
         EXPECT_EQ(statements(), before);
     }
     // No row at all; a statement that returns none is no value either.
     EXPECT_FALSE(firstFieldValue(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {99}).isValid());
+    EXPECT_TRUE(firstFieldValues(*conn, "Select CODE From KVN.ITEMS Where ITEM_ID = ?", {99}).isEmpty());
     EXPECT_FALSE(firstFieldValue(*conn, "Update KVN.ITEMS Set QTY = QTY Where ITEM_ID = 99", {}).isValid());
     // The statement's errors are the connection's.
     EXPECT_THROW(firstFieldValue(*conn, "Select NOPE From KVN.ITEMS", {}), LdxError);
