@@ -9,7 +9,6 @@
 #include "services/modDatabase.h"
 #include "services/modSharedInstances.h"
 
-#include <utility>
 
 namespace modCacheLookup {
 
@@ -67,15 +66,6 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
         return found;
     rs.Find(Criterion(column, value));
     return !rs.Eof();
-}
-
-bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen)
-{
-    const ado::RecordsetRows rows(rs);
-    rows.bringUpToDate();
-    // Other rows have another version.
-    const ado::RecordsetRows::Version now = rows.version();
-    return std::exchange(seen.version, now) == now;
 }
 
 bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value)

@@ -38,15 +38,6 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
 // from the column's index (built as FindEquals builds it), without a view.
 bool HasSavedRowEqual(ado::Recordset& rs, const QString& column, const QVariant& value);
 
-// The rows a lookup view showed when answers were last read from them.
-struct RowsSeen {
-    ado::RecordsetRows::Version version;
-};
-// Whether the view's rows are still the ones last seen (any row that
-// appears, leaves or changes, or other rows read, makes them others); seen
-// then names them as they are. A batch rolled back is pending again first.
-bool SameRowsAsSeen(ado::Recordset& rs, RowsSeen& seen);
-
 // Values made from the rows of some recordsets alone (a window's texts of
 // cached rows), kept while those rows are the same (their versions), so
 // that a later use takes them at once: a few at a time, each under a key

@@ -5,6 +5,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetRows.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -163,16 +165,24 @@ TEST_P(CacheLookupSavedRows, OnlySavedRowsOfTheValueCount)
     EXPECT_TRUE(modCacheLookup::HasSavedRowEqual(*rows, QStringLiteral("Product_Code"), QStringLiteral("PAP-A4-80")));
 }
 
-// The rows seen are others after any change made through any view of them:
-// a value, the originals read again from the database, a status.
+// The version of a view's rows (what kept values of cached rows key on) is
+// another after any change made through any view of them: a value, the
+// originals read again from the database, a status.
 TEST_P(CacheLookupSavedRows, AnyChangeThroughAnyViewMakesTheRowsOthers)
 {
     coretest::CoreDatabase s(GetParam());
     ado::Recordset& view = modCacheLookup::LookupRows(QStringLiteral("Products"));
     ado::RecordsetPtr rows = modCacheLookup::Rows(QStringLiteral("Products"));
     std::unique_ptr<ado::Connection> other = s.openOther();
-    modCacheLookup::RowsSeen seen;
-    modCacheLookup::SameRowsAsSeen(view, seen);
+    ado::RecordsetRows::Version seen{};
+    // Whether the view's rows are the ones last seen; seen then names them as they are.
+    const auto sameAsSeen = [&] {
+        const ado::RecordsetRows now(view);
+        now.bringUpToDate();
+        const ado::RecordsetRows::Version version = now.version();
+        return std::exchange(seen, version) == version;
+    };
+    sameAsSeen();
     const struct {
         const char* what;
         std::function<void()> change;
@@ -196,11 +206,11 @@ TEST_P(CacheLookupSavedRows, AnyChangeThroughAnyViewMakesTheRowsOthers)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        EXPECT_TRUE(modCacheLookup::SameRowsAsSeen(view, seen));
+        EXPECT_TRUE(sameAsSeen());
         step.change();
-        EXPECT_FALSE(modCacheLookup::SameRowsAsSeen(view, seen));
+        EXPECT_FALSE(sameAsSeen());
     }
-    EXPECT_TRUE(modCacheLookup::SameRowsAsSeen(view, seen));
+    EXPECT_TRUE(sameAsSeen());
 }
 
 // A key whose shape relates to other keys' rows has them loaded first, in
