@@ -249,6 +249,21 @@ qint64 copiedRows(QSqlQuery& q, size_t expected)
     const int n = q.record().count();
     return n == 0 ? 0 : qint64(copiedValues(q, expected).size() / size_t(n));
 }
+
+// The rows of a query that ran, added to those of the statements before
+// it, which one grid shows together: the first one's columns (`columns`
+// is -1 until then); shorter rows are filled up, longer ones cut.
+void appendRows(QSqlQuery& q, int& columns, std::vector<QVariant>& copied, size_t expected)
+{
+    const int n = q.record().count();
+    if (columns < 0) {
+        columns = n;
+        copied.reserve(expected * size_t(n));
+    }
+    while (q.next())
+        for (int i = 0; i < columns; ++i)
+            copied.push_back(i < n ? q.value(i) : QVariant());
+}
 } // namespace
 
 qint64 bareRows(ado::Connection& cn, const QString& sql, const QVariantList& values, size_t expected)
@@ -285,24 +300,41 @@ qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& v
     return query.exec() ? copiedRows(query, expected) : -1;
 }
 
-BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size)
-    : m_cn(cn), m_query(keptBareQuery(cn, sql)), m_view(std::make_unique<QTableView>())
+BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size) : BareSearch(cn, {{sql, {}}}, size) {}
+
+BareSearch::BareSearch(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size)
+    : m_cn(cn), m_view(std::make_unique<QTableView>())
 {
+    for (const BareStatement& st : statements) {
+        m_queries.push_back(keptBareQuery(cn, st.sql));
+        m_values.push_back(st.values);
+    }
     m_view->resize(size);
     showPainted(*m_view);
 }
 
 BareSearch::~BareSearch() = default;
 
-qint64 BareSearch::run(const QVariantList& values, size_t expected)
+qint64 BareSearch::run(const QVariantList& values, size_t expected) { return runAll({values}, expected); }
+
+qint64 BareSearch::run(size_t expected) { return runAll(m_values, expected); }
+
+qint64 BareSearch::runAll(const std::vector<QVariantList>& values, size_t expected)
 {
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, m_cn.bindValue(values[i]));
-    if (!m_query.exec())
+    if (values.size() != m_queries.size())
         return -1;
-    const int n = m_query.record().count();
-    auto rows = std::make_unique<CopiedRows>(copiedValues(m_query, expected), n);
-    m_query.finish();
+    std::vector<QVariant> copied;
+    int columns = -1;
+    for (size_t k = 0; k < m_queries.size(); ++k) {
+        QSqlQuery& q = m_queries[k];
+        for (int i = 0; i < values[k].size(); ++i)
+            q.bindValue(i, m_cn.bindValue(values[k][i]));
+        if (!q.exec())
+            return -1;
+        appendRows(q, columns, copied, expected);
+        q.finish();
+    }
+    auto rows = std::make_unique<CopiedRows>(std::move(copied), std::max(columns, 0));
     m_view->setModel(rows.get());
     m_rows = std::move(rows);
     showPainted(*m_view);
@@ -321,14 +353,7 @@ qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statement
             q.addBindValue(cn.bindValue(v));
         if (!q.exec())
             return -1;
-        const int n = q.record().count();
-        if (columns < 0) {
-            columns = n;
-            copied.reserve(expected * size_t(n));
-        }
-        while (q.next())
-            for (int i = 0; i < columns; ++i)
-                copied.push_back(i < n ? q.value(i) : QVariant());
+        appendRows(q, columns, copied, expected);
     }
     CopiedRows model(std::move(copied), std::max(columns, 0));
     return bareView(model, size);

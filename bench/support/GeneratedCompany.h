@@ -139,13 +139,21 @@ qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statement
 class BareSearch {
 public:
     BareSearch(ado::Connection& cn, const QString& sql, const QSize& size);
+    // Statements whose rows the grid shows together (as bareGrid shows
+    // them), each kept prepared and run with its own values.
+    BareSearch(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size);
     ~BareSearch();
-    // The number of rows; -1 on failure.
+    // The one statement with these values; the number of rows; -1 on failure.
     qint64 run(const QVariantList& values, size_t expected = 0);
+    // Every statement with the values it was given.
+    qint64 run(size_t expected = 0);
 
 private:
+    qint64 runAll(const std::vector<QVariantList>& values, size_t expected);
+
     ado::Connection& m_cn;
-    QSqlQuery m_query;
+    std::vector<QSqlQuery> m_queries;
+    std::vector<QVariantList> m_values;
     std::unique_ptr<QTableView> m_view;
     std::unique_ptr<QAbstractItemModel> m_rows;
 };
