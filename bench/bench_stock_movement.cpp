@@ -133,14 +133,12 @@ bool rawSave(const Setup& s, int type, bool valued)
                                                      i == 0 ? QStringLiteral("C") : QStringLiteral("D"), m(moved), s.product.left(12)};
                              });
     } else {
+        // The window writes the two movements one at a time: a single-row statement each.
         const int out = nextId("Stock_Ledger_Id_Seq"), in = nextId("Stock_Ledger_Id_Seq");
-        ldxbench::insertRows(cn, insert, tuple, 2, [&](int i) {
-            if (i == 0)
-                return QVariantList{out, co, s.product, type, s.from, s.to, zero, zero, m(three), m(moved), m(qty - three),
-                                    m(value - moved), m(wac), m(whQtyFrom - three), m(whValFrom - moved), voucher, now};
-            return QVariantList{in, co, s.product, type, s.to, s.from, m(three), m(moved), zero, zero, m(qty), m(value), m(wac),
-                                m(whQtyTo + three), m(whValTo + moved), voucher, now};
-        });
+        cn.run(insert + tuple, {out, co, s.product, type, s.from, s.to, zero, zero, m(three), m(moved), m(qty - three),
+                                m(value - moved), m(wac), m(whQtyFrom - three), m(whValFrom - moved), voucher, now});
+        cn.run(insert + tuple, {in, co, s.product, type, s.to, s.from, m(three), m(moved), zero, zero, m(qty), m(value), m(wac),
+                                m(whQtyTo + three), m(whValTo + moved), voucher, now});
     }
     cn.CommitTrans();
     return true;

@@ -25,6 +25,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -214,19 +216,23 @@ std::vector<BareStatement> keysLoadedNow(ado::Connection& cn, const QStringList&
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row)
 {
-    if (cn.backend() != ado::Backend::PostgreSQL) {
-        const QString sql = head + tuple;
-        for (int i = 0; i < rows; ++i)
-            cn.run(sql, row(i));
-        return;
+    // The batch's bounds: at most 500 rows and 30,000 values a statement (on
+    // SQLite at most the handle's number of variables), counted by columns.
+    const int columns = int(tuple.count(u',')) + 1;
+    int maxValues = 30000;
+    if (cn.backend() == ado::Backend::SQLite)
+        maxValues = std::min(maxValues, sqlite3_limit(cn.sqliteHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    const int perStatement = std::max(1, std::min(500, maxValues / columns));
+    for (int first = 0; first < rows; first += perStatement) {
+        const int last = std::min(rows, first + perStatement);
+        QString sql = head;
+        QVariantList values;
+        for (int i = first; i < last; ++i) {
+            sql += (i > first ? QStringLiteral(", ") : QString()) + tuple;
+            values += row(i);
+        }
+        cn.run(sql, values);
     }
-    QString sql = head;
-    QVariantList values;
-    for (int i = 0; i < rows; ++i) {
-        sql += (i ? QStringLiteral(", ") : QString()) + tuple;
-        values += row(i);
-    }
-    cn.run(sql, values);
 }
 
 namespace {

@@ -87,10 +87,11 @@ void pairedCompanies(benchmark::State& state, GeneratedCompany* const (&companie
 // with a user of the user type.
 GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType = 1);
 
-// Rows of one table as the window's batch sends them: on PostgreSQL one
-// statement with a tuple per row, on SQLite one prepared single-row
-// statement per row. `head` is "INSERT INTO T (...) VALUES ", `tuple` one
-// row's "(...)"; `row(i)` gives row i's values.
+// Rows of one table as the window's batch sends them, on both back ends:
+// multi-row statements with a tuple per row, as many rows to a statement as
+// the batch puts in one (500, fewer for wide rows). `head` is "INSERT INTO
+// T (...) VALUES ", `tuple` one row's "(...)" (no commas in its literals);
+// `row(i)` gives row i's values.
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row);
 
