@@ -11,6 +11,7 @@
 #include "core/modTrace.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/SqlRewrite.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
@@ -233,6 +234,24 @@ void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, 
         }
         cn.run(sql, values);
     }
+}
+
+void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& values,
+                const std::function<void(QSqlQuery&)>& read)
+{
+    QSqlQuery q = cn.run(sql, values);
+    read(q);
+    ado::recycleQuery(cn, std::move(q));
+}
+
+int nextValue(ado::Connection& cn, const char* sequence)
+{
+    int value = 0;
+    keptSelect(cn, QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)), {}, [&](QSqlQuery& q) {
+        if (q.next())
+            value = q.value(0).toInt();
+    });
+    return value;
 }
 
 namespace {

@@ -95,6 +95,15 @@ GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const 
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row);
 
+// A bare save's read through the connection: `read` gets the executed
+// query, which then goes back to the connection, so that the next run finds
+// it prepared, as the window's reads find theirs (a query not given back is
+// prepared again at every run).
+void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& values,
+                const std::function<void(QSqlQuery&)>& read);
+// A sequence's next value, drawn so ("Select <sequence>.NextVal From Dual").
+int nextValue(ado::Connection& cn, const char* sequence);
+
 // A search's bare side: the statement as the back end gets it, its values
 // bound, every value of every row copied out of a forward-only QSqlQuery
 // (room for `expected` rows made first). The number of rows; -1 on failure.
