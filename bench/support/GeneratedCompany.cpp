@@ -325,6 +325,21 @@ qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& v
     return query.exec() ? copiedRows(query, expected) : -1;
 }
 
+qint64 KeptBareStatements::rows(const std::vector<BareStatement>& statements, size_t expected)
+{
+    qint64 rows = 0;
+    for (const BareStatement& st : statements) {
+        auto it = m_queries.find(st.sql);
+        if (it == m_queries.end())
+            it = m_queries.emplace(st.sql, keptBareQuery(m_cn, st.sql)).first;
+        const qint64 n = keptBareRows(m_cn, it->second, st.values, expected);
+        if (n < 0)
+            return -1;
+        rows += n;
+    }
+    return rows;
+}
+
 BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size) : BareSearch(cn, {{sql, {}}}, size) {}
 
 BareSearch::BareSearch(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size)

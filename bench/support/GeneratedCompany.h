@@ -21,6 +21,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,21 @@ qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statement
 // runs it and copies every value of every row (as bareRows); -1 on failure.
 QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql);
 qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected = 0);
+
+// Statements run again and again with other values, as a window that stays
+// open runs its own: each text prepared at its first run and kept as
+// keptBareQuery keeps it. rows() runs the statements with their values and
+// copies every value of every row (as keptBareRows); the rows together, -1
+// when one fails.
+class KeptBareStatements {
+public:
+    explicit KeptBareStatements(ado::Connection& cn) : m_cn(cn) {}
+    qint64 rows(const std::vector<BareStatement>& statements, size_t expected = 0);
+
+private:
+    ado::Connection& m_cn;
+    std::map<QString, QSqlQuery> m_queries;
+};
 
 // A list's or a search's bare side as the user sees it: the statement as
 // the back end gets it, its values bound, into a QSqlQueryModel with every
