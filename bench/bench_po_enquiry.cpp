@@ -1,7 +1,9 @@
 // The purchase order lists and enquiries on a generated company of 20,000
 // purchase orders, SQLite and PostgreSQL, each search (Search Now to the
 // laid-out grid) timed in turns with its statement and values through a
-// bare QSqlQuery that copies every value:
+// QSqlQuery kept prepared (as the window's connection keeps its statements;
+// on PostgreSQL its result read in one piece, as the window reads it) that
+// copies every value:
 // - Draft Orders and Goods Received: the search the lists run at load;
 // - Enquiry: Search Now over its default 91 days, and again with every
 //   value in the home currency;
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -61,9 +64,10 @@ void search(benchmark::State& state, bool pg, int mode, bool home)
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
+    QSqlQuery kept = ldxbench::keptBareQuery(*c.cn, bare);
     ldxbench::pairedSearch(
         state, rows, [&] { return w->SearchNow() ? w->Result()->RecordCount() : qint64(-1); },
-        [&] { return ldxbench::bareRows(*c.cn, bare, query.Values(), size_t(rows)); });
+        [&] { return ldxbench::keptBareRows(*c.cn, kept, query.Values(), size_t(rows)); });
 }
 
 void BM_Drafts(benchmark::State& state, bool pg) { search(state, pg, frmPOEnquiry::ModeDraft, false); }

@@ -4,9 +4,11 @@
 // column, and the intra-EC statistics' Search Now over the last year in
 // sales and in returns mode, each until the window's grid is filled and the
 // window, shown at its own size, is painted, timed in turns
-// (ldxbench::sideBySide) with its statements and values through a bare
-// forward-only QSqlQuery that copies every value, the copy shown in a bare
-// QTableView of the window's size and painted (ldxbench::bareGrid).
+// (ldxbench::sideBySide) with its statements and values through QSqlQuery
+// objects kept prepared (as the window's connection keeps its statements; on
+// PostgreSQL their results read in one piece, as the window reads them) that
+// copy every value, the copy shown in a bare QTableView of the window's size
+// that stays shown between searches, and painted (ldxbench::BareSearch).
 
 #include "BenchMain.h"
 
@@ -87,6 +89,7 @@ void productSales(benchmark::State& state, bool pg, bool returns)
         state.SkipWithError("the product has no lines");
         return;
     }
+    ldxbench::BareSearch bareSearch(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows,
         [&]() -> qint64 {
@@ -95,7 +98,7 @@ void productSales(benchmark::State& state, bool pg, bool returns)
             ldxbench::showPainted(*w);
             return w->Result()->RecordCount();
         },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return bareSearch.run(query.Values(), size_t(rows)); });
 }
 
 void BM_ProductSales(benchmark::State& state, bool pg) { productSales(state, pg, false); }
@@ -130,6 +133,7 @@ void intrastat(benchmark::State& state, bool pg, bool sales)
         state.SkipWithError("no lines");
         return;
     }
+    ldxbench::BareSearch bareSearch(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows,
         [&]() -> qint64 {
@@ -138,7 +142,7 @@ void intrastat(benchmark::State& state, bool pg, bool sales)
             ldxbench::showPainted(*w);
             return w->fgData->rows() - w->fgData->fixedRows();
         },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, w->size(), size_t(rows)); });
+        [&] { return bareSearch.run(size_t(rows)); });
 }
 
 void BM_IntrastatSales(benchmark::State& state, bool pg) { intrastat(state, pg, true); }

@@ -1,9 +1,11 @@
 // The sales order lists and enquiries on a generated company of 100,000
 // order lines, SQLite and PostgreSQL, each search until the window's grid is
 // filled and the window, shown at its own size, is painted, timed in turns
-// (ldxbench::sideBySide) with its statement and values through a bare
-// forward-only QSqlQuery that copies every value, the copy shown in a bare
-// QTableView of the window's size and painted (ldxbench::bareGrid):
+// (ldxbench::sideBySide) with its statement and values through a QSqlQuery
+// kept prepared (as the window's connection keeps its statements; on
+// PostgreSQL its result read in one piece, as the window reads it) that
+// copies every value, the copy shown in a bare QTableView of the window's
+// size that stays shown between searches, and painted (ldxbench::BareSearch):
 // - In Picking: the search the list runs at load;
 // - Enquiry: Search Now over its default 91 days;
 // - Detail Enquiry: Search Now over its default 28 days, the lines grouped
@@ -56,6 +58,7 @@ void search(benchmark::State& state, bool pg, int mode)
         state.SkipWithError("the bare statement failed or found nothing");
         return;
     }
+    ldxbench::BareSearch bareSearch(*c.cn, bare, w->size());
     ldxbench::sideBySideSearch(
         state, rows,
         [&] {
@@ -64,7 +67,7 @@ void search(benchmark::State& state, bool pg, int mode)
             ldxbench::showPainted(*w);
             return qint64(w->Result()->RecordCount());
         },
-        [&] { return ldxbench::bareGrid(*c.cn, bare, query.Values(), w->size(), size_t(rows)); });
+        [&] { return bareSearch.run(query.Values(), size_t(rows)); });
 }
 
 void BM_InPicking(benchmark::State& state, bool pg) { search(state, pg, frmSalesOrderEnquiry::ModeInPicking); }

@@ -178,10 +178,12 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
     const QVariant vat = QVariant::fromValue(Money::fromString(u"2.38"));
     const QString picking = QStringLiteral("SELECT Product_Code, Sum(Quantity) AS Qty_In_Picking FROM KVN.STOCK_IN_PICKING"
                                            " WHERE Company = ? AND Warehouse_Id = ? GROUP BY Product_Code");
-    const auto readAll = [](QSqlQuery q) {
+    const auto readRows = [](QSqlQuery& q) {
         while (q.next())
             benchmark::DoNotOptimize(q.value(0));
     };
+    // Given back to the connection, which keeps them prepared as it keeps the window's reads.
+    const auto readAll = [&](const QString& sql, const QVariantList& values) { ldxbench::keptSelect(cn, sql, values, readRows); };
     // The current-stock query names the order's products in its text, so an
     // order's text is new to the connection: on SQLite it is prepared once
     // per save (the connection would otherwise hand back the statement the
@@ -191,7 +193,8 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
     std::optional<QSqlQuery> stock;
     const auto readStock = [&] {
         if (cn.backend() != ado::Backend::SQLite) {
-            readAll(cn.run(last.stockQuery));
+            QSqlQuery q = cn.run(last.stockQuery);
+            readRows(q);
             return;
         }
         if (!stock) {
@@ -200,8 +203,7 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
             stock->prepare(cn.rewrite(last.stockQuery).statements.value(0));
         }
         stock->exec();
-        while (stock->next())
-            benchmark::DoNotOptimize(stock->value(0));
+        readRows(*stock);
         stock->finish();
     };
     static int n = 0;
@@ -211,21 +213,19 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
         const QString invoice = QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0'));
         // The checks before the transaction: the company's switches (the
         // stock count), the current stock and the stock in picking.
-        readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
+        readAll(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co});
         readStock();
-        readAll(cn.run(picking, {co, last.warehouse}));
+        readAll(picking, {co, last.warehouse});
         cn.BeginTrans();
         // The write lock, the stock count looked at again, and the stock
         // checked again under the lock.
         cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = (Update_To_Lock * -1) WHERE Company = ?"), {co});
-        readAll(cn.run(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co}));
+        readAll(QStringLiteral("SELECT * FROM KVN.Control WHERE Company = ?"), {co});
         readStock();
-        readAll(cn.run(picking, {co, last.warehouse}));
+        readAll(picking, {co, last.warehouse});
         cn.run(QStringLiteral("UPDATE KVN.Control SET Order_Number = Order_Number, Invoice_Number = Invoice_Number WHERE Company = ?"), {co});
-        {
-            QSqlQuery q = cn.run(QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co});
-            q.next();
-        }
+        ldxbench::keptSelect(cn, QStringLiteral("SELECT Order_Number, Invoice_Number FROM KVN.Control WHERE Company = ?"), {co},
+                             [](QSqlQuery& q) { q.next(); });
         // The columns the window's rows set, with the window's constant values as literals.
         cn.run(QStringLiteral("INSERT INTO KVN.Orders (Company, Order_Number, Account, Invoice_Address, Buyer_Name, PO_Ref,"
                               " Order_Method, Hide_Line_Prices, Order_Date, Ordered_By, UPDATED_BY, UPDATED_AT)"
@@ -248,12 +248,7 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
         cn.run(QStringLiteral("INSERT INTO KVN.Order_Sub_VAT (Company, Order_Number, Order_Sub_Id, VAT_Rate, Net_Amount, VAT_Amount)"
                               " VALUES (?, ?, 1, 19, ?, ?)"),
                {co, order, price, vat});
-        const auto nextId = [&cn](const char* sequence) {
-            QSqlQuery q = cn.run(QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)));
-            q.next();
-            return q.value(0).toInt();
-        };
-        const int invoiceId = nextId("Invoice_Id_Seq");
+        const int invoiceId = ldxbench::nextValue(cn, "Invoice_Id_Seq");
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_INVOICE_HEADER (Invoice_Id, Source, QLA_USER_ID, Company, Book_Date_YMD,"
                               " Period_YYPP, Voucher_Group, Voucher_Number, Voucher_Date_YMD, Reference, Account, Currency, Book_Text,"
                               " Discount_Perc, Voucher_Type, Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'IV', ?,"
@@ -270,7 +265,7 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
                               " Gross_Home, Gross_Actual, VAT_Home, VAT_Actual, VAT_Code, Match_No) VALUES (?, '000000', '000000', 0, ?, 0,"
                               " ?, 0, '01', '+')"),
                {invoiceId, price, vat});
-        const int gpvId = nextId("GPV_Id_Seq");
+        const int gpvId = ldxbench::nextValue(cn, "GPV_Id_Seq");
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_HEADER (GPV_Id, Source, QLA_USER_ID, Company, Book_Date_YMD, Period_YYPP,"
                               " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"
                               " Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'CS', ?, '261215', ' ', ' ', ' ', ' ', ' ')"),
@@ -286,7 +281,7 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
         // The ids first, one each, as the window draws them row by row; then the rows.
         std::vector<int> ledgerIds;
         for (int i = 0; i < Lines; ++i)
-            ledgerIds.push_back(nextId("Stock_Ledger_Id_Seq"));
+            ledgerIds.push_back(ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq"));
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
                                   " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"

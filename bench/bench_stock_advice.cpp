@@ -3,8 +3,9 @@
 // purchase orders, SQLite and PostgreSQL: Load of the product with the most
 // sales issues (its three statements, four grids) and a change to another
 // product with a date range of the last year (four statements), each timed
-// in turns with the same statements and values through a bare QSqlQuery
-// that copies every value. And Load on a company of 1,000,000 ledger rows
+// in turns with the same statements and values through bare QSqlQuery
+// objects kept prepared (as the window's connection keeps its statements; on
+// PostgreSQL their results read in one piece) that copy every value. And Load on a company of 1,000,000 ledger rows
 // against Load on one of 10,000 with the same products and history (2,000
 // products, 2,000 order lines, 500 purchase orders, so that the small
 // ledger holds it),
@@ -123,7 +124,8 @@ void BM_Load(benchmark::State& state, bool pg)
     w->Load(products[0]);
     const qint64 rows = windowRows(*w);
     const auto bare = bareLoad(c, products[0], false);
-    if (rows <= 0 || ldxbench::bareRows(*c.cn, bare) != rows) {
+    ldxbench::KeptBareStatements kept(*c.cn);
+    if (rows <= 0 || kept.rows(bare) != rows) {
         state.SkipWithError("the window or the bare statements found other rows");
         return;
     }
@@ -133,7 +135,7 @@ void BM_Load(benchmark::State& state, bool pg)
             w->Load(products[0]);
             return windowRows(*w);
         },
-        [&] { return ldxbench::bareRows(*c.cn, bare, size_t(rows)); });
+        [&] { return kept.rows(bare, size_t(rows)); });
 }
 
 void BM_ProductChangeWithRange(benchmark::State& state, bool pg)
@@ -167,9 +169,10 @@ void BM_ProductChangeWithRange(benchmark::State& state, bool pg)
         return rows;
     };
     qint64 rows[2] = {0, 0};
+    ldxbench::KeptBareStatements kept(*c.cn);
     for (int k = 0; k < 2; ++k) {
         rows[next] = change();
-        const qint64 bareCount = ldxbench::bareRows(*c.cn, bare[next]);
+        const qint64 bareCount = kept.rows(bare[next]);
         if (rows[next] <= 0 || bareCount != rows[next]) {
             state.SkipWithError("the window or the bare statements found other rows");
             return;
@@ -190,7 +193,7 @@ void BM_ProductChangeWithRange(benchmark::State& state, bool pg)
             return paired.time(1, [&] {
                 const int p = bareNext;
                 bareNext = 1 - bareNext;
-                return ldxbench::bareRows(*c.cn, bare[p], size_t(rows[p])) == rows[p];
+                return kept.rows(bare[p], size_t(rows[p])) == rows[p];
             });
         });
         if (!ok) {

@@ -64,19 +64,15 @@ bool rawSave(const Setup& s, int type, bool valued)
     cn.BeginTrans();
     // The lock, the counter read, incremented and read again.
     cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = Update_To_Lock WHERE Company = ?"), {co});
-    {
-        QSqlQuery q = cn.run(QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co});
-        q.next();
-    }
+    // The reads go back to the connection, which keeps them prepared as it keeps the window's.
+    ldxbench::keptSelect(cn, QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co},
+                         [](QSqlQuery& q) { q.next(); });
     cn.run(QStringLiteral("UPDATE KVN.Control SET VOUCHER_NUMBER_OTHER = LPad(To_Char(To_Number(Substr(VOUCHER_NUMBER_OTHER, 1, 6)) + 1),"
                           " 6, '0') WHERE Company = ?"),
            {co});
     QString voucher;
-    {
-        QSqlQuery q = cn.run(QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co});
-        q.next();
-        voucher = q.value(0).toString();
-    }
+    ldxbench::keptSelect(cn, QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co},
+                         [&](QSqlQuery& q) { voucher = q.next() ? q.value(0).toString() : QString(); });
     clsStockLedger ledger;
     ledger.setMovementType(type);
     ledger.setProductCode(s.product);
@@ -84,8 +80,7 @@ bool rawSave(const Setup& s, int type, bool valued)
     if (!valued)
         ledger.setOtherWhId(s.from);
     Money qty, value, wac, whQtyTo, whValTo, whQtyFrom, whValFrom;
-    {
-        QSqlQuery q = cn.run(ledger.currentStockQuery());
+    ldxbench::keptSelect(cn, ledger.currentStockQuery(), {}, [&](QSqlQuery& q) {
         // Newest first: the first row holds the company figures.
         for (bool first = true; q.next(); first = false) {
             if (first) {
@@ -97,12 +92,7 @@ bool rawSave(const Setup& s, int type, bool valued)
             (wh == s.to ? whQtyTo : whQtyFrom) = Money::fromVariant(q.value(QStringLiteral("Warehouse_Qty")));
             (wh == s.to ? whValTo : whValFrom) = Money::fromVariant(q.value(QStringLiteral("WAREHOUSE_VALUE")));
         }
-    }
-    auto nextId = [&cn](const char* sequence) {
-        QSqlQuery q = cn.run(QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)));
-        q.next();
-        return q.value(0).toInt();
-    };
+    });
     const Money three = Money::fromInt(3);
     const Money moved = valued ? Money::fromInt(10) : Money::multiplyRound({three, wac}, 2);
     const QString insert = QStringLiteral(
@@ -113,12 +103,12 @@ bool rawSave(const Setup& s, int type, bool valued)
     const QVariant zero = QVariant::fromValue(Money());
     auto m = [](Money v) { return QVariant::fromValue(v); };
     if (valued) {
-        const int id = nextId("Stock_Ledger_Id_Seq");
+        const int id = ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq");
         ldxbench::insertRows(cn, insert, tuple, 1, [&](int) {
             return QVariantList{id, co, s.product, type, s.to, QVariant(), m(three), m(moved), zero, zero, m(qty + three),
                                 m(value + moved), m(wac), m(whQtyTo + three), m(whValTo + moved), voucher, now};
         });
-        const int gpv = nextId("GPV_Id_Seq");
+        const int gpv = ldxbench::nextValue(cn, "GPV_Id_Seq");
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_HEADER (GPV_Id, Source, QLA_USER_ID, Company, Book_Date_YMD, Period_YYPP,"
                               " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"
                               " Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'ST', ?, '261215', ' ', ' ', ' ', ' ', ' ')"),
@@ -133,14 +123,12 @@ bool rawSave(const Setup& s, int type, bool valued)
                                                      i == 0 ? QStringLiteral("C") : QStringLiteral("D"), m(moved), s.product.left(12)};
                              });
     } else {
-        const int out = nextId("Stock_Ledger_Id_Seq"), in = nextId("Stock_Ledger_Id_Seq");
-        ldxbench::insertRows(cn, insert, tuple, 2, [&](int i) {
-            if (i == 0)
-                return QVariantList{out, co, s.product, type, s.from, s.to, zero, zero, m(three), m(moved), m(qty - three),
-                                    m(value - moved), m(wac), m(whQtyFrom - three), m(whValFrom - moved), voucher, now};
-            return QVariantList{in, co, s.product, type, s.to, s.from, m(three), m(moved), zero, zero, m(qty), m(value), m(wac),
-                                m(whQtyTo + three), m(whValTo + moved), voucher, now};
-        });
+        // The window writes the two movements one at a time: a single-row statement each.
+        const int out = ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq"), in = ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq");
+        cn.run(insert + tuple, {out, co, s.product, type, s.from, s.to, zero, zero, m(three), m(moved), m(qty - three),
+                                m(value - moved), m(wac), m(whQtyFrom - three), m(whValFrom - moved), voucher, now});
+        cn.run(insert + tuple, {in, co, s.product, type, s.to, s.from, m(three), m(moved), zero, zero, m(qty), m(value), m(wac),
+                                m(whQtyTo + three), m(whValTo + moved), voucher, now});
     }
     cn.CommitTrans();
     return true;

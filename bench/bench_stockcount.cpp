@@ -123,33 +123,24 @@ public:
         cn.BeginTrans();
         // The lock, the counter read, incremented and read again, the count's status looked at.
         cn.run(QStringLiteral("UPDATE KVN.Control SET Update_To_Lock = Update_To_Lock WHERE Company = ?"), {co});
-        {
-            QSqlQuery q = cn.run(QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co});
-            q.next();
-        }
+        // The reads go back to the connection, which keeps them prepared as it keeps the window's.
+        ldxbench::keptSelect(cn, QStringLiteral("SELECT VOUCHER_NUMBER_OTHER FROM KVN.Control WHERE Company = ?"), {co},
+                             [](QSqlQuery& q) { q.next(); });
         cn.run(QStringLiteral("UPDATE KVN.Control SET VOUCHER_NUMBER_OTHER = LPad(To_Char(To_Number(Substr(VOUCHER_NUMBER_OTHER, 1, 6)) + 1),"
                               " 6, '0') WHERE Company = ?"),
                {co});
         QString voucher;
-        {
-            QSqlQuery q = cn.run(QStringLiteral("SELECT VOUCHER_NUMBER_OTHER, Stock_Count_Status, Stock_Count_Id FROM KVN.Control WHERE Company = ?"), {co});
-            q.next();
-            voucher = q.value(0).toString();
-        }
+        ldxbench::keptSelect(cn,
+                             QStringLiteral("SELECT VOUCHER_NUMBER_OTHER, Stock_Count_Status, Stock_Count_Id FROM KVN.Control WHERE Company = ?"),
+                             {co}, [&](QSqlQuery& q) { voucher = q.next() ? q.value(0).toString() : QString(); });
         // The current stock: company figures and the warehouse's.
-        {
-            QSqlQuery q = cn.run(m_stockQuery);
+        ldxbench::keptSelect(cn, m_stockQuery, {}, [](QSqlQuery& q) {
             while (q.next())
                 benchmark::DoNotOptimize(q.value(0));
-        }
-        auto nextId = [&cn](const char* sequence) {
-            QSqlQuery q = cn.run(QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)));
-            q.next();
-            return q.value(0).toInt();
-        };
+        });
         std::vector<int> ids;
         for (size_t i = 0; i < m_lines.size(); ++i)
-            ids.push_back(nextId("Stock_Ledger_Id_Seq"));
+            ids.push_back(ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq"));
         ldxbench::insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
                                   " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"
@@ -163,7 +154,7 @@ public:
                        return QVariantList{ids[size_t(i)], co, l.code, m_warehouse, in ? q : zero, in ? v : zero, in ? zero : q,
                                            in ? zero : v, q, v, v, q, v, voucher, now};
                    });
-        const int gpv = nextId("GPV_Id_Seq");
+        const int gpv = ldxbench::nextValue(cn, "GPV_Id_Seq");
         cn.run(QStringLiteral("INSERT INTO KVN.TRANS_GPV_HEADER (GPV_Id, Source, QLA_USER_ID, Company, Book_Date_YMD, Period_YYPP,"
                               " Voucher_Group, Voucher_Number, Voucher_Date_YMD, Account, Reverse, Tax_Required, FA_Disposal_Rate,"
                               " Conversion_Rate) VALUES (?, 'LDX', 'ADM', ?, '261215', '0000', 'ST', ?, '261215', ' ', ' ', ' ', ' ', ' ')"),

@@ -11,6 +11,7 @@
 #include "core/modTrace.h"
 #include "platform/ado/ConnectionsFile.h"
 #include "platform/ado/SqlRewrite.h"
+#include "platform/ado/StatementCache.h"
 #include "platform/ado/LoginStore.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsLanguage.h"
@@ -24,6 +25,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,19 +217,41 @@ std::vector<BareStatement> keysLoadedNow(ado::Connection& cn, const QStringList&
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row)
 {
-    if (cn.backend() != ado::Backend::PostgreSQL) {
-        const QString sql = head + tuple;
-        for (int i = 0; i < rows; ++i)
-            cn.run(sql, row(i));
-        return;
+    // The batch's bounds: at most 500 rows and 30,000 values a statement (on
+    // SQLite at most the handle's number of variables), counted by columns.
+    const int columns = int(tuple.count(u',')) + 1;
+    int maxValues = 30000;
+    if (cn.backend() == ado::Backend::SQLite)
+        maxValues = std::min(maxValues, sqlite3_limit(cn.sqliteHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    const int perStatement = std::max(1, std::min(500, maxValues / columns));
+    for (int first = 0; first < rows; first += perStatement) {
+        const int last = std::min(rows, first + perStatement);
+        QString sql = head;
+        QVariantList values;
+        for (int i = first; i < last; ++i) {
+            sql += (i > first ? QStringLiteral(", ") : QString()) + tuple;
+            values += row(i);
+        }
+        cn.run(sql, values);
     }
-    QString sql = head;
-    QVariantList values;
-    for (int i = 0; i < rows; ++i) {
-        sql += (i ? QStringLiteral(", ") : QString()) + tuple;
-        values += row(i);
-    }
-    cn.run(sql, values);
+}
+
+void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& values,
+                const std::function<void(QSqlQuery&)>& read)
+{
+    QSqlQuery q = cn.run(sql, values);
+    read(q);
+    ado::recycleQuery(cn, std::move(q));
+}
+
+int nextValue(ado::Connection& cn, const char* sequence)
+{
+    int value = 0;
+    keptSelect(cn, QStringLiteral("Select %1.NextVal From Dual").arg(QLatin1String(sequence)), {}, [&](QSqlQuery& q) {
+        if (q.next())
+            value = q.value(0).toInt();
+    });
+    return value;
 }
 
 namespace {
@@ -248,6 +273,21 @@ qint64 copiedRows(QSqlQuery& q, size_t expected)
 {
     const int n = q.record().count();
     return n == 0 ? 0 : qint64(copiedValues(q, expected).size() / size_t(n));
+}
+
+// The rows of a query that ran, added to those of the statements before
+// it, which one grid shows together: the first one's columns (`columns`
+// is -1 until then); shorter rows are filled up, longer ones cut.
+void appendRows(QSqlQuery& q, int& columns, std::vector<QVariant>& copied, size_t expected)
+{
+    const int n = q.record().count();
+    if (columns < 0) {
+        columns = n;
+        copied.reserve(expected * size_t(n));
+    }
+    while (q.next())
+        for (int i = 0; i < columns; ++i)
+            copied.push_back(i < n ? q.value(i) : QVariant());
 }
 } // namespace
 
@@ -285,24 +325,56 @@ qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& v
     return query.exec() ? copiedRows(query, expected) : -1;
 }
 
-BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size)
-    : m_cn(cn), m_query(keptBareQuery(cn, sql)), m_view(std::make_unique<QTableView>())
+qint64 KeptBareStatements::rows(const std::vector<BareStatement>& statements, size_t expected)
 {
+    qint64 rows = 0;
+    for (const BareStatement& st : statements) {
+        auto it = m_queries.find(st.sql);
+        if (it == m_queries.end())
+            it = m_queries.emplace(st.sql, keptBareQuery(m_cn, st.sql)).first;
+        const qint64 n = keptBareRows(m_cn, it->second, st.values, expected);
+        if (n < 0)
+            return -1;
+        rows += n;
+    }
+    return rows;
+}
+
+BareSearch::BareSearch(ado::Connection& cn, const QString& sql, const QSize& size) : BareSearch(cn, {{sql, {}}}, size) {}
+
+BareSearch::BareSearch(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size)
+    : m_cn(cn), m_view(std::make_unique<QTableView>())
+{
+    for (const BareStatement& st : statements) {
+        m_queries.push_back(keptBareQuery(cn, st.sql));
+        m_values.push_back(st.values);
+    }
     m_view->resize(size);
     showPainted(*m_view);
 }
 
 BareSearch::~BareSearch() = default;
 
-qint64 BareSearch::run(const QVariantList& values, size_t expected)
+qint64 BareSearch::run(const QVariantList& values, size_t expected) { return runAll({values}, expected); }
+
+qint64 BareSearch::run(size_t expected) { return runAll(m_values, expected); }
+
+qint64 BareSearch::runAll(const std::vector<QVariantList>& values, size_t expected)
 {
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, m_cn.bindValue(values[i]));
-    if (!m_query.exec())
+    if (values.size() != m_queries.size())
         return -1;
-    const int n = m_query.record().count();
-    auto rows = std::make_unique<CopiedRows>(copiedValues(m_query, expected), n);
-    m_query.finish();
+    std::vector<QVariant> copied;
+    int columns = -1;
+    for (size_t k = 0; k < m_queries.size(); ++k) {
+        QSqlQuery& q = m_queries[k];
+        for (int i = 0; i < values[k].size(); ++i)
+            q.bindValue(i, m_cn.bindValue(values[k][i]));
+        if (!q.exec())
+            return -1;
+        appendRows(q, columns, copied, expected);
+        q.finish();
+    }
+    auto rows = std::make_unique<CopiedRows>(std::move(copied), std::max(columns, 0));
     m_view->setModel(rows.get());
     m_rows = std::move(rows);
     showPainted(*m_view);
@@ -321,14 +393,7 @@ qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statement
             q.addBindValue(cn.bindValue(v));
         if (!q.exec())
             return -1;
-        const int n = q.record().count();
-        if (columns < 0) {
-            columns = n;
-            copied.reserve(expected * size_t(n));
-        }
-        while (q.next())
-            for (int i = 0; i < columns; ++i)
-                copied.push_back(i < n ? q.value(i) : QVariant());
+        appendRows(q, columns, copied, expected);
     }
     CopiedRows model(std::move(copied), std::max(columns, 0));
     return bareView(model, size);

@@ -21,6 +21,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -87,12 +88,22 @@ void pairedCompanies(benchmark::State& state, GeneratedCompany* const (&companie
 // with a user of the user type.
 GeneratedCompany& windowCompany(bool pg, const GeneratorOptions& options, const QString& name, int userType = 1);
 
-// Rows of one table as the window's batch sends them: on PostgreSQL one
-// statement with a tuple per row, on SQLite one prepared single-row
-// statement per row. `head` is "INSERT INTO T (...) VALUES ", `tuple` one
-// row's "(...)"; `row(i)` gives row i's values.
+// Rows of one table as the window's batch sends them, on both back ends:
+// multi-row statements with a tuple per row, as many rows to a statement as
+// the batch puts in one (500, fewer for wide rows). `head` is "INSERT INTO
+// T (...) VALUES ", `tuple` one row's "(...)" (no commas in its literals);
+// `row(i)` gives row i's values.
 void insertRows(ado::Connection& cn, const QString& head, const QString& tuple, int rows,
                 const std::function<QVariantList(int)>& row);
+
+// A bare save's read through the connection: `read` gets the executed
+// query, which then goes back to the connection, so that the next run finds
+// it prepared, as the window's reads find theirs (a query not given back is
+// prepared again at every run).
+void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& values,
+                const std::function<void(QSqlQuery&)>& read);
+// A sequence's next value, drawn so ("Select <sequence>.NextVal From Dual").
+int nextValue(ado::Connection& cn, const char* sequence);
 
 // A search's bare side: the statement as the back end gets it, its values
 // bound, every value of every row copied out of a forward-only QSqlQuery
@@ -114,6 +125,21 @@ qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statement
 // runs it and copies every value of every row (as bareRows); -1 on failure.
 QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql);
 qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected = 0);
+
+// Statements run again and again with other values, as a window that stays
+// open runs its own: each text prepared at its first run and kept as
+// keptBareQuery keeps it. rows() runs the statements with their values and
+// copies every value of every row (as keptBareRows); the rows together, -1
+// when one fails.
+class KeptBareStatements {
+public:
+    explicit KeptBareStatements(ado::Connection& cn) : m_cn(cn) {}
+    qint64 rows(const std::vector<BareStatement>& statements, size_t expected = 0);
+
+private:
+    ado::Connection& m_cn;
+    std::map<QString, QSqlQuery> m_queries;
+};
 
 // A list's or a search's bare side as the user sees it: the statement as
 // the back end gets it, its values bound, into a QSqlQueryModel with every
@@ -139,13 +165,21 @@ qint64 bareGrid(ado::Connection& cn, const std::vector<BareStatement>& statement
 class BareSearch {
 public:
     BareSearch(ado::Connection& cn, const QString& sql, const QSize& size);
+    // Statements whose rows the grid shows together (as bareGrid shows
+    // them), each kept prepared and run with its own values.
+    BareSearch(ado::Connection& cn, const std::vector<BareStatement>& statements, const QSize& size);
     ~BareSearch();
-    // The number of rows; -1 on failure.
+    // The one statement with these values; the number of rows; -1 on failure.
     qint64 run(const QVariantList& values, size_t expected = 0);
+    // Every statement with the values it was given.
+    qint64 run(size_t expected = 0);
 
 private:
+    qint64 runAll(const std::vector<QVariantList>& values, size_t expected);
+
     ado::Connection& m_cn;
-    QSqlQuery m_query;
+    std::vector<QSqlQuery> m_queries;
+    std::vector<QVariantList> m_values;
     std::unique_ptr<QTableView> m_view;
     std::unique_ptr<QAbstractItemModel> m_rows;
 };
