@@ -339,14 +339,6 @@ void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, Rea
     m_saveHandler = std::move(save);
     m_readNewRowsOnly = readsRows == ReadsRows::NewOnly;
     m_saveFields = std::move(savedFields);
-    m_saveTakes.clear();
-    m_saveTakesFields.forget();
-}
-
-bool DataBindingSource::FieldsSeen::sameAs(const ado::Recordset& rs)
-{
-    const uint64_t now = ado::RecordsetRows(rs).fieldsVersion();
-    return std::exchange(fields, now) == now;
 }
 
 bool DataBindingSource::SaveHandlerTakes(int i)
@@ -355,19 +347,8 @@ bool DataBindingSource::SaveHandlerTakes(int i)
         return false;
     if (m_saveFields.isEmpty())
         return true;
-    // Looked up again only for another set of fields.
-    if (!m_saveTakesFields.sameAs(*m_rs)) {
-        const ado::RecordsetRows rows(*m_rs);
-        m_saveTakes.assign(size_t(rows.fieldCount()), 0);
-        for (int k = 0; k < rows.fieldCount(); ++k)
-            m_saveTakes[size_t(k)] = m_saveFields.contains(rows.field(k).name, Qt::CaseInsensitive);
-    }
-    const bool takes = i >= 0 && size_t(i) < m_saveTakes.size() && m_saveTakes[size_t(i)];
-    checkmode::same("DataBindingSource::SaveHandlerTakes", takes, [&] {
-        const ado::RecordsetRows rows(*m_rs);
-        return i >= 0 && i < rows.fieldCount() && m_saveFields.contains(rows.field(i).name, Qt::CaseInsensitive);
-    });
-    return takes;
+    const ado::RecordsetRows rows(*m_rs);
+    return i >= 0 && i < rows.fieldCount() && m_saveFields.contains(rows.field(i).name, Qt::CaseInsensitive);
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)

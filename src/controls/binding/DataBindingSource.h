@@ -115,16 +115,6 @@ signals:
     void RecordMove(bool RecordIsValid);
 
 private:
-    // The fields of the rows last looked at, told again without a lookup.
-    struct FieldsSeen {
-        // Whether rs has those fields still (the fields' version is the one
-        // seen); they are rs's from then on.
-        bool sameAs(const ado::Recordset& rs);
-        void forget() { *this = {}; }
-
-    private:
-        uint64_t fields = 0;
-    };
     struct Bound {
         QPointer<QObject> control;
         int kind = 0;
@@ -247,18 +237,11 @@ private:
         ado::RecordsetRows::Version version;
     };
     mutable std::optional<PassRow> m_passRow;
-    // The updated-by and updated-at fields (-1: none) of the rows last stamped.
-    FieldsSeen m_stampFields;
-    int m_updatedByField = -1;
-    int m_updatedAtField = -1;
     ReadHandler m_readHandler;
     SaveHandler m_saveHandler;
     bool m_readNewRowsOnly = false;
-    // The fields the save handler takes (empty: all), and per field of the
-    // rows last asked about whether it takes it.
+    // The fields the save handler takes (empty: all).
     QStringList m_saveFields;
-    std::vector<uint8_t> m_saveTakes;
-    FieldsSeen m_saveTakesFields;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.
