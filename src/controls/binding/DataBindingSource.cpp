@@ -6,7 +6,6 @@
 
 #include "controls/widgets/ZqControlBase.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -397,43 +396,16 @@ bool DataBindingSource::PassTranslates() const
 }
 
 DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
-    : m_source(source), m_outer(source.m_passDepth++ == 0), m_translation(source.m_passTranslates < 0)
+    : m_source(source), m_translation(source.m_passTranslates < 0)
 {
     if (m_translation)
         m_source.m_passTranslates = m_source.PassTranslates() ? 1 : 0;
-    if (!m_outer || !m_source.m_rs)
-        return;
-    // Without a current row the fields are read (and raise) one by one.
-    const ado::RecordsetRows rows(*m_source.m_rs);
-    if (const std::optional<uint32_t> row = rows.currentRow())
-        m_source.m_passRow = PassRow{*row, rows.version()};
-    else
-        m_source.m_passRow.reset();
 }
 
 DataBindingSource::FieldPass::~FieldPass()
 {
-    --m_source.m_passDepth;
     if (m_translation)
         m_source.m_passTranslates = -1;
-    if (m_outer)
-        m_source.m_passRow.reset();
-}
-
-QVariant DataBindingSource::FieldValue(int i) const
-{
-    // The pass's row while the rows are as they were when it began (a
-    // handler may have changed or read them again through a clone).
-    if (m_passRow) {
-        const ado::RecordsetRows rows(*m_rs);
-        if (rows.version() == m_passRow->version && i < rows.fieldCount() && rows.field(i).type != ado::adChapter) {
-            QVariant value = rows.value(m_passRow->row, i);
-            checkmode::sameValue("DataBindingSource::FieldValue", value, [&] { return m_rs->Fields(i).Value(); });
-            return value;
-        }
-        m_passRow.reset();
-    }
-    return m_rs->Fields(i).Value();
 }
 
 void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savingToDB) const
@@ -449,8 +421,6 @@ void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savi
 
 void DataBindingSource::onMoveComplete(int)
 {
-    // Another row may be current now.
-    m_passRow.reset();
     if (m_quietMoves)
         return;
     const bool ok = DisplayRecord();
@@ -514,7 +484,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         if (!c && !ReadNotified(reason))
             return;
         fieldName = info.name;
-        QVariant value = FieldValue(i);
+        QVariant value = m_rs->Fields(i).Value();
         if (type != ado::adChapter)
             Translate(value, type, false);
         if (ReadNotified(reason))
@@ -557,29 +527,20 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
             const bool date = kind == Kind::TDBDate;
             if (!isEmptyOrNull(value)) {
                 QVariant fixed;
-                Money low, high;
-                if (!date && bc::AmountLimits(c, kind, low, high)) {
-                    const Money v = Money::fromVariant(value);
-                    if (v < low)
-                        fixed = QVariant::fromValue(low);
-                    else if (v > high)
-                        fixed = QVariant::fromValue(high);
+                const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
+                const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
+                if (date) {
+                    const QDateTime v = value.toDateTime();
+                    if (!isEmptyOrNull(lo) && v < lo.toDateTime())
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
+                        fixed = hi;
                 } else {
-                    const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
-                    const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
-                    if (date) {
-                        const QDateTime v = value.toDateTime();
-                        if (!isEmptyOrNull(lo) && v < lo.toDateTime())
-                            fixed = lo;
-                        else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
-                            fixed = hi;
-                    } else {
-                        const Money v = Money::fromVariant(value);
-                        if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
-                            fixed = lo;
-                        else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
-                            fixed = hi;
-                    }
+                    const Money v = Money::fromVariant(value);
+                    if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
+                        fixed = hi;
                 }
                 if (fixed.isValid()) {
                     auto fmt = date ? generalDate : regionalNumber;
@@ -701,7 +662,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
             value = QVariant::fromValue(Money::fromString(value.toString(), marks.decimal, marks.group));
         }
     } else {
-        value = FieldValue(i);
+        value = m_rs->Fields(i).Value();
         Translate(value, type, false);
     }
     NotifySave(i, name, value, cancel);
@@ -780,7 +741,7 @@ QVariant DataBindingSource::ComparisonValue(int i) const
     // by the user: compare with the stored value, without dropping it.
     if (m_rs->EditMode() == ado::adEditInProgress && !(m_rs->Status() & ado::adRecNew))
         return f.OriginalValue();
-    return FieldValue(i);
+    return f.Value();
 }
 
 QVariant DataBindingSource::NewRowInitialValue(int i)

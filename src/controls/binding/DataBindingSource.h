@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QWidget;
@@ -157,9 +156,7 @@ private:
     // The same, and some translation is there to do it: what a pass holds.
     bool PassTranslates() const;
     // One pass over the fields: the translation check is asked once (unless
-    // an enclosing save holds it), and the current row is found once and its
-    // values read from the rows (until a move of the recordset, or while the
-    // rows' version stays the one the pass began with).
+    // an enclosing save holds it).
     struct FieldPass {
         explicit FieldPass(const DataBindingSource& source);
         ~FieldPass();
@@ -168,11 +165,8 @@ private:
 
     private:
         const DataBindingSource& m_source;
-        bool m_outer;
         bool m_translation;
     };
-    // The value of a field of the current row.
-    QVariant FieldValue(int i) const;
     int ControlIndexOfField(int i) const
     {
         if (i < 0 || i >= int(m_fieldMap.size()))
@@ -229,14 +223,6 @@ private:
     bool m_autoOverwriteChanges = true;
     // -1 outside a pass; otherwise whether the pass translates.
     mutable int m_passTranslates = -1;
-    // Passes begun and not yet ended.
-    mutable int m_passDepth = 0;
-    // The current row of the pass (null: read through the field).
-    struct PassRow {
-        uint32_t row = 0;
-        ado::RecordsetRows::Version version;
-    };
-    mutable std::optional<PassRow> m_passRow;
     ReadHandler m_readHandler;
     SaveHandler m_saveHandler;
     bool m_readNewRowsOnly = false;

@@ -142,7 +142,7 @@ bool DataBindingSource::PopulateRSFromControls()
     for (int i = 0; i < n; ++i) {
         if (!writable[i])
             continue;
-        if (SameValue(i, fresh[i], FieldValue(i)))
+        if (SameValue(i, fresh[i], m_rs->Fields(i).Value()))
             continue;
         changed.push_back(i);
         const QVariant& v = fresh[i];
@@ -155,7 +155,7 @@ bool DataBindingSource::PopulateRSFromControls()
     QVarLengthArray<std::pair<int, QVariant>, 16> written;
     for (int i : changed) {
         ado::Field& f = m_rs->Fields(i);
-        const QVariant before = FieldValue(i);
+        const QVariant before = f.Value();
         try {
             f.setValue(fresh[i]);
         } catch (const LdxError& e) {
@@ -408,7 +408,6 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
     // The row as it was: no move to it again. The entries show it already
     // in view mode; while editing, those that differ from it are set again.
     if (!before.isEmpty() && sameRowState(*m_rs, before)) {
-        m_passRow.reset();
         emit RecordMove(m_editMode == ZqDataViewOnly || DisplayRecord(true));
         return {};
     }
