@@ -239,6 +239,7 @@ void DataBindingSource::EnumerateBoundControls()
     m_bound.clear();
     if (!m_rs || !(m_rs->State() & ado::adStateOpen))
         return;
+    m_boundFields = ado::RecordsetRows(*m_rs).version().fields;
     QWidget* form = modPublic::GetParentForm(parent());
     if (form != m_parentForm) {
         if (m_unloadConnection)
@@ -293,6 +294,11 @@ void DataBindingSource::EnumerateBoundControls()
                 e = int16_t(-e);
         }
     }
+}
+
+bool DataBindingSource::BoundToOtherFields() const
+{
+    return m_rs && (m_rs->State() & ado::adStateOpen) && ado::RecordsetRows(*m_rs).version().fields != m_boundFields;
 }
 
 QString DataBindingSource::ResolveFieldName(const QString& name) const
@@ -434,7 +440,7 @@ bool DataBindingSource::DisplayRecord(bool changedOnly)
     if (!CurrentRecordValid())
         return false;
     try {
-        if (m_bound.empty())
+        if (m_bound.empty() || BoundToOtherFields())
             EnumerateBoundControls();
     } catch (const LdxError& e) {
         modPublic::ShowMessage(QStringLiteral("Unable to correctly display record.") + CrLf2 + e.description(),
@@ -570,7 +576,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 void DataBindingSource::ClearControls()
 {
     try {
-        if (m_bound.empty())
+        if (m_bound.empty() || BoundToOtherFields())
             EnumerateBoundControls();
         for (size_t i = 0; i < m_fieldMap.size(); ++i) {
             QObject* c = ControlOfField(int(i));
@@ -769,6 +775,8 @@ bool DataBindingSource::DataChanged()
 {
     if (!CurrentRecordValid())
         return false;
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const FieldPass pass(*this);
     const int n = m_rs->Fields().Count();
     const bool adding = m_rs->EditMode() == ado::adEditAdd;
@@ -794,6 +802,8 @@ bool DataBindingSource::DataFieldChanged(const QString& DataField, QVariant* Fie
 {
     if (!CurrentRecordValid())
         return false;
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const int n = m_rs->Fields().Count();
     int i = 0;
     // Back ends that fold unquoted names answer them in lower case.

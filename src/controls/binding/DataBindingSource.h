@@ -120,6 +120,9 @@ private:
     };
     // Display side (DataBindingSource.cpp).
     void EnumerateBoundControls();
+    // Whether the recordset's fields are others than those the controls
+    // were bound to (a requery of a table made again, say).
+    bool BoundToOtherFields() const;
     QString ResolveFieldName(const QString& name) const;
     // With changedOnly a control already showing the row's value is left as
     // it is (the redisplay after a save reads every control again: the
@@ -215,6 +218,8 @@ private:
     int16_t m_sourceCount = 0;
     std::vector<Bound> m_bound;
     std::vector<int16_t> m_fieldMap;
+    // The fields version of the rows the field map was made for.
+    uint64_t m_boundFields = 0;
     bool m_fieldsChecked = false;
     // Moves reported while set are not shown (Resync shows the row once).
     bool m_quietMoves = false;

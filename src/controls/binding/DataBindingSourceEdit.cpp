@@ -118,6 +118,8 @@ bool DataBindingSource::PopulateRSFromControls()
     if (!CurrentRecordValid())
         throw LdxError(LdxError::GeneralError, errorSource(source),
                        QStringLiteral("The data cannot be saved because the current record is not valid."));
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const FieldPass pass(*this);
     const int modeAtStart = m_rs->EditMode();
     const int n = m_rs->Fields().Count();
