@@ -5,14 +5,12 @@
 #include "core/modSession.h"
 
 #include "controls/widgets/ZqForm.h"
-#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 #include "services/clsLanguage.h"
 #include "services/modSharedInstances.h"
 
 #include <array>
 #include <exception>
-#include <vector>
 
 namespace modLDX {
 
@@ -48,18 +46,8 @@ const QString& RightColumn(int32_t number) { return rightColumn(number); }
 
 namespace {
 
-// The field of right 1..20 in the user row, found by name once.
-ado::Field& rightField(ado::Recordset& user, int32_t number)
-{
-    thread_local std::vector<ado::FieldByName> fields = [] {
-        std::vector<ado::FieldByName> made;
-        made.reserve(20);
-        for (int32_t n = 1; n <= 20; ++n)
-            made.emplace_back(rightColumn(n));
-        return made;
-    }();
-    return fields[size_t(number - 1)].in(user);
-}
+// The field of right 1..20 in the user row.
+ado::Field& rightField(ado::Recordset& user, int32_t number) { return user.Fields(rightColumn(number)); }
 
 // The current row of a session row, or the missing-object error.
 ado::Recordset& sessionRow(const ado::RecordsetPtr& rs, const char* member)
@@ -92,8 +80,7 @@ QString cachedText(const QString& key, const QString& column, const QVariant& va
 int32_t sessionUserType()
 {
     ado::Recordset& type = sessionRow(modSession::SessionUserTypeRow(), "UserHasRight");
-    thread_local ado::FieldByName typeField(QStringLiteral("User_Type_Id"));
-    return modDatabase::NullToLong(typeField.in(type).Value());
+    return modDatabase::NullToLong(type.Fields(QStringLiteral("User_Type_Id")).Value());
 }
 
 bool isFlagRight(int32_t number) { return number >= 1 && number <= 20; }

@@ -5,7 +5,6 @@
 #include "core/modGetRS.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 
 #include <QFont>
@@ -36,12 +35,12 @@ bool toBoolean(const QVariant& value)
 // A column of the company's control row, read in the cache's lookup view
 // (it shares the cached rows, so a requery or a saved change shows at once;
 // no clone of the cached rows at every read).
-QVariant controlValue(ado::FieldByName& column)
+QVariant controlValue(const QString& column)
 {
     ado::Recordset& rs = modCacheLookup::LookupRows(QStringLiteral("Control"));
     if (!(rs.BOF() && rs.Eof()) && rs.AbsolutePosition() != 1)
         rs.MoveFirst();
-    return column.in(rs).Value();
+    return rs.Fields(column).Value();
 }
 
 } // namespace
@@ -75,14 +74,12 @@ bool GetApplicationSetting(const QString& property)
 
 int32_t GetProductCodeType()
 {
-    thread_local ado::FieldByName column(QStringLiteral("Product_Code_Type"));
-    return modDatabase::NullToLong(controlValue(column));
+    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Type")));
 }
 
 int32_t GetProductCodeMax()
 {
-    thread_local ado::FieldByName column(QStringLiteral("Product_Code_Max"));
-    return modDatabase::NullToLong(controlValue(column));
+    return modDatabase::NullToLong(controlValue(QStringLiteral("Product_Code_Max")));
 }
 
 int32_t GetProductCodeWidth(const QFont& font)

@@ -1,7 +1,5 @@
 #include "core/modSession.h"
 
-#include "platform/ado/RecordsetHelpers.h"
-
 namespace modSession {
 namespace {
 struct State {
@@ -38,8 +36,7 @@ QString SessionCompany()
     const auto& row = state().userRow;
     if (!row || row->Eof() || row->BOF())
         return QString();
-    thread_local ado::FieldByName company(QStringLiteral("Company"));
-    return company.in(*row).Value().toString();
+    return row->Fields(QStringLiteral("Company")).Value().toString();
 }
 
 void ClearSession() { state() = State(); }

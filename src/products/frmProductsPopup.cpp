@@ -18,7 +18,6 @@
 #include "core/modSession.h"
 #include "core/modTrace.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordsetHelpers.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "platform/grid/FlexGrid.h"
@@ -859,9 +858,8 @@ bool frmProductsPopup::CheckWithdrawal(bool newRecord, bool& questioned)
     const ado::RecordsetPtr rs = dbsData->Recordset();
     if (!rs || newRecord)
         return true;
-    thread_local ado::FieldByName status(QStringLiteral("Status")), forSale(QStringLiteral("For_Sale"));
-    const int storedStatus = modDatabase::NullToLong(status.in(*rs).OriginalValue());
-    const int storedForSale = modDatabase::NullToLong(forSale.in(*rs).OriginalValue());
+    const int storedStatus = modDatabase::NullToLong(rs->Fields(QStringLiteral("Status")).OriginalValue());
+    const int storedForSale = modDatabase::NullToLong(rs->Fields(QStringLiteral("For_Sale")).OriginalValue());
     const bool toInactive = storedStatus == 1 && modDatabase::NullToLong(zqddStatus->BoundValue()) == 2;
     const bool offSale = storedForSale == 1 && zqchkForSale->Value() == 0;
     if (!toInactive && !offSale)

@@ -134,14 +134,6 @@ void LDXProdCode::setSelLength(int length)
 
 QString LDXProdCode::Text() const { return m_box->text(); }
 
-bool LDXProdCode::ReadText(QString& text) const
-{
-    if (metaObject() != &staticMetaObject)
-        return false;
-    text = m_box->text();
-    return true;
-}
-
 void LDXProdCode::setText(const QString& text)
 {
     m_box->setText(text);

@@ -71,8 +71,6 @@ public:
     // applies the company's maximum code length afterwards.
     void ReadProperties(const QVariantMap& bag) override;
     QVariantMap WriteProperties() const override;
-    // Its Text, unless a subclass has a Text of its own.
-    bool ReadText(QString& text) const override;
 
 signals:
     void Change();

@@ -6,7 +6,6 @@
 
 #include "controls/widgets/ZqControlBase.h"
 #include "platform/ado/RecordsetHelpers.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/base/Money.h"
 #include "platform/dialogs/MessageRoutine.h"
@@ -240,6 +239,7 @@ void DataBindingSource::EnumerateBoundControls()
     m_bound.clear();
     if (!m_rs || !(m_rs->State() & ado::adStateOpen))
         return;
+    m_boundFields = ado::RecordsetRows(*m_rs).version().fields;
     QWidget* form = modPublic::GetParentForm(parent());
     if (form != m_parentForm) {
         if (m_unloadConnection)
@@ -296,6 +296,11 @@ void DataBindingSource::EnumerateBoundControls()
     }
 }
 
+bool DataBindingSource::BoundToOtherFields() const
+{
+    return m_rs && (m_rs->State() & ado::adStateOpen) && ado::RecordsetRows(*m_rs).version().fields != m_boundFields;
+}
+
 QString DataBindingSource::ResolveFieldName(const QString& name) const
 {
     const qsizetype as = name.indexOf(QLatin1String(" as "), 0, Qt::CaseInsensitive);
@@ -339,14 +344,6 @@ void DataBindingSource::setFieldHandlers(ReadHandler read, SaveHandler save, Rea
     m_saveHandler = std::move(save);
     m_readNewRowsOnly = readsRows == ReadsRows::NewOnly;
     m_saveFields = std::move(savedFields);
-    m_saveTakes.clear();
-    m_saveTakesFields.forget();
-}
-
-bool DataBindingSource::FieldsSeen::sameAs(const ado::Recordset& rs)
-{
-    const uint64_t now = ado::RecordsetRows(rs).fieldsVersion();
-    return std::exchange(fields, now) == now;
 }
 
 bool DataBindingSource::SaveHandlerTakes(int i)
@@ -355,19 +352,8 @@ bool DataBindingSource::SaveHandlerTakes(int i)
         return false;
     if (m_saveFields.isEmpty())
         return true;
-    // Looked up again only for another set of fields.
-    if (!m_saveTakesFields.sameAs(*m_rs)) {
-        const ado::RecordsetRows rows(*m_rs);
-        m_saveTakes.assign(size_t(rows.fieldCount()), 0);
-        for (int k = 0; k < rows.fieldCount(); ++k)
-            m_saveTakes[size_t(k)] = m_saveFields.contains(rows.field(k).name, Qt::CaseInsensitive);
-    }
-    const bool takes = i >= 0 && size_t(i) < m_saveTakes.size() && m_saveTakes[size_t(i)];
-    checkmode::same("DataBindingSource::SaveHandlerTakes", takes, [&] {
-        const ado::RecordsetRows rows(*m_rs);
-        return i >= 0 && i < rows.fieldCount() && m_saveFields.contains(rows.field(i).name, Qt::CaseInsensitive);
-    });
-    return takes;
+    const ado::RecordsetRows rows(*m_rs);
+    return i >= 0 && i < rows.fieldCount() && m_saveFields.contains(rows.field(i).name, Qt::CaseInsensitive);
 }
 
 void DataBindingSource::connectNotify(const QMetaMethod& signal)
@@ -416,43 +402,16 @@ bool DataBindingSource::PassTranslates() const
 }
 
 DataBindingSource::FieldPass::FieldPass(const DataBindingSource& source)
-    : m_source(source), m_outer(source.m_passDepth++ == 0), m_translation(source.m_passTranslates < 0)
+    : m_source(source), m_translation(source.m_passTranslates < 0)
 {
     if (m_translation)
         m_source.m_passTranslates = m_source.PassTranslates() ? 1 : 0;
-    if (!m_outer || !m_source.m_rs)
-        return;
-    // Without a current row the fields are read (and raise) one by one.
-    const ado::RecordsetRows rows(*m_source.m_rs);
-    if (const std::optional<uint32_t> row = rows.currentRow())
-        m_source.m_passRow = PassRow{*row, rows.version()};
-    else
-        m_source.m_passRow.reset();
 }
 
 DataBindingSource::FieldPass::~FieldPass()
 {
-    --m_source.m_passDepth;
     if (m_translation)
         m_source.m_passTranslates = -1;
-    if (m_outer)
-        m_source.m_passRow.reset();
-}
-
-QVariant DataBindingSource::FieldValue(int i) const
-{
-    // The pass's row while the rows are as they were when it began (a
-    // handler may have changed or read them again through a clone).
-    if (m_passRow) {
-        const ado::RecordsetRows rows(*m_rs);
-        if (rows.version() == m_passRow->version && i < rows.fieldCount() && rows.field(i).type != ado::adChapter) {
-            QVariant value = rows.value(m_passRow->row, i);
-            checkmode::sameValue("DataBindingSource::FieldValue", value, [&] { return m_rs->Fields(i).Value(); });
-            return value;
-        }
-        m_passRow.reset();
-    }
-    return m_rs->Fields(i).Value();
 }
 
 void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savingToDB) const
@@ -468,8 +427,6 @@ void DataBindingSource::TranslateField(QVariant& value, int fieldType, bool savi
 
 void DataBindingSource::onMoveComplete(int)
 {
-    // Another row may be current now.
-    m_passRow.reset();
     if (m_quietMoves)
         return;
     const bool ok = DisplayRecord();
@@ -483,7 +440,7 @@ bool DataBindingSource::DisplayRecord(bool changedOnly)
     if (!CurrentRecordValid())
         return false;
     try {
-        if (m_bound.empty())
+        if (m_bound.empty() || BoundToOtherFields())
             EnumerateBoundControls();
     } catch (const LdxError& e) {
         modPublic::ShowMessage(QStringLiteral("Unable to correctly display record.") + CrLf2 + e.description(),
@@ -533,7 +490,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
         if (!c && !ReadNotified(reason))
             return;
         fieldName = info.name;
-        QVariant value = FieldValue(i);
+        QVariant value = m_rs->Fields(i).Value();
         if (type != ado::adChapter)
             Translate(value, type, false);
         if (ReadNotified(reason))
@@ -576,29 +533,20 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
             const bool date = kind == Kind::TDBDate;
             if (!isEmptyOrNull(value)) {
                 QVariant fixed;
-                Money low, high;
-                if (!date && bc::AmountLimits(c, kind, low, high)) {
-                    const Money v = Money::fromVariant(value);
-                    if (v < low)
-                        fixed = QVariant::fromValue(low);
-                    else if (v > high)
-                        fixed = QVariant::fromValue(high);
+                const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
+                const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
+                if (date) {
+                    const QDateTime v = value.toDateTime();
+                    if (!isEmptyOrNull(lo) && v < lo.toDateTime())
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
+                        fixed = hi;
                 } else {
-                    const QVariant lo = bc::Get(c, kind, date ? M::MinDate : M::MinValue);
-                    const QVariant hi = bc::Get(c, kind, date ? M::MaxDate : M::MaxValue);
-                    if (date) {
-                        const QDateTime v = value.toDateTime();
-                        if (!isEmptyOrNull(lo) && v < lo.toDateTime())
-                            fixed = lo;
-                        else if (!isEmptyOrNull(hi) && v > hi.toDateTime())
-                            fixed = hi;
-                    } else {
-                        const Money v = Money::fromVariant(value);
-                        if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
-                            fixed = lo;
-                        else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
-                            fixed = hi;
-                    }
+                    const Money v = Money::fromVariant(value);
+                    if (!isEmptyOrNull(lo) && v < Money::fromVariant(lo))
+                        fixed = lo;
+                    else if (!isEmptyOrNull(hi) && v > Money::fromVariant(hi))
+                        fixed = hi;
                 }
                 if (fixed.isValid()) {
                     auto fmt = date ? generalDate : regionalNumber;
@@ -628,7 +576,7 @@ void DataBindingSource::DisplayField(int i, bool changedOnly)
 void DataBindingSource::ClearControls()
 {
     try {
-        if (m_bound.empty())
+        if (m_bound.empty() || BoundToOtherFields())
             EnumerateBoundControls();
         for (size_t i = 0; i < m_fieldMap.size(); ++i) {
             QObject* c = ControlOfField(int(i));
@@ -720,7 +668,7 @@ void DataBindingSource::ReadValueToSave(int i, bool& cancel, QVariant& value)
             value = QVariant::fromValue(Money::fromString(value.toString(), marks.decimal, marks.group));
         }
     } else {
-        value = FieldValue(i);
+        value = m_rs->Fields(i).Value();
         Translate(value, type, false);
     }
     NotifySave(i, name, value, cancel);
@@ -799,7 +747,7 @@ QVariant DataBindingSource::ComparisonValue(int i) const
     // by the user: compare with the stored value, without dropping it.
     if (m_rs->EditMode() == ado::adEditInProgress && !(m_rs->Status() & ado::adRecNew))
         return f.OriginalValue();
-    return FieldValue(i);
+    return f.Value();
 }
 
 QVariant DataBindingSource::NewRowInitialValue(int i)
@@ -827,6 +775,8 @@ bool DataBindingSource::DataChanged()
 {
     if (!CurrentRecordValid())
         return false;
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const FieldPass pass(*this);
     const int n = m_rs->Fields().Count();
     const bool adding = m_rs->EditMode() == ado::adEditAdd;
@@ -852,6 +802,8 @@ bool DataBindingSource::DataFieldChanged(const QString& DataField, QVariant* Fie
 {
     if (!CurrentRecordValid())
         return false;
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const int n = m_rs->Fields().Count();
     int i = 0;
     // Back ends that fold unquoted names answer them in lower case.

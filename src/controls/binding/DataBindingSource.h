@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QWidget;
@@ -115,22 +114,15 @@ signals:
     void RecordMove(bool RecordIsValid);
 
 private:
-    // The fields of the rows last looked at, told again without a lookup.
-    struct FieldsSeen {
-        // Whether rs has those fields still (the fields' version is the one
-        // seen); they are rs's from then on.
-        bool sameAs(const ado::Recordset& rs);
-        void forget() { *this = {}; }
-
-    private:
-        uint64_t fields = 0;
-    };
     struct Bound {
         QPointer<QObject> control;
         int kind = 0;
     };
     // Display side (DataBindingSource.cpp).
     void EnumerateBoundControls();
+    // Whether the recordset's fields are others than those the controls
+    // were bound to (a requery of a table made again, say).
+    bool BoundToOtherFields() const;
     QString ResolveFieldName(const QString& name) const;
     // With changedOnly a control already showing the row's value is left as
     // it is (the redisplay after a save reads every control again: the
@@ -167,9 +159,7 @@ private:
     // The same, and some translation is there to do it: what a pass holds.
     bool PassTranslates() const;
     // One pass over the fields: the translation check is asked once (unless
-    // an enclosing save holds it), and the current row is found once and its
-    // values read from the rows (until a move of the recordset, or while the
-    // rows' version stays the one the pass began with).
+    // an enclosing save holds it).
     struct FieldPass {
         explicit FieldPass(const DataBindingSource& source);
         ~FieldPass();
@@ -178,11 +168,8 @@ private:
 
     private:
         const DataBindingSource& m_source;
-        bool m_outer;
         bool m_translation;
     };
-    // The value of a field of the current row.
-    QVariant FieldValue(int i) const;
     int ControlIndexOfField(int i) const
     {
         if (i < 0 || i >= int(m_fieldMap.size()))
@@ -231,6 +218,8 @@ private:
     int16_t m_sourceCount = 0;
     std::vector<Bound> m_bound;
     std::vector<int16_t> m_fieldMap;
+    // The fields version of the rows the field map was made for.
+    uint64_t m_boundFields = 0;
     bool m_fieldsChecked = false;
     // Moves reported while set are not shown (Resync shows the row once).
     bool m_quietMoves = false;
@@ -239,26 +228,11 @@ private:
     bool m_autoOverwriteChanges = true;
     // -1 outside a pass; otherwise whether the pass translates.
     mutable int m_passTranslates = -1;
-    // Passes begun and not yet ended.
-    mutable int m_passDepth = 0;
-    // The current row of the pass (null: read through the field).
-    struct PassRow {
-        uint32_t row = 0;
-        ado::RecordsetRows::Version version;
-    };
-    mutable std::optional<PassRow> m_passRow;
-    // The updated-by and updated-at fields (-1: none) of the rows last stamped.
-    FieldsSeen m_stampFields;
-    int m_updatedByField = -1;
-    int m_updatedAtField = -1;
     ReadHandler m_readHandler;
     SaveHandler m_saveHandler;
     bool m_readNewRowsOnly = false;
-    // The fields the save handler takes (empty: all), and per field of the
-    // rows last asked about whether it takes it.
+    // The fields the save handler takes (empty: all).
     QStringList m_saveFields;
-    std::vector<uint8_t> m_saveTakes;
-    FieldsSeen m_saveTakesFields;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
     // The window's ValidateControls() as last looked up.

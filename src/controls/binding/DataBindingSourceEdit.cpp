@@ -3,7 +3,6 @@
 // cancelling, deleting and refreshing.
 #include "controls/binding/DataBindingSource.h"
 
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 #include "platform/dialogs/MessageRoutine.h"
 #include "services/clsZqUser.h"
@@ -16,8 +15,8 @@
 #include <QVarLengthArray>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -119,6 +118,8 @@ bool DataBindingSource::PopulateRSFromControls()
     if (!CurrentRecordValid())
         throw LdxError(LdxError::GeneralError, errorSource(source),
                        QStringLiteral("The data cannot be saved because the current record is not valid."));
+    if (BoundToOtherFields())
+        EnumerateBoundControls();
     const FieldPass pass(*this);
     const int modeAtStart = m_rs->EditMode();
     const int n = m_rs->Fields().Count();
@@ -143,7 +144,7 @@ bool DataBindingSource::PopulateRSFromControls()
     for (int i = 0; i < n; ++i) {
         if (!writable[i])
             continue;
-        if (SameValue(i, fresh[i], FieldValue(i)))
+        if (SameValue(i, fresh[i], m_rs->Fields(i).Value()))
             continue;
         changed.push_back(i);
         const QVariant& v = fresh[i];
@@ -156,7 +157,7 @@ bool DataBindingSource::PopulateRSFromControls()
     QVarLengthArray<std::pair<int, QVariant>, 16> written;
     for (int i : changed) {
         ado::Field& f = m_rs->Fields(i);
-        const QVariant before = FieldValue(i);
+        const QVariant before = f.Value();
         try {
             f.setValue(fresh[i]);
         } catch (const LdxError& e) {
@@ -207,30 +208,22 @@ bool DataBindingSource::ValidateParentForm()
 
 void DataBindingSource::StampUpdated()
 {
-    // The stamp fields are looked up again only for another set of fields.
-    const auto lookUp = [this] {
-        std::pair<int, int> found{-1, -1}; // updated by, updated at
-        for (int i = m_rs->Fields().Count() - 1; i >= 0 && (found.first < 0 || found.second < 0); --i) {
-            const QString name = m_rs->Fields(i).Name();
-            if (found.first < 0 && isUpdatedBy(name))
-                found.first = i;
-            else if (found.second < 0 && isUpdatedAt(name))
-                found.second = i;
-        }
-        return found;
-    };
-    if (!m_stampFields.sameAs(*m_rs))
-        std::tie(m_updatedByField, m_updatedAtField) = lookUp();
-    else
-        checkmode::same("DataBindingSource stamp fields", std::pair(m_updatedByField, m_updatedAtField), lookUp);
+    // The last field of either name (-1: none).
+    int updatedBy = -1, updatedAt = -1;
+    for (int i = m_rs->Fields().Count() - 1; i >= 0 && (updatedBy < 0 || updatedAt < 0); --i) {
+        const QString name = m_rs->Fields(i).Name();
+        if (updatedBy < 0 && isUpdatedBy(name))
+            updatedBy = i;
+        else if (updatedAt < 0 && isUpdatedAt(name))
+            updatedAt = i;
+    }
     // Written in the order of the walk from the last field to the first.
-    const int first = std::max(m_updatedByField, m_updatedAtField), second = std::min(m_updatedByField, m_updatedAtField);
-    for (int i : {first, second}) {
+    for (int i : {std::max(updatedBy, updatedAt), std::min(updatedBy, updatedAt)}) {
         if (i < 0)
             continue;
         ado::Field& f = m_rs->Fields(i);
         try {
-            if (i == m_updatedByField) {
+            if (i == updatedBy) {
                 const auto user = modPublic::HostUser();
                 f.setValue(user ? user->UserId() : QVariant());
             } else {
@@ -417,7 +410,6 @@ QVariant DataBindingSource::Resync(int AffectRecords, int ResyncValues)
     // The row as it was: no move to it again. The entries show it already
     // in view mode; while editing, those that differ from it are set again.
     if (!before.isEmpty() && sameRowState(*m_rs, before)) {
-        m_passRow.reset();
         emit RecordMove(m_editMode == ZqDataViewOnly || DisplayRecord(true));
         return {};
     }

@@ -1,16 +1,8 @@
 #include "controls/binding/modBoundControls.h"
 
-#include "controls/binding/ZqDropdown.h"
-#include "controls/widgets/NumberEdit.h"
-#include "controls/widgets/TDBDate.h"
-#include "controls/widgets/ZqCheckBox.h"
-#include "controls/widgets/ZqControlBase.h"
-#include "controls/widgets/ZqNumber.h"
-
 #include "services/modDatabase.h"
 #include "services/modPublic.h"
 
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <QCheckBox>
@@ -125,72 +117,6 @@ QPlainTextEdit* multiLine(QObject* textBox)
     return qobject_cast<QPlainTextEdit*>(textBox);
 }
 
-// The control as its exact class (not a subclass), or null.
-template <class Control>
-const Control* exactly(const QObject* control)
-{
-    return control->metaObject() == &Control::staticMetaObject ? static_cast<const Control*>(control) : nullptr;
-}
-
-// The Text of a product code box that offers it without its property.
-bool ownText(const QObject* control, QString& text)
-{
-    const auto* own = qobject_cast<const ZqControlBase*>(control);
-    return own && own->ReadText(text);
-}
-
-// The values a binding reads at every save and display, read straight from
-// this library's own control classes (the readers their properties use);
-// false for another class, a subclass or another member.
-bool readOwnControl(const QObject* control, Kind kind, Member member, QVariant& value)
-{
-    switch (kind) {
-    case Kind::LDXProdCode:
-    case Kind::KVNProdCode: {
-        QString text;
-        if (member != Member::Text || !ownText(control, text))
-            return false;
-        value = std::move(text);
-        return true;
-    }
-    case Kind::ZqDropdown:
-        if (const auto* list = member == Member::BoundValue ? exactly<ZqDropdown>(control) : nullptr) {
-            value = list->BoundValue();
-            return true;
-        }
-        return false;
-    case Kind::ZqNumber:
-        if (const auto* number = exactly<ZqNumber>(control)) {
-            switch (member) {
-            case Member::Value: value = number->Value(); return true;
-            case Member::MinValue: value = number->MinValue(); return true;
-            case Member::MaxValue: value = number->MaxValue(); return true;
-            case Member::DisplayText: value = number->DisplayText(); return true;
-            default: break;
-            }
-        }
-        return false;
-    case Kind::TDBDate:
-        if (const auto* date = exactly<TDBDate>(control)) {
-            switch (member) {
-            case Member::Value: value = date->Value(); return true;
-            case Member::MinDate: value = date->MinDate(); return true;
-            case Member::MaxDate: value = date->MaxDate(); return true;
-            default: break;
-            }
-        }
-        return false;
-    case Kind::ZqCheckBox:
-        if (const auto* box = member == Member::Value ? exactly<ZqCheckBox>(control) : nullptr) {
-            value = box->Value();
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 Kind KindOf(const QObject* control)
@@ -227,8 +153,9 @@ const char* MemberName(Member member) { return MemberNames[size_t(member)]; }
 
 namespace {
 
-// Get of a control that is none of this library's own.
-QVariant readOther(QObject* control, Kind kind, Member member)
+// Get of the standard widgets' members and of the enabled state; any other
+// member through the control's property.
+QVariant readMember(QObject* control, Kind kind, Member member)
 {
     if (member == Member::Enabled && (kind == Kind::TextBox || kind == Kind::CheckBox
                                       || propertyIndex(control->metaObject(), Member::Enabled) < 0))
@@ -266,12 +193,7 @@ QVariant readOther(QObject* control, Kind kind, Member member)
 
 QVariant Get(QObject* control, Kind kind, Member member)
 {
-    // This library's own controls first: they have none of the members readOther answers itself.
-    QVariant v;
-    if (readOwnControl(control, kind, member, v))
-        checkmode::sameValue("modBoundControls::Get (own control)", v, [&] { return readProperty(control, member); });
-    else
-        v = readOther(control, kind, member);
+    QVariant v = readMember(control, kind, member);
     if (!v.isValid() && (member == Member::Value || member == Member::BoundValue))
         v = modDatabase::Null();
     return v;
@@ -284,22 +206,10 @@ QString Text(QObject* control, Kind kind)
             return lines->toPlainText();
         return static_cast<QLineEdit*>(control)->text();
     }
-    if (QString text; IsTextLike(kind) && ownText(control, text))
-        return text;
     const QVariant v = Get(control, kind, Member::Text);
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
     return v.toString();
-}
-
-bool AmountLimits(QObject* control, Kind kind, Money& low, Money& high)
-{
-    if (kind != Kind::ZqNumber || control->metaObject() != &ZqNumber::staticMetaObject)
-        return false;
-    const NumberEdit* box = static_cast<const ZqNumber*>(control)->c1Number();
-    low = box->minValue();
-    high = box->maxValue();
-    return true;
 }
 
 int IntValue(QObject* control, Kind kind, Member member)
@@ -314,8 +224,6 @@ int IntValue(QObject* control, Kind kind, Member member)
         const Qt::CheckState s = static_cast<QCheckBox*>(control)->checkState();
         return s == Qt::Checked ? 1 : (s == Qt::PartiallyChecked ? 2 : 0);
     }
-    if (kind == Kind::ZqCheckBox && member == Member::Value && control->metaObject() == &ZqCheckBox::staticMetaObject)
-        return static_cast<const ZqCheckBox*>(control)->Value();
     return Get(control, kind, member).toInt();
 }
 

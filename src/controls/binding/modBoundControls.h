@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/base/Money.h"
-
 #include <QString>
 #include <QVariant>
 
@@ -64,9 +62,6 @@ QVariant Get(QObject* control, Kind kind, Member member);
 void Set(QObject* control, Kind kind, Member member, const QVariant& value);
 // Get of the Text of a text-like control, as text.
 QString Text(QObject* control, Kind kind);
-// The MinValue and MaxValue of this library's amount box, as amounts;
-// false for any other control (Get reads its limits).
-bool AmountLimits(QObject* control, Kind kind, Money& low, Money& high);
 // Get of a member that holds a whole number (a check box's Value, a text
 // box's MaxLength), as that number.
 int IntValue(QObject* control, Kind kind, Member member);

@@ -21,14 +21,6 @@ public:
 
     virtual void ReadProperties(const QVariantMap& bag) = 0;
     virtual QVariantMap WriteProperties() const = 0;
-    // The Text of a text-like control, for the bindings that read it at
-    // every save and display without the property system; false when the
-    // control offers none (its Text property is read then).
-    virtual bool ReadText(QString& text) const
-    {
-        (void)text;
-        return false;
-    }
 
     // Whether moving the focus to the widget validates the control left: the
     // CausesValidation of the widget or of the first of its containers that

@@ -1,9 +1,7 @@
 #include "platform/ado/RecordsetHelpers.h"
 
 #include "platform/ado/RecordsetInternals.h"
-#include "platform/ado/RecordsetRows.h"
 #include "platform/ado/RowStore.h"
-#include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
 #include <optional>
@@ -237,22 +235,6 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast)
         }
     }
     return false;
-}
-
-Field& FieldByName::in(Recordset& rs)
-{
-    // The same fields version is the same fields, in any recordset.
-    const uint64_t fields = RecordsetRows(rs).fieldsVersion();
-    if (m_index < 0 || fields != m_fields) {
-        const int i = rs.Fields().indexOf(m_name);
-        if (i < 0)
-            return rs.Fields(m_name);
-        m_index = i;
-        m_fields = fields;
-    } else {
-        checkmode::same("FieldByName", m_index, [&] { return rs.Fields().indexOf(m_name); });
-    }
-    return rs.Fields(m_index);
 }
 
 RecordsetPtr CloneRecordsetView(const Recordset& source)

@@ -48,18 +48,4 @@ bool RecordsetHasChanges(const Recordset* rs, int expectedCount, bool skipLast);
 // A clone with the source's lock type, filter and sort; the source stays put.
 RecordsetPtr CloneRecordsetView(const Recordset& source);
 
-// A field named once and found by that name in the recordsets asked, looked
-// up again only for other fields (another fields version).
-class FieldByName {
-public:
-    explicit FieldByName(QString name) : m_name(std::move(name)) {}
-    // rs.Fields(name), raising as it does.
-    Field& in(Recordset& rs);
-
-private:
-    QString m_name;
-    uint64_t m_fields = 0;
-    int m_index = -1;
-};
-
 } // namespace ado

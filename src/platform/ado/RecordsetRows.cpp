@@ -51,8 +51,6 @@ const FieldInfo& RecordsetRows::field(int col) const { return rows().field(col);
 
 int RecordsetRows::fieldIndex(QStringView name) const { return rows().fieldIndex(name); }
 
-uint64_t RecordsetRows::fieldsVersion() const { return rows().fieldsVersion(); }
-
 std::optional<RecordsetRows::Version> RecordsetRows::chapterRowsVersion(int col) const
 {
     const auto& chapters = rows().chapters();

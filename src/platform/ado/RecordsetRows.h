@@ -46,8 +46,6 @@ public:
     const FieldInfo& field(int col) const;
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
-    // Changes whenever the fields change; see RowStore::fieldsVersion.
-    uint64_t fieldsVersion() const;
     // The version of the rows a chapter field relates its rows to; nothing
     // for other fields.
     std::optional<Version> chapterRowsVersion(int col) const;

@@ -259,10 +259,6 @@ public:
     const FieldInfo& field(int col) const { return m_fields[size_t(col)]; }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(QStringView name) const;
-    // A number no other list of fields has had: it changes whenever the
-    // fields change (added, replaced, renamed, retyped), never otherwise.
-    // What is kept of field positions keys on it.
-    uint64_t fieldsVersion() const { return m_fieldsVersion; }
     void addField(const FieldInfo& info);
     // The same with the cells of every entry at once (a column built for a
     // loaded store: one cell per entry).
@@ -386,6 +382,8 @@ public:
     struct Version {
         uint64_t store = 0, generation = 0, logEpoch = 0;
         size_t logSize = 0, rows = 0;
+        // A number no other list of fields has had: it changes whenever the
+        // fields change (added, replaced, renamed, retyped), never otherwise.
         uint64_t fields = 0;
         bool operator==(const Version&) const = default;
     };

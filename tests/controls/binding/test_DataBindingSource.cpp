@@ -396,3 +396,30 @@ TEST_P(Binding, SettingsPersistOnlyWhenFalse)
 LDX_INSTANTIATE_ON_BACKENDS(Binding);
 
 #include "test_DataBindingSource.moc"
+
+// The bound recordset read again after its table was made again with its
+// columns in another order: each control shows, and saves into, the field
+// it names.
+TEST_P(Binding, ARequeryWithTheFieldsInAnotherOrderKeepsEachControlOnItsField)
+{
+    bind();
+    ASSERT_EQ(code->text(), "A1");
+    auto other = adotest::openConnection(*db);
+    other->Execute("DROP TABLE KVN.ORDERS");
+    other->Execute("CREATE TABLE KVN.ORDERS (NOTE VARCHAR(50), CODE VARCHAR(20) NOT NULL, ORDER_ID INTEGER PRIMARY KEY, "
+                   "DONE SMALLINT, QTY INTEGER NOT NULL, PRICE NUMERIC(19,4), UPDATED_BY INTEGER, UPDATED_AT DATE)");
+    other->Execute("INSERT INTO KVN.ORDERS (ORDER_ID, CODE, NOTE, QTY, PRICE, DONE) VALUES (1, 'A1', 'first', 5, 1.5, 1)");
+    rs->Requery();
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(id->text(), "1");
+    EXPECT_EQ(code->text(), "A1");
+    EXPECT_EQ(note->text(), "first");
+    EXPECT_EQ(qty->Value().value<Money>(), Money::fromInt(5));
+    EXPECT_EQ(done->Value(), 1);
+
+    dbs->Edit();
+    note->setText("second");
+    EXPECT_TRUE(dbs->Save());
+    EXPECT_EQ(value("Select NOTE From KVN.ORDERS Where ORDER_ID = 1").toString(), "second");
+    EXPECT_EQ(value("Select CODE From KVN.ORDERS Where ORDER_ID = 1").toString(), "A1");
+}

@@ -2402,21 +2402,21 @@ TEST_P(RecordsetDb, ARequeryKeepsTheFieldsVersionOnlyWhileTheFieldsStayTheSame)
     RecordsetPtr clone = rs->Clone();
     const RecordsetRows rows(*rs);
     const uint64_t id = rows.id();
-    uint64_t fields = rows.fieldsVersion();
+    uint64_t fields = rows.version().fields;
     EXPECT_EQ(rs->Fields("NOTE").Value().toString(), rs->Fields(rows.fieldIndex(u"NOTE")).Value().toString());
 
     exec("UPDATE KVN.ITEMS SET QTY = 70 WHERE ITEM_ID = 1");
     rs->Requery();
     EXPECT_EQ(rows.id(), id);
-    EXPECT_EQ(rows.fieldsVersion(), fields) << "the same fields";
+    EXPECT_EQ(rows.version().fields, fields) << "the same fields";
     EXPECT_EQ(rs->Fields("QTY").Value().toInt(), 70);
 
     exec("ALTER TABLE KVN.ITEMS ADD EXTRA VARCHAR(5)");
     exec("UPDATE KVN.ITEMS SET EXTRA = 'x' WHERE ITEM_ID = 1");
     clone->Requery();
     EXPECT_EQ(rows.id(), id);
-    EXPECT_NE(rows.fieldsVersion(), fields) << "a column added";
-    fields = rows.fieldsVersion();
+    EXPECT_NE(rows.version().fields, fields) << "a column added";
+    fields = rows.version().fields;
     rs->MoveFirst();
     EXPECT_EQ(rs->Fields("EXTRA").Value().toString(), "x");
 
@@ -2425,7 +2425,7 @@ TEST_P(RecordsetDb, ARequeryKeepsTheFieldsVersionOnlyWhileTheFieldsStayTheSame)
     other->Execute("CREATE TABLE KVN.ITEMS (NOTE VARCHAR(30) NOT NULL, EXTRA VARCHAR(5), ITEM_ID INTEGER PRIMARY KEY)");
     other->Execute("INSERT INTO KVN.ITEMS (NOTE, EXTRA, ITEM_ID) VALUES ('n', 'y', 4)");
     rs->Requery();
-    EXPECT_NE(rows.fieldsVersion(), fields) << "the table made again";
+    EXPECT_NE(rows.version().fields, fields) << "the table made again";
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Fields("NOTE").Value().toString(), "n");
     EXPECT_EQ(rs->Fields("EXTRA").Value().toString(), "y");

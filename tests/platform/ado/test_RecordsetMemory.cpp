@@ -115,43 +115,6 @@ TEST(RecordsetMemory, FieldsAreFoundByNameInAnyLetterCase)
     }
 }
 
-// A field named once is found by its name in each recordset it is asked
-// for, wherever that recordset holds it; a recordset without it raises as
-// its collection does.
-TEST(RecordsetMemory, AFieldByNameIsTheNamedFieldOfEachRecordset)
-{
-    const auto fabricated = [](std::initializer_list<const char*> names) {
-        auto rs = std::make_shared<Recordset>();
-        for (const char* name : names)
-            rs->Fields().Append(QString::fromLatin1(name), adInteger);
-        rs->Open();
-        rs->AddNew();
-        int i = 0;
-        for (const char* name : names)
-            rs->Fields(QString::fromLatin1(name)).setValue(++i);
-        rs->Update();
-        return rs;
-    };
-    FieldByName qty(QStringLiteral("QTY"));
-    RecordsetPtr first = sample(); // Qty second
-    RecordsetPtr later = fabricated({"Code", "Price", "Qty"});
-    RecordsetPtr shifted = fabricated({"Qty", "Code"});
-    RecordsetPtr without = fabricated({"Code", "Qtys"});
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        EXPECT_EQ(&qty.in(*first), &first->Fields(1));
-        EXPECT_EQ(qty.in(*first).Value().toInt(), 5);
-        EXPECT_EQ(&qty.in(*later), &later->Fields(2));
-        EXPECT_EQ(&qty.in(*shifted), &shifted->Fields(0));
-        EXPECT_THROW(qty.in(*without), LdxError);
-        // A clone shares the fields of its source.
-        RecordsetPtr clone = first->Clone();
-        EXPECT_EQ(&qty.in(*clone), &clone->Fields(1));
-    }
-    Recordset closed;
-    EXPECT_THROW(qty.in(closed), LdxError);
-}
-
 // A field object taken from the collection stays the one the collection
 // gives for its field, whatever is asked for after it, in any order.
 TEST(RecordsetMemory, FieldObjectsStayTheSameWhileOthersAreAskedFor)
