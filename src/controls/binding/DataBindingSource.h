@@ -235,9 +235,6 @@ private:
     QStringList m_saveFields;
     bool m_readReceivers = false;
     bool m_saveReceivers = false;
-    // The window's ValidateControls() as last looked up.
-    const QMetaObject* m_validateClass = nullptr;
-    int m_validateIndex = -1;
 };
 
 inline QObject* DataBindingSource::BoundControl(int index) const

@@ -183,12 +183,7 @@ bool DataBindingSource::ValidateParentForm()
     QWidget* form = m_parentForm;
     if (!form)
         return true;
-    const QMetaObject* type = form->metaObject();
-    if (type != m_validateClass) {
-        m_validateClass = type;
-        m_validateIndex = type->indexOfMethod("ValidateControls()");
-    }
-    const int index = m_validateIndex;
+    const int index = form->metaObject()->indexOfMethod("ValidateControls()");
     if (index < 0)
         return true;
     try {

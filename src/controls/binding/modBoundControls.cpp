@@ -11,9 +11,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include <array>
 #include <utility>
-#include <vector>
 
 namespace modBoundControls {
 
@@ -38,43 +36,18 @@ bool ownEnabled(const QObject* control)
     return w ? !w->testAttribute(Qt::WA_ForceDisabled) : true;
 }
 
-// A member among a class's properties, looked up once per class and member
-// (index -1 when the class has none of that name).
+// A member among a class's properties (index -1 when the class has none of that name).
 struct KnownProperty {
-    int index = -2; // not looked up yet
+    int index = -1;
     QMetaProperty property;
 };
 
-const KnownProperty& knownProperty(const QMetaObject* type, Member member)
+KnownProperty knownProperty(const QMetaObject* type, Member member)
 {
-    struct Entry {
-        const QMetaObject* type;
-        std::array<KnownProperty, MemberCount> members;
-    };
-    thread_local std::vector<Entry> known;
-    Entry* entry = nullptr;
-    for (Entry& e : known)
-        if (e.type == type) {
-            entry = &e;
-            break;
-        }
-    if (!entry) {
-        // A window's control classes are few.
-        if (known.size() >= 64) {
-            thread_local KnownProperty other;
-            other.index = type->indexOfProperty(MemberName(member));
-            other.property = other.index >= 0 ? type->property(other.index) : QMetaProperty();
-            return other;
-        }
-        known.push_back({type, {}});
-        entry = &known.back();
-    }
-    KnownProperty& p = entry->members[size_t(member)];
-    if (p.index == -2) {
-        p.index = type->indexOfProperty(MemberName(member));
-        if (p.index >= 0)
-            p.property = type->property(p.index);
-    }
+    KnownProperty p;
+    p.index = type->indexOfProperty(MemberName(member));
+    if (p.index >= 0)
+        p.property = type->property(p.index);
     return p;
 }
 
@@ -82,7 +55,6 @@ int propertyIndex(const QMetaObject* type, Member member) { return knownProperty
 
 QVariant readProperty(const QObject* control, Member member)
 {
-    // A copy: the getter may look up other classes' members meanwhile.
     const KnownProperty p = knownProperty(control->metaObject(), member);
     if (p.index >= 0)
         return p.property.read(control);
