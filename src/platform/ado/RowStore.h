@@ -192,13 +192,10 @@ struct SortKey {
 // A number never given before (store numbers, log epochs, field versions).
 uint64_t newLogEpoch();
 
-struct TableInfo;
-
 // The store columns a batch writes to its base table, worked out from the
 // table's description.
 struct BatchColumns {
-    std::shared_ptr<const TableInfo> info; // the description they came from
-    QString connectionName;                // of the connection it was read on
+    QString connectionName; // of the connection it was read on
     size_t fieldCount = 0;
     QString uniqueSchema, uniqueTable;
     QString table;             // as written in statements
