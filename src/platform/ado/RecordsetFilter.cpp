@@ -825,23 +825,8 @@ int compareKeys(const KeyValue& a, const KeyValue& b, bool numeric)
 
 } // namespace
 
-bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
-{
-    for (const SortKey& key : keys) {
-        const CellKind kind = store.column(key.col).kind();
-        KeyValue va, vb;
-        readKey(store, a, key.col, kind, va);
-        readKey(store, b, key.col, kind, vb);
-        const int cmp = compareKeys(va, vb, sortsAsNumber(kind));
-        if (cmp != 0)
-            return key.descending ? cmp > 0 : cmp < 0;
-    }
-    // A stable sort keeps rows of equal keys in row order.
-    return a < b;
-}
-
 size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store,
-                      uint32_t row, size_t skip)
+                      uint32_t row)
 {
     // The row's keys are read once for the whole search.
     QVarLengthArray<KeyValue, 4> probe(qsizetype(keys.size()));
@@ -877,18 +862,7 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
         }
         return other < row;
     };
-    if (skip >= rows.size())
-        return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
-    // Indexes of the rows less the skipped one.
-    size_t lo = 0, hi = rows.size() - 1;
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (before(rows[mid < skip ? mid : mid + 1], row))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
 }
 
 } // namespace ado
