@@ -732,7 +732,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     auto& kept = store.sortedOrders();
     const auto current = [&store](const RowStore::SortedOrder& o) { return o.version == store.version(); };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
-    // Check mode: a kept or derived order is that of a plain sort of every row.
+    // Check mode: a kept order is that of a plain sort of every row.
     const auto checked = [&](const std::vector<uint32_t>& rows) -> const std::vector<uint32_t>& {
         if constexpr (checkmode::On)
             if (store.rowCount() <= 20000)
@@ -747,23 +747,10 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     for (const RowStore::SortedOrder& o : kept)
         if (o.keys == keys)
             return checked(o.rows);
-    // A kept order on the last keys is the start: a stable sort on the
-    // keys before them gives the same order as sorting on all of them.
-    const RowStore::SortedOrder* tail = nullptr;
-    for (const RowStore::SortedOrder& o : kept)
-        if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
-            && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
-            tail = &o;
     RowStore::SortedOrder o{keys, store.version(), {}};
-    if (tail) {
-        o.rows = tail->rows;
-        sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
-        checked(o.rows);
-    } else {
-        o.rows.resize(store.rowCount());
-        std::iota(o.rows.begin(), o.rows.end(), 0u);
-        sortRows(o.rows, keys, store);
-    }
+    o.rows.resize(store.rowCount());
+    std::iota(o.rows.begin(), o.rows.end(), 0u);
+    sortRows(o.rows, keys, store);
     constexpr size_t MaxKept = 4;
     if (kept.size() >= MaxKept)
         kept.erase(kept.begin());

@@ -517,10 +517,9 @@ TEST(RecordsetViews, OrderedRowsAfterTheViewsOwnAddsAndDeletesAreThoseOfARebuild
 }
 
 // A sort on more keys after one on its last keys (a list sorted by status
-// and name after a dropdown on the same rows sorted by name) starts from
-// the kept order: ties, Nulls, directions and edited rows come out as a
-// sort from scratch gives them.
-TEST(RecordsetViews, ASortOnTheLastKeysOfAnotherGivesItsStart)
+// and name after a dropdown on the same rows sorted by name): ties, Nulls,
+// directions and edited rows come out as a sort from scratch gives them.
+TEST(RecordsetViews, ASortAfterOneOnItsLastKeysEqualsASortFromScratch)
 {
     const QStringList fields = {"Code", "Qty", "Price"};
     struct Case {
