@@ -570,7 +570,6 @@ void Connection::Close()
     m_caches->clearFields();
     m_caches->control.reset();
     m_caches->forgetQueries();
-    m_kept->forgetOpen();
     releaseTransactionHooks(m_sqliteHandle);
     {
         QSqlDatabase db = database();

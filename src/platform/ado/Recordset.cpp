@@ -10,8 +10,6 @@
 #include "platform/base/CheckMode.h"
 #include "platform/base/LdxError.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +25,8 @@ namespace {
 const QString NoCurrentText = QStringLiteral(
     "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
 
-// Check mode: views caught up with up to this many rows are compared with a
-// fresh view (larger ones cost the tests too much).
+// Check mode: views built from an index of up to this many rows are
+// compared with a scan of every row (larger ones cost the tests too much).
 constexpr size_t CheckedViewRows = 20000;
 
 } // namespace
@@ -220,7 +218,6 @@ void Recordset::finishOpen()
     m_sort.clear();
     m_editMode = adEditNone;
     m_editSnapshot.reset();
-    m_logEpoch = 0;
     rebuildView(false);
     m_pos = m_view.empty() ? 0 : 0;
     m_currentDeleted = false;
@@ -267,7 +264,6 @@ void Recordset::Close()
     m_view.clear();
     m_posOf.clear();
     m_posValid = false;
-    m_logEpoch = 0;
     m_fieldObjects.clear();
     m_fixedRows.reset();
     // The rows stay with the clones that share them; the fields stay for a reopen.
@@ -397,11 +393,6 @@ const Criterion* Recordset::indexedFilter() const
     return nullptr;
 }
 
-bool Recordset::before(uint32_t a, uint32_t b) const
-{
-    return m_sortKeys.empty() ? a < b : sortsBefore(m_sortKeys, *m_store, a, b);
-}
-
 void Recordset::ensurePositions() const
 {
     if (!m_posValid) {
@@ -418,7 +409,7 @@ void Recordset::ensurePositions() const
 int Recordset::stalePosition(uint32_t row) const
 {
     const size_t n = m_view.size();
-    // Near its kept index: a row moves by the few rows put in or taken out before it.
+    // Near its kept index: a row moves up by the rows its view's deletes took out before it.
     const size_t kept = std::min(size_t(m_posOf[row]), n);
     constexpr size_t Near = 16;
     for (size_t i = kept > Near ? kept - Near : 0, end = std::min(n, kept + Near); i < end; ++i)
@@ -433,103 +424,6 @@ int Recordset::stalePosition(uint32_t row) const
         m_posOf[m_view[i]] = int32_t(i);
     m_posFrom = SIZE_MAX;
     return m_posOf[row];
-}
-
-bool Recordset::catchUp() const
-{
-    const RowStore& s = *m_store;
-    if (m_fixedRows || m_logEpoch != s.logEpoch() || !s.logHolds(m_logPos))
-        return false;
-    const size_t count = s.logEnd() - m_logPos;
-    // Past a share of the view a rebuild costs no more.
-    if (count > 64 + m_view.size() / 8)
-        return false;
-    // The few rows of a catch-up are gathered on the stack.
-    QVarLengthArray<uint32_t, 32> changed;
-    changed.reserve(qsizetype(count));
-    for (size_t at = m_logPos; at < s.logEnd(); ++at)
-        changed.push_back(s.logEntry(at));
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    ensurePositions();
-    const auto isChanged = [&changed](uint32_t row) { return std::binary_search(changed.begin(), changed.end(), row); };
-    const qsizetype n = qsizetype(m_view.size());
-    // A changed row stays where it is when it still belongs there between
-    // unchanged neighbours; the others are taken out and put in again.
-    // Every index first: marking a row below would be undone by a renumbering.
-    QVarLengthArray<qsizetype, 32> was(changed.size());
-    for (qsizetype i = 0; i < changed.size(); ++i)
-        was[i] = positionOf(changed[i]);
-    QVarLengthArray<uint32_t, 32> in;
-    QVarLengthArray<size_t, 32> out; // indexes of the rows taken out
-    for (qsizetype i = 0; i < changed.size(); ++i) {
-        const uint32_t row = changed[i];
-        const qsizetype p = was[i];
-        const bool member = belongs(row);
-        if (p >= 0 && member) {
-            const bool leftOk = p == 0 || (!isChanged(m_view[size_t(p - 1)]) && before(m_view[size_t(p - 1)], row));
-            const bool rightOk = p + 1 == n || (!isChanged(m_view[size_t(p + 1)]) && before(row, m_view[size_t(p + 1)]));
-            if (leftOk && rightOk)
-                continue;
-        }
-        if (p >= 0)
-            out.push_back(size_t(p));
-        if (member)
-            in.push_back(row);
-    }
-    qsizetype first = n;
-    if (out.size() == 1 && in.size() == 1 && m_view[out[0]] == in[0]) {
-        // One row moving: only the rows between its old and new place shift.
-        const size_t p = out[0];
-        const uint32_t row = in[0];
-        const size_t q = sortedPosition(m_view, m_sortKeys, *m_store, row, p);
-        if (q >= p)
-            std::copy(m_view.begin() + qsizetype(p + 1), m_view.begin() + qsizetype(q + 1), m_view.begin() + qsizetype(p));
-        else
-            std::copy_backward(m_view.begin() + qsizetype(q), m_view.begin() + qsizetype(p), m_view.begin() + qsizetype(p + 1));
-        m_view[q] = row;
-        m_posOf[row] = int32_t(q);
-        m_posFrom = std::min(m_posFrom, std::min(p, q));
-        m_logPos = s.logEnd();
-        return true;
-    }
-    if (!out.empty()) {
-        // The rows between those taken out move up, a stretch at a time.
-        std::sort(out.begin(), out.end());
-        first = qsizetype(out[0]);
-        size_t dst = out[0];
-        for (qsizetype k = 0; k < out.size(); ++k) {
-            m_posOf[m_view[out[k]]] = -1;
-            const size_t from = out[k] + 1, to = k + 1 < out.size() ? out[k + 1] : size_t(n);
-            std::copy(m_view.begin() + qsizetype(from), m_view.begin() + qsizetype(to), m_view.begin() + qsizetype(dst));
-            dst += to - from;
-        }
-        m_view.resize(dst);
-    }
-    if (!in.empty()) {
-        std::sort(in.begin(), in.end(), [this](uint32_t a, uint32_t b) { return before(a, b); });
-        QVarLengthArray<size_t, 32> at(in.size());
-        for (qsizetype i = 0; i < in.size(); ++i)
-            at[i] = sortedPosition(m_view, m_sortKeys, *m_store, in[i]);
-        first = std::min(first, qsizetype(at[0]));
-        // Merged in place from the end: only the rows after the first insertion move.
-        size_t src = m_view.size();
-        m_view.resize(src + size_t(in.size()));
-        size_t dst = m_view.size();
-        for (qsizetype j = in.size(); j-- > 0;) {
-            std::move_backward(m_view.begin() + qsizetype(at[j]), m_view.begin() + qsizetype(src),
-                               m_view.begin() + qsizetype(dst));
-            dst -= src - at[j];
-            m_view[--dst] = in[j];
-            m_posOf[in[j]] = int32_t(dst);
-            src = at[j];
-        }
-    }
-    // The rows from the first change on keep their old indexes, found again when asked for.
-    if (first < qsizetype(m_view.size()))
-        m_posFrom = std::min(m_posFrom, size_t(std::max<qsizetype>(first, 0)));
-    m_logPos = s.logEnd();
-    return true;
 }
 
 void Recordset::freshView(std::vector<uint32_t>& view, std::vector<SortKey>& keys) const
@@ -605,24 +499,9 @@ void Recordset::rebuildView(bool keepPosition) const
     const bool atEnd = m_pos >= qsizetype(m_view.size());
     // Before the first row (a dropdown without a choice) stays there.
     const bool beforeFirst = m_pos < 0 && !m_currentDeleted;
-    const RowStore& s = *m_store;
-    if (catchUp()) {
-        // Check mode: the rows caught up are those of a fresh view, in its order.
-        if constexpr (checkmode::On)
-            if (m_view.size() <= CheckedViewRows)
-                checkmode::same("Recordset view catch-up", m_view, [this] {
-                    std::vector<uint32_t> view;
-                    std::vector<SortKey> keys;
-                    freshView(view, keys);
-                    return view;
-                });
-    } else {
-        freshView(m_view, m_sortKeys);
-        m_posValid = false;
-        m_logEpoch = s.logEpoch();
-        m_logPos = s.logEnd();
-    }
-    m_viewGeneration = s.generation();
+    freshView(m_view, m_sortKeys);
+    m_posValid = false;
+    m_viewGeneration = m_store->generation();
     m_viewEdited = false;
     m_currentDeleted = false;
     if (haveKeep) {
@@ -877,7 +756,6 @@ void Recordset::setFilter(const QVariant& filter)
         m_filter = group;
         m_filterExpr.reset();
     }
-    m_logEpoch = 0;
     rebuildView(false);
     moveTo(0, adRsnMove);
 }
@@ -889,7 +767,6 @@ void Recordset::setSort(const QString& sort)
     if (!sort.trimmed().isEmpty())
         parseSort(sort, *m_store); // raises on unknown names before anything changes
     m_sort = sort.trimmed();
-    m_logEpoch = 0;
     rebuildView(false);
     moveTo(0, adRsnMove);
 }

@@ -300,13 +300,8 @@ private:
     // The view's rows as a rebuild lays them out (its filter, then its sort,
     // whose keys go into keys).
     void freshView(std::vector<uint32_t>& view, std::vector<SortKey>& keys) const;
-    // Takes in the rows the store's change log names since the view was
-    // built; false when the view has to be rebuilt instead.
-    bool catchUp() const;
     // Whether the view's filter shows the row.
     bool belongs(uint32_t row) const;
-    // The view's order: whether row a comes before row b.
-    bool before(uint32_t a, uint32_t b) const;
     // Makes m_posOf cover every row of the store.
     void ensurePositions() const;
     // The index of a view row whose kept index is stale: looked for near
@@ -358,9 +353,6 @@ private:
     mutable bool m_viewEdited = false;    // changed in place by its AddNew or Delete
     mutable bool m_posValid = false;
     mutable size_t m_posFrom = SIZE_MAX;
-    // The store's change log as far as the view has taken it in (epoch 0: rebuild).
-    mutable uint64_t m_logEpoch = 0;
-    mutable size_t m_logPos = 0;
     mutable std::vector<SortKey> m_sortKeys;
     mutable qsizetype m_pos = -1;         // -1 BOF, m_view.size() EOF
     mutable bool m_currentDeleted = false;

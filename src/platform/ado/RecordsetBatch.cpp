@@ -8,7 +8,6 @@
 #include "platform/ado/Recordset.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionKept.h"
 #include "platform/ado/RecordsetHelpers.h"
 #include "platform/ado/RecordsetJournal.h"
 #include "platform/ado/RecordsetTable.h"
@@ -17,8 +16,6 @@
 
 #include "platform/base/LdxError.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -138,63 +135,8 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
-// Batch columns worked out on a connection (Connection::Kept), by the base
-// table, with the fields they were worked out for: a fresh store of the
-// same statement (a list read again) starts from them. A table's
-// description, once read on a connection, stays as it is until it closes.
-using KeptColumns = Connection::Kept::Columns;
-constexpr qsizetype MaxKeptTables = 512;
-constexpr size_t MaxKeptShapes = 8;
-
-uint8_t fieldKind(const FieldInfo& f) { return uint8_t((f.writable ? 1 : 0) | (f.type == adChapter ? 2 : 0)); }
-
-QString keptColumnsKey(const RowStore& s) { return s.uniqueSchema() + u'|' + s.uniqueTable(); }
-
-bool sameFields(const KeptColumns& k, const RowStore& s)
-{
-    if (k.names.size() != s.fields().size())
-        return false;
-    for (size_t c = 0; c < s.fields().size(); ++c)
-        if (k.kinds[c] != fieldKind(s.field(int(c))) || k.names[c] != s.field(int(c)).name)
-            return false;
-    return true;
-}
-
-std::shared_ptr<const BatchColumns> findKeptColumns(Connection& conn, const QString& key, const RowStore& s)
-{
-    Connection::Kept& kept = conn.kept();
-    QMutexLocker lock(&kept.mutex);
-    const auto it = kept.batchColumns.constFind(key);
-    if (it == kept.batchColumns.constEnd())
-        return nullptr;
-    for (const KeptColumns& k : *it)
-        if (sameFields(k, s))
-            return k.columns;
-    return nullptr;
-}
-
-void keepColumns(Connection& conn, const QString& key, const RowStore& s, std::shared_ptr<const BatchColumns> columns)
-{
-    KeptColumns k;
-    k.names.reserve(s.fields().size());
-    k.kinds.reserve(s.fields().size());
-    for (const FieldInfo& f : s.fields()) {
-        k.names.push_back(f.name);
-        k.kinds.push_back(fieldKind(f));
-    }
-    k.columns = std::move(columns);
-    Connection::Kept& kept = conn.kept();
-    QMutexLocker lock(&kept.mutex);
-    if (kept.batchColumns.size() >= MaxKeptTables && !kept.batchColumns.contains(key))
-        kept.batchColumns.clear();
-    std::vector<KeptColumns>& shapes = kept.batchColumns[key];
-    if (shapes.size() >= MaxKeptShapes)
-        shapes.erase(shapes.begin());
-    shapes.push_back(std::move(k));
-}
-
-// The base table's columns of the store, worked out again only when the
-// table's description or the fields changed.
+// The base table's columns of the store, worked out from the table's
+// description again when the fields, the table or the connection changed.
 std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
 {
     if (s.uniqueTable().isEmpty())
@@ -207,20 +149,12 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     };
     if (const auto& kept = s.batchColumns(); kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
         return kept;
-    const QString key = keptColumnsKey(s);
-    if (auto kept = findKeptColumns(conn, key, s)) {
-        s.setBatchColumns(kept);
-        return kept;
-    }
     auto info = tableInfo(conn, s.uniqueSchema(), s.uniqueTable());
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing. (%1)")
                            .arg(s.uniqueTable()));
-    if (const auto& kept = s.batchColumns(); kept && kept->info == info && sameTarget(*kept))
-        return kept;
     auto t = std::make_shared<BatchColumns>();
-    t->info = info;
     t->connectionName = conn.connectionName();
     t->fieldCount = s.fields().size();
     t->uniqueSchema = s.uniqueSchema();
@@ -240,7 +174,6 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
     if (t->keys.size() != size_t(info->keyColumns.size()))
         t->keys = t->writable;
     s.setBatchColumns(t);
-    keepColumns(conn, key, s, t);
     return t;
 }
 

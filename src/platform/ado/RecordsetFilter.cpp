@@ -732,7 +732,7 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     auto& kept = store.sortedOrders();
     const auto current = [&store](const RowStore::SortedOrder& o) { return o.version == store.version(); };
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& o) { return !current(o); }), kept.end());
-    // Check mode: a kept or derived order is that of a plain sort of every row.
+    // Check mode: a kept order is that of a plain sort of every row.
     const auto checked = [&](const std::vector<uint32_t>& rows) -> const std::vector<uint32_t>& {
         if constexpr (checkmode::On)
             if (store.rowCount() <= 20000)
@@ -747,23 +747,10 @@ const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vecto
     for (const RowStore::SortedOrder& o : kept)
         if (o.keys == keys)
             return checked(o.rows);
-    // A kept order on the last keys is the start: a stable sort on the
-    // keys before them gives the same order as sorting on all of them.
-    const RowStore::SortedOrder* tail = nullptr;
-    for (const RowStore::SortedOrder& o : kept)
-        if (o.keys.size() < keys.size() && (!tail || o.keys.size() > tail->keys.size())
-            && std::equal(o.keys.begin(), o.keys.end(), keys.end() - std::ptrdiff_t(o.keys.size())))
-            tail = &o;
     RowStore::SortedOrder o{keys, store.version(), {}};
-    if (tail) {
-        o.rows = tail->rows;
-        sortRows(o.rows, std::vector<SortKey>(keys.begin(), keys.end() - std::ptrdiff_t(tail->keys.size())), store);
-        checked(o.rows);
-    } else {
-        o.rows.resize(store.rowCount());
-        std::iota(o.rows.begin(), o.rows.end(), 0u);
-        sortRows(o.rows, keys, store);
-    }
+    o.rows.resize(store.rowCount());
+    std::iota(o.rows.begin(), o.rows.end(), 0u);
+    sortRows(o.rows, keys, store);
     constexpr size_t MaxKept = 4;
     if (kept.size() >= MaxKept)
         kept.erase(kept.begin());
@@ -825,23 +812,8 @@ int compareKeys(const KeyValue& a, const KeyValue& b, bool numeric)
 
 } // namespace
 
-bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b)
-{
-    for (const SortKey& key : keys) {
-        const CellKind kind = store.column(key.col).kind();
-        KeyValue va, vb;
-        readKey(store, a, key.col, kind, va);
-        readKey(store, b, key.col, kind, vb);
-        const int cmp = compareKeys(va, vb, sortsAsNumber(kind));
-        if (cmp != 0)
-            return key.descending ? cmp > 0 : cmp < 0;
-    }
-    // A stable sort keeps rows of equal keys in row order.
-    return a < b;
-}
-
 size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store,
-                      uint32_t row, size_t skip)
+                      uint32_t row)
 {
     // The row's keys are read once for the whole search.
     QVarLengthArray<KeyValue, 4> probe(qsizetype(keys.size()));
@@ -877,18 +849,7 @@ size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortK
         }
         return other < row;
     };
-    if (skip >= rows.size())
-        return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
-    // Indexes of the rows less the skipped one.
-    size_t lo = 0, hi = rows.size() - 1;
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (before(rows[mid < skip ? mid : mid + 1], row))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return size_t(std::lower_bound(rows.begin(), rows.end(), row, before) - rows.begin());
 }
 
 } // namespace ado

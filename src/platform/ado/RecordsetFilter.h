@@ -61,12 +61,10 @@ void sortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, con
 // Every row of the store sorted by the keys from row order, as sortRows gives
 // it; kept in the store until a row appears, leaves or changes.
 const std::vector<uint32_t>& sortedOrder(const RowStore& store, const std::vector<SortKey>& keys);
-// The order sortRows gives rows that start in row order: whether row a comes before row b.
-bool sortsBefore(const std::vector<SortKey>& keys, const RowStore& store, uint32_t a, uint32_t b);
-// Where row goes among rows in that order (row order without keys): the
-// first place whose row does not come before it; with skip, among the rows
-// less the one at that index.
+// Where row goes among rows in the order sortRows gives rows that start in
+// row order (row order without keys): the first place whose row does not
+// come before it.
 size_t sortedPosition(const std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RowStore& store,
-                      uint32_t row, size_t skip = SIZE_MAX);
+                      uint32_t row);
 
 } // namespace ado

@@ -1,7 +1,6 @@
 #include "platform/ado/RecordsetTable.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionKept.h"
 #include "platform/base/OwnedText.h"
 
 #include <QHash>
@@ -146,12 +145,6 @@ bool parseSingleBaseTable(const QString& select, QString* schema, QString* table
 std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table)
 {
     const QString physical = physicalName(connection, schema, table);
-    Connection::Kept& kept = connection.kept();
-    {
-        QMutexLocker lock(&kept.mutex);
-        if (auto it = kept.tables.constFind(physical); it != kept.tables.constEnd())
-            return it.value();
-    }
     const QSqlDatabase db = connection.database();
     const QSqlRecord rec = db.record(physical);
     if (rec.isEmpty())
@@ -167,8 +160,6 @@ std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString
     const QSqlIndex pk = db.primaryIndex(physical);
     for (int i = 0; i < pk.count(); ++i)
         info->keyColumns << pk.fieldName(i).toLower();
-    QMutexLocker lock(&kept.mutex);
-    kept.tables.insert(physical, info);
     return info;
 }
 

@@ -3,7 +3,7 @@
 #include <QSet>
 
 // What a batch needs to know of a recordset's base table: the single table of
-// a SELECT, its columns, key and nullability (read once per connection).
+// a SELECT, its columns, key and nullability (read from the database).
 
 #include <QString>
 #include <QStringList>

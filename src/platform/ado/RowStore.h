@@ -192,13 +192,10 @@ struct SortKey {
 // A number never given before (store numbers, log epochs, field versions).
 uint64_t newLogEpoch();
 
-struct TableInfo;
-
 // The store columns a batch writes to its base table, worked out from the
 // table's description.
 struct BatchColumns {
-    std::shared_ptr<const TableInfo> info; // the description they came from
-    QString connectionName;                // of the connection it was read on
+    QString connectionName; // of the connection it was read on
     size_t fieldCount = 0;
     QString uniqueSchema, uniqueTable;
     QString table;             // as written in statements
@@ -362,12 +359,11 @@ public:
     // Bumped when rows appear or leave, so that every view brings itself up to date.
     uint64_t generation() const { return m_generation; }
     // The rows whose values or status changed, in order (a row may repeat):
-    // a view that has read the log up to position k catches up on the rows
-    // after it instead of rebuilding. Positions count from the start of the
-    // epoch: a long log drops its oldest entries, and only a view that had
-    // not read them rebuilds. A change the log cannot describe (rows or
-    // fields added to the columns) starts a new epoch, and views of an
-    // older epoch rebuild.
+    // a reader that has read the log up to position k learns which rows
+    // changed after it (RecordsetRows::changedSince). Positions count from
+    // the start of the epoch: a long log drops its oldest entries. A change
+    // the log cannot describe (rows or fields added to the columns) starts
+    // a new epoch.
     uint64_t logEpoch() const { return m_logEpoch; }
     // The position after the log's last entry.
     size_t logEnd() const { return m_logStart + m_changeLog.size(); }

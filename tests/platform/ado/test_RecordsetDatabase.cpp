@@ -979,12 +979,11 @@ ViewSeen seenIn(Recordset& rs, const QStringList& criteria, bool bookmarks)
 
 } // namespace
 
-// A sorted and filtered clone that catches up with what another clone of
-// the same rows deletes, adds and re-keys (a view follows other views'
-// changes when rows are added or removed) stands where a fresh view of the
-// rows stands: the same rows at the same positions, the same bookmarks, the
+// A sorted and filtered clone, after another clone of the same rows
+// deletes, adds and re-keys rows (a view follows other views' changes when
+// rows are added or removed), stands where a fresh view of the rows stands: the same rows at the same positions, the same bookmarks, the
 // same rows found; once the rows are saved, where a fresh open stands.
-TEST_P(RecordsetDb, AViewCaughtUpWithAnotherClonesChangesMatchesAFreshView)
+TEST_P(RecordsetDb, AViewAfterAnotherClonesChangesMatchesAFreshView)
 {
     for (int id = 4; id <= 40; ++id)
         exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, NOTE) VALUES (%1, '%2', %3, 'n%1')")
@@ -1053,12 +1052,12 @@ TEST_P(RecordsetDb, AViewCaughtUpWithAnotherClonesChangesMatchesAFreshView)
     EXPECT_EQ(seenIn(*a, criteria, false), seenIn(*reopened, criteria, false));
 }
 
-// A sorted view caught up with edits of its texts (when another view adds
-// a row) orders them as a fresh sort does: texts outside the Basic
+// A sorted view, after edits of its texts (and another view adding a
+// row), orders them as a fresh sort does: texts outside the Basic
 // Multilingual Plane (whose halves sort otherwise than their characters)
 // and rows edited but not saved among them, written through the view
 // itself and through a clone.
-TEST_P(RecordsetDb, ASortCaughtUpOverTextsOutsideTheBasicPlaneEqualsAFreshSort)
+TEST_P(RecordsetDb, ASortAfterEditsOfTextsOutsideTheBasicPlaneEqualsAFreshSort)
 {
     const QString texts[] = {
         QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QString::fromUtf8("\xEF\xBC\xA1 wide"), QString::fromUtf8("\xF0\x90\x90\x80 deseret"),

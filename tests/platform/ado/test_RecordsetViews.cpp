@@ -1,6 +1,6 @@
-// Views that catch up on changed rows instead of rebuilding: after every
-// change each view must show the rows, order and positions that a view
-// built afresh with the same filter and sort shows.
+// Views of shared rows that others change: after every change each view
+// must show the rows, order and positions that a view built afresh with
+// the same filter and sort shows.
 #include "platform/ado/Recordset.h"
 
 #include "platform/ado/RecordsetInternals.h"
@@ -110,11 +110,9 @@ void bump(Recordset& rs)
 
 } // namespace
 
-// The long runs on a few rows log more changes than the store keeps: its
-// oldest entries go again and again, the views that read the log since
-// catch up across that, and the views looked at only now and then (lagging)
-// have missed entries that are gone and rebuild.
-TEST(RecordsetViews, CatchingUpMatchesARebuild)
+// The long runs on a few rows make many changes between the looks of the
+// views looked at only now and then (lagging).
+TEST(RecordsetViews, ViewsAfterChangesMatchARebuild)
 {
     struct Run {
         unsigned seed;
@@ -139,7 +137,7 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
         for (int step = 0; step < run.steps; ++step) {
             Recordset& through = random() % 2 ? *writer : *views[random() % views.size()];
             const unsigned op = random() % 10;
-            // Edits of a few rows, now and then of many (past the share a view catches up on).
+            // Edits of a few rows, now and then of many.
             if (op < 4) {
                 const int edits = random() % 8 == 0 ? 150 : 1 + int(random() % 4);
                 for (int i = 0; i < edits && moveToRandomRow(through, random); ++i) {
@@ -198,9 +196,6 @@ TEST(RecordsetViews, CatchingUpMatchesARebuild)
                 }
             }
         }
-        if (run.lagEvery) {
-            EXPECT_FALSE(ado::RecordsetInternals::store(*rs).logHolds(0)) << "seed " << seed << ": the log dropped entries";
-        }
     }
 }
 
@@ -212,7 +207,7 @@ TEST(RecordsetViews, BeforeTheFirstRowStaysThroughOthersChanges)
     struct Case {
         const char* name;
         ViewSpec spec;
-        int added; // one row is caught up on; many rebuild the view
+        int added;
     };
     const Case cases[] = {
         {"store order, one row", {0, QString()}, 1},
@@ -522,10 +517,9 @@ TEST(RecordsetViews, OrderedRowsAfterTheViewsOwnAddsAndDeletesAreThoseOfARebuild
 }
 
 // A sort on more keys after one on its last keys (a list sorted by status
-// and name after a dropdown on the same rows sorted by name) starts from
-// the kept order: ties, Nulls, directions and edited rows come out as a
-// sort from scratch gives them.
-TEST(RecordsetViews, ASortOnTheLastKeysOfAnotherGivesItsStart)
+// and name after a dropdown on the same rows sorted by name): ties, Nulls,
+// directions and edited rows come out as a sort from scratch gives them.
+TEST(RecordsetViews, ASortAfterOneOnItsLastKeysEqualsASortFromScratch)
 {
     const QStringList fields = {"Code", "Qty", "Price"};
     struct Case {
@@ -558,12 +552,12 @@ TEST(RecordsetViews, ASortOnTheLastKeysOfAnotherGivesItsStart)
         }
 }
 
-// A row put into a sorted view in place stands where a compare ignoring
+// A row added to the rows stands in a sorted view where a compare ignoring
 // case puts it: ASCII marks between the capitals and the small letters,
 // letters that fold into ASCII (Kelvin sign, long s), sharp s, accented
 // letters and letters beyond the BMP; rows still being edited and rows
 // read back as stored.
-TEST(RecordsetViews, RowsPutInPlaceFollowACompareIgnoringCase)
+TEST(RecordsetViews, AddedRowsStandWhereACompareIgnoringCasePutsThem)
 {
     const QStringList texts = {"_a", "Za", "[", "a`", "^", "K",  "k",  "\u212A", "s", "\u017F", "\u00DF", "ss",
                                "SS", "e", "\u00E9", "\u00C9", "E", "\U00010400", "\U00010428", "Ab", "aB", "A", "a",
