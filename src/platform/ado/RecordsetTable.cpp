@@ -1,10 +1,7 @@
 #include "platform/ado/RecordsetTable.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/base/OwnedText.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -63,49 +60,7 @@ QString physicalName(Connection& c, const QString& schema, const QString& table)
 
 } // namespace
 
-namespace {
-
-bool parseSingleBaseTable(const QString& select, QString* schema, QString* table);
-
-struct BaseTableOf {
-    bool single = false;
-    QString schema, table;
-};
-QMutex baseTableMutex;
-QHash<QString, BaseTableOf> baseTables; // by statement text
-
-} // namespace
-
-// Every open asks this of its text; the answer is kept by text.
 bool singleBaseTable(const QString& select, QString* schema, QString* table)
-{
-    {
-        QMutexLocker lock(&baseTableMutex);
-        if (auto it = baseTables.constFind(select); it != baseTables.constEnd()) {
-            if (it->single) {
-                *schema = it->schema;
-                *table = it->table;
-            }
-            return it->single;
-        }
-    }
-    BaseTableOf found;
-    found.single = parseSingleBaseTable(select, &found.schema, &found.table);
-    if (found.single) {
-        *schema = found.schema;
-        *table = found.table;
-    }
-    QMutexLocker lock(&baseTableMutex);
-    // Texts with literal values rarely repeat: the cache stays bounded.
-    if (baseTables.size() >= 4096)
-        baseTables.clear();
-    baseTables.insert(ownedText(select), found);
-    return found.single;
-}
-
-namespace {
-
-bool parseSingleBaseTable(const QString& select, QString* schema, QString* table)
 {
     const QString top = topLevel(select).simplified();
     static const QRegularExpression fromRe(QStringLiteral("\\bfrom\\s+"), QRegularExpression::CaseInsensitiveOption);
@@ -139,8 +94,6 @@ bool parseSingleBaseTable(const QString& select, QString* schema, QString* table
     *table = dot > 0 ? name.mid(dot + 1) : name;
     return true;
 }
-
-} // namespace
 
 std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table)
 {
