@@ -135,31 +135,19 @@ Connection& requireConnection(Connection* c, const char* member)
     return *c;
 }
 
-// The base table's columns of the store, worked out from the table's
-// description again when the fields, the table or the connection changed.
-std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, const char* member)
+// The base table's columns of the store, worked out from the table's description.
+BatchColumns targetOf(const RowStore& s, Connection& conn, const char* member)
 {
     if (s.uniqueTable().isEmpty())
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing."));
-    // A table's description, once read on a connection, stays as it is.
-    const auto sameTarget = [&s](const BatchColumns& kept) {
-        return kept.fieldCount == s.fields().size() && kept.uniqueSchema == s.uniqueSchema()
-               && kept.uniqueTable == s.uniqueTable();
-    };
-    if (const auto& kept = s.batchColumns(); kept && kept->connectionName == conn.connectionName() && sameTarget(*kept))
-        return kept;
     auto info = tableInfo(conn, s.uniqueSchema(), s.uniqueTable());
     if (!info)
         throw LdxError(errors::adErrNoBaseTable, QStringLiteral("Recordset.%1").arg(QLatin1String(member)),
                        QStringLiteral("Insufficient base table information for updating or refreshing. (%1)")
                            .arg(s.uniqueTable()));
-    auto t = std::make_shared<BatchColumns>();
-    t->connectionName = conn.connectionName();
-    t->fieldCount = s.fields().size();
-    t->uniqueSchema = s.uniqueSchema();
-    t->uniqueTable = s.uniqueTable();
-    t->table = s.uniqueSchema().isEmpty() ? s.uniqueTable() : s.uniqueSchema() + u'.' + s.uniqueTable();
+    BatchColumns t;
+    t.table = s.uniqueSchema().isEmpty() ? s.uniqueTable() : s.uniqueSchema() + u'.' + s.uniqueTable();
     for (int c = 0; c < s.fieldCount(); ++c) {
         const FieldInfo& f = s.field(c);
         if (!f.writable || f.type == adChapter)
@@ -167,13 +155,12 @@ std::shared_ptr<const BatchColumns> targetOf(RowStore& s, Connection& conn, cons
         const QString lower = f.name.toLower();
         if (!info->columns.contains(lower))
             continue;
-        t->writable.push_back(c);
+        t.writable.push_back(c);
         if (info->keyColumns.contains(lower))
-            t->keys.push_back(c);
+            t.keys.push_back(c);
     }
-    if (t->keys.size() != size_t(info->keyColumns.size()))
-        t->keys = t->writable;
-    s.setBatchColumns(t);
+    if (t.keys.size() != size_t(info->keyColumns.size()))
+        t.keys = t.writable;
     return t;
 }
 
@@ -373,8 +360,7 @@ void Recordset::UpdateBatch(int affectRecords)
     if (rows.empty())
         return;
     Connection& conn = requireConnection(m_connection, "UpdateBatch");
-    const std::shared_ptr<const BatchColumns> target = targetOf(s, conn, "UpdateBatch");
-    const BatchColumns& t = *target;
+    const BatchColumns t = targetOf(s, conn, "UpdateBatch");
 
     const bool ownTransaction = !conn.inTransaction();
     // Inside the caller's transaction the rows' state is kept for a rollback.
@@ -684,8 +670,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
     RowStore& s = *m_store;
     resolveJournals(s, false);
     Connection& conn = requireConnection(m_connection, "Resync");
-    const std::shared_ptr<const BatchColumns> target = targetOf(s, conn, "Resync");
-    const BatchColumns& t = *target;
+    const BatchColumns t = targetOf(s, conn, "Resync");
     auto select = [&] {
         QString head = QStringLiteral("Select ");
         for (size_t i = 0; i < t.writable.size(); ++i)

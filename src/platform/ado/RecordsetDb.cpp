@@ -801,7 +801,6 @@ void RowStore::takeRequeried(RowStore&& fresh)
     m_shapeName = std::move(fresh.m_shapeName);
     m_chapters = std::move(fresh.m_chapters);
     m_journals = std::move(fresh.m_journals);
-    m_batchColumns = std::move(fresh.m_batchColumns);
     m_sortedOrders = std::move(fresh.m_sortedOrders);
     m_id = id;
     m_generation = seen + 1; // views of the clones rebuild

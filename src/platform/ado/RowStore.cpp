@@ -617,8 +617,6 @@ void RowStore::fieldsChanged()
 void RowStore::fieldsRenamed()
 {
     m_fieldsVersion = newLogEpoch();
-    // Worked out for the fields as they were.
-    m_batchColumns.reset();
 }
 
 void RowStore::setStatus(uint32_t row, uint32_t status)
@@ -1053,7 +1051,6 @@ std::shared_ptr<RowStore> RowStore::copy() const
     c->m_baseRows = m_baseRows;
     c->m_uniqueTable = m_uniqueTable;
     c->m_uniqueSchema = m_uniqueSchema;
-    c->m_batchColumns = m_batchColumns;
     c->m_shapeName = m_shapeName;
     c->m_chapters = m_chapters;
     c->m_flagged = m_flagged;

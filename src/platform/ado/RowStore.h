@@ -195,9 +195,6 @@ uint64_t newLogEpoch();
 // The store columns a batch writes to its base table, worked out from the
 // table's description.
 struct BatchColumns {
-    QString connectionName; // of the connection it was read on
-    size_t fieldCount = 0;
-    QString uniqueSchema, uniqueTable;
     QString table;             // as written in statements
     std::vector<int> writable; // store columns that are table columns
     std::vector<int> keys;     // store columns of the key (all writable ones without a key)
@@ -415,10 +412,6 @@ public:
     // Batches sent in transactions that have not ended yet.
     std::vector<std::shared_ptr<BatchJournal>>& journals() { return m_journals; }
     const std::vector<std::shared_ptr<BatchJournal>>& journals() const { return m_journals; }
-    // The columns of the last batch or resync, kept while the base table's
-    // description and the fields stay the same.
-    const std::shared_ptr<const BatchColumns>& batchColumns() const { return m_batchColumns; }
-    void setBatchColumns(std::shared_ptr<const BatchColumns> columns) { m_batchColumns = std::move(columns); }
     // Every row in the order of a sort, kept while no row appears, leaves or
     // changes: the views of the clones sharing the store sort once (sortedOrder).
     struct SortedOrder {
@@ -495,7 +488,6 @@ private:
     QString m_shapeName;
     QHash<int, ChapterRelation> m_chapters;
     std::vector<std::shared_ptr<BatchJournal>> m_journals;
-    std::shared_ptr<const BatchColumns> m_batchColumns;
     mutable std::vector<SortedOrder> m_sortedOrders;
 };
 
