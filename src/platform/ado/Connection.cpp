@@ -209,10 +209,17 @@ struct Connection::Caches {
     QHash<QString, CachedRewrite> rewrite;
     RecentTexts<const CachedRewrite*> recentRewrites;
     std::unordered_map<StatementKey, Prepared, StatementKeyHash> prepared;
+    QHash<QString, std::shared_ptr<const StatementFields>> fields;
+    RecentTexts<std::shared_ptr<const StatementFields>> recentFields;
     // The query the transaction statements run on through Qt's driver.
     std::optional<QSqlQuery> control;
     // PostgreSQL: hashes of the selects without values run once, unprepared.
     std::unordered_set<size_t> selectsSeen;
+    void clearFields()
+    {
+        fields.clear();
+        recentFields.forget();
+    }
 
     // Reached from the statement cache's functions, which a recordset's
     // asynchronous open may call on its own thread: under the lock.
@@ -560,6 +567,7 @@ void Connection::Close()
         m_caches->noteTransactionEnd(m_transactionSerial, 2);
     }
     m_caches->prepared.clear();
+    m_caches->clearFields();
     m_caches->control.reset();
     m_caches->forgetQueries();
     releaseTransactionHooks(m_sqliteHandle);
@@ -771,6 +779,26 @@ QSqlQuery Connection::runOne(const QString& sql, size_t hash, const QString& ori
     return QSqlQuery();
 }
 
+std::shared_ptr<const StatementFields> Connection::statementFields(const QString& select) const
+{
+    if (const auto* recent = m_caches->recentFields.find(select))
+        return *recent;
+    const auto it = m_caches->fields.constFind(select);
+    if (it == m_caches->fields.constEnd())
+        return nullptr;
+    m_caches->recentFields.remember(it.key(), it.value());
+    return it.value();
+}
+
+void Connection::keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields)
+{
+    // Texts with literal values rarely repeat: the cache stays bounded.
+    if (m_caches->fields.size() >= 512)
+        m_caches->clearFields();
+    m_caches->recentFields.forget();
+    m_caches->fields.insert(ownedText(select), std::move(fields));
+}
+
 namespace {
 
 // The text's bytes into out when every character is ASCII; false (out
@@ -914,6 +942,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
         }
         if (kept->ddl[size_t(i)]) {
             m_caches->prepared.clear();
+            m_caches->clearFields();
             m_caches->forgetQueries();
         }
     }

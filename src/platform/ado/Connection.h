@@ -40,6 +40,7 @@ namespace ado {
 
 class ProviderBase;
 struct RewrittenSql;
+struct StatementFields;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -121,6 +122,12 @@ public:
     // another back end, a block, a statement that returns no rows, one that
     // does not rewrite or prepare (run() reports why).
     sqlite3_stmt* runSqlite(const QString& oracleSql, const QVariantList& values, QString* sql, bool* hasRow);
+
+    // The fields of a statement's rows as its first open worked them out
+    // (see loadRows), kept by the statement's text until Close or a schema
+    // change; null when none is kept.
+    std::shared_ptr<const StatementFields> statementFields(const QString& select) const;
+    void keepStatementFields(const QString& select, std::shared_ptr<const StatementFields> fields);
 
     // Rows affected by the last run (-1 for a query).
     qint64 lastRecordsAffected() const { return m_lastAffected; }

@@ -277,6 +277,29 @@ std::shared_ptr<RowStore> emptyStoreLike(const RowStore& other)
 
 } // namespace
 
+// The fields of a statement's rows as an open worked them out: what the
+// result describes of each column (to tell that a later result is of the
+// same shape), the fields with the base table's nullability and keys, and
+// their name lookup. Columns typed by their first value are worked out again
+// at every open.
+struct StatementFields {
+    struct Described {
+        QString name;     // SQLite: the name and the declared type
+        QString declared;
+        bool hasDeclared = false;
+        QByteArray name8; // PostgreSQL: the name, type and modifier
+        int oid = 0;
+        int mod = 0;
+    };
+    std::vector<Described> described;
+    std::vector<FieldInfo> fields;
+    std::vector<int> sampled;
+    std::vector<int> oids;
+    RowStore names; // the fields, for their name lookup
+    QString uniqueSchema, uniqueTable;
+    std::shared_ptr<const TableInfo> info;
+};
+
 namespace {
 
 // SQLite's UTF-16 texts of a column, as Qt's driver reads them (so that
@@ -298,6 +321,66 @@ void applyTableInfo(FieldInfo& f, const TableInfo& info)
         f.attributes &= ~(adFldIsNullable | adFldMayBeNull);
     if (info.keyColumns.contains(col))
         f.attributes = (f.attributes | adFldKeyColumn) & ~(adFldIsNullable | adFldMayBeNull);
+}
+
+// What the result describes of its columns; false when it cannot tell.
+bool describeResult(const QSqlQuery* q, sqlite3_stmt* stmt, Backend backend,
+                    std::vector<StatementFields::Described>* out)
+{
+    out->clear();
+    if (stmt) {
+        const int n = sqlite3_column_count(stmt);
+        out->resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            StatementFields::Described& d = (*out)[size_t(i)];
+            d.name = sqliteText16(sqlite3_column_name16(stmt, i)).toString();
+            const void* decl = sqlite3_column_decltype16(stmt, i);
+            d.hasDeclared = decl != nullptr;
+            d.declared = sqliteText16(decl).toString();
+        }
+        return true;
+    }
+    if (backend != Backend::PostgreSQL || !q)
+        return false;
+    const PGresult* res = pgResult(*q);
+    if (!res)
+        return false;
+    const int n = PQnfields(res);
+    out->resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        StatementFields::Described& d = (*out)[size_t(i)];
+        d.name8 = QByteArray(PQfname(res, i));
+        d.oid = int(PQftype(res, i));
+        d.mod = PQfmod(res, i);
+    }
+    return true;
+}
+
+// Whether the result's columns are those a kept description tells.
+bool sameDescription(const QSqlQuery* q, sqlite3_stmt* stmt, Backend backend,
+                     const std::vector<StatementFields::Described>& kept)
+{
+    if (stmt) {
+        if (sqlite3_column_count(stmt) != int(kept.size()))
+            return false;
+        for (int i = 0; i < int(kept.size()); ++i) {
+            const StatementFields::Described& d = kept[size_t(i)];
+            const void* decl = sqlite3_column_decltype16(stmt, i);
+            if (sqliteText16(sqlite3_column_name16(stmt, i)) != d.name || (decl != nullptr) != d.hasDeclared
+                || (decl && sqliteText16(decl) != d.declared))
+                return false;
+        }
+        return true;
+    }
+    const PGresult* res = backend == Backend::PostgreSQL && q ? pgResult(*q) : nullptr;
+    if (!res || PQnfields(res) != int(kept.size()))
+        return false;
+    for (int i = 0; i < int(kept.size()); ++i) {
+        const StatementFields::Described& d = kept[size_t(i)];
+        if (int(PQftype(res, i)) != d.oid || PQfmod(res, i) != d.mod || qstrcmp(PQfname(res, i), d.name8.constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -346,24 +429,50 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
     sqlite3_stmt* const stmt = head.stmt;
     QSqlQuery* const q = head.query;
     bool have = head.have;
+    // The fields of the statement's last open, while its result has the same columns.
+    std::shared_ptr<const StatementFields> kept = connection ? connection->statementFields(select) : nullptr;
+    if (kept && !sameDescription(q, stmt, backend, kept->described))
+        kept.reset();
+    std::shared_ptr<StatementFields> made;
     std::vector<int> oids;
-    if (q)
-        head.record = q->record();
-    const int n = head.count();
-    for (int i = 0; i < n; ++i) {
-        if (backend == Backend::PostgreSQL) {
-            store->addField(fieldFromPostgres(head.record.field(i)));
-        } else {
-            const void* decl = stmt ? sqlite3_column_decltype16(stmt, i) : nullptr;
-            store->addField(fieldFromDecl(head.name(i), sqliteText16(decl).toString(), head.sample(i)));
+    int n = 0;
+    if (kept) {
+        std::vector<FieldInfo> fields = kept->fields;
+        for (int i : kept->sampled) {
+            FieldInfo& f = fields[size_t(i)];
+            f = fieldFromDecl(f.name, QString(), head.sample(i));
+            if (kept->info)
+                applyTableInfo(f, *kept->info);
         }
-    }
-    if (backend == Backend::PostgreSQL) {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        for (int i = 0; i < n; ++i)
-            oids.push_back(head.record.field(i).typeID());
-        QT_WARNING_POP
+        store->setFields(std::move(fields), &kept->names);
+        oids = kept->oids;
+        n = store->fieldCount();
+    } else {
+        if (q)
+            head.record = q->record();
+        n = head.count();
+        if (connection) {
+            made = std::make_shared<StatementFields>();
+            if (!describeResult(q, stmt, backend, &made->described) || int(made->described.size()) != n)
+                made.reset();
+        }
+        for (int i = 0; i < n; ++i) {
+            if (backend == Backend::PostgreSQL) {
+                store->addField(fieldFromPostgres(head.record.field(i)));
+            } else {
+                const void* decl = stmt ? sqlite3_column_decltype16(stmt, i) : nullptr;
+                if (!decl && made)
+                    made->sampled.push_back(i);
+                store->addField(fieldFromDecl(head.name(i), sqliteText16(decl).toString(), head.sample(i)));
+            }
+        }
+        if (backend == Backend::PostgreSQL) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            for (int i = 0; i < n; ++i)
+                oids.push_back(head.record.field(i).typeID());
+            QT_WARNING_POP
+        }
     }
     // SQLite: the driver (or the caller) has read the first row; the
     // statement stands on it, and the rows after it are read from the
@@ -401,18 +510,34 @@ std::shared_ptr<RowStore> loadResult(ResultHead& head, Connection* connection, B
         have = q->next();
     }
     store->shrink();
-    // Nullability and keys from the base table (after the rows: on PostgreSQL
-    // another statement on the connection would end the row-by-row read).
-    QString schema, table;
-    if (connection && singleBaseTable(select, &schema, &table)) {
-        store->setUniqueSchema(schema);
-        store->setUniqueTable(table);
-        if (const auto info = tableInfo(*connection, schema, table))
-            for (int i = 0; i < store->fieldCount(); ++i) {
-                FieldInfo f = store->field(i);
-                applyTableInfo(f, *info);
-                store->setField(i, f);
-            }
+    if (kept) {
+        store->setUniqueSchema(kept->uniqueSchema);
+        store->setUniqueTable(kept->uniqueTable);
+    } else {
+        // Nullability and keys from the base table (after the rows: on PostgreSQL
+        // another statement on the connection would end the row-by-row read).
+        QString schema, table;
+        std::shared_ptr<const TableInfo> info;
+        if (connection && singleBaseTable(select, &schema, &table)) {
+            store->setUniqueSchema(schema);
+            store->setUniqueTable(table);
+            info = tableInfo(*connection, schema, table);
+            if (info)
+                for (int i = 0; i < store->fieldCount(); ++i) {
+                    FieldInfo f = store->field(i);
+                    applyTableInfo(f, *info);
+                    store->setField(i, f);
+                }
+        }
+        if (made && !(cancel && *cancel)) {
+            made->fields = store->fields();
+            made->oids = oids;
+            made->names.setFields(made->fields);
+            made->uniqueSchema = store->uniqueSchema();
+            made->uniqueTable = store->uniqueTable();
+            made->info = std::move(info);
+            connection->keepStatementFields(select, std::move(made));
+        }
     }
     // Text expressions: the longest value as the defined size.
     for (int i = 0; i < n; ++i) {
