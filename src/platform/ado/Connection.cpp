@@ -570,6 +570,7 @@ void Connection::Close()
     m_caches->clearFields();
     m_caches->control.reset();
     m_caches->forgetQueries();
+    m_kept->forgetOpen();
     releaseTransactionHooks(m_sqliteHandle);
     {
         QSqlDatabase db = database();
@@ -944,6 +945,7 @@ QSqlQuery Connection::run(const QString& oracleSql, const QVariantList& values, 
             m_caches->prepared.clear();
             m_caches->clearFields();
             m_caches->forgetQueries();
+            m_kept->forgetOpen();
         }
     }
     if (notify)

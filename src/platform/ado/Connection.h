@@ -149,8 +149,9 @@ public:
     // used on the calling thread (asynchronous opens on a worker thread).
     std::unique_ptr<Connection> openSibling() const;
 
-    // What the recordsets' own units keep for this connection (named
-    // chapters; see ConnectionKept.h): it goes with the connection.
+    // What the recordsets' own units keep for this connection (the tables'
+    // descriptions, named chapters; see ConnectionKept.h): it goes with the
+    // connection.
     struct Kept;
     Kept& kept() const { return *m_kept; }
 

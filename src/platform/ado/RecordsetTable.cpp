@@ -1,6 +1,7 @@
 #include "platform/ado/RecordsetTable.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionKept.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -95,9 +96,12 @@ bool singleBaseTable(const QString& select, QString* schema, QString* table)
     return true;
 }
 
-std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table)
+namespace {
+
+// The table's description as the back end gives it now; null for no table.
+std::shared_ptr<TableInfo> readTableInfo(Connection& connection, const QString& physical, const QString& schema,
+                                         const QString& table)
 {
-    const QString physical = physicalName(connection, schema, table);
     const QSqlDatabase db = connection.database();
     const QSqlRecord rec = db.record(physical);
     if (rec.isEmpty())
@@ -113,6 +117,25 @@ std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString
     const QSqlIndex pk = db.primaryIndex(physical);
     for (int i = 0; i < pk.count(); ++i)
         info->keyColumns << pk.fieldName(i).toLower();
+    return info;
+}
+
+} // namespace
+
+std::shared_ptr<const TableInfo> tableInfo(Connection& connection, const QString& schema, const QString& table)
+{
+    const QString physical = physicalName(connection, schema, table);
+    Connection::Kept& kept = connection.kept();
+    {
+        QMutexLocker lock(&kept.mutex);
+        if (auto it = kept.tables.constFind(physical); it != kept.tables.constEnd())
+            return it.value();
+    }
+    std::shared_ptr<TableInfo> info = readTableInfo(connection, physical, schema, table);
+    if (!info)
+        return nullptr;
+    QMutexLocker lock(&kept.mutex);
+    kept.tables.insert(physical, info);
     return info;
 }
 

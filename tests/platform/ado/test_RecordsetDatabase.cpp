@@ -161,6 +161,21 @@ TEST_P(RecordsetDb, AStatementReadAgainAfterItsTableChangedHasItsNewFields)
             EXPECT_EQ(rs->Fields(name.toLower()).Value().toString(), values[name].toString()) << name.toStdString();
         if (!c.fields.contains("C"))
             EXPECT_THROW(rs->Fields("C"), LdxError); // a name of an earlier read is not found
+        // A row added after the change writes every column the table has now.
+        auto batch = openRs(select, adLockBatchOptimistic);
+        batch->AddNew();
+        for (const QString& name : c.fields)
+            batch->Fields(name.toLower()).setValue(values[name]);
+        batch->UpdateBatch();
+        const int rows = openRs(QStringLiteral("Select Count(*) From KVN.SHAPES"), adLockReadOnly)->Fields(0).Value().toInt();
+        ASSERT_GE(rows, 2);
+        for (const QString& name : c.fields) {
+            auto written = openRs(QStringLiteral("Select Count(*) From KVN.SHAPES Where %1 = %2")
+                                      .arg(name, name == "A" || name == "X" ? values[name].toString()
+                                                                            : u'\'' + values[name].toString() + u'\''),
+                                  adLockReadOnly);
+            EXPECT_EQ(written->Fields(0).Value().toInt(), rows) << name.toStdString(); // every row holds the value
+        }
     }
 }
 
