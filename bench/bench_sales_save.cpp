@@ -278,10 +278,10 @@ bool bareSave(ldxbench::GeneratedCompany& c, const Written& last)
                    [&](int i) {
                        return QVariantList{gpvId, i + 1, i % 2 ? QStringLiteral("C") : QStringLiteral("D"), price, order};
                    });
-        // The ids first, one each, as the window draws them row by row; then the rows.
-        std::vector<int> ledgerIds;
-        for (int i = 0; i < Lines; ++i)
-            ledgerIds.push_back(ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq"));
+        // The ids first, all in one statement, as the ledger's batch draws them; then the rows.
+        const std::vector<int> ledgerIds = ldxbench::nextValues(cn, "Stock_Ledger_Id_Seq", Lines);
+        if (ledgerIds.size() != size_t(Lines))
+            return false;
         insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
                                   " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"

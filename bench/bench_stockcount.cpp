@@ -138,9 +138,10 @@ public:
             while (q.next())
                 benchmark::DoNotOptimize(q.value(0));
         });
-        std::vector<int> ids;
-        for (size_t i = 0; i < m_lines.size(); ++i)
-            ids.push_back(ldxbench::nextValue(cn, "Stock_Ledger_Id_Seq"));
+        // The ids in one statement, as the ledger's batch draws them.
+        const std::vector<int> ids = ldxbench::nextValues(cn, "Stock_Ledger_Id_Seq", int(m_lines.size()));
+        if (ids.size() != m_lines.size())
+            return false;
         ldxbench::insertRows(cn,
                    QStringLiteral("INSERT INTO KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id, Warehouse_Id,"
                                   " MOVEMENT_QTY_IN, MOVEMENT_VALUE_IN, MOVEMENT_QTY_OUT, MOVEMENT_VALUE_OUT, STOCK_QTY, STOCK_VALUE, WAC,"

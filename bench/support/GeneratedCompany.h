@@ -104,6 +104,10 @@ void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& val
                 const std::function<void(QSqlQuery&)>& read);
 // A sequence's next value, drawn so ("Select <sequence>.NextVal From Dual").
 int nextValue(ado::Connection& cn, const char* sequence);
+// A sequence's next n values in one statement, as the stock ledger's batch
+// draws the ids of its new rows (generate_series on PostgreSQL, a recursive
+// count on SQLite).
+std::vector<int> nextValues(ado::Connection& cn, const char* sequence, int n);
 
 // A search's bare side: the statement as the back end gets it, its values
 // bound, every value of every row copied out of a forward-only QSqlQuery
