@@ -8,8 +8,11 @@
 //   - the Suppliers window showing a supplier and its contacts page (the
 //     account record, the own row, the contacts filtered in memory and the
 //     grid painted) against the raw statements (the account with its
-//     extension records, the own row, the supplier's contacts by index) and
-//     a bare QTableView of the contacts of the grid's size, painted.
+//     extension records, the own row, the supplier's contacts by index),
+//     the account's and the own row's values put into two bare address
+//     pages (an address box and six line edits each, hidden when the grid
+//     is painted, as the window's pages are) and a bare QTableView of the
+//     contacts of the grid's size, painted.
 // On SQLite and on PostgreSQL. And a quantity typed on line 100 of a new
 // purchase order of 200 lines and taken with Enter (the cell's checks, the
 // recalculation of the totals and the repaint of what changed) against the
@@ -25,7 +28,8 @@
 //     contacts filtered in memory into the list, the page filled) against
 //     the raw account statement with its extension records and the
 //     supplier's active contacts by index, each prepared once, every value
-//     copied out.
+//     copied out, the supplier's put into a bare address box and five line
+//     edits of the window's sizes, shown.
 // And a new order of 20 lines saved as Draft and as Authorised (SaveOrder,
 // timed to its end: the output run after the commit is not there, no
 // document window being registered) against its raw statements through
@@ -174,6 +178,87 @@ QString accountStatement(const Database& db)
         .arg(db.table("Suppliers"), db.volmar("KRTG01"), joins);
 }
 
+// Where the account statement's row holds what a window shows of a
+// supplier: its own columns (C.*, first) and the accounting ones after them.
+struct AccountColumns {
+    int edited, contact, telephone, fax, email, currency; // own, as in the own row
+    int nameAddress, postcode, accContact, accTelephone, accFax, accEmail, accrual, currencyCode; // accounting
+    int columns;
+    bool found() const
+    {
+        for (int i : {edited, contact, telephone, fax, email, currency, nameAddress, postcode, accContact, accTelephone,
+                      accFax, accEmail, accrual, currencyCode})
+            if (i < 0 || i >= columns)
+                return false;
+        return nameAddress > currency;
+    }
+};
+
+AccountColumns accountColumns(const QSqlRecord& r)
+{
+    const int name = r.indexOf(QStringLiteral("Account_Name")), n = r.count();
+    return {r.indexOf(QStringLiteral("EDITED_ADDRESS")), r.indexOf(QStringLiteral("CONTACT_NAME")),
+            r.indexOf(QStringLiteral("TELEPHONE")), r.indexOf(QStringLiteral("FAX")), r.indexOf(QStringLiteral("EMAIL")),
+            r.indexOf(QStringLiteral("CURRENCY")), r.indexOf(QStringLiteral("Name_Address")), name + 1, name + 3, name + 4, n - 2, n - 1, n - 3, name + 6, n};
+}
+
+// The columns of the account statement's row for the first account, read untimed.
+AccountColumns accountColumns(const Database& db)
+{
+    QSqlQuery q(db.cn->database());
+    q.prepare(accountStatement(db));
+    q.addBindValue(Company);
+    q.addBindValue(db.accounts.value(0));
+    q.exec();
+    return accountColumns(q.record());
+}
+
+// The accounting address as shown: the name and address lines, then the postcode.
+QString accountingAddress(const std::vector<QVariant>& v, const AccountColumns& c)
+{
+    QString address = v[size_t(c.nameAddress)].toString();
+    address.replace(u':', u'\n');
+    const QString postcode = v[size_t(c.postcode)].toString().trimmed();
+    if (!postcode.isEmpty())
+        address += u'\n' + postcode;
+    return address;
+}
+
+// The own value when there is one, else the accounting one.
+QString ownElse(const std::vector<QVariant>& v, int own, int accounting)
+{
+    const QVariant& o = v[size_t(own)];
+    return (o.isNull() ? v[size_t(accounting)] : o).toString();
+}
+
+// An address box and line edits of the kinds, sizes and visibility of a
+// window's, on a panel of their own, filled with plain setters.
+struct BareBoxes {
+    QWidget panel;
+    QPlainTextEdit* address = new QPlainTextEdit(&panel);
+    std::vector<QLineEdit*> lines;
+
+    BareBoxes(const QPlainTextEdit& addressLike, std::initializer_list<const QLineEdit*> like)
+    {
+        address->setGeometry(addressLike.geometry());
+        address->setReadOnly(true);
+        for (const QLineEdit* l : like) {
+            auto* box = new QLineEdit(&panel);
+            box->setGeometry(l->geometry());
+            box->setReadOnly(true);
+            box->setVisible(!l->isHidden());
+            lines.push_back(box);
+        }
+        panel.resize(addressLike.parentWidget()->size());
+    }
+    void fill(const QString& text, const QStringList& values)
+    {
+        address->setPlainText(text);
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i]->setText(values.value(qsizetype(i)));
+    }
+};
+
 void supplier(benchmark::State& state, bool postgres)
 {
     Database& db = database(postgres);
@@ -193,6 +278,34 @@ void supplier(benchmark::State& state, bool postgres)
     own.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ?").arg(db.table("Suppliers")));
     const QString contactsSql = QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? ORDER BY Contact_Name")
                                     .arg(db.table("Supplier_Contacts"));
+    // The two address pages the window fills (the accounts' values and its
+    // own row's), not shown when the grid is painted, as the window's are.
+    const AccountColumns c = accountColumns(db);
+    if (!c.found()) {
+        state.SkipWithError("the account statement's columns were not found");
+        return;
+    }
+    const auto boxes = [&](int side) {
+        return std::make_unique<BareBoxes>(*w->txtAddress[side],
+                                           std::initializer_list<const QLineEdit*>{
+                                               w->txtContact[side], w->txtPhone[side], w->txtFax[side],
+                                               w->txtEmail[side], w->txtCurrency[side], w->txtAccrual[side]});
+    };
+    const std::unique_ptr<BareBoxes> accountBoxes = boxes(frmSuppliers::Acc), ownBoxes = boxes(frmSuppliers::PO);
+    std::vector<QVariant> values;
+    // Every value of the statement's one row copied out; false without it.
+    const auto row = [&](QSqlQuery& q, const QString& a) {
+        q.bindValue(0, Company);
+        q.bindValue(1, a);
+        if (!q.exec() || !q.next())
+            return false;
+        const QSqlRecord r = q.record();
+        values.clear();
+        for (int f = 0; f < r.count(); ++f)
+            values.push_back(r.value(f));
+        q.finish();
+        return true;
+    };
     int windowAt = 0, bareAt = 0;
     ldxbench::sideBySide(
         state,
@@ -211,14 +324,25 @@ void supplier(benchmark::State& state, bool postgres)
         ldxbench::whole([&] {
             const QString a = db.accounts.at(bareAt);
             bareAt = (bareAt + 97) % int(db.accounts.size());
-            for (QSqlQuery* q : {&account, &own}) {
-                q->bindValue(0, Company);
-                q->bindValue(1, a);
-                if (!q->exec() || !q->next())
-                    return false;
-                benchmark::DoNotOptimize(q->record());
-                q->finish();
-            }
+            if (!row(account, a))
+                return false;
+            const QString address = accountingAddress(values, c);
+            const QStringList accounting{values[size_t(c.accContact)].toString(), values[size_t(c.accTelephone)].toString(),
+                                         values[size_t(c.accFax)].toString(),     values[size_t(c.accEmail)].toString(),
+                                         values[size_t(c.currencyCode)].toString(), values[size_t(c.accrual)].toString()};
+            accountBoxes->fill(address, accounting);
+            // The own row's values (its columns are the statement's first),
+            // else the accounts' (the window's binding follows them so).
+            if (!row(own, a))
+                return false;
+            const auto ownOr = [&](int column, int i) {
+                const QVariant& v = values[size_t(column)];
+                return v.isNull() ? accounting[i] : v.toString();
+            };
+            const QVariant& edited = values[size_t(c.edited)];
+            ownBoxes->fill(edited.isNull() ? address : edited.toString(),
+                           {ownOr(c.contact, 0), ownOr(c.telephone, 1), ownOr(c.fax, 2), ownOr(c.email, 3),
+                            ownOr(c.currency, 4), accounting[5]});
             return ldxbench::bareView(*db.cn, contactsSql, {Company, a}, gridSize) > 0;
         }));
 }
@@ -481,12 +605,11 @@ void supplierClick(benchmark::State& state, bool postgres)
     contacts.prepare(QStringLiteral("SELECT * FROM %1 WHERE Company = ? AND Account = ? AND Status = 1")
                          .arg(db.table("Supplier_Contacts")));
     // Every value of every row copied out; the number of rows, -1 on failure.
-    const auto rows = [&](QSqlQuery& q, const QString& a) -> qint64 {
+    const auto rows = [&](QSqlQuery& q, const QString& a, std::vector<QVariant>& copied) -> qint64 {
         q.bindValue(0, Company);
         q.bindValue(1, a);
         if (!q.exec())
             return -1;
-        std::vector<QVariant> copied;
         const int n = q.record().count();
         qint64 count = 0;
         for (; q.next(); ++count)
@@ -495,6 +618,16 @@ void supplierClick(benchmark::State& state, bool postgres)
         benchmark::DoNotOptimize(copied.data());
         return count;
     };
+    // The page's address box and its five boxes of the supplier (the
+    // accrual account's hidden, as the window's), shown.
+    const AccountColumns c = accountColumns(db);
+    if (!c.found()) {
+        state.SkipWithError("the account statement's columns were not found");
+        return;
+    }
+    BareBoxes boxes(*w->txtSuppAddress,
+                    {w->txtSuppContact, w->txtSuppPhone, w->txtSuppFax, w->txtSuppEmail, w->txtSuppAccrual});
+    ldxbench::showPainted(boxes.panel);
     // Both sides walk the same accounts; the window's contact list and the
     // bare side's rows of one account are compared when both have read it.
     std::map<QString, qint64> listed, read;
@@ -522,9 +655,18 @@ void supplierClick(benchmark::State& state, bool postgres)
             bareAt = (bareAt + 97) % int(db.accounts.size());
             qint64 n = -2;
             const bool ok = span.time([&] {
-                const qint64 own = rows(account, a);
-                n = rows(contacts, a);
-                return own == 1;
+                std::vector<QVariant> accountRow, contactRows;
+                const qint64 own = rows(account, a, accountRow);
+                if (own == 1) {
+                    const std::vector<QVariant>& v = accountRow;
+                    const QVariant& edited = v[size_t(c.edited)];
+                    boxes.fill(edited.isNull() ? accountingAddress(v, c) : edited.toString(),
+                               {ownElse(v, c.contact, c.accContact), ownElse(v, c.telephone, c.accTelephone),
+                                ownElse(v, c.fax, c.accFax), ownElse(v, c.email, c.accEmail),
+                                v[size_t(c.accrual)].toString().trimmed()});
+                }
+                n = rows(contacts, a, contactRows);
+                return own == 1 && !boxes.address->toPlainText().isEmpty();
             });
             read[a] = n;
             return (ok && agree(a)) || span.fail("the supplier was not shown or its contacts differ");
