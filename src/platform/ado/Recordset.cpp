@@ -206,7 +206,7 @@ uint32_t Recordset::currentRow() const
 
 int Recordset::State() const { return m_async ? m_async->state.load() : m_state; }
 
-void Recordset::finishOpen()
+void Recordset::finishOpen(bool viewLater)
 {
     if (!m_store)
         m_store = std::make_shared<RowStore>();
@@ -218,7 +218,27 @@ void Recordset::finishOpen()
     m_sort.clear();
     m_editMode = adEditNone;
     m_editSnapshot.reset();
-    rebuildView(false);
+    if (viewLater) {
+        if (!m_store->journals().empty())
+            resolveJournals(*m_store, true);
+        // The row a view laid out now would be at.
+        m_view.clear();
+        const size_t rows = m_fixedRows ? m_fixedRows->size() : m_store->rowCount();
+        for (size_t i = 0; i < rows; ++i) {
+            const uint32_t row = m_fixedRows ? (*m_fixedRows)[i] : uint32_t(i);
+            if (belongs(row)) {
+                m_view.push_back(row);
+                break;
+            }
+        }
+        m_viewGeneration = m_store->generation();
+        m_posValid = false;
+        m_viewEdited = false;
+        m_sortKeys.clear();
+        m_viewLater = true;
+    } else {
+        rebuildView(false);
+    }
     m_pos = m_view.empty() ? 0 : 0;
     m_currentDeleted = false;
     notifyMove(adRsnMoveFirst);
@@ -264,6 +284,7 @@ void Recordset::Close()
     m_view.clear();
     m_posOf.clear();
     m_posValid = false;
+    m_viewLater = false;
     m_fieldObjects.clear();
     m_fixedRows.reset();
     // The rows stay with the clones that share them; the fields stay for a reopen.
@@ -332,7 +353,7 @@ void Recordset::refreshView() const
         return;
     if (!m_store->journals().empty())
         resolveJournals(*m_store, true);
-    if (m_viewGeneration != m_store->generation())
+    if (m_viewLater || m_viewGeneration != m_store->generation())
         rebuildView(true);
 }
 
@@ -490,6 +511,10 @@ void Recordset::rebuildView(bool keepPosition) const
     // Rows of a batch whose transaction was rolled back are pending again.
     if (!m_store->journals().empty())
         resolveJournals(*m_store, true);
+    // Laid out for the first time with the rows unchanged: at its first row,
+    // as it was since it opened.
+    if (std::exchange(m_viewLater, false) && m_viewGeneration == m_store->generation())
+        keepPosition = false;
     uint32_t keep = 0;
     bool haveKeep = false;
     if (keepPosition && m_pos >= 0 && m_pos < qsizetype(m_view.size()) && !m_currentDeleted) {
@@ -731,7 +756,7 @@ RecordsetPtr Recordset::Clone(LockTypeEnum lockType) const
     rs->m_sourceValues = m_sourceValues;
     rs->m_cursorType = m_cursorType;
     rs->m_lockType = lockType == adLockUnspecified ? m_lockType : lockType;
-    rs->finishOpen();
+    rs->finishOpen(true);
     return rs;
 }
 

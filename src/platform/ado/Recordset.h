@@ -328,7 +328,9 @@ private:
     // The position of a bookmark's row in the view, -1 when not there.
     int bookmarkPosition(const QVariant& bookmark) const;
     std::vector<uint32_t> affectedRows(int affect) const;
-    void finishOpen();
+    // viewLater: the view is laid out at its first read, not now (a clone
+    // that is filtered or sorted first lays out only that view).
+    void finishOpen(bool viewLater = false);
     void openFromDatabase(const QString& text, const QVariantList& values, int options);
     void syncJournal() const;
 
@@ -351,6 +353,9 @@ private:
     // m_posFrom; indexes before it are exact.
     mutable std::vector<int32_t> m_posOf;
     mutable bool m_viewEdited = false;    // changed in place by its AddNew or Delete
+    // Not laid out yet (finishOpen(true)): m_view holds only its first row,
+    // which keeps the view's place should the rows change before it is.
+    mutable bool m_viewLater = false;
     mutable bool m_posValid = false;
     mutable size_t m_posFrom = SIZE_MAX;
     mutable std::vector<SortKey> m_sortKeys;

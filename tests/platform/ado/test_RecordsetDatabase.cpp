@@ -60,6 +60,16 @@ protected:
         return out;
     }
 
+    // Rows 4 to 40 after the first three: codes A to E and quantities 0 to 6 in turn.
+    void addItems()
+    {
+        for (int id = 4; id <= 40; ++id)
+            exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, NOTE) VALUES (%1, '%2', %3, 'n%1')")
+                     .arg(id)
+                     .arg(QChar(u'A' + id % 5))
+                     .arg(id % 7));
+    }
+
     int count(const QString& where = "1=1")
     {
         QSqlQuery q = conn->run("SELECT COUNT(*) FROM KVN.ITEMS WHERE " + where);
@@ -1000,11 +1010,7 @@ ViewSeen seenIn(Recordset& rs, const QStringList& criteria, bool bookmarks)
 // same rows found; once the rows are saved, where a fresh open stands.
 TEST_P(RecordsetDb, AViewAfterAnotherClonesChangesMatchesAFreshView)
 {
-    for (int id = 4; id <= 40; ++id)
-        exec(QStringLiteral("INSERT INTO KVN.ITEMS (ITEM_ID, CODE, QTY, NOTE) VALUES (%1, '%2', %3, 'n%1')")
-                 .arg(id)
-                 .arg(QChar(u'A' + id % 5))
-                 .arg(id % 7));
+    addItems();
     const QString sort = QStringLiteral("CODE, QTY DESC, ITEM_ID");
     const QString filter = QStringLiteral("QTY > 1");
     const QStringList criteria = {QStringLiteral("CODE = 'B'"), QStringLiteral("QTY = 5"), QStringLiteral("ITEM_ID = 100")};
@@ -1065,6 +1071,34 @@ TEST_P(RecordsetDb, AViewAfterAnotherClonesChangesMatchesAFreshView)
     reopened->setSort(sort);
     reopened->setFilter(filter);
     EXPECT_EQ(seenIn(*a, criteria, false), seenIn(*reopened, criteria, false));
+}
+
+// A clone filtered straight away on an indexed field (as one account's
+// rows are taken from the cached ones) reads the rows, positions,
+// bookmarks and values of a clone that read its view first; so does a
+// clone read first after another deleted its first row.
+TEST_P(RecordsetDb, AClonesViewFilteredStraightAwayIsTheViewReadFirst)
+{
+    addItems();
+    auto rs = openRs("Select * From KVN.ITEMS");
+    rs->Fields("CODE").setProperties(QStringLiteral("Optimize"), true);
+    const QStringList criteria = {QStringLiteral("QTY = 5"), QStringLiteral("ITEM_ID = 7")};
+    for (const char* filter : {"CODE = 'B'", "CODE = 'C' And QTY > 1", "QTY = Null", "CODE = 'Q'"}) {
+        SCOPED_TRACE(filter);
+        RecordsetPtr later = rs->Clone(), looked = rs->Clone();
+        later->setFilter(QString::fromLatin1(filter));
+        looked->MoveLast();
+        looked->setFilter(QString::fromLatin1(filter));
+        EXPECT_EQ(later->AbsolutePosition(), looked->AbsolutePosition());
+        EXPECT_EQ(seenIn(*later, criteria, true), seenIn(*looked, criteria, true));
+    }
+    RecordsetPtr other = rs->Clone(), later = rs->Clone(), looked = rs->Clone();
+    ASSERT_EQ(looked->RecordCount(), 40);
+    other->MoveFirst();
+    other->Delete();
+    EXPECT_EQ(later->AbsolutePosition(), looked->AbsolutePosition());
+    EXPECT_EQ(later->Fields("ITEM_ID").Value(), looked->Fields("ITEM_ID").Value());
+    EXPECT_EQ(seenIn(*later, criteria, true), seenIn(*looked, criteria, true));
 }
 
 // A sorted view, after edits of its texts (and another view adding a

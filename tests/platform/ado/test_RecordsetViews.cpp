@@ -239,6 +239,81 @@ TEST(RecordsetViews, BeforeTheFirstRowStaysThroughOthersChanges)
     }
 }
 
+namespace {
+
+// Where a view stands: before its first row, past its last, or the
+// position and bookmark of its current row.
+std::pair<int, double> standing(Recordset& rs)
+{
+    const int p = rs.AbsolutePosition();
+    return {p, p > 0 ? rs.Bookmark().toDouble() : 0.0};
+}
+
+} // namespace
+
+// A clone's view is laid out at its first read. Filtered and sorted
+// straight away, it shows the rows, positions and bookmarks of a clone
+// that read its view first; read first after other views changed the rows
+// (a row leaving or coming back before its first row, rows added to
+// none), it stands where a clone that read its view at once stands.
+TEST(RecordsetViews, AClonesViewReadLaterIsTheViewItHadAtOnce)
+{
+    for (const ViewSpec& spec : Views) {
+        std::mt19937 random(5);
+        RecordsetPtr rs = store(80, random);
+        RecordsetPtr later = view(*rs, spec), looked = rs->Clone();
+        ASSERT_GT(looked->RecordCount(), 0);
+        looked->setFilter(spec.filter);
+        looked->setSort(spec.sort);
+        const std::string name = spec.filter.toString().toStdString() + " / " + spec.sort.toStdString();
+        EXPECT_EQ(standing(*later), standing(*looked)) << name;
+        EXPECT_EQ(rowsOf(*later), rowsOf(*looked)) << name;
+        // The same positions give the same bookmarks.
+        for (int p = 1; p <= looked->RecordCount(); p += 7) {
+            later->setAbsolutePosition(p);
+            looked->setAbsolutePosition(p);
+            EXPECT_EQ(later->Bookmark(), looked->Bookmark()) << name << " at " << p;
+        }
+    }
+
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<void(Recordset& other)> before, after; // through another clone
+    };
+    const auto add = [](Recordset& other) {
+        other.AddNew();
+        other.Fields("Code").setValue(QStringLiteral("n"));
+        other.Update();
+    };
+    const auto removeFirst = [](Recordset& other) {
+        other.MoveFirst();
+        other.Delete();
+    };
+    const auto nothing = [](Recordset&) {};
+    const Case cases[] = {
+        {"no change", 10, nothing, nothing},
+        {"its first row deleted", 10, nothing, removeFirst},
+        {"a deleted row before its first restored", 10, removeFirst, [](Recordset& other) { other.CancelBatch(); }},
+        {"a row added", 10, nothing, add},
+        {"rows added to none", 0, nothing, [&](Recordset& other) { add(other); add(other); }},
+        {"every row deleted", 3, nothing, [](Recordset& other) { other.Delete(adAffectAll); }},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(7);
+        RecordsetPtr rs = store(c.rows, random);
+        RecordsetPtr other = rs->Clone();
+        c.before(*other);
+        RecordsetPtr later = rs->Clone(), looked = rs->Clone();
+        looked->RecordCount();
+        c.after(*other);
+        EXPECT_EQ(later->BOF(), looked->BOF()) << c.name;
+        EXPECT_EQ(later->Eof(), looked->Eof()) << c.name;
+        EXPECT_EQ(standing(*later), standing(*looked)) << c.name;
+        EXPECT_EQ(rowsOf(*later), rowsOf(*looked)) << c.name;
+    }
+}
+
 TEST(RecordsetViews, BatchesSeeOnlyPendingRows)
 {
     std::mt19937 random(7);
