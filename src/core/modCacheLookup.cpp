@@ -55,16 +55,23 @@ bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value
 {
     // The column found by its name once; an unknown one raises as Fields does.
     const int col = rs.Fields().indexOf(column);
-    ado::Field& field = col < 0 ? rs.Fields(column) : rs.Fields(col);
-    if (!ado::RecordsetRows(rs).field(col).optimize)
+    if (col < 0)
+        rs.Fields(column);
+    return FindEquals(rs, col, value);
+}
+
+bool FindEquals(ado::Recordset& rs, int column, const QVariant& value)
+{
+    ado::Field& field = rs.Fields(column);
+    if (!ado::RecordsetRows(rs).field(column).optimize)
         field.setProperties(QStringLiteral("Optimize"), true);
     if (rs.BOF() && rs.Eof())
         return false;
     rs.MoveFirst();
     bool found = false;
-    if (rs.FindIndexed(col, value, found))
+    if (rs.FindIndexed(column, value, found))
         return found;
-    rs.Find(Criterion(column, value));
+    rs.Find(Criterion(field.Name(), value));
     return !rs.Eof();
 }
 

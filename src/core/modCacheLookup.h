@@ -33,6 +33,8 @@ bool FilterEquals(ado::Recordset& rs, const QString& column, const QVariant& val
 // Moves to the first row whose column equals the value, through an index on
 // the column (built once for the cached rows and kept); true when found.
 bool FindEquals(ado::Recordset& rs, const QString& column, const QVariant& value);
+// The same for the column at that index, for a pass over many values.
+bool FindEquals(ado::Recordset& rs, int column, const QVariant& value);
 // Whether the rows (all of them, as a fresh clone shows them) hold one whose
 // column equals the value and that is not a new row still to be saved: read
 // from the column's index (built as FindEquals builds it), without a view.

@@ -102,6 +102,15 @@ QString accountStatement(bool suppliers, bool withCredit)
     return sql;
 }
 
+// The index of a column of the rows; an unknown one raises as Fields does.
+int columnOf(ado::Recordset& rs, const QString& name)
+{
+    const int column = rs.Fields().indexOf(name);
+    if (column < 0)
+        rs.Fields(name);
+    return column;
+}
+
 } // namespace
 
 ado::RecordsetPtr GetAccount(const QString& account, bool suppliers, bool withCredit)
@@ -139,11 +148,15 @@ QString AccountNames::name(const QString& account)
                                     QStringLiteral("QLA_NOMINAL_NAMES")};
     for (int k = m_nominalOnly ? 2 : 0; k < 3; ++k) {
         // The kept lookup view: the row found is read at once.
-        if (!m_views[k])
-            m_views[k] = &modCacheLookup::LookupRows(keys[k]);
+        if (!m_views[k]) {
+            ado::Recordset& rs = modCacheLookup::LookupRows(keys[k]);
+            m_accountColumn[k] = columnOf(rs, QStringLiteral("Account"));
+            m_nameColumn[k] = columnOf(rs, QStringLiteral("ACCOUNT_NAME"));
+            m_views[k] = &rs;
+        }
         ado::Recordset& rs = *m_views[k];
-        if (FindEquals(rs, QStringLiteral("Account"), account)) {
-            const QString name = modDatabase::NullToString(rs.Fields(QStringLiteral("ACCOUNT_NAME")).Value());
+        if (FindEquals(rs, m_accountColumn[k], account)) {
+            const QString name = modDatabase::NullToString(rs.Fields(m_nameColumn[k]).Value());
             return name.trimmed().isEmpty() ? name : modCacheLookup::ReadTranslated(name);
         }
     }

@@ -28,8 +28,8 @@ ado::RecordsetPtr GetCompany();
 QString GetAccountName(const QString& account, bool nominalOnly = false);
 // The names of accounts read one after another (a list's rows), each as
 // GetAccountName gives it: each lookup view is found once, at its first
-// need, not again for every account. For one pass over a list, with no
-// other read of the recordset cache in between.
+// need, not again for every account, and so are its two columns. For one
+// pass over a list, with no other read of the recordset cache in between.
 class AccountNames {
 public:
     explicit AccountNames(bool nominalOnly = false) : m_nominalOnly(nominalOnly) {}
@@ -38,6 +38,7 @@ public:
 private:
     bool m_nominalOnly;
     ado::Recordset* m_views[3] = {};
+    int m_accountColumn[3] = {}, m_nameColumn[3] = {};
 };
 // "(1, 7)": the subledger digits marked for customers (or suppliers).
 QString GetSubledgerList(bool suppliers);

@@ -246,19 +246,22 @@ void clsPurchOrderPages::PopulateContacts()
         contacts.setColKey(i, QString::fromLatin1(keys[i]));
     contacts.setBoundColumn(QStringLiteral("Contact_Id"));
     if (rs->RecordCount() > 0) {
-        // The fields found once; the account's name comes from the accounts.
+        // The fields found once; the account, read once a row, gives its
+        // name from the accounts.
         ado::Field* fields[6] = {};
         for (int i = 0; i < 6; ++i)
             if (i != NameColumn)
                 fields[i] = &rs->Fields(QString::fromLatin1(keys[i]));
-        ado::Field& accountField = *fields[1];
+        constexpr int AccountColumn = 1;
         modLDX::AccountNames names;
         QStringList item;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const QString account = modDatabase::NullToString(fields[AccountColumn]->Value());
             item.clear();
             for (int i = 0; i < 6; ++i)
-                item << (i == NameColumn ? names.name(modDatabase::NullToString(accountField.Value()))
-                                         : translated(fields[i]->Value()));
+                item << (i == NameColumn      ? names.name(account)
+                         : i == AccountColumn ? modCacheLookup::ReadTranslated(account)
+                                              : translated(fields[i]->Value()));
             contacts.AddItem(item);
         }
     }
