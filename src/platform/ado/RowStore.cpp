@@ -926,8 +926,13 @@ uint32_t RowStore::appendNewRow()
 
 void RowStore::appendBaseRow(const std::vector<QVariant>& values)
 {
-    for (size_t c = 0; c < m_columns.size(); ++c)
-        m_columns[c].append(c < values.size() ? values[c] : QVariant());
+    // Each value as it is (a conditional with a Null beside it would copy it first).
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (c < values.size())
+            m_columns[c].append(values[c]);
+        else
+            m_columns[c].appendNull();
+    }
     m_rows.push_back(Row(m_baseRows++, RecUnmodified));
     indexRow(uint32_t(m_rows.size() - 1), true);
     touch(uint32_t(m_rows.size() - 1));
