@@ -45,7 +45,14 @@ void TasksSideBar::attachTasks(Tasks* tasks)
     if (m_tasks)
         m_tasks->deleteLater();
     m_tasks = tasks;
-    connect(m_tasks, &Tasks::TasksChange, m_timer, qOverload<>(&QTimer::start));
+    connect(m_tasks, &Tasks::TasksChange, this, &TasksSideBar::tasksChanged);
+}
+
+void TasksSideBar::tasksChanged()
+{
+    // A hidden pane draws its tasks when it is shown.
+    if (isVisible())
+        m_timer->start();
 }
 
 void TasksSideBar::addLabelPair()
@@ -179,6 +186,13 @@ void TasksSideBar::setPaneFont(const QFont& f)
 }
 
 void TasksSideBar::resizeEvent(QResizeEvent*) { m_frame->setGeometry(0, 0, width(), height()); }
+
+// Drawn before the pane's first paint; a pass still pending is this one.
+void TasksSideBar::showEvent(QShowEvent*)
+{
+    m_timer->stop();
+    DisplayTasks();
+}
 
 void TasksSideBar::ReadProperties(const QVariantMap& bag)
 {
