@@ -102,6 +102,11 @@ void TasksSideBar::DisplayTasks()
             addLabelPair();
         ZqLabel* bullet = m_bullets[size_t(i - 1)];
         ZqLabel* info = m_infos[size_t(i - 1)];
+        // Shown first: a hidden label hears of a new size only when it is
+        // shown, and would keep the height measured at its old width.
+        const bool visible = task->State() != tsNotVisible;
+        bullet->setVisible(visible);
+        info->setVisible(visible);
         if (task->isChanged()) {
             info->setCaption(task->Caption());
             bullet->setCaption(task->BulletType() == tbtDown ? BulletDown : BulletRight);
@@ -130,10 +135,8 @@ void TasksSideBar::DisplayTasks()
             default: break;
             }
             bullet->setForeColor(info->ForeColor());
-            info->AutoSizeControl();
             task->clearChanged();
         }
-        const bool visible = task->State() != tsNotVisible;
         if (visible) {
             if (i > 1 && task->IndentLevel() == 0 && P > 0)
                 Y += 12;
@@ -147,8 +150,6 @@ void TasksSideBar::DisplayTasks()
             Y += info->height() + 12;
             P = task->IndentLevel();
         }
-        bullet->setVisible(visible);
-        info->setVisible(visible);
     }
     while (m_bullets.size() > size_t(std::max(1, m_tasks->Count())))
         removeLabelPair();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -83,6 +84,26 @@ TEST_F(SideBarFixture, HiddenPaneDrawsItsTasksOnceWhenShown)
     EXPECT_EQ(bar->zqlblInfo(0)->Caption(), QStringLiteral("First"));
     QCoreApplication::processEvents();
     EXPECT_EQ(pass.count(), 0);
+}
+
+TEST_F(SideBarFixture, ALabelIsMeasuredAtTheWidthItIsGiven)
+{
+    // A caption a little wider than a label made before the pass, which
+    // it would wrap, but narrower than the pane gives a top-level task.
+    ZqLabel* first = bar->zqlblInfo(0);
+    const QFontMetrics fm(first->font());
+    QString caption = QStringLiteral("Orders ");
+    while (fm.horizontalAdvance(caption) <= first->width() + 4)
+        caption += u'l';
+    Tasks* t = bar->tasks();
+    t->Add(QStringLiteral("long"), caption);
+    t->Add(QStringLiteral("next"), QStringLiteral("Next"));
+    displayed();
+    ZqLabel* info = bar->zqlblInfo(0);
+    ASSERT_GT(info->width(), fm.horizontalAdvance(caption)); // one line at the width given
+    const int flags = Qt::TextShowMnemonic | Qt::TextDontClip | Qt::AlignLeft | Qt::TextWordWrap | Qt::AlignTop;
+    EXPECT_EQ(info->height(), fm.boundingRect(QRect(0, 0, info->width(), 0), flags, caption).height());
+    EXPECT_EQ(bar->zqlblInfo(1)->y(), info->y() + info->height() + 12);
 }
 
 TEST_F(SideBarFixture, IndentsAndGroupGaps)
