@@ -5,9 +5,11 @@
 // its products page, shown and painted, in turns with its raw statements
 // through QtSql (the header, the order's supplier, its account with the
 // address, the lines, the goods-in history and the control row read again
-// at the receipt's activation, every value copied) and a bare QTableView of the lines
-// of the grid's size, painted. Both sides start from the cache as a
-// window's later open in the session finds it.
+// at the receipt's activation, every value copied) and a new bare QTableView
+// of the lines of the grid's size, painted. Both sides start from the cache
+// as a window's later open in the session finds it, and the bare statements
+// stay prepared from one round to the next, as the window's connection keeps
+// its own.
 
 #include "BenchMain.h"
 #include "PurchaseOrderCompany.h"
@@ -102,23 +104,29 @@ void open(benchmark::State& state, bool pg)
         }
         gridSize = w->fgOrderLines->size();
     }
-    // The supplier's account with its address (the window's own statement)
-    // and the company's control row, read again at the receipt's activation.
-    QString accountSql;
-    for (const QString& sql : ran)
+    // The supplier's account with its address and the company's control row,
+    // read again at the receipt's activation: the window's own statements.
+    QString accountSql, controlSql;
+    for (const QString& sql : ran) {
         if (sql.startsWith(QLatin1String("SELECT C.*")) && sql.contains(QLatin1String(".Suppliers C ")))
             accountSql = sql;
+        else if (sql.startsWith(QLatin1String("Select * From KVN.Control Where ")))
+            controlSql = sql;
+    }
     QSqlQuery supplier(cn.database());
     supplier.prepare(back(QStringLiteral("Select Account From KVN.Purch_Orders Where Company = ? And PO_Number = ?")));
     supplier.addBindValue(c.company);
     supplier.addBindValue(number);
-    if (accountSql.isEmpty() || !supplier.exec() || !supplier.next()) {
-        state.SkipWithError("the window's read of the supplier's account was not found");
+    if (accountSql.isEmpty() || controlSql.isEmpty() || !supplier.exec() || !supplier.next()) {
+        state.SkipWithError("the window's read of the supplier's account or of the control row was not found");
         return;
     }
     reads.push_back({back(accountSql), {c.company, supplier.value(0)}});
     supplier.finish();
-    reads.push_back({back(QStringLiteral("Select * From KVN.Control Where Company = ?")), {c.company}});
+    reads.push_back({back(controlSql), {}});
+    // Prepared at the warm-up round's run and kept, as the connection keeps the window's.
+    ldxbench::KeptBareStatements kept(cn);
+    QSqlQuery keptLines = ldxbench::keptBareQuery(cn, lines);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -137,7 +145,7 @@ void open(benchmark::State& state, bool pg)
                    || span.fail("the order did not open on its products page with its 20 lines");
         },
         ldxbench::whole([&] {
-            return ldxbench::bareRows(cn, reads) > 0 && ldxbench::bareView(cn, lines, order, gridSize) == 20;
+            return kept.rows(reads) > 0 && ldxbench::keptBareGrid(cn, keptLines, order, gridSize, 20) == 20;
         }));
 }
 

@@ -333,11 +333,31 @@ QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql)
     return q;
 }
 
-qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected)
+namespace {
+// A kept query run again with these values bound in place of the last ones.
+bool runKept(ado::Connection& cn, QSqlQuery& query, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, cn.bindValue(values[i]));
-    return query.exec() ? copiedRows(query, expected) : -1;
+    return query.exec();
+}
+} // namespace
+
+qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected)
+{
+    return runKept(cn, query, values) ? copiedRows(query, expected) : -1;
+}
+
+qint64 keptBareGrid(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, const QSize& size, size_t expected)
+{
+    if (!runKept(cn, query, values))
+        return -1;
+    std::vector<QVariant> copied;
+    int columns = -1;
+    appendRows(query, columns, copied, expected);
+    query.finish();
+    CopiedRows model(std::move(copied), std::max(columns, 0));
+    return bareView(model, size);
 }
 
 qint64 KeptBareStatements::rows(const std::vector<BareStatement>& statements, size_t expected)
@@ -382,9 +402,7 @@ qint64 BareSearch::runAll(const std::vector<QVariantList>& values, size_t expect
     int columns = -1;
     for (size_t k = 0; k < m_queries.size(); ++k) {
         QSqlQuery& q = m_queries[k];
-        for (int i = 0; i < values[k].size(); ++i)
-            q.bindValue(i, m_cn.bindValue(values[k][i]));
-        if (!q.exec())
+        if (!runKept(m_cn, q, values[k]))
             return -1;
         appendRows(q, columns, copied, expected);
         q.finish();

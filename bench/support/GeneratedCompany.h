@@ -129,6 +129,12 @@ qint64 bareRows(ado::Connection& cn, const std::vector<BareStatement>& statement
 // runs it and copies every value of every row (as bareRows); -1 on failure.
 QSqlQuery keptBareQuery(ado::Connection& cn, const QString& sql);
 qint64 keptBareRows(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, size_t expected = 0);
+// A window's grid of a kept statement's rows for a window opened anew: the
+// query (keptBareQuery) run with the values, every value of every row copied
+// (as keptBareRows), shown in a new bare QTableView of `size` and painted
+// (as bareGrid). The number of rows; -1 on failure.
+qint64 keptBareGrid(ado::Connection& cn, QSqlQuery& query, const QVariantList& values, const QSize& size,
+                    size_t expected = 0);
 
 // Statements run again and again with other values, as a window that stays
 // open runs its own: each text prepared at its first run and kept as

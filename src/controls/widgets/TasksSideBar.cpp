@@ -45,7 +45,14 @@ void TasksSideBar::attachTasks(Tasks* tasks)
     if (m_tasks)
         m_tasks->deleteLater();
     m_tasks = tasks;
-    connect(m_tasks, &Tasks::TasksChange, m_timer, qOverload<>(&QTimer::start));
+    connect(m_tasks, &Tasks::TasksChange, this, &TasksSideBar::tasksChanged);
+}
+
+void TasksSideBar::tasksChanged()
+{
+    // A hidden pane draws its tasks when it is shown.
+    if (isVisible())
+        m_timer->start();
 }
 
 void TasksSideBar::addLabelPair()
@@ -95,6 +102,11 @@ void TasksSideBar::DisplayTasks()
             addLabelPair();
         ZqLabel* bullet = m_bullets[size_t(i - 1)];
         ZqLabel* info = m_infos[size_t(i - 1)];
+        // Shown first: a hidden label hears of a new size only when it is
+        // shown, and would keep the height measured at its old width.
+        const bool visible = task->State() != tsNotVisible;
+        bullet->setVisible(visible);
+        info->setVisible(visible);
         if (task->isChanged()) {
             info->setCaption(task->Caption());
             bullet->setCaption(task->BulletType() == tbtDown ? BulletDown : BulletRight);
@@ -123,10 +135,8 @@ void TasksSideBar::DisplayTasks()
             default: break;
             }
             bullet->setForeColor(info->ForeColor());
-            info->AutoSizeControl();
             task->clearChanged();
         }
-        const bool visible = task->State() != tsNotVisible;
         if (visible) {
             if (i > 1 && task->IndentLevel() == 0 && P > 0)
                 Y += 12;
@@ -140,8 +150,6 @@ void TasksSideBar::DisplayTasks()
             Y += info->height() + 12;
             P = task->IndentLevel();
         }
-        bullet->setVisible(visible);
-        info->setVisible(visible);
     }
     while (m_bullets.size() > size_t(std::max(1, m_tasks->Count())))
         removeLabelPair();
@@ -179,6 +187,13 @@ void TasksSideBar::setPaneFont(const QFont& f)
 }
 
 void TasksSideBar::resizeEvent(QResizeEvent*) { m_frame->setGeometry(0, 0, width(), height()); }
+
+// Drawn before the pane's first paint; a pass still pending is this one.
+void TasksSideBar::showEvent(QShowEvent*)
+{
+    m_timer->stop();
+    DisplayTasks();
+}
 
 void TasksSideBar::ReadProperties(const QVariantMap& bag)
 {

@@ -9,7 +9,8 @@ class ZqLabel;
 
 // The task pane at the left edge of document windows: indented, bulleted
 // link labels for the window's steps and commands, drawn in one deferred
-// display pass shortly after the host's changes.
+// display pass shortly after the host's changes while the pane is shown,
+// and when it is shown for the changes made while it was hidden.
 class TasksSideBar : public ZqControlBase {
     Q_OBJECT
 public:
@@ -33,9 +34,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void DisplayTasks();
+    void tasksChanged();
     void addLabelPair();
     void removeLabelPair();
     void infoClicked(ZqLabel* label);

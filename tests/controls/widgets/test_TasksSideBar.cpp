@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -49,6 +50,60 @@ TEST_F(SideBarFixture, ManyChangesOneDisplayPass)
     EXPECT_EQ(bar->labelPairs(), 10);
     EXPECT_EQ(bar->zqlblInfo(2)->Caption(), QStringLiteral("Third"));
     EXPECT_FALSE(bar->tasks()->Item(3)->isChanged());
+}
+
+TEST_F(SideBarFixture, HiddenPaneDrawsItsTasksOnceWhenShown)
+{
+    window.hide();
+    Tasks* t = bar->tasks();
+    for (int i = 1; i <= 4; ++i)
+        t->Add(QStringLiteral("K%1").arg(i), QStringLiteral("Task %1").arg(i));
+    t->Item(2)->setState(tsActiveItem);
+    t->Item(4)->setState(tsNotVisible);
+    EXPECT_FALSE(timer->isActive()); // nothing to do while hidden
+    EXPECT_EQ(bar->labelPairs(), 1);
+
+    QSignalSpy pass(timer, &QTimer::timeout);
+    window.show();
+    // Drawn by the showing itself, before any paint, with no pass left to run.
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(bar->labelPairs(), 4);
+    EXPECT_EQ(bar->zqlblInfo(1)->Caption(), QStringLiteral("Task 2"));
+    EXPECT_TRUE(bar->zqlblInfo(1)->font().bold());
+    EXPECT_TRUE(bar->zqlblInfo(2)->isVisible());
+    EXPECT_FALSE(bar->zqlblInfo(3)->isVisible());
+    EXPECT_EQ(bar->zqlblInfo(1)->y(), 12 + bar->zqlblInfo(0)->height() + 12);
+
+    // Shown, a change waits for the deferred pass; a showing in between draws it instead.
+    t->Item(1)->setCaption(QStringLiteral("First"));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(bar->zqlblInfo(0)->Caption(), QStringLiteral("Task 1"));
+    window.hide();
+    window.show();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(bar->zqlblInfo(0)->Caption(), QStringLiteral("First"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pass.count(), 0);
+}
+
+TEST_F(SideBarFixture, ALabelIsMeasuredAtTheWidthItIsGiven)
+{
+    // A caption a little wider than a label made before the pass, which
+    // it would wrap, but narrower than the pane gives a top-level task.
+    ZqLabel* first = bar->zqlblInfo(0);
+    const QFontMetrics fm(first->font());
+    QString caption = QStringLiteral("Orders ");
+    while (fm.horizontalAdvance(caption) <= first->width() + 4)
+        caption += u'l';
+    Tasks* t = bar->tasks();
+    t->Add(QStringLiteral("long"), caption);
+    t->Add(QStringLiteral("next"), QStringLiteral("Next"));
+    displayed();
+    ZqLabel* info = bar->zqlblInfo(0);
+    ASSERT_GT(info->width(), fm.horizontalAdvance(caption)); // one line at the width given
+    const int flags = Qt::TextShowMnemonic | Qt::TextDontClip | Qt::AlignLeft | Qt::TextWordWrap | Qt::AlignTop;
+    EXPECT_EQ(info->height(), fm.boundingRect(QRect(0, 0, info->width(), 0), flags, caption).height());
+    EXPECT_EQ(bar->zqlblInfo(1)->y(), info->y() + info->height() + 12);
 }
 
 TEST_F(SideBarFixture, IndentsAndGroupGaps)
