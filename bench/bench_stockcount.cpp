@@ -61,8 +61,6 @@ int firstWarehouse(ldxbench::GeneratedCompany& c)
         QStringLiteral("Select Min(Warehouse_Id) From KVN.Warehouses Where Company = ? And Status = 1"), {c.company}));
 }
 
-QVariant money(const QVariant& v) { return QVariant::fromValue(Money::fromVariant(v)); }
-
 // A count of the warehouse started by the window (its snapshot) with every
 // product counted: 2 more than the book, 1 less for codes ending in an odd
 // digit, valued at the product's weighted average cost; at `status`.
