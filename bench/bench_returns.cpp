@@ -4,7 +4,8 @@
 // whose busiest customer has some 300 products delivered to one address in
 // the last year. The window starts with an empty recordset cache, as the
 // first return of a session does. Timed in turns with its bare equivalent:
-// the same statements read through QtSql (the cache keys the step reads, the
+// the same statements read through QtSql, each prepared once and kept as
+// the window's connection keeps it (the cache keys the step reads, the
 // empty line and VAT rows, the delivered and returned quantities and the
 // invoice lines), the 10,000 products in a bare QTableView of the window's
 // size with the list's five columns, painted. On SQLite and on PostgreSQL.
@@ -13,7 +14,8 @@
 // OpenExistingReturn, shown and painted), the recordset cache as the
 // session holds it after a first opening, against the statements the
 // window sends in that state (watched on its connection, bound alike)
-// through QtSql and a bare QTableView of the 50 lines with as many columns
+// through QtSql, each prepared once and kept as the window's connection
+// keeps it, and a bare QTableView of the 50 lines with as many columns
 // as the window's grid shows, painted.
 //
 // The save: a new return of 20 lines (20 products of one invoice line each,
@@ -185,30 +187,40 @@ int paintedRows(QStandardItemModel& model)
     return model.rowCount();
 }
 
-bool bareStep(ldxbench::Paired& paired, const Setup& s)
-{
-    ado::Connection& cn = *s.company->cn;
-    const clsSalesReturnProducts::Customer who{s.company->company, s.account, s.address, {}};
+// The step's statements through QtSql, each prepared at its first round and
+// kept, as the window's connection keeps them.
+struct BareStep {
+    ado::Connection& cn;
     std::vector<ldxbench::BareStatement> reads;
-    for (const auto& st : {clsSalesReturnProducts::deliveredStatement(who), clsSalesReturnProducts::returnedStatement(who)})
-        reads.push_back({backEnd(cn, st.sql), st.values});
-    for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses"})
-        reads.push_back({backEnd(cn, modGetRS::StatementForKey(QString::fromLatin1(key))), {}});
-    reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_Lines")
-                                     + QStringLiteral(" Where 1=2")),
-                     {}});
-    reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_VAT")
-                                     + QStringLiteral(" Where Company = ? And Return_Number = ?")),
-                     {who.company, QString()}});
-    const auto lines = clsSalesReturnProducts::invoiceLinesStatement(who);
-    reads.push_back({backEnd(cn, lines.sql), lines.values});
-    const QString products = backEnd(cn, modGetRS::StatementForKey(QStringLiteral("Products")));
+    ldxbench::KeptBareStatements kept;
+    QSqlQuery products;
+
+    explicit BareStep(const Setup& s) : cn(*s.company->cn), kept(cn)
+    {
+        const clsSalesReturnProducts::Customer who{s.company->company, s.account, s.address, {}};
+        for (const auto& st : {clsSalesReturnProducts::deliveredStatement(who), clsSalesReturnProducts::returnedStatement(who)})
+            reads.push_back({backEnd(cn, st.sql), st.values});
+        for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses"})
+            reads.push_back({backEnd(cn, modGetRS::StatementForKey(QString::fromLatin1(key))), {}});
+        reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_Lines")
+                                         + QStringLiteral(" Where 1=2")),
+                         {}});
+        reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_VAT")
+                                         + QStringLiteral(" Where Company = ? And Return_Number = ?")),
+                         {who.company, QString()}});
+        const auto lines = clsSalesReturnProducts::invoiceLinesStatement(who);
+        reads.push_back({backEnd(cn, lines.sql), lines.values});
+        products = ldxbench::keptBareQuery(cn, backEnd(cn, modGetRS::StatementForKey(QStringLiteral("Products"))));
+    }
+};
+
+bool bareStep(ldxbench::Paired& paired, BareStep& bare)
+{
     return paired.time(1, [&] {
-        if (ldxbench::bareRows(cn, reads) <= 0)
+        if (bare.kept.rows(bare.reads) <= 0)
             return false;
-        QSqlQuery q(cn.database());
-        q.setForwardOnly(true);
-        if (!q.exec(products))
+        QSqlQuery& q = bare.products;
+        if (!q.exec())
             return false;
         // The five columns the window's list shows: group, code, name, delivered, returned.
         const QSqlRecord record = q.record();
@@ -236,10 +248,11 @@ void productsStep(benchmark::State& state, bool pg)
         return;
     }
     ldxbench::Paired paired;
+    BareStep bare(s);
     int shown = 0;
     for (auto _ : state) {
         const bool ok = paired.iteration(state, [&](int way) {
-            return way == 0 ? windowStep(paired, s, shown) : bareStep(paired, s);
+            return way == 0 ? windowStep(paired, s, shown) : bareStep(paired, bare);
         });
         if (!ok) {
             state.SkipWithError("the products step was not shown as its bare equivalent");
@@ -354,18 +367,16 @@ int shownColumns(const FlexGrid& fg)
     return n;
 }
 
-bool bareViewer(ldxbench::Paired& paired, ado::Connection& cn, const std::vector<ldxbench::BareStatement>& reads,
-                const ldxbench::BareStatement& lines, int columns)
+// The viewer's statements through QtSql, each prepared at its first round
+// and kept, as the window's connection keeps them.
+bool bareViewer(ldxbench::Paired& paired, ado::Connection& cn, ldxbench::KeptBareStatements& kept,
+                const std::vector<ldxbench::BareStatement>& reads, QSqlQuery& q, const ldxbench::BareStatement& lines, int columns)
 {
     return paired.time(1, [&] {
-        if (ldxbench::bareRows(cn, reads) <= 0)
+        if (kept.rows(reads) <= 0)
             return false;
-        QSqlQuery q(cn.database());
-        q.setForwardOnly(true);
-        if (!q.prepare(lines.sql))
-            return false;
-        for (const QVariant& v : lines.values)
-            q.addBindValue(cn.bindValue(v));
+        for (int i = 0; i < lines.values.size(); ++i)
+            q.bindValue(i, cn.bindValue(lines.values[i]));
         if (!q.exec())
             return false;
         const int fields = q.record().count();
@@ -427,10 +438,12 @@ void viewerOpen(benchmark::State& state, bool pg)
         return;
     }
     ldxbench::Paired paired;
+    ldxbench::KeptBareStatements kept(cn);
+    QSqlQuery linesQuery = ldxbench::keptBareQuery(cn, lines.sql);
     for (auto _ : state) {
         const bool done = paired.iteration(state, [&](int way) {
             if (way == 1)
-                return bareViewer(paired, cn, reads, lines, columns);
+                return bareViewer(paired, cn, kept, reads, linesQuery, lines, columns);
             std::unique_ptr<frmSalesReturns> w;
             bool shown = false;
             return paired.time(0, [&] {
