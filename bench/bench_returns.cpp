@@ -6,9 +6,11 @@
 // first return of a session does. Timed in turns with its bare equivalent:
 // the same statements read through QtSql, each prepared once and kept as
 // the window's connection keeps it (the cache keys the step reads, the
-// empty line and VAT rows, the delivered and returned quantities and the
-// invoice lines), the 10,000 products in a bare QTableView of the window's
-// size with the list's five columns, painted. On SQLite and on PostgreSQL.
+// return's VAT rows, the delivered and returned quantities and the invoice
+// lines; not the empty lines recordset, whose fields the connection keeps
+// after the first open), the 10,000 products in a bare QTableView of the
+// window's size with the list's five columns, painted. On SQLite and on
+// PostgreSQL.
 //
 // The viewer: a saved return of 50 lines opened read-only (a new window,
 // OpenExistingReturn, shown and painted), the recordset cache as the
@@ -200,11 +202,8 @@ struct BareStep {
         const clsSalesReturnProducts::Customer who{s.company->company, s.account, s.address, {}};
         for (const auto& st : {clsSalesReturnProducts::deliveredStatement(who), clsSalesReturnProducts::returnedStatement(who)})
             reads.push_back({backEnd(cn, st.sql), st.values});
-        for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses"})
+        for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses", "Control"})
             reads.push_back({backEnd(cn, modGetRS::StatementForKey(QString::fromLatin1(key))), {}});
-        reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_Lines")
-                                         + QStringLiteral(" Where 1=2")),
-                         {}});
         reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_VAT")
                                          + QStringLiteral(" Where Company = ? And Return_Number = ?")),
                          {who.company, QString()}});
