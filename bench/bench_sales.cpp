@@ -3,7 +3,8 @@
 // and painted, on a generated company of 10,000 products and 5,000
 // customers. The bare side reads the page's statements through bare QtSql
 // (the two empty rows of the new order, and at a session's first open the
-// cache keys the page loads beyond those the session's start read) and
+// cache keys the page loads beyond those the session's start read, each
+// prepared once and kept as the window's connection keeps it) and
 // paints a bare QTableView of the window's size over the active customers,
 // which it keeps in memory as the window keeps them in its cache. The two
 // sides alternate; first open of a session and later opens, on SQLite and
@@ -92,6 +93,8 @@ void firstPage(benchmark::State& state, bool pg, bool first)
         {c.cn->rewrite(QStringLiteral("Select * From KVN.Orders Where 1=2")).statements.value(0), {}},
         {c.cn->rewrite(QStringLiteral("Select * From KVN.Order_Sub Where 1=2")).statements.value(0), {}}};
     const auto customers = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("CustomersActive")));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -105,7 +108,7 @@ void firstPage(benchmark::State& state, bool pg, bool first)
             return w->CurrentPage() == QLatin1String("OrderWho") || span.fail("page OrderWho not shown");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             return ldxbench::bareRows(*c.cn, emptyRows) == 0 && customers && ldxbench::bareView(*customers, size) > 0;
         }));
