@@ -2,9 +2,10 @@
 // (a new window, Form_Load, the task clicked) until page OrderWho is shown
 // and painted, on a generated company of 10,000 products and 5,000
 // customers. The bare side reads the page's statements through bare QtSql
-// (the two empty rows of the new order, and at a session's first open the
-// cache keys the page loads beyond those the session's start read, each
-// prepared once and kept as the window's connection keeps it) and
+// (at a session's first open the cache keys the page loads beyond those
+// the session's start read, each prepared once and kept as the window's
+// connection keeps it; not the two empty rows of the new order, whose
+// fields the connection keeps after the first open) and
 // paints a bare QTableView of the window's size over the active customers,
 // which it keeps in memory as the window keeps them in its cache. The two
 // sides alternate; first open of a session and later opens, on SQLite and
@@ -89,9 +90,6 @@ void firstPage(benchmark::State& state, bool pg, bool first)
         ldxbench::showPainted(*probe);
         size = probe->size();
     });
-    const std::vector<ldxbench::BareStatement> emptyRows = {
-        {c.cn->rewrite(QStringLiteral("Select * From KVN.Orders Where 1=2")).statements.value(0), {}},
-        {c.cn->rewrite(QStringLiteral("Select * From KVN.Order_Sub Where 1=2")).statements.value(0), {}}};
     const auto customers = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("CustomersActive")));
     // Each key's statement prepared once and kept, as the window's connection keeps it.
     ldxbench::KeptBareStatements kept(*c.cn);
@@ -110,7 +108,7 @@ void firstPage(benchmark::State& state, bool pg, bool first)
         ldxbench::whole([&] {
             if (first && kept.rows(keys) < 0)
                 return false;
-            return ldxbench::bareRows(*c.cn, emptyRows) == 0 && customers && ldxbench::bareView(*customers, size) > 0;
+            return customers && ldxbench::bareView(*customers, size) > 0;
         }));
     state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
