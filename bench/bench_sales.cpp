@@ -450,6 +450,8 @@ void catalogueLoad(benchmark::State& state, bool pg, bool first)
     const QSize size = probe->size();
     probe.reset();
     std::unique_ptr<frmSalesOrders> w;
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -465,7 +467,7 @@ void catalogueLoad(benchmark::State& state, bool pg, bool first)
             return ok || span.fail("page OrderWhat not reached with the catalogue");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, catalogueKeys) < 0)
+            if (first && kept.rows(catalogueKeys) < 0)
                 return false;
             QStandardItemModel model(0, columns);
             for (const QStringList& row : texts) {
@@ -936,6 +938,8 @@ void openOrder(benchmark::State& state, bool pg, bool first)
         for (const QString& text : sent)
             std::fprintf(stderr, "open_order sent: %s\n", qPrintable(text));
     ado::Connection& cn = *c->company->cn;
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -948,7 +952,7 @@ void openOrder(benchmark::State& state, bool pg, bool first)
             return w != nullptr || span.fail("the delivery did not open as asked");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             for (const OpenStatement* s : statements) {
                 s->model->clear();
