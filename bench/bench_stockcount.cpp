@@ -254,6 +254,8 @@ void openSideBySide(benchmark::State& state, bool pg, bool first)
     }
     // The cached product list both sides read the names from.
     ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -271,7 +273,7 @@ void openSideBySide(benchmark::State& state, bool pg, bool first)
             return loaded || span.fail("the window did not open");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             products = modGetRS::GetRS(QStringLiteral("Products"));
             QHash<QString, std::pair<QString, QString>> names;
