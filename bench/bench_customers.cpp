@@ -386,6 +386,8 @@ void customersOpen(benchmark::State& state, bool postgres, bool first)
         size = probe->size();
     });
     const auto customers = ldxbench::keptModel(*db.cn, ldxbench::keyStatement(*db.cn, QStringLiteral("Customers")));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*db.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -402,7 +404,7 @@ void customersOpen(benchmark::State& state, bool postgres, bool first)
                    || span.fail("the window did not open with every customer");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*db.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             return customers && ldxbench::bareView(*customers, size) == WindowCustomers;
         }));

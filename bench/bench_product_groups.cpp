@@ -162,6 +162,8 @@ void groupsOpen(benchmark::State& state, bool pg, bool first)
         size = probe.size();
     });
     const auto groups = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("Product_Groups")));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -178,7 +180,7 @@ void groupsOpen(benchmark::State& state, bool pg, bool first)
                    || span.fail("the window did not open with every group");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             return groups && ldxbench::bareView(*groups, size) >= Groups;
         }));

@@ -4,16 +4,20 @@
 // whose busiest customer has some 300 products delivered to one address in
 // the last year. The window starts with an empty recordset cache, as the
 // first return of a session does. Timed in turns with its bare equivalent:
-// the same statements read through QtSql (the cache keys the step reads, the
-// empty line and VAT rows, the delivered and returned quantities and the
-// invoice lines), the 10,000 products in a bare QTableView of the window's
-// size with the list's five columns, painted. On SQLite and on PostgreSQL.
+// the same statements read through QtSql, each prepared once and kept as
+// the window's connection keeps it (the cache keys the step reads, the
+// return's VAT rows, the delivered and returned quantities and the invoice
+// lines; not the empty lines recordset, whose fields the connection keeps
+// after the first open), the 10,000 products in a bare QTableView of the
+// window's size with the list's five columns, painted. On SQLite and on
+// PostgreSQL.
 //
 // The viewer: a saved return of 50 lines opened read-only (a new window,
 // OpenExistingReturn, shown and painted), the recordset cache as the
 // session holds it after a first opening, against the statements the
 // window sends in that state (watched on its connection, bound alike)
-// through QtSql and a bare QTableView of the 50 lines with as many columns
+// through QtSql, each prepared once and kept as the window's connection
+// keeps it, and a bare QTableView of the 50 lines with as many columns
 // as the window's grid shows, painted.
 //
 // The save: a new return of 20 lines (20 products of one invoice line each,
@@ -22,11 +26,14 @@
 // receipts and the check of the returned quantities again under the lock),
 // on the company of `ldx-db generate --orders 2000 --order-lines 10000
 // --ledger-rows 1000000`, against the same statements raw through QtSql in
-// one transaction: the server's time, the counter's update and read, the
-// lock, the re-check's reads, the current stock of the 20 products, the
-// sequences drawn and the rows the window's save wrote, inserted as its
-// batches send them (the empty recordsets the window opens for its batches
-// and the first reads of cached tables are not repeated bare). Both
+// one transaction: the counter's update that reads it back, the lock, the
+// re-check's reads, the current stock of the 20 products, the ids drawn as
+// the window draws them (the ledger rows' in one statement), the server's
+// time the ledger rows are stamped with and the rows the window's save
+// wrote, in the insert statements its batches sent (the same texts: the
+// columns they set, as many rows to a statement; the empty recordsets the
+// window opens for its batches and the first reads of cached tables are
+// not repeated bare). Both
 // sides commit; after each side its rows are deleted and the counter set
 // back untimed, so every round starts from the same database.
 
@@ -64,6 +71,7 @@
 #include <QSize>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -181,30 +189,37 @@ int paintedRows(QStandardItemModel& model)
     return model.rowCount();
 }
 
-bool bareStep(ldxbench::Paired& paired, const Setup& s)
-{
-    ado::Connection& cn = *s.company->cn;
-    const clsSalesReturnProducts::Customer who{s.company->company, s.account, s.address, {}};
+// The step's statements through QtSql, each prepared at its first round and
+// kept, as the window's connection keeps them.
+struct BareStep {
+    ado::Connection& cn;
     std::vector<ldxbench::BareStatement> reads;
-    for (const auto& st : {clsSalesReturnProducts::deliveredStatement(who), clsSalesReturnProducts::returnedStatement(who)})
-        reads.push_back({backEnd(cn, st.sql), st.values});
-    for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses"})
-        reads.push_back({backEnd(cn, modGetRS::StatementForKey(QString::fromLatin1(key))), {}});
-    reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_Lines")
-                                     + QStringLiteral(" Where 1=2")),
-                     {}});
-    reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_VAT")
-                                     + QStringLiteral(" Where Company = ? And Return_Number = ?")),
-                     {who.company, QString()}});
-    const auto lines = clsSalesReturnProducts::invoiceLinesStatement(who);
-    reads.push_back({backEnd(cn, lines.sql), lines.values});
-    const QString products = backEnd(cn, modGetRS::StatementForKey(QStringLiteral("Products")));
+    ldxbench::KeptBareStatements kept;
+    QSqlQuery products;
+
+    explicit BareStep(const Setup& s) : cn(*s.company->cn), kept(cn)
+    {
+        const clsSalesReturnProducts::Customer who{s.company->company, s.account, s.address, {}};
+        for (const auto& st : {clsSalesReturnProducts::deliveredStatement(who), clsSalesReturnProducts::returnedStatement(who)})
+            reads.push_back({backEnd(cn, st.sql), st.values});
+        for (const char* key : {"Product_Groups", "Return_Reasons", "Warehouses", "Control"})
+            reads.push_back({backEnd(cn, modGetRS::StatementForKey(QString::fromLatin1(key))), {}});
+        reads.push_back({backEnd(cn, QStringLiteral("Select * From ") + returnsform::ownTable("Return_VAT")
+                                         + QStringLiteral(" Where Company = ? And Return_Number = ?")),
+                         {who.company, QString()}});
+        const auto lines = clsSalesReturnProducts::invoiceLinesStatement(who);
+        reads.push_back({backEnd(cn, lines.sql), lines.values});
+        products = ldxbench::keptBareQuery(cn, backEnd(cn, modGetRS::StatementForKey(QStringLiteral("Products"))));
+    }
+};
+
+bool bareStep(ldxbench::Paired& paired, BareStep& bare)
+{
     return paired.time(1, [&] {
-        if (ldxbench::bareRows(cn, reads) <= 0)
+        if (bare.kept.rows(bare.reads) <= 0)
             return false;
-        QSqlQuery q(cn.database());
-        q.setForwardOnly(true);
-        if (!q.exec(products))
+        QSqlQuery& q = bare.products;
+        if (!q.exec())
             return false;
         // The five columns the window's list shows: group, code, name, delivered, returned.
         const QSqlRecord record = q.record();
@@ -232,10 +247,11 @@ void productsStep(benchmark::State& state, bool pg)
         return;
     }
     ldxbench::Paired paired;
+    BareStep bare(s);
     int shown = 0;
     for (auto _ : state) {
         const bool ok = paired.iteration(state, [&](int way) {
-            return way == 0 ? windowStep(paired, s, shown) : bareStep(paired, s);
+            return way == 0 ? windowStep(paired, s, shown) : bareStep(paired, bare);
         });
         if (!ok) {
             state.SkipWithError("the products step was not shown as its bare equivalent");
@@ -350,18 +366,16 @@ int shownColumns(const FlexGrid& fg)
     return n;
 }
 
-bool bareViewer(ldxbench::Paired& paired, ado::Connection& cn, const std::vector<ldxbench::BareStatement>& reads,
-                const ldxbench::BareStatement& lines, int columns)
+// The viewer's statements through QtSql, each prepared at its first round
+// and kept, as the window's connection keeps them.
+bool bareViewer(ldxbench::Paired& paired, ado::Connection& cn, ldxbench::KeptBareStatements& kept,
+                const std::vector<ldxbench::BareStatement>& reads, QSqlQuery& q, const ldxbench::BareStatement& lines, int columns)
 {
     return paired.time(1, [&] {
-        if (ldxbench::bareRows(cn, reads) <= 0)
+        if (kept.rows(reads) <= 0)
             return false;
-        QSqlQuery q(cn.database());
-        q.setForwardOnly(true);
-        if (!q.prepare(lines.sql))
-            return false;
-        for (const QVariant& v : lines.values)
-            q.addBindValue(cn.bindValue(v));
+        for (int i = 0; i < lines.values.size(); ++i)
+            q.bindValue(i, cn.bindValue(lines.values[i]));
         if (!q.exec())
             return false;
         const int fields = q.record().count();
@@ -423,10 +437,12 @@ void viewerOpen(benchmark::State& state, bool pg)
         return;
     }
     ldxbench::Paired paired;
+    ldxbench::KeptBareStatements kept(cn);
+    QSqlQuery linesQuery = ldxbench::keptBareQuery(cn, lines.sql);
     for (auto _ : state) {
         const bool done = paired.iteration(state, [&](int way) {
             if (way == 1)
-                return bareViewer(paired, cn, reads, lines, columns);
+                return bareViewer(paired, cn, kept, reads, linesQuery, lines, columns);
             std::unique_ptr<frmSalesReturns> w;
             bool shown = false;
             return paired.time(0, [&] {
@@ -641,22 +657,34 @@ void removeReturn(ado::Connection& cn, const QString& co, const ReturnRows& rows
     cn.CommitTrans();
 }
 
+// What the window's save sent: the rows each statement changed, its text.
+struct SentStatement {
+    qint64 rows;
+    QString text;
+};
+
 // The same statements raw through QtSql, each text rewritten once.
 struct BareReturn {
     ado::Connection& cn;
     QString co;
-    QString serverTime, numberUpdate, numberRead, lock, invoicedRead, returnedRead, stockRead, invoiceSeq, gpvSeq, ledgerSeq;
+    QString serverTime, numberDrawn, lock, invoicedRead, returnedRead, stockRead, invoiceSeq, gpvSeq, ledgerIds;
+    // One insert the window's batch sent: its text as the back end gets it,
+    // the table's rows it wrote (from `first`, `rows` of them) and where each
+    // of its columns is in those rows.
     struct Insert {
-        QString sql; // one tuple on SQLite, all of them on PostgreSQL
-        size_t rows;
-        bool perRow;
+        QString sql;
+        size_t first = 0, rows = 0;
+        std::vector<int> columns;
     };
-    std::vector<Insert> inserts; // in the order the window writes them
+    std::vector<std::vector<Insert>> inserts; // by table, each table's in the order sent
+    QString unusable;                         // why the inserts cannot be repeated; empty when they can
 
-    BareReturn(ado::Connection& c, const QString& company, const ReturnRows& rows, const QString& stockQuery) : cn(c), co(company)
+    BareReturn(ado::Connection& c, const QString& company, const ReturnRows& rows, const QString& stockQuery,
+               const std::vector<SentStatement>& sent)
+        : cn(c), co(company)
     {
-        numberUpdate = backEnd(cn, QStringLiteral("Update KVN.Control Set Return_Number = ? Where Company = ?"));
-        numberRead = backEnd(cn, QStringLiteral("Select Return_Number From KVN.Control Where Company = ?"));
+        // The counter set and read back in one statement, as the window draws its number.
+        numberDrawn = backEnd(cn, QStringLiteral("Update KVN.Control Set Return_Number = ? Where Company = ? Returning Company, Return_Number"));
         serverTime = backEnd(cn, QStringLiteral("Select SysDate From Dual"));
         lock = backEnd(cn, QStringLiteral("Update KVN.Control Set Update_To_Lock = (Update_To_Lock * -1) Where Company = ?"));
         invoicedRead = backEnd(cn, QStringLiteral("Select OSL.Product_Code, Sum(OSL.Quantity) Qty From KVN.Order_Sub OS, KVN.Order_Sub_Lines OSL"
@@ -668,26 +696,52 @@ struct BareReturn {
         stockRead = backEnd(cn, stockQuery);
         invoiceSeq = backEnd(cn, QStringLiteral("Select Invoice_Id_Seq.NextVal From Dual"));
         gpvSeq = backEnd(cn, QStringLiteral("Select GPV_Id_Seq.NextVal From Dual"));
-        ledgerSeq = backEnd(cn, QStringLiteral("Select Stock_Ledger_Id_Seq.NextVal From Dual"));
-        const bool pg = cn.backend() == ado::Backend::PostgreSQL;
-        for (const ReturnRows::Table& t : rows.tables) {
-            if (t.rows.empty()) {
-                inserts.push_back({QString(), 0, false});
-                continue;
-            }
-            const QSqlRecord& first = t.rows.front();
-            QStringList names, marks;
-            for (int i = 0; i < first.count(); ++i) {
-                names << first.fieldName(i);
-                marks << QStringLiteral("?");
-            }
-            const QString tuple = u'(' + marks.join(u',') + u')';
-            QString sql = QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES ") + tuple;
-            if (pg)
-                for (size_t r = 1; r < t.rows.size(); ++r)
-                    sql += u',' + tuple;
-            inserts.push_back({sql, t.rows.size(), !pg});
+        ledgerIds = backEnd(cn, ldxbench::nextValuesStatement(cn, "Stock_Ledger_Id_Seq"));
+        inserts.resize(rows.tables.size());
+        std::vector<size_t> taken(rows.tables.size(), 0);
+        for (const SentStatement& st : sent)
+            if (st.text.startsWith(QStringLiteral("Insert Into "), Qt::CaseInsensitive))
+                addInsert(rows, st, taken);
+        for (size_t t = 0; t < rows.tables.size() && unusable.isEmpty(); ++t)
+            if (taken[t] != rows.tables[t].rows.size())
+                unusable = QStringLiteral("the save's inserts wrote %1 of the %2 rows of %3")
+                               .arg(taken[t])
+                               .arg(rows.tables[t].rows.size())
+                               .arg(rows.tables[t].name);
+    }
+
+    // An insert as the batch sends it: "Insert Into T (a, b) Values (?, ?), (?, ?)".
+    void addInsert(const ReturnRows& rows, const SentStatement& st, std::vector<size_t>& taken)
+    {
+        const QString& text = st.text;
+        const qsizetype open = text.indexOf(u'('), close = text.indexOf(u')');
+        const qsizetype tuples = text.count(QStringLiteral("(?"));
+        if (open < 0 || close < open || tuples == 0 || text.contains(QStringLiteral(" Returning "), Qt::CaseInsensitive)) {
+            unusable = QStringLiteral("an insert the bare side does not repeat: ") + text.left(200);
+            return;
         }
+        const QString table = text.mid(12, open - 12).trimmed();
+        for (size_t t = 0; t < rows.tables.size(); ++t) {
+            const ReturnRows::Table& into = rows.tables[t];
+            if (into.oracle.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            Insert in{backEnd(cn, text), taken[t], size_t(tuples), {}};
+            if (in.first + in.rows > into.rows.size()) {
+                unusable = QStringLiteral("the save inserted more rows into %1 than it holds").arg(into.name);
+                return;
+            }
+            const QSqlRecord& shape = into.rows.front();
+            for (const QString& name : text.mid(open + 1, close - open - 1).split(u','))
+                in.columns.push_back(shape.indexOf(name.trimmed()));
+            if (std::count(in.columns.begin(), in.columns.end(), -1) > 0) {
+                unusable = QStringLiteral("an insert's column is not among the rows read back: ") + text.left(200);
+                return;
+            }
+            taken[t] += in.rows;
+            inserts[t].push_back(std::move(in));
+            return;
+        }
+        unusable = QStringLiteral("an insert into a table the bare side does not read back: ") + table;
     }
 
     // Each text prepared once, as the window's connection keeps its statements.
@@ -714,8 +768,8 @@ struct BareReturn {
         if (!s)
             return false;
         QSqlQuery& q = *s;
-        for (const QVariant& v : values)
-            q.addBindValue(cn.bindValue(v));
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, cn.bindValue(values[i]));
         if (!q.exec()) {
             lastError = q.lastError().text();
             return false;
@@ -727,56 +781,48 @@ struct BareReturn {
         return true;
     }
 
-    bool insert(const Insert& in, const ReturnRows::Table& table)
+    // The table's rows in the statements the window's batch sent for them.
+    bool insert(size_t table, const ReturnRows& rows)
     {
-        if (table.rows.size() != in.rows)
-            return false;
-        if (table.rows.empty())
-            return true;
-        const auto values = [](const QSqlRecord& r, QVariantList& into) {
-            for (int i = 0; i < r.count(); ++i)
-                into << r.value(i);
-        };
-        QSqlQuery* s = statement(in.sql);
-        if (!s)
-            return false;
-        QSqlQuery& q = *s;
-        if (in.perRow) {
-            for (const QSqlRecord& r : table.rows) {
-                QVariantList v;
-                values(r, v);
-                for (int i = 0; i < v.size(); ++i)
-                    q.bindValue(i, v[i]);
-                if (!q.exec())
-                    return false;
+        for (const Insert& in : inserts[table]) {
+            QSqlQuery* s = statement(in.sql);
+            if (!s)
+                return false;
+            QSqlQuery& q = *s;
+            int at = 0;
+            for (size_t r = in.first; r < in.first + in.rows; ++r) {
+                const QSqlRecord& row = rows.tables[table].rows[r];
+                for (int c : in.columns)
+                    q.bindValue(at++, row.value(c));
             }
-            return true;
+            if (!q.exec()) {
+                lastError = q.lastError().text();
+                return false;
+            }
         }
-        QVariantList v;
-        for (const QSqlRecord& r : table.rows)
-            values(r, v);
-        for (const QVariant& x : v)
-            q.addBindValue(x);
-        return q.exec();
+        return true;
     }
 
     bool run(const ReturnRows& rows)
     {
+        if (!unusable.isEmpty()) {
+            std::fprintf(stderr, "bare save: %s\n", qPrintable(unusable));
+            return false;
+        }
         QSqlDatabase db = cn.database();
         if (!ldxbench::beginWriteTransaction(db))
             return false;
-        const auto tableInsert = [&](size_t i) { return i < inserts.size() && insert(inserts[i], rows.tables[i]); };
+        const auto tableInsert = [&](size_t i) { return i < inserts.size() && insert(i, rows); };
         size_t next = 0;
-        bool ok = exec(serverTime, {}, true) && exec(numberUpdate, {rows.number, co}) && exec(numberRead, {co}, true) && exec(lock, {co})
-                  && tableInsert(next++); // Returns
+        bool ok = exec(numberDrawn, {rows.number, co}, true) && exec(lock, {co}) && tableInsert(next++); // Returns
         for (const QString& invoice : rows.invoices)
             ok = ok && exec(invoicedRead, {co, invoice}, true) && exec(returnedRead, {co, invoice}, true);
         ok = ok && tableInsert(next++) && tableInsert(next++); // the lines, the VAT rows
         ok = ok && exec(invoiceSeq, {}, true) && tableInsert(next++) && tableInsert(next++) && tableInsert(next++);
         ok = ok && exec(stockRead, {}, true) && exec(gpvSeq, {}, true) && tableInsert(next++) && tableInsert(next++);
-        for (int i = 0; i < SavedLines && ok; ++i)
-            ok = exec(ledgerSeq, {}, true) && (i > 0 || exec(serverTime, {}, true));
-        ok = ok && tableInsert(next++);
+        // The ledger rows' stamp, then their ids in one statement, then the rows.
+        const qlonglong ledgerRows = qlonglong(rows.tables[next].rows.size());
+        ok = ok && exec(serverTime, {}, true) && exec(ledgerIds, {ledgerRows}, true) && tableInsert(next++);
         if (!ok) {
             std::fprintf(stderr, "bare save: %s\n", qPrintable(lastError));
             db.rollback();
@@ -807,10 +853,12 @@ void saveReturn(benchmark::State& state, bool pg)
                 return span.fail(why);
             const QString counter = scalarText(cn, QStringLiteral("Select Return_Number From KVN.Control Where Company = ?"), {co});
             const Ids before = highestIds(cn);
-            QStringList sent;
+            std::vector<SentStatement> sent;
             bool saved = false;
             const auto watch = QObject::connect(&cn, &ado::Connection::ExecuteComplete,
-                                                [&sent](qint64, const ado::Error&, int, const QString& text) { sent << text; });
+                                                [&sent](qint64 rows, const ado::Error&, int, const QString& text) {
+                                                    sent.push_back({rows, text});
+                                                });
             span.time([&] { return saved = w->SaveReturn(false); });
             QObject::disconnect(watch);
             if (!saved)
@@ -820,8 +868,8 @@ void saveReturn(benchmark::State& state, bool pg)
             rows.counterBefore = counter;
             if (!shownWrites) {
                 shownWrites = true;
-                for (const QString& text : sent)
-                    std::fprintf(stderr, "the save sends: %s\n", qPrintable(text.left(200)));
+                for (const SentStatement& st : sent)
+                    std::fprintf(stderr, "the save sends: %s\n", qPrintable(st.text.left(200)));
                 std::fprintf(stderr, "the save sends %lld statements\n", qlonglong(sent.size()));
                 for (const ReturnRows::Table& t : rows.tables)
                     std::fprintf(stderr, "  %s: %zu rows\n", qPrintable(t.name), t.rows.size());
@@ -831,7 +879,7 @@ void saveReturn(benchmark::State& state, bool pg)
                 ledger.setMovementType(90);
                 ado::RecordsetPtr lines = w->mrsReturnLines->Clone();
                 ledger.StockHasMoved(*lines);
-                bare = std::make_unique<BareReturn>(cn, co, rows, ledger.currentStockQuery());
+                bare = std::make_unique<BareReturn>(cn, co, rows, ledger.currentStockQuery(), sent);
             }
             removeReturn(cn, co, rows);
             return true;

@@ -2,8 +2,10 @@
 // (a new window, Form_Load, the task clicked) until page OrderWho is shown
 // and painted, on a generated company of 10,000 products and 5,000
 // customers. The bare side reads the page's statements through bare QtSql
-// (the two empty rows of the new order, and at a session's first open the
-// cache keys the page loads beyond those the session's start read) and
+// (at a session's first open the cache keys the page loads beyond those
+// the session's start read, each prepared once and kept as the window's
+// connection keeps it; not the two empty rows of the new order, whose
+// fields the connection keeps after the first open) and
 // paints a bare QTableView of the window's size over the active customers,
 // which it keeps in memory as the window keeps them in its cache. The two
 // sides alternate; first open of a session and later opens, on SQLite and
@@ -88,10 +90,9 @@ void firstPage(benchmark::State& state, bool pg, bool first)
         ldxbench::showPainted(*probe);
         size = probe->size();
     });
-    const std::vector<ldxbench::BareStatement> emptyRows = {
-        {c.cn->rewrite(QStringLiteral("Select * From KVN.Orders Where 1=2")).statements.value(0), {}},
-        {c.cn->rewrite(QStringLiteral("Select * From KVN.Order_Sub Where 1=2")).statements.value(0), {}}};
     const auto customers = ldxbench::keptModel(*c.cn, ldxbench::keyStatement(*c.cn, QStringLiteral("CustomersActive")));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -105,9 +106,9 @@ void firstPage(benchmark::State& state, bool pg, bool first)
             return w->CurrentPage() == QLatin1String("OrderWho") || span.fail("page OrderWho not shown");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
-            return ldxbench::bareRows(*c.cn, emptyRows) == 0 && customers && ldxbench::bareView(*customers, size) > 0;
+            return customers && ldxbench::bareView(*customers, size) > 0;
         }));
     state.counters["keys_read"] = first ? double(keys.size()) : 0.0;
 }
@@ -449,6 +450,8 @@ void catalogueLoad(benchmark::State& state, bool pg, bool first)
     const QSize size = probe->size();
     probe.reset();
     std::unique_ptr<frmSalesOrders> w;
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -464,7 +467,7 @@ void catalogueLoad(benchmark::State& state, bool pg, bool first)
             return ok || span.fail("page OrderWhat not reached with the catalogue");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, catalogueKeys) < 0)
+            if (first && kept.rows(catalogueKeys) < 0)
                 return false;
             QStandardItemModel model(0, columns);
             for (const QStringList& row : texts) {
@@ -935,6 +938,8 @@ void openOrder(benchmark::State& state, bool pg, bool first)
         for (const QString& text : sent)
             std::fprintf(stderr, "open_order sent: %s\n", qPrintable(text));
     ado::Connection& cn = *c->company->cn;
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -947,7 +952,7 @@ void openOrder(benchmark::State& state, bool pg, bool first)
             return w != nullptr || span.fail("the delivery did not open as asked");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             for (const OpenStatement* s : statements) {
                 s->model->clear();

@@ -61,8 +61,6 @@ int firstWarehouse(ldxbench::GeneratedCompany& c)
         QStringLiteral("Select Min(Warehouse_Id) From KVN.Warehouses Where Company = ? And Status = 1"), {c.company}));
 }
 
-QVariant money(const QVariant& v) { return QVariant::fromValue(Money::fromVariant(v)); }
-
 // A count of the warehouse started by the window (its snapshot) with every
 // product counted: 2 more than the book, 1 less for codes ending in an odd
 // digit, valued at the product's weighted average cost; at `status`.
@@ -256,6 +254,8 @@ void openSideBySide(benchmark::State& state, bool pg, bool first)
     }
     // The cached product list both sides read the names from.
     ado::RecordsetPtr products = modGetRS::GetRS(QStringLiteral("Products"));
+    // Each key's statement prepared once and kept, as the window's connection keeps it.
+    ldxbench::KeptBareStatements kept(*c.cn);
     ldxbench::sideBySide(
         state,
         [&](ldxbench::Span& span) {
@@ -273,7 +273,7 @@ void openSideBySide(benchmark::State& state, bool pg, bool first)
             return loaded || span.fail("the window did not open");
         },
         ldxbench::whole([&] {
-            if (first && ldxbench::bareRows(*c.cn, keys) < 0)
+            if (first && kept.rows(keys) < 0)
                 return false;
             products = modGetRS::GetRS(QStringLiteral("Products"));
             QHash<QString, std::pair<QString, QString>> names;

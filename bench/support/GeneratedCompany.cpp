@@ -244,15 +244,19 @@ void keptSelect(ado::Connection& cn, const QString& sql, const QVariantList& val
     ado::recycleQuery(cn, std::move(q));
 }
 
+QString nextValuesStatement(ado::Connection& cn, const char* sequence)
+{
+    return cn.backend() == ado::Backend::PostgreSQL
+               ? QStringLiteral("Select %1.NextVal From generate_series(1, CAST(? AS INTEGER))").arg(QLatin1String(sequence))
+               : QStringLiteral("With Recursive Counted (N) As (Select 1 Union All Select N + 1 From Counted"
+                                " Where N < ?) Select %1.NextVal From Counted")
+                     .arg(QLatin1String(sequence));
+}
+
 std::vector<int> nextValues(ado::Connection& cn, const char* sequence, int n)
 {
-    const QString sql = cn.backend() == ado::Backend::PostgreSQL
-                            ? QStringLiteral("Select %1.NextVal From generate_series(1, CAST(? AS INTEGER))").arg(QLatin1String(sequence))
-                            : QStringLiteral("With Recursive Counted (N) As (Select 1 Union All Select N + 1 From Counted"
-                                             " Where N < ?) Select %1.NextVal From Counted")
-                                  .arg(QLatin1String(sequence));
     std::vector<int> values;
-    keptSelect(cn, sql, {n}, [&](QSqlQuery& q) {
+    keptSelect(cn, nextValuesStatement(cn, sequence), {n}, [&](QSqlQuery& q) {
         while (q.next())
             values.push_back(q.value(0).toInt());
     });

@@ -108,6 +108,8 @@ int nextValue(ado::Connection& cn, const char* sequence);
 // draws the ids of its new rows (generate_series on PostgreSQL, a recursive
 // count on SQLite).
 std::vector<int> nextValues(ado::Connection& cn, const char* sequence, int n);
+// That statement (Oracle dialect), its one value the number of ids.
+QString nextValuesStatement(ado::Connection& cn, const char* sequence);
 
 // A search's bare side: the statement as the back end gets it, its values
 // bound, every value of every row copied out of a forward-only QSqlQuery
