@@ -52,10 +52,10 @@ void exportGrid(benchmark::State& state, bool withProgress)
 }
 
 void BM_ExportGrid(benchmark::State& state) { exportGrid(state, false); }
-BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExportGridWithProgress(benchmark::State& state) { exportGrid(state, true); }
-BENCHMARK(BM_ExportGridWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGridWithProgress)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DirectWrite(benchmark::State& state)
 {
@@ -77,16 +77,16 @@ void BM_DirectWrite(benchmark::State& state)
         workbook_close(b);
     }
 }
-BENCHMARK(BM_DirectWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 LDX_HEADLINE("export.grid_50000x12_vs_direct", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_ExportGrid/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
+    return r.seconds("BM_ExportGrid/iterations:1") / r.seconds("BM_DirectWrite/iterations:1");
 });
 LDX_HEADLINE("export.grid_50000x12_progress_vs_direct", "ratio", [](const ldxbench::Results& r) {
-    return r.seconds("BM_ExportGridWithProgress/iterations:3") / r.seconds("BM_DirectWrite/iterations:3");
+    return r.seconds("BM_ExportGridWithProgress/iterations:1") / r.seconds("BM_DirectWrite/iterations:1");
 });
 LDX_HEADLINE("export.grid_50000x12", "s", [](const ldxbench::Results& r) {
-    return r.seconds("BM_ExportGrid/iterations:3");
+    return r.seconds("BM_ExportGrid/iterations:1");
 });
 
 } // namespace
