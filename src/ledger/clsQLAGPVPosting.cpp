@@ -175,7 +175,7 @@ void clsQLAGPVPosting::PostStockMovement(int MoveType, const QString& ProductCod
     const QString account = modLDX::GetStockAccount(MoveType, ProductCode, groupId);
     QVariant costCentre, project;
     if (!account.isEmpty()) {
-        const QString rule = modAppPublic::GetAnalysisRule(account);
+        const QString rule = AnalysisRule(account);
         if (rule == u"C" || rule == u"B")
             costCentre = modLDX::GetProductGroupCostCentre(groupId);
         if (rule == u"P" || rule == u"B")
@@ -184,6 +184,16 @@ void clsQLAGPVPosting::PostStockMovement(int MoveType, const QString& ProductCod
     WriteLine(account, Value, costCentre, project);
     m_postingType = m_postingType == 2 ? 1 : 2;
     WriteLine(stockAccount(900, ProductCode), Value, QVariant(), QVariant());
+}
+
+QString clsQLAGPVPosting::AnalysisRule(const QString& account)
+{
+    const auto known = m_analysisRules.constFind(account);
+    if (known != m_analysisRules.cend())
+        return *known;
+    const QString rule = modAppPublic::GetAnalysisRule(account);
+    m_analysisRules.insert(account, rule);
+    return rule;
 }
 
 void clsQLAGPVPosting::WriteLine(const QString& account, Money value, const QVariant& costCentre, const QVariant& project)

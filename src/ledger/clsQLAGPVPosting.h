@@ -10,6 +10,7 @@
 #include "platform/base/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,7 @@ private:
     Money StockValue(const QString& productCode, Money quantity);
     void OpenDetail();
     void SendDetail();
+    QString AnalysisRule(const QString& account);
 
     QPointer<QObject> m_parent;
     bool m_hasParent = false;
@@ -51,4 +53,7 @@ private:
     int m_detailId = 0;
     ado::RecordsetPtr m_detail;
     modPostingInterface::DetailColumns m_detailColumns;
+    // Each account's analysis rule, read once for the lines of this posting
+    // (one object per save, inside its transaction).
+    QHash<QString, QString> m_analysisRules;
 };

@@ -162,9 +162,17 @@ TEST_P(GPVPosting, StockCountWithAGainALossAndAZeroLine)
     s.exec(QStringLiteral("Update KVN.Products Set Project = 'SCHUL26' Where Company = '001' And Product_Code = 'ENV-DL-1000'"));
     QObject countWindow;  // the stock-count window has no stock ledger
     ado::RecordsetPtr count = countLines({{"PAP-A4-80", "50.00"}, {"ENV-DL-1000", "-30.00"}, {"PAP-A4-100", "0"}});
+    int ruleReads = 0;
+    const auto watch = QObject::connect(&s.cn(), &ado::Connection::ExecuteComplete,
+                                        [&ruleReads](qint64, const ado::Error&, int, const QString& text) {
+                                            ruleReads += text.contains(QLatin1String("Analysis_Rule"), Qt::CaseInsensitive);
+                                        });
     clsQLAGPVPosting p;
     p.WriteHeader(&countWindow, 2, QDate(2026, 12, 14), QStringLiteral("000007"), QString(), 1);
     p.WriteStockMovement(100, QString(), Money(), Money(), Money(), Money(), count.get());
+    QObject::disconnect(watch);
+    // Both lines post to the count differences account: its rule is read once.
+    EXPECT_EQ(ruleReads, 1);
     s.expectRows(QStringLiteral("TRANS_GPV_HEADER"), gpvHeaderColumns(), QStringLiteral("GPV_Id"),
                  {{"1", "LDX", "ADM", "001", "261214", "0000", "ST", "000007", "261214", "       ", SP1, SP1, SP1, "       "}});
     expectDetail(s, {
