@@ -1,6 +1,7 @@
 #include "ledger/modStockPosition.h"
 
 #include "core/modDatabase.h"
+#include "platform/ado/Connection.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ QString latestRows(const QString& groupSource, const QString& groupColumns, cons
            + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
            + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
            + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
+}
+
+bool onPostgreSQL()
+{
+    const ado::Connection* cn = modDatabase::GetSharedConnection();
+    return cn && cn->backend() == ado::Backend::PostgreSQL;
 }
 
 // The columns every stock list starts with.
@@ -96,11 +103,23 @@ Statement LatestRowId(const QString& alias, int32_t warehouse, const QDateTime& 
 
 Statement ProductsWithRow(const QString& company, int32_t warehouse, const QDateTime& before)
 {
-    Statement out = LatestRowId(QStringLiteral("P"), warehouse, before);
-    out.text = QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id, ")
-               + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
-               + QStringLiteral(" P WHERE P.Company = ?) P LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
-               + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id LEFT JOIN ")
+    const QString products = QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id");
+    const QString groups = QStringLiteral(" LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
+                           + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id");
+    Statement out;
+    if (warehouse <= 0 && !before.isValid() && onPostgreSQL()) {
+        // The seek reads the row itself: one index scan and its heap row per
+        // product, not the id and then the row again by primary key.
+        out.text = products + QStringLiteral(" FROM ") + own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ?) P")
+                   + groups + QStringLiteral(" LEFT JOIN LATERAL (SELECT X.* FROM ") + own(QStringLiteral("Stock_Ledger"))
+                   + QStringLiteral(" X WHERE X.Company = P.Company AND X.Product_Code = P.Product_Code"
+                                    " ORDER BY X.Stock_Ledger_Id DESC FETCH FIRST 1 ROWS ONLY) SL ON 1 = 1");
+        out.values << company;
+        return out;
+    }
+    out = LatestRowId(QStringLiteral("P"), warehouse, before);
+    out.text = products + QStringLiteral(", ") + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+               + QStringLiteral(" P WHERE P.Company = ?) P") + groups + QStringLiteral(" LEFT JOIN ")
                + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id");
     out.values << company;
     return out;

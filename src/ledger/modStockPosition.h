@@ -48,9 +48,11 @@ QString CurrentStockQuery(const QString& company, const QStringList& products, c
 Statement LatestRowId(const QString& alias, int32_t warehouse = 0, const QDateTime& before = {});
 
 // The source of a list of the company's products: P (Company, Product_Code,
-// Product_Name, Status, Issue_Unit_Id, Product_Group_Id and Max_SL_Id, the
-// id of LatestRowId's row), its group PG and that ledger row SL, both left
-// joined; for "FROM ".
+// Product_Name, Status, Issue_Unit_Id, Product_Group_Id), its group PG and
+// LatestRowId's ledger row SL, both left joined; for "FROM ". With a
+// warehouse or a moment P also has Max_SL_Id, the id of that row. The latest
+// rows now on PostgreSQL come from a lateral seek that reads each row in its
+// index scan; SQLite seeks the id and joins the row on it.
 Statement ProductsWithRow(const QString& company, int32_t warehouse = 0, const QDateTime& before = {});
 
 // Each stock product of the company with its quantity, value and average

@@ -1,7 +1,8 @@
 // The stock position statements on both back ends: balances as at a day
 // (all warehouses or one), the latest row before a moment against the plain
-// "highest id up to the moment", the plans of the latest-row seeks, and the
-// quantities A–E against per-product reads of the two views.
+// "highest id up to the moment", the latest rows now against the plain
+// highest id, the plans of the latest-row seeks, and the quantities A–E
+// against per-product reads of the two views.
 #include "LedgerSession.h"
 
 #include "ledger/modStockPosition.h"
@@ -202,6 +203,57 @@ TEST_P(StockPosition, LatestRowBeforeAMomentIsTheHighestIdUpToIt)
     EXPECT_TRUE(chosen(3, {}).isNull()) << "no row in the warehouse";
 }
 
+// The latest rows now (PostgreSQL: the lateral seek; SQLite: the id, then the
+// row) against the plain highest id of each product of the company.
+TEST_P(StockPosition, LatestRowsNowAreTheHighestIdsOfTheCompany)
+{
+    moveAt(at(0, 8, 0, 0), QStringLiteral("T-1"), 1, "10", "0", "20");
+    moveAt(at(0, 9, 0, 0), QStringLiteral("T-1"), 2, "5", "0", "10");
+    moveAt(at(0, 9, 0, 0), QStringLiteral("T-2"), 1, "4", "0", "4");
+    moveAt(at(0, 10, 0, 0), QStringLiteral("T-1"), 1, "0", "3", "0", "6");
+    moveAt(at(0, 11, 0, 0), QStringLiteral("T-2"), 1, "0", "1", "0", "1");
+    const qint64 top = s->last(QStringLiteral("T-2")).id;
+    // Another company's row of the same code, with a higher id: never T-1's.
+    s->cn().run(QStringLiteral("Insert Into KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id,"
+                               " Warehouse_Id, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT,"
+                               " UPDATED_BY) Values (?, '002', 'T-1', 50, 1, 99, 99, 1, 99, 99, ?, 1)"),
+                {top + 1000, at(0, 12, 0, 0)});
+
+    const modStockPosition::Statement st = modStockPosition::ProductsWithRow(QStringLiteral("001"));
+    ado::Recordset rs;
+    modDatabase::OpenWithValues(rs, QStringLiteral("SELECT P.Product_Code, SL.Stock_Ledger_Id, SL.Stock_Qty FROM ") + st.text,
+                                st.values, &s->cn());
+    std::map<QString, std::pair<QVariant, QVariant>> got;
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            got[rs.Fields(QStringLiteral("Product_Code")).Value().toString()] = {
+                rs.Fields(QStringLiteral("Stock_Ledger_Id")).Value(), rs.Fields(QStringLiteral("Stock_Qty")).Value()};
+    }
+    ado::Recordset plain;
+    modDatabase::OpenWithValues(plain,
+                                QStringLiteral("Select P.Product_Code, Max(L.Stock_Ledger_Id) Id From KVN.Products P"
+                                               " Left Join KVN.Stock_Ledger L On L.Company = P.Company"
+                                               " And L.Product_Code = P.Product_Code Where P.Company = '001'"
+                                               " Group By P.Product_Code"),
+                                {}, &s->cn());
+    ASSERT_GT(plain.RecordCount(), 0);
+    EXPECT_EQ(qsizetype(got.size()), qsizetype(plain.RecordCount())) << "one row per product of the company";
+    for (plain.MoveFirst(); !plain.Eof(); plain.MoveNext()) {
+        const QString code = plain.Fields(QStringLiteral("Product_Code")).Value().toString();
+        const QVariant id = plain.Fields(QStringLiteral("Id")).Value();
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_EQ(got.count(code), 1u);
+        EXPECT_EQ(got[code].first.isNull(), id.isNull());
+        if (!id.isNull()) {
+            EXPECT_EQ(got[code].first.toLongLong(), id.toLongLong());
+        }
+    }
+    EXPECT_EQ(got[QStringLiteral("T-1")].first.toLongLong(), s->last(QStringLiteral("T-1")).id);
+    EXPECT_EQ(money(got[QStringLiteral("T-1")].second), M("12"));
+    EXPECT_EQ(money(got[QStringLiteral("T-2")].second), M("3"));
+    EXPECT_TRUE(got[QStringLiteral("T-3")].first.isNull()) << "never moved";
+}
+
 // The plan of a statement (values put in as literals: a plan needs no binding).
 QString planOf(LedgerSession& session, const modStockPosition::Statement& st, bool sqlite)
 {
@@ -247,8 +299,12 @@ TEST_P(StockPosition, LatestRowStatementsSeekOnTheLedgerIndexes)
         EXPECT_FALSE(lines.contains(sqlite ? QStringLiteral("TEMP B-TREE FOR ORDER BY") : QStringLiteral("Sort Key: x.stock_ledger_id")))
             << lines.toStdString();
     }
-    if (!sqlite)
+    if (!sqlite) {
+        // PostgreSQL reads each latest row in its seek, not again by primary key.
+        const QString lines = planOf(*s, modStockPosition::QuantitiesQuery(QStringLiteral("001")), sqlite);
+        EXPECT_FALSE(lines.contains(QLatin1String("stock_ledger_pkey"))) << lines.toStdString();
         setup.exec(QStringLiteral("SET enable_seqscan = on"));
+    }
 }
 
 // A–E: picking summed over warehouses, on order as the view gives it, a
