@@ -2,6 +2,9 @@
 
 #include "core/modDatabase.h"
 #include "platform/ado/Connection.h"
+#include "platform/base/CheckMode.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -20,10 +23,40 @@ QString latestRows(const QString& groupSource, const QString& groupColumns, cons
            + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
 }
 
-bool onPostgreSQL()
+// The latest ledger row SL of each product row P, by the stored position
+// (KVN.Stock_Ledger_Latest, kept by the ledger's triggers) and the row's key.
+QString storedLatestRow(const QString& join)
 {
-    const ado::Connection* cn = modDatabase::GetSharedConnection();
-    return cn && cn->backend() == ado::Backend::PostgreSQL;
+    return join + own(QStringLiteral("Stock_Ledger_Latest"))
+           + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code") + join
+           + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLL.Stock_Ledger_Id");
+}
+
+// Check mode: the stored latest ids of the company's products (those the
+// filter on P lets through) against the seek of the highest id.
+void checkStoredLatest(const QString& company, const QString& productFilter)
+{
+    if constexpr (checkmode::On) {
+        ado::Connection* cn = modDatabase::GetSharedConnection();
+        if (!cn || cn->State() != ado::adStateOpen)
+            return;
+        const auto ids = [&](const QString& id, const QString& join) {
+            QStringList out;
+            QSqlQuery q = cn->run(QStringLiteral("SELECT P.Product_Code, ") + id + QStringLiteral(" FROM ")
+                                      + own(QStringLiteral("Products")) + QStringLiteral(" P") + join
+                                      + QStringLiteral(" WHERE P.Company = ?") + productFilter
+                                      + QStringLiteral(" ORDER BY P.Product_Code"),
+                                  {company}, false);
+            while (q.next())
+                out << q.value(0).toString() + u'=' + q.value(1).toString();
+            return out;
+        };
+        checkmode::same("the stored latest ledger rows",
+                        ids(QStringLiteral("SLL.Stock_Ledger_Id"),
+                            QStringLiteral(" LEFT JOIN ") + own(QStringLiteral("Stock_Ledger_Latest"))
+                                + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code")),
+                        [&] { return ids(modStockPosition::LatestRowId(QStringLiteral("P")).text, QString()); });
+    }
 }
 
 // The columns every stock list starts with.
@@ -54,9 +87,10 @@ QString CurrentStockQuery(const QString& company, const QStringList& products, c
     const QString quoted = modDatabase::SQLQuote(company);
     QString byProduct;
     if (!products.isEmpty()) {
-        byProduct = latestRows(own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ") + quoted
-                                   + QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products),
-                               QStringLiteral("P.Company, P.Product_Code"), QString());
+        const QString filter = QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products);
+        checkStoredLatest(company, filter);
+        byProduct = QStringLiteral("SELECT SL.* FROM ") + own(QStringLiteral("Products")) + QStringLiteral(" P")
+                    + storedLatestRow(QStringLiteral(" JOIN ")) + QStringLiteral(" WHERE P.Company = ") + quoted + filter;
     }
     if (warehouses.isEmpty())
         return byProduct;
@@ -107,13 +141,10 @@ Statement ProductsWithRow(const QString& company, int32_t warehouse, const QDate
     const QString groups = QStringLiteral(" LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
                            + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id");
     Statement out;
-    if (warehouse <= 0 && !before.isValid() && onPostgreSQL()) {
-        // The seek reads the row itself: one index scan and its heap row per
-        // product, not the id and then the row again by primary key.
+    if (warehouse <= 0 && !before.isValid()) {
+        checkStoredLatest(company, QString());
         out.text = products + QStringLiteral(" FROM ") + own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ?) P")
-                   + groups + QStringLiteral(" LEFT JOIN LATERAL (SELECT X.* FROM ") + own(QStringLiteral("Stock_Ledger"))
-                   + QStringLiteral(" X WHERE X.Company = P.Company AND X.Product_Code = P.Product_Code"
-                                    " ORDER BY X.Stock_Ledger_Id DESC FETCH FIRST 1 ROWS ONLY) SL ON 1 = 1");
+                   + groups + storedLatestRow(QStringLiteral(" LEFT JOIN "));
         out.values << company;
         return out;
     }
