@@ -33,29 +33,28 @@ QString storedLatestRow(const QString& join)
 }
 
 // Check mode: the stored latest ids of the company's products (those the
-// filter on P lets through) against the seek of the highest id.
+// filter on P lets through) against the seek of the highest id, both read
+// in one statement (one snapshot: other sessions may be writing).
 void checkStoredLatest(const QString& company, const QString& productFilter)
 {
     if constexpr (checkmode::On) {
         ado::Connection* cn = modDatabase::GetSharedConnection();
         if (!cn || cn->State() != ado::adStateOpen)
             return;
-        const auto ids = [&](const QString& id, const QString& join) {
-            QStringList out;
-            QSqlQuery q = cn->run(QStringLiteral("SELECT P.Product_Code, ") + id + QStringLiteral(" FROM ")
-                                      + own(QStringLiteral("Products")) + QStringLiteral(" P") + join
-                                      + QStringLiteral(" WHERE P.Company = ?") + productFilter
-                                      + QStringLiteral(" ORDER BY P.Product_Code"),
-                                  {company}, false);
-            while (q.next())
-                out << q.value(0).toString() + u'=' + q.value(1).toString();
-            return out;
-        };
-        checkmode::same("the stored latest ledger rows",
-                        ids(QStringLiteral("SLL.Stock_Ledger_Id"),
-                            QStringLiteral(" LEFT JOIN ") + own(QStringLiteral("Stock_Ledger_Latest"))
-                                + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code")),
-                        [&] { return ids(modStockPosition::LatestRowId(QStringLiteral("P")).text, QString()); });
+        QSqlQuery q = cn->run(QStringLiteral("SELECT P.Product_Code, SLL.Stock_Ledger_Id, ")
+                                  + modStockPosition::LatestRowId(QStringLiteral("P")).text + QStringLiteral(" FROM ")
+                                  + own(QStringLiteral("Products")) + QStringLiteral(" P LEFT JOIN ")
+                                  + own(QStringLiteral("Stock_Ledger_Latest"))
+                                  + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code"
+                                                   " WHERE P.Company = ?")
+                                  + productFilter + QStringLiteral(" ORDER BY P.Product_Code"),
+                              {company}, false);
+        QStringList stored, plain;
+        while (q.next()) {
+            stored << q.value(0).toString() + u'=' + q.value(1).toString();
+            plain << q.value(0).toString() + u'=' + q.value(2).toString();
+        }
+        checkmode::same("the stored latest ledger rows", stored, [&] { return plain; });
     }
 }
 
