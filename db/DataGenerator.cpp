@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <vector>
@@ -25,6 +26,14 @@ const QString Source = QStringLiteral("ldx-db generate");
 [[noreturn]] void fail(const QString& text)
 {
     throw LdxError(LdxError::InvalidArgument, Source, text);
+}
+
+// A statement of the back end's own dialect.
+void native(ado::Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.database());
+    if (!q.exec(sql))
+        throw LdxError(LdxError::GeneralError, Source, q.lastError().text() + QStringLiteral("\nStatement: ") + sql);
 }
 
 qint64 scalar(ado::Connection& c, const QString& sql, const QVariantList& values = {})
@@ -264,6 +273,12 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
     try {
         if (scalar(c, QStringLiteral("SELECT COUNT(*) FROM KVN.Control WHERE Company = ?"), {vco}) > 0)
             fail(QStringLiteral("The company %1 exists already.").arg(co));
+        // PostgreSQL: each batch of ledger rows would update the stored latest
+        // rows of its products again, and in one transaction every lookup walks
+        // all the versions before it; the new company's are stored at the end.
+        const bool storeLatestAtEnd = c.backend() == ado::Backend::PostgreSQL;
+        if (storeLatestAtEnd)
+            native(c, QStringLiteral("ALTER TABLE KVN.Stock_Ledger DISABLE TRIGGER Stock_Ledger_Latest_Insert"));
         const qint64 userId = scalar(c, QStringLiteral("SELECT MAX(User_Id) FROM KVN.Users")) + 1;
         const qint64 firstWarehouse = scalar(c, QStringLiteral("SELECT MAX(Warehouse_Id) FROM KVN.Warehouses")) + 1;
         const qint64 firstGroup = scalar(c, QStringLiteral("SELECT MAX(Product_Group_Id) FROM KVN.Product_Groups")) + 1;
@@ -674,6 +689,13 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
             result.ledgerRows = ledger.rowsSent();
             result.rows += ledger.rowsSent();
             SchemaBuilder::restartSequence(c, QStringLiteral("Stock_Ledger_Id_Seq"), firstLedgerId + o.ledgerRows);
+        }
+        if (storeLatestAtEnd) {
+            native(c, QStringLiteral("ALTER TABLE KVN.Stock_Ledger ENABLE TRIGGER Stock_Ledger_Latest_Insert"));
+            c.run(QStringLiteral("INSERT INTO KVN.Stock_Ledger_Latest (Company, Product_Code, Stock_Ledger_Id)"
+                                 " SELECT Company, Product_Code, Max(Stock_Ledger_Id) FROM KVN.Stock_Ledger"
+                                 " WHERE Company = ? GROUP BY Company, Product_Code"),
+                  {vco}, false);
         }
         c.CommitTrans();
     } catch (...) {

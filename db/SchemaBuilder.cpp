@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 // The scripts live in the resources of this static library; the resource
 // initialiser must be declared outside any namespace.
@@ -60,12 +62,74 @@ void runStatements(ado::Connection& connection, const QString& resourcePath)
     }
 }
 
-void runInTransaction(ado::Connection& connection, const QStringList& scripts)
+// Keep KVN.Stock_Ledger_Latest in step with every insert into the ledger (a
+// higher id replaces the stored one) and every delete (a deleted latest row
+// gives way to the highest id left, or to no row). The ledger's ids, companies
+// and products are never updated. Written for each back end: the data
+// layer's dialect has no triggers.
+QStringList ledgerTriggers(ado::Backend backend)
+{
+    if (backend == ado::Backend::SQLite) {
+        return {
+            QStringLiteral("CREATE TRIGGER Stock_Ledger_Latest_Insert AFTER INSERT ON Stock_Ledger BEGIN"
+                           " INSERT INTO Stock_Ledger_Latest (Company, Product_Code, Stock_Ledger_Id)"
+                           " VALUES (NEW.Company, NEW.Product_Code, NEW.Stock_Ledger_Id)"
+                           " ON CONFLICT (Company, Product_Code) DO UPDATE SET Stock_Ledger_Id = excluded.Stock_Ledger_Id"
+                           " WHERE Stock_Ledger_Id < excluded.Stock_Ledger_Id; END"),
+            QStringLiteral("CREATE TRIGGER Stock_Ledger_Latest_Delete AFTER DELETE ON Stock_Ledger BEGIN"
+                           " DELETE FROM Stock_Ledger_Latest WHERE Company = OLD.Company AND Product_Code = OLD.Product_Code"
+                           " AND Stock_Ledger_Id = OLD.Stock_Ledger_Id;"
+                           " INSERT INTO Stock_Ledger_Latest (Company, Product_Code, Stock_Ledger_Id)"
+                           " SELECT Company, Product_Code, Max(Stock_Ledger_Id) FROM Stock_Ledger"
+                           " WHERE Company = OLD.Company AND Product_Code = OLD.Product_Code"
+                           " AND NOT EXISTS (SELECT 1 FROM Stock_Ledger_Latest L"
+                           " WHERE L.Company = OLD.Company AND L.Product_Code = OLD.Product_Code)"
+                           " GROUP BY Company, Product_Code; END"),
+        };
+    }
+    // PostgreSQL: once per statement, over the statement's rows.
+    return {
+        QStringLiteral("CREATE FUNCTION KVN.Stock_Ledger_Latest_Insert() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                       " INSERT INTO KVN.Stock_Ledger_Latest AS L (Company, Product_Code, Stock_Ledger_Id)"
+                       " SELECT Company, Product_Code, Max(Stock_Ledger_Id) FROM New_Rows GROUP BY Company, Product_Code"
+                       " ON CONFLICT (Company, Product_Code) DO UPDATE SET Stock_Ledger_Id = EXCLUDED.Stock_Ledger_Id"
+                       " WHERE L.Stock_Ledger_Id < EXCLUDED.Stock_Ledger_Id;"
+                       " RETURN NULL; END $$"),
+        QStringLiteral("CREATE TRIGGER Stock_Ledger_Latest_Insert AFTER INSERT ON KVN.Stock_Ledger"
+                       " REFERENCING NEW TABLE AS New_Rows FOR EACH STATEMENT EXECUTE FUNCTION KVN.Stock_Ledger_Latest_Insert()"),
+        QStringLiteral("CREATE FUNCTION KVN.Stock_Ledger_Latest_Delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                       " DELETE FROM KVN.Stock_Ledger_Latest L USING Old_Rows O WHERE L.Company = O.Company"
+                       " AND L.Product_Code = O.Product_Code AND L.Stock_Ledger_Id = O.Stock_Ledger_Id;"
+                       " INSERT INTO KVN.Stock_Ledger_Latest (Company, Product_Code, Stock_Ledger_Id)"
+                       " SELECT X.Company, X.Product_Code, Max(X.Stock_Ledger_Id) FROM KVN.Stock_Ledger X"
+                       " WHERE (X.Company, X.Product_Code) IN (SELECT Company, Product_Code FROM Old_Rows)"
+                       " AND NOT EXISTS (SELECT 1 FROM KVN.Stock_Ledger_Latest L"
+                       " WHERE L.Company = X.Company AND L.Product_Code = X.Product_Code)"
+                       " GROUP BY X.Company, X.Product_Code;"
+                       " RETURN NULL; END $$"),
+        QStringLiteral("CREATE TRIGGER Stock_Ledger_Latest_Delete AFTER DELETE ON KVN.Stock_Ledger"
+                       " REFERENCING OLD TABLE AS Old_Rows FOR EACH STATEMENT EXECUTE FUNCTION KVN.Stock_Ledger_Latest_Delete()"),
+    };
+}
+
+void runNative(ado::Connection& connection, const QStringList& statements)
+{
+    QSqlQuery q(connection.database());
+    for (const QString& statement : statements) {
+        if (!q.exec(statement))
+            throw LdxError(LdxError::GeneralError, QStringLiteral("ldx-db"),
+                           QStringLiteral("%1\nStatement: %2").arg(q.lastError().text(), statement.left(400)));
+    }
+}
+
+void runInTransaction(ado::Connection& connection, const QStringList& scripts, bool withTriggers = false)
 {
     connection.BeginTrans();
     try {
         for (const QString& script : scripts)
             runStatements(connection, script);
+        if (withTriggers)
+            runNative(connection, ledgerTriggers(connection.backend()));
     } catch (...) {
         connection.RollbackTrans();
         throw;
@@ -80,7 +144,7 @@ void runScript(ado::Connection& connection, const QString& resourcePath)
     runInTransaction(connection, {resourcePath});
 }
 
-void createSchema(ado::Connection& connection) { runInTransaction(connection, schemaScripts()); }
+void createSchema(ado::Connection& connection) { runInTransaction(connection, schemaScripts(), true); }
 
 void loadDemo(ado::Connection& connection) { runScript(connection, demoScript()); }
 

@@ -22,7 +22,7 @@ QString demoEnquiryScript();
 // and raises LdxError naming the script and the statement.
 void runScript(ado::Connection& connection, const QString& resourcePath);
 
-// Schema, views, sequences and the fixed lookup rows.
+// Schema, views, sequences, the ledger's triggers and the fixed lookup rows.
 void createSchema(ado::Connection& connection);
 // The demo companies 001 and 002 (after createSchema).
 void loadDemo(ado::Connection& connection);

@@ -1,6 +1,10 @@
 #include "ledger/modStockPosition.h"
 
 #include "core/modDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/base/CheckMode.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -17,6 +21,41 @@ QString latestRows(const QString& groupSource, const QString& groupColumns, cons
            + ledger + QStringLiteral(" X WHERE X.Company = P.Company") + seekCondition
            + QStringLiteral(" AND X.Product_Code = P.Product_Code) AS Max_SL_Id FROM ") + groupSource
            + QStringLiteral(") SLId JOIN ") + ledger + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLId.Max_SL_Id");
+}
+
+// The latest ledger row SL of each product row P, by the stored position
+// (KVN.Stock_Ledger_Latest, kept by the ledger's triggers) and the row's key.
+QString storedLatestRow(const QString& join)
+{
+    return join + own(QStringLiteral("Stock_Ledger_Latest"))
+           + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code") + join
+           + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = SLL.Stock_Ledger_Id");
+}
+
+// Check mode: the stored latest ids of the company's products (those the
+// filter on P lets through) against the seek of the highest id, both read
+// in one statement (one snapshot: other sessions may be writing).
+void checkStoredLatest(const QString& company, const QString& productFilter)
+{
+    if constexpr (checkmode::On) {
+        ado::Connection* cn = modDatabase::GetSharedConnection();
+        if (!cn || cn->State() != ado::adStateOpen)
+            return;
+        QSqlQuery q = cn->run(QStringLiteral("SELECT P.Product_Code, SLL.Stock_Ledger_Id, ")
+                                  + modStockPosition::LatestRowId(QStringLiteral("P")).text + QStringLiteral(" FROM ")
+                                  + own(QStringLiteral("Products")) + QStringLiteral(" P LEFT JOIN ")
+                                  + own(QStringLiteral("Stock_Ledger_Latest"))
+                                  + QStringLiteral(" SLL ON SLL.Company = P.Company AND SLL.Product_Code = P.Product_Code"
+                                                   " WHERE P.Company = ?")
+                                  + productFilter + QStringLiteral(" ORDER BY P.Product_Code"),
+                              {company}, false);
+        QStringList stored, plain;
+        while (q.next()) {
+            stored << q.value(0).toString() + u'=' + q.value(1).toString();
+            plain << q.value(0).toString() + u'=' + q.value(2).toString();
+        }
+        checkmode::same("the stored latest ledger rows", stored, [&] { return plain; });
+    }
 }
 
 // The columns every stock list starts with.
@@ -47,9 +86,10 @@ QString CurrentStockQuery(const QString& company, const QStringList& products, c
     const QString quoted = modDatabase::SQLQuote(company);
     QString byProduct;
     if (!products.isEmpty()) {
-        byProduct = latestRows(own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ") + quoted
-                                   + QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products),
-                               QStringLiteral("P.Company, P.Product_Code"), QString());
+        const QString filter = QStringLiteral(" AND ") + InListFilter(QStringLiteral("P.Product_Code"), products);
+        checkStoredLatest(company, filter);
+        byProduct = QStringLiteral("SELECT SL.* FROM ") + own(QStringLiteral("Products")) + QStringLiteral(" P")
+                    + storedLatestRow(QStringLiteral(" JOIN ")) + QStringLiteral(" WHERE P.Company = ") + quoted + filter;
     }
     if (warehouses.isEmpty())
         return byProduct;
@@ -96,11 +136,20 @@ Statement LatestRowId(const QString& alias, int32_t warehouse, const QDateTime& 
 
 Statement ProductsWithRow(const QString& company, int32_t warehouse, const QDateTime& before)
 {
-    Statement out = LatestRowId(QStringLiteral("P"), warehouse, before);
-    out.text = QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id, ")
-               + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
-               + QStringLiteral(" P WHERE P.Company = ?) P LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
-               + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id LEFT JOIN ")
+    const QString products = QStringLiteral("(SELECT P.Company, P.Product_Code, P.Product_Name, P.Status, P.Issue_Unit_Id, P.Product_Group_Id");
+    const QString groups = QStringLiteral(" LEFT JOIN ") + own(QStringLiteral("Product_Groups"))
+                           + QStringLiteral(" PG ON PG.Company = P.Company AND PG.Product_Group_Id = P.Product_Group_Id");
+    Statement out;
+    if (warehouse <= 0 && !before.isValid()) {
+        checkStoredLatest(company, QString());
+        out.text = products + QStringLiteral(" FROM ") + own(QStringLiteral("Products")) + QStringLiteral(" P WHERE P.Company = ?) P")
+                   + groups + storedLatestRow(QStringLiteral(" LEFT JOIN "));
+        out.values << company;
+        return out;
+    }
+    out = LatestRowId(QStringLiteral("P"), warehouse, before);
+    out.text = products + QStringLiteral(", ") + out.text + QStringLiteral(" Max_SL_Id FROM ") + own(QStringLiteral("Products"))
+               + QStringLiteral(" P WHERE P.Company = ?) P") + groups + QStringLiteral(" LEFT JOIN ")
                + own(QStringLiteral("Stock_Ledger")) + QStringLiteral(" SL ON SL.Stock_Ledger_Id = P.Max_SL_Id");
     out.values << company;
     return out;

@@ -2,12 +2,16 @@
 
 // Where each product's stock stands: the statements that find a product's
 // latest stock ledger row, company-wide or in one warehouse, now or as at a
-// moment. Every latest row is found by a correlated seek per product on the
-// ledger's indexes, never by grouping the whole ledger:
-//   now                     (Company, Product_Code, Stock_Ledger_Id)
+// moment. Every latest row is found by a key or a correlated seek per
+// product, never by grouping the whole ledger:
+//   now                     KVN.Stock_Ledger_Latest (Company, Product_Code); one
+//                           product alone: (Company, Product_Code, Stock_Ledger_Id)
 //   now, in a warehouse     (Company, Warehouse_Id, Product_Code, Stock_Ledger_Id)
 //   before a moment         (Company, Product_Code, UPDATED_AT, Stock_Ledger_Id)
 //   before, in a warehouse  (Company, Warehouse_Id, Product_Code, UPDATED_AT, Stock_Ledger_Id)
+// KVN.Stock_Ledger_Latest holds the highest id of each company and product,
+// kept by the ledger's triggers; the Debug build's check mode compares it
+// with the seek of the highest id at each statement built on it.
 // Before a moment, a product's row is the one with the latest UPDATED_AT
 // before it and the highest id among equal stamps; the ledger stamps rows
 // from the database clock under the company's write lock, so stamps never
@@ -48,9 +52,10 @@ QString CurrentStockQuery(const QString& company, const QStringList& products, c
 Statement LatestRowId(const QString& alias, int32_t warehouse = 0, const QDateTime& before = {});
 
 // The source of a list of the company's products: P (Company, Product_Code,
-// Product_Name, Status, Issue_Unit_Id, Product_Group_Id and Max_SL_Id, the
-// id of LatestRowId's row), its group PG and that ledger row SL, both left
-// joined; for "FROM ".
+// Product_Name, Status, Issue_Unit_Id, Product_Group_Id), its group PG and
+// LatestRowId's ledger row SL, both left joined; for "FROM ". With a
+// warehouse or a moment P also has Max_SL_Id, the id of that row. The latest
+// rows now come from the stored positions (SLL), joined by key.
 Statement ProductsWithRow(const QString& company, int32_t warehouse = 0, const QDateTime& before = {});
 
 // Each stock product of the company with its quantity, value and average

@@ -86,6 +86,16 @@ QStringList ledgerFaults(ado::Connection& c, const QString& company)
                               .arg(product, QLatin1String(check.name), check.actual.toPlainString(),
                                    check.expected.toPlainString());
     }
+    // The stored latest row of each product is its highest id, and only products with rows have one.
+    QSqlQuery stored = c.run(QStringLiteral("SELECT NVL(L.Product_Code, M.Product_Code), L.Stock_Ledger_Id, M.Id FROM"
+                                            " (SELECT Product_Code, Stock_Ledger_Id FROM KVN.Stock_Ledger_Latest WHERE Company = ?) L"
+                                            " FULL JOIN (SELECT Product_Code, Max(Stock_Ledger_Id) Id FROM KVN.Stock_Ledger"
+                                            " WHERE Company = ? GROUP BY Product_Code) M ON M.Product_Code = L.Product_Code"
+                                            " WHERE L.Stock_Ledger_Id IS NULL OR M.Id IS NULL OR L.Stock_Ledger_Id <> M.Id"),
+                             {company, company}, false);
+    while (stored.next() && faults.size() < 20)
+        faults << QStringLiteral("product %1: the stored latest row is %2, the highest id %3")
+                      .arg(stored.value(0).toString(), stored.value(1).toString(), stored.value(2).toString());
     return faults;
 }
 

@@ -1,7 +1,8 @@
 // The stock position statements on both back ends: balances as at a day
 // (all warehouses or one), the latest row before a moment against the plain
-// "highest id up to the moment", the plans of the latest-row seeks, and the
-// quantities A–E against per-product reads of the two views.
+// "highest id up to the moment", the latest rows now against the plain
+// highest id, the plans of the latest-row seeks, and the quantities A–E
+// against per-product reads of the two views.
 #include "LedgerSession.h"
 
 #include "ledger/modStockPosition.h"
@@ -202,6 +203,137 @@ TEST_P(StockPosition, LatestRowBeforeAMomentIsTheHighestIdUpToIt)
     EXPECT_TRUE(chosen(3, {}).isNull()) << "no row in the warehouse";
 }
 
+// The latest rows now (PostgreSQL: the lateral seek; SQLite: the id, then the
+// row) against the plain highest id of each product of the company.
+TEST_P(StockPosition, LatestRowsNowAreTheHighestIdsOfTheCompany)
+{
+    moveAt(at(0, 8, 0, 0), QStringLiteral("T-1"), 1, "10", "0", "20");
+    moveAt(at(0, 9, 0, 0), QStringLiteral("T-1"), 2, "5", "0", "10");
+    moveAt(at(0, 9, 0, 0), QStringLiteral("T-2"), 1, "4", "0", "4");
+    moveAt(at(0, 10, 0, 0), QStringLiteral("T-1"), 1, "0", "3", "0", "6");
+    moveAt(at(0, 11, 0, 0), QStringLiteral("T-2"), 1, "0", "1", "0", "1");
+    const qint64 top = s->last(QStringLiteral("T-2")).id;
+    // Another company's row of the same code, with a higher id: never T-1's.
+    s->cn().run(QStringLiteral("Insert Into KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code, Adjustment_Type_Id,"
+                               " Warehouse_Id, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty, WAREHOUSE_VALUE, UPDATED_AT,"
+                               " UPDATED_BY) Values (?, '002', 'T-1', 50, 1, 99, 99, 1, 99, 99, ?, 1)"),
+                {top + 1000, at(0, 12, 0, 0)});
+
+    const modStockPosition::Statement st = modStockPosition::ProductsWithRow(QStringLiteral("001"));
+    ado::Recordset rs;
+    modDatabase::OpenWithValues(rs, QStringLiteral("SELECT P.Product_Code, SL.Stock_Ledger_Id, SL.Stock_Qty FROM ") + st.text,
+                                st.values, &s->cn());
+    std::map<QString, std::pair<QVariant, QVariant>> got;
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            got[rs.Fields(QStringLiteral("Product_Code")).Value().toString()] = {
+                rs.Fields(QStringLiteral("Stock_Ledger_Id")).Value(), rs.Fields(QStringLiteral("Stock_Qty")).Value()};
+    }
+    ado::Recordset plain;
+    modDatabase::OpenWithValues(plain,
+                                QStringLiteral("Select P.Product_Code, Max(L.Stock_Ledger_Id) Id From KVN.Products P"
+                                               " Left Join KVN.Stock_Ledger L On L.Company = P.Company"
+                                               " And L.Product_Code = P.Product_Code Where P.Company = '001'"
+                                               " Group By P.Product_Code"),
+                                {}, &s->cn());
+    ASSERT_GT(plain.RecordCount(), 0);
+    EXPECT_EQ(qsizetype(got.size()), qsizetype(plain.RecordCount())) << "one row per product of the company";
+    for (plain.MoveFirst(); !plain.Eof(); plain.MoveNext()) {
+        const QString code = plain.Fields(QStringLiteral("Product_Code")).Value().toString();
+        const QVariant id = plain.Fields(QStringLiteral("Id")).Value();
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_EQ(got.count(code), 1u);
+        EXPECT_EQ(got[code].first.isNull(), id.isNull());
+        if (!id.isNull()) {
+            EXPECT_EQ(got[code].first.toLongLong(), id.toLongLong());
+        }
+    }
+    EXPECT_EQ(got[QStringLiteral("T-1")].first.toLongLong(), s->last(QStringLiteral("T-1")).id);
+    EXPECT_EQ(money(got[QStringLiteral("T-1")].second), M("12"));
+    EXPECT_EQ(money(got[QStringLiteral("T-2")].second), M("3"));
+    EXPECT_TRUE(got[QStringLiteral("T-3")].first.isNull()) << "never moved";
+}
+
+using Positions = std::map<std::pair<QString, QString>, qint64>;
+
+// Company and product to latest id, as the statement gives them.
+Positions positions(ado::Connection& cn, const QString& sql)
+{
+    Positions out;
+    QSqlQuery q = cn.run(sql, {}, false);
+    while (q.next())
+        out[{q.value(0).toString().trimmed(), q.value(1).toString()}] = q.value(2).toLongLong();
+    return out;
+}
+
+// The stored latest rows follow the ledger through rows of the ledger class
+// and of one multi-row insert, two companies with one code, a rolled-back
+// transaction, a lower id arriving late and deleted rows.
+TEST_P(StockPosition, StoredLatestRowsAreTheHighestIdsOfEachCompanyAndProduct)
+{
+    ado::Connection& cn = s->cn();
+    const auto stored = [&] {
+        return positions(cn, QStringLiteral("Select Company, Product_Code, Stock_Ledger_Id From KVN.Stock_Ledger_Latest"));
+    };
+    const auto plain = [&] {
+        return positions(cn, QStringLiteral("Select Company, Product_Code, Max(Stock_Ledger_Id) From KVN.Stock_Ledger"
+                                            " Group By Company, Product_Code"));
+    };
+    // The stored id of one company and product, nothing without one.
+    const auto latest = [&](const char* company, const char* product) -> std::optional<qint64> {
+        const Positions now = stored();
+        const auto it = now.find({QLatin1String(company), QLatin1String(product)});
+        return it == now.end() ? std::nullopt : std::optional<qint64>(it->second);
+    };
+    const QString insert = QStringLiteral("Insert Into KVN.Stock_Ledger (Stock_Ledger_Id, Company, Product_Code,"
+                                          " Adjustment_Type_Id, Warehouse_Id, STOCK_QTY, STOCK_VALUE, WAC, Warehouse_Qty,"
+                                          " WAREHOUSE_VALUE, UPDATED_AT, UPDATED_BY) Values ");
+    const QString row = QStringLiteral("(?, ?, ?, 50, 1, 1, 1, 1, 1, 1, ?, 1)");
+
+    s->move(50, QStringLiteral("T-1"), 1, 0, M("10"), M("0"), M("20"));
+    s->move(50, QStringLiteral("T-2"), 1, 0, M("4"), M("0"), M("4"));
+    s->move(50, QStringLiteral("T-1"), 2, 0, M("5"), M("0"), M("10"));
+    const qint64 t1 = s->last(QStringLiteral("T-1")).id;
+    ASSERT_EQ(latest("001", "T-1"), t1);
+
+    // One statement, several rows: T-1 of company 002 three times out of id
+    // order, and T-2 of 001 far above the sequence.
+    const qint64 top = t1 + 1000;
+    const QDateTime when = at(0, 12, 0, 0);
+    cn.run(insert + QStringList(4, row).join(u','),
+           {top + 2, QStringLiteral("002"), QStringLiteral("T-1"), when, top + 4, QStringLiteral("002"), QStringLiteral("T-1"),
+            when, top + 3, QStringLiteral("002"), QStringLiteral("T-1"), when, top + 10, QStringLiteral("001"),
+            QStringLiteral("T-2"), when});
+    EXPECT_EQ(stored(), plain());
+    EXPECT_EQ(latest("002", "T-1"), top + 4);
+    EXPECT_EQ(latest("001", "T-1"), t1) << "the other company's code is its own";
+
+    // A lower id written later keeps the higher one.
+    s->move(50, QStringLiteral("T-2"), 1, 0, M("1"), M("0"), M("1"));
+    EXPECT_EQ(latest("001", "T-2"), top + 10);
+
+    // Rows of a rolled-back transaction leave nothing behind.
+    const Positions before = stored();
+    cn.BeginTrans();
+    cn.run(insert + row, {top + 20, QStringLiteral("001"), QStringLiteral("T-3"), when});
+    cn.run(insert + row, {top + 21, QStringLiteral("001"), QStringLiteral("T-1"), when});
+    EXPECT_EQ(latest("001", "T-3"), top + 20) << "seen inside the transaction";
+    cn.RollbackTrans();
+    EXPECT_EQ(stored(), before);
+
+    // A deleted latest row gives way to the highest left; the last row of a
+    // product takes its position with it; an older row changes nothing.
+    const std::vector<LedgerRow> rows = s->rows(QStringLiteral("T-1"));
+    ASSERT_GE(rows.size(), 2u);
+    cn.run(QStringLiteral("Delete From KVN.Stock_Ledger Where Stock_Ledger_Id = ?"), {t1});
+    EXPECT_EQ(latest("001", "T-1"), rows[rows.size() - 2].id);
+    cn.run(QStringLiteral("Delete From KVN.Stock_Ledger Where Company = '002' And Stock_Ledger_Id < ?"), {top + 4});
+    EXPECT_EQ(latest("002", "T-1"), top + 4);
+    cn.run(QStringLiteral("Delete From KVN.Stock_Ledger Where Company = '002'"));
+    EXPECT_EQ(latest("002", "T-1"), std::nullopt);
+    EXPECT_EQ(stored(), plain());
+}
+
 // The plan of a statement (values put in as literals: a plan needs no binding).
 QString planOf(LedgerSession& session, const modStockPosition::Statement& st, bool sqlite)
 {
@@ -224,7 +356,8 @@ QString planOf(LedgerSession& session, const modStockPosition::Statement& st, bo
 }
 
 // The plan of each bounded statement seeks on the ledger's date indexes; the
-// latest rows now are read on the product index in its own order, unsorted.
+// latest rows now are read by the stored positions, one product alone on the
+// product index in its own order, unsorted.
 TEST_P(StockPosition, LatestRowStatementsSeekOnTheLedgerIndexes)
 {
     const bool sqlite = GetParam() == ldxtest::Backend::SQLite;
@@ -237,7 +370,7 @@ TEST_P(StockPosition, LatestRowStatementsSeekOnTheLedgerIndexes)
     } cases[] = {
         {modStockPosition::BalancesQuery(QStringLiteral("001"), 0, Day), "ix_stock_ledger_date"},
         {modStockPosition::BalancesQuery(QStringLiteral("001"), 2, Day), "ix_stock_ledger_wh_date"},
-        {modStockPosition::QuantitiesQuery(QStringLiteral("001")), "ix_stock_ledger_product"},
+        {modStockPosition::QuantitiesQuery(QStringLiteral("001")), "stock_ledger_latest"},
         {modStockPosition::ProductQuantitiesQuery(QStringLiteral("001"), QStringLiteral("T-1")), "ix_stock_ledger_product"},
     };
     for (const auto& c : cases) {
@@ -247,6 +380,9 @@ TEST_P(StockPosition, LatestRowStatementsSeekOnTheLedgerIndexes)
         EXPECT_FALSE(lines.contains(sqlite ? QStringLiteral("TEMP B-TREE FOR ORDER BY") : QStringLiteral("Sort Key: x.stock_ledger_id")))
             << lines.toStdString();
     }
+    // The latest rows now come from the stored positions, not from a seek per product.
+    const QString lines = planOf(*s, modStockPosition::QuantitiesQuery(QStringLiteral("001")), sqlite);
+    EXPECT_FALSE(lines.contains(QLatin1String("ix_stock_ledger_product"), Qt::CaseInsensitive)) << lines.toStdString();
     if (!sqlite)
         setup.exec(QStringLiteral("SET enable_seqscan = on"));
 }
