@@ -146,6 +146,37 @@ void runScript(ado::Connection& connection, const QString& resourcePath)
 
 void createSchema(ado::Connection& connection) { runInTransaction(connection, schemaScripts(), true); }
 
+namespace {
+
+bool hasTable(ado::Connection& connection, const QString& schema, const QString& table)
+{
+    QSqlQuery q(connection.database());
+    if (connection.backend() == ado::Backend::SQLite) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+        q.addBindValue(table);
+    } else {
+        q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = lower(?) AND table_name = lower(?)"));
+        q.addBindValue(schema);
+        q.addBindValue(table);
+    }
+    if (!q.exec() || !q.next())
+        throw LdxError(LdxError::GeneralError, QStringLiteral("ldx-db"), q.lastError().text());
+    return q.value(0).toInt() > 0;
+}
+
+} // namespace
+
+QStringList upgradeSchema(ado::Connection& connection)
+{
+    QStringList added;
+    if (!hasTable(connection, QStringLiteral("KVN"), QStringLiteral("Stock_Ledger_Latest"))) {
+        initResources();
+        runInTransaction(connection, {QStringLiteral(":/db/schema/04b_kvn_stock_ledger_latest.sql")}, true);
+        added << QStringLiteral("KVN.Stock_Ledger_Latest with the ledger's triggers");
+    }
+    return added;
+}
+
 void loadDemo(ado::Connection& connection) { runScript(connection, demoScript()); }
 
 QStringList dropIndexes(ado::Connection& connection, const QString& table)

@@ -24,6 +24,10 @@ void runScript(ado::Connection& connection, const QString& resourcePath);
 
 // Schema, views, sequences, the ledger's triggers and the fixed lookup rows.
 void createSchema(ado::Connection& connection);
+// Brings a database made by an earlier release up to createSchema's: adds
+// what it lacks (filled from the rows already there) in one transaction;
+// returns what was added, nothing when it was up to date.
+QStringList upgradeSchema(ado::Connection& connection);
 // The demo companies 001 and 002 (after createSchema).
 void loadDemo(ado::Connection& connection);
 

@@ -2,6 +2,7 @@
 //
 //   ldx-db create   (--sqlite FILE | --postgresql CONNINFO)   schema and fixed rows
 //   ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)   the same plus the demo companies
+//   ldx-db upgrade  (--sqlite FILE | --postgresql CONNINFO)   adds what a database of an earlier release lacks
 //   ldx-db demo-secrets FILE   the signing secrets of the demo certificate, unless FILE exists
 //   ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]
 //   ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]
@@ -36,6 +37,7 @@ const char* const Usage =
     "usage:\n"
     "  ldx-db create   (--sqlite FILE | --postgresql CONNINFO)\n"
     "  ldx-db demo     (--sqlite FILE | --postgresql CONNINFO)\n"
+    "  ldx-db upgrade  (--sqlite FILE | --postgresql CONNINFO)\n"
     "  ldx-db demo-secrets FILE\n"
     "  ldx-db alias NAME (--sqlite FILE | --postgresql CONNINFO) [--connections FILE]\n"
     "  ldx-db generate (--sqlite FILE | --postgresql CONNINFO) [--company C] [--products N]\n"
@@ -137,6 +139,15 @@ int run(const QStringList& all)
         const DbTarget target = args.takeTarget();
         args.requireEmpty();
         build(target, command == u"demo");
+    } else if (command == u"upgrade") {
+        const DbTarget target = args.takeTarget();
+        args.requireEmpty();
+        target.requireExisting();
+        auto connection = target.open();
+        const QStringList added = SchemaBuilder::upgradeSchema(*connection);
+        connection->Close();
+        say(added.isEmpty() ? QStringLiteral("%1 is up to date.").arg(target.describe())
+                            : QStringLiteral("Upgraded %1: added %2.").arg(target.describe(), added.join(QStringLiteral(", "))));
     } else if (command == u"demo-secrets") {
         const QString file = args.takeFirst();
         args.requireEmpty();

@@ -278,18 +278,6 @@ CREATE INDEX IX_STOCK_LEDGER_TYPE ON KVN.Stock_Ledger (Company, Adjustment_Type_
 CREATE INDEX IX_STOCK_LEDGER_VOUCHER ON KVN.Stock_Ledger (Company, Voucher_Number);
 CREATE INDEX IX_STOCK_LEDGER_UPDATED ON KVN.Stock_Ledger (Company, UPDATED_AT);
 
--- The id of each product's latest ledger row (the highest of the company and
--- product), kept by the ledger's triggers (SchemaBuilder), which are made
--- after this fill from the rows already there.
-CREATE TABLE KVN.Stock_Ledger_Latest (
-  Company CHAR(3) NOT NULL,
-  Product_Code VARCHAR(20) NOT NULL,
-  Stock_Ledger_Id INTEGER NOT NULL,
-  PRIMARY KEY (Company, Product_Code)
-);
-INSERT INTO KVN.Stock_Ledger_Latest (Company, Product_Code, Stock_Ledger_Id)
-  SELECT Company, Product_Code, Max(Stock_Ledger_Id) FROM KVN.Stock_Ledger GROUP BY Company, Product_Code;
-
 -- Count sheet of the warehouse in Control.Stock_Count_Id. Column order is
 -- fixed: the snapshot inserts by position.
 CREATE TABLE KVN.Stock_Count (
