@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -78,9 +77,8 @@ BENCHMARK(BM_CreateSchemaPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(
 // Sends the ledger rows of the company from one SQLite database to the empty
 // schema of another: the rows are read back 250 at a time and sent by one
 // prepared 250-row INSERT of every column, bound from the values read, in one
-// transaction with the generator's page cache, the ledger's indexes dropped
-// first and built after the rows as the generator builds them. Only the
-// inserts, the indexes and the commit are timed; returns their seconds.
+// transaction with the generator's page cache. Only the inserts and the
+// commit are timed; returns their seconds.
 double bareInsertSeconds(ado::Connection& from, ado::Connection& to, const QString& company)
 {
     constexpr int Batch = 250;
@@ -119,23 +117,7 @@ double bareInsertSeconds(ado::Connection& from, ado::Connection& to, const QStri
         step();
         spent += Clock::now() - start;
     };
-    // The generator builds the ledger's indexes after its rows; so does the bare load.
-    std::vector<std::pair<std::string, std::string>> indexes;
-    {
-        sqlite3_stmt* q = nullptr;
-        check(dst, sqlite3_prepare_v2(dst, "SELECT name, sql FROM sqlite_master WHERE type = 'index'"
-                                           " AND lower(tbl_name) = 'stock_ledger' AND sql IS NOT NULL ORDER BY rowid",
-                                      -1, &q, nullptr));
-        while (sqlite3_step(q) == SQLITE_ROW)
-            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
-                                 reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
-        sqlite3_finalize(q);
-    }
-    timed([&] {
-        check(dst, sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr));
-        for (const auto& index : indexes)
-            check(dst, sqlite3_exec(dst, ("DROP INDEX " + index.first).c_str(), nullptr, nullptr, nullptr));
-    });
+    timed([&] { check(dst, sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr)); });
     std::vector<sqlite3_value*> values;
     values.reserve(size_t(Batch) * columns);
     auto release = [&values] {
@@ -184,11 +166,7 @@ double bareInsertSeconds(ado::Connection& from, ado::Connection& to, const QStri
     release();
     sqlite3_finalize(read);
     sqlite3_finalize(write);
-    timed([&] {
-        for (const auto& index : indexes)
-            check(dst, sqlite3_exec(dst, index.second.c_str(), nullptr, nullptr, nullptr));
-        check(dst, sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr));
-    });
+    timed([&] { check(dst, sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr)); });
     sqlite3_exec(dst, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
     return std::chrono::duration<double>(spent).count();
 }

@@ -633,7 +633,6 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
         // The ledger: receipts and issues in turn over products and
         // warehouses, each row carrying the running figures after it.
         if (!history) {
-            const QStringList indexes = SchemaBuilder::dropIndexes(c, QStringLiteral("KVN.Stock_Ledger"));
             BulkInsert ledger(c, QStringLiteral("KVN.Stock_Ledger"),
                               {QStringLiteral("Stock_Ledger_Id"), QStringLiteral("Company"), QStringLiteral("Product_Code"),
                                QStringLiteral("Adjustment_Type_Id"), QStringLiteral("Warehouse_Id"),
@@ -685,7 +684,6 @@ GeneratorResult generate(ado::Connection& c, const GeneratorOptions& o)
                 ledger.add(row);
             }
             ledger.flush();
-            SchemaBuilder::createIndexes(c, indexes);
             result.ledgerRows = ledger.rowsSent();
             result.rows += ledger.rowsSent();
             SchemaBuilder::restartSequence(c, QStringLiteral("Stock_Ledger_Id_Seq"), firstLedgerId + o.ledgerRows);

@@ -179,27 +179,6 @@ QStringList upgradeSchema(ado::Connection& connection)
 
 void loadDemo(ado::Connection& connection) { runScript(connection, demoScript()); }
 
-QStringList dropIndexes(ado::Connection& connection, const QString& table)
-{
-    const QString on = QStringLiteral(" ON %1 (").arg(table);
-    QStringList statements;
-    for (const QString& script : schemaScripts())
-        for (const QString& statement : SqlScript::load(script)) {
-            const QString s = statement.simplified();
-            if (s.startsWith(QLatin1String("CREATE INDEX "), Qt::CaseInsensitive) && s.contains(on, Qt::CaseInsensitive))
-                statements << statement;
-        }
-    for (const QString& statement : statements)
-        connection.Execute(QStringLiteral("DROP INDEX KVN.") + statement.simplified().section(u' ', 2, 2));
-    return statements;
-}
-
-void createIndexes(ado::Connection& connection, const QStringList& statements)
-{
-    for (const QString& statement : statements)
-        connection.Execute(statement);
-}
-
 void restartSequence(ado::Connection& connection, const QString& sequence, qint64 nextValue)
 {
     connection.Execute(QStringLiteral("DROP SEQUENCE KVN.%1").arg(sequence));

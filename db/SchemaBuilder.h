@@ -31,12 +31,6 @@ QStringList upgradeSchema(ado::Connection& connection);
 // The demo companies 001 and 002 (after createSchema).
 void loadDemo(ado::Connection& connection);
 
-// The table's indexes that are not keys (its CREATE INDEX statements of the
-// schema), dropped inside the caller's transaction, for a bulk load to build
-// them once after its rows (createIndexes) instead of row by row.
-QStringList dropIndexes(ado::Connection& connection, const QString& table);
-void createIndexes(ado::Connection& connection, const QStringList& statements);
-
 // Makes the sequence hand out `nextValue` next (inside the caller's transaction).
 void restartSequence(ado::Connection& connection, const QString& sequence, qint64 nextValue);
 

@@ -421,41 +421,6 @@ TEST_P(Generator, GivesTheConnectionItsPageCacheBack)
     EXPECT_EQ(cacheSize(), -3000);
 }
 
-// The ledger's indexes, built after its rows, are the schema's: a fresh
-// schema's definitions, after a first and a second generated company.
-TEST_P(Generator, LeavesTheLedgerWithTheSchemasIndexes)
-{
-    const auto indexes = [&](ado::Connection& c) {
-        QSqlQuery q(c.database());
-        const bool ok = GetParam() == ldxtest::Backend::SQLite
-                            ? q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'"
-                                                    " AND lower(tbl_name) = 'stock_ledger' ORDER BY name"))
-                            : q.exec(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'kvn'"
-                                                    " AND tablename = 'stock_ledger' ORDER BY indexname"));
-        QStringList list;
-        while (ok && q.next())
-            list << q.value(0).toString() + u' ' + q.value(1).toString();
-        return list;
-    };
-    auto fresh = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
-    ASSERT_TRUE(fresh);
-    const QStringList schema = indexes(*dbtest::openAdo(*fresh));
-    ASSERT_GE(schema.size(), 7);
-    auto db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
-    ASSERT_TRUE(db);
-    auto c = dbtest::openAdo(*db);
-    GeneratorOptions o;
-    o.products = 20;
-    o.customers = 3;
-    o.ledgerRows = 300;
-    DataGenerator::generate(*c, o);
-    EXPECT_EQ(indexes(*c), schema);
-    o.company = QStringLiteral("901");
-    DataGenerator::generate(*c, o);
-    EXPECT_EQ(indexes(*c), schema);
-    EXPECT_EQ(count(*c, QStringLiteral("SELECT COUNT(*) FROM KVN.Stock_Ledger")), 600);
-}
-
 LDX_INSTANTIATE_ON_BACKENDS(Generator);
 
 // The tool's generate command on a SQLite file: the counts follow the options
