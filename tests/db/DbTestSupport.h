@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
 
@@ -16,6 +18,21 @@ namespace dbtest {
 // A data-layer connection to the test database (through a connections file
 // in its work folder).
 std::unique_ptr<ado::Connection> openAdo(const ldxtest::TestDatabase& db);
+
+// A test on a new database of the schema on each back end, open through the
+// data layer.
+class SchemaDatabaseTest : public ::testing::TestWithParam<ldxtest::Backend> {
+protected:
+    void SetUp() override
+    {
+        db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
+        ASSERT_TRUE(db);
+        c = openAdo(*db);
+    }
+
+    std::unique_ptr<ldxtest::TestDatabase> db;
+    std::unique_ptr<ado::Connection> c;
+};
 
 // The first column of the first row of an Oracle-dialect query.
 QVariant value(ado::Connection& c, const QString& sql, const QVariantList& values = {});

@@ -20,13 +20,12 @@ const QStringList Columns{QStringLiteral("Id"),   QStringLiteral("Name"), QStrin
                           QStringLiteral("At"),   QStringLiteral("Rate"), QStringLiteral("Note"),
                           QStringLiteral("Whole")};
 
-class Bulk : public ::testing::TestWithParam<ldxtest::Backend> {
+class Bulk : public dbtest::SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
-        ASSERT_TRUE(db);
-        c = dbtest::openAdo(*db);
+        dbtest::SchemaDatabaseTest::SetUp();
+        ASSERT_TRUE(c);
         for (const char* table : {"KVN.Bulk_Native", "KVN.Bulk_Statements"})
             c->Execute(QStringLiteral("CREATE TABLE %1 (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40),"
                                       " Amount NUMERIC(18,4), At TIMESTAMP, Rate NUMERIC(9,4), Note VARCHAR(200),"
@@ -48,8 +47,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ldxtest::TestDatabase> db;
-    std::unique_ptr<ado::Connection> c;
 };
 
 // Texts with the characters COPY escapes, quotes, non-ASCII letters, empty

@@ -15,14 +15,8 @@ namespace {
 using dbtest::count;
 using dbtest::value;
 
-class Schema : public ::testing::TestWithParam<ldxtest::Backend> {
+class Schema : public dbtest::SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
-        ASSERT_TRUE(db);
-        c = dbtest::openAdo(*db);
-    }
     // "code=quantity" per row of a query giving a code and an amount.
     QStringList amounts(const QString& sql)
     {
@@ -40,8 +34,6 @@ protected:
             list << q.value(0).toString().trimmed();
         return list;
     }
-    std::unique_ptr<ldxtest::TestDatabase> db;
-    std::unique_ptr<ado::Connection> c;
 };
 
 TEST_P(Schema, CreatesOnAnEmptyDatabaseThroughTheDataLayer)

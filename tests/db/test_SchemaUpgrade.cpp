@@ -25,14 +25,8 @@ Positions positions(ado::Connection& c, const QString& sql)
     return out;
 }
 
-class SchemaUpgrade : public ::testing::TestWithParam<ldxtest::Backend> {
+class SchemaUpgrade : public dbtest::SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        db = ldxtest::makeDatabase(GetParam(), ldxtest::Contents::Schema);
-        ASSERT_TRUE(db);
-        c = dbtest::openAdo(*db);
-    }
 
     void addRow(qint64 id, const char* company, const char* product)
     {
@@ -66,8 +60,6 @@ protected:
                                             " Group By Company, Product_Code"));
     }
 
-    std::unique_ptr<ldxtest::TestDatabase> db;
-    std::unique_ptr<ado::Connection> c;
 };
 
 TEST_P(SchemaUpgrade, AddsTheStoredLatestRowsFromTheLedgerAndKeepsThemAfter)
